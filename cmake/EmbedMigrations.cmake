@@ -1,0 +1,11 @@
+# Writes every migrations/NNNN_*.sql file into one C++ source as raw strings.
+file(GLOB FILES ${DIR}/*.sql)
+list(SORT FILES)
+set(body "// Generated from migrations/*.sql; do not edit.\n#include <string_view>\n#include <vector>\nnamespace corvane {\nconst std::vector<std::string_view>& embedded_migration_sql() {\n  static const std::vector<std::string_view> all = {\n")
+foreach(f ${FILES})
+  file(READ ${f} content)
+  string(APPEND body "    R\"__CVZSQL__(${content})__CVZSQL__\",\n")
+endforeach()
+string(APPEND body "  };\n  return all;\n}\n}  // namespace corvane\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,140 @@
+#include "app/pool.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace corvane {
+
+std::optional<SqlError> init_connection(Connection& c) {
+  auto st = c.prepare("PRAGMA journal_mode = WAL");
+  if (!st.ok()) return c.last_error();
+  bool row = false;
+  if (auto e = st->step_raw(row)) return e;
+  if (!row) return SqlError{SqlError::Kind::Other, 0, 0, "PRAGMA journal_mode returned no row"};
+  st = Statement();
+  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
+                          "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY"}) {
+    if (auto e = c.exec_raw(sql)) return e;
+  }
+  return std::nullopt;
+}
+
+PooledConnection& PooledConnection::operator=(PooledConnection&& o) noexcept {
+  if (this != &o) {
+    give_back();
+    pool_ = std::move(o.pool_);
+    conn_ = std::move(o.conn_);
+    born_ = o.born_;
+  }
+  return *this;
+}
+
+PooledConnection::~PooledConnection() { give_back(); }
+
+void PooledConnection::give_back() {
+  if (pool_ && conn_) {
+    // A command that failed half way must not hand an open transaction on.
+    if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+    pool_->put_back(std::move(conn_), born_);
+  }
+  pool_.reset();
+  conn_.reset();
+}
+
+std::unique_ptr<Connection> ConnectionPool::connect(std::string& error) {
+  auto c = std::make_unique<Connection>();
+  if (auto e = Connection::open(path_, true, *c)) {
+    error = e->message;
+    return nullptr;
+  }
+  if (auto e = init_connection(*c)) {
+    error = e->message;
+    return nullptr;
+  }
+  return c;
+}
+
+std::shared_ptr<ConnectionPool> ConnectionPool::build(const std::string& path, PoolSettings settings,
+                                                      PoolError& error) {
+  std::shared_ptr<ConnectionPool> pool(new ConnectionPool(path, settings));
+  auto deadline = std::chrono::steady_clock::now() + settings.timeout;
+  auto pause = std::chrono::milliseconds(200);
+  while (pool->live_ < settings.size) {
+    std::string err;
+    auto c = pool->connect(err);
+    if (c) {
+      auto now = std::chrono::steady_clock::now();
+      pool->idle_.push_back({std::move(c), now, now});
+      ++pool->live_;
+      continue;
+    }
+    spdlog::error("workspace connection failed: {}", err);
+    pool->last_error_ = err;
+    pause = std::min(pause * 2, std::chrono::milliseconds(settings.timeout.count() / 2));
+    if (std::chrono::steady_clock::now() + pause > deadline) {
+      error.last_error = err;
+      return nullptr;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  return pool;
+}
+
+ConnectionPool::~ConnectionPool() = default;
+
+std::optional<PooledConnection> ConnectionPool::try_get(PoolError& error) {
+  std::unique_lock lock(mu_);
+  auto deadline = std::chrono::steady_clock::now() + settings_.timeout;
+  for (;;) {
+    while (!idle_.empty()) {
+      Idle idle = std::move(idle_.front());
+      idle_.pop_front();
+      auto now = std::chrono::steady_clock::now();
+      bool stale = now - idle.born > settings_.max_life || now - idle.idle_since > settings_.max_idle;
+      if (!stale && !idle.conn->exec_raw("SELECT 1;")) {
+        return PooledConnection(shared_from_this(), std::move(idle.conn), idle.born);
+      }
+      --live_;  // retired: old, idle too long or failed its test
+    }
+    if (live_ < settings_.size) {
+      ++live_;
+      lock.unlock();
+      std::string err;
+      auto c = connect(err);
+      lock.lock();
+      if (c) return PooledConnection(shared_from_this(), std::move(c), std::chrono::steady_clock::now());
+      --live_;
+      last_error_ = err;
+      spdlog::error("workspace connection failed: {}", err);
+    }
+    if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty()) {
+      error.last_error = last_error_;
+      return std::nullopt;
+    }
+  }
+}
+
+Result<PooledConnection> ConnectionPool::get() {
+  PoolError err;
+  auto c = try_get(err);
+  if (!c) return command_error_from_pool(err.last_error);
+  return std::move(*c);
+}
+
+void ConnectionPool::put_back(std::unique_ptr<Connection> conn, std::chrono::steady_clock::time_point born) {
+  {
+    std::lock_guard lock(mu_);
+    idle_.push_back({std::move(conn), born, std::chrono::steady_clock::now()});
+  }
+  cv_.notify_one();
+}
+
+void ConnectionPool::close_idle() {
+  std::lock_guard lock(mu_);
+  live_ -= static_cast<int>(idle_.size());
+  idle_.clear();
+}
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+#include "auth/session.h"
+
+#include "util/sqlite.h"
+
+namespace corvane {
+
+const char* access_name(Access a) {
+  switch (a) {
+    case Access::None: return "none";
+    case Access::Read: return "read";
+    case Access::Write: return "write";
+  }
+  return "none";
+}
+
+std::optional<Access> parse_access(std::string_view text) {
+  if (text == "none") return Access::None;
+  if (text == "read") return Access::Read;
+  if (text == "write") return Access::Write;
+  return std::nullopt;
+}
+
+std::optional<std::string> Codec<Edition>::read(const JsonIn& in, Edition& e) {
+  if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `full` or `viewer`";
+  const auto& s = in.get_ref<const std::string&>();
+  if (s == "full") e = Edition::Full;
+  else if (s == "viewer") e = Edition::Viewer;
+  else return "unknown variant `" + s + "`, expected `full` or `viewer`";
+  return std::nullopt;
+}
+
+std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
+  if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `none`, `read` or `write`";
+  const auto& s = in.get_ref<const std::string&>();
+  auto v = parse_access(s);
+  if (!v) return "unknown variant `" + s + "`, expected one of `none`, `read`, `write`";
+  a = *v;
+  return std::nullopt;
+}
+
+std::string describe_auth_error(const AuthError& e) {
+  using K = AuthError::Kind;
+  switch (e.kind) {
+    case K::BadCredentials: return "Incorrect username or password.";
+    case K::TooManyAttempts:
+      return "Too many failed attempts. Try again in " + std::to_string(e.minutes) + " minute(s).";
+    case K::Disabled: return "This account is disabled.";
+    case K::PasswordTooShort:
+      return "Passwords must be at least " + std::to_string(kMinPasswordLength) + " characters.";
+    case K::Forbidden: return "You do not have permission to do this.";
+    case K::ReadOnly: return "This edition is read-only.";
+    case K::NotMember: return "You are not a member of this project.";
+    case K::NotLoggedIn: return "Please log in.";
+    case K::Database: return e.text;
+  }
+  return e.text;
+}
+
+std::optional<Session> load_session(Connection& conn, int32_t user_id, std::string* error) {
+  auto fail = [&](const CommandError& e) -> std::optional<Session> {
+    if (error) *error = e.message;
+    return std::nullopt;
+  };
+  Session s;
+  s.user_id = user_id;
+  {
+    auto st = conn.query("SELECT username, name, edition, must_change_password FROM users "
+                         "WHERE id = ?1 AND deleted_at IS NULL",
+                         user_id);
+    if (!st.ok()) return fail(st.error());
+    auto row = st->step();
+    if (!row.ok()) return fail(row.error());
+    if (!row.value()) return fail(command_error_from_sql(SqlError::no_rows()));
+    s.username = st->text(0);
+    s.name = st->text(1);
+    s.edition = st->text_view(2) == "viewer" ? Edition::Viewer : Edition::Full;
+    s.must_change_password = st->int64(3) != 0;
+  }
+  {
+    auto st = conn.query("SELECT r.key FROM roles r JOIN user_roles ur ON ur.role_id = r.id "
+                         "WHERE ur.user_id = ?1 ORDER BY r.sort",
+                         user_id);
+    if (!st.ok()) return fail(st.error());
+    for (;;) {
+      auto row = st->step();
+      if (!row.ok()) return fail(row.error());
+      if (!row.value()) break;
+      s.roles.push_back(st->text(0));
+      if (s.roles.back() == "admin") s.is_admin = true;
+    }
+  }
+  {
+    auto st = conn.query("SELECT rm.module, rm.access FROM role_modules rm "
+                         "JOIN user_roles ur ON ur.role_id = rm.role_id WHERE ur.user_id = ?1",
+                         user_id);
+    if (!st.ok()) return fail(st.error());
+    for (;;) {
+      auto row = st->step();
+      if (!row.ok()) return fail(row.error());
+      if (!row.value()) break;
+      auto text = st->text_view(1);
+      Access a = text == "write" ? Access::Write : text == "read" ? Access::Read : Access::None;
+      if (a == Access::None) continue;
+      auto [it, inserted] = s.modules.emplace(st->text(0), a);
+      if (!inserted && a > it->second) it->second = a;
+    }
+  }
+  return s;
+}
+
+namespace {
+std::optional<AuthError> membership(Connection& conn, const Session& s, int32_t project_id) {
+  if (s.is_admin) return std::nullopt;
+  auto st = conn.query("SELECT COUNT(*) FROM project_members WHERE project_id = ?1 AND user_id = ?2",
+                       project_id, s.user_id);
+  if (!st.ok()) return AuthError::database(st.error().message);
+  auto row = st->step();
+  if (!row.ok()) return AuthError::database(row.error().message);
+  if (!row.value() || st->int64(0) == 0) return AuthError::of(AuthError::Kind::NotMember);
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<AuthError> check_module_access(Connection& conn, const Session& s, std::string_view module,
+                                             Access required, bool membership_required,
+                                             int32_t project_id) {
+  auto it = s.modules.find(std::string(module));
+  if (it == s.modules.end() || it->second < required) return AuthError::of(AuthError::Kind::Forbidden);
+  if (required == Access::Write && s.edition == Edition::Viewer) return AuthError::of(AuthError::Kind::ReadOnly);
+  if (membership_required) return membership(conn, s, project_id);
+  return std::nullopt;
+}
+
+Status require_module_access(Connection& conn, const Session& s, std::string_view module, Access required,
+                             bool membership_required, int32_t project_id) {
+  if (auto e = check_module_access(conn, s, module, required, membership_required, project_id))
+    return command_error_from_auth(*e);
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+// The logged-in user with their effective access, rebuilt from the database
+// for every command, and the error of logins, passwords and access checks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "util/record.h"
+#include "util/result.h"
+
+namespace corvane {
+
+class Connection;
+
+enum class Edition { Full, Viewer };
+enum class Access { None, Read, Write };
+
+const char* access_name(Access a);
+std::optional<Access> parse_access(std::string_view text);
+
+template <>
+struct Codec<Edition> {
+  static void write(Json& out, Edition e) { out = e == Edition::Viewer ? "viewer" : "full"; }
+  static std::optional<std::string> read(const JsonIn& in, Edition& e);
+  static std::string ts(TsEmitter&) { return "\"full\" | \"viewer\""; }
+};
+template <>
+struct Codec<Access> {
+  static void write(Json& out, Access a) { out = access_name(a); }
+  static std::optional<std::string> read(const JsonIn& in, Access& a);
+  static std::string ts(TsEmitter&) { return "\"none\" | \"read\" | \"write\""; }
+};
+
+#define SESSION_FIELDS(F)                      \
+  F(int32_t, user_id, "userId")                \
+  F(std::string, username, "username")         \
+  F(std::string, name, "name")                 \
+  F(Edition, edition, "edition")               \
+  F(bool, is_admin, "isAdmin")                 \
+  F(std::vector<std::string>, roles, "roles")  \
+  F(bool, must_change_password, "mustChangePassword") \
+  F(SESSION_MODULES_T, modules, "modules")
+using SESSION_MODULES_T = std::map<std::string, Access>;
+CVZ_RECORD(Session, SESSION_FIELDS)
+
+struct AuthError {
+  enum class Kind {
+    BadCredentials,
+    TooManyAttempts,
+    Disabled,
+    PasswordTooShort,
+    Forbidden,
+    ReadOnly,
+    NotMember,
+    NotLoggedIn,
+    Database
+  };
+  Kind kind = Kind::NotLoggedIn;
+  int64_t minutes = 0;  // TooManyAttempts
+  std::string text;     // Database
+
+  static AuthError of(Kind k) { return {k, 0, {}}; }
+  static AuthError database(std::string t) { return {Kind::Database, 0, std::move(t)}; }
+  static AuthError too_many_attempts(int64_t m) { return {Kind::TooManyAttempts, m, {}}; }
+};
+
+inline constexpr int kMinPasswordLength = 10;
+std::string describe_auth_error(const AuthError& e);
+
+// Rebuilds a user's session; any failure means "Please log in." to callers.
+std::optional<Session> load_session(Connection& conn, int32_t user_id, std::string* error = nullptr);
+
+// Access check made before a repository reads or writes; nullopt means allowed.
+std::optional<AuthError> check_module_access(Connection& conn, const Session& s,
+                                             std::string_view module, Access required,
+                                             bool membership_required, int32_t project_id);
+Status require_module_access(Connection& conn, const Session& s, std::string_view module,
+                             Access required, bool membership_required, int32_t project_id);
+
+}  // namespace corvane

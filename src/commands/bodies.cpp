@@ -1,0 +1,23 @@
+#include "commands/bodies.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvane {
+
+void set_body(std::vector<CommandSpec>& table, std::string_view name, CommandBody body) {
+  for (auto& c : table) {
+    if (c.name == name) {
+      c.body = body;
+      return;
+    }
+  }
+  std::fprintf(stderr, "no command named %.*s\n", static_cast<int>(name.size()), name.data());
+  std::abort();
+}
+
+void install_bodies(std::vector<CommandSpec>& table) {
+  install_session_bodies(table);
+}
+
+}  // namespace corvane

@@ -1,0 +1,18 @@
+// Where each area hands its command bodies to the table.
+#pragma once
+
+#include <vector>
+
+#include "commands/command_table.h"
+
+namespace corvane {
+
+void install_bodies(std::vector<CommandSpec>& table);
+
+// Each area's bodies, installed by name.
+void install_session_bodies(std::vector<CommandSpec>& table);
+
+// Sets the body of a named row; an unknown name is a programming error.
+void set_body(std::vector<CommandSpec>& table, std::string_view name, CommandBody body);
+
+}  // namespace corvane

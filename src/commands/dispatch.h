@@ -1,0 +1,41 @@
+// dispatch_command: looks a command up, reads its arguments, passes the
+// session gate and runs its body, answering through a responder exactly once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "commands/command_table.h"
+
+namespace corvane {
+
+// The one answer every driver sends: {"ok": v}, {"error": e} or {"rejected": text}.
+struct Envelope {
+  enum class Kind { Ok, Error, Rejected };
+  Kind kind = Kind::Ok;
+  Json value;
+  Json to_json() const;
+};
+using Responder = std::function<void(Envelope)>;
+
+// False when the name is not in the table (the call is not answered; the
+// driver rejects it with not_found_text).
+bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args, Responder respond);
+std::string not_found_text(std::string_view name);
+
+// Synchronous convenience for drivers and tests: waits for the answer.
+Envelope call_command(AppState& state, std::string_view name, const JsonIn& args);
+
+// The session gate: a pooled connection and the rebuilt session.
+struct GateResult {
+  PooledConnection conn;
+  Session session;
+};
+Result<GateResult> require_session(AppState& state);
+
+// Waits for asynchronous commands still running (used at shut-down and in tests).
+void wait_for_async_commands();
+
+}  // namespace corvane

@@ -1,0 +1,74 @@
+// Writes the front end's typed bindings from the command table, so the two
+// cannot drift apart.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "commands/command_table.h"
+
+using namespace corvane;
+
+namespace {
+std::string camel_binding_name(std::string_view name) {
+  std::string out;
+  bool up = false;
+  for (char c : name) {
+    if (c == '_') {
+      up = true;
+      continue;
+    }
+    out.push_back(up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    up = false;
+  }
+  return out;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: corvane_tsgen OUTPUT\n";
+    return 2;
+  }
+  TsEmitter types;
+  std::ostringstream cmds;
+  std::ostringstream names;
+  for (const auto& c : command_table()) {
+    std::string result = c.result_ts(types);
+    std::string args_type = "{";
+    for (const auto& a : c.args) {
+      std::string t = a.type.ts(types);
+      args_type += " " + std::string(a.key) + (a.optional ? "?: " : ": ") + t + ";";
+    }
+    args_type += c.args.empty() ? "}" : " }";
+    names << "  | \"" << c.name << "\"\n";
+    cmds << "/** " << c.doc << " */\n";
+    cmds << "export function " << camel_binding_name(c.name) << "(args: " << args_type
+         << (c.args.empty() ? " = {}" : "") << "): Promise<" << result << "> {\n"
+         << "  return invoke<" << result << ">(\"" << c.name << "\", args);\n}\n\n";
+  }
+  std::ostringstream out;
+  out << "// Generated from the command table by corvane_tsgen; do not edit.\n"
+      << "import { invoke } from \"../invoke\";\n\n"
+      << "export const JOB_PROGRESS_EVENT = \"job://progress\";\n"
+      << "export const FILE_OPENED_EVENT = \"file://opened\";\n\n"
+      << "export type CommandErrorKind = \"database\" | \"notFound\" | \"invalid\" | \"forbidden\" | "
+         "\"notLoggedIn\" | \"noWorkspace\" | \"conflict\";\n"
+      << "export interface CommandError {\n  kind: CommandErrorKind;\n  message: string;\n"
+         "  currentVersion?: number;\n}\n\n";
+  for (const auto& d : types.declarations()) out << d << "\n";
+  out << "export type CommandName =\n" << names.str() << "  ;\n\n" << cmds.str();
+
+  std::filesystem::path path(argv[1]);
+  std::filesystem::create_directories(path.parent_path());
+  std::string text = out.str();
+  {
+    std::ifstream existing(path, std::ios::binary);
+    std::stringstream old;
+    old << existing.rdbuf();
+    if (existing && old.str() == text) return 0;  // unchanged: keep the timestamp
+  }
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  return f ? 0 : 1;
+}

@@ -1,0 +1,234 @@
+// Records: each record the front end sees is declared once, as a list of
+// fields. The declaration gives the struct, its JSON writer (keys in the
+// declared order), its strict reader and its TypeScript type.
+//
+//   #define PROJECT_MEMBER_FIELDS(F)        \
+//     F(int32_t, user_id, "userId")         \
+//     F(std::string, name, "name")
+//   CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
+//
+// Readers accept an object; records declared with CVZ_RECORD_ARRAY also
+// accept an array of the fields in declared order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+
+using Json = nlohmann::ordered_json;  // written: keys keep their order
+using JsonIn = nlohmann::json;        // read
+
+// Collects TypeScript declarations reachable from the command table.
+class TsEmitter {
+ public:
+  // Returns true the first time a name is seen, so each type is emitted once.
+  bool claim(const std::string& name) { return seen_.insert(name).second; }
+  void add(std::string declaration) { decls_.push_back(std::move(declaration)); }
+  const std::vector<std::string>& declarations() const { return decls_; }
+
+ private:
+  std::set<std::string> seen_;
+  std::vector<std::string> decls_;
+};
+
+std::string json_type_name(const JsonIn& v);
+
+template <class T, class = void>
+struct Codec;  // write / read / ts for one field type
+
+template <>
+struct Codec<int32_t> {
+  static void write(Json& out, int32_t v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, int32_t& v);
+  static std::string ts(TsEmitter&) { return "number"; }
+};
+template <>
+struct Codec<int64_t> {
+  static void write(Json& out, int64_t v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, int64_t& v);
+  static std::string ts(TsEmitter&) { return "number"; }
+};
+template <>
+struct Codec<double> {
+  static void write(Json& out, double v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, double& v);
+  static std::string ts(TsEmitter&) { return "number"; }
+};
+template <>
+struct Codec<bool> {
+  static void write(Json& out, bool v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, bool& v);
+  static std::string ts(TsEmitter&) { return "boolean"; }
+};
+template <>
+struct Codec<std::string> {
+  static void write(Json& out, const std::string& v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, std::string& v);
+  static std::string ts(TsEmitter&) { return "string"; }
+};
+// Any JSON value, kept as it came.
+template <>
+struct Codec<Json> {
+  static void write(Json& out, const Json& v) { out = v; }
+  static std::optional<std::string> read(const JsonIn& in, Json& v) {
+    v = Json::parse(in.dump());
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter&) { return "unknown"; }
+};
+template <class T>
+struct Codec<std::optional<T>> {
+  static void write(Json& out, const std::optional<T>& v) {
+    if (v) Codec<T>::write(out, *v);
+    else out = nullptr;
+  }
+  static std::optional<std::string> read(const JsonIn& in, std::optional<T>& v) {
+    if (in.is_null()) {
+      v.reset();
+      return std::nullopt;
+    }
+    T inner{};
+    if (auto e = Codec<T>::read(in, inner)) return e;
+    v = std::move(inner);
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) { return Codec<T>::ts(e) + " | null"; }
+};
+template <class T>
+struct Codec<std::vector<T>> {
+  static void write(Json& out, const std::vector<T>& v) {
+    out = Json::array();
+    for (const auto& x : v) {
+      Json j;
+      Codec<T>::write(j, x);
+      out.push_back(std::move(j));
+    }
+  }
+  static std::optional<std::string> read(const JsonIn& in, std::vector<T>& v) {
+    if (!in.is_array()) return "invalid type: " + json_type_name(in) + ", expected a sequence";
+    v.clear();
+    v.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      T x{};
+      if (auto e = Codec<T>::read(in[i], x)) return e;
+      v.push_back(std::move(x));
+    }
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) {
+    std::string inner = Codec<T>::ts(e);
+    if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
+    return inner + "[]";
+  }
+};
+// A map of text keys, written with the keys in ascending order.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static void write(Json& out, const std::map<std::string, T>& v) {
+    out = Json::object();
+    for (const auto& [k, x] : v) Codec<T>::write(out[k], x);
+  }
+  static std::optional<std::string> read(const JsonIn& in, std::map<std::string, T>& v) {
+    if (!in.is_object()) return "invalid type: " + json_type_name(in) + ", expected a map";
+    v.clear();
+    for (auto it = in.begin(); it != in.end(); ++it) {
+      T x{};
+      if (auto e = Codec<T>::read(it.value(), x)) return e;
+      v.emplace(it.key(), std::move(x));
+    }
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) { return "Record<string, " + Codec<T>::ts(e) + ">"; }
+};
+
+template <class T>
+Json to_json_value(const T& v) {
+  Json j;
+  Codec<T>::write(j, v);
+  return j;
+}
+// Strict read; the error is the reader's description of the first problem.
+template <class T>
+std::optional<std::string> read_json_value(const JsonIn& in, T& out) {
+  return Codec<T>::read(in, out);
+}
+
+namespace record_detail {
+
+std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key,
+                                                  bool optional_field, const JsonIn*& value);
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index,
+                                      std::string_view key, T& out) {
+  const JsonIn* v = nullptr;
+  if (array_form) {
+    if (index < in.size()) v = &in[index];
+    else if (!is_optional<T>::value)
+      return "invalid length " + std::to_string(in.size()) + ", expected more fields";
+  } else if (auto e = read_field_from_object(in, key, is_optional<T>::value, v)) {
+    return e;
+  }
+  if (!v) return std::nullopt;  // missing optional field
+  return Codec<T>::read(*v, out);
+}
+
+}  // namespace record_detail
+
+}  // namespace corvane
+
+#define CVZ_REC_MEMBER(type, name, key) type name{};
+#define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_REC_READ(type, name, key)                                                 \
+  if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) \
+    return e;
+#define CVZ_REC_TS(type, name, key) \
+  decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
+
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY)                                            \
+  struct Name {                                                                               \
+    FIELDS(CVZ_REC_MEMBER)                                                                    \
+  };                                                                                          \
+  template <>                                                                                 \
+  struct Codec<Name> {                                                                        \
+    static void write(::corvane::Json& out, const Name& v) {                                  \
+      out = ::corvane::Json::object();                                                        \
+      FIELDS(CVZ_REC_WRITE)                                                                   \
+    }                                                                                         \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
+      bool array_form = false;                                                                \
+      if (in.is_array() && (ALLOW_ARRAY)) array_form = true;                                  \
+      else if (!in.is_object())                                                               \
+        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
+      size_t index = 0;                                                                       \
+      (void)index;                                                                            \
+      FIELDS(CVZ_REC_READ)                                                                    \
+      return std::nullopt;                                                                    \
+    }                                                                                         \
+    static std::string ts(::corvane::TsEmitter& e) {                                          \
+      if (e.claim(#Name)) {                                                                   \
+        std::string decl = "export interface " #Name " {\n";                                  \
+        FIELDS(CVZ_REC_TS)                                                                    \
+        decl += "}\n";                                                                        \
+        e.add(std::move(decl));                                                               \
+      }                                                                                       \
+      return #Name;                                                                           \
+    }                                                                                         \
+  };
+
+// Use inside namespace corvane.
+#define CVZ_RECORD(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, false)
+#define CVZ_RECORD_ARRAY(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, true)

@@ -1,0 +1,233 @@
+#include "util/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace corvane {
+
+SqlError sql_error_from(sqlite3* db, int rc) {
+  SqlError e;
+  e.kind = SqlError::Kind::Engine;
+  e.code = rc & 0xff;
+  e.extended = db ? sqlite3_extended_errcode(db) : rc;
+  const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+  e.message = msg ? msg : sqlite3_errstr(rc);
+  return e;
+}
+
+std::string sqlite_runtime_version() { return sqlite3_libversion(); }
+
+// ---- Statement ----
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    this->~Statement();
+    db_ = o.db_;
+    stmt_ = o.stmt_;
+    owned_ = o.owned_;
+    o.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  if (!stmt_) return;
+  if (owned_) {
+    sqlite3_finalize(stmt_);
+  } else {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  stmt_ = nullptr;
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+Statement& Statement::bind(int idx, int64_t v) {
+  sqlite3_bind_int64(stmt_, idx, v);
+  return *this;
+}
+Statement& Statement::bind(int idx, std::string_view v) {
+  sqlite3_bind_text(stmt_, idx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+Statement& Statement::bind(int idx, std::nullptr_t) {
+  sqlite3_bind_null(stmt_, idx);
+  return *this;
+}
+
+std::optional<SqlError> Statement::step_raw(bool& has_row) {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) {
+    has_row = true;
+    return std::nullopt;
+  }
+  has_row = false;
+  if (rc == SQLITE_DONE) return std::nullopt;
+  SqlError e = sql_error_from(db_, rc);
+  sqlite3_reset(stmt_);
+  return e;
+}
+
+Result<bool> Statement::step() {
+  bool row = false;
+  if (auto e = step_raw(row)) return command_error_from_sql(*e);
+  return row;
+}
+
+Status Statement::run() {
+  for (;;) {
+    auto r = step();
+    if (!r.ok()) return std::move(r).error();
+    if (!r.value()) return {};
+  }
+}
+
+Status Statement::expect_row() {
+  auto r = step();
+  if (!r.ok()) return std::move(r).error();
+  if (!r.value()) return command_error_from_sql(SqlError::no_rows());
+  return {};
+}
+
+bool Statement::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+int64_t Statement::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
+std::string Statement::text(int col) const { return std::string(text_view(col)); }
+std::string_view Statement::text_view(int col) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  if (!p) return {};
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+std::optional<int64_t> Statement::opt_int64(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return int64(col);
+}
+std::optional<int32_t> Statement::opt_int32(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return int32(col);
+}
+std::optional<std::string> Statement::opt_text(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return text(col);
+}
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+// ---- Connection ----
+
+Connection::Connection(Connection&& o) noexcept : db_(o.db_), cache_(std::move(o.cache_)) {
+  o.db_ = nullptr;
+  o.cache_.clear();
+}
+
+Connection& Connection::operator=(Connection&& o) noexcept {
+  if (this != &o) {
+    close();
+    db_ = o.db_;
+    cache_ = std::move(o.cache_);
+    o.db_ = nullptr;
+    o.cache_.clear();
+  }
+  return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::clear_cache() {
+  for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+  cache_.clear();
+}
+
+void Connection::close() {
+  clear_cache();
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    SqlError e = sql_error_from(db, rc);
+    sqlite3_close_v2(db);
+    return e;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  out = Connection(db);
+  return std::nullopt;
+}
+
+std::optional<SqlError> Connection::exec_raw(std::string_view sql) {
+  std::string s(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return std::nullopt;
+  SqlError e = sql_error_from(db_, rc);
+  if (err) {
+    e.message = err;
+    sqlite3_free(err);
+  }
+  return e;
+}
+
+Status Connection::exec(std::string_view sql) {
+  if (auto e = exec_raw(sql)) return command_error_from_sql(*e);
+  return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) return command_error_from_sql(sql_error_from(db_, rc));
+  return Statement(db_, st, true);
+}
+
+Result<Statement> Connection::cached(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) return Statement(db_, it->second, false);
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                              &st, nullptr);
+  if (rc != SQLITE_OK) return command_error_from_sql(sql_error_from(db_, rc));
+  cache_.emplace(sql, st);
+  return Statement(db_, st, false);
+}
+
+int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::changes() const { return sqlite3_changes(db_); }
+bool Connection::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+SqlError Connection::last_error() const { return sql_error_from(db_, sqlite3_errcode(db_)); }
+
+// ---- Transaction ----
+
+Result<Transaction> Transaction::immediate(Connection& c) {
+  if (auto e = c.exec_raw("BEGIN IMMEDIATE")) return command_error_from_sql(*e);
+  return Transaction(&c);
+}
+
+Result<Transaction> Transaction::deferred(Connection& c) {
+  if (auto e = c.exec_raw("BEGIN DEFERRED")) return command_error_from_sql(*e);
+  return Transaction(&c);
+}
+
+Transaction::~Transaction() {
+  if (c_ && c_->in_transaction()) (void)c_->exec_raw("ROLLBACK");
+}
+
+Status Transaction::commit() {
+  if (!c_) return {};
+  Connection* c = c_;
+  c_ = nullptr;
+  if (auto e = c->exec_raw("COMMIT")) {
+    if (c->in_transaction()) (void)c->exec_raw("ROLLBACK");
+    return command_error_from_sql(*e);
+  }
+  return {};
+}
+
+}  // namespace corvane

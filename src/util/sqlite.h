@@ -1,0 +1,153 @@
+// A thin RAII layer over the SQLite C API: connections, statements with bound
+// parameters, transactions. Every failure becomes a SqlError, which commands
+// turn into a CommandError with command_error_from_sql.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "util/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvane {
+
+struct SqlError {
+  enum class Kind { NoRows, Engine, Other };
+  Kind kind = Kind::Other;
+  int code = 0;      // primary result code (engine failures)
+  int extended = 0;  // extended result code
+  std::string message;
+  static SqlError no_rows() { return {Kind::NoRows, 0, 0, "Query returned no rows"}; }
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, sqlite3_stmt* stmt, bool owned) : db_(db), stmt_(stmt), owned_(owned) {}
+  Statement(Statement&& o) noexcept { *this = std::move(o); }
+  Statement& operator=(Statement&& o) noexcept;
+  ~Statement();
+
+  // Parameters are 1-based, as in the SQL text (?1, ?2 ...).
+  Statement& bind(int idx, int64_t v);
+  Statement& bind(int idx, int32_t v) { return bind(idx, static_cast<int64_t>(v)); }
+  Statement& bind(int idx, bool v) { return bind(idx, static_cast<int64_t>(v ? 1 : 0)); }
+  Statement& bind(int idx, std::string_view v);
+  Statement& bind(int idx, const std::string& v) { return bind(idx, std::string_view(v)); }
+  Statement& bind(int idx, const char* v) { return bind(idx, std::string_view(v)); }
+  Statement& bind(int idx, std::nullptr_t);
+  template <class T>
+  Statement& bind(int idx, const std::optional<T>& v) {
+    return v ? bind(idx, *v) : bind(idx, nullptr);
+  }
+  template <class... A>
+  Statement& bind_all(const A&... args) {
+    int i = 0;
+    (bind(++i, args), ...);
+    return *this;
+  }
+
+  // True when a row is ready, false when done.
+  Result<bool> step();
+  // Steps to completion, for statements that return no rows.
+  Status run();
+  // Fails with "Not found." when there is no row.
+  Status expect_row();
+  std::optional<SqlError> step_raw(bool& has_row);
+
+  bool is_null(int col) const;
+  int64_t int64(int col) const;
+  int32_t int32(int col) const { return static_cast<int32_t>(int64(col)); }
+  bool boolean(int col) const { return int64(col) != 0; }
+  std::string text(int col) const;
+  std::string_view text_view(int col) const;
+  std::optional<int64_t> opt_int64(int col) const;
+  std::optional<int32_t> opt_int32(int col) const;
+  std::optional<std::string> opt_text(int col) const;
+  int column_count() const;
+
+  sqlite3_stmt* raw() const { return stmt_; }
+  void reset();
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool owned_ = true;
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(sqlite3* db) : db_(db) {}
+  Connection(Connection&& o) noexcept;
+  Connection& operator=(Connection&& o) noexcept;
+  Connection(const Connection&) = delete;
+  ~Connection();
+
+  // Opens (creating when asked) a file; the error carries SQLite's text.
+  static std::optional<SqlError> open(const std::string& path, bool create, Connection& out);
+
+  // Runs one or more statements without parameters.
+  Status exec(std::string_view sql);
+  std::optional<SqlError> exec_raw(std::string_view sql);
+
+  // A fresh statement, finalized when dropped.
+  Result<Statement> prepare(std::string_view sql);
+  // A statement from this connection's cache, reset when dropped.
+  Result<Statement> cached(const std::string& sql);
+
+  template <class... A>
+  Result<Statement> query(const std::string& sql, const A&... args) {
+    auto st = cached(sql);
+    if (!st.ok()) return st;
+    st->bind_all(args...);
+    return st;
+  }
+  // Runs a statement that returns no rows.
+  template <class... A>
+  Status execute(const std::string& sql, const A&... args) {
+    auto st = query(sql, args...);
+    if (!st.ok()) return std::move(st).error();
+    return st->run();
+  }
+
+  int64_t last_insert_rowid() const;
+  int changes() const;
+  bool in_transaction() const;
+  SqlError last_error() const;
+  sqlite3* raw() const { return db_; }
+  void close();
+
+ private:
+  void clear_cache();
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// Rolls back on destruction unless committed.
+class Transaction {
+ public:
+  // BEGIN IMMEDIATE: takes the write lock at once, so two writers meet at
+  // the start instead of one failing half way.
+  static Result<Transaction> immediate(Connection& c);
+  static Result<Transaction> deferred(Connection& c);
+  Transaction(Transaction&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+  Status commit();
+
+ private:
+  explicit Transaction(Connection* c) : c_(c) {}
+  Connection* c_ = nullptr;
+};
+
+SqlError sql_error_from(sqlite3* db, int rc);
+std::string sqlite_runtime_version();
+
+}  // namespace corvane
