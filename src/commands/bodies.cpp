@@ -18,6 +18,9 @@ void set_body(std::vector<CommandSpec>& table, std::string_view name, CommandBod
 
 void install_bodies(std::vector<CommandSpec>& table) {
   install_session_bodies(table);
+  install_workspace_bodies(table);
+  install_app_bodies(table);
+  install_user_bodies(table);
 }
 
 }  // namespace corvane

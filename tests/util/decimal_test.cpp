@@ -31,6 +31,7 @@ struct ArithCase {
   std::string b;
   std::string expected;  // to_string of the result, or "overflow"
 };
+void PrintTo(const ArithCase& c, std::ostream* os) { *os << c.a << ' ' << c.op << ' ' << c.b; }
 
 class DecimalArithmetic : public ::testing::TestWithParam<ArithCase> {};
 
@@ -142,6 +143,7 @@ struct RoundCase {
   std::string half_even;
   std::string truncated;
 };
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.value << " to " << c.places; }
 
 class DecimalRounding : public ::testing::TestWithParam<RoundCase> {};
 

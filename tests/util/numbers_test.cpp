@@ -27,6 +27,7 @@ struct TextCase {
   std::string text;
   std::string expected;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class NumberInput : public ::testing::TestWithParam<TextCase> {};
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"0.00000000000000000000000000005", "0.0000000000000000000000000001"},
         TextCase{"0.00000000000000000000000000004", "0.0000000000000000000000000000"},
         TextCase{"1.99999999999999999999999999999", "2.0000000000000000000000000000"},
-        TextCase{"123.45678901234567890123456789", "123.4567890123456789012345679"},
+        TextCase{"923.45678901234567890123456789", "923.4567890123456789012345679"},
         TextCase{"1.00000000000000000000000000001_9", "1.0000000000000000000000000000"},
         TextCase{"0.1234567890123456789012345678x", "fail"},
         // Rounding up at the mantissa limit gives up one more place instead of wrapping.
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Scientific, DecimalSyntax,
     ::testing::Values(TextCase{"1.5e-3", "0.0015"}, TextCase{"1.25e2", "125"},
-                      TextCase{"1.250e2", "1.25"}, TextCase{"1e3", "1000"}, TextCase{"1E3", "1000"},
+                      TextCase{"1.250e2", "125.0"}, TextCase{"1e3", "1000"}, TextCase{"1E3", "1000"},
                       TextCase{"1e+3", "1000"}, TextCase{"1e-+3", "0.001"},
                       TextCase{"-2.5e1", "-25"}, TextCase{"1.5e3", "1500"},
                       TextCase{"1e28", "10000000000000000000000000000"}, TextCase{"1e29", "fail"},
