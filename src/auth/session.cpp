@@ -29,11 +29,27 @@ std::optional<std::string> Codec<Edition>::read(const JsonIn& in, Edition& e) {
   return std::nullopt;
 }
 
+// The level comes as its text, or as an object with the level as its single
+// member valued null ({"read": null}), the form some callers send for a unit
+// variant.
 std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
+  auto unknown = [](const std::string& s) {
+    return "unknown variant `" + s + "`, expected one of `none`, `read`, `write`";
+  };
+  if (in.is_object()) {
+    if (in.size() != 1) return std::string("invalid type: map, expected map with a single key");
+    auto it = in.begin();
+    auto v = parse_access(it.key());
+    if (!v) return unknown(it.key());
+    if (!it.value().is_null())
+      return "invalid type: " + json_type_name(it.value()) + ", expected unit";
+    a = *v;
+    return std::nullopt;
+  }
   if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `none`, `read` or `write`";
   const auto& s = in.get_ref<const std::string&>();
   auto v = parse_access(s);
-  if (!v) return "unknown variant `" + s + "`, expected one of `none`, `read`, `write`";
+  if (!v) return unknown(s);
   a = *v;
   return std::nullopt;
 }
@@ -70,7 +86,12 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
     if (!st.ok()) return fail(st.error());
     auto row = st->step();
     if (!row.ok()) return fail(row.error());
-    if (!row.value()) return fail(command_error_from_sql(SqlError::no_rows()));
+    // The row vanished since the gate's active test: the database layer's
+    // own words for an empty result, not the "Not found." of commands.
+    if (!row.value()) {
+      if (error) *error = SqlError::no_rows().message;
+      return std::nullopt;
+    }
     s.username = st->text(0);
     s.name = st->text(1);
     s.edition = st->text_view(2) == "viewer" ? Edition::Viewer : Edition::Full;
@@ -108,15 +129,21 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
   return s;
 }
 
-namespace {
-std::optional<AuthError> membership(Connection& conn, const Session& s, int32_t project_id) {
-  if (s.is_admin) return std::nullopt;
+Result<bool> is_project_member(Connection& conn, const Session& s, int32_t project_id) {
+  if (s.is_admin) return true;
   auto st = conn.query("SELECT COUNT(*) FROM project_members WHERE project_id = ?1 AND user_id = ?2",
                        project_id, s.user_id);
-  if (!st.ok()) return AuthError::database(st.error().message);
+  if (!st.ok()) return CommandError::database(st.error().message);
   auto row = st->step();
-  if (!row.ok()) return AuthError::database(row.error().message);
-  if (!row.value() || st->int64(0) == 0) return AuthError::of(AuthError::Kind::NotMember);
+  if (!row.ok()) return CommandError::database(row.error().message);
+  return row.value() && st->int64(0) > 0;
+}
+
+namespace {
+std::optional<AuthError> membership(Connection& conn, const Session& s, int32_t project_id) {
+  auto member = is_project_member(conn, s, project_id);
+  if (!member.ok()) return AuthError::database(member.error().message);
+  if (!member.value()) return AuthError::of(AuthError::Kind::NotMember);
   return std::nullopt;
 }
 }  // namespace

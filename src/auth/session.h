@@ -78,6 +78,9 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
 std::optional<AuthError> check_module_access(Connection& conn, const Session& s,
                                              std::string_view module, Access required,
                                              bool membership_required, int32_t project_id);
+// Administrators are members of every project; others need a row in
+// project_members. A database failure comes back as a database error.
+Result<bool> is_project_member(Connection& conn, const Session& s, int32_t project_id);
 Status require_module_access(Connection& conn, const Session& s, std::string_view module,
                              Access required, bool membership_required, int32_t project_id);
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "commands/bodies.h"
+#include "domain/report.h"
 
 namespace corvane {
 namespace {
@@ -505,7 +506,7 @@ std::vector<CommandSpec> build_table() {
      "The latest audit run of the project."},
     {"save_audit_narrative", {A<int32_t>("runId"), A<std::string>("text")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Stores the narrative of an audit run."},
-    {"audit_report", {A<int32_t>("runId"), A<std::string>("lang")}, NAMED(ReportDoc), Gate::Session, Mode::Sync, nullptr,
+    {"audit_report", {A<int32_t>("runId"), A<std::string>("lang")}, R<ReportDoc>, Gate::Session, Mode::Sync, nullptr,
      "The report document of an audit run in language lang."},
     {"export_commercial_audit", {A<int32_t>("runId"), A<std::string>("format"), A<std::string>("lang"), A<std::string>("path")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Writes an audit run as PDF or workbook (format) in language lang to path."},
@@ -529,7 +530,7 @@ std::vector<CommandSpec> build_table() {
      "Reads a dashboard-inputs workbook and reports what it holds; with apply true it saves it."},
     {"list_reports", {}, NAMED_LIST(ReportDef), Gate::Session, Mode::Sync, nullptr,
      "The report catalogue."},
-    {"build_report", {A<int32_t>("projectId"), A<std::string>("key"), A<AnyObject>("params")}, NAMED(ReportDoc), Gate::Session, Mode::Sync, nullptr,
+    {"build_report", {A<int32_t>("projectId"), A<std::string>("key"), A<AnyObject>("params")}, R<ReportDoc>, Gate::Session, Mode::Sync, nullptr,
      "The report document of a report key with its params."},
     {"get_page_setup", {}, NAMED(PageSetup), Gate::Session, Mode::Sync, nullptr,
      "The user's page setup."},

@@ -2,8 +2,8 @@
 // fields. The declaration gives the struct, its JSON writer (keys in the
 // declared order), its strict reader and its TypeScript type.
 //
-//   #define PROJECT_MEMBER_FIELDS(F)        \
-//     F(int32_t, user_id, "userId")         \
+//   #define PROJECT_MEMBER_FIELDS(F)  /* each line ends in a backslash */
+//     F(int32_t, user_id, "userId")
 //     F(std::string, name, "name")
 //   CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 //

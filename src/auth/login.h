@@ -1,0 +1,37 @@
+// The login check shared by signing in and unlocking: password check, lock-out
+// after repeated failures, the sign-in stamp and their audit events.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "auth/session.h"
+#include "util/clock.h"
+
+namespace corvane {
+
+inline constexpr int kLockThreshold = 5;
+inline constexpr std::chrono::seconds kLockDuration{300};
+
+// Signs in by user name (trimmed; compared by the column's collation).
+// On success `out` holds the user's session.
+std::optional<AuthError> verify_login(Connection& conn, std::string_view username, std::string_view password,
+                                      Session& out);
+
+// The same check for one known account, found by id: unlocking must test the
+// password of the user who holds the session, not of whoever now carries the
+// same name.
+std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
+                                               Session& out);
+
+// RFC 3339 date-time ("T", "t" or a space between date and time; "Z" or a
+// numeric offset); nullopt when the text is not one.
+std::optional<SystemTime> parse_rfc3339(std::string_view text);
+
+// Minutes of lock-out left as the user is told them: whole seconds left,
+// rounded up to minutes; nullopt when the account is not locked.
+std::optional<int64_t> lock_minutes_left(const std::optional<std::string>& locked_until, SystemTime now);
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+// Drives the real binary through its stdio driver, as a script would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::vector<nlohmann::ordered_json> run_script(const std::string& script) {
+  std::string in_path = ::testing::TempDir() + "stdio_script.jsonl";
+  std::ofstream(in_path) << script;
+  std::string cmd = std::string(CORVANE_BINARY) + " --stdio < " + in_path + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::vector<nlohmann::ordered_json> out;
+  char buf[65536];
+  while (p && fgets(buf, sizeof buf, p)) out.push_back(nlohmann::ordered_json::parse(buf));
+  if (p) pclose(p);
+  return out;
+}
+
+TEST(StdioDriver, AnswersEachLineWithItsId) {
+  auto lines = run_script(
+      R"({"id":1,"cmd":"no_such_command","args":{}})"
+      "\n"
+      R"({"id":2,"cmd":"project_version_of","args":{}})"
+      "\n"
+      R"({"id":"three","cmd":"project_version_of","args":{"projectId":true}})"
+      "\n"
+      R"({"id":4,"cmd":"project_version_of","args":{"projectId":1}})"
+      "\n"
+      "not json\n"
+      R"({"id":6,"cmd":"logout"})"
+      "\n");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].dump(), R"({"id":1,"rejected":"Command no_such_command not found"})");
+  EXPECT_EQ(lines[1].dump(),
+            R"({"id":2,"rejected":"invalid args `projectId` for command `project_version_of`: command project_version_of missing required key projectId"})");
+  EXPECT_EQ(lines[2]["id"], "three");
+  EXPECT_EQ(lines[2]["rejected"].get<std::string>().rfind(
+                "invalid args `projectId` for command `project_version_of`: ", 0),
+            0u);
+  EXPECT_EQ(lines[3].dump(), R"({"id":4,"error":{"kind":"notLoggedIn","message":"Please log in."}})");
+  EXPECT_TRUE(lines[4].contains("rejected"));
+  EXPECT_EQ(lines[5].dump(), R"({"id":6,"ok":null})");
+}
+
+}  // namespace
