@@ -30,6 +30,7 @@ using EventEmitter = std::function<void(const std::string& event, const Json& pa
 struct AppState {
   std::filesystem::path config_dir;
   std::filesystem::path default_workspace;
+  std::filesystem::path log_dir;
   std::shared_ptr<EventEmitter> emitter = std::make_shared<EventEmitter>();
 
   std::shared_mutex workspace_mutex;

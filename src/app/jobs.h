@@ -1,24 +1,129 @@
-// Background jobs: a worker thread per job, progress events, cancellation.
+// Background jobs: operations too long for a command's answer. A starting
+// command registers the job in the open workspace's hub, which sends the first
+// progress report and queues the job for one of a few worker threads; from then
+// on the front end follows it through "job://progress" events, and the same
+// reports are kept as one row per job in table `jobs`. Stopping is
+// cooperative: a body learns of a cancel request when it next reports.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/pool.h"
+#include "util/record.h"
+#include "util/result.h"
 
 namespace corvane {
+
+inline constexpr std::string_view kJobProgressEvent = "job://progress";
+
+// At most this many job bodies run at once; later jobs wait in a queue. Kept
+// below the pool's four connections so jobs never leave commands without one.
+inline constexpr int kMaxRunningJobs = 2;
+
+enum class JobStatus { Running, Done, Failed, Cancelled };
+const char* job_status_text(JobStatus s);
+
+template <>
+struct Codec<JobStatus> {
+  static void write(Json& out, JobStatus s) { out = job_status_text(s); }
+  static std::optional<std::string> read(const JsonIn& in, JobStatus& s);
+  static std::string ts(TsEmitter&) { return "\"running\" | \"done\" | \"failed\" | \"cancelled\""; }
+};
+
+#define JOB_PROGRESS_FIELDS(F)                     \
+  F(std::string, job_id, "jobId")                  \
+  F(std::string, kind, "kind")                     \
+  F(JobStatus, status, "status")                   \
+  F(int32_t, progress, "progress")                 \
+  F(std::optional<std::string>, message, "message") \
+  F(std::optional<std::string>, error, "error")
+CVZ_RECORD(JobProgress, JOB_PROGRESS_FIELDS)
+
+// The job kinds; each starting command has its own.
+enum class JobKind { ExportSelfCheck, XerImport, ReportExport, ProjectFromDocuments, ProjectBackup };
+std::string_view job_kind_text(JobKind k);
+// Whether the worker hands the body a pooled connection for its whole run.
+bool job_kind_takes_connection(JobKind k);
+
+struct JobHubCore;  // the part of a hub that its jobs share
+
+// What a job body receives; it lives as long as the job.
+class JobContext {
+ public:
+  const std::string& job_id() const { return job_id_; }
+  JobKind kind() const { return kind_; }
+  bool cancel_requested() const { return cancel_->load(); }
+
+ private:
+  friend struct JobHubCore;
+  friend bool report_job_progress(JobContext& ctx, int percent, std::string_view message);
+  JobContext(std::string id, JobKind kind, std::shared_ptr<std::atomic<bool>> cancel,
+             std::shared_ptr<JobHubCore> hub)
+      : job_id_(std::move(id)), kind_(kind), cancel_(std::move(cancel)), hub_(std::move(hub)) {}
+
+  std::string job_id_;
+  JobKind kind_;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  std::shared_ptr<JobHubCore> hub_;
+  // Set once a report has answered "stop"; an error after that is the stop.
+  bool stop_seen_ = false;
+  // Until the row exists a report waits out other writers like any command;
+  // later running reports give up quickly (see publish in jobs.cpp).
+  bool row_written_ = false;
+  // The job's own connection for its progress rows, opened on first use, so a
+  // report never takes a pooled connection while the body holds one.
+  std::mutex progress_mu_;
+  std::unique_ptr<Connection> progress_db_;
+};
+
+// Reports progress (percent clamped to 0..100). Answers true, and reports
+// nothing, once the job has been asked to stop.
+bool report_job_progress(JobContext& ctx, int percent, std::string_view message);
+
+// How a body that did not fail ended.
+enum class JobEnd {
+  Completed,  // all of its work is done (and committed)
+  Stopped,    // it stopped because it was asked to, leaving nothing half done
+};
+// `db` is the job's pooled connection for kinds that take one, else nullptr.
+using JobBody = std::function<Result<JobEnd>(JobContext& ctx, Connection* db)>;
 
 class JobHub {
  public:
   JobHub(std::shared_ptr<EventEmitter> emitter, std::shared_ptr<ConnectionPool> pool);
   ~JobHub();
-  // Asks every running job to stop and waits for its worker to end; called
-  // before the workspace is closed or replaced.
+  JobHub(const JobHub&) = delete;
+  JobHub& operator=(const JobHub&) = delete;
+
+  // Registers the job, reports "Started" and queues it; answers its id.
+  // A hub that is shutting down refuses with "No workspace is open.".
+  Result<std::string> start(JobKind kind, JobBody body);
+  // Sets the cancel flag of a registered job; false for an unknown or ended one.
+  bool cancel(std::string_view job_id);
+  // Asks every job to stop, ends queued jobs as cancelled and waits for the
+  // workers to finish; called before the workspace is closed or replaced.
   void shutdown();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<JobHubCore> core_;
 };
+
+// The start procedure of every job-starting command, run after its own checks:
+// finds the open workspace's hub under the workspace read lock and starts the
+// job there. No workspace open: noWorkspace "No workspace is open.".
+Result<std::string> start_job(AppState& state, JobKind kind, JobBody body);
+// Cancels a job of the workspace open now; false when none is open.
+bool cancel_job(AppState& state, std::string_view job_id);
+
+// Sends one report as "job://progress"; a failing emitter is ignored.
+void emit_job_progress(const EventEmitter& emitter, const JobProgress& report);
 
 }  // namespace corvane

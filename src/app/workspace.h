@@ -1,4 +1,6 @@
-// The open workspace and opening, creating and closing workspace files.
+// The open workspace and opening, creating and closing workspace files: the
+// file checks, the connection pool, the integrity check after an unclean
+// shut-down, the copy taken before migrating, the marker file and the recent list.
 #pragma once
 
 #include <chrono>
@@ -7,9 +9,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/app_state.h"
 #include "app/pool.h"
+#include "util/result.h"
+#include "util/sqlite.h"
 
 namespace corvane {
 
@@ -30,5 +35,63 @@ struct OpenWorkspace {
   std::shared_ptr<JobHub> jobs;
   AutoBackupState auto_backup;
 };
+
+// Why a workspace file could not be opened. Shown as one text: the variant's
+// prefix followed by the inner error's own text.
+struct WorkspaceError {
+  enum class Kind { Database, Pool, Migration, Integrity, Io };
+  Kind kind = Kind::Database;
+  std::string text;
+  std::string message() const;
+
+  static WorkspaceError database(const SqlError& e) { return {Kind::Database, e.message}; }
+  static WorkspaceError pool(const PoolError& e);
+  static WorkspaceError migration(std::string t) { return {Kind::Migration, std::move(t)}; }
+  static WorkspaceError integrity(std::string t) { return {Kind::Integrity, std::move(t)}; }
+  static WorkspaceError io(const std::error_code& ec) { return {Kind::Io, ec.message()}; }
+  static WorkspaceError io(std::string t) { return {Kind::Io, std::move(t)}; }
+};
+
+// Always `database`, with the error's text as the message.
+CommandError workspace_error_to_command_error(const WorkspaceError& e);
+
+// The details of a new workspace, already checked by the caller.
+struct NewWorkspace {
+  std::string name;
+  std::string country;
+  std::string currency;
+};
+
+// What the file-level work of an open hands back: the first fields of OpenWorkspace.
+struct WorkspaceFile {
+  std::filesystem::path path;
+  std::filesystem::path marker_path;
+  std::optional<std::filesystem::path> pre_migration_backup;
+  std::shared_ptr<ConnectionPool> pool;
+  bool recovered_from_unclean_shutdown = false;
+};
+
+// "<file name>.open" beside the workspace file; present while it is open.
+std::filesystem::path marker_path_for(const std::filesystem::path& workspace);
+// A path as text for the user: characters that cannot be shown become U+FFFD.
+std::string display_path(const std::filesystem::path& p);
+// A path exists when its metadata can be read.
+bool path_exists(const std::filesystem::path& p);
+
+// PRAGMA user_version of the connection's database.
+std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version);
+
+// Builds the pool, checks and migrates the file and writes the marker. On
+// failure the pool is dropped and the marker is left as it was.
+std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, WorkspaceFile& out);
+
+// Closes what is open, then opens (or, with `create`, creates) the file and
+// installs it in `state`. On failure nothing is open; a failed create leaves
+// no file behind.
+Status open_workspace_db(AppState& state, const std::filesystem::path& path,
+                         const std::optional<NewWorkspace>& create);
+
+// Signs the user out and closes the open workspace, if any. Never fails.
+void close_workspace_db(AppState& state);
 
 }  // namespace corvane

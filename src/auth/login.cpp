@@ -56,8 +56,8 @@ std::optional<AuthError> read_fresh_state(Connection& conn, int32_t id, FreshSta
 }
 
 std::optional<AuthError> audit_login(Connection& conn, int32_t id, const char* action) {
-  auto r = write_audit_event(conn, id, std::nullopt, "user", id, action, std::nullopt, std::nullopt);
-  if (!r.ok()) return db_error(r.error());
+  if (auto e = write_audit_event(conn, id, std::nullopt, "user", id, action, std::nullopt, std::nullopt))
+    return AuthError::database(e->message);
   return std::nullopt;
 }
 

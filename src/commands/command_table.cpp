@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <map>
 
+#include "app/app_info.h"
+#include "app/modules.h"
+#include "app/workspace_records.h"
 #include "commands/bodies.h"
+#include "repo/roles.h"
+#include "repo/users.h"
 #include "domain/report.h"
 
 namespace corvane {
@@ -36,19 +41,19 @@ std::string placeholder_type(TsEmitter& e, const char* name) {
 
 std::vector<CommandSpec> build_table() {
   std::vector<CommandSpec> t = {
-    {"app_info", {}, NAMED(AppInfo), Gate::None, Mode::Sync, nullptr,
+    {"app_info", {}, R<AppInfo>, Gate::None, Mode::Sync, nullptr,
      "Application name, version and library versions."},
-    {"list_modules", {}, NAMED(ModuleCatalogue), Gate::None, Mode::Sync, nullptr,
+    {"list_modules", {}, R<ModuleCatalogue>, Gate::None, Mode::Sync, nullptr,
      "The module catalogue: stages and windows."},
     {"start_export_self_check", {}, R<std::string>, Gate::Session, Mode::Sync, nullptr,
      "Starts the export self-check job and returns its job id."},
     {"cancel_job", {A<std::string>("jobId")}, R<bool>, Gate::None, Mode::Sync, nullptr,
      "Asks a running job to stop; true when the job was found."},
-    {"workspace_status", {}, NAMED(WorkspaceStatus), Gate::None, Mode::Sync, nullptr,
+    {"workspace_status", {}, R<WorkspaceStatus>, Gate::None, Mode::Sync, nullptr,
      "The open workspace, the default path, recent workspaces and any start-up error."},
-    {"open_workspace", {A<std::string>("path")}, NAMED(WorkspaceInfo), Gate::None, Mode::Sync, nullptr,
+    {"open_workspace", {A<std::string>("path")}, R<WorkspaceInfo>, Gate::None, Mode::Sync, nullptr,
      "Opens a workspace file."},
-    {"create_workspace", {A<std::string>("path"), A<std::string>("name"), A<std::string>("country"), A<std::string>("currency")}, NAMED(WorkspaceInfo), Gate::None, Mode::Sync, nullptr,
+    {"create_workspace", {A<std::string>("path"), A<std::string>("name"), A<std::string>("country"), A<std::string>("currency")}, R<WorkspaceInfo>, Gate::None, Mode::Sync, nullptr,
      "Creates a new workspace file and opens it."},
     {"close_workspace", {}, R<NullResult>, Gate::None, Mode::Sync, nullptr,
      "Closes the open workspace."},
@@ -74,19 +79,19 @@ std::vector<CommandSpec> build_table() {
      "All settings of the signed-in user from user_settings."},
     {"set_user_setting", {A<std::string>("key"), A<std::string>("valueJson")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Stores one setting of the signed-in user (valueJson is JSON text)."},
-    {"list_users", {}, NAMED_LIST(UserRow), Gate::Session, Mode::Sync, nullptr,
+    {"list_users", {}, R<std::vector<UserRow>>, Gate::Session, Mode::Sync, nullptr,
      "The users of the workspace."},
-    {"create_user", {A<AnyObject>("input"), A<std::string>("tempPassword")}, R<int32_t>, Gate::Session, Mode::Sync, nullptr,
+    {"create_user", {A<UserInput>("input"), A<std::string>("tempPassword")}, R<int32_t>, Gate::Session, Mode::Sync, nullptr,
      "Creates a user from a UserInput with a temporary password."},
-    {"update_user", {A<int32_t>("id"), A<AnyObject>("input")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
+    {"update_user", {A<int32_t>("id"), A<UserInput>("input")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Changes a user from a UserInput."},
     {"reset_user_password", {A<int32_t>("id"), A<std::string>("tempPassword")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Gives a user a temporary password that must be changed at the next sign-in."},
-    {"list_roles", {}, NAMED_LIST(RoleRow), Gate::Session, Mode::Sync, nullptr,
+    {"list_roles", {}, R<std::vector<RoleRow>>, Gate::Session, Mode::Sync, nullptr,
      "The roles with their access per window."},
-    {"set_role_access", {A<int32_t>("roleId"), A<std::string>("module"), A<std::string>("access")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
+    {"set_role_access", {A<int32_t>("roleId"), A<std::string>("module"), A<Access>("access")}, R<NullResult>, Gate::Session, Mode::Sync, nullptr,
      "Sets one role's access (none, read or write) to one window."},
-    {"user_directory", {}, NAMED_LIST(UserRow), Gate::Session, Mode::Sync, nullptr,
+    {"user_directory", {}, R<std::vector<UserRow>>, Gate::Session, Mode::Sync, nullptr,
      "The active users, for pickers."},
     {"get_eps_tree", {}, NAMED(EpsTree), Gate::Session, Mode::Sync, nullptr,
      "The EPS nodes and the projects the user may see."},

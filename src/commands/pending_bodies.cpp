@@ -4,8 +4,4 @@
 
 namespace corvane {
 
-void install_workspace_bodies(std::vector<CommandSpec>&) {}
-void install_app_bodies(std::vector<CommandSpec>&) {}
-void install_user_bodies(std::vector<CommandSpec>&) {}
-
 }  // namespace corvane

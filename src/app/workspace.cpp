@@ -1,0 +1,274 @@
+#include "app/workspace.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/auto_backup.h"
+#include "app/backup_files.h"
+#include "app/jobs.h"
+#include "app/migrations.h"
+#include "app/recent_workspaces.h"
+#include "util/clock.h"
+#include "util/text.h"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+std::string WorkspaceError::message() const {
+  switch (kind) {
+    case Kind::Database: return "database error: " + text;
+    case Kind::Pool: return "connection pool error: " + text;
+    case Kind::Migration: return "migration error: " + text;
+    case Kind::Integrity: return "integrity check failed: " + text;
+    case Kind::Io: return "file error: " + text;
+  }
+  return text;
+}
+
+WorkspaceError WorkspaceError::pool(const PoolError& e) {
+  std::string t = "timed out waiting for connection";
+  if (!e.last_error.empty()) t += ": " + e.last_error;
+  return {Kind::Pool, std::move(t)};
+}
+
+CommandError workspace_error_to_command_error(const WorkspaceError& e) {
+  return CommandError::database(e.message());
+}
+
+fs::path marker_path_for(const fs::path& workspace) {
+  fs::path marker = workspace;
+  marker += ".open";
+  return marker;
+}
+
+std::string display_path(const fs::path& p) { return repair_utf8(p.string()); }
+
+bool path_exists(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  return !ec && st.type() != fs::file_type::not_found;
+}
+
+std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version) {
+  auto st = conn.prepare("PRAGMA user_version");
+  if (!st.ok()) return conn.last_error();
+  bool row = false;
+  if (auto e = st->step_raw(row)) return e;
+  if (!row) return SqlError::no_rows();
+  version = st->int64(0);
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<WorkspaceError> write_marker(const fs::path& marker) {
+  std::FILE* f = std::fopen(marker.c_str(), "wb");
+  if (!f) return WorkspaceError::io(std::error_code(errno, std::generic_category()));
+  const bool written = std::fwrite("open", 1, 4, f) == 4;
+  const int write_errno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed)
+    return WorkspaceError::io(std::error_code(written ? errno : write_errno, std::generic_category()));
+  return std::nullopt;
+}
+
+// Only after a session that did not close: reads the whole file.
+std::optional<WorkspaceError> check_integrity(Connection& conn) {
+  auto st = conn.prepare("PRAGMA integrity_check");
+  if (!st.ok()) return WorkspaceError::database(conn.last_error());
+  bool row = false;
+  if (auto e = st->step_raw(row)) return WorkspaceError::database(*e);
+  if (!row) return WorkspaceError::database(SqlError::no_rows());
+  std::string finding = st->text(0);
+  if (finding != "ok") return WorkspaceError::integrity(std::move(finding));
+  return std::nullopt;
+}
+
+// The copy an older file gets before its schema changes; its `backups` row
+// is written once the migrations have created that table.
+std::optional<WorkspaceError> take_pre_migration_copy(Connection& conn, const fs::path& workspace,
+                                                      int64_t version, fs::path& copy) {
+  copy = make_backup_path(workspace, "pre-migration-v" + std::to_string(version));
+  std::error_code ec;
+  fs::create_directories(copy.parent_path(), ec);
+  if (ec) return WorkspaceError::io(ec);
+  if (auto e = copy_database(conn, copy)) return WorkspaceError::database(*e);
+  return std::nullopt;
+}
+
+// Steps 5 to 12 of the file-level open, on one connection of the new pool.
+std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::path& path, bool check,
+                                             std::optional<fs::path>& pre_migration_backup) {
+  PoolError pool_error;
+  auto conn = pool.try_get(pool_error);
+  if (!conn) return WorkspaceError::pool(pool_error);
+  Connection& c = conn->get();
+
+  if (check) {
+    if (auto e = check_integrity(c)) return e;
+  }
+  int64_t version = 0;
+  if (auto e = read_schema_version(c, version)) return WorkspaceError::database(*e);
+  if (version > kSchemaVersion) {
+    return WorkspaceError::integrity("this workspace was saved by a newer version of Corvane (schema " +
+                                     std::to_string(version) + "); please update the app");
+  }
+  std::optional<fs::path> copy;
+  if (version >= 1 && version < kSchemaVersion) {
+    fs::path p;
+    if (auto e = take_pre_migration_copy(c, path, version, p)) return e;
+    copy = p;
+  }
+  if (auto e = run_migrations(c)) return WorkspaceError::migration(e->text());
+  if (copy) {
+    auto st = c.prepare("INSERT INTO backups (path, kind, created_at) VALUES (?1, 'pre-migration', ?2)");
+    if (!st.ok()) return WorkspaceError::database(c.last_error());
+    st->bind_all(display_path(*copy), now_timestamp());
+    bool row = false;
+    if (auto e = st->step_raw(row)) return WorkspaceError::database(*e);
+  }
+  pre_migration_backup = std::move(copy);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WorkspaceError> open_workspace_file(const fs::path& path, WorkspaceFile& out) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return WorkspaceError::io(ec);
+  }
+  const fs::path marker = marker_path_for(path);
+  const bool unclean = path_exists(marker);
+
+  PoolError pool_error;
+  auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
+  if (!pool) return WorkspaceError::pool(pool_error);
+
+  // Any failure from here drops the pool, closing its connections.
+  std::optional<fs::path> copy;
+  if (auto e = prepare_schema(*pool, path, unclean, copy)) return e;
+  if (auto e = write_marker(marker)) return e;
+
+  out.path = path;
+  out.marker_path = marker;
+  out.pre_migration_backup = std::move(copy);
+  out.pool = std::move(pool);
+  out.recovered_from_unclean_shutdown = unclean;
+  return std::nullopt;
+}
+
+namespace {
+
+Status write_creation_details(ConnectionPool& pool, const NewWorkspace& details) {
+  PoolError pool_error;
+  auto conn = pool.try_get(pool_error);
+  if (!conn) return workspace_error_to_command_error(WorkspaceError::pool(pool_error));
+  Connection& c = conn->get();
+  auto st = c.prepare(
+      "UPDATE workspace SET name = ?1, country = ?2, default_currency = ?3, updated_at = ?4 WHERE id = 1");
+  if (!st.ok()) return workspace_error_to_command_error(WorkspaceError::database(c.last_error()));
+  st->bind_all(trim_ws_copy(details.name), details.country, details.currency, now_timestamp());
+  bool row = false;
+  if (auto e = st->step_raw(row)) return workspace_error_to_command_error(WorkspaceError::database(*e));
+  return {};
+}
+
+// A create that fails takes away what it made, so the same path can be tried
+// again. The pool must already be gone so no connection holds the files.
+void remove_new_workspace(const fs::path& path, bool marker_written) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    fs::path p = path;
+    p += suffix;
+    fs::remove(p, ec);
+  }
+  if (marker_written) fs::remove(marker_path_for(path), ec);
+}
+
+std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFile file) {
+  auto ws = std::make_shared<OpenWorkspace>();
+  ws->path = std::move(file.path);
+  ws->marker_path = std::move(file.marker_path);
+  ws->pre_migration_backup = std::move(file.pre_migration_backup);
+  ws->pool = std::move(file.pool);
+  ws->recovered_from_unclean_shutdown = file.recovered_from_unclean_shutdown;
+  ws->jobs = std::make_shared<JobHub>(state.emitter, ws->pool);
+  // The first automatic backup waits for a change after this moment.
+  PoolError pool_error;
+  auto conn = ws->pool->try_get(pool_error);
+  ws->auto_backup.last_fingerprint = conn ? read_change_fingerprint(conn->get()) : 0;
+  ws->auto_backup.last_backup_at = std::chrono::steady_clock::now();
+  return ws;
+}
+
+// Caller holds open_close_mutex.
+void close_locked(AppState& state) {
+  clear_session(state);
+  run_auto_backup(state, /*on_close=*/true);
+
+  std::shared_ptr<OpenWorkspace> ws;
+  {
+    std::unique_lock lock(state.workspace_mutex);
+    ws = std::move(state.workspace);
+    state.workspace.reset();
+  }
+  if (!ws) return;
+  // Out of the slot, nothing new can start on this workspace; the rest runs
+  // without the lock so a job that is winding down can never wait on it.
+  if (ws->jobs) ws->jobs->shutdown();
+  {
+    PoolError ignored;
+    if (auto conn = ws->pool->try_get(ignored)) (void)conn->get().exec_raw("PRAGMA wal_checkpoint(TRUNCATE);");
+  }
+  std::error_code ec;
+  fs::remove(ws->marker_path, ec);
+  ws.reset();
+}
+
+}  // namespace
+
+void close_workspace_db(AppState& state) {
+  std::lock_guard serial(state.open_close_mutex);
+  close_locked(state);
+}
+
+Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
+  std::lock_guard serial(state.open_close_mutex);
+  close_locked(state);
+
+  const bool exists = path_exists(path);
+  if (!create && !exists) return CommandError::not_found(display_path(path) + " does not exist.");
+  if (create && exists)
+    return workspace_error_to_command_error(WorkspaceError::io("a file with this name already exists"));
+
+  WorkspaceFile file;
+  if (auto e = open_workspace_file(path, file)) {
+    if (create) remove_new_workspace(path, /*marker_written=*/false);
+    return workspace_error_to_command_error(*e);
+  }
+  if (create) {
+    auto st = write_creation_details(*file.pool, *create);
+    if (!st.ok()) {
+      file.pool.reset();
+      remove_new_workspace(path, /*marker_written=*/true);
+      return st;
+    }
+  }
+
+  auto ws = make_open_workspace(state, std::move(file));
+  {
+    std::unique_lock lock(state.workspace_mutex);
+    state.workspace = std::move(ws);
+  }
+  {
+    std::lock_guard lock(state.startup_error_mutex);
+    state.startup_error.reset();
+  }
+  record_recent_workspace(state.config_dir, display_path(path));
+  return {};
+}
+
+}  // namespace corvane

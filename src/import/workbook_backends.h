@@ -1,0 +1,52 @@
+// Inside the workbook reader: one backend per file format and the limits and
+// conversions they share. Not for use outside src/import.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/workbook_reader.h"
+
+namespace corvane {
+
+// The sheet limits of the formats; a cell beyond them is a damaged file.
+inline constexpr uint32_t kMaxSheetRow = 1048575;
+inline constexpr uint32_t kMaxSheetCol = 16383;
+// Cells held for one sheet, so a small file cannot expand into gigabytes
+// through repeat counts or far-flung references.
+inline constexpr size_t kMaxCellsPerSheet = 5'000'000;
+// Files larger than this are not read at all.
+inline constexpr uint64_t kMaxWorkbookFileBytes = 512ull << 20;
+
+struct WorkbookReader::Backend {
+  virtual ~Backend() = default;
+  WorkbookFormat format = WorkbookFormat::Xlsx;
+  std::vector<std::string> names;
+  bool date1904 = false;
+  // Errors are texts without the format prefix; the reader adds it.
+  virtual Result<SheetData> read_sheet(size_t index) = 0;
+};
+
+using BackendResult = Result<std::unique_ptr<WorkbookReader::Backend>>;
+BackendResult open_xlsx_backend(const std::filesystem::path& path);
+BackendResult open_ods_backend(const std::filesystem::path& path);
+BackendResult open_xls_backend(const std::filesystem::path& path);
+
+// A number format code's kind: plain number, date/time, or elapsed time.
+enum class NumberFormatKind : uint8_t { Number, Date, Duration };
+NumberFormatKind builtin_number_format_kind(uint32_t id);
+NumberFormatKind number_format_code_kind(std::string_view code);
+
+// "#DIV/0!" and the other error codes as written in a file.
+bool parse_cell_error(std::string_view code, CellError& out);
+// OOXML escapes characters XML cannot hold as _xHHHH_.
+std::string unescape_ooxml_text(std::string_view s);
+// A shared formula's text as seen from a cell `rows`/`cols` away from the
+// cell that defines it: relative references move, absolute ones stay.
+std::string shift_formula(std::string_view formula, int64_t rows, int64_t cols);
+
+}  // namespace corvane

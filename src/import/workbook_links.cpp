@@ -1,0 +1,202 @@
+#include "import/workbook_links.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <vector>
+
+#include "import/zip_members.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+// Tags are matched by local name, whatever namespace prefix the file uses.
+std::string_view local_name(const char* name) {
+  const char* colon = std::strrchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+// Attribute values are parsed raw and unescaped here, so that a reference
+// that cannot be resolved makes the value empty instead of staying literal.
+std::optional<std::string> unescape(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '&') {
+      out.push_back(raw[i]);
+      continue;
+    }
+    size_t semi = raw.find(';', i);
+    if (semi == std::string_view::npos) return std::nullopt;
+    std::string_view ent = raw.substr(i + 1, semi - i - 1);
+    i = semi;
+    if (ent == "amp") out.push_back('&');
+    else if (ent == "lt") out.push_back('<');
+    else if (ent == "gt") out.push_back('>');
+    else if (ent == "quot") out.push_back('"');
+    else if (ent == "apos") out.push_back('\'');
+    else if (ent.size() >= 2 && ent[0] == '#') {
+      bool hex = ent[1] == 'x';
+      std::string_view digits = ent.substr(hex ? 2 : 1);
+      if (digits.empty() || digits.size() > 8) return std::nullopt;
+      uint32_t cp = 0;
+      for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return std::nullopt;
+        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+      }
+      if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+      append_utf8(out, static_cast<char32_t>(cp));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> attribute(const pugi::xml_node& node, std::string_view local) {
+  for (pugi::xml_attribute a : node.attributes()) {
+    if (local_name(a.name()) == local) return unescape(a.value()).value_or("");
+  }
+  return std::nullopt;
+}
+
+// Parses leniently: a document broken half-way keeps the elements read
+// before the fault, which is exactly "what was read so far".
+void load(pugi::xml_document& doc, std::string_view xml) {
+  doc.load_buffer(xml.data(), xml.size(), pugi::parse_minimal, pugi::encoding_utf8);
+}
+
+// Every element in document order, without recursion (depth is the file's).
+template <class Fn>
+void for_each_element(const pugi::xml_document& doc, Fn&& fn) {
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) fn(node);
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+}
+
+std::optional<std::string> read_text_member(ZipArchive& zip, std::string_view name) {
+  auto data = zip.read(name);
+  if (!data || !is_valid_utf8(*data)) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+Relationships read_relationships(std::string_view xml) {
+  Relationships rels;
+  if (xml.empty()) return rels;
+  pugi::xml_document doc;
+  load(doc, xml);
+  for_each_element(doc, [&](const pugi::xml_node& n) {
+    if (local_name(n.name()) != "Relationship") return;
+    auto id = attribute(n, "Id");
+    auto target = attribute(n, "Target");
+    if (id && target) rels[*id] = *target;
+  });
+  return rels;
+}
+
+std::optional<CellPosition> parse_cell_ref(std::string_view text) {
+  std::string s;
+  for (char c : text) {
+    if (c != '$') s.push_back(c);
+  }
+  size_t i = 0;
+  uint64_t col = 0;
+  while (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'))) {
+    char up = static_cast<char>(s[i] & ~0x20);
+    col = col * 26 + static_cast<uint64_t>(up - 'A' + 1);
+    if (col > 0xFFFFFFFFull) return std::nullopt;
+    ++i;
+  }
+  if (i == 0) return std::nullopt;
+  if (i < s.size() && s[i] == '+') ++i;
+  if (i == s.size()) return std::nullopt;
+  uint64_t row = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    row = row * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (row > 0xFFFFFFFFull) return std::nullopt;
+  }
+  if (row == 0) return std::nullopt;
+  return CellPosition{static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)};
+}
+
+WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
+  WorkbookLinks result;
+  ZipArchive::OpenError open_error;
+  auto zip = ZipArchive::open(path, open_error);
+  if (!zip) return result;
+  auto workbook = read_text_member(*zip, "xl/workbook.xml");
+  if (!workbook) return result;
+  Relationships book_rels =
+      read_relationships(read_text_member(*zip, "xl/_rels/workbook.xml.rels").value_or(""));
+
+  struct Listed {
+    std::string name, id;
+  };
+  std::vector<Listed> sheets;
+  {
+    pugi::xml_document doc;
+    load(doc, *workbook);
+    for_each_element(doc, [&](const pugi::xml_node& n) {
+      if (local_name(n.name()) != "sheet") return;
+      auto name = attribute(n, "name");
+      auto id = attribute(n, "id");
+      if (name && id) sheets.push_back({*name, *id});
+    });
+  }
+
+  for (const Listed& sheet : sheets) {
+    auto rel = book_rels.find(sheet.id);
+    if (rel == book_rels.end()) continue;
+    std::string_view target = rel->second;
+    while (!target.empty() && target.front() == '/') target.remove_prefix(1);
+    std::string member = target.substr(0, 3) == "xl/" ? std::string(target)
+                                                      : "xl/" + std::string(target);
+    auto xml = read_text_member(*zip, member);
+    if (!xml) continue;
+    size_t slash = member.rfind('/');
+    std::string rels_member = slash == std::string::npos
+                                  ? "_rels/" + member + ".rels"
+                                  : member.substr(0, slash) + "/_rels/" + member.substr(slash + 1) + ".rels";
+    Relationships sheet_rels =
+        read_relationships(read_text_member(*zip, rels_member).value_or(""));
+
+    SheetLinks links;
+    pugi::xml_document doc;
+    load(doc, *xml);
+    for_each_element(doc, [&](const pugi::xml_node& n) {
+      if (local_name(n.name()) != "hyperlink") return;
+      auto ref = attribute(n, "ref");
+      auto location = attribute(n, "location");
+      auto id = attribute(n, "id");
+      std::optional<std::string> link;
+      if (id) {
+        auto it = sheet_rels.find(*id);
+        if (it != sheet_rels.end()) link = it->second;
+      }
+      if (!link && location) link = location;
+      if (!ref || !link) return;
+      auto pos = parse_cell_ref(std::string_view(*ref).substr(0, ref->find(':')));
+      if (!pos) return;
+      links[*pos] = *link;
+    });
+    result[sheet.name] = std::move(links);
+  }
+  return result;
+}
+
+}  // namespace corvane

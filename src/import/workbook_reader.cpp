@@ -1,0 +1,349 @@
+#include "import/workbook_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "import/workbook_backends.h"
+#include "util/text.h"
+
+namespace corvane {
+
+std::optional<WorkbookFormat> workbook_format_for(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (ext.empty()) return std::nullopt;
+  ext.erase(0, 1);
+  if (ext == "xls" || ext == "xla") return WorkbookFormat::Xls;
+  if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") return WorkbookFormat::Xlsx;
+  if (ext == "xlsb") return WorkbookFormat::Xlsb;
+  if (ext == "ods") return WorkbookFormat::Ods;
+  return std::nullopt;
+}
+
+const char* cell_error_name(CellError e) {
+  switch (e) {
+    case CellError::Div0: return "Div0";
+    case CellError::NA: return "NA";
+    case CellError::Name: return "Name";
+    case CellError::Null: return "Null";
+    case CellError::Num: return "Num";
+    case CellError::Ref: return "Ref";
+    case CellError::Value: return "Value";
+    case CellError::GettingData: return "GettingData";
+  }
+  return "Value";
+}
+
+// ---- SheetGrid ----
+
+template <class T>
+SheetGrid<T>::SheetGrid(std::vector<Placed> cells) {
+  if (cells.empty()) return;
+  std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  // Equal positions: the one given last wins (stable sort kept their order).
+  size_t out = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (out > 0 && cells[out - 1].row == cells[i].row && cells[out - 1].col == cells[i].col) {
+      cells[out - 1] = std::move(cells[i]);
+    } else {
+      if (out != i) cells[out] = std::move(cells[i]);
+      ++out;
+    }
+  }
+  cells.resize(out);
+  cells_ = std::move(cells);
+
+  uint32_t min_col = cells_.front().col, max_col = cells_.front().col;
+  for (const Placed& p : cells_) {
+    min_col = std::min(min_col, p.col);
+    max_col = std::max(max_col, p.col);
+  }
+  first_row_ = cells_.front().row;
+  first_col_ = min_col;
+  height_ = cells_.back().row - first_row_ + 1;
+  width_ = max_col - min_col + 1;
+  row_start_.assign(static_cast<size_t>(height_) + 1, 0);
+  for (const Placed& p : cells_) ++row_start_[p.row - first_row_ + 1];
+  for (size_t r = 1; r < row_start_.size(); ++r) row_start_[r] += row_start_[r - 1];
+}
+
+template <class T>
+const T& SheetGrid<T>::at(uint32_t row, uint32_t col) const {
+  static const T kEmpty{};
+  if (row >= height_ || col >= width_) return kEmpty;
+  const uint32_t sheet_col = first_col_ + col;
+  const Placed* b = row_begin(row);
+  const Placed* e = row_end(row);
+  const Placed* it =
+      std::lower_bound(b, e, sheet_col, [](const Placed& p, uint32_t c) { return p.col < c; });
+  if (it == e || it->col != sheet_col) return kEmpty;
+  return it->value;
+}
+
+template <class T>
+const T* SheetGrid<T>::at_sheet(uint32_t row, uint32_t col) const {
+  if (!contains_sheet(row, col)) return nullptr;
+  const uint32_t r = row - first_row_;
+  const Placed* b = row_begin(r);
+  const Placed* e = row_end(r);
+  const Placed* it =
+      std::lower_bound(b, e, col, [](const Placed& p, uint32_t c) { return p.col < c; });
+  if (it == e || it->col != col) return nullptr;
+  return &it->value;
+}
+
+template class SheetGrid<CellValue>;
+template class SheetGrid<std::string>;
+
+// ---- the reader ----
+
+namespace {
+
+const char* format_prefix(WorkbookFormat f) {
+  switch (f) {
+    case WorkbookFormat::Xls: return "Xls error: ";
+    case WorkbookFormat::Xlsx: return "Xlsx error: ";
+    case WorkbookFormat::Xlsb: return "Xlsb error: ";
+    case WorkbookFormat::Ods: return "Ods error: ";
+  }
+  return "";
+}
+
+CommandError prefixed(WorkbookFormat f, const CommandError& e) {
+  return CommandError::invalid(format_prefix(f) + e.message);
+}
+
+}  // namespace
+
+WorkbookReader::WorkbookReader(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+WorkbookReader::WorkbookReader(WorkbookReader&&) noexcept = default;
+WorkbookReader& WorkbookReader::operator=(WorkbookReader&&) noexcept = default;
+WorkbookReader::~WorkbookReader() = default;
+
+Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
+  auto format = workbook_format_for(path);
+  if (!format) return CommandError::invalid("Cannot detect file format");
+  if (*format == WorkbookFormat::Xlsb) {
+    return CommandError::invalid(
+        std::string(format_prefix(*format)) +
+        "binary workbooks (.xlsb) cannot be read; save the workbook as .xlsx and import that file");
+  }
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxWorkbookFileBytes) {
+    return CommandError::invalid(std::string(format_prefix(*format)) +
+                                 "the file is larger than 512 MiB");
+  }
+  BackendResult backend = *format == WorkbookFormat::Xls  ? open_xls_backend(path)
+                          : *format == WorkbookFormat::Ods ? open_ods_backend(path)
+                                                           : open_xlsx_backend(path);
+  if (!backend) return prefixed(*format, backend.error());
+  (*backend)->format = *format;
+  return WorkbookReader(std::move(*backend));
+}
+
+WorkbookFormat WorkbookReader::format() const { return backend_->format; }
+const std::vector<std::string>& WorkbookReader::sheet_names() const { return backend_->names; }
+bool WorkbookReader::date1904() const { return backend_->date1904; }
+
+Result<SheetData> WorkbookReader::read_sheet(size_t index) {
+  if (index >= backend_->names.size()) {
+    return CommandError::invalid(std::string(format_prefix(backend_->format)) +
+                                 "no sheet at position " + std::to_string(index + 1));
+  }
+  auto sheet = backend_->read_sheet(index);
+  if (!sheet) return prefixed(backend_->format, sheet.error());
+  return sheet;
+}
+
+// ---- shared conversions ----
+
+NumberFormatKind builtin_number_format_kind(uint32_t id) {
+  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || id == 45 ||
+      id == 47) {
+    return NumberFormatKind::Date;
+  }
+  if (id == 46) return NumberFormatKind::Duration;
+  return NumberFormatKind::Number;
+}
+
+NumberFormatKind number_format_code_kind(std::string_view code) {
+  bool date = false;
+  bool elapsed = false;
+  for (size_t i = 0; i < code.size(); ++i) {
+    char c = code[i];
+    if (c == '"') {
+      size_t end = code.find('"', i + 1);
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;  // the next character is literal or a padding mark
+    } else if (c == '[') {
+      size_t end = code.find(']', i + 1);
+      if (end == std::string_view::npos) break;
+      std::string_view inner = code.substr(i + 1, end - i - 1);
+      // [h], [mm], [ss]: elapsed time; anything else is a colour, a
+      // condition or a locale.
+      if (!inner.empty()) {
+        char first = static_cast<char>(std::tolower(static_cast<unsigned char>(inner[0])));
+        bool same = (first == 'h' || first == 'm' || first == 's');
+        for (char x : inner) same = same && std::tolower(static_cast<unsigned char>(x)) == first;
+        if (same) elapsed = true;
+      }
+      i = end;
+    } else {
+      char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') date = true;
+    }
+  }
+  if (elapsed) return NumberFormatKind::Duration;
+  return date ? NumberFormatKind::Date : NumberFormatKind::Number;
+}
+
+bool parse_cell_error(std::string_view code, CellError& out) {
+  static const std::pair<std::string_view, CellError> kCodes[] = {
+      {"#DIV/0!", CellError::Div0}, {"#N/A", CellError::NA},       {"#NAME?", CellError::Name},
+      {"#NULL!", CellError::Null},  {"#NUM!", CellError::Num},     {"#REF!", CellError::Ref},
+      {"#VALUE!", CellError::Value}, {"#GETTING_DATA", CellError::GettingData}};
+  for (const auto& [text, kind] : kCodes) {
+    if (code == text) {
+      out = kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string unescape_ooxml_text(std::string_view s) {
+  if (s.find("_x") == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+      uint32_t cp = 0;
+      bool hex = true;
+      for (size_t k = i + 2; k < i + 6; ++k) {
+        char c = s[k];
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
+        if (d < 0) {
+          hex = false;
+          break;
+        }
+        cp = cp * 16 + static_cast<uint32_t>(d);
+      }
+      if (hex && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+        append_utf8(out, static_cast<char32_t>(cp));
+        i += 6;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+namespace {
+
+bool is_ident_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+}
+
+std::string column_letters(uint32_t col) {
+  std::string letters;
+  for (uint64_t c = static_cast<uint64_t>(col) + 1; c > 0; c = (c - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  }
+  return letters;
+}
+
+// A token such as "$B$7" moved by the offset; any other token is returned
+// unchanged with `is_ref` false. A reference moved off the sheet is #REF!.
+std::string shift_reference(std::string_view token, int64_t rows, int64_t cols, bool& is_ref) {
+  is_ref = false;
+  size_t i = 0;
+  bool col_abs = false, row_abs = false;
+  if (i < token.size() && token[i] == '$') col_abs = true, ++i;
+  size_t letters_start = i;
+  uint64_t col = 0;
+  while (i < token.size() && std::isalpha(static_cast<unsigned char>(token[i]))) {
+    col = col * 26 + static_cast<uint64_t>(std::toupper(static_cast<unsigned char>(token[i])) - 'A' + 1);
+    ++i;
+  }
+  size_t letters = i - letters_start;
+  if (letters == 0 || letters > 3) return std::string(token);
+  if (i < token.size() && token[i] == '$') row_abs = true, ++i;
+  size_t digits_start = i;
+  uint64_t row = 0;
+  while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])) && i - digits_start < 8) {
+    row = row * 10 + static_cast<uint64_t>(token[i] - '0');
+    ++i;
+  }
+  if (i == digits_start || i != token.size() || row == 0) return std::string(token);
+  is_ref = true;
+  int64_t new_col = static_cast<int64_t>(col) - 1 + (col_abs ? 0 : cols);
+  int64_t new_row = static_cast<int64_t>(row) - 1 + (row_abs ? 0 : rows);
+  if (new_col < 0 || new_col > kMaxSheetCol || new_row < 0 || new_row > kMaxSheetRow) return "#REF!";
+  return std::string(col_abs ? "$" : "") + column_letters(static_cast<uint32_t>(new_col)) +
+         (row_abs ? "$" : "") + std::to_string(new_row + 1);
+}
+
+}  // namespace
+
+std::string shift_formula(std::string_view f, int64_t rows, int64_t cols) {
+  std::string out;
+  out.reserve(f.size() + 8);
+  size_t i = 0;
+  auto copy_quoted = [&](char quote) {
+    out.push_back(f[i++]);
+    while (i < f.size()) {
+      char c = f[i++];
+      out.push_back(c);
+      if (c == quote) {
+        if (i < f.size() && f[i] == quote) {
+          out.push_back(f[i++]);
+          continue;
+        }
+        break;
+      }
+    }
+  };
+  while (i < f.size()) {
+    char c = f[i];
+    if (c == '"' || c == '\'') {
+      copy_quoted(c);
+    } else if (c == '[') {
+      int depth = 0;
+      while (i < f.size()) {
+        char x = f[i++];
+        out.push_back(x);
+        if (x == '[') ++depth;
+        else if (x == ']' && --depth == 0) break;
+      }
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      // A number (1E5, 2.5): never a reference.
+      while (i < f.size() && (is_ident_char(f[i]) ||
+                              ((f[i] == '+' || f[i] == '-') && (f[i - 1] == 'E' || f[i - 1] == 'e')))) {
+        out.push_back(f[i++]);
+      }
+    } else if (is_ident_char(c)) {
+      size_t start = i;
+      while (i < f.size() && is_ident_char(f[i])) ++i;
+      std::string_view token = f.substr(start, i - start);
+      bool followed_by_call = i < f.size() && (f[i] == '(' || f[i] == '!');
+      bool is_ref = false;
+      std::string shifted = followed_by_call ? std::string(token) : shift_reference(token, rows, cols, is_ref);
+      out += shifted;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace corvane

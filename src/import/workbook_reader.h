@@ -1,0 +1,148 @@
+// The one spreadsheet reader behind every import. The format is chosen by the
+// file's extension: .xlsx/.xlsm/.xlam (OOXML) and .ods (OpenDocument) are
+// read by our own code from the zip archive, .xls/.xla through FreeXL, .xlsb
+// is refused. A sheet is given as the used rectangle of typed cells (the
+// first to the last row and column holding a value) and a second rectangle of
+// formula texts. Files come from users: sizes, cell counts and coordinates are
+// bounded and a malformed file gives an error text, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace corvane {
+
+enum class WorkbookFormat { Xls, Xlsx, Xlsb, Ods };
+
+// Exact, case-sensitive comparison of the extension ("XLSX" is unknown).
+std::optional<WorkbookFormat> workbook_format_for(const std::filesystem::path& path);
+
+enum class CellKind : uint8_t {
+  Empty,
+  Int,          // integer
+  Float,        // number
+  Text,
+  Bool,
+  DateTime,     // serial number of a cell formatted as a date or time
+  Duration,     // serial number of a cell formatted as elapsed time ([h]:mm)
+  DateTimeIso,  // ISO 8601 date-time text as the file stores it
+  DurationIso,  // ISO 8601 duration text as the file stores it
+  Error,
+};
+
+enum class CellError : uint8_t { Div0, NA, Name, Null, Num, Ref, Value, GettingData };
+
+struct CellValue {
+  CellKind kind = CellKind::Empty;
+  CellError error = CellError::Value;  // Error only
+  bool boolean = false;                // Bool only
+  int64_t integer = 0;                 // Int only
+  double number = 0;                   // Float, DateTime, Duration
+  std::string text;                    // Text, DateTimeIso, DurationIso
+
+  static CellValue of_text(std::string t) {
+    CellValue v;
+    v.kind = CellKind::Text;
+    v.text = std::move(t);
+    return v;
+  }
+  static CellValue of_number(double d, CellKind kind = CellKind::Float) {
+    CellValue v;
+    v.kind = kind;
+    v.number = d;
+    return v;
+  }
+};
+
+const char* cell_error_name(CellError e);  // "Div0", "NA", …
+
+// A rectangle of cells stored sparsely: sheets may place one cell far away
+// from the others, so only the cells present are held. Coordinates given to
+// `at` are relative to the rectangle; `first_row`/`first_col` are its origin
+// on the sheet (zero-based).
+template <class T>
+class SheetGrid {
+ public:
+  struct Placed {
+    uint32_t row;  // sheet coordinates
+    uint32_t col;
+    T value;
+  };
+
+  SheetGrid() = default;
+  // Takes cells in any order; a later cell at the same position wins.
+  explicit SheetGrid(std::vector<Placed> cells);
+
+  bool empty() const { return cells_.empty(); }
+  uint32_t first_row() const { return first_row_; }
+  uint32_t first_col() const { return first_col_; }
+  uint32_t height() const { return height_; }
+  uint32_t width() const { return width_; }
+  size_t cell_count() const { return cells_.size(); }
+
+  // Relative to the rectangle; an absent cell gives the empty value.
+  const T& at(uint32_t row, uint32_t col) const;
+  // Sheet coordinates; nullptr when outside the rectangle or absent.
+  const T* at_sheet(uint32_t row, uint32_t col) const;
+  bool contains_sheet(uint32_t row, uint32_t col) const {
+    return !empty() && row >= first_row_ && col >= first_col_ && row - first_row_ < height_ &&
+           col - first_col_ < width_;
+  }
+  // The cells present in one row of the rectangle, by column.
+  const Placed* row_begin(uint32_t row) const { return cells_.data() + row_start_[row]; }
+  const Placed* row_end(uint32_t row) const { return cells_.data() + row_start_[row + 1]; }
+
+ private:
+  std::vector<Placed> cells_;          // sorted by row, then column
+  std::vector<uint32_t> row_start_;    // height + 1 offsets into cells_
+  uint32_t first_row_ = 0, first_col_ = 0, height_ = 0, width_ = 0;
+};
+
+using CellRange = SheetGrid<CellValue>;
+using FormulaRange = SheetGrid<std::string>;  // formula text without "="
+
+struct SheetData {
+  CellRange values;
+  FormulaRange formulas;  // empty when the format gives none
+};
+
+class WorkbookReader {
+ public:
+  WorkbookReader(WorkbookReader&&) noexcept;
+  WorkbookReader& operator=(WorkbookReader&&) noexcept;
+  ~WorkbookReader();
+
+  // Errors are the reader's texts: "Cannot detect file format" for an
+  // unknown extension, else "Xls error: ", "Xlsx error: ", "Xlsb error: " or
+  // "Ods error: " followed by the cause (kind `invalid`).
+  static Result<WorkbookReader> open(const std::filesystem::path& path);
+
+  WorkbookFormat format() const;
+  // Workbook order, visibility not consulted.
+  const std::vector<std::string>& sheet_names() const;
+  // Serial numbers count from 1904-01-01 instead of 1899-12-30.
+  bool date1904() const;
+  // Values and formulas of one sheet; the error carries the format prefix.
+  Result<SheetData> read_sheet(size_t index);
+
+  struct Backend;
+
+ private:
+  explicit WorkbookReader(std::unique_ptr<Backend> backend);
+  std::unique_ptr<Backend> backend_;
+};
+
+// Walks a range row by row, every row as wide as the range.
+struct RowCursor {
+  const CellRange* range = nullptr;
+  uint32_t next = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,123 @@
+#include "import/zip_members.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace corvane {
+
+struct ZipArchive::Impl {
+  zip_t* zip = nullptr;
+  ZipLimits limits;
+  uint64_t total_read = 0;
+  ~Impl() {
+    if (zip) zip_discard(zip);
+  }
+};
+
+ZipArchive::ZipArchive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+ZipArchive::~ZipArchive() = default;
+
+std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, OpenError& error,
+                                           ZipLimits limits) {
+  // The file is opened first so a missing or unreadable file is told apart
+  // from a file that is not a zip archive.
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = {true, std::strerror(errno)};
+    return std::nullopt;
+  }
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  zip_source_t* source = zip_source_filep_create(file, 0, -1, &zerr);
+  if (!source) {
+    std::fclose(file);
+    error = {false, zip_error_strerror(&zerr)};
+    zip_error_fini(&zerr);
+    return std::nullopt;
+  }
+  zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &zerr);
+  if (!zip) {
+    zip_source_free(source);  // also closes the file
+    error = {false, zip_error_strerror(&zerr)};
+    zip_error_fini(&zerr);
+    return std::nullopt;
+  }
+  zip_error_fini(&zerr);
+  auto impl = std::make_unique<Impl>();
+  impl->zip = zip;
+  impl->limits = limits;
+  return ZipArchive(std::move(impl));
+}
+
+uint64_t ZipArchive::entry_count() const {
+  zip_int64_t n = zip_get_num_entries(impl_->zip, 0);
+  return n < 0 ? 0 : static_cast<uint64_t>(n);
+}
+
+std::string ZipArchive::entry_name(uint64_t index) const {
+  const char* name = zip_get_name(impl_->zip, index, 0);
+  return name ? name : "";
+}
+
+std::optional<uint64_t> ZipArchive::find(std::string_view name) const {
+  zip_int64_t i = zip_name_locate(impl_->zip, std::string(name).c_str(), 0);
+  if (i < 0) return std::nullopt;
+  return static_cast<uint64_t>(i);
+}
+
+std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) {
+  auto fail = [&](std::string message) -> std::optional<std::string> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  const ZipLimits& lim = impl_->limits;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->zip, index, 0, &st) != 0) return fail(zip_strerror(impl_->zip));
+  // The declared size is only a hint for the buffer: the archive may lie, so
+  // the bytes actually inflated are counted against the limits below.
+  uint64_t member_cap = lim.max_member_bytes;
+  uint64_t left_total = lim.max_total_bytes - impl_->total_read;
+  uint64_t cap = member_cap < left_total ? member_cap : left_total;
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
+
+  zip_file_t* file = zip_fopen_index(impl_->zip, index, 0);
+  if (!file) return fail(zip_strerror(impl_->zip));
+  std::string out;
+  if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<size_t>(st.size));
+  char buf[65536];
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buf, sizeof buf);
+    if (n < 0) {
+      std::string message = zip_file_strerror(file);
+      zip_fclose(file);
+      return fail(message);
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<uint64_t>(n) > cap) {
+      zip_fclose(file);
+      impl_->total_read += out.size();
+      return fail("member is too large to read");
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  zip_fclose(file);
+  impl_->total_read += out.size();
+  return out;
+}
+
+std::optional<std::string> ZipArchive::read(std::string_view name, std::string* error) {
+  auto index = find(name);
+  if (!index) {
+    if (error) *error = "missing member " + std::string(name);
+    return std::nullopt;
+  }
+  return read(*index, error);
+}
+
+}  // namespace corvane

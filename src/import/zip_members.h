@@ -1,0 +1,52 @@
+// Reading members of a zip archive that came from a user. Workbooks (.xlsx,
+// .ods) are zip archives of XML parts; an archive can declare small sizes and
+// inflate to gigabytes, so every read is bounded per member and per archive,
+// and no member name is ever used as a path.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+struct ZipLimits {
+  uint64_t max_member_bytes = 256ull << 20;  // one decompressed member
+  uint64_t max_total_bytes = 512ull << 20;   // all members read from one archive
+};
+
+class ZipArchive {
+ public:
+  // Where opening failed: the file itself, or its reading as a zip archive.
+  struct OpenError {
+    bool file_failed = false;
+    std::string message;
+  };
+
+  ZipArchive(ZipArchive&&) noexcept;
+  ZipArchive& operator=(ZipArchive&&) noexcept;
+  ~ZipArchive();
+
+  // Fills `error` and returns nothing on failure.
+  static std::optional<ZipArchive> open(const std::filesystem::path& path, OpenError& error,
+                                        ZipLimits limits = {});
+
+  uint64_t entry_count() const;
+  std::string entry_name(uint64_t index) const;
+  std::optional<uint64_t> find(std::string_view name) const;
+
+  // The whole member, decompressed and checked; nullopt with `error` set when
+  // it cannot be opened, is damaged or exceeds the limits.
+  std::optional<std::string> read(uint64_t index, std::string* error = nullptr);
+  std::optional<std::string> read(std::string_view name, std::string* error = nullptr);
+
+ private:
+  struct Impl;
+  explicit ZipArchive(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace corvane

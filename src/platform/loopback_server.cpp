@@ -1,0 +1,229 @@
+#include "platform/loopback_server.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+#include <sys/random.h>
+
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+
+#include "commands/dispatch.h"
+#include "platform/assets.h"
+
+namespace corvane {
+
+std::string random_token() {
+  unsigned char bytes[24];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 15]);
+  }
+  return out;
+}
+
+namespace {
+
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::string cookie_value(const httplib::Request& req, const std::string& name) {
+  auto cookies = req.get_header_value("Cookie");
+  size_t pos = 0;
+  while (pos < cookies.size()) {
+    size_t end = cookies.find(';', pos);
+    if (end == std::string::npos) end = cookies.size();
+    std::string part = cookies.substr(pos, end - pos);
+    size_t s = part.find_first_not_of(' ');
+    if (s != std::string::npos) part = part.substr(s);
+    if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
+    pos = end + 1;
+  }
+  return {};
+}
+
+// One connected event stream.
+struct EventClient {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<std::string> queue;
+  bool closed = false;
+};
+
+}  // namespace
+
+struct LoopbackServer::Impl {
+  AppState& state;
+  LoopbackOptions opts;
+  httplib::Server server;
+  int port = 0;
+  std::mutex clients_mu;
+  std::list<std::shared_ptr<EventClient>> clients;
+  std::atomic<bool> stopping{false};
+
+  Impl(AppState& s, LoopbackOptions o) : state(s), opts(std::move(o)) {}
+
+  bool host_allowed(const std::string& host) const {
+    const std::string p = std::to_string(port);
+    return host == "127.0.0.1:" + p || host == "localhost:" + p;
+  }
+  bool origin_allowed(const httplib::Request& req) const {
+    if (!req.has_header("Origin")) return true;
+    const std::string o = req.get_header_value("Origin");
+    const std::string p = std::to_string(port);
+    return o == "http://127.0.0.1:" + p || o == "http://localhost:" + p;
+  }
+  bool token_ok(const httplib::Request& req) const {
+    if (req.has_header("X-Corvane-Token")) return same_secret(req.get_header_value("X-Corvane-Token"), opts.token);
+    if (req.has_param("token")) return same_secret(req.get_param_value("token"), opts.token);
+    auto c = cookie_value(req, "corvane_token");
+    return !c.empty() && same_secret(c, opts.token);
+  }
+
+  void broadcast(const std::string& event, const Json& payload) {
+    Json j = Json::object();
+    j["event"] = event;
+    j["payload"] = payload;
+    std::string frame = "data: " + j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+    std::lock_guard lock(clients_mu);
+    for (auto& c : clients) {
+      {
+        std::lock_guard cl(c->mu);
+        c->queue.push_back(frame);
+      }
+      c->cv.notify_one();
+    }
+  }
+
+  void routes() {
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (!host_allowed(req.get_header_value("Host")) || !origin_allowed(req)) {
+        res.status = 403;
+        res.set_content("Forbidden", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (!token_ok(req)) {
+        res.status = 401;
+        res.set_content("A valid token is required.", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
+      Envelope e;
+      if (args.is_discarded()) e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
+      else e = call_command(state, name, args);
+      res.set_content(e.to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
+
+    server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
+      auto client = std::make_shared<EventClient>();
+      {
+        std::lock_guard lock(clients_mu);
+        clients.push_back(client);
+      }
+      res.set_header("Cache-Control", "no-store");
+      res.set_chunked_content_provider(
+          "text/event-stream",
+          [this, client](size_t, httplib::DataSink& sink) {
+            std::unique_lock lock(client->mu);
+            client->cv.wait_for(lock, std::chrono::seconds(15),
+                                [&] { return !client->queue.empty() || client->closed || stopping.load(); });
+            if (client->closed || stopping.load()) return false;
+            if (client->queue.empty()) return sink.write(": keep-alive\n\n", 15);
+            while (!client->queue.empty()) {
+              std::string f = std::move(client->queue.front());
+              client->queue.pop_front();
+              if (!sink.write(f.data(), f.size())) return false;
+            }
+            return true;
+          },
+          [this, client](bool) {
+            std::lock_guard lock(clients_mu);
+            clients.remove(client);
+          });
+    });
+
+    server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      auto asset = load_asset(req.path);
+      if (!asset) {
+        res.status = 404;
+        res.set_content("Not found", "text/plain");
+        return;
+      }
+      if (req.has_param("token"))
+        res.set_header("Set-Cookie", "corvane_token=" + opts.token + "; Path=/; HttpOnly; SameSite=Strict");
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(asset->body, asset->mime);
+    });
+  }
+};
+
+LoopbackServer::LoopbackServer(AppState& state, LoopbackOptions opts)
+    : impl_(std::make_unique<Impl>(state, std::move(opts))) {
+  if (impl_->opts.token.empty()) impl_->opts.token = random_token();
+  impl_->routes();
+  *state.emitter = [impl = impl_.get()](const std::string& event, const Json& payload) {
+    impl->broadcast(event, payload);
+  };
+}
+
+LoopbackServer::~LoopbackServer() {
+  *impl_->state.emitter = nullptr;
+  stop();
+}
+
+bool LoopbackServer::bind(std::string& error) {
+  if (impl_->opts.port > 0) {
+    if (!impl_->server.bind_to_port("127.0.0.1", impl_->opts.port)) {
+      error = "port " + std::to_string(impl_->opts.port) + " is not available";
+      return false;
+    }
+    impl_->port = impl_->opts.port;
+  } else {
+    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+    if (impl_->port <= 0) {
+      error = "no free port on 127.0.0.1";
+      return false;
+    }
+  }
+  return true;
+}
+
+int LoopbackServer::port() const { return impl_->port; }
+const std::string& LoopbackServer::token() const { return impl_->opts.token; }
+std::string LoopbackServer::address() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->opts.token;
+}
+
+void LoopbackServer::run() { impl_->server.listen_after_bind(); }
+
+void LoopbackServer::stop() {
+  impl_->stopping = true;
+  {
+    std::lock_guard lock(impl_->clients_mu);
+    for (auto& c : impl_->clients) {
+      std::lock_guard cl(c->mu);
+      c->closed = true;
+      c->cv.notify_all();
+    }
+  }
+  impl_->server.stop();
+}
+
+}  // namespace corvane

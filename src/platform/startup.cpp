@@ -1,0 +1,144 @@
+#include "platform/startup.h"
+
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/recent_workspaces.h"
+#include "app/workspace.h"
+#include "commands/command_error.h"
+#include "platform/folders.h"
+
+namespace corvane {
+
+std::optional<std::filesystem::path> isolated_dir() {
+  const char* v = std::getenv("CORVANE_ISOLATED_DIR");
+  if (!v || !*v) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(v, ec)) return std::nullopt;
+  return std::filesystem::path(v);
+}
+
+void install_logging(const std::filesystem::path& log_dir, bool to_stderr) {
+  std::vector<spdlog::sink_ptr> sinks;
+  if (to_stderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  else sinks.push_back(std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
+  std::error_code ec;
+  std::filesystem::create_directories(log_dir, ec);
+  try {
+    sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / "Corvane.log").string(),
+                                                                           5'000'000, 10));
+  } catch (const spdlog::spdlog_ex& e) {
+    std::fprintf(stderr, "log file unavailable: %s\n", e.what());
+  }
+  auto logger = std::make_shared<spdlog::logger>("corvane", sinks.begin(), sinks.end());
+  logger->set_level(spdlog::level::info);
+  logger->flush_on(spdlog::level::info);
+  spdlog::set_default_logger(logger);
+}
+
+bool is_openable_file(const std::string& text) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto ends_with = [&](std::string_view suffix) {
+    return lower.size() > suffix.size() - 1 && lower.size() >= suffix.size() &&
+           lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  bool named = (lower.size() > 3 && ends_with(".cvz")) || (lower.size() > 5 && ends_with(".cvzdb"));
+  if (!named) return false;
+  std::error_code ec;
+  auto st = std::filesystem::status(text, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+namespace {
+bool ends_with_cvzdb(const std::string& text) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.size() >= 6 && lower.compare(lower.size() - 6, 6, ".cvzdb") == 0;
+}
+
+void set_startup_error(AppState& state, const std::string& path, const CommandError& e) {
+  std::lock_guard lock(state.startup_error_mutex);
+  state.startup_error = "Could not open " + path + ": " + command_error_message(e);
+}
+}  // namespace
+
+std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& error) {
+  auto base = base_folder();
+  if (!base) {
+    error = "neither a Documents folder nor a home folder could be found";
+    return nullptr;
+  }
+  auto config = config_folder();
+  if (!config) {
+    error = "the configuration folder could not be resolved";
+    return nullptr;
+  }
+  auto state = std::make_unique<AppState>();
+  state->default_workspace = *base / "Corvane" / "Default.cvzdb";
+  state->config_dir = *config;
+  state->log_dir = log_folder();
+  auto isolated = isolated_dir();
+  if (isolated) {
+    state->default_workspace = *isolated / "Smoke.cvzdb";
+    state->config_dir = *isolated / "config";
+  }
+
+  bool opened = false;
+  if (!isolated) {
+    std::optional<std::string> last;
+    for (const auto& a : opts.files)
+      if (is_openable_file(a)) last = a;
+    if (last && ends_with_cvzdb(*last)) {
+      auto st = open_workspace_db(*state, *last, std::nullopt);
+      if (st.ok()) opened = true;
+      else set_startup_error(*state, *last, st.error());
+    } else if (last) {
+      std::lock_guard lock(state->opened_file_mutex);
+      state->pending_opened_file = *last;
+    }
+  }
+  if (!opened) open_initial_workspace(*state);
+  return state;
+}
+
+void open_initial_workspace(AppState& state) {
+  auto recent = load_recent_workspaces(state.config_dir);
+  std::optional<std::filesystem::path> candidate;
+  if (recent.last && path_exists(*recent.last)) candidate = std::filesystem::path(*recent.last);
+  else if (path_exists(state.default_workspace)) candidate = state.default_workspace;
+  if (!candidate) return;
+  auto st = open_workspace_db(state, *candidate, std::nullopt);
+  if (!st.ok()) {
+    set_startup_error(state, candidate->string(), st.error());
+    spdlog::warn("could not open the workspace at start-up");
+  }
+}
+
+void shutdown_app(AppState& state) { close_workspace_db(state); }
+
+bool on_second_instance(AppState* state, const std::vector<std::string>& args, const std::string& cwd) {
+  std::optional<std::string> last;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string a = args[i];
+    // A relative name means a file beside the launch that named it.
+    if (!a.empty() && a.front() != '/' && !cwd.empty()) a = (std::filesystem::path(cwd) / a).string();
+    if (is_openable_file(a)) last = a;
+  }
+  if (!last) return false;
+  if (state) {
+    {
+      std::lock_guard lock(state->opened_file_mutex);
+      state->pending_opened_file = *last;
+    }
+    state->emit("file://opened", nullptr);
+  }
+  return true;
+}
+
+}  // namespace corvane
