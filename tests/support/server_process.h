@@ -1,0 +1,124 @@
+// Starts `corvane --serve` as a child process in a private home folder and
+// talks to it over HTTP, as a browser would.
+#pragma once
+
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace corvane::testing {
+
+struct ServeProcess {
+  pid_t pid = -1;
+  int port = 0;
+  std::string token;
+  std::filesystem::path home;
+  FILE* out = nullptr;
+
+  // `isolated`: run with CORVANE_ISOLATED_DIR = home/iso.
+  bool start(const std::filesystem::path& home_dir, bool isolated, std::vector<std::string> extra = {}) {
+    home = home_dir;
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::create_directories(home / "iso");
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(pipefd[1], STDOUT_FILENO);
+      close(pipefd[0]);
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+      unsetenv("XDG_STATE_HOME");
+      if (isolated) setenv("CORVANE_ISOLATED_DIR", (home / "iso").c_str(), 1);
+      else unsetenv("CORVANE_ISOLATED_DIR");
+      std::vector<std::string> args = {CORVANE_BINARY, "--serve"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(CORVANE_BINARY, argv.data());
+      _exit(127);
+    }
+    close(pipefd[1]);
+    out = fdopen(pipefd[0], "r");
+    char line[1024];
+    while (fgets(line, sizeof line, out)) {
+      std::string s = line;
+      auto at = s.find("http://127.0.0.1:");
+      if (at == std::string::npos) continue;
+      auto colon = at + std::string("http://127.0.0.1:").size();
+      port = std::stoi(s.substr(colon));
+      auto t = s.find("token=");
+      token = s.substr(t + 6);
+      while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+      return true;
+    }
+    return false;
+  }
+
+  httplib::Result post(const std::string& name, const std::string& body, bool with_token = true) {
+    httplib::Client c("127.0.0.1", port);
+    httplib::Headers h;
+    if (with_token) h.emplace("X-Corvane-Token", token);
+    return c.Post(("/invoke/" + name).c_str(), h, body, "application/json");
+  }
+
+  nlohmann::ordered_json call(const std::string& name, const std::string& body = "{}") {
+    auto r = post(name, body);
+    if (!r) return nullptr;
+    return nlohmann::ordered_json::parse(r->body, nullptr, false);
+  }
+
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      pid = -1;
+    }
+    if (out) {
+      fclose(out);
+      out = nullptr;
+    }
+  }
+  ~ServeProcess() { stop(); }
+};
+
+// Runs the binary once more (a second launch) and returns its exit code.
+inline int run_second_launch(const std::filesystem::path& home, const std::filesystem::path& cwd,
+                             const std::vector<std::string>& files) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    unsetenv("CORVANE_ISOLATED_DIR");
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<std::string> args = {CORVANE_BINARY, "--serve"};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    execv(CORVANE_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace corvane::testing
