@@ -10,7 +10,8 @@ DEB_PACKAGES=(
   libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libsecret-1-dev
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-openpyxl xvfb xauth chromium
+  libsodium-dev
+  python3-openpyxl xvfb xauth chromium imagemagick xdotool
 )
 # Node.js may come from elsewhere with npm bundled; add Debian's only when absent.
 command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs)

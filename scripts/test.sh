@@ -7,3 +7,5 @@ bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 (cd frontend && npm run --silent check)
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd frontend && npm run --silent test)
+(cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)

@@ -18,6 +18,16 @@ export class CommandFailure extends Error {
 
 let transport: Transport | null = null;
 
+// The gate watches every failure: a session or workspace that has gone away
+// (a deactivated user, a closed workspace) sends the user back through it.
+type FailureWatcher = (name: string, error: CommandError) => void;
+const watchers = new Set<FailureWatcher>();
+
+export function watchCommandErrors(fn: FailureWatcher): () => void {
+  watchers.add(fn);
+  return () => watchers.delete(fn);
+}
+
 export function setTransport(t: Transport): void {
   transport = t;
 }
@@ -26,6 +36,9 @@ export async function invoke<T>(name: string, args: unknown): Promise<T> {
   if (!transport) throw new CommandFailure(null, "The application is not connected.");
   const answer = await transport(name, args ?? {});
   if ("ok" in answer) return answer.ok as T;
-  if ("error" in answer) throw new CommandFailure(answer.error, null);
+  if ("error" in answer) {
+    watchers.forEach((fn) => fn(name, answer.error));
+    throw new CommandFailure(answer.error, null);
+  }
   throw new CommandFailure(null, answer.rejected);
 }

@@ -1,9 +1,15 @@
-import React from "react";
 import { createRoot } from "react-dom/client";
-import "@fontsource/exo-2/400.css";
-import "@fontsource/exo-2/600.css";
-import { connect } from "./transport";
+// Latin and Latin Extended cover every text the application writes.
+import "@fontsource/exo-2/latin-400.css";
+import "@fontsource/exo-2/latin-ext-400.css";
+import "@fontsource/exo-2/latin-600.css";
+import "@fontsource/exo-2/latin-ext-600.css";
+import "./theme.css";
+import { connect, listen } from "./transport";
+import { followJobEvents } from "./lib/jobs";
 import { App } from "./App";
 
 connect();
+// Job events are followed from the start, before any command could start a job.
+followJobEvents(listen);
 createRoot(document.getElementById("root")!).render(<App />);

@@ -21,6 +21,12 @@ function deliver(event: string, payload: unknown): void {
   listeners.get(event)?.forEach((fn) => fn(payload));
 }
 
+// In the desktop window the page talks to the shell directly; otherwise it is
+// served by the loopback server in a browser.
+export function isDesktop(): boolean {
+  return Boolean(window.webkit?.messageHandlers?.invoke);
+}
+
 export function connect(): void {
   const handler = window.webkit?.messageHandlers?.invoke;
   if (handler) {
@@ -41,7 +47,13 @@ export function connect(): void {
       headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
       body: JSON.stringify(args ?? {}),
     });
-    return (await res.json()) as Envelope;
+    // The server answers a refused request (token, host) in plain text.
+    const text = await res.text();
+    try {
+      return JSON.parse(text) as Envelope;
+    } catch {
+      return { rejected: text || `${res.status} ${res.statusText}` };
+    }
   });
   const source = new EventSource(`/events?token=${encodeURIComponent(token)}`);
   source.onmessage = (m) => {

@@ -10,8 +10,8 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 fs::path backup_folder(const fs::path& workspace) {
-  fs::path parent = workspace.parent_path();
-  if (parent.empty()) parent = ".";
+  // A bare file name has an empty parent: the folder is relative to the current one.
+  const fs::path parent = workspace.parent_path();
   const fs::path name = workspace.filename();
   std::string stem = "Workspace";
   if (!name.empty() && name != "." && name != "..") stem = repair_utf8(name.stem().string());

@@ -210,10 +210,11 @@ void JobHubCore::write_row(JobContext& ctx, const JobProgress& report, bool fina
   }
   Connection& db = *ctx.progress_db_;
   // A body may report while its own transaction holds the write lock; a
-  // running report then gives up its row at once rather than stall the body.
-  // The first and the final report wait like any other writer.
+  // running report then soon gives up its row (the next report or the final
+  // one rewrites it) rather than stall the body for the full wait. The first
+  // and the final report wait like any other writer.
   const bool must_wait = final_report || !ctx.row_written_;
-  (void)db.exec_raw(must_wait ? "PRAGMA busy_timeout = 5000" : "PRAGMA busy_timeout = 0");
+  (void)db.exec_raw(must_wait ? "PRAGMA busy_timeout = 5000" : "PRAGMA busy_timeout = 250");
   auto st = db.query(kUpsertJobRow, report.job_id, report.kind, std::string(job_status_text(report.status)),
                      static_cast<int64_t>(report.progress), report.message, report.error, now_timestamp());
   if (st.ok() && st->run().ok()) ctx.row_written_ = true;

@@ -6,6 +6,7 @@
 #include "app/jobs.h"
 #include "app/modules.h"
 #include "commands/bodies.h"
+#include "export/selfcheck.h"
 
 namespace corvane {
 namespace {
@@ -15,9 +16,16 @@ Result<Json> cmd_app_info(CommandContext&) { return to_json_value(app_info()); }
 Result<Json> cmd_list_modules(CommandContext&) { return to_json_value(module_catalogue()); }
 
 // The self-check workbook; it needs no database connection.
-Result<JobEnd> export_self_check_body(JobContext&, Connection*) {
-  // Call point of the self-check workbook writer, which is not built yet.
-  return CommandError::database("This command is not available yet.");
+Result<JobEnd> export_self_check_body(JobContext& ctx, Connection*) {
+  // The self-check's reporter answers "go on", the job's answers "stop".
+  SelfCheckOutcome outcome = run_export_self_check(
+      [&ctx](int percent, const std::string& message) { return !report_job_progress(ctx, percent, message); });
+  switch (outcome.kind) {
+    case SelfCheckOutcome::Kind::Finished: return JobEnd::Completed;
+    case SelfCheckOutcome::Kind::Cancelled: return JobEnd::Stopped;
+    case SelfCheckOutcome::Kind::Failed: break;
+  }
+  return CommandError::database(outcome.error);
 }
 
 Result<Json> cmd_start_export_self_check(CommandContext& ctx) {

@@ -21,6 +21,8 @@ void install_bodies(std::vector<CommandSpec>& table) {
   install_workspace_bodies(table);
   install_app_bodies(table);
   install_user_bodies(table);
+  install_boq_bodies(table);
+  install_project_bodies(table);
 }
 
 }  // namespace corvane

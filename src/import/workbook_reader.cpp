@@ -39,9 +39,13 @@ const char* cell_error_name(CellError e) {
 template <class T>
 SheetGrid<T>::SheetGrid(std::vector<Placed> cells) {
   if (cells.empty()) return;
-  std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
+  auto before = [](const Placed& a, const Placed& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  // Files list their cells in order almost always; sorting is the exception.
+  if (!std::is_sorted(cells.begin(), cells.end(), before)) {
+    std::stable_sort(cells.begin(), cells.end(), before);
+  }
   // Equal positions: the one given last wins (stable sort kept their order).
   size_t out = 0;
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -217,7 +221,9 @@ bool parse_cell_error(std::string_view code, CellError& out) {
 }
 
 std::string unescape_ooxml_text(std::string_view s) {
-  if (s.find("_x") == std::string_view::npos) return std::string(s);
+  if (s.find("_x") == std::string_view::npos) {
+    return is_valid_utf8(s) ? std::string(s) : repair_utf8(s);
+  }
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
@@ -244,7 +250,7 @@ std::string unescape_ooxml_text(std::string_view s) {
     }
     out.push_back(s[i]);
   }
-  return out;
+  return is_valid_utf8(out) ? out : repair_utf8(out);
 }
 
 namespace {

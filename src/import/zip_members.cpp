@@ -70,6 +70,13 @@ std::optional<uint64_t> ZipArchive::find(std::string_view name) const {
   return static_cast<uint64_t>(i);
 }
 
+std::optional<std::string> ZipArchive::open_error(uint64_t index) {
+  zip_file_t* file = zip_fopen_index(impl_->zip, index, 0);
+  if (!file) return std::string(zip_strerror(impl_->zip));
+  zip_fclose(file);
+  return std::nullopt;
+}
+
 std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) {
   auto fail = [&](std::string message) -> std::optional<std::string> {
     if (error) *error = std::move(message);

@@ -38,6 +38,9 @@ class ZipArchive {
   std::string entry_name(uint64_t index) const;
   std::optional<uint64_t> find(std::string_view name) const;
 
+  // Opens the member without reading it; the error text when it cannot be.
+  std::optional<std::string> open_error(uint64_t index);
+
   // The whole member, decompressed and checked; nullopt with `error` set when
   // it cannot be opened, is damaged or exceeds the limits.
   std::optional<std::string> read(uint64_t index, std::string* error = nullptr);

@@ -52,10 +52,10 @@ enum class RecordTable {
   Expenses,
 };
 inline constexpr RecordTable kRecordTables[] = {
-    RecordTable::Bills,       RecordTable::BoqItems,           RecordTable::Variations,
-    RecordTable::PsInstructions, RecordTable::Milestones,      RecordTable::EngStages,
+    RecordTable::Bills,          RecordTable::BoqItems,           RecordTable::Variations,
+    RecordTable::PsInstructions, RecordTable::Milestones,         RecordTable::EngStages,
     RecordTable::InspectionRequests, RecordTable::MeasurementSheets, RecordTable::Staff,
-    RecordTable::Positions,   RecordTable::Expenses,
+    RecordTable::Positions,      RecordTable::Expenses,
 };
 std::string_view record_table_name(RecordTable table);
 

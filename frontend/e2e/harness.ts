@@ -1,0 +1,160 @@
+// Starts `corvane --serve` in a fresh isolated folder and a headless Chromium
+// against it, and keeps screenshots of what the user saw.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+
+const FRONTEND = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const BUILD = resolve(FRONTEND, "..", process.env.BUILD_DIR ?? "build");
+const CORVANE = process.env.CORVANE_BIN ?? join(BUILD, "corvane");
+const CHROMIUM = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
+export const ARTIFACTS = process.env.E2E_ARTIFACTS ?? join(BUILD, "artifacts", "e2e");
+
+export interface Envelope {
+  ok?: unknown;
+  error?: { kind: string; message: string };
+  rejected?: string;
+}
+
+export interface Server {
+  url: string;
+  origin: string;
+  token: string;
+  folder: string;
+  // A workspace path inside the isolated folder.
+  workspacePath(name: string): string;
+  call(name: string, args?: unknown): Promise<Envelope>;
+  stop(): Promise<void>;
+}
+
+export async function startServer(): Promise<Server> {
+  const folder = mkdtempSync(join(tmpdir(), "corvane-e2e-"));
+  const isolated = join(folder, "isolated");
+  const home = join(folder, "home");
+  mkdirSync(isolated);
+  mkdirSync(home);
+  const child: ChildProcess = spawn(CORVANE, ["--serve"], {
+    env: {
+      ...process.env,
+      CORVANE_ISOLATED_DIR: isolated,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, ".config"),
+      XDG_DATA_HOME: join(home, ".local", "share"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const url = await new Promise<string>((ok, fail) => {
+    let out = "";
+    const timer = setTimeout(() => fail(new Error(`corvane did not start:\n${out}`)), 20_000);
+    const take = (chunk: Buffer) => {
+      out += chunk.toString();
+      const m = /Corvane is serving at (\S+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        ok(m[1]);
+      }
+    };
+    child.stdout!.on("data", take);
+    child.stderr!.on("data", take);
+    child.on("exit", (code) => fail(new Error(`corvane exited with ${code}:\n${out}`)));
+  });
+  const parsed = new URL(url);
+  const token = parsed.searchParams.get("token") ?? "";
+  return {
+    url,
+    origin: parsed.origin,
+    token,
+    folder,
+    workspacePath: (name) => join(isolated, name),
+    async call(name, args = {}) {
+      const res = await fetch(`${parsed.origin}/invoke/${name}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
+        body: JSON.stringify(args),
+      });
+      return (await res.json()) as Envelope;
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        const gone = new Promise((r) => child.once("exit", r));
+        child.kill("SIGTERM");
+        await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+        if (child.exitCode === null) child.kill("SIGKILL");
+      }
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+export interface Browser {
+  page: Page;
+  close(): Promise<void>;
+}
+
+export async function startBrowser(): Promise<Browser> {
+  const profile = mkdtempSync(join(tmpdir(), "corvane-chromium-"));
+  const context: BrowserContext = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.setDefaultTimeout(15_000);
+  return {
+    page,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function snap(page: Page, name: string): Promise<void> {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  // Let the fonts settle so the picture shows what a user sees.
+  await page.evaluate(() => document.fonts.ready);
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+}
+
+// A workspace with its administrator, made through the commands so a test can
+// start at the sign-in screen.
+export async function seedWorkspace(server: Server, admin = { name: "Ada Admin", username: "admin", password: "correct horse 1" }) {
+  const ws = await server.call("create_workspace", {
+    path: server.workspacePath("Smoke.cvzdb"),
+    name: "Harbour Works",
+    country: "Saudi Arabia",
+    currency: "SAR",
+  });
+  if (!ws.ok) throw new Error(JSON.stringify(ws));
+  const s = await server.call("setup_first_admin", admin);
+  if (!s.ok) throw new Error(JSON.stringify(s));
+  await server.call("logout");
+  return admin;
+}
+
+export async function signIn(page: Page, username: string, password: string): Promise<void> {
+  await page.getByTestId("sign-in-screen").waitFor();
+  await page.getByLabel("User name", { exact: true }).fill(username);
+  await page.getByLabel("Password", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+}
+
+// Chooses an entry of the menu bar by pointer.
+export async function chooseMenu(page: Page, menu: string, entry: string): Promise<void> {
+  await page.locator(".menu-top", { hasText: menu }).click();
+  await page.getByRole("menu", { name: menu }).getByRole("menuitem", { name: entry, exact: true }).click();
+}

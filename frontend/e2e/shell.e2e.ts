@@ -1,0 +1,140 @@
+// The shell once signed in: the command line, job progress, diagnostics and
+// the idle lock.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const activeKey = () => browser.page.getByTestId("active-window").getAttribute("data-key");
+
+describe("shell", () => {
+  it("opens windows from the command line: alias first, then titles", async () => {
+    const { page } = browser;
+    await page.goto(server.url);
+    await signIn(page, admin.username, admin.password);
+    await page.getByTestId("shell").waitFor();
+
+    await page.keyboard.press("Control+k");
+    await page.keyboard.type("ipc");
+    const results = page.getByTestId("command-results").locator(".cmdline-title");
+    await expect.poll(() => results.allTextContents()).toEqual(["Payment applications", "IPA / IPC calendar"]);
+    await snap(page, "10-command-line");
+    await page.keyboard.press("Enter");
+    await expect.poll(activeKey).toBe("payment_applications");
+
+    // Arrow keys choose another match.
+    await page.keyboard.press("Control+k");
+    await page.keyboard.type("cost");
+    await expect.poll(() => results.allTextContents()).toEqual([
+      "Cost dashboard",
+      "Cost report & CVR",
+      "Expenses (actual cost)",
+      "PS, schedule works & cost plus",
+      "CVR – cost & value",
+    ]);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await expect.poll(activeKey).toBe("cost_report");
+
+    await page.keyboard.press("Control+k");
+    await page.keyboard.type("zzz");
+    await expect.poll(() => page.getByTestId("command-results").textContent()).toContain("No window matches");
+    await page.keyboard.press("Escape");
+    await expect.poll(activeKey).toBe("cost_report");
+  });
+
+  it("follows a background job in the status bar", async () => {
+    const { page } = browser;
+    const started = await page.evaluate(async () => {
+      const token = new URLSearchParams(location.search).get("token") ?? "";
+      const res = await fetch("/invoke/start_export_self_check", { method: "POST", headers: { "X-Corvane-Token": token }, body: "{}" });
+      return res.json();
+    });
+    expect(typeof started.ok).toBe("string");
+    const summary = page.getByTestId("job-summary");
+    await expect.poll(() => summary.textContent()).toMatch(/^Export self-check: (done|failed)/);
+    await summary.click();
+    await page.getByTestId("job-list").waitFor();
+    await snap(page, "11-job-progress");
+    await page.getByRole("button", { name: "Clear finished" }).click();
+    await expect.poll(() => summary.count()).toBe(0);
+  });
+
+  it("exports diagnostics through Help, asking for the path", async () => {
+    const { page } = browser;
+    await chooseMenu(page, "Help", "Export diagnostics…");
+    const target = join(server.folder, "diagnostics.zip");
+    const field = page.getByLabel("Save the diagnostics archive as");
+    expect(await field.inputValue()).toMatch(/corvane-diagnostics-\d{4}-\d{2}-\d{2}\.zip$/);
+    await field.fill(target);
+    await snap(page, "12-export-diagnostics");
+    await page.getByRole("button", { name: "Export", exact: true }).click();
+    await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Diagnostics saved to ${target}.`);
+    expect(existsSync(target)).toBe(true);
+  });
+
+  it("opens menus from the keyboard", async () => {
+    const { page } = browser;
+    await page.keyboard.press("F10");
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(() => page.getByRole("menu", { name: "File" }).isVisible()).toBe(true);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await expect.poll(() => page.getByRole("menu", { name: "View" }).isVisible()).toBe(true);
+    await snap(page, "13-menu");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+  });
+});
+
+describe("idle lock", () => {
+  it("locks after the idle time, not while the user is active, and unlocks where the user was", async () => {
+    const { page } = browser;
+    await page.goto(`${server.url}&idleMs=2000`);
+    await page.getByTestId("shell").waitFor();
+    await page.locator('.nav-item[data-key="variations"]').click();
+
+    // Activity keeps the session open well past the idle time.
+    for (let i = 0; i < 12; i++) {
+      await page.mouse.move(300 + i * 10, 300);
+      await page.waitForTimeout(300);
+    }
+    expect(await page.getByTestId("lock-screen").count()).toBe(0);
+
+    await page.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    // The back end holds the session locked: nobody is signed in for commands.
+    expect((await server.call("current_session")).ok).toBeNull();
+    await snap(page, "14-lock-screen");
+
+    await page.getByLabel("Password", { exact: true }).fill("not the password");
+    await page.getByRole("button", { name: "Unlock" }).click();
+    await expect.poll(() => page.getByTestId("gate-error").textContent()).toBe("Incorrect username or password.");
+    await page.getByLabel("Password", { exact: true }).fill(admin.password);
+    await page.getByRole("button", { name: "Unlock" }).click();
+    await expect.poll(() => page.getByTestId("lock-screen").count()).toBe(0);
+    expect(await activeKey()).toBe("variations");
+
+    // Locked again, a reload comes back to the lock screen, not to sign-in.
+    await page.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    await page.reload();
+    await page.getByTestId("lock-screen").waitFor();
+    // Signing out instead leads to the sign-in screen.
+    await page.getByRole("button", { name: "Sign out instead" }).click();
+    await page.getByTestId("sign-in-screen").waitFor();
+    expect((await server.call("current_session")).ok).toBeNull();
+  });
+});

@@ -1,0 +1,58 @@
+// Covers the shell while the session is locked; the shell stays as the user
+// left it underneath.
+import { useState, type FormEvent } from "react";
+import { unlockSession, type Session } from "../generated/bindings";
+import { errorMessage } from "../lib/errors";
+import { Field } from "../lib/ui/Field";
+import { Icon } from "../lib/ui/icons";
+import { Notice } from "../lib/ui/Notice";
+
+export function LockScreen(props: { session: Session; workspaceName: string; onUnlocked: (s: Session) => void; onSignOut: () => void }) {
+  const [password, setPassword] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    setBusy(true);
+    setError(null);
+    try {
+      props.onUnlocked(await unlockSession({ password }));
+    } catch (err) {
+      setError(errorMessage(err));
+      setPassword("");
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="lock" data-testid="lock-screen" role="dialog" aria-modal="true" aria-label="Session locked">
+      <div className="lock-card">
+        <div className="lock-icon">
+          <Icon name="lock" size={22} />
+        </div>
+        <h1 className="gate-title">Welcome back, {props.session.name}</h1>
+        <p className="gate-sub">
+          This session of <strong>{props.workspaceName}</strong> is locked. Enter your password to continue.
+        </p>
+        <Notice tone="error" testId="gate-error">
+          {error}
+        </Notice>
+        <form onSubmit={submit}>
+          <div className="lock-user muted">
+            <Icon name="user" size={14} /> {props.session.username}
+          </div>
+          <Field label="Password" type="password" value={password} onChange={setPassword} autoFocus autoComplete="current-password" />
+          <button className="btn btn-primary btn-wide" disabled={busy}>
+            Unlock
+          </button>
+        </form>
+        <div className="lock-foot">
+          <button type="button" className="link" onClick={props.onSignOut}>
+            Sign out instead
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

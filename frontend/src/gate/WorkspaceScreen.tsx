@@ -1,0 +1,138 @@
+// Opening or creating the workspace file that everything else lives in.
+import { useState, type FormEvent } from "react";
+import { createWorkspace, openWorkspace, type WorkspaceInfo, type WorkspaceStatus } from "../generated/bindings";
+import { errorMessage } from "../lib/errors";
+import { fileName, folderOf } from "../lib/paths";
+import { Field } from "../lib/ui/Field";
+import { Icon } from "../lib/ui/icons";
+import { Notice } from "../lib/ui/Notice";
+import { GateFrame } from "./GateFrame";
+
+type Tab = "open" | "create";
+
+export function WorkspaceScreen(props: {
+  status: WorkspaceStatus;
+  onOpened: (info: WorkspaceInfo) => void;
+  onContinue: () => void;
+  onDiagnostics: () => void;
+}) {
+  const { status } = props;
+  const [tab, setTab] = useState<Tab>(status.recent.length || status.open ? "open" : "create");
+  const [openPath, setOpenPath] = useState(status.recent[0] ?? status.defaultPath);
+  const [createPath, setCreatePath] = useState(status.defaultPath);
+  const [name, setName] = useState("My company");
+  const [country, setCountry] = useState("");
+  const [currency, setCurrency] = useState("SAR");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const run = async (work: () => Promise<WorkspaceInfo>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      props.onOpened(await work());
+    } catch (e) {
+      setError(errorMessage(e));
+      setBusy(false);
+    }
+  };
+  const open = (path: string) => run(() => openWorkspace({ path }));
+  const submitOpen = (e: FormEvent) => {
+    e.preventDefault();
+    void open(openPath);
+  };
+  const submitCreate = (e: FormEvent) => {
+    e.preventDefault();
+    void run(() => createWorkspace({ path: createPath, name, country, currency }));
+  };
+
+  return (
+    <GateFrame
+      testId="workspace-screen"
+      wide
+      footer={
+        <button type="button" className="link" onClick={props.onDiagnostics}>
+          Export diagnostics…
+        </button>
+      }
+    >
+      <h1 className="gate-title">Workspace</h1>
+      <p className="gate-sub">A workspace file holds your projects, users and settings.</p>
+      <Notice tone="error" testId="startup-error">
+        {status.error}
+      </Notice>
+      {status.open && (
+        <div className="ws-current">
+          <Icon name="db" />
+          <div className="grow">
+            <div className="ws-current-name">{status.open.name}</div>
+            <div className="muted mono">{status.open.path}</div>
+          </div>
+          <button type="button" className="btn btn-primary" onClick={props.onContinue}>
+            Continue
+          </button>
+        </div>
+      )}
+      <div className="tabs" role="tablist">
+        <button type="button" role="tab" aria-selected={tab === "open"} className="tab" onClick={() => setTab("open")}>
+          Open
+        </button>
+        <button type="button" role="tab" aria-selected={tab === "create"} className="tab" onClick={() => setTab("create")}>
+          Create new
+        </button>
+      </div>
+      <Notice tone="error" testId="workspace-error">
+        {error}
+      </Notice>
+      {tab === "open" ? (
+        <div role="tabpanel">
+          {status.recent.length > 0 && (
+            <div className="recent">
+              <div className="section-label">Recent workspaces</div>
+              <ul className="recent-list">
+                {status.recent.map((path) => (
+                  <li key={path}>
+                    <button type="button" className="recent-item" disabled={busy} onClick={() => void open(path)}>
+                      <Icon name="db" />
+                      <span className="recent-name">{fileName(path)}</span>
+                      {/* Cut from the left so the distinctive end of the folder stays visible. */}
+                      <span className="recent-folder mono" title={path}>
+                        {`\u200e${folderOf(path)}\u200e`}
+                      </span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
+          <form onSubmit={submitOpen} className="row">
+            <div className="grow">
+              <Field label="Workspace file" value={openPath} onChange={setOpenPath} mono />
+            </div>
+            <div className="field">
+              <button className="btn btn-primary" disabled={busy}>
+                Open
+              </button>
+            </div>
+          </form>
+        </div>
+      ) : (
+        <form role="tabpanel" onSubmit={submitCreate}>
+          <Field label="Workspace file" value={createPath} onChange={setCreatePath} mono />
+          <Field label="Name" value={name} onChange={setName} />
+          <div className="row">
+            <div className="grow">
+              <Field label="Country" value={country} onChange={setCountry} />
+            </div>
+            <div style={{ width: 110 }}>
+              <Field label="Currency" value={currency} onChange={setCurrency} maxLength={8} />
+            </div>
+          </div>
+          <button className="btn btn-primary btn-wide" disabled={busy}>
+            Create workspace
+          </button>
+        </form>
+      )}
+    </GateFrame>
+  );
+}

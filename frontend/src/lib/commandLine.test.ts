@@ -1,0 +1,51 @@
+import { describe, expect, it } from "vitest";
+import type { ModuleDef } from "../generated/bindings";
+import { matchWindows } from "./commandLine";
+
+const w = (key: string, title: string, alias: string): ModuleDef => ({
+  key,
+  title,
+  alias,
+  stage: 1,
+  available: true,
+  needsProject: false,
+});
+
+const catalogue = [
+  w("boq_pricing", "BOQ pricing & rate AI", "PRICE"),
+  w("boq", "BOQ workspace", "BOQ"),
+  w("ipc_calendar", "IPA / IPC calendar", "IPCCAL"),
+  w("payment_applications", "Payment applications", "IPC"),
+  w("expenses", "Expenses (actual cost)", "EXP"),
+  w("cvr", "CVR – cost & value", "CVR"),
+  w("dashboard", "Cost dashboard", "DASH"),
+  w("cost_report", "Cost report & CVR", "COSTREP"),
+];
+
+describe("matchWindows", () => {
+  it.each([
+    // alias first even when another title starts with the query
+    ["boq", ["boq", "boq_pricing"]],
+    // the alias beats a title that only contains it
+    ["ipc", ["payment_applications", "ipc_calendar"]],
+    ["  IPC  ", ["payment_applications", "ipc_calendar"]],
+    // prefixes in catalogue order, then substrings in catalogue order
+    ["cost", ["dashboard", "cost_report", "expenses", "cvr"]],
+    // an alias is matched exactly, never by its prefix
+    ["ipcc", []],
+    ["IPCCAL", ["ipc_calendar"]],
+    // an alias that is also a prefix of other titles keeps its own first
+    ["cvr", ["cvr", "cost_report"]],
+    ["– cost", ["cvr"]],
+    ["", []],
+    ["   ", []],
+    ["zzz", []],
+  ])("%j gives %j", (query, keys) => {
+    expect(matchWindows(query, catalogue).map((m) => m.key)).toEqual(keys);
+  });
+
+  it("only offers the windows it is given", () => {
+    const visible = catalogue.filter((m) => m.key !== "payment_applications");
+    expect(matchWindows("ipc", visible).map((m) => m.key)).toEqual(["ipc_calendar"]);
+  });
+});

@@ -1,0 +1,38 @@
+// Turns whatever a failed call threw into the one shape the screens show:
+// the back end's kind and message, word for word.
+import type { CommandErrorKind } from "../generated/bindings";
+import { CommandFailure } from "../invoke";
+
+export type ProblemKind = CommandErrorKind | "rejected" | "unreachable";
+
+export interface Problem {
+  kind: ProblemKind;
+  message: string;
+  currentVersion?: number;
+}
+
+export const UNREACHABLE_MESSAGE = "Corvane could not be reached. Check that the application is still running.";
+
+export function toProblem(e: unknown): Problem {
+  if (e instanceof CommandFailure) {
+    if (e.error) {
+      const p: Problem = { kind: e.error.kind, message: e.error.message };
+      if (e.error.kind === "conflict" && typeof e.error.currentVersion === "number")
+        p.currentVersion = e.error.currentVersion;
+      return p;
+    }
+    return { kind: "rejected", message: e.rejection ?? e.message };
+  }
+  // fetch rejects with a TypeError when the loopback server is gone.
+  if (e instanceof TypeError) return { kind: "unreachable", message: UNREACHABLE_MESSAGE };
+  if (e instanceof Error) return { kind: "rejected", message: e.message };
+  return { kind: "rejected", message: String(e) };
+}
+
+export function errorMessage(e: unknown): string {
+  return toProblem(e).message;
+}
+
+export function isConflict(e: unknown): boolean {
+  return toProblem(e).kind === "conflict";
+}

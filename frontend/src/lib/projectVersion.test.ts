@@ -1,0 +1,64 @@
+import { describe, expect, it, vi } from "vitest";
+import { CommandFailure } from "../invoke";
+import { CONFLICT_NOTICE, runVersionedChange, type VersionPort } from "./projectVersion";
+
+// A project held at `version`; refresh plays the reload and may move it on.
+function port(version: number | null, nextVersions: number[] = []) {
+  let held = version;
+  const refresh = vi.fn(async () => {
+    if (nextVersions.length) held = nextVersions.shift()!;
+  });
+  const p: VersionPort = { current: () => held, refresh };
+  return { p, refresh, held: () => held };
+}
+
+const conflict = (current: number) =>
+  new CommandFailure({ kind: "conflict", message: "Someone saved a newer copy of this project.", currentVersion: current }, null);
+
+describe("runVersionedChange", () => {
+  it("passes the held version and reloads after a success", async () => {
+    const { p, refresh, held } = port(4, [5]);
+    const change = vi.fn(async (v: number) => `saved at ${v}`);
+    const out = await runVersionedChange(p, change);
+    expect(change).toHaveBeenCalledWith(4);
+    expect(out).toEqual({ ok: true, value: "saved at 4" });
+    expect(refresh).toHaveBeenCalledTimes(1);
+    expect(held()).toBe(5);
+  });
+
+  it("on a conflict reloads and asks for the change again, without retrying it", async () => {
+    const { p, refresh, held } = port(4, [9]);
+    const change = vi.fn(async () => {
+      throw conflict(9);
+    });
+    const out = await runVersionedChange(p, change);
+    expect(out).toEqual({ ok: false, conflict: true, message: CONFLICT_NOTICE, currentVersion: 9 });
+    expect(change).toHaveBeenCalledTimes(1);
+    expect(refresh).toHaveBeenCalledTimes(1);
+    expect(held()).toBe(9);
+    // The next attempt carries the reloaded version.
+    const again = vi.fn(async (v: number) => v);
+    expect(await runVersionedChange(p, again)).toEqual({ ok: true, value: 9 });
+  });
+
+  it("shows other failures as worded and keeps the data as it is", async () => {
+    const { p, refresh } = port(2);
+    const out = await runVersionedChange(p, async () => {
+      throw new CommandFailure({ kind: "forbidden", message: "This edition is read-only." }, null);
+    });
+    expect(out).toEqual({ ok: false, conflict: false, kind: "forbidden", message: "This edition is read-only." });
+    expect(refresh).not.toHaveBeenCalled();
+  });
+
+  it("loads the version first when the window holds none", async () => {
+    const { p, refresh } = port(null, [3, 4]);
+    const change = vi.fn(async (v: number) => v);
+    expect(await runVersionedChange(p, change)).toEqual({ ok: true, value: 3 });
+    expect(refresh).toHaveBeenCalledTimes(2);
+  });
+
+  it("a success whose reload fails still counts as a success", async () => {
+    const p: VersionPort = { current: () => 1, refresh: async () => Promise.reject(new Error("gone")) };
+    expect(await runVersionedChange(p, async () => "ok")).toEqual({ ok: true, value: "ok" });
+  });
+});

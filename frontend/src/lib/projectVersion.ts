@@ -1,0 +1,43 @@
+// Every change to a project carries the version the window holds. On a stale
+// version the window loads the project again and asks the user to apply the
+// change again; any other failure is shown as the back end worded it.
+import { toProblem, type ProblemKind } from "./errors";
+
+export const CONFLICT_NOTICE = "Someone saved a newer copy. The latest data is shown — please apply your change again.";
+
+export type ChangeOutcome<T> =
+  | { ok: true; value: T }
+  | { ok: false; conflict: true; message: string; currentVersion?: number }
+  | { ok: false; conflict: false; kind: ProblemKind; message: string };
+
+export interface VersionPort {
+  // The version the window holds; null until it has loaded.
+  current(): number | null;
+  // Loads the window's data and the project's version again.
+  refresh(): Promise<void>;
+}
+
+export async function runVersionedChange<T>(
+  port: VersionPort,
+  change: (version: number) => Promise<T>,
+): Promise<ChangeOutcome<T>> {
+  let version = port.current();
+  try {
+    if (version === null) {
+      await port.refresh();
+      version = port.current();
+    }
+    if (version === null) throw new Error("The project's version could not be read.");
+    const value = await change(version);
+    // The change went through; a failed reload shows in the window itself.
+    await port.refresh().catch(() => undefined);
+    return { ok: true, value };
+  } catch (e) {
+    const p = toProblem(e);
+    if (p.kind === "conflict") {
+      await port.refresh().catch(() => undefined);
+      return { ok: false, conflict: true, message: CONFLICT_NOTICE, currentVersion: p.currentVersion };
+    }
+    return { ok: false, conflict: false, kind: p.kind, message: p.message };
+  }
+}

@@ -1,0 +1,85 @@
+// The hook every project window uses to hold its data and the project's
+// version together, and to run its changes through the version lock.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { projectVersionOf } from "../generated/bindings";
+import { errorMessage } from "./errors";
+import { runVersionedChange, type ChangeOutcome } from "./projectVersion";
+
+export interface VersionedProject<T> {
+  data: T | null;
+  version: number | null;
+  loading: boolean;
+  error: string | null;
+  // The conflict text after a stale change, until the next change or clearNotice.
+  notice: string | null;
+  reload(): Promise<void>;
+  change<R>(run: (version: number) => Promise<R>): Promise<ChangeOutcome<R>>;
+  clearNotice(): void;
+}
+
+// `versionOf` reads the version out of the loaded data for loaders that return
+// it themselves (load_boq); otherwise project_version_of is asked alongside.
+export function useProjectVersion<T>(
+  projectId: number | null,
+  load: (projectId: number) => Promise<T>,
+  versionOf?: (data: T) => number,
+): VersionedProject<T> {
+  const [data, setData] = useState<T | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [version, setVersionState] = useState<number | null>(null);
+  const versionRef = useRef<number | null>(null);
+  const seq = useRef(0);
+  const loadRef = useRef(load);
+  const versionOfRef = useRef(versionOf);
+  loadRef.current = load;
+  versionOfRef.current = versionOf;
+
+  const setVersion = (v: number | null) => {
+    versionRef.current = v;
+    setVersionState(v);
+  };
+
+  const reload = useCallback(async () => {
+    if (projectId === null) return;
+    const mine = ++seq.current;
+    setLoading(true);
+    try {
+      const readVersion = versionOfRef.current;
+      const [d, v] = await Promise.all([
+        loadRef.current(projectId),
+        readVersion ? Promise.resolve(null) : projectVersionOf({ projectId }),
+      ]);
+      // A newer load (or another project) has taken over meanwhile.
+      if (mine !== seq.current) return;
+      setData(d);
+      setVersion(readVersion ? readVersion(d) : (v as number));
+      setError(null);
+    } catch (e) {
+      if (mine === seq.current) setError(errorMessage(e));
+      throw e;
+    } finally {
+      if (mine === seq.current) setLoading(false);
+    }
+  }, [projectId]);
+
+  useEffect(() => {
+    setData(null);
+    setVersion(null);
+    setNotice(null);
+    reload().catch(() => undefined);
+  }, [reload]);
+
+  const change = useCallback(
+    async <R,>(run: (version: number) => Promise<R>) => {
+      setNotice(null);
+      const out = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run);
+      if (!out.ok && out.conflict) setNotice(out.message);
+      return out;
+    },
+    [reload],
+  );
+
+  return { data, version, loading, error, notice, reload, change, clearNotice: () => setNotice(null) };
+}

@@ -1,0 +1,93 @@
+// Ctrl+K: type an alias or part of a title, Enter opens the first match.
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import type { ModuleDef, StageDef } from "../generated/bindings";
+import { matchWindows } from "../lib/commandLine";
+import { Icon } from "../lib/ui/icons";
+
+export function CommandLine(props: { windows: ModuleDef[]; stages: StageDef[]; onOpen: (key: string) => void; focusSignal: number }) {
+  const [query, setQuery] = useState("");
+  const [focused, setFocused] = useState(false);
+  const [hi, setHi] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const matches = useMemo(() => matchWindows(query, props.windows), [query, props.windows]);
+  const stageTitle = useMemo(() => new Map(props.stages.map((s) => [s.no, s.title])), [props.stages]);
+
+  useEffect(() => {
+    if (props.focusSignal) {
+      input.current?.focus();
+      input.current?.select();
+    }
+  }, [props.focusSignal]);
+  useEffect(() => setHi(0), [query]);
+
+  const choose = (m: ModuleDef | undefined) => {
+    if (!m) return;
+    props.onOpen(m.key);
+    setQuery("");
+    input.current?.blur();
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === "ArrowDown") {
+      e.preventDefault();
+      setHi((h) => Math.min(h + 1, matches.length - 1));
+    } else if (e.key === "ArrowUp") {
+      e.preventDefault();
+      setHi((h) => Math.max(h - 1, 0));
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      choose(matches[hi]);
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      setQuery("");
+      input.current?.blur();
+    }
+  };
+
+  const showList = focused && query.trim() !== "";
+  return (
+    <div className={`cmdline${focused ? " is-focused" : ""}`}>
+      <Icon name="search" size={14} />
+      <input
+        ref={input}
+        className="cmdline-input"
+        placeholder="Go to window — alias or title"
+        aria-label="Command line"
+        role="combobox"
+        aria-expanded={showList}
+        aria-controls="cmdline-results"
+        aria-activedescendant={showList && matches[hi] ? `cmd-${matches[hi].key}` : undefined}
+        value={query}
+        spellCheck={false}
+        onChange={(e) => setQuery(e.target.value)}
+        onFocus={() => setFocused(true)}
+        onBlur={() => setFocused(false)}
+        onKeyDown={onKeyDown}
+      />
+      {!focused && <kbd className="cmdline-kbd">Ctrl K</kbd>}
+      {showList && (
+        <ul className="cmdline-results" id="cmdline-results" role="listbox" data-testid="command-results">
+          {matches.length === 0 && <li className="cmdline-empty">No window matches “{query.trim()}”.</li>}
+          {matches.map((m, i) => (
+            <li
+              key={m.key}
+              id={`cmd-${m.key}`}
+              role="option"
+              aria-selected={i === hi}
+              className={`cmdline-item${i === hi ? " is-hi" : ""}`}
+              onMouseDown={(e) => {
+                e.preventDefault();
+                choose(m);
+              }}
+              onMouseEnter={() => setHi(i)}
+            >
+              <span className="cmdline-title">{m.title}</span>
+              <span className="cmdline-stage">{stageTitle.get(m.stage)}</span>
+              <span className="cmdline-alias">{m.alias}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

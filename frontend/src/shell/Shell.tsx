@@ -1,0 +1,257 @@
+// The application once the gate is passed: menu bar, toolbar with the command
+// line, the navigator, the active window, the details pane and the status bar.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { ModuleCatalogue, Session, WorkspaceInfo } from "../generated/bindings";
+import { loadCatalogue } from "../lib/statics";
+import { useAsync } from "../lib/useAsync";
+import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
+import { useUserSettings } from "../lib/useUserSettings";
+import { Notice } from "../lib/ui/Notice";
+import { ProjectFileDialog } from "../windows/ProjectFileDialog";
+import { AboutDialog } from "./AboutDialog";
+import { ChangePasswordDialog } from "./ChangePasswordDialog";
+import { DetailsPane } from "./DetailsPane";
+import { DiagnosticsDialog } from "./DiagnosticsDialog";
+import { MenuBar } from "./MenuBar";
+import { buildMenus } from "./menus";
+import { Navigator } from "./Navigator";
+import { PathPrompt, type PathPromptOptions } from "./PathPrompt";
+import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi } from "./ShellContext";
+import { StatusBar } from "./StatusBar";
+import { Toolbar } from "./Toolbar";
+import { WindowHost } from "./WindowHost";
+import "./shell.css";
+import "../windows/windows.css";
+
+export interface ShellProps {
+  workspace: WorkspaceInfo;
+  session: Session;
+  locked: boolean;
+  projectFile: string | null;
+  onProjectFileDone: () => void;
+  onLock: () => void;
+  onSignOut: () => void;
+  onRefresh: () => void;
+  onWorkspaceScreen: () => void;
+  onCloseWorkspace: () => void;
+}
+
+export function Shell(props: ShellProps) {
+  const catalogue = useAsync(loadCatalogue);
+  return (
+    <div className="shell" data-testid="shell">
+      {catalogue.value ? (
+        <ShellBody {...props} catalogue={catalogue.value} />
+      ) : (
+        <div className="shell-loading">{catalogue.error && <Notice tone="error">{catalogue.error}</Notice>}</div>
+      )}
+    </div>
+  );
+}
+
+type Dialogs = "about" | "diagnostics" | "password" | "projectFile" | null;
+
+function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
+  const { session, workspace, catalogue } = props;
+  const [active, setActive] = useState<{ key: string; intent?: string } | null>(null);
+  const [openProjects, setOpenProjects] = useState<OpenProject[]>([]);
+  const settings = useUserSettings(session.userId);
+  const prefs = useMemo(() => readUiPrefs(settings.values?.[UI_PREFS_KEY]), [settings.values]);
+  const [commandSignal, setCommandSignal] = useState(0);
+  const [menuSignal, setMenuSignal] = useState(0);
+  const [message, setMessage] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<Dialogs>(null);
+  const [prompt, setPrompt] = useState<{ options: PathPromptOptions; resolve: (p: string | null) => void } | null>(null);
+  const [editCommands, setEditCommandsState] = useState<EditCommands | null>(null);
+  const [detailsTarget, setDetailsTarget] = useState<HTMLDivElement | null>(null);
+  const messageTimer = useRef<ReturnType<typeof setTimeout>>();
+
+  const visible = useMemo(() => catalogue.modules.filter((m) => accessOf(session, m.key) !== "none"), [catalogue, session]);
+  const activeModule = useMemo(() => visible.find((m) => m.key === active?.key) ?? null, [visible, active]);
+
+  const notify = useCallback((text: string) => {
+    setMessage(text);
+    clearTimeout(messageTimer.current);
+    messageTimer.current = setTimeout(() => setMessage(null), 8000);
+  }, []);
+
+  const openWindow = useCallback(
+    (key: string, intent?: string) => {
+      if (!visible.some((m) => m.key === key)) return;
+      setActive({ key, intent });
+    },
+    [visible],
+  );
+
+  const savePrefs = useCallback(
+    (change: Partial<UiPrefs>) => {
+      settings.save(UI_PREFS_KEY, { ...prefs, ...change }).catch(() => undefined);
+    },
+    [settings, prefs],
+  );
+  const setCollapsed = useCallback((collapsedStages: number[]) => savePrefs({ collapsedStages }), [savePrefs]);
+  const toggleNavigator = () => savePrefs({ navigator: !prefs.navigator });
+  const toggleDetails = () => savePrefs({ details: !prefs.details });
+
+  // Ctrl+K reaches the command line and F10 the menu bar from anywhere.
+  useEffect(() => {
+    if (props.locked) return;
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "k") {
+        e.preventDefault();
+        setCommandSignal((n) => n + 1);
+      } else if (e.key === "F10") {
+        e.preventDefault();
+        setMenuSignal((n) => n + 1);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [props.locked]);
+
+  const promptPath = useCallback(
+    (options: PathPromptOptions) => new Promise<string | null>((resolve) => setPrompt({ options, resolve })),
+    [],
+  );
+  const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
+
+  const api: ShellApi = useMemo(
+    () => ({
+      session,
+      workspace,
+      catalogue,
+      access: (key) => accessOf(session, key),
+      canWrite: (key) => accessOf(session, key) === "write" && session.edition === "full",
+      activeWindow: activeModule,
+      openWindow,
+      openProjects,
+      setOpenProjects,
+      promptPath,
+      notify,
+      detailsTarget,
+      setEditCommands,
+      userSettings: settings.values ?? {},
+      saveUserSetting: settings.save,
+    }),
+    [session, workspace, catalogue, activeModule, openWindow, openProjects, promptPath, notify, detailsTarget, setEditCommands, settings],
+  );
+
+  const menus = buildMenus({
+    openWorkspace: props.onWorkspaceScreen,
+    closeWorkspace: props.onCloseWorkspace,
+    openProjectFile: () => setDialog("projectFile"),
+    changePassword: () => setDialog("password"),
+    lock: props.onLock,
+    signOut: props.onSignOut,
+    undo: editCommands?.undo,
+    redo: editCommands?.redo,
+    commandLine: () => setCommandSignal((n) => n + 1),
+    refresh: props.onRefresh,
+    toggleNavigator,
+    toggleDetails,
+    navigatorShown: prefs.navigator,
+    detailsShown: prefs.details,
+    closeProjects: () => setOpenProjects([]),
+    hasOpenProjects: openProjects.length > 0,
+    exportDiagnostics: () => setDialog("diagnostics"),
+    about: () => setDialog("about"),
+    canOpen: (key) => visible.some((m) => m.key === key),
+    openWindow,
+  });
+
+  const projectFile = props.locked ? null : props.projectFile;
+  return (
+    <ShellContext.Provider value={api}>
+      <div className="shell-top">
+        <div className="brand" aria-label="Corvane">
+          <span className="brand-logo">C</span>
+          <span className="brand-name">Corvane</span>
+        </div>
+        <MenuBar menus={menus} focusSignal={menuSignal} />
+      </div>
+      <Toolbar
+        windows={visible}
+        stages={catalogue.stages}
+        onOpen={openWindow}
+        commandSignal={commandSignal}
+        openProjects={openProjects}
+        onCloseProject={(id) => setOpenProjects(openProjects.filter((p) => p.id !== id))}
+        onToggleNavigator={toggleNavigator}
+        onToggleDetails={toggleDetails}
+        onRefresh={props.onRefresh}
+        onLock={props.onLock}
+      />
+      <div className={`shell-main${prefs.navigator ? "" : " no-nav"}${prefs.details ? "" : " no-details"}`}>
+        {prefs.navigator && (
+          <Navigator
+            stages={catalogue.stages}
+            windows={visible}
+            session={session}
+            activeKey={activeModule?.key ?? null}
+            onOpen={openWindow}
+            collapsed={prefs.collapsedStages}
+            onCollapsed={setCollapsed}
+          />
+        )}
+        <main className="shell-window">
+          <WindowHost module={activeModule} intent={active?.intent} stages={catalogue.stages} session={session} workspace={workspace} />
+        </main>
+        {prefs.details && (
+          <DetailsPane
+            module={activeModule}
+            stages={catalogue.stages}
+            session={session}
+            workspace={workspace}
+            openProjects={openProjects}
+            targetRef={setDetailsTarget}
+          />
+        )}
+      </div>
+      <StatusBar workspace={workspace} session={session} message={message} />
+
+      {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
+      {dialog === "diagnostics" && (
+        <DiagnosticsDialog
+          nearPath={workspace.path}
+          onClose={() => setDialog(null)}
+          onSaved={(path) => {
+            setDialog(null);
+            notify(`Diagnostics saved to ${path}.`);
+          }}
+        />
+      )}
+      {dialog === "password" && (
+        <ChangePasswordDialog
+          onClose={() => setDialog(null)}
+          onDone={() => {
+            setDialog(null);
+            notify("Your password was changed.");
+            props.onRefresh();
+          }}
+        />
+      )}
+      {(dialog === "projectFile" || projectFile) && (
+        <ProjectFileDialog
+          path={projectFile}
+          onClose={() => {
+            if (dialog === "projectFile") setDialog(null);
+            if (projectFile) props.onProjectFileDone();
+          }}
+        />
+      )}
+      {prompt && (
+        <PathPrompt
+          {...prompt.options}
+          onClose={() => {
+            prompt.resolve(null);
+            setPrompt(null);
+          }}
+          onSubmit={async (path) => {
+            prompt.resolve(path);
+            setPrompt(null);
+          }}
+        />
+      )}
+    </ShellContext.Provider>
+  );
+}

@@ -1,0 +1,117 @@
+// The menu bar as data. Entries that open a window disappear with the window
+// when the session has no access to it.
+export interface MenuItem {
+  label: string;
+  shortcut?: string;
+  action?: () => void;
+  disabled?: boolean;
+  checked?: boolean;
+  separator?: boolean;
+}
+
+export interface Menu {
+  label: string;
+  items: MenuItem[];
+}
+
+export const SEPARATOR: MenuItem = { label: "", separator: true };
+
+// Menu entries that open a window, possibly at a given place in it.
+export interface WindowEntry {
+  menu: "Project" | "Enterprise" | "Tools" | "Help";
+  label: string;
+  window: string;
+  intent?: string;
+}
+
+export const WINDOW_ENTRIES: WindowEntry[] = [
+  { menu: "Project", label: "Commercial registers", window: "registers" },
+  { menu: "Project", label: "Risk & opportunity register", window: "registers", intent: "risk" },
+  { menu: "Project", label: "Claims & EOT register", window: "registers", intent: "claims" },
+  { menu: "Enterprise", label: "Notice templates (contract forms)", window: "notices", intent: "templates" },
+  { menu: "Tools", label: "Ask AI", window: "ask_ai" },
+  { menu: "Help", label: "User guide & workflow", window: "user_guide" },
+];
+
+export interface MenuActions {
+  openWorkspace(): void;
+  closeWorkspace(): void;
+  openProjectFile(): void;
+  changePassword(): void;
+  lock(): void;
+  signOut(): void;
+  undo?: () => void;
+  redo?: () => void;
+  commandLine(): void;
+  refresh(): void;
+  toggleNavigator(): void;
+  toggleDetails(): void;
+  navigatorShown: boolean;
+  detailsShown: boolean;
+  closeProjects(): void;
+  hasOpenProjects: boolean;
+  exportDiagnostics(): void;
+  about(): void;
+  canOpen(windowKey: string): boolean;
+  openWindow(windowKey: string, intent?: string): void;
+}
+
+export function buildMenus(a: MenuActions): Menu[] {
+  const windows = (menu: WindowEntry["menu"]): MenuItem[] =>
+    WINDOW_ENTRIES.filter((e) => e.menu === menu && a.canOpen(e.window)).map((e) => ({
+      label: e.label,
+      action: () => a.openWindow(e.window, e.intent),
+    }));
+  const menus: Menu[] = [
+    {
+      label: "File",
+      items: [
+        { label: "Open workspace…", action: a.openWorkspace },
+        { label: "Close workspace", action: a.closeWorkspace },
+        SEPARATOR,
+        { label: "Open .cvz file…", action: a.openProjectFile },
+        SEPARATOR,
+        { label: "Change password…", action: a.changePassword },
+        { label: "Lock", action: a.lock },
+        { label: "Sign out", action: a.signOut },
+      ],
+    },
+    {
+      label: "Edit",
+      items: [
+        { label: "Undo", shortcut: "Ctrl+Z", action: a.undo, disabled: !a.undo },
+        { label: "Redo", shortcut: "Ctrl+Y", action: a.redo, disabled: !a.redo },
+      ],
+    },
+    {
+      label: "View",
+      items: [
+        { label: "Command line…", shortcut: "Ctrl+K", action: a.commandLine },
+        { label: "Refresh", action: a.refresh },
+        SEPARATOR,
+        { label: "Navigator", checked: a.navigatorShown, action: a.toggleNavigator },
+        { label: "Details pane", checked: a.detailsShown, action: a.toggleDetails },
+      ],
+    },
+    {
+      label: "Project",
+      items: [
+        ...windows("Project"),
+        ...(windows("Project").length ? [SEPARATOR] : []),
+        { label: "Close open projects", action: a.closeProjects, disabled: !a.hasOpenProjects },
+      ],
+    },
+    { label: "Enterprise", items: windows("Enterprise") },
+    { label: "Tools", items: windows("Tools") },
+    {
+      label: "Help",
+      items: [
+        ...windows("Help"),
+        { label: "Export diagnostics…", action: a.exportDiagnostics },
+        SEPARATOR,
+        { label: "About Corvane", action: a.about },
+      ],
+    },
+  ];
+  return menus.filter((m) => m.items.some((i) => !i.separator));
+}

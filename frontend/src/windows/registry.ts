@@ -1,0 +1,19 @@
+// The windows by module key. A window that is not built yet shows its title
+// and a short note; each window registers itself here when it is built.
+import type { ComponentType } from "react";
+import type { ModuleDef } from "../generated/bindings";
+import { PendingWindow } from "./PendingWindow";
+
+export interface WindowProps {
+  module: ModuleDef;
+  // The session's access to this window: read shows a read-only view.
+  access: "read" | "write";
+  // Where a menu entry asked the window to open (a tab, a dialog), if anywhere.
+  intent?: string;
+}
+
+const built: Partial<Record<string, ComponentType<WindowProps>>> = {};
+
+export function windowFor(moduleKey: string): ComponentType<WindowProps> {
+  return built[moduleKey] ?? PendingWindow;
+}

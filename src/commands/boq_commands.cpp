@@ -1,0 +1,39 @@
+// Commands of the BoQ window: loading the view, cell edits, undo and redo.
+// Each reads its arguments, calls one repository operation and answers with
+// the record.
+#include "commands/bodies.h"
+#include "domain/boq_records.h"
+#include "repo/boq.h"
+#include "repo/boq_edits.h"
+#include "repo/edit_log.h"
+
+namespace corvane {
+namespace {
+
+Result<Json> cmd_load_boq(CommandContext& ctx) {
+  CVZ_TRY_ASSIGN(BoqView view, load_boq_view(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+  return boq_view_json(std::move(view));
+}
+
+Result<Json> cmd_edit_boq_cells(CommandContext& ctx) {
+  const auto edits = ctx.args.record<std::vector<CellEdit>>("edits");
+  CVZ_TRY_ASSIGN(BoqPatch patch, edit_boq_cells(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
+                                                ctx.args.int32("version"), edits));
+  return boq_patch_json(std::move(patch));
+}
+
+Result<Json> cmd_undo_boq(CommandContext& ctx) {
+  CVZ_TRY_ASSIGN(BoqPatch patch, undo_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
+                                          ctx.args.int32("version"), ctx.args.flag("redo")));
+  return boq_patch_json(std::move(patch));
+}
+
+}  // namespace
+
+void install_boq_bodies(std::vector<CommandSpec>& table) {
+  set_body(table, "load_boq", &cmd_load_boq);
+  set_body(table, "edit_boq_cells", &cmd_edit_boq_cells);
+  set_body(table, "undo_boq", &cmd_undo_boq);
+}
+
+}  // namespace corvane

@@ -1,0 +1,119 @@
+// The records in which projects, their members, the EPS tree and the
+// workspace project defaults travel between the back end and the front end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/record.h"
+
+namespace corvane {
+
+#define PROJECT_SUMMARY_FIELDS(F)                         \
+  F(int32_t, id, "id")                                    \
+  F(std::string, uuid, "uuid")                            \
+  F(int32_t, eps_node_id, "epsNodeId")                    \
+  F(std::string, code, "code")                            \
+  F(std::string, name, "name")                            \
+  F(std::string, client, "client")                        \
+  F(std::string, consultant, "consultant")                \
+  F(std::string, contractor, "contractor")                \
+  F(std::string, currency, "currency")                    \
+  F(std::string, status, "status")                        \
+  F(std::string, contract_type, "contractType")           \
+  F(std::optional<std::string>, start, "start")           \
+  F(std::optional<std::string>, completion, "completion") \
+  F(std::optional<std::string>, data_date, "dataDate")    \
+  F(int32_t, version, "version")                          \
+  F(std::string, updated_at, "updatedAt")
+CVZ_RECORD(ProjectSummary, PROJECT_SUMMARY_FIELDS)
+
+#define PROJECT_MEMBER_FIELDS(F)         \
+  F(int32_t, user_id, "userId")          \
+  F(std::string, name, "name")           \
+  F(std::string, username, "username")   \
+  F(std::string, role, "role")
+CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
+
+#define EPS_NODE_FIELDS(F)                         \
+  F(int32_t, id, "id")                             \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, name, "name")                     \
+  F(int32_t, sort, "sort")
+CVZ_RECORD(EpsNode, EPS_NODE_FIELDS)
+
+#define EPS_TREE_FIELDS(F)                   \
+  F(std::vector<EpsNode>, nodes, "nodes")    \
+  F(std::vector<ProjectSummary>, projects, "projects")
+CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
+
+// Records read from arguments: an object, or an array holding exactly one
+// element per field (null for an optional field that is none).
+#define CVZ_EXACT_RECORD(Name, FIELDS, COUNT)                                                        \
+  struct Name {                                                                                      \
+    FIELDS(CVZ_REC_MEMBER)                                                                           \
+    bool operator==(const Name&) const = default;                                                    \
+  };                                                                                                 \
+  template <>                                                                                        \
+  struct Codec<Name> {                                                                               \
+    static void write(::corvane::Json& out, const Name& v) {                                         \
+      out = ::corvane::Json::object();                                                               \
+      FIELDS(CVZ_REC_WRITE)                                                                          \
+    }                                                                                                \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                   \
+      const bool array_form = in.is_array();                                                         \
+      if (!array_form && !in.is_object())                                                            \
+        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;        \
+      if (array_form && in.size() != (COUNT))                                                        \
+        return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " + \
+               std::to_string(COUNT) + " elements";                                                  \
+      size_t index = 0;                                                                              \
+      FIELDS(CVZ_REC_READ)                                                                           \
+      return std::nullopt;                                                                           \
+    }                                                                                                \
+    static std::string ts(::corvane::TsEmitter& e) {                                                 \
+      if (e.claim(#Name)) {                                                                          \
+        std::string decl = "export interface " #Name " {\n";                                         \
+        FIELDS(CVZ_REC_TS)                                                                           \
+        decl += "}\n";                                                                               \
+        e.add(std::move(decl));                                                                      \
+      }                                                                                              \
+      return #Name;                                                                                  \
+    }                                                                                                \
+  };
+
+#define PROJECT_INPUT_FIELDS(F)                           \
+  F(int32_t, eps_node_id, "epsNodeId")                    \
+  F(std::string, code, "code")                            \
+  F(std::string, name, "name")                            \
+  F(std::string, client, "client")                        \
+  F(std::string, consultant, "consultant")                \
+  F(std::string, contractor, "contractor")                \
+  F(std::string, currency, "currency")                    \
+  F(std::string, status, "status")                        \
+  F(std::string, contract_type, "contractType")           \
+  F(std::optional<std::string>, start, "start")           \
+  F(std::optional<std::string>, completion, "completion")
+CVZ_EXACT_RECORD(ProjectInput, PROJECT_INPUT_FIELDS, 11)
+
+#define PROJECT_DEFAULTS_FIELDS(F)                                \
+  F(std::string, contract_type, "contractType")                   \
+  F(std::string, form, "form")                                    \
+  F(std::string, method_of_measurement, "methodOfMeasurement")    \
+  F(int32_t, dlp_days, "dlpDays")                                 \
+  F(std::string, retention_pct, "retentionPct")                   \
+  F(std::string, retention_limit_pct, "retentionLimitPct")        \
+  F(std::string, advance_pct, "advancePct")                       \
+  F(std::string, recovery_pct, "recoveryPct")                     \
+  F(std::string, vat_pct, "vatPct")                               \
+  F(std::string, mos_pct, "mosPct")                               \
+  F(int32_t, ipa_days, "ipaDays")                                 \
+  F(int32_t, ipc_days, "ipcDays")                                 \
+  F(int32_t, pay_days, "payDays")                                 \
+  F(std::string, cutoff_rule, "cutoffRule")                       \
+  F(std::optional<int32_t>, cutoff_day, "cutoffDay")              \
+  F(std::vector<std::string>, precedence, "precedence")
+CVZ_EXACT_RECORD(ProjectDefaults, PROJECT_DEFAULTS_FIELDS, 16)
+
+}  // namespace corvane

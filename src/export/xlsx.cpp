@@ -1,0 +1,313 @@
+#include "export/xlsx.h"
+
+#include <clocale>
+#include <locale.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+// libxlsxwriter prints numbers with printf when the file is written, so a
+// process locale with a decimal comma would corrupt every number. The C
+// numeric locale is set for this thread only, leaving other threads alone.
+class CNumericLocale {
+ public:
+  CNumericLocale() {
+    locale_t base = duplocale(uselocale(static_cast<locale_t>(0)));
+    if (!base) return;
+    c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!c_) {
+      freelocale(base);
+      return;
+    }
+    previous_ = uselocale(c_);
+  }
+  ~CNumericLocale() {
+    if (!c_) return;
+    uselocale(previous_);
+    freelocale(c_);
+  }
+  CNumericLocale(const CNumericLocale&) = delete;
+  CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+ private:
+  locale_t c_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+constexpr double kStartWidth = 8;
+constexpr double kMaxWidth = 70;
+constexpr uint32_t kTitleColour = 0x4B5832;
+
+void grow_to(SheetWriter& sheet, uint16_t col) {
+  if (col >= sheet.widths.size()) sheet.widths.resize(static_cast<size_t>(col) + 1, kStartWidth);
+}
+
+void widen(SheetWriter& sheet, uint16_t col, double estimate) {
+  grow_to(sheet, col);
+  sheet.widths[col] = std::max(sheet.widths[col], estimate);
+}
+
+double decimal_as_double(const std::string& plain) {
+  double d = 0;
+  auto r = std::from_chars(plain.data(), plain.data() + plain.size(), d);
+  return r.ec == std::errc() ? d : 0;
+}
+
+std::string fold_case(std::string_view s) { return to_lower_full(s); }
+
+bool name_taken(const std::set<std::string>& used, const std::string& candidate) {
+  const std::string folded = fold_case(candidate);
+  for (const std::string& u : used) {
+    if (fold_case(u) == folded) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& o) noexcept {
+  if (this != &o) {
+    if (wb_) lxw_workbook_free(wb_);
+    wb_ = o.wb_;
+    o.wb_ = nullptr;
+  }
+  return *this;
+}
+
+XlsxWorkbook::~XlsxWorkbook() {
+  if (wb_) lxw_workbook_free(wb_);
+}
+
+lxw_error XlsxWorkbook::save() {
+  if (!wb_) return LXW_ERROR_NULL_PARAMETER_IGNORED;
+  CNumericLocale c_numbers;
+  lxw_workbook* wb = wb_;
+  wb_ = nullptr;  // workbook_close frees it in every case
+  return workbook_close(wb);
+}
+
+XlsxWorkbook new_workbook(const std::filesystem::path& path) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  if (!wb) return XlsxWorkbook();
+  lxw_doc_properties props{};
+  props.author = const_cast<char*>("Corvane");
+  props.company = const_cast<char*>("Corvane");
+  workbook_set_properties(wb, &props);
+  return XlsxWorkbook(wb);
+}
+
+lxw_format* new_base_format(XlsxWorkbook& wb) {
+  lxw_format* f = workbook_add_format(wb.get());
+  format_set_font_name(f, "Arial");
+  format_set_font_size(f, 10);
+  return f;
+}
+
+WorkbookFormats build_workbook_formats(XlsxWorkbook& wb) {
+  WorkbookFormats f;
+  f.title_format = new_base_format(wb);
+  format_set_font_size(f.title_format, 14);
+  format_set_bold(f.title_format);
+  format_set_font_color(f.title_format, kTitleColour);
+
+  f.heading_format = new_base_format(wb);
+  format_set_bold(f.heading_format);
+  format_set_font_color(f.heading_format, 0xFFFFFF);
+  format_set_pattern(f.heading_format, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.heading_format, kTitleColour);
+  format_set_align(f.heading_format, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_text_wrap(f.heading_format);
+
+  f.text_format = new_base_format(wb);
+
+  f.money_format = new_base_format(wb);
+  format_set_num_format(f.money_format, "#,##0.00");
+
+  f.money_bold_format = new_base_format(wb);
+  format_set_bold(f.money_bold_format);
+  format_set_num_format(f.money_bold_format, "#,##0.00");
+
+  f.number_format = new_base_format(wb);
+  format_set_num_format(f.number_format, "#,##0.0000");
+
+  f.pct_format = new_base_format(wb);
+  format_set_num_format(f.pct_format, "0.0%");
+
+  f.date_format = new_base_format(wb);
+  format_set_num_format(f.date_format, "yyyy-mm-dd");
+  return f;
+}
+
+std::string clean_cell_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : decode_utf8(text)) {
+    if ((c < 32 && c != 10) || (c >= 127 && c <= 159)) continue;
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+double longest_line_chars(std::string_view text) {
+  size_t longest = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t lf = text.find('\n', start);
+    std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    longest = std::max(longest, count_scalars(line));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return 1.1 * static_cast<double>(longest) + 2;
+}
+
+std::string unique_sheet_name(std::string_view text, std::set<std::string>& used) {
+  std::string cleaned = clean_cell_text(text);
+  for (char& c : cleaned) {
+    if (c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\') c = '-';
+  }
+  std::string_view trimmed = trim_ws(cleaned);
+  while (!trimmed.empty() && trimmed.front() == '\'') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == '\'') trimmed.remove_suffix(1);
+  const std::string base = trimmed.empty() ? std::string("Sheet") : std::string(trimmed);
+
+  // Cutting to 31 characters can leave an apostrophe at the end, which the
+  // workbook format refuses; the base never starts with one, so some of it
+  // always remains.
+  auto prefix = [&](size_t n) {
+    std::string p = utf8_prefix(base, n);
+    while (p.size() > 1 && p.back() == '\'') p.pop_back();
+    return p;
+  };
+  std::string candidate = prefix(31);
+  for (int n = 2; name_taken(used, candidate); ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    candidate = prefix(31 - suffix.size()) + suffix;
+  }
+  used.insert(candidate);
+  return candidate;
+}
+
+lxw_worksheet* add_worksheet(XlsxWorkbook& wb, const std::string& name, lxw_error& error) {
+  error = workbook_validate_sheet_name(wb.get(), name.c_str());
+  if (error != LXW_NO_ERROR) return nullptr;
+  lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name.c_str());
+  if (!ws) error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+  return ws;
+}
+
+lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats,
+                      std::string_view title, const std::vector<std::string>& headings,
+                      SheetWriter& out) {
+  out = SheetWriter{std::vector<double>(headings.size(), kStartWidth), worksheet, &formats};
+  lxw_error e = worksheet_write_string(worksheet, 0, 0, clean_cell_text(title).c_str(),
+                                       formats.title_format);
+  if (e != LXW_NO_ERROR) return e;
+  for (size_t i = 0; i < headings.size(); ++i) {
+    if (i > LXW_COL_MAX - 1) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    const std::string heading = clean_cell_text(headings[i]);
+    e = worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(i), heading.c_str(),
+                               formats.heading_format);
+    if (e != LXW_NO_ERROR) return e;
+    out.widths[i] = std::max(kStartWidth, longest_line_chars(heading));
+  }
+  worksheet_freeze_panes(worksheet, 2, 0);
+  e = worksheet_repeat_rows(worksheet, 1, 1);
+  if (e != LXW_NO_ERROR) return e;
+  worksheet_set_landscape(worksheet);
+  worksheet_fit_to_pages(worksheet, 1, 0);
+  return LXW_NO_ERROR;
+}
+
+lxw_error write_text_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view text) {
+  const std::string cleaned = clean_cell_text(text);
+  lxw_error e = worksheet_write_string(sheet.worksheet, row, col, cleaned.c_str(),
+                                       sheet.formats->text_format);
+  if (e != LXW_NO_ERROR) return e;
+  widen(sheet, col, longest_line_chars(cleaned));
+  return LXW_NO_ERROR;
+}
+
+lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value,
+                            lxw_format* format) {
+  const std::string plain = value.to_string();
+  lxw_error e = worksheet_write_number(sheet.worksheet, row, col, decimal_as_double(plain), format);
+  if (e != LXW_NO_ERROR) return e;
+  widen(sheet, col, longest_line_chars(plain) + 3);
+  return LXW_NO_ERROR;
+}
+
+lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
+                             std::string_view formula, const Decimal& cached, lxw_format* format) {
+  const std::string plain = cached.to_string();
+  // A numeric cached result, so that viewers which do not recalculate show
+  // the value as a number.
+  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, std::string(formula).c_str(),
+                                            format, decimal_as_double(plain));
+  if (e != LXW_NO_ERROR) return e;
+  widen(sheet, col, longest_line_chars(plain) + 3);
+  return LXW_NO_ERROR;
+}
+
+lxw_error apply_column_widths(SheetWriter sheet) {
+  for (size_t c = 0; c < sheet.widths.size(); ++c) {
+    lxw_error e = worksheet_set_column(sheet.worksheet, static_cast<lxw_col_t>(c),
+                                       static_cast<lxw_col_t>(c), std::min(sheet.widths[c], kMaxWidth),
+                                       nullptr);
+    if (e != LXW_NO_ERROR) return e;
+  }
+  return LXW_NO_ERROR;
+}
+
+lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col,
+                          std::string_view target, std::string_view shown, lxw_format* format) {
+  const std::string url(target);
+  const std::string text = clean_cell_text(shown.empty() ? target : shown);
+  lxw_error e = worksheet_write_url_opt(worksheet, row, col, url.c_str(), format, text.c_str(), nullptr);
+  if (e == LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED ||
+      e == LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED || e == LXW_ERROR_255_STRING_LENGTH_EXCEEDED) {
+    return worksheet_write_string(worksheet, row, col, text.c_str(), format);
+  }
+  return e;
+}
+
+std::string cell_ref(uint32_t row, uint16_t col) {
+  std::string letters;
+  for (uint32_t c = static_cast<uint32_t>(col) + 1; c > 0; c = (c - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  }
+  return letters + std::to_string(static_cast<uint64_t>(row) + 1);
+}
+
+CommandError workbook_write_error(lxw_error error) {
+  return CommandError::database(std::string("Could not write the workbook: ") + lxw_strerror(error));
+}
+
+std::optional<std::vector<std::string>> next_row_texts(RowCursor& rows) {
+  if (!rows.range || rows.next >= rows.range->height()) return std::nullopt;
+  const CellRange& range = *rows.range;
+  std::vector<std::string> texts;
+  texts.reserve(range.width());
+  for (uint32_t c = 0; c < range.width(); ++c) {
+    const CellValue& v = range.at(rows.next, c);
+    switch (v.kind) {
+      case CellKind::Int: texts.push_back(std::to_string(v.integer)); break;
+      case CellKind::Float: {
+        auto d = Decimal::from_double(v.number);
+        texts.push_back(d ? d->round_half_even(4).normalize().without_negative_zero().to_string() : "");
+        break;
+      }
+      case CellKind::Text: texts.push_back(trim_ws_copy(v.text)); break;
+      default: texts.emplace_back(); break;
+    }
+  }
+  ++rows.next;
+  return texts;
+}
+
+}  // namespace corvane

@@ -1,0 +1,264 @@
+#include "import/boq_excel.h"
+
+#include <cctype>
+
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+const char kNoRows[] =
+    "No BOQ rows were found. The workbook needs a header row with at least Description and two "
+    "of Item, Unit, Qty, Rate, Amount.";
+
+std::string without_commas(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c != ',') out.push_back(c);
+  }
+  return out;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+size_t find_ascii_nocase(std::string_view haystack, std::string_view needle) {
+  for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+    bool same = true;
+    for (size_t k = 0; k < needle.size() && same; ++k) {
+      same = std::tolower(static_cast<unsigned char>(haystack[i + k])) ==
+             std::tolower(static_cast<unsigned char>(needle[k]));
+    }
+    if (same) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The first white-space-separated word.
+std::string first_word(std::string_view s) {
+  s = trim_ws(s);
+  size_t end = 0;
+  for (char32_t c : decode_utf8(s)) {
+    if (is_white_space(c)) break;
+    std::string one;
+    append_utf8(one, c);
+    end += one.size();
+  }
+  return std::string(s.substr(0, std::min(end, s.size())));
+}
+
+struct SheetBill {
+  std::string no, name;
+};
+
+// 'Bill 3' is bill 3; a sheet named only "Bill…" words keeps its whole name.
+SheetBill bill_of_sheet(const std::string& sheet) {
+  std::string_view trimmed = trim_ws(sheet);
+  std::string_view rest = trimmed;
+  while (starts_with(rest, "Bill")) rest.remove_prefix(4);
+  SheetBill bill;
+  bill.name = std::string(trimmed);
+  bill.no = trim_ws(rest).empty() ? sheet : first_word(rest);
+  return bill;
+}
+
+// The link of a HYPERLINK formula, with the text it shows when one is given.
+struct FormulaLink {
+  std::string link;
+  std::optional<std::string> text;
+};
+
+std::optional<FormulaLink> hyperlink_in_formula(std::string_view formula) {
+  std::string_view f = trim_ws(formula);
+  while (!f.empty() && f.front() == '=') f.remove_prefix(1);
+  size_t at = find_ascii_nocase(f, "HYPERLINK(");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = f.substr(at + 10);
+  std::vector<std::string> args;
+  std::string current;
+  bool quoted = false;
+  bool closed = false;
+  for (char c : rest) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ',' || c == ';')) {
+      args.push_back(trim_ws_copy(current));
+      current.clear();
+    } else if (!quoted && c == ')') {
+      args.push_back(trim_ws_copy(current));
+      closed = true;
+      break;
+    } else {
+      current.push_back(c);
+    }
+  }
+  (void)closed;  // an unfinished last argument is simply not appended
+  if (args.empty() || args[0].empty()) return std::nullopt;
+  FormulaLink out{args[0], std::nullopt};
+  if (args.size() >= 2) out.text = args[1];
+  return out;
+}
+
+struct RoleTexts {
+  const CellRange& values;
+  const BoqHeader& header;
+  std::string operator()(uint32_t row, BoqRole role) const {
+    auto col = header.column(role);
+    if (!col) return {};
+    return cell_to_text(values.at(row, *col));
+  }
+};
+
+// Adds without stopping the reading: a sum beyond the decimal's range keeps
+// the total it had.
+void add_to(Decimal& total, const Decimal& value) {
+  if (auto sum = total.checked_add(value)) total = *sum;
+}
+
+void mark_summaries(std::vector<ImportRow>& rows) {
+  auto continues = [](std::string_view b, std::string_view a) {
+    if (b.size() <= a.size() || !starts_with(b, a)) return false;
+    char next = b[a.size()];
+    return next == ' ' || next == '-' || next == '.' || next == '/';
+  };
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    std::string_view a = trim_ws(rows[i].reference);
+    if (a.empty() || !rows[i].qty.empty() || !rows[i].rate.empty()) continue;
+    if (!continues(trim_ws(rows[i + 1].reference), a)) continue;
+    rows[i].is_summary = true;
+    for (size_t j = i + 1; j < rows.size() && continues(trim_ws(rows[j].reference), a); ++j) {
+      rows[j].is_sub_item = true;
+    }
+  }
+}
+
+Decimal computed_total(const std::vector<ImportRow>& rows) {
+  Decimal total;
+  for (const ImportRow& r : rows) {
+    if (r.is_summary) continue;
+    Decimal qty = parse_decimal_or_zero(r.qty);
+    Decimal rate = parse_decimal_or_zero(r.rate);
+    if (auto product = qty.checked_mul(rate)) add_to(total, product->round_half_away(2));
+  }
+  return total;
+}
+
+struct SheetResult {
+  std::vector<ImportRow> rows;
+  ImportBill bill;
+  std::vector<ImportFinding> findings;
+};
+
+SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header,
+                            const SheetLinks* links) {
+  const CellRange& values = data.values;
+  const RoleTexts text{values, header};
+  const SheetBill bill = bill_of_sheet(sheet);
+  SheetResult out;
+  Decimal stated;
+
+  for (uint32_t r = header.row + 1; r < values.height(); ++r) {
+    const std::string ref = text(r, BoqRole::Ref);
+    const std::string description = text(r, BoqRole::Description);
+    const std::string qty = text(r, BoqRole::Qty);
+    const std::string rate = text(r, BoqRole::Rate);
+    const std::string amount = text(r, BoqRole::Amount);
+    if (starts_with(to_lower_full(description), "total") || starts_with(to_lower_full(ref), "total") ||
+        (ref.empty() && description.empty())) {
+      continue;
+    }
+    const uint32_t sheet_row = values.first_row() + r;
+
+    std::string remarks;
+    if (auto col = header.column(BoqRole::Remarks)) {
+      remarks = text(r, BoqRole::Remarks);
+      const uint32_t sheet_col = values.first_col() + *col;
+      const std::string* link = nullptr;
+      if (links) {
+        auto it = links->find({sheet_row, sheet_col});
+        if (it != links->end()) link = &it->second;
+      }
+      if (link) {
+        remarks = merge_cell_link_text(remarks, *link);
+      } else if (const std::string* formula = data.formulas.at_sheet(sheet_row, sheet_col)) {
+        if (auto fl = hyperlink_in_formula(*formula)) {
+          remarks = merge_cell_link_text(fl->text ? *fl->text : remarks, fl->link);
+        }
+      }
+    }
+
+    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(amount)));
+
+    const bool qty_ok = qty.empty() || is_number_text(qty);
+    const bool rate_ok = rate.empty() || is_number_text(rate);
+    if (!qty_ok || !rate_ok) {
+      out.findings.push_back({"warning", sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
+                              "Quantity or rate is not a number (\"" + qty + "\", \"" + rate +
+                                  "\"); imported as 0.",
+                              "Correct the value in the BOQ after import."});
+    }
+
+    ImportRow row;
+    const std::string bill_cell = text(r, BoqRole::Bill);
+    row.bill_no = bill_cell.empty() ? bill.no : bill_cell;
+    row.reference = ref;
+    row.description = description;
+    row.unit = text(r, BoqRole::Unit);
+    row.qty = qty_ok ? without_commas(qty) : "";
+    row.rate = rate_ok ? without_commas(rate) : "";
+    row.remarks = std::move(remarks);
+    out.rows.push_back(std::move(row));
+  }
+
+  mark_summaries(out.rows);
+  const Decimal computed = computed_total(out.rows);
+  const std::string computed_text = format_money_rounded(computed);
+  const std::string stated_text = format_money_rounded(stated);
+  if (!stated.is_zero()) {
+    auto diff = stated.checked_sub(computed);
+    if (!diff || diff->abs() > Decimal(1)) {
+      out.findings.push_back({"warning", sheet,
+                              "Qty \u00d7 rate gives " + computed_text + " but the amount column totals " +
+                                  stated_text + ".",
+                              "Check rounding or lump-sum lines in the source BOQ."});
+    }
+  }
+  const size_t items = std::min<size_t>(out.rows.size(), INT32_MAX);
+  out.bill = {bill.no, bill.name, static_cast<int32_t>(items), computed_text, stated_text};
+  return out;
+}
+
+}  // namespace
+
+Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
+  auto reader = WorkbookReader::open(path);
+  if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
+  const WorkbookLinks links = read_xlsx_hyperlinks(path);
+
+  ImportPreview preview;
+  const std::vector<std::string> names = reader->sheet_names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& sheet = names[i];
+    auto data = reader->read_sheet(i);
+    if (!data) continue;  // an unreadable sheet is passed over
+    auto header = find_boq_header_row(data->values);
+    if (!header) {
+      preview.findings.push_back({"info", sheet, "No BOQ header row found; sheet skipped.",
+                                  "Add a header row with Item / Description / Unit / Qty / Rate."});
+      continue;
+    }
+    auto found = links.find(sheet);
+    SheetResult result =
+        read_bill_sheet(sheet, *data, *header, found == links.end() ? nullptr : &found->second);
+    for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
+    preview.bills.push_back(std::move(result.bill));
+    for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
+  }
+  if (preview.rows.empty()) return CommandError::invalid(kNoRows);
+  return preview;
+}
+
+}  // namespace corvane

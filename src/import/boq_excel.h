@@ -1,0 +1,49 @@
+// A bill of quantities read from a workbook into an import preview: each
+// sheet's header row is found by its words, the rows under it become import
+// rows of the sheet's bill, cell links and HYPERLINK formulas are carried
+// into the remarks, and odd values and totals that do not agree become
+// findings. Nothing is saved here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/import_preview.h"
+#include "import/workbook_links.h"
+#include "import/workbook_reader.h"
+#include "util/result.h"
+
+namespace corvane {
+
+enum class BoqRole { Bill, Ref, Description, Unit, Qty, Rate, Amount, Remarks, Key };
+inline constexpr size_t kBoqRoleCount = 9;
+
+struct BoqHeader {
+  uint32_t row = 0;  // index in the sheet's values rectangle
+  std::array<std::optional<uint32_t>, kBoqRoleCount> columns;  // rectangle columns, by role
+
+  std::optional<uint32_t> column(BoqRole role) const { return columns[static_cast<size_t>(role)]; }
+};
+
+// The first of the rectangle's first 40 rows that names a description and at
+// least three roles in all.
+std::optional<BoqHeader> find_boq_header_row(const CellRange& values);
+std::string cell_to_text(const CellValue& value);
+// Commas removed and trimmed, the text reads as a floating-point number.
+bool is_number_text(std::string_view text);
+// "{text} — {link}", or just one of them when the other says it already.
+std::string merge_cell_link_text(std::string_view text, std::string_view link);
+
+// The preview, or the invalid error "Cannot read the workbook: …" or "No BOQ
+// rows were found. …".
+Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);
+// The entry for the BoQ editor's preview command.
+inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) {
+  return read_boq_workbook(path);
+}
+
+}  // namespace corvane

@@ -1,0 +1,153 @@
+// Header words, cell texts, number texts and link texts of BoQ workbooks,
+// shared by the BoQ import and the update import of exported BoQs.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "import/boq_excel.h"
+#include "util/decimal.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint32_t kHeaderSearchRows = 40;
+
+struct RoleWords {
+  BoqRole role;
+  std::initializer_list<std::string_view> words;
+};
+
+const RoleWords kRoleWords[] = {
+    {BoqRole::Bill, {"bill", "bill no", "bill number"}},
+    {BoqRole::Ref,
+     {"no", "sn", "s/n", "ref", "item", "code", "boq id", "item no", "boq ref", "item ref", "reference"}},
+    {BoqRole::Description, {"details", "description", "item description", "description of work"}},
+    {BoqRole::Unit, {"uom", "unit", "units"}},
+    {BoqRole::Qty, {"qty", "quantity", "quantities"}},
+    {BoqRole::Rate, {"rate", "price", "unit rate", "unit price", "rate (sar)"}},
+    {BoqRole::Amount, {"total", "value", "amount", "amount (sar)", "total amount"}},
+    {BoqRole::Remarks, {"notes", "links", "remark", "remarks", "comments"}},
+};
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+std::optional<BoqRole> role_of(std::string_view norm) {
+  if (starts_with(norm, "corvane item key")) return BoqRole::Key;
+  for (const RoleWords& rw : kRoleWords) {
+    for (std::string_view w : rw.words) {
+      if (norm == w) return rw.role;
+    }
+  }
+  if (starts_with(norm, "description")) return BoqRole::Description;
+  if (starts_with(norm, "rate")) return BoqRole::Rate;
+  if (starts_with(norm, "amount")) return BoqRole::Amount;
+  if (starts_with(norm, "qty") || starts_with(norm, "quantity")) return BoqRole::Qty;
+  return std::nullopt;
+}
+
+std::string normalise_heading(const CellValue& v) {
+  std::string lower = to_lower_full(trim_ws(cell_to_text(v)));
+  std::string_view s = lower;
+  while (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  return std::string(trim_ws(s));
+}
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<BoqHeader> find_boq_header_row(const CellRange& values) {
+  const uint32_t rows = std::min(values.height(), kHeaderSearchRows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    BoqHeader header;
+    header.row = r;
+    int found = 0;
+    // Absent cells are empty and have no role, so only present cells count.
+    for (const auto* p = values.row_begin(r); p != values.row_end(r); ++p) {
+      auto role = role_of(normalise_heading(p->value));
+      if (!role) continue;
+      auto& slot = header.columns[static_cast<size_t>(*role)];
+      if (slot) continue;
+      slot = p->col - values.first_col();
+      ++found;
+    }
+    if (header.column(BoqRole::Description) && found >= 3) return header;
+  }
+  return std::nullopt;
+}
+
+std::string cell_to_text(const CellValue& v) {
+  switch (v.kind) {
+    case CellKind::Empty: return "";
+    case CellKind::Int: return std::to_string(v.integer);
+    case CellKind::Float: {
+      auto d = Decimal::from_double(v.number);
+      if (!d) return "0";
+      return d->round_half_even(6).normalize().without_negative_zero().to_string();
+    }
+    case CellKind::Text: return trim_ws_copy(v.text);
+    case CellKind::Bool: return v.boolean ? "true" : "false";
+    case CellKind::DateTime:
+    case CellKind::Duration: {
+      char buf[400];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.number, std::chars_format::fixed);
+      return r.ec == std::errc() ? std::string(buf, r.ptr) : "0";
+    }
+    case CellKind::DateTimeIso:
+    case CellKind::DurationIso: return v.text;
+    case CellKind::Error: return std::string("#") + cell_error_name(v.error);
+  }
+  return "";
+}
+
+bool is_number_text(std::string_view text) {
+  std::string no_commas;
+  for (char c : text) {
+    if (c != ',') no_commas.push_back(c);
+  }
+  std::string_view s = trim_ws(no_commas);
+  if (s.empty()) return false;
+  size_t i = 0;
+  if (s[0] == '+' || s[0] == '-') ++i;
+  std::string_view rest = s.substr(i);
+  if (equals_ascii_nocase(rest, "inf") || equals_ascii_nocase(rest, "infinity") ||
+      equals_ascii_nocase(rest, "nan")) {
+    return true;
+  }
+  auto digits = [&]() {
+    size_t n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
+    return n;
+  };
+  size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+std::string merge_cell_link_text(std::string_view text, std::string_view link) {
+  std::string_view t = trim_ws(text);
+  if (t.empty() || t == link) return std::string(link);
+  if (t.find(link) != std::string_view::npos) return std::string(t);
+  return std::string(t) + " \u2014 " + std::string(link);
+}
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+// An import preview: the rows a reader recognised in a BoQ workbook or PDF,
+// one summary per bill and the findings the user should look at. It travels
+// to the front end and back unchanged; nothing of it is stored in between.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/boq_records.h"  // ImportRow
+#include "util/record.h"
+
+namespace corvane {
+
+// `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
+// amount column total, for reconciliation.
+#define IMPORT_BILL_FIELDS(F)            \
+  F(std::string, no, "no")               \
+  F(std::string, name, "name")           \
+  F(int32_t, items, "items")             \
+  F(std::string, computed, "computed")   \
+  F(std::string, stated, "stated")
+CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
+
+#define IMPORT_FINDING_FIELDS(F)         \
+  F(std::string, severity, "severity")   \
+  F(std::string, area, "area")           \
+  F(std::string, text, "text")           \
+  F(std::string, fix, "fix")
+CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
+
+#define IMPORT_PREVIEW_FIELDS(F)                       \
+  F(std::vector<ImportRow>, rows, "rows")              \
+  F(std::vector<ImportBill>, bills, "bills")           \
+  F(std::vector<ImportFinding>, findings, "findings")
+CVZ_RECORD(ImportPreview, IMPORT_PREVIEW_FIELDS)
+
+// Compact JSON text, members in declared order.
+std::string write_import_preview_json(const ImportPreview& preview);
+// Appends the member "findings" (members in declared order) to an object
+// being written, as the takeover result does after its counts.
+void write_findings_json(Json& object, const std::vector<ImportFinding>& findings);
+// Puts "findings" into an object stored as a report, whose members (and the
+// findings' members) are kept sorted by name.
+void serialize_findings_field(JsonIn& object, const std::vector<ImportFinding>& findings);
+
+}  // namespace corvane

@@ -1,0 +1,589 @@
+// The desktop driver: one GTK window hosting the front end in WebKitGTK.
+// The page comes from the embedded assets through the corvane:// scheme;
+// commands arrive through the "invoke" script-message handler and the shell's
+// own services (file dialogs, links, updates, exit and restart) through
+// "shell". Every command runs on a worker thread; replies and events go back
+// to the page on the GTK main thread.
+#include "platform/desktop.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "commands/dispatch.h"
+#include "platform/assets.h"
+#include "platform/folders.h"
+#include "platform/single_instance.h"
+#include "platform/startup.h"
+#include "platform/updater.h"
+#include "platform/window_state.h"
+
+// From gdk/gdkx.h, whose Xlib macros (None, Status) clash with our names.
+extern "C" {
+GType gdk_x11_window_get_type(void);
+guint32 gdk_x11_get_server_time(GdkWindow* window);
+}
+
+namespace corvane {
+namespace {
+
+constexpr const char* kScheme = "corvane";
+constexpr const char* kPageUri = "corvane://app/index.html";
+constexpr const char* kPagePrefix = "corvane://app/";
+constexpr const char* kWindowLabel = "main";
+
+// There is one window per process; the GTK callbacks reach it through here.
+struct Desktop {
+  AppState* state = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WindowState geometry;
+  std::filesystem::path shell_config;  // window state and updater settings
+  bool restart = false;
+
+  std::mutex workers_mu;
+  std::condition_variable workers_cv;
+  int workers = 0;  // command calls still on their worker threads
+};
+Desktop g;
+
+// ---- threads ----
+
+void on_main_thread(std::function<void()> fn) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)), [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+// Command bodies never run on the GTK main thread; shut-down waits for these.
+void on_command_thread(std::function<void()> fn) {
+  {
+    std::lock_guard lock(g.workers_mu);
+    ++g.workers;
+  }
+  std::thread([fn = std::move(fn)] {
+    fn();
+    {
+      std::lock_guard lock(g.workers_mu);
+      --g.workers;
+    }
+    g.workers_cv.notify_all();
+  }).detach();
+}
+
+void wait_for_command_threads() {
+  std::unique_lock lock(g.workers_mu);
+  g.workers_cv.wait(lock, [] { return g.workers == 0; });
+}
+
+// ---- replies to script messages ----
+
+// Holds a pending reply until its answer is ready, on whichever thread. The
+// WebKit objects are only touched on the main thread, and the last holder of
+// the reply may well be a worker.
+class Reply {
+ public:
+  Reply(WebKitScriptMessageReply* reply, JSCValue* value)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))) {}
+  Reply(const Reply&) = delete;
+  ~Reply() {
+    if (!reply_) return;
+    on_main_thread([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  // The page receives the envelope as a JSON string.
+  static void send(std::shared_ptr<Reply> self, const Json& envelope) {
+    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    on_main_thread([self = std::move(self), text = std::move(text)] {
+      if (!self->reply_) return;
+      JSCValue* v = jsc_value_new_string(self->context_, text.c_str());
+      webkit_script_message_reply_return_value(self->reply_, v);
+      g_object_unref(v);
+      webkit_script_message_reply_unref(self->reply_);
+      g_object_unref(self->context_);
+      self->reply_ = nullptr;
+      self->context_ = nullptr;
+    });
+  }
+  static void ok(std::shared_ptr<Reply> self, Json result) { send(std::move(self), Json{{"ok", std::move(result)}}); }
+  static void rejected(std::shared_ptr<Reply> self, const std::string& text) {
+    send(std::move(self), Json{{"rejected", text}});
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+struct Message {
+  std::string cmd;
+  JsonIn args;
+};
+
+std::optional<Message> read_message(JSCValue* value) {
+  char* text = jsc_value_to_json(value, 0);
+  JsonIn msg = JsonIn::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::nullopt;
+  JsonIn args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : JsonIn::object();
+  return Message{msg["cmd"].get<std::string>(), std::move(args)};
+}
+
+// A page that navigated away from the application must not reach the back end.
+bool from_own_page() {
+  const char* uri = g.view ? webkit_web_view_get_uri(g.view) : nullptr;
+  return uri && g_str_has_prefix(uri, kPagePrefix);
+}
+
+// ---- the page ----
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = load_asset(path ? path : "/");
+  if (!asset) {
+    GError* e = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such file: %s", path ? path : "");
+    webkit_uri_scheme_request_finish_error(request, e);
+    g_error_free(e);
+    return;
+  }
+  auto* body = new std::string(std::move(asset->body));
+  const gint64 size = static_cast<gint64>(body->size());
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  // The charset parameter is left out: WebKit wants a bare MIME type here, and
+  // every text file of the front end is UTF-8, which the page declares.
+  const std::string mime = asset->mime.substr(0, asset->mime.find(';'));
+  webkit_uri_scheme_request_finish(request, stream, size, mime.c_str());
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void dispatch_event(const std::string& event, const Json& payload) {
+  Json detail = Json::object();
+  detail["event"] = event;
+  detail["payload"] = payload;
+  // ASCII-only JSON is a valid JavaScript expression whatever the payload holds.
+  std::string script = "window.dispatchEvent(new CustomEvent(\"corvane-event\", {detail: " +
+                       detail.dump(-1, ' ', true, Json::error_handler_t::replace) + "}));";
+  on_main_thread([script = std::move(script)] {
+    if (g.view && from_own_page())
+      webkit_web_view_evaluate_javascript(g.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw, gpointer) {
+  auto reply = std::make_shared<Reply>(raw, value);
+  if (!from_own_page()) {
+    Reply::rejected(reply, "Commands are only accepted from the application's own page.");
+    return TRUE;
+  }
+  auto msg = read_message(value);
+  if (!msg) {
+    Reply::rejected(reply, "Each message must be a JSON object with \"cmd\" and \"args\".");
+    return TRUE;
+  }
+  on_command_thread([reply, msg = std::move(*msg)] {
+    auto answer = [reply](Envelope e) { Reply::send(reply, e.to_json()); };
+    if (!dispatch_command(*g.state, msg.cmd, msg.args, answer))
+      Reply::rejected(reply, not_found_text(msg.cmd));
+  });
+  return TRUE;
+}
+
+// ---- links ----
+
+bool is_external_link(const std::string& uri) {
+  char* scheme = g_uri_parse_scheme(uri.c_str());
+  if (!scheme) return false;
+  std::string s = scheme;
+  g_free(scheme);
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s == "http" || s == "https" || s == "mailto" || s == "tel";
+}
+
+// The default browser, mail or telephone handler.
+bool open_external(const std::string& uri, std::string& error) {
+  GError* e = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &e)) return true;
+  error = e ? e->message : "no program is set up for this kind of link";
+  if (e) g_error_free(e);
+  return false;
+}
+
+// A plain primary click on a link meant for a new window (or with Ctrl or
+// Shift held) goes to the operating system; every other click stays in the page.
+bool hands_link_to_os(WebKitNavigationAction* action, bool new_window) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+  if (webkit_navigation_action_get_mouse_button(action) != 1) return false;
+  const guint mods = webkit_navigation_action_get_modifiers(action);
+  if (mods & (GDK_MOD1_MASK | GDK_META_MASK)) return false;
+  return new_window || (mods & (GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri || !is_external_link(uri) ||
+      !hands_link_to_os(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+    return FALSE;
+  std::string error;
+  if (!open_external(uri, error)) spdlog::warn("a link could not be opened: {}", error);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// ---- native message boxes for alert() and confirm() ----
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  GtkWidget* box = gtk_message_dialog_new(g.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                          confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                          webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), "Corvane");
+  // Answered asynchronously: the page waits until the dialog is closed.
+  webkit_script_dialog_ref(dialog);
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
+                     auto* sd = static_cast<WebKitScriptDialog*>(p);
+                     if (webkit_script_dialog_get_dialog_type(sd) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                       webkit_script_dialog_confirm_set_confirmed(sd, response == GTK_RESPONSE_OK);
+                     webkit_script_dialog_close(sd);
+                     webkit_script_dialog_unref(sd);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   dialog);
+  gtk_widget_show(box);
+  return TRUE;
+}
+
+// ---- the window ----
+
+void remember_geometry(GtkWindow* w) {
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
+  const GdkWindowState st = gw ? gdk_window_get_state(gw) : GdkWindowState(0);
+  // The size to come back to is the normal one, not the maximized or full-screen one.
+  if (st & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)) return;
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(w, &width, &height);
+  gtk_window_get_position(w, &x, &y);
+  g.geometry.width = width;
+  g.geometry.height = height;
+  g.geometry.x = x;
+  g.geometry.y = y;
+}
+
+gboolean on_configure(GtkWidget* w, GdkEvent*, gpointer) {
+  remember_geometry(GTK_WINDOW(w));
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* e, gpointer) {
+  g.geometry.maximized = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  g.geometry.fullscreen = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+  return FALSE;
+}
+
+// A saved position is used only while some monitor still shows part of the window.
+bool position_visible(int x, int y, int width) {
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    if (x + width > r.x + 40 && x < r.x + r.width - 40 && y >= r.y - 10 && y < r.y + r.height - 40) return true;
+  }
+  return false;
+}
+
+void present_window() {
+  if (!g.window) return;
+  gtk_window_deiconify(g.window);
+  guint32 when = GDK_CURRENT_TIME;
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(g.window));
+  // X window managers refuse focus to a request without a recent timestamp.
+  if (gw && G_TYPE_CHECK_INSTANCE_TYPE(gw, gdk_x11_window_get_type())) when = gdk_x11_get_server_time(gw);
+  gtk_window_present_with_time(g.window, when);
+}
+
+void quit_app() {
+  if (g.window) gtk_widget_destroy(GTK_WIDGET(g.window));
+}
+
+WebKitWebView* build_view();
+
+void build_window() {
+  g.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(g.window, "Corvane");
+  gtk_widget_set_name(GTK_WIDGET(g.window), kWindowLabel);
+  GdkGeometry hints{};
+  hints.min_width = kWindowMinWidth;
+  hints.min_height = kWindowMinHeight;
+  gtk_window_set_geometry_hints(g.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  g.geometry = load_window_state(g.shell_config / kWindowStateFile, kWindowLabel);
+  const WindowState& s = g.geometry;
+  gtk_window_set_default_size(g.window, s.width, s.height);
+  gtk_window_set_decorated(g.window, s.decorated);
+  if (s.x && s.y && position_visible(*s.x, *s.y, s.width)) gtk_window_move(g.window, *s.x, *s.y);
+  else gtk_window_set_position(g.window, GTK_WIN_POS_CENTER);
+  if (s.maximized) gtk_window_maximize(g.window);
+  if (s.fullscreen) gtk_window_fullscreen(g.window);
+
+  g_signal_connect(g.window, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(g.window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
+  g_signal_connect(g.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                     g.window = nullptr;
+                     g.view = nullptr;
+                     gtk_main_quit();
+                   }),
+                   nullptr);
+
+  g.view = build_view();
+  gtk_container_add(GTK_CONTAINER(g.window), GTK_WIDGET(g.view));
+  gtk_widget_show_all(GTK_WIDGET(g.window));
+}
+
+// ---- shell services ----
+
+void add_filters(GtkFileChooser* chooser, const JsonIn& filters) {
+  if (!filters.is_array()) return;
+  for (const auto& f : filters) {
+    if (!f.is_object() || !f.contains("extensions") || !f["extensions"].is_array()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.value("name", std::string("Files")).c_str());
+    for (const auto& ext : f["extensions"]) {
+      if (!ext.is_string()) continue;
+      // Patterns are case-sensitive in GTK 3, so spell each letter both ways.
+      std::string pattern = "*.";
+      for (unsigned char c : ext.get<std::string>()) {
+        if (std::isalpha(c)) pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
+        else if (c == '*' || c == '?' || c == '[' || c == ']') pattern += std::string("[") + char(c) + "]";
+        else pattern += char(c);
+      }
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+// open_file {title?, filters?: [{name, extensions}], multiple?} → a path, a list of paths, or null
+// save_file {title?, defaultName?, filters?} → a path or null
+void file_dialog(std::shared_ptr<Reply> reply, const Message& msg) {
+  const bool save = msg.cmd == "save_file";
+  const JsonIn& a = msg.args;
+  const std::string title = a.is_object() && a.contains("title") && a["title"].is_string()
+                                ? a["title"].get<std::string>()
+                                : (save ? "Save" : "Open");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), g.window, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  const bool multiple = !save && a.is_object() && a.value("multiple", false) == true;
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  if (save) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (a.is_object() && a.contains("defaultName") && a["defaultName"].is_string())
+      gtk_file_chooser_set_current_name(chooser, a["defaultName"].get<std::string>().c_str());
+  }
+  if (a.is_object() && a.contains("filters")) add_filters(chooser, a["filters"]);
+
+  struct Pending {
+    std::shared_ptr<Reply> reply;
+    bool multiple;
+  };
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer p) {
+        auto* pending = static_cast<Pending*>(p);
+        Json result = nullptr;
+        if (response == GTK_RESPONSE_ACCEPT) {
+          GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+          Json paths = Json::array();
+          for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
+          g_slist_free_full(files, g_free);
+          if (pending->multiple) result = paths;
+          else if (!paths.empty()) result = paths[0];
+        }
+        Reply::ok(pending->reply, result);
+        g_object_unref(d);
+      }),
+      new Pending{std::move(reply), multiple},
+      [](gpointer p, GClosure*) { delete static_cast<Pending*>(p); }, GConnectFlags(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+Json manifest_summary(const UpdateManifest& m) { return Json{{"version", m.version}, {"notes", m.notes}}; }
+
+// check_update → null or {version, notes}; install_update → {version, path}.
+// The network work runs off the main thread; a verified installer is left in
+// the updates folder for the user to run.
+void update_service(std::shared_ptr<Reply> reply, const std::string& cmd) {
+  std::thread([reply = std::move(reply), cmd, config = g.shell_config] {
+    const UpdateSettings settings = load_update_settings(config);
+    const UpdateCheck check = check_for_update(settings, config, CORVANE_VERSION);
+    if (check.status == UpdateCheck::Status::Failed) return Reply::rejected(reply, check.error);
+    if (cmd == "check_update")
+      return Reply::ok(reply, check.manifest ? manifest_summary(*check.manifest) : Json(nullptr));
+    if (!check.manifest) return Reply::rejected(reply, "No update is available.");
+    const UpdateDownload got = download_and_verify(settings, *check.manifest, config / "updates");
+    if (got.status != UpdateDownload::Status::Verified) return Reply::rejected(reply, got.error);
+    Reply::ok(reply, Json{{"version", check.manifest->version}, {"path", got.path.string()}});
+  }).detach();
+}
+
+gboolean on_shell(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw, gpointer) {
+  auto reply = std::make_shared<Reply>(raw, value);
+  if (!from_own_page()) {
+    Reply::rejected(reply, "Commands are only accepted from the application's own page.");
+    return TRUE;
+  }
+  auto msg = read_message(value);
+  if (!msg) {
+    Reply::rejected(reply, "Each message must be a JSON object with \"cmd\" and \"args\".");
+    return TRUE;
+  }
+  const std::string& cmd = msg->cmd;
+  if (cmd == "open_file" || cmd == "save_file") {
+    file_dialog(reply, *msg);
+  } else if (cmd == "open_link") {
+    const std::string url = msg->args.is_object() ? msg->args.value("url", std::string()) : std::string();
+    std::string error;
+    if (!is_external_link(url)) Reply::rejected(reply, "Only web, mail and telephone links can be opened.");
+    else if (!open_external(url, error)) Reply::rejected(reply, "The link could not be opened: " + error);
+    else Reply::ok(reply, nullptr);
+  } else if (cmd == "check_update" || cmd == "install_update") {
+    update_service(reply, cmd);
+  } else if (cmd == "exit" || cmd == "restart") {
+    g.restart = cmd == "restart";
+    Reply::ok(reply, nullptr);
+    on_main_thread(quit_app);
+  } else {
+    Reply::rejected(reply, "Unknown shell service " + cmd + ".");
+  }
+  return TRUE;
+}
+
+WebKitWebView* build_view() {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_asset, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "invoke", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "shell", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::shell", G_CALLBACK(on_shell), nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  return view;
+}
+
+void fatal_dialog(const std::string& text) {
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                          text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), "Corvane");
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
+gboolean on_quit_signal(gpointer) {
+  quit_app();
+  return G_SOURCE_CONTINUE;
+}
+
+// Starts the program again in place once the workspace is closed.
+void restart_process(const std::string& program) {
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  execv("/proc/self/exe", argv.data());
+  spdlog::error("Corvane could not restart: {}", std::strerror(errno));
+}
+
+}  // namespace
+
+int run_desktop(const std::vector<std::string>& files, const std::vector<std::string>& argv_all) {
+  std::unique_ptr<SingleInstance> guard;
+  if (!isolated_dir()) {
+    // The guard's listener thread hands the launch over to the main thread,
+    // which only runs it once the state is in place.
+    guard = SingleInstance::acquire(argv_all, [](const std::vector<std::string>& args, const std::string& cwd) {
+      on_main_thread([args, cwd] {
+        on_second_instance(g.state, args, cwd);
+        present_window();
+      });
+    });
+    if (guard->handed_over()) return 0;
+  }
+  install_logging(log_folder(), false);
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    spdlog::critical("error while building Corvane: the display could not be opened");
+    return 1;
+  }
+  // Installed early: a request to end that arrives during start-up waits for the loop.
+  g_unix_signal_add(SIGTERM, on_quit_signal, nullptr);
+  g_unix_signal_add(SIGINT, on_quit_signal, nullptr);
+  auto shell_config = config_folder();
+  if (!shell_config) {
+    spdlog::critical("Corvane could not start: the configuration folder could not be resolved");
+    fatal_dialog("Corvane could not start: the configuration folder could not be resolved");
+    return 1;
+  }
+  g.shell_config = *shell_config;
+
+  build_window();
+  std::string error;
+  auto state = setup_app({files, false}, error);
+  if (!state) {
+    spdlog::critical("Corvane could not start: {}", error);
+    fatal_dialog("Corvane could not start: " + error);
+    return 1;
+  }
+  g.state = state.get();
+  *state->emitter = dispatch_event;
+  webkit_web_view_load_uri(g.view, kPageUri);
+
+  gtk_main();
+
+  save_window_state(g.shell_config / kWindowStateFile, kWindowLabel, g.geometry);
+  wait_for_command_threads();
+  wait_for_async_commands();
+  g.state = nullptr;
+  shutdown_app(*state);
+  spdlog::info("Corvane closed");
+  if (g.restart) {
+    guard.reset();
+    restart_process(argv_all.empty() ? std::string("corvane") : argv_all[0]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,234 @@
+// Opening files that are not fresh: older schemas (copied aside, then
+// migrated), a migration that fails half way, newer and invalid schemas, and
+// files left open by a session that did not close.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/backup_files.h"
+#include "raw_files.h"
+#include "support/workspace_fixture.h"
+#include "util/clock.h"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenWorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.config_dir = dir.path / "config";
+    state.default_workspace = dir.path / "Default.cvzdb";
+    path = dir.path / "Site.cvzdb";
+  }
+  void TearDown() override {
+    close_workspace_db(state);
+    set_test_clock(std::nullopt);
+  }
+
+  Envelope open() { return call_command(state, "open_workspace", JsonIn{{"path", path.string()}}); }
+  bool is_open() {
+    std::shared_lock lock(state.workspace_mutex);
+    return state.workspace != nullptr;
+  }
+  void create_and_close() {
+    ASSERT_TRUE(open_workspace_db(state, path, NewWorkspace{"Site", "SA", "SAR"}).ok());
+    close_workspace_db(state);
+  }
+  std::string error_message(const Envelope& e) {
+    EXPECT_EQ(e.kind, Envelope::Kind::Error) << e.to_json().dump();
+    return e.value.value("message", "");
+  }
+
+  TempDir dir;
+  AppState state;
+  fs::path path;
+};
+
+class OlderSchemaTest : public OpenWorkspaceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OlderSchemaTest, CopiesTheFileAsideThenMigratesIt) {
+  const int version = GetParam();
+  build_file_at_version(path, version);
+  exec_raw(path, "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
+                 "VALUES ('01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x')");
+  set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
+  const fs::path expected_copy =
+      dir.path / "Backups" / "Site" / (local_stamp_for_file_name() + "-pre-migration-v" + std::to_string(version) + ".cvzdb");
+
+  auto opened = open();
+  ASSERT_EQ(opened.kind, Envelope::Kind::Ok) << opened.to_json().dump();
+  EXPECT_EQ(opened.value["schemaVersion"], 16);
+  EXPECT_EQ(opened.value["preMigrationBackup"], expected_copy.string());
+  close_workspace_db(state);
+
+  // The copy is the file as it was; the file itself is current and kept its rows.
+  EXPECT_EQ(scalar(expected_copy, "PRAGMA user_version"), version);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 16);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM projects WHERE name = 'Kept'"), 1);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM roles"), 7) << "the seeding step ran again";
+  {
+    Connection c = open_raw(path);
+    auto st = c.prepare("SELECT path, kind, created_at FROM backups");
+    ASSERT_TRUE(st.ok());
+    ASSERT_TRUE(st->step().value());
+    EXPECT_EQ(st->text(0), expected_copy.string());
+    EXPECT_EQ(st->text(1), "pre-migration");
+    EXPECT_EQ(st->text(2), "2025-03-14T09:30:05+00:00");
+    EXPECT_FALSE(st->step().value());
+  }
+
+  // The next open finds a current file: no copy, no new row.
+  auto again = open();
+  ASSERT_EQ(again.kind, Envelope::Kind::Ok);
+  EXPECT_TRUE(again.value["preMigrationBackup"].is_null());
+  close_workspace_db(state);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM backups"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderSchemaTest, ::testing::Values(3, 9, 15));
+
+TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
+  build_file_at_version(path, 9);
+  // Migration 0011 creates this table; finding it makes that migration fail
+  // after 0010 has already run inside the same transaction.
+  exec_raw(path, "CREATE TABLE issues (id INTEGER PRIMARY KEY) STRICT");
+
+  const std::string message = error_message(open());
+  EXPECT_EQ(message.rfind("migration error: ", 0), 0u) << message;
+  EXPECT_NE(message.find("CREATE TABLE issues ("), std::string::npos) << "quotes the migration's SQL";
+  EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+
+  EXPECT_FALSE(is_open());
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 9);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'tenders'"), 0);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM backups"), 0);
+  EXPECT_FALSE(fs::exists(marker_path_for(path)));
+  // The copy taken before the run stays.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "Backups" / "Site"), fs::directory_iterator()), 1);
+}
+
+TEST_F(OpenWorkspaceTest, RefusesAFileFromANewerSchema) {
+  create_and_close();
+  exec_raw(path, "PRAGMA user_version = 17");
+
+  EXPECT_EQ(error_message(open()),
+            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 17); "
+            "please update the app");
+  EXPECT_FALSE(is_open());
+  EXPECT_FALSE(fs::exists(dir.path / "Backups"));
+  EXPECT_FALSE(fs::exists(marker_path_for(path)));
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 17);
+}
+
+TEST_F(OpenWorkspaceTest, RefusesANegativeSchemaVersionWithoutACopy) {
+  exec_raw(path, "CREATE TABLE other (x INTEGER); PRAGMA user_version = -1");
+
+  const std::string message = error_message(open());
+  EXPECT_EQ(message.rfind("migration error: ", 0), 0u) << message;
+  EXPECT_NE(message.find("-1"), std::string::npos) << message;
+  EXPECT_FALSE(is_open());
+  EXPECT_FALSE(fs::exists(dir.path / "Backups"));
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM sqlite_schema"), 1);
+}
+
+TEST_F(OpenWorkspaceTest, MarkerFromAnUncleanSessionIsReportedOnce) {
+  create_and_close();
+  EXPECT_FALSE(fs::exists(marker_path_for(path))) << "a clean close removes the marker";
+  { std::ofstream(marker_path_for(path)) << "open"; }
+
+  auto opened = open();
+  ASSERT_EQ(opened.kind, Envelope::Kind::Ok) << opened.to_json().dump();
+  EXPECT_EQ(opened.value["recoveredFromUncleanShutdown"], true);
+  {
+    std::ifstream in(marker_path_for(path), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "open");
+  }
+  close_workspace_db(state);
+
+  auto again = open();
+  ASSERT_EQ(again.kind, Envelope::Kind::Ok);
+  EXPECT_EQ(again.value["recoveredFromUncleanShutdown"], false);
+}
+
+TEST_F(OpenWorkspaceTest, DamageFoundAfterAnUncleanSessionRefusesTheFile) {
+  create_and_close();
+  // An index that no longer matches its table: the kind of damage the check reports.
+  exec_raw(path,
+           "CREATE TABLE probe (a INTEGER, b INTEGER); CREATE INDEX probe_a ON probe (a);"
+           "INSERT INTO probe VALUES (1, 10), (2, 20), (3, 30);"
+           "PRAGMA writable_schema = ON;"
+           "UPDATE sqlite_schema SET sql = 'CREATE INDEX probe_a ON probe (b)' WHERE name = 'probe_a';");
+  // After a clean close the file is not scanned, so the damage goes unseen.
+  ASSERT_EQ(open().kind, Envelope::Kind::Ok);
+  close_workspace_db(state);
+  { std::ofstream(marker_path_for(path)) << "open"; }
+
+  const std::string message = error_message(open());
+  EXPECT_EQ(message.rfind("integrity check failed: ", 0), 0u) << message;
+  EXPECT_NE(message, "integrity check failed: ok");
+  EXPECT_FALSE(is_open());
+  EXPECT_TRUE(fs::exists(marker_path_for(path))) << "a failed open leaves the marker where it was";
+}
+
+TEST_F(OpenWorkspaceTest, OpeningAnotherFileClosesTheFirst) {
+  create_and_close();
+  const fs::path other = dir.path / "Other.cvzdb";
+  ASSERT_TRUE(open_workspace_db(state, path, std::nullopt).ok());
+  start_session(state, 1);
+  ASSERT_TRUE(open_workspace_db(state, other, NewWorkspace{"Other", "", "USD"}).ok());
+
+  EXPECT_FALSE(fs::exists(marker_path_for(path)));
+  EXPECT_FALSE(fs::exists(path.string() + "-wal")) << "the write-ahead log is folded back at close";
+  EXPECT_TRUE(fs::exists(marker_path_for(other)));
+  EXPECT_FALSE(read_session(state).user_id);
+
+  // A failed open after that leaves nothing open.
+  auto missing = call_command(state, "open_workspace", JsonIn{{"path", (dir.path / "Gone.cvzdb").string()}});
+  EXPECT_EQ(error_message(missing), (dir.path / "Gone.cvzdb").string() + " does not exist.");
+  EXPECT_EQ(missing.value["kind"], "notFound");
+  EXPECT_FALSE(is_open());
+  EXPECT_FALSE(fs::exists(marker_path_for(other)));
+}
+
+TEST(BackupPath, FolderAndNameFollowTheWorkspace) {
+  struct Case {
+    const char* workspace;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/data/Site.cvzdb", "/data/Backups/Site"},
+      {"/data/Site.v2.cvzdb", "/data/Backups/Site.v2"},
+      {"Site.cvzdb", "Backups/Site"},
+      {"/data/.hidden", "/data/Backups/.hidden"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(backup_folder(c.workspace), fs::path(c.folder)) << c.workspace;
+
+  set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
+  const auto p = make_backup_path("/data/Site.cvzdb", "auto");
+  EXPECT_EQ(p.filename().string(), local_stamp_for_file_name() + "-auto.cvzdb");
+  set_test_clock(std::nullopt);
+}
+
+TEST(BackupPath, SecondBackupInTheSameSecondGetsItsOwnName) {
+  TempDir dir;
+  const fs::path workspace = dir.path / "Site.cvzdb";
+  set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
+  std::vector<fs::path> made;
+  for (int i = 0; i < 3; ++i) {
+    made.push_back(make_backup_path(workspace, "manual"));
+    fs::create_directories(made.back().parent_path());
+    std::ofstream(made.back()) << i;
+  }
+  set_test_clock(std::nullopt);
+  const std::string stamp = made[0].stem().string().substr(0, 17);
+  EXPECT_EQ(made[0].filename().string(), stamp + "-manual.cvzdb");
+  EXPECT_EQ(made[1].filename().string(), stamp + "-manual-2.cvzdb");
+  EXPECT_EQ(made[2].filename().string(), stamp + "-manual-3.cvzdb");
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,202 @@
+// undo_boq: replaying the user's batches backwards and forwards, the test
+// that nobody changed the items since, and what the patch tells the window.
+#include <gtest/gtest.h>
+
+#include "boq/boq_fixture.h"
+#include "auth/session.h"
+#include "repo/edit_log.h"
+
+namespace corvane::testing {
+namespace {
+
+class BoqUndo : public BoqFixture {
+ protected:
+  void SetUp() override {
+    BoqFixture::SetUp();
+    bill = add_bill("1");
+    head = add_item({.bill = bill, .ref = "1", .summary = true, .sort = 0});
+    item = add_item({.bill = bill, .ref = "1.1", .qty_s = 20000, .rate_s = 10000, .parent = head, .sort = 10});
+    other = add_item({.bill = bill, .ref = "1.2", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 20});
+    colleague = add_user("colleague", "estimator");
+    add_member(project, colleague);
+  }
+
+  std::string column(const std::string& name, int32_t id) {
+    return scalar("SELECT " + name + " FROM boq_items WHERE id = ?1", id);
+  }
+  void ok(const Envelope& e) { ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e); }
+
+  int32_t bill = 0, head = 0, item = 0, other = 0, colleague = 0;
+};
+
+TEST_F(BoqUndo, UndoRestoresAndRedoReapplies) {
+  ok(edit({{item, "qty", "5"}}));
+  const int32_t v = version();
+
+  auto undone = undo();
+  ok(undone);
+  EXPECT_EQ(column("qty_s", item), "20000");
+  EXPECT_EQ(undone.value["version"], v + 1);
+  EXPECT_EQ(ids_of(undone.value["items"]), (std::vector<int32_t>{head, item}));
+  EXPECT_EQ(item_of(undone.value, head)["amount"], "3.00");
+  EXPECT_EQ(undone.value["reload"], false);
+  EXPECT_EQ(undone.value["canUndo"], false);
+  EXPECT_EQ(undone.value["canRedo"], true);
+
+  auto redone = undo(true);
+  ok(redone);
+  EXPECT_EQ(column("qty_s", item), "50000");
+  EXPECT_EQ(item_of(redone.value, head)["amount"], "6.00");
+  EXPECT_EQ(redone.value["canUndo"], true);
+  EXPECT_EQ(redone.value["canRedo"], false);
+  EXPECT_EQ(scalar("SELECT group_concat(action) FROM audit_events WHERE entity = 'boq' ORDER BY id"),
+            "edit,undo,redo");
+}
+
+TEST_F(BoqUndo, BatchesAreUndoneNewestFirstAndRedoneOldestFirst) {
+  ok(edit({{item, "description", "B1"}}));
+  ok(edit({{item, "description", "B2"}}));
+  ok(undo());
+  ok(undo());
+  EXPECT_EQ(column("description", item), "");
+  ok(undo(true));
+  EXPECT_EQ(column("description", item), "B1");
+  // A new action ends what could be redone.
+  ok(edit({{other, "unit", "m"}}));
+  EXPECT_EQ(message_of(undo(true)), "Nothing to redo.");
+}
+
+TEST_F(BoqUndo, NothingToUndoLeavesTheVersionAndAStaleVersionConflictsFirst) {
+  const int32_t v = version();
+  auto e = undo();
+  EXPECT_EQ(kind_of(e), "invalid");
+  EXPECT_EQ(message_of(e), "Nothing to undo.");
+  EXPECT_EQ(message_of(undo(true)), "Nothing to redo.");
+  EXPECT_EQ(version(), v);
+  e = undo(false, v - 1);
+  EXPECT_EQ(kind_of(e), "conflict");
+  EXPECT_EQ(e.value["currentVersion"], v);
+}
+
+TEST_F(BoqUndo, AnotherUsersLaterChangeBlocksTheUndo) {
+  ok(edit({{item, "qty", "5"}}));
+  ok(as_user(colleague, [&] { return edit({{item, "description", "theirs"}}); }));
+  const int32_t v = version();
+  auto e = undo();
+  EXPECT_EQ(kind_of(e), "invalid");
+  EXPECT_EQ(message_of(e), "This change cannot be undone: the same items were changed again afterwards.");
+  EXPECT_EQ(column("qty_s", item), "50000");
+  EXPECT_EQ(column("description", item), "theirs");
+  EXPECT_EQ(version(), v);
+  // Their batches are theirs: this user still has one to undo, they have none of ours.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM edit_log WHERE undone = 1"), "0");
+}
+
+TEST_F(BoqUndo, ARenumberingSinceDoesNotBlockTheUndo) {
+  ok(edit({{item, "qty", "5"}}));
+  exec("UPDATE boq_items SET sort = sort + 5");
+  ok(undo());
+  EXPECT_EQ(column("qty_s", item), "20000");
+  // The touched bill is renumbered in tree order.
+  EXPECT_EQ(scalar("SELECT group_concat(sort) FROM (SELECT sort FROM boq_items ORDER BY sort)"), "0,10,20");
+}
+
+TEST_F(BoqUndo, CodeEditsOfOneCallUndoToTheStartAndRedoToTheEnd) {
+  const int32_t type = add_code_type("Trade");
+  const int32_t a = add_code_value(type, "A");
+  const int32_t b = add_code_value(type, "B");
+  const std::string code = "code:" + std::to_string(type);
+  ok(edit({{item, code, std::to_string(a)}, {item, code, std::to_string(b)}}));
+  auto e = undo();
+  ok(e);
+  EXPECT_EQ(item_of(e.value, item)["codes"], Json::object());
+  EXPECT_EQ(e.value["reload"], false);
+  e = undo(true);
+  ok(e);
+  EXPECT_EQ(item_of(e.value, item)["codes"], Json({{std::to_string(type), b}}));
+}
+
+TEST_F(BoqUndo, AnotherUsersLaterCodeOrFieldChangeBlocksTheUndoToo) {
+  const int32_t type = add_code_type("Trade");
+  const int32_t a = add_code_value(type, "A");
+  const int32_t b = add_code_value(type, "B");
+  const int32_t field = add_udf("text");
+  struct Case {
+    std::string field, mine, theirs;
+    const char* map;
+    std::string key;
+    Json their_value;
+  } cases[] = {
+      {"code:" + std::to_string(type), std::to_string(a), std::to_string(b), "codes", std::to_string(type), b},
+      {"udf:" + std::to_string(field), "mine", "theirs", "udf", std::to_string(field), "theirs"},
+  };
+  for (const auto& c : cases) {
+    ok(edit({{item, c.field, c.mine}}));
+    ok(as_user(colleague, [&] { return edit({{item, c.field, c.theirs}}); }));
+    auto e = undo();
+    EXPECT_EQ(message_of(e), "This change cannot be undone: the same items were changed again afterwards.") << c.field;
+    EXPECT_EQ(item_of(load(), item)[c.map][c.key], c.their_value) << c.field;
+    // Once the colleague takes theirs back, the undo goes through.
+    ok(as_user(colleague, [&] { return undo(); }));
+    ok(undo());
+  }
+  const Json row = item_of(load(), item);
+  EXPECT_EQ(row["codes"], Json::object());
+  EXPECT_EQ(row["udf"], Json::object());
+}
+
+TEST_F(BoqUndo, ACodeValueOrFieldDeletedSinceIsNotBroughtBack) {
+  const int32_t type = add_code_type("Trade");
+  const int32_t old_value = add_code_value(type, "OLD");
+  const int32_t new_value = add_code_value(type, "NEW");
+  const int32_t field = add_udf("text");
+  const std::string code = "code:" + std::to_string(type);
+  const std::string udf = "udf:" + std::to_string(field);
+  ok(edit({{item, code, std::to_string(old_value)}, {item, udf, "kept"}}));
+  ok(edit({{item, code, std::to_string(new_value)}, {item, udf, ""}}));
+  exec("UPDATE code_values SET deleted_at = 'x' WHERE id = " + std::to_string(old_value));
+  exec("UPDATE udfs SET deleted_at = 'x' WHERE id = " + std::to_string(field));
+  auto e = undo();
+  ok(e);
+  EXPECT_EQ(item_of(e.value, item)["codes"], Json::object());
+  EXPECT_EQ(item_of(e.value, item)["udf"], Json::object());
+}
+
+TEST_F(BoqUndo, UndoingAnAdditionRemovesTheItemAndAsksForAReload) {
+  // An added item as the BoQ actions log it: no state before.
+  const int32_t added = add_item({.bill = bill, .ref = "1.3", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 30});
+  {
+    auto conn = db();
+    auto s = load_session(conn.get(), admin);
+    ASSERT_TRUE(s.has_value());
+    EditBatch batch = start_edit_batch("add_item");
+    record_new_item(batch, added);
+    ASSERT_TRUE(write_edit_batch(conn.get(), *s, project, std::move(batch)).ok());
+  }
+  auto e = undo();
+  ok(e);
+  EXPECT_EQ(e.value["removed"], Json({added}));
+  EXPECT_TRUE(item_of(e.value, added).is_null());
+  EXPECT_EQ(e.value["reload"], true);
+  EXPECT_EQ(item_of(e.value, head)["amount"], "3.00");
+  EXPECT_NE(column("deleted_at", added), "NULL");
+
+  e = undo(true);
+  ok(e);
+  EXPECT_EQ(e.value["removed"], Json::array());
+  EXPECT_EQ(column("deleted_at", added), "NULL");
+  EXPECT_EQ(e.value["reload"], true);
+  EXPECT_EQ(item_of(e.value, head)["amount"], "4.00");
+}
+
+TEST_F(BoqUndo, TextThatIsNotUtf8DoesNotLookLikeALaterChange) {
+  exec("UPDATE boq_items SET description = CAST(x'5069706520ff' AS TEXT) WHERE id = " + std::to_string(item));
+  ok(edit({{item, "qty", "5"}}));
+  ok(undo());
+  EXPECT_EQ(column("qty_s", item), "20000");
+  ok(undo(true));
+  EXPECT_EQ(column("qty_s", item), "50000");
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,145 @@
+// Opens the real desktop window on a virtual X display, photographs it and
+// closes it with SIGTERM, as the session manager would. The screenshot is
+// kept in the build folder (artifacts/desktop.png) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/workspace_fixture.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs under xvfb-run: start the program, wait for its window, wait until
+// the page has painted and stopped changing, photograph the screen (unless
+// no file is named for it), then ask the program to end and report how it
+// ended.
+constexpr const char* kScript = R"(#!/bin/sh
+bin="$1"; shot="$2"; geometry="$3"
+"$bin" >"$HOME/corvane.out" 2>&1 &
+pid=$!
+win=""
+for i in $(seq 1 300); do
+  win=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
+xdotool getwindowgeometry "$win" >"$geometry"
+last=0; same=0
+[ -n "$shot" ] && for i in $(seq 1 120); do
+  sleep 0.25
+  import -window root "$shot" 2>/dev/null || continue
+  colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
+  if [ "$colours" -gt 32 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
+  [ "$same" -ge 3 ] && break
+  last=$colours
+done
+kill -TERM $pid
+wait $pid
+echo "exit=$?"
+)";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* d : {"home", "iso", "run"}) fs::create_directories(tmp_.path / d);
+    fs::permissions(tmp_.path / "run", fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(tmp_.path / "window.sh") << kScript;
+  }
+
+  struct Run {
+    std::string output;
+    std::string geometry;
+  };
+  // One start and SIGTERM of the program; the screenshot goes to `shot`.
+  Run open_and_close(const fs::path& shot = {}) {
+    const fs::path geometry = tmp_.path / "geometry.txt";
+    fs::remove(geometry);
+    // Test programs run side by side, and xvfb-run -a lets two of them pick
+    // the same display; a display number of our own, retried, does not.
+    std::string output;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int display = 200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700;
+      std::string cmd = "env -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u CORVANE_UPDATE_URL -u CORVANE_UPDATE_PUBKEY"
+                        " HOME='" + home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() +
+                        "' XDG_RUNTIME_DIR='" + (tmp_.path / "run").string() +
+                        "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " + std::to_string(display) +
+                        " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
+                        CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
+      output = run(cmd);
+      if (output.find("Xvfb failed to start") == std::string::npos) break;
+    }
+    return {output, slurp(geometry)};
+  }
+
+  fs::path home() const { return tmp_.path / "home"; }
+  fs::path window_state() const { return home() / ".config" / "corvane" / ".window-state.json"; }
+
+  testing::TempDir tmp_;
+};
+
+TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
+  const fs::path artefacts = fs::path(CORVANE_BINARY).parent_path() / "artifacts";
+  fs::create_directories(artefacts);
+  const fs::path shot = artefacts / "desktop.png";
+  fs::remove(shot);
+
+  Run first = open_and_close(shot);
+  EXPECT_NE(first.output.find("exit=0"), std::string::npos) << first.output << slurp(home() / "corvane.out");
+  EXPECT_NE(first.geometry.find("Geometry: 1280x800"), std::string::npos) << first.geometry;
+
+  // A painted page, not an empty or single-colour window.
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 10'000u);
+  const int colours = std::atoi(run("identify -format %k '" + shot.string() + "'").c_str());
+  EXPECT_GT(colours, 32);
+
+  // Closing wrote the window state in the normal configuration folder, not
+  // in the isolated one.
+  auto saved = nlohmann::json::parse(slurp(window_state()), nullptr, false);
+  ASSERT_TRUE(saved.is_object()) << slurp(window_state());
+  EXPECT_EQ(saved["main"]["width"], 1280);
+  EXPECT_EQ(saved["main"]["height"], 800);
+  EXPECT_FALSE(fs::exists(tmp_.path / "iso" / "config" / ".window-state.json"));
+}
+
+TEST_F(DesktopWindow, RestoresTheSavedSize) {
+  fs::create_directories(window_state().parent_path());
+  std::ofstream(window_state()) << R"({"main":{"width":1100,"height":640,"x":20,"y":30}})";
+  Run r = open_and_close();
+  EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
+  EXPECT_NE(r.geometry.find("Geometry: 1100x640"), std::string::npos) << r.geometry;
+  EXPECT_NE(r.geometry.find("Position: 20,30"), std::string::npos) << r.geometry;
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,97 @@
+// A workspace with a signed-in first Administrator, helpers to add and sign
+// in other users through the user commands, and small readers of the tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/workspace_fixture.h"
+
+namespace corvane::testing {
+
+inline constexpr const char* kAdminPassword = "first admin password";
+inline constexpr const char* kTempPassword = "temporary password";
+
+inline bool is_ok(const Envelope& e) { return e.kind == Envelope::Kind::Ok; }
+// "ok", the error's message, or "rejected: ..." for an argument refusal.
+inline std::string message_of(const Envelope& e) {
+  if (e.kind == Envelope::Kind::Error) return e.value.value("message", "");
+  if (e.kind == Envelope::Kind::Rejected) return "rejected: " + e.value.get<std::string>();
+  return "ok";
+}
+inline std::string kind_of(const Envelope& e) {
+  return e.kind == Envelope::Kind::Error ? e.value.value("kind", "") : "";
+}
+
+class ProjectFixture : public WorkspaceFixture {
+ protected:
+  void SetUp() override {
+    WorkspaceFixture::SetUp();
+    auto r = call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kAdminPassword}});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    admin_id = r.value["userId"].get<int32_t>();
+    root_node = std::stoi(scalar("SELECT id FROM eps_nodes WHERE parent_id IS NULL"));
+  }
+
+  // Creates a user as the Administrator and leaves the Administrator signed in.
+  int32_t add_user(const std::string& username, std::vector<std::string> roles, const std::string& edition = "full",
+                   const std::string& name = "") {
+    sign_in_admin();
+    JsonIn input = {{"name", name.empty() ? username : name}, {"username", username}, {"email", nullptr},
+                    {"edition", edition},                     {"active", true},       {"roles", roles}};
+    auto r = call("create_user", {{"input", input}, {"tempPassword", kTempPassword}});
+    EXPECT_TRUE(is_ok(r)) << message_of(r);
+    return is_ok(r) ? r.value.get<int32_t>() : 0;
+  }
+  void sign_in(const std::string& username) {
+    auto r = call("login", {{"username", username}, {"password", kTempPassword}});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+  }
+  void sign_in_admin() {
+    auto r = call("login", {{"username", "admin"}, {"password", kAdminPassword}});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+  }
+
+  // A valid ProjectInput under the root node.
+  JsonIn project_input(const std::string& code, const std::string& name = "Project") {
+    return {{"epsNodeId", root_node}, {"code", code},          {"name", name},
+            {"client", ""},           {"consultant", ""},      {"contractor", ""},
+            {"currency", "SAR"},      {"status", "active"},    {"contractType", "remeasured"}};
+  }
+  // Creates a project and answers its summary.
+  Json create(const JsonIn& input) {
+    auto r = call("create_project", {{"input", input}});
+    EXPECT_TRUE(is_ok(r)) << message_of(r);
+    return r.value;
+  }
+  int32_t create_project(const std::string& code) { return create(project_input(code)).value("id", 0); }
+
+  // The first column of the first row as text, "NULL" for a null.
+  std::string scalar(const std::string& sql) {
+    auto conn = db();
+    auto st = conn->prepare(sql);
+    EXPECT_TRUE(st.ok()) << sql << ": " << st.error().message;
+    if (!st.ok()) return {};
+    auto row = st->step();
+    EXPECT_TRUE(row.ok() && row.value()) << sql;
+    if (!row.ok() || !row.value()) return {};
+    return st->is_null(0) ? "NULL" : st->text(0);
+  }
+  int64_t count(const std::string& sql) { return std::stoll(scalar(sql)); }
+  void exec(const std::string& sql) {
+    auto conn = db();
+    auto r = conn->exec(sql);
+    ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
+  }
+  // Makes every later audit insert fail, to see that no change outlives its audit row.
+  void refuse_audit_rows() {
+    exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_events BEGIN SELECT RAISE(ABORT, 'audit refused'); END");
+  }
+
+  int32_t admin_id = 0;
+  int32_t root_node = 0;
+};
+
+}  // namespace corvane::testing
