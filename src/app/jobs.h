@@ -35,7 +35,10 @@ template <>
 struct Codec<JobStatus> {
   static void write(Json& out, JobStatus s) { out = job_status_text(s); }
   static std::optional<std::string> read(const JsonIn& in, JobStatus& s);
-  static std::string ts(TsEmitter&) { return "\"running\" | \"done\" | \"failed\" | \"cancelled\""; }
+  static std::string ts(TsEmitter& e) {
+    if (e.claim("JobStatus")) e.add("export type JobStatus = \"running\" | \"done\" | \"failed\" | \"cancelled\";\n");
+    return "JobStatus";
+  }
 };
 
 #define JOB_PROGRESS_FIELDS(F)                     \

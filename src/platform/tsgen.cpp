@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/jobs.h"
 #include "commands/command_table.h"
 
 using namespace corvane;
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   TsEmitter types;
+  // The job-progress event's payload travels outside the command table.
+  Codec<JobProgress>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   for (const auto& c : command_table()) {
