@@ -33,6 +33,7 @@ constexpr int kLoose = 15;   // top-level priced items per bill: 1,000 items a b
 struct BenchBoq {
   fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
   AppState state;
+  int32_t admin = 0;
   int32_t project = 0;
   int32_t deep_item = 0;  // a priced item three summaries down
   bool ready = false;
@@ -70,7 +71,7 @@ struct BenchBoq {
         "INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
         "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
         new_ulid(), now));
-    const auto admin = static_cast<int32_t>(c.last_insert_rowid());
+    admin = static_cast<int32_t>(c.last_insert_rowid());
     CVZ_TRY_STATUS(c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'",
                              admin));
     CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
@@ -170,13 +171,18 @@ size_t wire_size(const Envelope& e) {
 void BM_LoadBoqCommand(benchmark::State& bench) {
   if (!check(bench)) return;
   const JsonIn args = {{"projectId", boq().project}};
-  size_t bytes = 0;
+  // The first load of a process also pays for growing the heap; it is
+  // reported on its own so the steady figure is not hidden by it.
+  const auto t0 = std::chrono::steady_clock::now();
+  size_t bytes = wire_size(call_command(boq().state, "load_boq", args));
+  const auto t1 = std::chrono::steady_clock::now();
   for (auto _ : bench) {
     Envelope e = call_command(boq().state, "load_boq", args);
     if (e.kind != Envelope::Kind::Ok) bench.SkipWithError(e.value.dump().c_str());
     bytes = wire_size(e);
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
+  bench.counters["first_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 BENCHMARK(BM_LoadBoqCommand)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +191,7 @@ void BM_BuildAndWriteBoqView(benchmark::State& bench) {
   if (!check(bench)) return;
   auto conn = workspace_connection(boq().state);
   for (auto _ : bench) {
-    auto view = build_boq_view(conn.value().get(), 1, boq().project);
+    auto view = build_boq_view(conn.value().get(), boq().admin, boq().project);
     if (!view.ok()) bench.SkipWithError(view.error().message.c_str());
     std::string text;
     serialize_boq_view(view.value(), text);
@@ -238,8 +244,11 @@ void BM_LoadBoqAgainstPlainRead(benchmark::State& bench) {
   using clock = std::chrono::steady_clock;
   for (auto _ : bench) {
     auto t0 = clock::now();
-    Envelope e = call_command(boq().state, "load_boq", args);
-    benchmark::DoNotOptimize(wire_size(e));
+    {
+      // Freeing the answer is part of its cost.
+      Envelope e = call_command(boq().state, "load_boq", args);
+      benchmark::DoNotOptimize(wire_size(e));
+    }
     auto t1 = clock::now();
     plain_read(conn.value().get(), boq().project);
     auto t2 = clock::now();
@@ -257,91 +266,3 @@ BENCHMARK(BM_LoadBoqAgainstPlainRead)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
 
-namespace {
-void BM_TmpBreakdown(benchmark::State& bench) {
-  if (!check(bench)) return;
-  auto conn = workspace_connection(boq().state);
-  using clock = std::chrono::steady_clock;
-  double build = 0, tojson = 0, copy = 0, dump = 0;
-  for (auto _ : bench) {
-    auto t0 = clock::now();
-    auto view = build_boq_view(conn.value().get(), 1, boq().project);
-    auto t1 = clock::now();
-    Json j = to_json_value(view.value());
-    auto t2 = clock::now();
-    Envelope e{Envelope::Kind::Ok, std::move(j)};
-    Json w = e.to_json();
-    auto t3 = clock::now();
-    std::string s = w.dump(-1, ' ', false, Json::error_handler_t::replace);
-    auto t4 = clock::now();
-    build += std::chrono::duration<double>(t1 - t0).count();
-    tojson += std::chrono::duration<double>(t2 - t1).count();
-    copy += std::chrono::duration<double>(t3 - t2).count();
-    dump += std::chrono::duration<double>(t4 - t3).count();
-  }
-  const double n = static_cast<double>(bench.iterations());
-  bench.counters["build"] = build / n * 1000;
-  bench.counters["tojson"] = tojson / n * 1000;
-  bench.counters["copy"] = copy / n * 1000;
-  bench.counters["dump"] = dump / n * 1000;
-}
-BENCHMARK(BM_TmpBreakdown)->Unit(benchmark::kMillisecond)->Iterations(3);
-}
-namespace {
-void BM_TmpPhases(benchmark::State& bench) {
-  if (!check(bench)) return;
-  auto conn = workspace_connection(boq().state);
-  Connection& c = conn.value().get();
-  if (bench.range(0)) (void)c.exec("PRAGMA cache_size = -65536");
-  {
-    auto plan = c.prepare("EXPLAIN QUERY PLAN SELECT i.id FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = 1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL ORDER BY b.sort, b.id, i.sort, i.id");
-    while (plan->step().value()) fprintf(stderr, "plan: %s\n", plan->text(3).c_str());
-  }
-  using clock = std::chrono::steady_clock;
-  double unsorted = 0, items = 0, amounts = 0, bills = 0, dups = 0, plain = 0, totals = 0;
-  for (auto _ : bench) {
-    auto t0 = clock::now();
-    auto rows = load_item_rows(c, boq().project);
-    auto t1 = clock::now();
-    auto lines = amount_lines(rows.value());
-    auto a = compute_item_amounts(lines);
-    auto t2 = clock::now();
-    auto b = load_bill_rows(c, boq().project, a.value(), rows.value());
-    auto t3 = clock::now();
-    std::vector<ItemRef> refs;
-    for (auto& r : rows.value()) refs.push_back({r.row.id, r.row.reference});
-    auto d = find_duplicate_refs(refs);
-    auto t4 = clock::now();
-    plain_read(c, boq().project);
-    auto t5 = clock::now();
-    auto tt = compute_boq_totals(c, boq().project, lines);
-    auto t6 = clock::now();
-    {
-      auto st = c.query("SELECT i.id, i.bill_id, i.parent_id, i.section, i.ref, i.description, i.unit, i.qty_s, i.rate_s, "
-      "i.budget_c, i.basis, i.fee_pct_s, i.variation_id, i.resource_id, i.activity_code, i.remarks, i.sort, "
-      "i.is_summary, b.sort FROM boq_items i JOIN bills b ON b.id = i.bill_id "
-      "WHERE i.project_id = ?1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL", boq().project);
-      int64_t sum = 0;
-      while (st->step().value()) for (int col = 0; col < 18; ++col) sum += static_cast<int64_t>(st->text_view(col).size());
-      benchmark::DoNotOptimize(sum);
-    }
-    auto t7 = clock::now();
-    unsorted += std::chrono::duration<double>(t7 - t6).count();
-    items += std::chrono::duration<double>(t1 - t0).count();
-    amounts += std::chrono::duration<double>(t2 - t1).count();
-    bills += std::chrono::duration<double>(t3 - t2).count();
-    dups += std::chrono::duration<double>(t4 - t3).count();
-    plain += std::chrono::duration<double>(t5 - t4).count();
-    totals += std::chrono::duration<double>(t6 - t5).count();
-  }
-  const double n = static_cast<double>(bench.iterations()) / 1000;
-  bench.counters["items"] = items / n;
-  bench.counters["amounts"] = amounts / n;
-  bench.counters["bills"] = bills / n;
-  bench.counters["dups"] = dups / n;
-  bench.counters["plain"] = plain / n;
-  bench.counters["totals"] = totals / n;
-  bench.counters["unsorted"] = unsorted / n;
-}
-BENCHMARK(BM_TmpPhases)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
-}

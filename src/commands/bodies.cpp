@@ -22,7 +22,10 @@ void install_bodies(std::vector<CommandSpec>& table) {
   install_app_bodies(table);
   install_user_bodies(table);
   install_boq_bodies(table);
+  install_boq_structure_bodies(table);
   install_project_bodies(table);
+  install_valuation_bodies(table);
+  install_code_bodies(table);
 }
 
 }  // namespace corvane

@@ -15,7 +15,10 @@ void install_workspace_bodies(std::vector<CommandSpec>& table);
 void install_app_bodies(std::vector<CommandSpec>& table);
 void install_user_bodies(std::vector<CommandSpec>& table);
 void install_boq_bodies(std::vector<CommandSpec>& table);
+void install_boq_structure_bodies(std::vector<CommandSpec>& table);
 void install_project_bodies(std::vector<CommandSpec>& table);
+void install_valuation_bodies(std::vector<CommandSpec>& table);
+void install_code_bodies(std::vector<CommandSpec>& table);
 
 // Sets the body of a named row; an unknown name is a programming error.
 void set_body(std::vector<CommandSpec>& table, std::string_view name, CommandBody body);

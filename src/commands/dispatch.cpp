@@ -9,12 +9,14 @@
 
 namespace corvane {
 
-Json Envelope::to_json() const {
+Json Envelope::to_json() const& { return Envelope(*this).to_json(); }
+
+Json Envelope::to_json() && {
   Json j = Json::object();
   switch (kind) {
-    case Kind::Ok: j["ok"] = value; break;
-    case Kind::Error: j["error"] = value; break;
-    case Kind::Rejected: j["rejected"] = value; break;
+    case Kind::Ok: j["ok"] = std::move(value); break;
+    case Kind::Error: j["error"] = std::move(value); break;
+    case Kind::Rejected: j["rejected"] = std::move(value); break;
   }
   return j;
 }

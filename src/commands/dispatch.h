@@ -16,7 +16,9 @@ struct Envelope {
   enum class Kind { Ok, Error, Rejected };
   Kind kind = Kind::Ok;
   Json value;
-  Json to_json() const;
+  Json to_json() const&;
+  // Moves the value out, so a large answer is not copied on its way to the driver.
+  Json to_json() &&;
 };
 using Responder = std::function<void(Envelope)>;
 

@@ -204,7 +204,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     return TRUE;
   }
   on_command_thread([reply, msg = std::move(*msg)] {
-    auto answer = [reply](Envelope e) { Reply::send(reply, e.to_json()); };
+    auto answer = [reply](Envelope e) { Reply::send(reply, std::move(e).to_json()); };
     if (!dispatch_command(*g.state, msg.cmd, msg.args, answer))
       Reply::rejected(reply, not_found_text(msg.cmd));
   });

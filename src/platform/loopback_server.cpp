@@ -128,7 +128,7 @@ struct LoopbackServer::Impl {
       Envelope e;
       if (args.is_discarded()) e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
       else e = call_command(state, name, args);
-      res.set_content(e.to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+      res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {

@@ -32,8 +32,8 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     auto answer = [write_line, id](Envelope e) {
       Json j = Json::object();
       j["id"] = id;
-      Json body = e.to_json();
-      for (auto& [k, v] : body.items()) j[k] = v;
+      Json body = std::move(e).to_json();
+      for (auto& [k, v] : body.items()) j[k] = std::move(v);
       write_line(j);
     };
     if (msg.is_discarded() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {

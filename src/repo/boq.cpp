@@ -79,15 +79,25 @@ struct OrderKey {
   auto operator<=>(const OrderKey&) const = default;
 };
 
-template <class Row>
-void put_in_view_order(std::vector<Row>& rows, const std::vector<OrderKey>& keys) {
-  std::vector<uint32_t> order(rows.size());
+// Puts parallel lists into view order in place, following each cycle of the
+// permutation, so no second copy of a large list is ever made.
+template <class... Lists>
+void put_in_view_order(const std::vector<OrderKey>& keys, Lists&... lists) {
+  std::vector<uint32_t> order(keys.size());
   for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<Row> sorted;
-  sorted.reserve(rows.size());
-  for (uint32_t k : order) sorted.push_back(std::move(rows[k]));
-  rows = std::move(sorted);
+  std::vector<char> placed(order.size(), 0);
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    // Position j receives the element that stood at order[j]; the cycle
+    // closes at the position that receives the start's element.
+    size_t j = start;
+    for (; order[j] != start; j = order[j]) {
+      (std::swap(lists[j], lists[order[j]]), ...);
+      placed[j] = 1;
+    }
+    placed[j] = 1;
+  }
 }
 
 std::string id_list(std::span<const int32_t> ids) {
@@ -99,20 +109,17 @@ std::string id_list(std::span<const int32_t> ids) {
   return s;
 }
 
-Result<LoadedItemRow> item_from_row(const Statement& st) {
-  LoadedItemRow item;
-  ItemRow& r = item.row;
+// Fills the row in place: an item is large, and a view holds thousands.
+std::optional<CommandError> fill_item(const Statement& st, ItemRow& r, AmountLine& line) {
   std::optional<CommandError> e;
   if ((e = read_i32(st, 0, r.id)) || (e = read_i32(st, 1, r.bill_id)) || (e = read_opt_i32(st, 2, r.parent_id)) ||
       (e = read_opt_i32(st, 12, r.variation_id)) || (e = read_opt_i32(st, 13, r.resource_id)) ||
       (e = read_i32(st, 16, r.sort)))
-    return *e;
+    return e;
   r.section = st.text(3);
   r.reference = st.text(4);
   r.description = st.text(5);
   r.unit = st.text(6);
-  item.qty = quantity_from_scaled(st.int64(7));
-  item.rate = quantity_from_scaled(st.int64(8));
   r.qty = scaled_decimal_text(st.int64(7));
   r.rate = scaled_decimal_text(st.int64(8));
   if (!st.is_null(9)) r.budget = cents_text(st.int64(9));
@@ -121,20 +128,25 @@ Result<LoadedItemRow> item_from_row(const Statement& st) {
   r.activity_code = st.text(14);
   r.remarks = st.text(15);
   r.is_summary = st.int64(17) != 0;
-  return item;
+  line = {r.id, r.parent_id, r.variation_id, quantity_from_scaled(st.int64(7)), quantity_from_scaled(st.int64(8)),
+          r.is_summary};
+  return std::nullopt;
 }
 
-Result<std::vector<LoadedItemRow>> read_items(Statement& st) {
-  std::vector<LoadedItemRow> items;
+Result<LoadedItems> read_items(Statement& st, size_t expected) {
+  LoadedItems items;
+  items.rows.reserve(expected);
+  items.lines.reserve(expected);
   std::vector<OrderKey> keys;
+  keys.reserve(expected);
   for (;;) {
     CVZ_TRY_ASSIGN(bool row, st.step());
     if (!row) break;
-    CVZ_TRY_ASSIGN(LoadedItemRow item, item_from_row(st));
-    keys.push_back({st.int64(18), item.row.bill_id, item.row.sort, item.row.id});
-    items.push_back(std::move(item));
+    ItemRow& r = items.rows.emplace_back();
+    if (auto e = fill_item(st, r, items.lines.emplace_back())) return *e;
+    keys.push_back({st.int64(18), r.bill_id, r.sort, r.id});
   }
-  put_in_view_order(items, keys);
+  put_in_view_order(keys, items.rows, items.lines);
   return items;
 }
 
@@ -167,7 +179,7 @@ Result<std::vector<ValuationRow>> load_valuation_rows(Connection& conn, int32_t 
     keys.push_back({st->int64(9), v.bill_id, sort, v.line.id});
     rows.push_back(std::move(v));
   }
-  put_in_view_order(rows, keys);
+  put_in_view_order(keys, rows);
   return rows;
 }
 
@@ -249,9 +261,8 @@ Result<ProjectValuation> value_project(Connection& conn, int32_t user_id, int32_
   return v;
 }
 
-ItemRow finish_row(LoadedItemRow&& item, const ItemAmounts& amounts) {
-  item.row.amount = amount_text(amount_of(amounts, item.row.id));
-  return std::move(item.row);
+void put_amounts(std::vector<ItemRow>& rows, const ItemAmounts& amounts) {
+  for (auto& r : rows) r.amount = amount_text(amount_of(amounts, r.id));
 }
 
 Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, const BillTallies& tallies) {
@@ -294,36 +305,33 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
 
 }  // namespace
 
-Result<std::vector<LoadedItemRow>> load_item_rows(Connection& conn, int32_t project_id,
-                                                  std::span<const int32_t> ids) {
+Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::span<const int32_t> ids) {
   if (ids.empty()) {
+    // The count sizes the lists once: a view of thousands of items is not regrown.
+    size_t expected = 0;
+    {
+      auto count = conn.query("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
+      if (!count.ok()) return std::move(count).error();
+      CVZ_TRY_STATUS(count->expect_row());
+      expected = static_cast<size_t>(count->int64(0));
+    }
     auto st = conn.query(kItemSelect, project_id);
     if (!st.ok()) return std::move(st).error();
-    return read_items(*st);
+    return read_items(*st, expected);
   }
   // A list of ids varies from call to call, so its statement is not cached.
   auto st = conn.prepare(kItemSelect + " AND i.id IN (" + id_list(ids) + ")");
   if (!st.ok()) return std::move(st).error();
   st->bind(1, project_id);
-  return read_items(*st);
-}
-
-std::vector<AmountLine> amount_lines(const std::vector<LoadedItemRow>& items) {
-  std::vector<AmountLine> lines;
-  lines.reserve(items.size());
-  for (const auto& item : items) {
-    lines.push_back({item.row.id, item.row.parent_id, item.row.variation_id, item.qty, item.rate,
-                     item.row.is_summary});
-  }
-  return lines;
+  return read_items(*st, ids.size());
 }
 
 Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const ItemAmounts& amounts,
-                                            const std::vector<LoadedItemRow>& items) {
+                                            const LoadedItems& items) {
   std::vector<int32_t> bill_ids;
-  bill_ids.reserve(items.size());
-  for (const auto& item : items) bill_ids.push_back(item.row.bill_id);
-  CVZ_TRY_ASSIGN(BillTallies tallies, tally_bills(bill_ids, amount_lines(items), amounts));
+  bill_ids.reserve(items.rows.size());
+  for (const auto& r : items.rows) bill_ids.push_back(r.bill_id);
+  CVZ_TRY_ASSIGN(BillTallies tallies, tally_bills(bill_ids, items.lines, amounts));
   return bill_rows(conn, project_id, tallies);
 }
 
@@ -361,19 +369,18 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
   view.project_id = project_id;
   CVZ_TRY_ASSIGN(view.version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(view.currency, read_currency(conn, project_id));
-  CVZ_TRY_ASSIGN(auto items, load_item_rows(conn, project_id));
-  const std::vector<AmountLine> lines = amount_lines(items);
+  CVZ_TRY_ASSIGN(LoadedItems items, load_item_rows(conn, project_id));
   std::vector<int32_t> bill_ids;
   std::vector<ItemRef> refs;
-  bill_ids.reserve(items.size());
-  refs.reserve(items.size());
-  for (const auto& item : items) {
-    bill_ids.push_back(item.row.bill_id);
-    refs.push_back({item.row.id, item.row.reference});
+  bill_ids.reserve(items.rows.size());
+  refs.reserve(items.rows.size());
+  for (const auto& r : items.rows) {
+    bill_ids.push_back(r.bill_id);
+    refs.push_back({r.id, r.reference});
   }
-  CVZ_TRY_ASSIGN(ProjectValuation v, value_project(conn, user_id, project_id, lines, bill_ids, refs));
-  view.items.reserve(items.size());
-  for (auto& item : items) view.items.push_back(finish_row(std::move(item), v.amounts));
+  CVZ_TRY_ASSIGN(ProjectValuation v, value_project(conn, user_id, project_id, items.lines, bill_ids, refs));
+  view.items = std::move(items.rows);
+  put_amounts(view.items, v.amounts);
   CVZ_TRY_STATUS(attach_side_values(conn, project_id, {}, view.items));
   view.bills = std::move(v.bills);
   view.totals = std::move(v.totals);
@@ -430,9 +437,9 @@ Result<BoqPatch> build_boq_patch(Connection& conn, int32_t user_id, int32_t proj
   for (const auto& r : rows) {
     if (wanted.contains(r.line.id)) chosen.push_back(r.line.id);
   }
-  CVZ_TRY_ASSIGN(auto items, load_item_rows(conn, project_id, chosen));
-  patch.items.reserve(items.size());
-  for (auto& item : items) patch.items.push_back(finish_row(std::move(item), v.amounts));
+  CVZ_TRY_ASSIGN(LoadedItems items, load_item_rows(conn, project_id, chosen));
+  patch.items = std::move(items.rows);
+  put_amounts(patch.items, v.amounts);
   CVZ_TRY_STATUS(attach_side_values(conn, project_id, chosen, patch.items));
   patch.bills = std::move(v.bills);
   patch.totals = std::move(v.totals);

@@ -16,22 +16,20 @@
 
 namespace corvane {
 
-// An item as loaded, before its amount, codes and user-field values are
-// attached; the quantity and rate are also kept as exact decimals.
-struct LoadedItemRow {
-  ItemRow row;
-  Decimal qty;
-  Decimal rate;
+// Items as loaded, before their amounts, codes and user-field values are
+// attached. `lines[k]` holds the exact quantity and rate of `rows[k]` for the
+// valuation; the two lists are kept apart so a large view is never copied.
+struct LoadedItems {
+  std::vector<ItemRow> rows;
+  std::vector<AmountLine> lines;
 };
 
 // The live items of the project's live bills in view order (bill sort, bill
 // id, item sort, item id); with ids, only those of them.
-Result<std::vector<LoadedItemRow>> load_item_rows(Connection& conn, int32_t project_id,
-                                                  std::span<const int32_t> ids = {});
-std::vector<AmountLine> amount_lines(const std::vector<LoadedItemRow>& items);
+Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::span<const int32_t> ids = {});
 
 Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const ItemAmounts& amounts,
-                                            const std::vector<LoadedItemRow>& items);
+                                            const LoadedItems& items);
 Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines);
 
 struct UndoRedoFlags {

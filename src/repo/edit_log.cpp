@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -47,7 +46,8 @@ Image column_value(const Statement& st, int col) {
 
 int32_t i32_or_zero(std::string_view s) { return parse_int32_text(s).value_or(0); }
 
-Status bind_image_value(Statement& st, int idx, const Image& v) {
+// A replayed value as the column takes it; what no column could hold becomes 0.
+void bind_image_value(Statement& st, int idx, const Image& v) {
   switch (v.type()) {
     case Image::value_t::null: st.bind(idx, nullptr); break;
     case Image::value_t::boolean: st.bind(idx, static_cast<int64_t>(v.get<bool>() ? 1 : 0)); break;
@@ -61,7 +61,6 @@ Status bind_image_value(Statement& st, int idx, const Image& v) {
     case Image::value_t::string: st.bind(idx, v.get_ref<const std::string&>()); break;
     default: st.bind(idx, v.dump(-1, ' ', false, Image::error_handler_t::replace)); break;
   }
-  return {};
 }
 
 Status sql_status(const std::optional<SqlError>& e) {
@@ -204,7 +203,7 @@ Status restore_item_columns(Connection& conn, int32_t item_id, const Image& targ
   auto st = conn.query(sql, item_id);
   if (!st.ok()) return std::move(st).error();
   idx = 2;
-  for (const auto& [name, value] : columns) CVZ_TRY_STATUS(bind_image_value(*st, idx++, *value));
+  for (const auto& [name, value] : columns) bind_image_value(*st, idx++, *value);
   st->bind(idx, now_timestamp());
   return st->run();
 }

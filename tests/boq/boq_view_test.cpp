@@ -2,6 +2,8 @@
 // IDs and the JSON form the BoQ window reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "boq/boq_fixture.h"
 
 namespace corvane::testing {
@@ -136,6 +138,30 @@ TEST_F(BoqView, ListsLiveBillsAndItemsInOrderWithTheirCodesAndFieldValues) {
   EXPECT_EQ(item_of(view, a1)["codes"], Json({{std::to_string(type), value}}));
   EXPECT_EQ(item_of(view, a1)["udf"], Json({{std::to_string(udf), "x"}}));
   EXPECT_EQ(item_of(view, a2)["codes"], Json::object());
+}
+
+TEST_F(BoqView, ItemsComeInBillOrderThenSortThenIdWhateverOrderTheyWereStored) {
+  struct Key {
+    int32_t bill_sort, bill, sort, id;
+    auto operator<=>(const Key&) const = default;
+  };
+  // Bills 2 and 3 share a sort, so their ids decide; items share sorts too.
+  const int32_t bills[] = {add_bill("A", 20), add_bill("B", 10), add_bill("C", 10)};
+  const int32_t bill_sorts[] = {20, 10, 10};
+  std::vector<Key> keys;
+  for (int k = 0; k < 60; ++k) {
+    const int b = (k * 7) % 3;
+    const int32_t sort = (k * 37) % 11;  // many ties and no pattern
+    const int32_t id = add_item({.bill = bills[b], .sort = sort});
+    keys.push_back({bill_sorts[b], bills[b], sort, id});
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<int32_t> expected;
+  for (const auto& k : keys) expected.push_back(k.id);
+  EXPECT_EQ(ids_of(load()["items"]), expected);
+  // The patch of everything lists them in the same order.
+  auto e = call("edit_boq_cells", {{"projectId", project}, {"version", version()}, {"edits", JsonIn::array()}});
+  EXPECT_EQ(ids_of(e.value["items"]), expected);
 }
 
 TEST_F(BoqView, DuplicateBoqIdsCompareTrimmedAndFullyUpperCased) {

@@ -30,6 +30,7 @@ export const WINDOW_ENTRIES: WindowEntry[] = [
   { menu: "Project", label: "Claims & EOT register", window: "registers", intent: "claims" },
   { menu: "Enterprise", label: "Notice templates (contract forms)", window: "notices", intent: "templates" },
   { menu: "Tools", label: "Ask AI", window: "ask_ai" },
+  { menu: "Tools", label: "Admin preferences", window: "projects", intent: "defaults" },
   { menu: "Help", label: "User guide & workflow", window: "user_guide" },
 ];
 

@@ -3,6 +3,8 @@
 import type { ComponentType } from "react";
 import type { ModuleDef } from "../generated/bindings";
 import { PendingWindow } from "./PendingWindow";
+import { ProjectsWindow } from "./projects/ProjectsWindow";
+import { UsersWindow } from "./users/UsersWindow";
 
 export interface WindowProps {
   module: ModuleDef;
@@ -12,7 +14,10 @@ export interface WindowProps {
   intent?: string;
 }
 
-const built: Partial<Record<string, ComponentType<WindowProps>>> = {};
+const built: Partial<Record<string, ComponentType<WindowProps>>> = {
+  projects: ProjectsWindow,
+  users: UsersWindow,
+};
 
 export function windowFor(moduleKey: string): ComponentType<WindowProps> {
   return built[moduleKey] ?? PendingWindow;

@@ -1,0 +1,388 @@
+// Projects (EPS): the enterprise project structure with its projects, where
+// projects are made, edited, given members and opened; and, on its second
+// tab, the workspace's project defaults.
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import {
+  addEpsNode,
+  deleteEpsNode,
+  deleteProject,
+  getEpsTree,
+  listProjectMembers,
+  moveEpsNode,
+  renameEpsNode,
+  type EpsNode,
+  type EpsTree,
+  type ProjectMember,
+  type ProjectSummary,
+} from "../../generated/bindings";
+import { errorMessage } from "../../lib/errors";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import { useShell } from "../../shell/ShellContext";
+import type { WindowProps } from "../registry";
+import { shortTimestamp } from "../format";
+import { ConfirmDialog, MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
+import { nodePath, treeRows, type TreeRow } from "./epsTree";
+import { MembersDialog } from "./MembersDialog";
+import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
+import { ProjectDialog } from "./ProjectDialog";
+import "../admin.css";
+
+type Tab = "eps" | "defaults";
+type Selection = { kind: "node"; id: number } | { kind: "project"; id: number } | null;
+type Open =
+  | { kind: "addNode"; parent: EpsNode | null }
+  | { kind: "rename"; node: EpsNode }
+  | { kind: "move"; node: EpsNode }
+  | { kind: "deleteNode"; node: EpsNode }
+  | { kind: "project"; projectId: number | null; epsNodeId: number }
+  | { kind: "members"; project: ProjectSummary }
+  | { kind: "deleteProject"; project: ProjectSummary }
+  | null;
+
+export function ProjectsWindow(props: WindowProps) {
+  const [tab, setTab] = useState<Tab>(props.intent === "defaults" ? "defaults" : "eps");
+  return (
+    <div className="aw" data-testid="projects-window">
+      <div className="tabs aw-tabs" role="tablist">
+        <button type="button" role="tab" className="tab" aria-selected={tab === "eps"} onClick={() => setTab("eps")}>
+          EPS &amp; projects
+        </button>
+        <button type="button" role="tab" className="tab" aria-selected={tab === "defaults"} onClick={() => setTab("defaults")}>
+          Project defaults
+        </button>
+      </div>
+      {tab === "eps" ? <EpsPanel /> : <div className="aw-scroll"><ProjectDefaultsPanel /></div>}
+    </div>
+  );
+}
+
+function EpsPanel() {
+  const shell = useShell();
+  const canWrite = shell.canWrite("projects");
+  const [tree, setTree] = useState<EpsTree | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [collapsed, setCollapsed] = useState<Set<number>>(new Set());
+  const [selected, setSelected] = useState<Selection>(null);
+  const [open, setOpen] = useState<Open>(null);
+
+  const reload = useCallback(async () => {
+    try {
+      setTree(await getEpsTree());
+      setError(null);
+    } catch (e) {
+      setError(errorMessage(e));
+    }
+  }, []);
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const rows = useMemo(() => (tree ? treeRows(tree.nodes, tree.projects, collapsed) : []), [tree, collapsed]);
+  const node = selected?.kind === "node" ? (tree?.nodes.find((n) => n.id === selected.id) ?? null) : null;
+  const project = selected?.kind === "project" ? (tree?.projects.find((p) => p.id === selected.id) ?? null) : null;
+  // New projects go into the selected node, or the node of the selected project.
+  const targetNode = node?.id ?? project?.epsNodeId ?? tree?.nodes.find((n) => n.parentId === null)?.id ?? null;
+
+  const isOpen = (id: number) => shell.openProjects.some((p) => p.id === id);
+  const openProject = (p: ProjectSummary) => {
+    if (!isOpen(p.id)) shell.setOpenProjects([...shell.openProjects, { id: p.id, code: p.code, name: p.name }]);
+    shell.notify(`${p.code} is open.`);
+  };
+  const toggle = (id: number, to?: boolean) => {
+    const next = new Set(collapsed);
+    const willOpen = to ?? next.has(id);
+    if (willOpen) next.delete(id);
+    else next.add(id);
+    setCollapsed(next);
+  };
+  const closeAnd = (sel?: Selection) => () => {
+    setOpen(null);
+    if (sel !== undefined) setSelected(sel);
+    void reload();
+  };
+
+  // Up and Down walk the rows, Left and Right fold nodes, Enter opens a
+  // project, F2 renames a node and Delete deletes what is selected.
+  const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
+    const i = rows.findIndex((r) => (r.kind === "node" ? selected?.kind === "node" && r.node.id === selected.id : selected?.kind === "project" && r.project.id === selected.id));
+    const row = rows[i];
+    const pick = (r: TreeRow | undefined) => r && setSelected(r.kind === "node" ? { kind: "node", id: r.node.id } : { kind: "project", id: r.project.id });
+    if (e.key === "ArrowDown") pick(rows[Math.min(i + 1, rows.length - 1)]);
+    else if (e.key === "ArrowUp") pick(rows[Math.max(i - 1, 0)]);
+    else if (e.key === "Home") pick(rows[0]);
+    else if (e.key === "End") pick(rows[rows.length - 1]);
+    else if (e.key === "ArrowRight" && row?.kind === "node") toggle(row.node.id, true);
+    else if (e.key === "ArrowLeft" && row?.kind === "node") toggle(row.node.id, false);
+    else if (e.key === "Enter" && row?.kind === "project") openProject(row.project);
+    else if (e.key === "Enter" && row?.kind === "node") toggle(row.node.id);
+    else if (e.key === "F2" && row?.kind === "node" && canWrite) setOpen({ kind: "rename", node: row.node });
+    else if (e.key === "Delete" && row && canWrite)
+      setOpen(row.kind === "node" ? { kind: "deleteNode", node: row.node } : { kind: "deleteProject", project: row.project });
+    else return;
+    e.preventDefault();
+  };
+
+  useEffect(() => {
+    document.querySelector(".eps-row[aria-selected='true']")?.scrollIntoView({ block: "nearest" });
+  }, [selected]);
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="EPS actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "addNode", parent: node })}>
+              Add node
+            </button>
+            <button type="button" className="btn" onClick={() => setOpen({ kind: "addNode", parent: null })}>
+              Add top-level node
+            </button>
+            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "rename", node })}>
+              Rename
+            </button>
+            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "move", node })}>
+              Move
+            </button>
+            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "deleteNode", node })}>
+              Delete node
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn btn-primary" disabled={targetNode === null} onClick={() => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode })}>
+              New project
+            </button>
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <button type="button" className="btn btn-quiet" onClick={() => void reload()} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      <div className="aw-notices">{error && <Notice tone="error" testId="window-error">{error}</Notice>}</div>
+      <div className="aw-split">
+        <div className="aw-pane">
+          {tree && (
+            <ul className="eps" role="tree" aria-label="EPS" tabIndex={0} onKeyDown={onKeyDown} data-testid="eps-tree">
+              {rows.map((r) =>
+                r.kind === "node" ? (
+                  <li
+                    key={`n${r.node.id}`}
+                    role="treeitem"
+                    aria-expanded={r.hasChildren ? r.open : undefined}
+                    aria-selected={selected?.kind === "node" && selected.id === r.node.id}
+                    className="eps-row eps-node"
+                    style={{ paddingLeft: 10 + r.depth * 18 }}
+                    data-node={r.node.name}
+                    onClick={() => setSelected({ kind: "node", id: r.node.id })}
+                    onDoubleClick={() => toggle(r.node.id)}
+                  >
+                    <button type="button" tabIndex={-1} className={`eps-fold${r.open ? " is-open" : ""}`} aria-label={r.open ? "Collapse" : "Expand"} style={{ visibility: r.hasChildren ? "visible" : "hidden" }} onClick={(e) => { e.stopPropagation(); toggle(r.node.id); }}>
+                      <Icon name="chevron" size={12} />
+                    </button>
+                    <Icon name="folder" size={15} />
+                    <span className="eps-name">{r.node.name}</span>
+                  </li>
+                ) : (
+                  <li
+                    key={`p${r.project.id}`}
+                    role="treeitem"
+                    aria-selected={selected?.kind === "project" && selected.id === r.project.id}
+                    className="eps-row eps-project"
+                    style={{ paddingLeft: 28 + r.depth * 18 }}
+                    data-project={r.project.code}
+                    onClick={() => setSelected({ kind: "project", id: r.project.id })}
+                    onDoubleClick={() => openProject(r.project)}
+                  >
+                    <Icon name="project" size={15} />
+                    <span className="eps-code mono">{r.project.code}</span>
+                    <span className="eps-name">{r.project.name}</span>
+                    <span className={`eps-status st-${r.project.status}`}>{r.project.status}</span>
+                    {isOpen(r.project.id) && <span className="tag">open</span>}
+                  </li>
+                ),
+              )}
+            </ul>
+          )}
+          {tree && tree.projects.length === 0 && (
+            <p className="aw-empty">{canWrite ? "No projects yet. Choose a node and make one with New project." : "You are not a member of any project yet."}</p>
+          )}
+        </div>
+        <aside className="aw-pane aw-side" aria-label="Selection" data-testid="eps-side">
+          {project ? (
+            <ProjectSide
+              project={project}
+              path={tree ? nodePath(tree.nodes, project.epsNodeId) : ""}
+              canWrite={canWrite}
+              isOpen={isOpen(project.id)}
+              onOpen={() => openProject(project)}
+              onEdit={() => setOpen({ kind: "project", projectId: project.id, epsNodeId: project.epsNodeId })}
+              onMembers={() => setOpen({ kind: "members", project })}
+              onDelete={() => setOpen({ kind: "deleteProject", project })}
+            />
+          ) : node && tree ? (
+            <>
+              <h2>{node.name}</h2>
+              <p className="muted">{nodePath(tree.nodes, node.id)}</p>
+              <dl className="kv">
+                <dt>Nodes below</dt>
+                <dd>{tree.nodes.filter((n) => n.parentId === node.id).length}</dd>
+                <dt>Projects</dt>
+                <dd>{tree.projects.filter((p) => p.epsNodeId === node.id).length}</dd>
+              </dl>
+            </>
+          ) : (
+            <p className="muted">Choose a node or a project. Double-click a project, or press Enter, to open it.</p>
+          )}
+        </aside>
+      </div>
+
+      {open?.kind === "addNode" && (
+        <NodeNameDialog
+          title={open.parent ? "Add node" : "Add top-level node"}
+          action="Add node"
+          initial=""
+          note={open.parent && tree ? `Under ${nodePath(tree.nodes, open.parent.id)}` : undefined}
+          save={async (name) => {
+            const made = await addEpsNode({ parentId: open.parent?.id ?? null, name });
+            if (open.parent) toggle(open.parent.id, true);
+            setSelected({ kind: "node", id: made.id });
+          }}
+          onDone={closeAnd()}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "rename" && (
+        <NodeNameDialog title="Rename node" action="Rename" initial={open.node.name} save={(name) => renameEpsNode({ id: open.node.id, name })} onDone={closeAnd()} onClose={() => setOpen(null)} />
+      )}
+      {open?.kind === "move" && tree && (
+        <MoveNodeDialog node={open.node} nodes={tree.nodes} save={(parentId) => moveEpsNode({ id: open.node.id, parentId })} onDone={closeAnd()} onClose={() => setOpen(null)} />
+      )}
+      {open?.kind === "deleteNode" && (
+        <ConfirmDialog
+          title="Delete node"
+          text={`Delete the node “${open.node.name}”? Only an empty node can be deleted.`}
+          action="Delete node"
+          run={() => deleteEpsNode({ id: open.node.id })}
+          onDone={closeAnd(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "project" && tree && (
+        <ProjectDialog
+          projectId={open.projectId}
+          epsNodeId={open.epsNodeId}
+          currency={shell.workspace.defaultCurrency}
+          nodes={tree.nodes}
+          onSaved={(p) => {
+            const opened = shell.openProjects.map((o) => (o.id === p.id ? { id: p.id, code: p.code, name: p.name } : o));
+            if (opened.some((o, i) => o !== shell.openProjects[i])) shell.setOpenProjects(opened);
+            closeAnd({ kind: "project", id: p.id })();
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "members" && <MembersDialog project={open.project} selfId={shell.session.userId} onDone={closeAnd()} onClose={() => setOpen(null)} />}
+      {open?.kind === "deleteProject" && (
+        <ConfirmDialog
+          title="Delete project"
+          text={`Delete the project ${open.project.code} – ${open.project.name}? It disappears from every list and cannot be restored here.`}
+          action="Delete project"
+          run={async () => {
+            await deleteProject({ id: open.project.id });
+            shell.setOpenProjects(shell.openProjects.filter((o) => o.id !== open.project.id));
+          }}
+          onDone={closeAnd(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}
+
+function ProjectSide(props: {
+  project: ProjectSummary;
+  path: string;
+  canWrite: boolean;
+  isOpen: boolean;
+  onOpen: () => void;
+  onEdit: () => void;
+  onMembers: () => void;
+  onDelete: () => void;
+}) {
+  const p = props.project;
+  const [members, setMembers] = useState<ProjectMember[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    setMembers(null);
+    listProjectMembers({ id: p.id }).then(
+      (m) => live && setMembers(m),
+      (e) => live && setError(errorMessage(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [p.id, p.version, props.project]);
+  const or = (t: string | null) => (t ? t : "—");
+  return (
+    <>
+      <div className="side-kicker mono">{p.code}</div>
+      <h2>{p.name}</h2>
+      <p className="muted">{props.path}</p>
+      <div className="side-actions">
+        <button type="button" className="btn btn-primary" onClick={props.onOpen} disabled={props.isOpen}>
+          Open project
+        </button>
+        {props.canWrite && (
+          <>
+            <button type="button" className="btn" onClick={props.onEdit}>
+              Edit
+            </button>
+            <button type="button" className="btn" onClick={props.onMembers}>
+              Members
+            </button>
+            <button type="button" className="btn btn-danger" onClick={props.onDelete}>
+              Delete
+            </button>
+          </>
+        )}
+      </div>
+      <h3>Contract</h3>
+      <dl className="kv">
+        <dt>Client</dt>
+        <dd>{or(p.client)}</dd>
+        <dt>Consultant</dt>
+        <dd>{or(p.consultant)}</dd>
+        <dt>Contractor</dt>
+        <dd>{or(p.contractor)}</dd>
+        <dt>Contract type</dt>
+        <dd>{p.contractType}</dd>
+        <dt>Currency</dt>
+        <dd className="mono">{p.currency}</dd>
+        <dt>Status</dt>
+        <dd>{p.status}</dd>
+        <dt>Start</dt>
+        <dd>{or(p.start)}</dd>
+        <dt>Completion</dt>
+        <dd>{or(p.completion)}</dd>
+        <dt>Data date</dt>
+        <dd>{or(p.dataDate)}</dd>
+        <dt>Version</dt>
+        <dd>{p.version}</dd>
+        <dt>Updated</dt>
+        <dd>{shortTimestamp(p.updatedAt)}</dd>
+      </dl>
+      <h3>Members</h3>
+      {error && <Notice tone="error">{error}</Notice>}
+      {members && (
+        <ul className="details-list" data-testid="member-list">
+          {members.map((m) => (
+            <li key={m.userId}>
+              {m.name} <span className="mono muted">{m.username}</span> {m.role === "owner" && <span className="tag">owner</span>}
+            </li>
+          ))}
+        </ul>
+      )}
+    </>
+  );
+}

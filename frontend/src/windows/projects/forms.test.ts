@@ -1,0 +1,61 @@
+import { describe, expect, it } from "vitest";
+import type { ProjectDefaults, ProjectSummary } from "../../generated/bindings";
+import { defaultsFormOf, defaultsOf, moveEntry, projectFormOf, projectInputOf } from "./forms";
+
+const builtIn: ProjectDefaults = {
+  contractType: "remeasured",
+  form: "",
+  methodOfMeasurement: "",
+  dlpDays: 365,
+  retentionPct: "10",
+  retentionLimitPct: "10",
+  advancePct: "15",
+  recoveryPct: "15",
+  vatPct: "0",
+  mosPct: "60",
+  ipaDays: 7,
+  ipcDays: 28,
+  payDays: 121,
+  cutoffRule: "month-end",
+  cutoffDay: null,
+  precedence: ["contract", "boq", "certificates", "cutoff", "baseline", "updates"],
+};
+
+describe("project form", () => {
+  it("round-trips a project and turns blank dates into none", () => {
+    const p = { id: 1, epsNodeId: 4, code: "P-1", name: "Quay", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "lumpsum", start: "2026-01-01", completion: null } as ProjectSummary;
+    const f = projectFormOf(p);
+    expect(f.completion).toBe("");
+    expect(projectInputOf(f)).toMatchObject({ epsNodeId: 4, start: "2026-01-01", completion: null, contractType: "lumpsum" });
+    expect(projectInputOf({ ...f, start: "  " }).start).toBeNull();
+  });
+});
+
+describe("defaults form", () => {
+  it("round-trips the record, the absent cut-off day included", () => {
+    expect(defaultsOf(defaultsFormOf(builtIn))).toEqual(builtIn);
+    expect(defaultsOf({ ...defaultsFormOf(builtIn), cutoffRule: "day-n", cutoffDay: " 25 " })).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25 });
+  });
+
+  it.each([
+    ["", Number.NaN],
+    ["12.5", 12.5],
+    ["abc", Number.NaN],
+    [" 30 ", 30],
+  ])("day text %j travels as %s", (text, value) => {
+    expect(defaultsOf({ ...defaultsFormOf(builtIn), ipaDays: text }).ipaDays).toBe(value);
+  });
+});
+
+describe("moveEntry", () => {
+  it.each([
+    [1, -1, ["b", "a", "c"]],
+    [1, 1, ["a", "c", "b"]],
+    [0, -1, ["a", "b", "c"]],
+    [2, 1, ["a", "b", "c"]],
+  ] as const)("moves index %i by %i", (i, d, want) => {
+    const list = ["a", "b", "c"];
+    expect(moveEntry(list, i, d)).toEqual(want);
+    expect(list).toEqual(["a", "b", "c"]);
+  });
+});

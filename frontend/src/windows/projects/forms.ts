@@ -1,0 +1,98 @@
+// The project dialog and the admin preferences hold text boxes; these turn
+// them into the records the back end takes, leaving every check to it.
+import type { ProjectDefaults, ProjectInput, ProjectSummary } from "../../generated/bindings";
+
+export const PROJECT_STATUSES = ["planned", "active", "on-hold", "completed", "closed"];
+export const CONTRACT_TYPES = ["remeasured", "lumpsum", "sor", "costplus", "targetcost", "timecharge", "milestone", "engineering"];
+
+export type ProjectForm = Omit<ProjectInput, "start" | "completion"> & { start: string; completion: string };
+
+export function newProjectForm(epsNodeId: number, currency: string): ProjectForm {
+  return {
+    epsNodeId,
+    code: "",
+    name: "",
+    client: "",
+    consultant: "",
+    contractor: "",
+    currency,
+    status: "active",
+    contractType: "remeasured",
+    start: "",
+    completion: "",
+  };
+}
+
+export function projectFormOf(p: ProjectSummary): ProjectForm {
+  return {
+    epsNodeId: p.epsNodeId,
+    code: p.code,
+    name: p.name,
+    client: p.client,
+    consultant: p.consultant,
+    contractor: p.contractor,
+    currency: p.currency,
+    status: p.status,
+    contractType: p.contractType,
+    start: p.start ?? "",
+    completion: p.completion ?? "",
+  };
+}
+
+// A blank date means no date.
+export function projectInputOf(f: ProjectForm): ProjectInput {
+  return { ...f, start: f.start.trim() || null, completion: f.completion.trim() || null };
+}
+
+export const PRECEDENCE_LABELS: Record<string, string> = {
+  contract: "Contract",
+  boq: "Bill of quantities",
+  certificates: "Certificates",
+  cutoff: "Cut-off calendar",
+  baseline: "Schedule baseline",
+  updates: "Schedule updates",
+};
+
+// Moves one entry of an ordered list up (-1) or down (+1); the ends stay put.
+export function moveEntry<T>(list: readonly T[], index: number, delta: -1 | 1): T[] {
+  const to = index + delta;
+  if (index < 0 || index >= list.length || to < 0 || to >= list.length) return [...list];
+  const out = [...list];
+  [out[index], out[to]] = [out[to], out[index]];
+  return out;
+}
+
+export type DayKey = "dlpDays" | "ipaDays" | "ipcDays" | "payDays";
+export const DAY_KEYS: DayKey[] = ["dlpDays", "ipaDays", "ipcDays", "payDays"];
+
+// Day counts are edited as text; the cut-off day too, blank meaning none.
+export type DefaultsForm = Omit<ProjectDefaults, DayKey | "cutoffDay"> & Record<DayKey, string> & { cutoffDay: string };
+
+export function defaultsFormOf(d: ProjectDefaults): DefaultsForm {
+  return {
+    ...d,
+    dlpDays: String(d.dlpDays),
+    ipaDays: String(d.ipaDays),
+    ipcDays: String(d.ipcDays),
+    payDays: String(d.payDays),
+    cutoffDay: d.cutoffDay === null ? "" : String(d.cutoffDay),
+  };
+}
+
+// A day text that is not a whole number still travels as a number, so the
+// back end's own reader refuses it and says why.
+function dayNumber(text: string): number {
+  const t = text.trim();
+  return t === "" ? Number.NaN : Number(t);
+}
+
+export function defaultsOf(f: DefaultsForm): ProjectDefaults {
+  return {
+    ...f,
+    dlpDays: dayNumber(f.dlpDays),
+    ipaDays: dayNumber(f.ipaDays),
+    ipcDays: dayNumber(f.ipcDays),
+    payDays: dayNumber(f.payDays),
+    cutoffDay: f.cutoffDay.trim() === "" ? null : dayNumber(f.cutoffDay),
+  };
+}

@@ -1,0 +1,108 @@
+// Each access profile's access to each window, window by window down the
+// stages. A change is saved at once and applies from the next command of
+// every user holding the profile.
+import { Fragment, useState } from "react";
+import { listRoles, setRoleAccess, type RoleRow } from "../../generated/bindings";
+import { errorMessage } from "../../lib/errors";
+import { Notice } from "../../lib/ui/Notice";
+import { useShell } from "../../shell/ShellContext";
+
+type Level = "none" | "read" | "write";
+const LEVELS: Level[] = ["none", "read", "write"];
+
+export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles: (roles: RoleRow[]) => void }) {
+  const shell = useShell();
+  const { stages, modules } = shell.catalogue;
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState<string | null>(null);
+
+  const change = async (role: RoleRow, module: string, access: Level) => {
+    setError(null);
+    setBusy(`${role.id}:${module}`);
+    try {
+      await setRoleAccess({ roleId: role.id, module, access });
+    } catch (e) {
+      setError(errorMessage(e));
+    }
+    // The grid shows what is stored, whether or not the change went through.
+    try {
+      props.onRoles(await listRoles());
+    } catch (e) {
+      setError(errorMessage(e));
+    }
+    setBusy(null);
+  };
+
+  return (
+    <>
+      <div className="aw-bar">
+        <span className="muted">
+          {props.canWrite ? "Choose none, read or write for each access profile and window. Changes are saved at once." : "Each access profile's access to each window."}
+        </span>
+      </div>
+      {error && (
+        <div className="aw-notices">
+          <Notice tone="error" testId="grid-error">
+            {error}
+          </Notice>
+        </div>
+      )}
+      <div className="aw-scroll">
+        <table className="grid access-grid" data-testid="access-grid">
+          <thead>
+            <tr>
+              <th>Window</th>
+              {props.roles.map((r) => (
+                <th key={r.id} className="access-role" title={r.name}>
+                  {r.name}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {stages.map((s) => (
+              <Fragment key={s.no}>
+                <tr className="access-stage">
+                  <td colSpan={props.roles.length + 1}>
+                    {s.no} · {s.title}
+                  </td>
+                </tr>
+                {modules
+                  .filter((m) => m.stage === s.no)
+                  .map((m) => (
+                    <tr key={m.key} data-module={m.key}>
+                      <td>
+                        {m.title} <span className="mono muted">{m.alias}</span>
+                      </td>
+                      {props.roles.map((r) => {
+                        const level: Level = r.modules[m.key] ?? "none";
+                        return (
+                          <td key={r.id} className="access-cell" data-role={r.key}>
+                            {props.canWrite ? (
+                              <select
+                                className={`access-select lv-${level}`}
+                                value={level}
+                                disabled={busy !== null}
+                                aria-label={`${r.name}: ${m.title}`}
+                                onChange={(e) => void change(r, m.key, e.target.value as Level)}
+                              >
+                                {LEVELS.map((l) => (
+                                  <option key={l}>{l}</option>
+                                ))}
+                              </select>
+                            ) : (
+                              <span className={`access-text lv-${level}`}>{level}</span>
+                            )}
+                          </td>
+                        );
+                      })}
+                    </tr>
+                  ))}
+              </Fragment>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,135 @@
+// The readers and writers of a past certificate's stored values and of the
+// side of a valuation.
+#include <gtest/gtest.h>
+
+#include "domain/valuation_records.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kCompact =
+    R"({"wd":"1,250.50","vo":"q\"\\\t\n","claims":"ä","mos":"","gross":" 7 ","ret":"0","adv":"0","ded":"0",)"
+    R"("net":null,"vat":"3"})";
+
+TEST(HistRecord, StoredTextReadsOrIsNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"compact form", kCompact, true},
+      {"other order, extra key, trailing line feed",
+       R"({"vat":"3","x":{"a":[1]},"ded":"0","adv":"0","ret":"0","gross":" 7 ","mos":"","claims":"ä",)"
+       R"("vo":"q\"\\\t\n","wd":"1,250.50"})"
+       "\n  ",
+       true},
+      {"array form", R"(["1,250.50","q\"\\\t\n","ä",""," 7 ","0","0","0",null,"3"])", true},
+      {"a key twice", R"({"wd":"1","wd":"1,250.50","vo":"q\"\\\t\n","claims":"ä","mos":"","gross":" 7 ",)"
+                      R"("ret":"0","adv":"0","ded":"0","vat":"3"})",
+       false},
+      {"wd missing", R"({"vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})", false},
+      {"WD is not wd", R"({"WD":"0","vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})",
+       false},
+      {"a number", R"({"wd":1,"vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})", false},
+      {"null in a required field",
+       R"({"wd":null,"vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})", false},
+      {"eight elements", R"(["0","0","0","0","0","0","0","0"])", false},
+      {"eleven elements", R"(["0","0","0","0","0","0","0","0",null,null,"0"])", false},
+      {"trailing text", std::string(kCompact) + "x", false},
+      {"a string", R"("wd")", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto h = parse_hist_json(c.text);
+    ASSERT_EQ(h.has_value(), c.reads);
+    if (c.reads) EXPECT_EQ(write_hist_json(*h), kCompact);
+  }
+}
+
+TEST(HistRecord, AuditSnapshotSortsKeys) {
+  auto h = parse_hist_json(kCompact);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(hist_to_json_value(*h).dump(),
+            R"({"adv":"0","claims":"ä","ded":"0","gross":" 7 ","mos":"","net":null,"ret":"0","vat":"3",)"
+            R"("vo":"q\"\\\t\n","wd":"1,250.50"})");
+}
+
+TEST(HistRecord, ArgumentErrorsNameTheFault) {
+  struct Case {
+    JsonIn value;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {JsonIn::parse(R"({"vo":"0"})"), "missing field `wd`"},
+      {JsonIn::array({"0", "0", "0", "0", "0", "0", "0", "0"}), "invalid length 8, expected struct Hist with 10 elements"},
+      {JsonIn::parse(R"(["0","0","0","0","0","0","0","0",null,null,null])"),
+       "invalid length 11, expected fewer elements in array"},
+      {nullptr, "invalid type: null, expected struct Hist"},
+  };
+  for (const auto& c : cases) {
+    Hist h;
+    auto e = read_json_value(c.value, h);
+    ASSERT_TRUE(e.has_value()) << c.value.dump();
+    EXPECT_EQ(*e, c.error);
+  }
+  Hist h;
+  auto e = read_json_value(JsonIn::parse(R"({"wd":5})"), h);
+  ASSERT_TRUE(e);
+  EXPECT_NE(e->find("expected a string"), std::string::npos);
+}
+
+TEST(WhichRecord, ReadsOnlyTheTwoWords) {
+  Which w = Which::Appr;
+  EXPECT_FALSE(read_json_value(JsonIn("sub"), w));
+  EXPECT_EQ(w, Which::Sub);
+  EXPECT_FALSE(read_json_value(JsonIn::parse(R"({"appr":null})"), w));
+  EXPECT_EQ(w, Which::Appr);
+  for (const char* refused : {R"("Sub")", R"("SUB")", R"(" sub")", R"({"sub":1})", "{}",
+                              R"({"sub":null,"appr":null})", "null", "1", "[]"}) {
+    EXPECT_TRUE(read_json_value(JsonIn::parse(refused), w)) << refused;
+  }
+}
+
+TEST(EditRecords, ArrayFormsNameEveryMember) {
+  struct Case {
+    const char* json;
+    bool reads;
+  };
+  const std::vector<Case> qty_cases = {
+      {R"({"itemId":12,"which":"appr","qty":"10.5"})", true},
+      {R"([12,"sub",null,"50",null])", true},
+      {R"([12,"sub",null,"50"])", false},
+      {R"([12,"sub",null,"50",null,null])", false},
+      {R"({"item_id":12,"which":"sub"})", false},
+      {R"({"itemId":2147483648,"which":"sub"})", false},
+      {R"({"itemId":"5","which":"sub"})", false},
+      {R"({"itemId":5,"which":"sub","qty":1})", false},
+  };
+  for (const auto& c : qty_cases) {
+    QtyEdit e;
+    EXPECT_EQ(!read_json_value(JsonIn::parse(c.json), e), c.reads) << c.json;
+  }
+  QtyEdit e;
+  ASSERT_FALSE(read_json_value(JsonIn::parse(R"([12,"sub",null,"50",null])"), e));
+  EXPECT_EQ(e.item_id, 12);
+  EXPECT_EQ(e.which, Which::Sub);
+  EXPECT_EQ(e.pct, "50");
+  EXPECT_FALSE(e.qty);
+
+  const std::vector<Case> values_cases = {
+      {"{}", true},
+      {R"({"ded":"  ","other":1})", true},
+      {R"([null,null,null,"",null,null])", true},
+      {R"([null,null,null,"",null])", false},
+      {R"({"mos":5})", false},
+      {"null", false},
+  };
+  for (const auto& c : values_cases) {
+    PeriodValues v;
+    EXPECT_EQ(!read_json_value(JsonIn::parse(c.json), v), c.reads) << c.json;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
