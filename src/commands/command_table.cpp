@@ -216,7 +216,7 @@ std::vector<CommandSpec> build_table() {
      "Deletes a saved filter."},
     {"get_terms", {A<int32_t>("projectId")}, R<Terms>, Gate::Session, Mode::Sync, nullptr,
      "The project's contract terms."},
-    {"update_terms", {A<int32_t>("projectId"), A<int32_t>("version"), A<AnyObject>("terms")}, R<int32_t>, Gate::Session, Mode::Sync, nullptr,
+    {"update_terms", {A<int32_t>("projectId"), A<int32_t>("version"), A<Terms>("terms")}, R<int32_t>, Gate::Session, Mode::Sync, nullptr,
      "Changes the project's contract terms."},
     {"list_periods", {A<int32_t>("projectId")}, R<PeriodsView>, Gate::Session, Mode::Sync, nullptr,
      "The project's payment applications with their summaries."},

@@ -50,39 +50,6 @@ CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
 
 // Records read from arguments: an object, or an array holding exactly one
 // element per field (null for an optional field that is none).
-#define CVZ_EXACT_RECORD(Name, FIELDS, COUNT)                                                        \
-  struct Name {                                                                                      \
-    FIELDS(CVZ_REC_MEMBER)                                                                           \
-    bool operator==(const Name&) const = default;                                                    \
-  };                                                                                                 \
-  template <>                                                                                        \
-  struct Codec<Name> {                                                                               \
-    static void write(::corvane::Json& out, const Name& v) {                                         \
-      out = ::corvane::Json::object();                                                               \
-      FIELDS(CVZ_REC_WRITE)                                                                          \
-    }                                                                                                \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                   \
-      const bool array_form = in.is_array();                                                         \
-      if (!array_form && !in.is_object())                                                            \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;        \
-      if (array_form && in.size() != (COUNT))                                                        \
-        return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " + \
-               std::to_string(COUNT) + " elements";                                                  \
-      size_t index = 0;                                                                              \
-      FIELDS(CVZ_REC_READ)                                                                           \
-      return std::nullopt;                                                                           \
-    }                                                                                                \
-    static std::string ts(::corvane::TsEmitter& e) {                                                 \
-      if (e.claim(#Name)) {                                                                          \
-        std::string decl = "export interface " #Name " {\n";                                         \
-        FIELDS(CVZ_REC_TS)                                                                           \
-        decl += "}\n";                                                                               \
-        e.add(std::move(decl));                                                                      \
-      }                                                                                              \
-      return #Name;                                                                                  \
-    }                                                                                                \
-  };
-
 #define PROJECT_INPUT_FIELDS(F)                           \
   F(int32_t, eps_node_id, "epsNodeId")                    \
   F(std::string, code, "code")                            \
@@ -95,7 +62,7 @@ CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
   F(std::string, contract_type, "contractType")           \
   F(std::optional<std::string>, start, "start")           \
   F(std::optional<std::string>, completion, "completion")
-CVZ_EXACT_RECORD(ProjectInput, PROJECT_INPUT_FIELDS, 11)
+CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 
 #define PROJECT_DEFAULTS_FIELDS(F)                                \
   F(std::string, contract_type, "contractType")                   \
@@ -114,6 +81,6 @@ CVZ_EXACT_RECORD(ProjectInput, PROJECT_INPUT_FIELDS, 11)
   F(std::string, cutoff_rule, "cutoffRule")                       \
   F(std::optional<int32_t>, cutoff_day, "cutoffDay")              \
   F(std::vector<std::string>, precedence, "precedence")
-CVZ_EXACT_RECORD(ProjectDefaults, PROJECT_DEFAULTS_FIELDS, 16)
+CVZ_RECORD_ARRAY(ProjectDefaults, PROJECT_DEFAULTS_FIELDS)
 
 }  // namespace corvane

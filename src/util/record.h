@@ -191,28 +191,45 @@ std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t 
 }  // namespace corvane
 
 #define CVZ_REC_MEMBER(type, name, key) type name{};
+#define CVZ_REC_COUNT(type, name, key) +1
 #define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
 #define CVZ_REC_READ(type, name, key)                                                 \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) \
     return e;
 #define CVZ_REC_TS(type, name, key) \
   decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
+#define CVZ_REC_TS_DOC(type, name, key)                                           \
+  if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
+  CVZ_REC_TS(type, name, key)
 
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY)                                            \
+namespace corvane::record_detail {
+inline const char* no_docs(std::string_view) { return nullptr; }
+}  // namespace corvane::record_detail
+
+// DOCS: a function (std::string_view key) -> const char* giving a field's
+// description for the TypeScript type, or nullptr.
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                      \
   struct Name {                                                                               \
     FIELDS(CVZ_REC_MEMBER)                                                                    \
+    bool operator==(const Name&) const = default;                                             \
   };                                                                                          \
   template <>                                                                                 \
   struct Codec<Name> {                                                                        \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                            \
     static void write(::corvane::Json& out, const Name& v) {                                  \
       out = ::corvane::Json::object();                                                        \
       FIELDS(CVZ_REC_WRITE)                                                                   \
     }                                                                                         \
     static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
       bool array_form = false;                                                                \
-      if (in.is_array() && (ALLOW_ARRAY)) array_form = true;                                  \
-      else if (!in.is_object())                                                               \
+      if (in.is_array() && (ALLOW_ARRAY)) {                                                   \
+        array_form = true;                                                                    \
+        if (in.size() != kFieldCount)                                                         \
+          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name   \
+                 " with " + std::to_string(kFieldCount) + " elements";                        \
+      } else if (!in.is_object()) {                                                           \
         return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
+      }                                                                                       \
       size_t index = 0;                                                                       \
       (void)index;                                                                            \
       FIELDS(CVZ_REC_READ)                                                                    \
@@ -220,8 +237,10 @@ std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t 
     }                                                                                         \
     static std::string ts(::corvane::TsEmitter& e) {                                          \
       if (e.claim(#Name)) {                                                                   \
+        auto docs = DOCS;                                                                     \
+        (void)docs;                                                                           \
         std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_REC_TS)                                                                    \
+        FIELDS(CVZ_REC_TS_DOC)                                                                \
         decl += "}\n";                                                                        \
         e.add(std::move(decl));                                                               \
       }                                                                                       \
@@ -230,5 +249,8 @@ std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t 
   };
 
 // Use inside namespace corvane.
-#define CVZ_RECORD(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, false)
-#define CVZ_RECORD_ARRAY(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, true)
+#define CVZ_RECORD(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, false, ::corvane::record_detail::no_docs)
+// Also read from an array holding exactly one element per field, in order.
+#define CVZ_RECORD_ARRAY(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, true, ::corvane::record_detail::no_docs)
+#define CVZ_RECORD_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, false, DOCS)
+#define CVZ_RECORD_ARRAY_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, true, DOCS)

@@ -1,7 +1,9 @@
 // The loopback driver end to end: a real server process, real HTTP.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 
 #include "support/server_process.h"
 
@@ -86,6 +88,94 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
   }
   EXPECT_EQ(taken["ok"], (home / "elsewhere" / "Site.CVZ").string());
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Reads server-sent events on a thread of its own until `stop` is set.
+struct EventReader {
+  std::mutex mu;
+  std::vector<nlohmann::ordered_json> events;
+  std::atomic<bool> stop{false};
+  std::thread th;
+
+  void start(int port, const std::string& token) {
+    th = std::thread([this, port, token] {
+      httplib::Client c("127.0.0.1", port);
+      c.set_read_timeout(20, 0);
+      std::string buffer;
+      c.Get(("/events?token=" + token).c_str(), [&](const char* data, size_t len) {
+        buffer.append(data, len);
+        size_t end;
+        while ((end = buffer.find("\n\n")) != std::string::npos) {
+          std::string frame = buffer.substr(0, end);
+          buffer.erase(0, end + 2);
+          if (frame.rfind("data: ", 0) == 0) {
+            std::lock_guard lock(mu);
+            events.push_back(nlohmann::ordered_json::parse(frame.substr(6)));
+          }
+        }
+        return !stop.load();
+      });
+    });
+  }
+  std::vector<nlohmann::ordered_json> snapshot() {
+    std::lock_guard lock(mu);
+    return events;
+  }
+};
+
+TEST(Loopback, CatalogueAndAJobWithItsProgressEvents) {
+  auto home = fresh_dir("job");
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(home, true));
+
+  auto modules = s.call("list_modules");
+  ASSERT_TRUE(modules.contains("ok")) << modules;
+  EXPECT_EQ(modules["ok"]["stages"].size(), 8u);
+  size_t windows = 0, without_project = 0;
+  for (const auto& w : modules["ok"]["modules"]) {
+    ++windows;
+    if (!w["needsProject"].get<bool>()) ++without_project;
+  }
+  EXPECT_EQ(windows, 41u);
+  EXPECT_EQ(without_project, 10u);
+
+  ASSERT_TRUE(s.call("create_workspace", R"({"path":")" + (home / "iso" / "Smoke.cvzdb").string() +
+                                             R"(","name":"My company","country":"","currency":"SAR"})")
+                  .contains("ok"));
+  auto admin = s.call("setup_first_admin", R"({"name":"Admin","username":"admin","password":"correct horse battery"})");
+  ASSERT_TRUE(admin.contains("ok")) << admin;
+
+  EventReader reader;
+  reader.start(s.port, s.token);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the stream connect
+  auto started = s.call("start_export_self_check");
+  ASSERT_TRUE(started.contains("ok")) << started;
+  const std::string job_id = started["ok"];
+
+  std::vector<nlohmann::ordered_json> mine;
+  for (int i = 0; i < 200; ++i) {
+    mine.clear();
+    for (const auto& e : reader.snapshot())
+      if (e["event"] == "job://progress" && e["payload"]["jobId"] == job_id) mine.push_back(e["payload"]);
+    if (!mine.empty() && mine.back()["status"] != "running") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  reader.stop = true;
+  s.stop();
+  reader.th.join();
+
+  ASSERT_GE(mine.size(), 2u);
+  EXPECT_EQ(mine.front()["status"], "running");
+  EXPECT_EQ(mine.front()["message"], "Started");
+  EXPECT_EQ(mine.front()["progress"], 0);
+  EXPECT_EQ(mine.back()["status"], "done") << mine.back();
+  EXPECT_EQ(mine.back()["progress"], 100);
 }
 
 }  // namespace
