@@ -16,43 +16,6 @@
 
 namespace corvane {
 
-// A record whose type description carries doc comments on some members:
-// DOCS(key) answers the comment of a member or nullptr. Otherwise it is
-// written and read like any CVZ_RECORD.
-#define CVZ_VAL_TS_MEMBER(type, name, key)                                        \
-  if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
-  decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
-#define CVZ_DOC_RECORD(Name, FIELDS, DOCS)                                                    \
-  struct Name {                                                                               \
-    FIELDS(CVZ_REC_MEMBER)                                                                    \
-  };                                                                                          \
-  template <>                                                                                 \
-  struct Codec<Name> {                                                                        \
-    static void write(::corvane::Json& out, const Name& v) {                                  \
-      out = ::corvane::Json::object();                                                        \
-      FIELDS(CVZ_REC_WRITE)                                                                   \
-    }                                                                                         \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
-      const bool array_form = false;                                                          \
-      if (!in.is_object())                                                                    \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
-      size_t index = 0;                                                                       \
-      (void)index;                                                                            \
-      FIELDS(CVZ_REC_READ)                                                                    \
-      return std::nullopt;                                                                    \
-    }                                                                                         \
-    static std::string ts(::corvane::TsEmitter& e) {                                          \
-      if (e.claim(#Name)) {                                                                   \
-        auto docs = DOCS;                                                                     \
-        std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_VAL_TS_MEMBER)                                                             \
-        decl += "}\n";                                                                        \
-        e.add(std::move(decl));                                                               \
-      }                                                                                       \
-      return #Name;                                                                           \
-    }                                                                                         \
-  };
-
 // The same for an input record whose reader is written out by hand.
 #define CVZ_DOC_INPUT_RECORD(Name, FIELDS, DOCS)                                              \
   struct Name {                                                                               \
@@ -69,7 +32,7 @@ namespace corvane {
       if (e.claim(#Name)) {                                                                   \
         auto docs = DOCS;                                                                     \
         std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_VAL_TS_MEMBER)                                                             \
+        FIELDS(CVZ_REC_TS_DOC)                                                             \
         decl += "}\n";                                                                        \
         e.add(std::move(decl));                                                               \
       }                                                                                       \
@@ -165,7 +128,7 @@ CVZ_RECORD(Lines, LINES_FIELDS)
   F(std::string, outstanding, "outstanding")                         \
   F(std::vector<std::string>, overdue, "overdue")                    \
   F(std::optional<int32_t>, days_to_pay, "daysToPay")
-CVZ_DOC_RECORD(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
+CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
 
 #define PERIODS_VIEW_FIELDS(F)                            \
   F(int32_t, project_id, "projectId")                     \
@@ -175,7 +138,7 @@ CVZ_DOC_RECORD(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
   F(std::string, original_sum, "originalSum")             \
   F(std::vector<PeriodSummary>, periods, "periods")       \
   F(std::string, next_cutoff, "nextCutoff")
-CVZ_DOC_RECORD(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
+CVZ_RECORD_DOC(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
 
 #define PERIOD_ITEM_FIELDS(F)                            \
   F(int32_t, item_id, "itemId")                          \
@@ -199,7 +162,7 @@ CVZ_DOC_RECORD(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
   F(std::optional<std::string>, sub_pct, "subPct")       \
   F(std::optional<std::string>, appr_pct, "apprPct")     \
   F(std::optional<std::string>, flag, "flag")
-CVZ_DOC_RECORD(PeriodItem, PERIOD_ITEM_FIELDS, period_item_doc)
+CVZ_RECORD_DOC(PeriodItem, PERIOD_ITEM_FIELDS, period_item_doc)
 
 #define PERIOD_BILL_FIELDS(F)               \
   F(int32_t, bill_id, "billId")             \
