@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -84,8 +86,10 @@ class DesktopWindow : public ::testing::Test {
   Run open_and_close(const fs::path& shot = {}) {
     const fs::path geometry = tmp_.path / "geometry.txt";
     fs::remove(geometry);
-    // Test programs run side by side, and xvfb-run -a lets two of them pick
-    // the same display; a display number of our own, retried, does not.
+    // Test programs run side by side: two virtual displays started at once
+    // can pick the same number, so the window tests take turns.
+    const int lock_fd = open("/tmp/corvane-desktop-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
     std::string output;
     for (int attempt = 0; attempt < 5; ++attempt) {
       const int display = 200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700;
@@ -96,8 +100,12 @@ class DesktopWindow : public ::testing::Test {
                         " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
                         CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
       output = run(cmd);
-      if (output.find("Xvfb failed to start") == std::string::npos) break;
+      // A display that was not ready (or not ours) is worth another try.
+      if (output.find("Xvfb failed to start") == std::string::npos &&
+          slurp(home() / "corvane.out").find("display could not be opened") == std::string::npos)
+        break;
     }
+    if (lock_fd >= 0) close(lock_fd);
     return {output, slurp(geometry)};
   }
 
