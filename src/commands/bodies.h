@@ -20,6 +20,18 @@ void install_project_bodies(std::vector<CommandSpec>& table);
 void install_valuation_bodies(std::vector<CommandSpec>& table);
 void install_code_bodies(std::vector<CommandSpec>& table);
 
+// A body's answer from a repository result: the value's JSON, or null for a
+// status, or the error unchanged.
+inline Result<Json> null_or(const Status& st) {
+  if (!st.ok()) return st.error();
+  return Json(nullptr);
+}
+template <class T>
+Result<Json> json_or(Result<T> r) {
+  if (!r.ok()) return std::move(r).error();
+  return to_json_value(r.value());
+}
+
 // Sets the body of a named row; an unknown name is a programming error.
 void set_body(std::vector<CommandSpec>& table, std::string_view name, CommandBody body);
 

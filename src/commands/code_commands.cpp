@@ -11,17 +11,6 @@
 namespace corvane {
 namespace {
 
-Result<Json> null_or(const Status& st) {
-  if (!st.ok()) return st.error();
-  return Json(nullptr);
-}
-
-template <class T>
-Result<Json> json_or(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return to_json_value(r.value());
-}
-
 // ---- code types and values ----
 
 Result<Json> cmd_list_code_types(CommandContext& ctx) {

@@ -9,17 +9,6 @@
 namespace corvane {
 namespace {
 
-Result<Json> null_or(const Status& st) {
-  if (!st.ok()) return st.error();
-  return Json(nullptr);
-}
-
-template <class T>
-Result<Json> json_or(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return to_json_value(r.value());
-}
-
 // ---- EPS ----
 
 Result<Json> cmd_get_eps_tree(CommandContext& ctx) { return json_or(get_eps_tree(ctx.db(), ctx.user())); }

@@ -15,11 +15,6 @@ Result<Json> session_answer(AppState& state, const Session& s) {
   return to_json_value(s);
 }
 
-Result<Json> null_or(const Status& st) {
-  if (!st.ok()) return st.error();
-  return Json(nullptr);
-}
-
 // ---- sessions ----
 
 Result<Json> cmd_setup_first_admin(CommandContext& ctx) {

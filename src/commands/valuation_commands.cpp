@@ -9,19 +9,8 @@
 namespace corvane {
 namespace {
 
-template <class T>
-Result<Json> json_or(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return to_json_value(r.value());
-}
-
 Result<Json> cmd_get_terms(CommandContext& ctx) {
   return json_or(load_terms(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
-}
-
-Result<Json> null_or(const Status& st) {
-  if (!st.ok()) return st.error();
-  return Json(nullptr);
 }
 
 Result<Json> cmd_update_terms(CommandContext& ctx) {
