@@ -23,37 +23,6 @@ class CodesFixture : public WorkspaceFixture {
     other_project = add_project("P-2");
   }
 
-  void exec(const std::string& sql) {
-    auto conn = db();
-    auto r = conn->exec(sql);
-    ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
-  }
-
-  template <class... A>
-  int32_t insert(const std::string& sql, const A&... args) {
-    auto conn = db();
-    auto r = conn->execute(sql, args...);
-    EXPECT_TRUE(r.ok()) << sql << ": " << (r.ok() ? "" : r.error().message);
-    return static_cast<int32_t>(conn->last_insert_rowid());
-  }
-
-  // The first column of the first row as text ("NULL" for null).
-  template <class... A>
-  std::string scalar(const std::string& sql, const A&... args) {
-    auto conn = db();
-    auto st = conn->query(sql, args...);
-    EXPECT_TRUE(st.ok()) << sql;
-    if (!st.ok()) return {};
-    auto row = st->step();
-    EXPECT_TRUE(row.ok() && row.value()) << sql;
-    if (!row.ok() || !row.value()) return {};
-    return st->is_null(0) ? "NULL" : st->text(0);
-  }
-  template <class... A>
-  int64_t count(const std::string& sql, const A&... args) {
-    return std::stoll(scalar(sql, args...));
-  }
-
   // Users carry no usable password: sessions are opened by filling the slot.
   int32_t add_user(const std::string& username, const std::string& role, const std::string& edition = "full") {
     const std::string now = now_timestamp();
