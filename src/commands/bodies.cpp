@@ -26,6 +26,10 @@ void install_bodies(std::vector<CommandSpec>& table) {
   install_project_bodies(table);
   install_valuation_bodies(table);
   install_code_bodies(table);
+  install_period_edit_bodies(table);
+  install_period_lifecycle_bodies(table);
+  install_period_header_bodies(table);
+  install_boq_workbook_bodies(table);
 }
 
 }  // namespace corvane

@@ -19,6 +19,10 @@ void install_boq_structure_bodies(std::vector<CommandSpec>& table);
 void install_project_bodies(std::vector<CommandSpec>& table);
 void install_valuation_bodies(std::vector<CommandSpec>& table);
 void install_code_bodies(std::vector<CommandSpec>& table);
+void install_period_edit_bodies(std::vector<CommandSpec>& table);
+void install_period_lifecycle_bodies(std::vector<CommandSpec>& table);
+void install_period_header_bodies(std::vector<CommandSpec>& table);
+void install_boq_workbook_bodies(std::vector<CommandSpec>& table);
 
 // A body's answer from a repository result: the value's JSON, or null for a
 // status, or the error unchanged.

@@ -1,0 +1,7 @@
+#include "commands/bodies.h"
+
+namespace corvane {
+
+void install_period_lifecycle_bodies(std::vector<CommandSpec>& table) { (void)table; }
+
+}  // namespace corvane
