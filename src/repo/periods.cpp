@@ -261,4 +261,10 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
   return d;
 }
 
+Result<int32_t> period_project_id(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1", period_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.int32(0);
+}
+
 }  // namespace corvane

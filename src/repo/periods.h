@@ -18,6 +18,10 @@ namespace corvane {
 // access; the callers have.
 Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& inputs, Connection& conn);
 
+// The project of an application, deleted or not. Writers call it after they
+// have found the application live, to read back the project's version.
+Result<int32_t> period_project_id(Connection& conn, int32_t period_id);
+
 // Read access to "payment_applications" with membership, then the list.
 Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id);
 
