@@ -1,7 +1,33 @@
+// Commands of the BoQ workbook round trip: the export (plain or for editing)
+// and the updates read back from an edited copy.
 #include "commands/bodies.h"
+#include "domain/boq_records.h"
+#include "repo/boq_workbook_updates.h"
 
 namespace corvane {
+namespace {
 
-void install_boq_workbook_bodies(std::vector<CommandSpec>& table) { (void)table; }
+Result<Json> cmd_export_boq_excel(CommandContext& ctx) {
+  return null_or(export_boq_excel(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
+                                  std::filesystem::path(ctx.args.text("path")), ctx.args.flag("forEditing")));
+}
+
+Result<Json> cmd_import_boq_updates(CommandContext& ctx) {
+  CVZ_TRY_ASSIGN(UpdateOutcome outcome,
+                 import_boq_updates(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+                                    std::filesystem::path(ctx.args.text("path"))));
+  Json answer = Json::object();
+  answer["changedCells"] = outcome.changed_cells;
+  answer["unknownKeys"] = outcome.unknown_keys;
+  answer["view"] = boq_view_json(std::move(outcome.view));
+  return answer;
+}
+
+}  // namespace
+
+void install_boq_workbook_bodies(std::vector<CommandSpec>& table) {
+  set_body(table, "export_boq_excel", &cmd_export_boq_excel);
+  set_body(table, "import_boq_updates", &cmd_import_boq_updates);
+}
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "export/xlsx.h"
 
+#include <cctype>
 #include <clocale>
 #include <locale.h>
 
@@ -150,7 +151,18 @@ std::string clean_cell_text(std::string_view text) {
     if ((c < 32 && c != 10) || (c >= 127 && c <= 159)) continue;
     append_utf8(out, c);
   }
-  return out;
+  // Readers take "_xHHHH_" for an escaped character, so a text that holds one
+  // literally has its underscore escaped, as "_x005F_".
+  auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string escaped;
+  escaped.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '_' && i + 6 < out.size() && out[i + 1] == 'x' && is_hex(out[i + 2]) && is_hex(out[i + 3]) &&
+        is_hex(out[i + 4]) && is_hex(out[i + 5]) && out[i + 6] == '_')
+      escaped += "_x005F";
+    escaped += out[i];
+  }
+  return escaped;
 }
 
 double longest_line_chars(std::string_view text) {

@@ -104,7 +104,8 @@ lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col,
 std::string cell_ref(uint32_t row, uint16_t col);
 // 1.1 × the longest line's length in characters + 2.
 double longest_line_chars(std::string_view text);
-// Removes code points below 32 except line feed, and 127 to 159.
+// Removes code points below 32 except line feed, and 127 to 159, and escapes
+// a literal "_xHHHH_" so that readers do not take it for a character.
 std::string clean_cell_text(std::string_view text);
 // "Could not write the workbook: {library's text}", kind database.
 CommandError workbook_write_error(lxw_error error);

@@ -2,6 +2,7 @@
 // widths, A1 references, cleaning, errors and reading rows back as texts.
 #include "export/xlsx.h"
 
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,6 +107,15 @@ TEST(CleanCellText, DropsControlCharactersButKeepsLineFeeds) {
   EXPECT_EQ(clean_cell_text("a\tb\nc\rd\x7f e\u0085f\u00a0g\u009f"), "ab\ncd ef\u00a0g");
   EXPECT_EQ(clean_cell_text("\u0623\u0639\u0645\u0627\u0644"), "\u0623\u0639\u0645\u0627\u0644");
   EXPECT_EQ(clean_cell_text(""), "");
+}
+
+TEST(CleanCellText, EscapesLiteralCharacterEscapes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"code _x0041_ here", "code _x005F_x0041_ here"},
+      {"_x00aF__x0009_", "_x005F_x00aF__x005F_x0009_"},
+      {"_x41_ and _x00G1_ and _x0041", "_x41_ and _x00G1_ and _x0041"},
+  };
+  for (const auto& [text, written] : cases) EXPECT_EQ(clean_cell_text(text), written) << text;
 }
 
 TEST(WorkbookWriteError, UsesTheLibrarysText) {

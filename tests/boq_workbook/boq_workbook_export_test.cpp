@@ -1,0 +1,181 @@
+// The BoQ workbook as written, read back with an independent reader of the
+// package: sheets, headings, formulas with their cached figures, the hidden
+// columns and keys, the remark link; the export record; and failures that
+// must leave the user's file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "boq_workbook/boq_workbook_fixture.h"
+#include "boq_workbook/xlsx_package.h"
+
+namespace corvane::testing {
+namespace {
+
+class BoqWorkbookExportTest : public BoqWorkbookFixture {
+ protected:
+  void SetUp() override {
+    BoqWorkbookFixture::SetUp();
+    bill = add_bill("1");
+    dig = add_item({.bill = bill, .ref = "1.1", .qty_s = 20000, .rate_s = 35000, .sort = 0, .description = "Dig"});
+    group = add_item({.bill = bill, .ref = "1.2", .summary = true, .sort = 10, .description = "Group"});
+    child = add_item({.bill = bill, .ref = "1.2.1", .qty_s = 10000, .rate_s = 100000, .parent = group, .sort = 20});
+    set_text(dig, "description", "Dig\tthe\ntrench");
+    set_text(dig, "remarks", "(see www.example.com/spec), then call");
+    empty_bill = add_bill("2", 10);
+    insert("UPDATE bills SET name = 'O''Brien' WHERE id = ?1", empty_bill);
+  }
+
+  static std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> folder_listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("Test.cvzdb", 0) != 0 && name != "config") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  int32_t bill = 0, dig = 0, group = 0, child = 0, empty_bill = 0;
+};
+
+TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLinks) {
+  const auto path = file("boq.xlsx");
+  auto e = export_boq(path, true);
+  ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+  EXPECT_TRUE(e.value.is_null());
+
+  XlsxPackage x(path);
+  const std::string s1 = "Bill 1 Bill 1", s2 = "Bill 2 O'Brien";
+  EXPECT_EQ(x.sheet_names(), (std::vector<std::string>{s1, s2, "Summary"}));
+  EXPECT_EQ(x.active_tab(), 2);
+
+  EXPECT_EQ(x.text(s1, "A1"), "P-1 — P-1 — Bill 1 Bill 1");
+  const std::vector<std::string> headings = {"BOQ ID", "Description", "Unit", "Qty", "Rate",
+                                             "Amount", "Remarks", "Level", "Corvane item key (do not edit)"};
+  for (size_t c = 0; c < headings.size(); ++c) EXPECT_EQ(x.text(s1, std::string(1, char('A' + c)) + "2"), headings[c]);
+
+  struct Expect {
+    std::string ref, formula, value;
+  };
+  const std::vector<Expect> cells = {
+      {"A3", "", "1.1"},
+      {"B3", "", "Digthe\ntrench"},
+      {"D3", "", "2"},
+      {"E3", "", "3.5"},
+      {"F3", "ROUND(D3*E3,2)", "7"},
+      {"F4", "SUM(F5)", "10"},
+      {"F5", "ROUND(D5*E5,2)", "10"},
+      {"H3", "", "0"},
+      {"H5", "", "1"},
+      {"G3", "", "(see www.example.com/spec), then call"},
+      {"B7", "", "Total Bill 1"},
+      {"F7", "SUMIF(H3:H5,0,F3:F5)", "17"},
+  };
+  for (const auto& c : cells) {
+    auto cell = x.cell(s1, c.ref);
+    ASSERT_TRUE(cell) << c.ref;
+    EXPECT_EQ(cell->formula, c.formula) << c.ref;
+    EXPECT_EQ(cell->value, c.value) << c.ref;
+  }
+  EXPECT_FALSE(x.cell(s1, "D4")) << "a summary item has no quantity";
+  EXPECT_EQ(x.text(s1, "I3"), key_of(dig));
+  EXPECT_EQ(x.text(s1, "I4"), key_of(group));
+  EXPECT_EQ(x.text(s1, "I5"), key_of(child));
+  EXPECT_FALSE(x.cell(s1, "I7"));
+  EXPECT_TRUE(x.column_hidden(s1, 8));
+  EXPECT_TRUE(x.column_hidden(s1, 9));
+  EXPECT_FALSE(x.column_hidden(s1, 2));
+  EXPECT_EQ(x.links(s1), (std::map<std::string, std::string>{{"G3", "https://www.example.com/spec"}}));
+
+  // The empty bill: total on row 4 with a constant formula.
+  EXPECT_EQ(x.cell(s2, "F4")->formula, "0");
+  EXPECT_EQ(x.text(s2, "B4"), "Total Bill 2");
+
+  const std::vector<Expect> summary = {
+      {"C3", "'Bill 1 Bill 1'!F7", "17"},
+      {"D3", "IF(ROUND(C5,2)=0,0,C3/C5)", "1"},
+      {"C4", "'Bill 2 O''Brien'!F4", "0"},
+      {"D4", "IF(ROUND(C5,2)=0,0,C4/C5)", "0"},
+      {"B5", "", "Total"},
+      {"C5", "SUM(C3:C4)", "17"},
+  };
+  for (const auto& c : summary) {
+    auto cell = x.cell("Summary", c.ref);
+    ASSERT_TRUE(cell) << c.ref;
+    EXPECT_EQ(cell->formula, c.formula) << c.ref;
+    EXPECT_EQ(cell->value, c.value) << c.ref;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports WHERE type = 'boq-editing' AND file = ?1", path.string()), 1);
+}
+
+TEST_F(BoqWorkbookExportTest, PlainCopyHasNoKeyColumnAndIsRecordedAsBoq) {
+  const auto path = file("plain.xlsx");
+  ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);
+  XlsxPackage x(path);
+  EXPECT_EQ(x.text("Bill 1 Bill 1", "H2"), "Level");
+  EXPECT_FALSE(x.cell("Bill 1 Bill 1", "I2"));
+  EXPECT_FALSE(x.cell("Bill 1 Bill 1", "I3"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports WHERE type = 'boq' AND user_id = ?1", admin), 1);
+
+  // The same path again replaces the file and is recorded again.
+  ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 2);
+  EXPECT_EQ(folder_listing(), (std::vector<std::string>{"plain.xlsx"}));
+}
+
+TEST_F(BoqWorkbookExportTest, FailedWriteLeavesUsersFileAndNoRecord) {
+  // A text beyond what a cell can hold fails the writer half-way.
+  set_text(child, "description", std::string(40000, 'x'));
+  const auto existing = file("mine.xlsx");
+  { std::ofstream(existing) << "the user's own file"; }
+  const auto before = folder_listing();
+
+  struct Case {
+    std::string name;
+    std::filesystem::path path;
+  };
+  const std::vector<Case> cases = {
+      {"writer fails", existing},
+      {"folder missing", dir.path / "no-such-folder" / "boq.xlsx"},
+  };
+  for (const auto& c : cases) {
+    auto e = export_boq(c.path, true);
+    ASSERT_EQ(e.kind, Envelope::Kind::Error) << c.name;
+    EXPECT_EQ(kind_of(e), "database") << c.name;
+    EXPECT_EQ(message_of(e).rfind("Could not write the workbook: ", 0), 0u) << c.name << ": " << message_of(e);
+  }
+  EXPECT_EQ(read_file(existing), "the user's own file");
+  EXPECT_EQ(folder_listing(), before) << "no temporary file is left behind";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+
+  // A path that names a folder: the workbook is complete but cannot take
+  // its place, and the temporary copy goes.
+  set_text(child, "description", "short");
+  std::filesystem::create_directories(dir.path / "taken" / "inner");
+  auto e = export_boq(dir.path / "taken", true);
+  EXPECT_EQ(kind_of(e), "database");
+  EXPECT_EQ(folder_listing(), (std::vector<std::string>{"mine.xlsx", "taken"}));
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "taken" / "inner"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+}
+
+TEST_F(BoqWorkbookExportTest, NonMemberCannotExport) {
+  const int32_t outsider = add_user("outsider", "estimator");
+  auto e = as_user(outsider, [&] { return export_boq(file("x.xlsx"), false); });
+  EXPECT_EQ(kind_of(e), "forbidden");
+  EXPECT_EQ(message_of(e), "You are not a member of this project.");
+  EXPECT_FALSE(std::filesystem::exists(file("x.xlsx")));
+}
+
+}  // namespace
+}  // namespace corvane::testing
