@@ -119,6 +119,10 @@ struct LoopbackServer::Impl {
         res.set_content("A valid token is required.", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // Compressing answers that never leave the machine only costs time: the
+      // library's brotli at its highest quality takes seconds over a large
+      // BoQ. The request object is the server's own, not a constant.
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     });
 

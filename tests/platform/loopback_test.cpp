@@ -51,6 +51,12 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   EXPECT_EQ(with_token->status, 200);
   EXPECT_NE(with_token->body.find("<div id=\"root\">"), std::string::npos);
   EXPECT_NE(with_token->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+
+  // Nothing is compressed over loopback, whatever the browser accepts.
+  auto plain = c.Get(("/?token=" + s.token).c_str(), httplib::Headers{{"Accept-Encoding", "br, gzip"}});
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  EXPECT_NE(plain->body.find("<div id=\"root\">"), std::string::npos);
 }
 
 TEST(Loopback, IsolatedRunStartsWithNoWorkspaceAndItsOwnPaths) {

@@ -2,6 +2,9 @@
 // and a short note; each window registers itself here when it is built.
 import type { ComponentType } from "react";
 import type { ModuleDef } from "../generated/bindings";
+import { BillsWindow } from "./bills/BillsWindow";
+import { CodesWindow } from "./codes/CodesWindow";
+import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { UsersWindow } from "./users/UsersWindow";
@@ -15,8 +18,11 @@ export interface WindowProps {
 }
 
 const built: Partial<Record<string, ComponentType<WindowProps>>> = {
+  boq: BoqWindow,
   projects: ProjectsWindow,
   users: UsersWindow,
+  bills: BillsWindow,
+  codes: CodesWindow,
 };
 
 export function windowFor(moduleKey: string): ComponentType<WindowProps> {

@@ -1,0 +1,209 @@
+// The BoQ's round trip through a workbook against the real back end: an export
+// for editing, changed in the grid afterwards, comes back as cell changes; a
+// plain export is read into the import preview and saved; a filter and a
+// layout are saved and opened again.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
+  const r = await server.call(name, args);
+  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
+  return r.ok as T;
+};
+
+type Item = { id: number; ref: string; description: string; qty: string; codes: Record<string, number> };
+type View = { version: number; bills: { id: number; no: string }[]; items: Item[] };
+const view = () => ok<View>("load_boq", { projectId });
+const itemCount = async () => (await view()).items.length;
+
+const row = (ref: string, description: string, unit: string, qty: string, rate: string) => ({
+  billNo: "1",
+  ref,
+  description,
+  unit,
+  qty,
+  rate,
+  remarks: "",
+  isSubItem: false,
+  isSummary: false,
+});
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
+  const root = tree.nodes.find((n) => n.parentId === null)!.id;
+  const project = await ok<{ id: number }>("create_project", {
+    input: { epsNodeId: root, code: "KHB-04", name: "Khobar Seafront", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
+  });
+  projectId = project.id;
+  const version = await ok<number>("project_version_of", { projectId });
+  await ok("append_boq_rows", {
+    projectId,
+    version,
+    rows: [row("A", "Site clearance", "m2", "1200", "4.5"), row("B", "Excavation in rock", "m3", "350", "38")],
+  });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const toolbar = () => page().getByRole("toolbar", { name: "BOQ actions" });
+const viewBar = () => page().getByRole("toolbar", { name: "BOQ view" });
+const dialog = (testId: string) => page().getByTestId(testId);
+const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
+
+async function answerPath(path: string, confirm: string) {
+  const prompt = dialog("path-prompt");
+  await prompt.locator("input").fill(path);
+  await prompt.getByRole("button", { name: confirm, exact: true }).click();
+  await prompt.waitFor({ state: "detached" });
+}
+
+describe("BoQ workbook round trip", () => {
+  const editing = () => join(server.folder, "for-editing.xlsx");
+
+  it("exports the BoQ for editing", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await p.locator('.nav-item[data-key="projects"]').click();
+    await p.locator('.eps-project[data-project="KHB-04"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("KHB-04");
+    await p.locator('.nav-item[data-key="boq"]').click();
+    await p.getByTestId("boq-grid").waitFor();
+
+    await toolbar().getByRole("button", { name: "Export", exact: true }).click();
+    await dialog("export-boq-dialog").getByLabel("Export to Excel for editing").check();
+    await dialog("export-boq-dialog").getByRole("button", { name: "Export…" }).click();
+    await answerPath(editing(), "Export");
+    await dialog("export-boq-dialog").waitFor({ state: "detached" });
+    await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("Exported for-editing.xlsx.");
+    expect(existsSync(editing())).toBe(true);
+  });
+
+  it("brings the workbook back over a later change as one cell change", async () => {
+    const p = page();
+    const a = (await view()).items.find((i) => i.ref === "A")!;
+    await cell(a.id, "qty").click();
+    await p.keyboard.press("Enter");
+    await p.locator(".boq-editor").waitFor();
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("999");
+    await p.keyboard.press("Enter");
+    await expect.poll(async () => (await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
+
+    await toolbar().getByRole("button", { name: "Update from workbook" }).click();
+    await answerPath(editing(), "Import");
+    await expect.poll(() => dialog("reimport-summary").textContent()).toBe("1 cell changed.");
+    await snap(p, "boq-workbook-01-reimported");
+    await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => cell(a.id, "qty").textContent()).toBe("1,200");
+
+    // A plain export carries no item keys and is refused with the reader's words.
+    const plain = join(server.folder, "plain.xlsx");
+    await ok("export_boq_excel", { projectId, path: plain, forEditing: false });
+    await toolbar().getByRole("button", { name: "Update from workbook" }).click();
+    await answerPath(plain, "Import");
+    await expect
+      .poll(() => dialog("reimport-dialog").getByTestId("dialog-error").textContent())
+      .toBe("This workbook has no Corvane item keys. Use File → Export to Excel for editing first.");
+    await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
+  });
+
+  it("previews a workbook and imports its rows", async () => {
+    const p = page();
+    const plain = join(server.folder, "plain.xlsx");
+    const before = await itemCount();
+    await toolbar().getByRole("button", { name: "Import", exact: true }).click();
+    await answerPath(plain, "Preview");
+    const d = dialog("import-preview-dialog");
+    const bills = d.getByTestId("import-bills").locator("tbody tr");
+    await expect.poll(() => bills.count()).toBeGreaterThan(0);
+    // Bill 1 is already in the project; the rows go into it.
+    expect(await bills.first().textContent()).toContain("adds to bill 1");
+    await d.getByTestId("import-report").waitFor();
+    const preview = await ok<{ rows: unknown[] }>("preview_boq_import", { path: plain });
+    const n = preview.rows.length;
+    await snap(p, "boq-workbook-02-preview");
+    await d.getByRole("button", { name: `Import ${n} rows` }).click();
+    await d.waitFor({ state: "detached" });
+    await expect.poll(() => p.getByTestId("status-message").textContent()).toBe(`${n} rows imported. Undo removes them in one step.`);
+    await expect.poll(itemCount).toBe(before + n);
+  });
+
+  it("saves a filter and a layout and opens them again", async () => {
+    const p = page();
+    await viewBar().getByRole("button", { name: "Filters" }).click();
+    const f = dialog("filters-dialog");
+    await f.getByRole("button", { name: "Add rule" }).click();
+    const rule = f.getByTestId("filter-rule").first();
+    await rule.getByLabel("Field").selectOption("unit");
+    await rule.getByLabel("Test").selectOption("=");
+    await rule.getByLabel("Value").fill("M3");
+    await f.getByLabel("Name to save as").fill("  Cubic items ");
+    await f.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => f.getByLabel("Saved filters").locator("option").allTextContents()).toEqual(["Load a saved filter…", "Cubic items"]);
+    await snap(p, "boq-workbook-03-filters");
+    await f.getByRole("button", { name: "Apply" }).click();
+    await f.waitFor({ state: "detached" });
+    await expect.poll(() => p.locator("[data-item]").count()).toBeGreaterThan(0);
+    const shownRefs = async () => p.locator('[data-item] [data-col="unit"]').allTextContents();
+    await expect.poll(async () => [...new Set(await shownRefs())]).toEqual(["m3"]);
+
+    await viewBar().getByRole("button", { name: "Layouts" }).click();
+    const l = dialog("layouts-dialog");
+    await expect.poll(() => l.textContent()).toContain("No saved layouts yet.");
+    await l.getByLabel("Save current layout as").fill("Cubic view");
+    await l.getByLabel("Share with project").check();
+    await l.getByRole("button", { name: "Save", exact: true }).click();
+    await expect.poll(() => l.getByTestId("layout-row").textContent()).toBe("Cubic view (project)OpenSave overDelete");
+    await snap(p, "boq-workbook-04-layouts");
+    await l.getByRole("button", { name: "Close" }).click();
+
+    // Clearing the filter shows every unit again; opening the layout brings the filter back.
+    await viewBar().getByRole("button", { name: /^Filters/ }).click();
+    await dialog("filters-dialog").getByRole("button", { name: "Clear filter" }).click();
+    await expect.poll(async () => new Set(await shownRefs()).size).toBeGreaterThan(1);
+    await viewBar().getByRole("button", { name: "Layouts" }).click();
+    await l.getByRole("button", { name: "Open" }).click();
+    await l.waitFor({ state: "detached" });
+    await expect.poll(async () => [...new Set(await shownRefs())]).toEqual(["m3"]);
+    await snap(p, "boq-workbook-05-layout-opened");
+  });
+
+  it("gives the active item a new code value of a new type", async () => {
+    const p = page();
+    // The layout's filter still shows only the cubic items.
+    const a = (await view()).items.find((i) => i.ref === "B")!;
+    await cell(a.id, "description").click();
+    await toolbar().getByRole("button", { name: "Assign codes" }).click();
+    const d = dialog("assign-codes-dialog");
+    await expect.poll(() => d.textContent()).toContain("No code types yet.");
+    await d.getByLabel("New code type").fill("Zone");
+    await d.getByRole("button", { name: "Add code type" }).click();
+    await d.getByLabel("New value code").fill("Z1");
+    await d.getByLabel("Description").fill("Quay wall");
+    await d.getByRole("button", { name: "Create" }).click();
+    await expect.poll(() => d.getByLabel("Value").locator("option:checked").textContent()).toBe("Z1 — Quay wall");
+    expect(await d.getByLabel("Code type").locator("option:checked").textContent()).toBe("Zone");
+    await snap(p, "boq-workbook-06-codes");
+    await d.getByRole("button", { name: "Assign" }).click();
+    await d.waitFor({ state: "detached" });
+    const types = await ok<{ id: number; values: { id: number }[] }[]>("list_code_types", { projectId });
+    await expect.poll(async () => (await view()).items.find((i) => i.id === a.id)?.codes).toEqual({ [types[0].id]: types[0].values[0].id });
+  });
+});

@@ -1,0 +1,317 @@
+// BOQ workspace against the real back end: a small bill of quantities is
+// built with the keyboard alone, a quantity and a rate are edited, undone and
+// redone, an item is indented, the bill renumbered, a text replaced, and
+// changes saved meanwhile by another session meet the conflict dialog.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
+  const r = await server.call(name, args);
+  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
+  return r.ok as T;
+};
+
+type Item = { id: number; parentId: number | null; ref: string; description: string; unit: string; qty: string; rate: string; amount: string; remarks: string; isSummary: boolean };
+type View = { version: number; bills: { id: number }[]; items: Item[]; canUndo: boolean; canRedo: boolean; totals: { revised: string } };
+const view = () => ok<View>("load_boq", { projectId });
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
+  const root = tree.nodes.find((n) => n.parentId === null)!;
+  const project = await ok<{ id: number }>("create_project", {
+    input: { epsNodeId: root.id, code: "DMM-03", name: "Dammam Pump Station", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
+  });
+  projectId = project.id;
+  const version = await ok<number>("project_version_of", { projectId });
+  await ok("create_bill", { projectId, version, bill: { no: "1", name: "Earthworks", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null } });
+  const vera = await ok<number>("create_user", {
+    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [vera] });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
+const cellText = (id: number, col: string) => cell(id, col).textContent();
+const editor = () => page().locator(".boq-editor");
+
+// Enter opens the active cell's editor; the text is typed and `leave` saves it.
+async function typeCell(text: string, leave: "Tab" | "Enter" = "Tab") {
+  const p = page();
+  await p.keyboard.press("Enter");
+  await editor().waitFor();
+  await p.keyboard.press("Control+A");
+  await p.keyboard.type(text);
+  await p.keyboard.press(leave);
+  await editor().waitFor({ state: "detached" });
+}
+
+async function itemCount() {
+  return (await view()).items.length;
+}
+
+describe("BOQ workspace", () => {
+  const ids: number[] = [];
+
+  it("builds a small BoQ with the keyboard", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await p.locator(".nav-item[data-key=\"projects\"]").click();
+    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
+    await p.locator('.nav-item[data-key="boq"]').click();
+    await p.getByTestId("boq-grid").waitFor();
+
+    // The bill's band takes the focus; Insert adds an item at the end of the bill.
+    await p.locator(".boq-bill").click();
+    for (const [ref, description, unit, qty] of [
+      ["A", "Site clearance", "m2", "1200"],
+      ["B", "Excavation in rock", "m3", "300"],
+      ["C", "Disposal of surplus", "m3", "250"],
+    ]) {
+      const before = await itemCount();
+      await p.keyboard.press("Insert");
+      await expect.poll(itemCount).toBe(before + 1);
+      const added = (await view()).items.at(-1)!;
+      ids.push(added.id);
+      await expect.poll(() => p.locator(".boq-td.is-active").getAttribute("data-col")).toBe("ref");
+      await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("data-item")).toBe(String(added.id));
+      await typeCell(ref);
+      await typeCell(description);
+      await typeCell(unit);
+      await typeCell(qty);
+      await expect.poll(() => cellText(added.id, "qty")).toBe(Number(qty).toLocaleString("en-US"));
+      // Insert on this row adds the next item after it.
+      await p.keyboard.press("Home");
+    }
+    const v = await view();
+    expect(v.items.map((i) => [i.ref, i.description, i.unit, i.qty])).toEqual([
+      ["A", "Site clearance", "m2", "1200"],
+      ["B", "Excavation in rock", "m3", "300"],
+      ["C", "Disposal of surplus", "m3", "250"],
+    ]);
+    await snap(p, "boq-01-built");
+  });
+
+  it("edits a rate, undoes and redoes it by key and by button", async () => {
+    const p = page();
+    const [a] = ids;
+    await cell(a, "ref").click();
+    // Rate sits four columns to the right of the BOQ ID.
+    for (let i = 0; i < 4; i++) await p.keyboard.press("ArrowRight");
+    await expect.poll(() => p.locator(".boq-td.is-active").getAttribute("data-col")).toBe("rate");
+    await typeCell("2.5", "Enter");
+    await expect.poll(() => cellText(a, "amount")).toBe("3,000.00");
+    await expect.poll(() => p.getByTestId("total-revised").textContent()).toBe("3,000.00");
+    expect(await p.getByRole("button", { name: "Undo" }).isDisabled()).toBe(false);
+
+    // A refused value is reported in the back end's words and changes nothing.
+    await typeCell("lots", "Enter");
+    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe("Rate must be a number.");
+    await p.keyboard.press("ArrowUp");
+    expect(await cellText(a, "rate")).toBe("2.5");
+
+    await p.keyboard.press("Control+z");
+    await expect.poll(() => cellText(a, "amount")).toBe("0.00");
+    await expect.poll(() => p.getByRole("button", { name: "Redo" }).isDisabled()).toBe(false);
+    await p.keyboard.press("Control+y");
+    await expect.poll(() => cellText(a, "amount")).toBe("3,000.00");
+    await p.keyboard.press("Control+Shift+Z");
+    // Nothing is left to redo, so the amount stays.
+    await p.getByRole("button", { name: "Undo" }).click();
+    await expect.poll(() => cellText(a, "amount")).toBe("0.00");
+    await p.getByRole("button", { name: "Redo" }).click();
+    await expect.poll(() => cellText(a, "amount")).toBe("3,000.00");
+    expect((await view()).canRedo).toBe(false);
+  });
+
+  it("indents an item under the one above and renumbers the bill", async () => {
+    const p = page();
+    const [a, b, c] = ids;
+    await cell(c, "description").click();
+    await p.keyboard.press("Alt+ArrowRight");
+    await expect.poll(async () => (await view()).items.find((i) => i.id === c)?.parentId).toBe(b);
+    expect((await view()).items.find((i) => i.id === b)?.isSummary).toBe(true);
+    await expect.poll(() => p.locator(`.boq-row[data-item="${b}"]`).getAttribute("class")).toContain("is-summary");
+
+    await p.keyboard.press("Control+Alt+r");
+    await expect.poll(() => cellText(c, "ref")).toBe("002.01");
+    expect([await cellText(a, "ref"), await cellText(b, "ref")]).toEqual(["001", "002"]);
+
+    // A BOQ ID used twice is marked on both items until the edit is undone.
+    await cell(c, "ref").click();
+    await typeCell("001", "Enter");
+    await expect.poll(() => cell(a, "ref").getAttribute("class")).toContain("is-dup");
+    expect(await cell(c, "ref").getAttribute("class")).toContain("is-dup");
+    await expect.poll(() => p.getByTestId("boq-dups").textContent()).toBe("1 BOQ ID is used more than once.");
+    await p.keyboard.press("Control+z");
+    await expect.poll(() => cellText(c, "ref")).toBe("002.01");
+    expect(await cell(a, "ref").getAttribute("class")).not.toContain("is-dup");
+
+    // Outdent brings it back to the top level; undo puts it under B again.
+    await cell(c, "description").click();
+    await p.keyboard.press("Alt+ArrowLeft");
+    await expect.poll(async () => (await view()).items.find((i) => i.id === c)?.parentId).toBe(null);
+    await p.keyboard.press("Control+z");
+    await expect.poll(async () => (await view()).items.find((i) => i.id === c)?.parentId).toBe(b);
+    await snap(p, "boq-02-indented");
+  });
+
+  it("finds and replaces text in the chosen columns", async () => {
+    const p = page();
+    const [, b] = ids;
+    await cell(b, "unit").click();
+    await p.keyboard.press("Control+h");
+    const d = p.getByTestId("find-replace-dialog");
+    await d.getByLabel("Find").fill("in rock");
+    await d.getByLabel("Replace with").fill("in hard rock");
+    await d.getByRole("button", { name: "Replace all" }).click();
+    await expect.poll(() => p.getByTestId("window-info").textContent()).toBe("1 cell changed.");
+    await expect.poll(() => cellText(b, "description")).toBe("Excavation in hard rock");
+  });
+
+  it("offers to keep the user's change or load the newer copy after another session saved", async () => {
+    const p = page();
+    const [a, b] = ids;
+    // Another session changes a remark behind the window's back.
+    let v = await view();
+    await ok("edit_boq_cells", { projectId, version: v.version, edits: [{ itemId: a, field: "remarks", value: "Checked on site" }] });
+
+    await cell(a, "description").click();
+    await typeCell("Site clearance and grubbing", "Enter");
+    const d = p.getByTestId("conflict-dialog");
+    await d.waitFor();
+    await snap(p, "boq-03-conflict");
+    await d.getByRole("button", { name: "Keep my changes" }).click();
+    await expect.poll(() => cellText(a, "description")).toBe("Site clearance and grubbing");
+    await expect.poll(() => cellText(a, "remarks")).toBe("Checked on site");
+    v = await view();
+    expect(v.items.find((i) => i.id === a)?.description).toBe("Site clearance and grubbing");
+
+    // Again, and this time the newer copy wins and the change is dropped.
+    await ok("edit_boq_cells", { projectId, version: v.version, edits: [{ itemId: b, field: "remarks", value: "Blasting allowed" }] });
+    await cell(b, "unit").click();
+    await typeCell("m3 solid", "Enter");
+    await d.waitFor();
+    await d.getByRole("button", { name: "Load the newer copy" }).click();
+    await expect.poll(() => cellText(b, "remarks")).toBe("Blasting allowed");
+    await expect.poll(() => cellText(b, "unit")).toBe("m3");
+    expect(await d.count()).toBe(0);
+  });
+
+  it("deletes an item with its sub-items and brings them back with undo", async () => {
+    const p = page();
+    const [, b, c] = ids;
+    await cell(b, "ref").click();
+    await p.keyboard.press("Delete");
+    await p.getByTestId("delete-items-dialog").getByRole("button", { name: "Delete" }).click();
+    await expect.poll(itemCount).toBe(1);
+    expect(await p.locator(`[data-item="${c}"]`).count()).toBe(0);
+    await p.locator(".boq-grid").focus();
+    await p.keyboard.press("Control+z");
+    await expect.poll(itemCount).toBe(3);
+    await expect.poll(() => p.locator(`[data-item="${c}"]`).count()).toBe(1);
+  });
+
+  it("moves an item with its sub-items up and down among its siblings", async () => {
+    const p = page();
+    const [a, b, c] = ids;
+    const order = async () => (await view()).items.map((i) => i.id);
+    await cell(b, "description").click();
+    await p.keyboard.press("Alt+ArrowUp");
+    await expect.poll(order).toEqual([b, c, a]);
+    await expect.poll(() => p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))))).toEqual([b, c, a]);
+    await p.keyboard.press("Alt+ArrowDown");
+    await expect.poll(order).toEqual([a, b, c]);
+  });
+
+  it("groups, sorts and narrows the rows without changing the BoQ", async () => {
+    const p = page();
+    const [a, b, c] = ids;
+    const shownItems = () => p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))));
+    const bar = p.getByRole("toolbar", { name: "BOQ view" });
+
+    await bar.getByLabel("Group by").selectOption({ label: "Unit" });
+    await expect.poll(() => p.locator(".boq-group").allTextContents()).toEqual([expect.stringMatching(/^m2\s*1 items/), expect.stringMatching(/^m3\s*2 items/)]);
+    await bar.getByLabel("Group by").selectOption({ label: "Bills" });
+
+    await bar.getByLabel("Sort by").selectOption({ label: "Quantity" });
+    await bar.getByRole("button", { name: "Ascending" }).click();
+    // Descending by quantity among the top-level items; C stays under its summary B.
+    await expect.poll(shownItems).toEqual([a, b, c]);
+    await bar.getByRole("button", { name: "Descending" }).click();
+    await expect.poll(shownItems).toEqual([b, c, a]);
+    await bar.getByLabel("Sort by").selectOption({ label: "BoQ order" });
+
+    await bar.getByLabel("Show").selectOption({ label: "Sub-items" });
+    await expect.poll(shownItems).toEqual([b, c]);
+    await bar.getByLabel("Show").selectOption({ label: "All items" });
+    await bar.getByLabel("Search").fill("CLEARANCE");
+    await expect.poll(shownItems).toEqual([a]);
+    await bar.getByLabel("Search").fill("");
+    await expect.poll(shownItems).toEqual([a, b, c]);
+  });
+
+  it("appends pasted spreadsheet rows to the bill and undoes them from the Edit menu", async () => {
+    const p = page();
+    const [a] = ids;
+    await cell(a, "ref").click();
+    await p.locator(".boq-grid").evaluate((el) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "D\tFormwork to sides\tm2\t80\t45\n");
+      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await expect.poll(itemCount).toBe(4);
+    const pasted = (await view()).items.at(-1)!;
+    expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
+    await expect.poll(() => cellText(pasted.id, "amount")).toBe("3,600.00");
+    await p.locator(".menu-top", { hasText: "Edit" }).click();
+    await p.getByRole("menu", { name: "Edit" }).getByRole("menuitem", { name: /^Undo/ }).click();
+    await expect.poll(itemCount).toBe(3);
+    await expect.poll(() => p.locator(`[data-item="${pasted.id}"]`).count()).toBe(0);
+  });
+
+  it("shows a viewer-edition member the BoQ without any way to change it", async () => {
+    const p = page();
+    const [a] = ids;
+    await chooseMenu(p, "File", "Sign out");
+    await signIn(p, "vera", "temporary pw 1");
+    await p.getByTestId("change-password-screen").waitFor();
+    await p.getByLabel("Current password").fill("temporary pw 1");
+    await p.getByLabel("New password", { exact: true }).fill("viewer only 26");
+    await p.getByLabel("Repeat new password").fill("viewer only 26");
+    await p.getByRole("button", { name: "Change password" }).click();
+    await p.getByTestId("shell").waitFor();
+    await p.locator('.nav-item[data-key="projects"]').click();
+    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
+    await p.locator('.nav-item[data-key="boq"]').click();
+    await cell(a, "qty").click();
+
+    const bar = p.getByRole("toolbar", { name: "BOQ actions" });
+    for (const name of ["Undo", "Redo", "Add item", "Add sub-item", "Delete", "Indent", "Renumber bill", "Find & replace", "Import"])
+      expect(await bar.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    expect(await bar.getByRole("button", { name: "Export", exact: true }).count()).toBe(1);
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("7");
+    await p.keyboard.press("Insert");
+    expect(await editor().count()).toBe(0);
+    expect(await itemCount()).toBe(3);
+  });
+});

@@ -1,0 +1,264 @@
+// Bills / CBS and Codes, resources & baselines against the real back end: an
+// administrator makes a bill with its numbering rule and changes it, codes
+// the project, adds a field and a responsible person, takes a baseline and
+// compares it after a change; a viewer-edition member sees no write controls.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
+  const r = await server.call(name, args);
+  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
+  return r.ok as T;
+};
+
+type Rule = { prefix: string; separator: string; digits: number; start: number; step: number };
+type View = { version: number; bills: { id: number; no: string; name: string; rule: Rule | null }[]; items: { id: number }[] };
+const view = () => ok<View>("load_boq", { projectId });
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  // The project and a viewer-edition member are made through the commands.
+  await ok("login", admin);
+  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
+  const root = tree.nodes.find((n) => n.parentId === null)!;
+  const project = await ok<{ id: number }>("create_project", {
+    input: { epsNodeId: root.id, code: "JED-07", name: "Corniche Towers", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
+  });
+  projectId = project.id;
+  const vera = await ok<number>("create_user", {
+    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [vera] });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+const openProject = async () => {
+  await openWindow("projects");
+  await page().locator('.eps-project[data-project="JED-07"]').dblclick();
+  await expect.poll(() => page().getByTestId("open-projects").textContent()).toContain("JED-07");
+};
+const billDialog = () => page().getByTestId("bill-dialog");
+const billRow = (no: string) => page().locator(`tr[data-bill="${no}"]`);
+const tab = (name: string) => page().getByRole("tab", { name, exact: true });
+
+describe("bills, codes and baselines", () => {
+  it("makes a bill with a numbering rule, keeps the rule through edits and meets a stale edit", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("bills");
+    await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to work on its bills.");
+    await openProject();
+    await openWindow("bills");
+
+    await p.getByRole("button", { name: "New bill" }).click();
+    const d = billDialog();
+    await d.getByLabel("Bill number").fill("1");
+    await d.getByLabel("Bill name").fill("Earthworks");
+    await d.getByLabel("Prefix").fill("EW");
+    await d.getByLabel("Separator").fill("-");
+    await d.getByLabel("Digits").fill("7");
+    await d.getByLabel("Start").fill("10");
+    await d.getByLabel("Step").fill("5");
+    await d.getByRole("button", { name: "Create bill" }).click();
+    await expect.poll(() => p.getByTestId("dialog-error").textContent()).toBe("Numbering rule: 1–6 digits, step ≥ 1, start ≥ 0.");
+    await d.getByLabel("Digits").fill("2");
+    await expect.poll(() => d.getByTestId("rule-preview").textContent()).toBe("First references: EW-10, EW-15, EW-20 …");
+    await snap(p, "60-bill-dialog");
+    await d.getByRole("button", { name: "Create bill" }).click();
+    await billRow("1").waitFor();
+    expect((await view()).bills.map((b) => [b.no, b.name, b.rule])).toEqual([["1", "Earthworks", { prefix: "EW", separator: "-", digits: 2, start: 10, step: 5 }]]);
+
+    // Changing only the name sends the rule back unchanged.
+    await billRow("1").dblclick();
+    await expect.poll(() => d.getByLabel("Prefix").inputValue()).toBe("EW");
+    await d.getByLabel("Bill name").fill("Earthworks and drainage");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => d.count()).toBe(0);
+    expect((await view()).bills[0]).toMatchObject({ name: "Earthworks and drainage", rule: { prefix: "EW", separator: "-", digits: 2, start: 10, step: 5 } });
+
+    // Someone else renames the bill while the rule is being changed here.
+    await billRow("1").click();
+    await p.getByRole("button", { name: "Edit bill" }).click();
+    const before = await view();
+    const b = before.bills[0];
+    await ok("update_bill", {
+      billId: b.id,
+      version: before.version,
+      bill: { no: "1", name: "Site works", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: b.rule },
+    });
+    await d.getByLabel("Digits").fill("4");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => p.getByTestId("conflict-notice").textContent()).toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await expect.poll(() => d.getByLabel("Bill name").inputValue()).toBe("Site works");
+    expect(await d.getByLabel("Digits").inputValue()).toBe("2");
+    await d.getByLabel("Digits").fill("4");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => d.count()).toBe(0);
+    expect((await view()).bills[0]).toMatchObject({ name: "Site works", rule: { prefix: "EW", separator: "-", digits: 4, start: 10, step: 5 } });
+    await expect.poll(() => billRow("1").getByTestId("bill-rule").textContent()).toBe("EW-0010, EW-0015 …");
+
+    // A second bill moves above the first and is deleted again.
+    await p.getByRole("button", { name: "New bill" }).click();
+    await d.getByLabel("Bill number").fill("2");
+    await d.getByLabel("Bill name").fill("Concrete");
+    await d.getByLabel("Kind").selectOption("prelims");
+    await d.getByRole("button", { name: "Create bill" }).click();
+    await billRow("2").waitFor();
+    await p.getByRole("button", { name: "Move up" }).click();
+    await expect.poll(async () => (await view()).bills.map((x) => x.no)).toEqual(["2", "1"]);
+    await expect.poll(() => p.locator("tr[data-bill]").evaluateAll((els) => els.map((e) => e.getAttribute("data-bill")))).toEqual(["2", "1"]);
+    await p.getByRole("button", { name: "Delete bill" }).click();
+    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete bill" }).click();
+    await expect.poll(() => billRow("2").count()).toBe(0);
+    await snap(p, "61-bills");
+  });
+
+  it("adds a code type and a value", async () => {
+    const p = page();
+    await openWindow("codes");
+    await expect.poll(() => p.getByTestId("codes-tab").textContent()).toContain("No code types yet.");
+    const add = p.getByRole("button", { name: "Add code type" });
+    await p.getByLabel("New code type").fill("   ");
+    expect(await add.isDisabled()).toBe(true);
+    await p.getByLabel("New code type").fill("Zone");
+    await add.click();
+    await p.locator('tr[data-type="Zone"]').waitFor();
+    expect(await p.locator('tr[data-type="Zone"]').getAttribute("aria-selected")).toBe("true");
+    await expect.poll(() => p.getByLabel("New code type").inputValue()).toBe("");
+
+    const values = p.getByTestId("code-values");
+    expect(await values.getByRole("button", { name: "Add value" }).isDisabled()).toBe(true);
+    await values.getByLabel("Code", { exact: true }).fill("Z1");
+    await values.getByLabel("Description").fill("North wing");
+    await values.getByRole("button", { name: "Add value" }).click();
+    await values.locator('tr[data-code="Z1"]').waitFor();
+    await expect.poll(() => values.getByLabel("Code", { exact: true }).inputValue()).toBe("");
+    expect(await p.locator('tr[data-type="Zone"]').textContent()).toBe("Zoneproject1");
+
+    await p.getByLabel("New code type").fill("Discipline");
+    await p.getByLabel("Global (all projects)").check();
+    await add.click();
+    await p.locator('tr[data-type="Discipline"]').waitFor();
+    const types = await ok<{ name: string; projectId: number | null; values: { code: string; description: string }[] }[]>("list_code_types", { projectId });
+    expect(types.map((t) => [t.name, t.projectId, t.values.map((v) => [v.code, v.description])])).toEqual([
+      ["Discipline", null, []],
+      ["Zone", projectId, [["Z1", "North wing"]]],
+    ]);
+    await snap(p, "62-codes");
+  });
+
+  it("adds a user-defined field and a responsible person", async () => {
+    const p = page();
+    await tab("User-defined fields").click();
+    const add = p.getByRole("button", { name: "Add field" });
+    expect(await add.isDisabled()).toBe(true);
+    expect(await p.getByLabel("Options (comma separated)").count()).toBe(0);
+    await p.getByLabel("Field name").fill("Finish");
+    await p.getByLabel("Type").selectOption("list");
+    await p.getByLabel("Options (comma separated)").fill("Paint, Tile,");
+    await add.click();
+    const row = p.locator('tr[data-field="Finish"]');
+    await row.waitFor();
+    expect(await row.locator("td").allTextContents()).toEqual(["Finish", "List", "Paint, Tile", "Delete"]);
+    await expect.poll(() => p.getByLabel("Field name").inputValue()).toBe("");
+    expect(await p.getByLabel("Type").inputValue()).toBe("list");
+    expect(await p.getByTestId("udf-tab").textContent()).toContain("User-defined fields appear in the BOQ Columns dialog and can be edited, filtered and grouped like any column.");
+
+    await tab("Responsible persons").click();
+    await p.getByLabel("Name", { exact: true }).fill("Omar Haddad");
+    await p.getByLabel("Role").fill("Site engineer");
+    await p.getByRole("button", { name: "Add", exact: true }).click();
+    const person = p.locator('li[data-resource="Omar Haddad"]');
+    await person.waitFor();
+    expect(await person.textContent()).toContain("Site engineer");
+    await expect.poll(() => p.getByLabel("Role").inputValue()).toBe("");
+    const people = await ok<{ name: string; role: string; projectId: number | null }[]>("list_resources", { projectId });
+    expect(people).toMatchObject([{ name: "Omar Haddad", role: "Site engineer", projectId }]);
+  });
+
+  it("takes a baseline and compares it with the BoQ after a change", async () => {
+    const p = page();
+    const v = await view();
+    const bill = v.bills.find((b) => b.no === "1")!;
+    const after = await ok<View>("add_boq_item", {
+      projectId,
+      version: v.version,
+      item: { billId: bill.id, afterId: null, parentId: null, ref: "EW-10", description: "Excavation", unit: "m3", qty: "10", rate: "5", isSummary: false },
+    });
+
+    await tab("Baselines").click();
+    expect(await p.getByLabel("Baseline name").inputValue()).toBe("Contract");
+    await p.getByRole("button", { name: "Take baseline" }).click();
+    const row = p.locator('tr[data-baseline="Contract"]');
+    await row.waitFor();
+    expect(await row.textContent()).toContain("contract");
+    expect(await row.textContent()).toContain("50.00");
+
+    const now = await view();
+    await ok("edit_boq_cells", { projectId, version: now.version, edits: [{ itemId: after.items[0].id, field: "qty", value: "12" }] });
+    await row.getByRole("button", { name: "Compare" }).click();
+    const cmp = p.getByTestId("baseline-compare");
+    await expect.poll(() => cmp.getByRole("heading").textContent()).toBe("Compared with “Contract”: 1 difference");
+    expect(await cmp.locator("th").allTextContents()).toEqual(["Bill", "BOQ ID", "Description", "Change", "Qty (baseline → now)", "Rate (baseline → now)", "Difference"]);
+    expect(await cmp.locator("tbody tr td").allTextContents()).toEqual(["1", "EW-10", "Excavation", "changed", "10 → 12", "5 → 5", "10.00"]);
+    await snap(p, "63-baseline-compare");
+  });
+
+  it("shows a viewer-edition member the lists without any write control", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signIn(p, "vera", "temporary pw 1");
+    await p.getByTestId("change-password-screen").waitFor();
+    await p.getByLabel("Current password").fill("temporary pw 1");
+    await p.getByLabel("New password", { exact: true }).fill("viewer only 26");
+    await p.getByLabel("Repeat new password").fill("viewer only 26");
+    await p.getByRole("button", { name: "Change password" }).click();
+    await p.getByTestId("shell").waitFor();
+    await openProject();
+
+    await openWindow("bills");
+    await billRow("1").waitFor();
+    for (const name of ["New bill", "Edit bill", "Move up", "Move down", "Delete bill"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
+
+    await openWindow("codes");
+    await p.locator('tr[data-type="Zone"]').click();
+    await p.getByTestId("code-values").locator('tr[data-code="Z1"]').waitFor();
+    const win = p.getByTestId("codes-window");
+    const writeButtons = ["Add code type", "Delete code type", "Add value", "Delete", "Add field", "Add", "Take baseline", "Make contract"];
+    const none = async () => {
+      for (const name of writeButtons) expect(await win.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+      expect(await win.locator("input").count()).toBe(0);
+    };
+    await none();
+    await tab("User-defined fields").click();
+    await p.locator('tr[data-field="Finish"]').waitFor();
+    await none();
+    await tab("Responsible persons").click();
+    await p.locator('li[data-resource="Omar Haddad"]').waitFor();
+    await none();
+    await tab("Baselines").click();
+    await p.locator('tr[data-baseline="Contract"]').getByRole("button", { name: "Compare" }).click();
+    await expect.poll(() => p.getByTestId("baseline-compare").getByRole("heading").textContent()).toBe("Compared with “Contract”: 1 difference");
+    await none();
+    await snap(p, "64-codes-read-only");
+  });
+});

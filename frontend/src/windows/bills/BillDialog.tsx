@@ -1,0 +1,133 @@
+// Creating or editing one bill with its numbering rule, under the project's
+// version lock: a stale save reloads the bills and the form shows the latest.
+import { useEffect, useState, type FormEvent } from "react";
+import { createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
+import type { ChangeOutcome } from "../../lib/projectVersion";
+import { Dialog } from "../../lib/ui/Dialog";
+import { Field } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import { BILL_KINDS, VALUATION_BASES, billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
+
+export function BillDialog(props: {
+  projectId: number;
+  // The bill to edit as the latest load shows it, or none to create one.
+  bill: BillRow | null;
+  change: (run: (version: number) => Promise<BoqView>) => Promise<ChangeOutcome<BoqView>>;
+  notice: string | null;
+  version: number | null;
+  onSaved: (view: BoqView) => void;
+  onClose: () => void;
+}) {
+  const { bill } = props;
+  const [form, setForm] = useState<BillForm>(() => (bill ? billFormOf(bill) : newBillForm()));
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  // The form follows every load of the bill, the one after a conflict included.
+  useEffect(() => {
+    if (bill) setForm(billFormOf(bill));
+  }, [bill]);
+
+  const set = <K extends keyof BillForm>(key: K) => (value: BillForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const setRule = (key: keyof RuleForm) => (value: string) => setForm((f) => ({ ...f, rule: { ...f.rule, [key]: value } }));
+
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    setError(null);
+    const read = billInputOf(form);
+    if (!read.ok) {
+      setError(read.message);
+      return;
+    }
+    const input = read.input;
+    setBusy(true);
+    const out = await props.change((version) =>
+      bill ? updateBill({ billId: bill.id, version, bill: input }) : createBill({ projectId: props.projectId, version, bill: input }),
+    );
+    if (out.ok) {
+      props.onSaved(out.value);
+      return;
+    }
+    if (!out.conflict) setError(out.message);
+    setBusy(false);
+  };
+
+  return (
+    <Dialog title={bill ? "Edit bill" : "New bill"} onClose={props.onClose} width={600} testId="bill-dialog">
+      <form onSubmit={submit}>
+        <Notice tone="warn" testId="conflict-notice">
+          {props.notice}
+        </Notice>
+        <Notice tone="error" testId="dialog-error">
+          {error}
+        </Notice>
+        <div className="form-grid">
+          <Field label="Bill number" value={form.no} onChange={set("no")} mono />
+          <label className="field">
+            <span>Kind</span>
+            <select className="input" value={form.kind} onChange={(e) => set("kind")(e.target.value)}>
+              {BILL_KINDS.map((k) => (
+                <option key={k.key} value={k.key}>
+                  {k.label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <div className="span-2">
+            <Field label="Bill name" value={form.name} onChange={set("name")} />
+          </div>
+          <label className="field">
+            <span>Valuation basis</span>
+            <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value)}>
+              <option value="">None</option>
+              {VALUATION_BASES.map((b) => (
+                <option key={b} value={b}>
+                  {b}
+                </option>
+              ))}
+            </select>
+          </label>
+          <Field label="Method of measurement" value={form.methodOfMeasurement} onChange={set("methodOfMeasurement")} />
+          <label className="field span-2">
+            <span>Notes</span>
+            <textarea className="input bill-notes" value={form.notes} onChange={(e) => set("notes")(e.target.value)} rows={2} />
+          </label>
+        </div>
+        <fieldset className="defaults-sec bill-rule" data-testid="rule-editor">
+          <legend>Numbering rule</legend>
+          <div className="bill-rule-grid">
+            <Field label="Prefix" value={form.rule.prefix} onChange={setRule("prefix")} mono />
+            <Field label="Separator" value={form.rule.separator} onChange={setRule("separator")} mono />
+            <Field label="Digits" value={form.rule.digits} onChange={setRule("digits")} mono inputMode="numeric" />
+            <Field label="Start" value={form.rule.start} onChange={setRule("start")} mono inputMode="numeric" />
+            <Field label="Step" value={form.rule.step} onChange={setRule("step")} mono inputMode="numeric" />
+          </div>
+          <RulePreview rule={form.rule} />
+        </fieldset>
+        <div className="dialog-foot dialog-foot-inline">
+          {props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+          <button type="button" className="btn" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button className="btn btn-primary" disabled={busy}>
+            {bill ? "Save" : "Create bill"}
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
+
+// The first references the rule gives, while its numbers are within limits.
+function RulePreview(props: { rule: RuleForm }) {
+  const digits = wholeNumber(props.rule.digits);
+  const start = wholeNumber(props.rule.start);
+  const step = wholeNumber(props.rule.step);
+  if (digits === null || start === null || step === null || digits < 1 || digits > 6 || start < 0 || step < 1) return null;
+  const refs = ruleSample({ prefix: props.rule.prefix, separator: props.rule.separator, digits, start, step });
+  return (
+    <p className="muted bill-rule-preview" data-testid="rule-preview">
+      First references: <span className="mono">{refs.join(", ")}</span> …
+    </p>
+  );
+}

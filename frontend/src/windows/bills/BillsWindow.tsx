@@ -1,0 +1,192 @@
+// Bills / CBS: the open project's bills in their order, each with its kind,
+// valuation basis and numbering rule. Bills are made, edited, moved and
+// deleted here under the project's version lock; their items live in the BoQ.
+import { useState, type KeyboardEvent } from "react";
+import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../registry";
+import { BillDialog } from "./BillDialog";
+import { kindLabel, ruleSummary } from "./billForm";
+import { singleProject } from "./singleProject";
+import "../admin.css";
+import "./bills.css";
+
+type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
+
+export function BillsWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to work on its bills");
+  return (
+    <div className="aw" data-testid="bills-window">
+      {one.project ? (
+        <BillList key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+const loadView = (projectId: number) => loadBoq({ projectId });
+const versionOfView = (v: BoqView) => v.version;
+
+function BillList(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("bills");
+  const boq = useProjectVersion(props.project.id, loadView, versionOfView);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const bills = boq.data?.bills ?? [];
+  const index = bills.findIndex((b) => b.id === selectedId);
+  const selected = index >= 0 ? bills[index] : null;
+  const editing = open?.kind === "edit" ? (bills.find((b) => b.id === open.id) ?? null) : null;
+
+  const move = async (direction: -1 | 1) => {
+    if (!selected) return;
+    setError(null);
+    setBusy(true);
+    const out = await boq.change((version) => moveBill({ billId: selected.id, version, direction }));
+    if (!out.ok && !out.conflict) setError(out.message);
+    setBusy(false);
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, bills.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", id: selected.id });
+    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", bill: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && bills[j]) setSelectedId(bills[j].id);
+  };
+
+  const saved = (before: BillRow[]) => (view: BoqView) => {
+    const made = view.bills.find((b) => !before.some((o) => o.id === b.id));
+    if (made) setSelectedId(made.id);
+    setOpen(null);
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Bill actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={!boq.data} onClick={() => setOpen({ kind: "new" })}>
+              New bill
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", id: selected.id })}>
+              Edit bill
+            </button>
+            <button type="button" className="btn" disabled={!selected || busy || index === 0} onClick={() => void move(-1)}>
+              Move up
+            </button>
+            <button type="button" className="btn" disabled={!selected || busy || index === bills.length - 1} onClick={() => void move(1)}>
+              Move down
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", bill: selected })}>
+              Delete bill
+            </button>
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <span className="muted bills-project">
+          <span className="mono">{props.project.code}</span>
+          {boq.version !== null && ` · version ${boq.version}`}
+        </span>
+        <button type="button" className="btn btn-quiet" onClick={() => void boq.reload().catch(() => undefined)} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      <div className="aw-notices">
+        {!open && (
+          <Notice tone="warn" testId="conflict-notice">
+            {boq.notice}
+          </Notice>
+        )}
+        <Notice tone="error" testId="window-error">
+          {error ?? boq.error}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        {boq.data && bills.length > 0 && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Bills" data-testid="bill-list">
+            <thead>
+              <tr>
+                <th>Bill</th>
+                <th>Name</th>
+                <th>Kind</th>
+                <th>Valuation basis</th>
+                <th>Method of measurement</th>
+                <th className="num">Items</th>
+                <th className="num">Amount ({boq.data.currency})</th>
+                <th>Numbering rule</th>
+              </tr>
+            </thead>
+            <tbody>
+              {bills.map((b) => (
+                <tr
+                  key={b.id}
+                  aria-selected={b.id === selectedId}
+                  data-bill={b.no}
+                  title={b.notes || undefined}
+                  onClick={() => setSelectedId(b.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "edit", id: b.id })}
+                >
+                  <td className="mono">{b.no}</td>
+                  <td>{b.name}</td>
+                  <td>{kindLabel(b.kind)}</td>
+                  <td className="mono">{b.pay ?? "—"}</td>
+                  <td className="wrap">{b.methodOfMeasurement || "—"}</td>
+                  <td className="num">{b.items}</td>
+                  <td className="num mono">{b.amount}</td>
+                  <td className="muted" data-testid="bill-rule">{ruleSummary(b.rule)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {boq.data && bills.length === 0 && (
+          <p className="aw-empty">{canWrite ? "No bills yet. Make the first one with New bill." : "This project has no bills yet."}</p>
+        )}
+      </div>
+
+      {(open?.kind === "new" || (open?.kind === "edit" && editing)) && (
+        <BillDialog
+          projectId={props.project.id}
+          bill={open.kind === "edit" ? editing : null}
+          change={boq.change}
+          notice={boq.notice}
+          version={boq.version}
+          onSaved={saved(bills)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete bill"
+          text={`Delete the bill ${open.bill.no} – ${open.bill.name}? Only an empty bill can be deleted.`}
+          action="Delete bill"
+          run={async () => {
+            const out = await boq.change((version) => deleteBill({ billId: open.bill.id, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

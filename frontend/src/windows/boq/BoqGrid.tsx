@@ -1,0 +1,433 @@
+// The virtual tree grid of the BoQ window: only the rows in sight are drawn,
+// so tens of thousands of items scroll at once. One cell is active; the
+// keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
+// Enter or Tab saves. Keys the grid does not use go to the window.
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import type { ItemRow } from "../../generated/bindings";
+import { formatNumber, type GridRow } from "./boqModel";
+import type { ColumnDef } from "./columns";
+
+export const ROW_HEIGHT = 28;
+
+export interface ActiveCell {
+  row: string;
+  col: string;
+}
+
+export interface GridProps {
+  rows: GridRow[];
+  columns: (ColumnDef & { width: number })[];
+  decimals: number;
+  duplicates: Set<number>;
+  selected: Set<number>;
+  active: ActiveCell | null;
+  readOnly: boolean;
+  onActive(cell: ActiveCell, extend: "none" | "range" | "toggle"): void;
+  onToggle(rowKey: string): void;
+  onCommit(item: ItemRow, col: string, value: string): void;
+  onWidths(widths: Record<string, number>): void;
+  // Keys the grid itself does not handle; true when the window used the key.
+  onKey(e: KeyboardEvent<HTMLElement>): boolean;
+  onPaste(text: string): void;
+  // The sort shown on the headers; a header click asks for the next one.
+  sort: { key: string; desc: boolean } | null;
+  onSortClick(col: string): void;
+  // Called once after rows were first painted with data.
+  onPainted?(): void;
+}
+
+interface Editing {
+  row: string;
+  col: string;
+  value: string;
+}
+
+// The text an editor starts with: the stored value, not the formatted one.
+export function rawValue(item: ItemRow, col: string): string {
+  if (col.startsWith("udf:")) return item.udf[col.slice(4)] ?? "";
+  if (col.startsWith("code:")) {
+    const v = item.codes[col.slice(5)];
+    return v === undefined ? "" : String(v);
+  }
+  switch (col) {
+    case "resourceId":
+      return item.resourceId === null ? "" : String(item.resourceId);
+    case "budget":
+    case "basis":
+    case "feePct":
+      return item[col] ?? "";
+    case "ref":
+    case "description":
+    case "unit":
+    case "qty":
+    case "rate":
+    case "section":
+    case "activityCode":
+    case "remarks":
+      return item[col];
+    default:
+      return "";
+  }
+}
+
+function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {
+  if (col.id === "bill") return billText;
+  if (col.id === "amount") return formatNumber(item.amount, decimals);
+  if (col.id === "budget") return formatNumber(item.budget, decimals);
+  const raw = rawValue(item, col.id);
+  if (col.options) return col.options.find(([v]) => v === raw)?.[1] ?? raw;
+  if (col.numeric) return formatNumber(raw);
+  return raw;
+}
+
+export function BoqGrid(props: GridProps) {
+  const { rows, columns, active } = props;
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const gridRef = useRef<HTMLDivElement>(null);
+  const [editing, setEditingState] = useState<Editing | null>(null);
+  const editRef = useRef<Editing | null>(null);
+  const setEditing = (e: Editing | null) => {
+    editRef.current = e;
+    setEditingState(e);
+  };
+  const painted = useRef(false);
+  // Bill and group bands keep their text in sight when the grid scrolls sideways.
+  const [viewWidth, setViewWidth] = useState(0);
+  useEffect(() => {
+    const el = scrollRef.current;
+    if (!el) return;
+    const watch = new ResizeObserver(() => setViewWidth(el.clientWidth));
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, []);
+
+  const tableColumns = useMemo<TableColumn<GridRow>[]>(
+    () => columns.map((c) => ({ id: c.id, header: c.label, size: c.width, minSize: 40, maxSize: 1200 })),
+    [columns],
+  );
+  const sizing = useMemo<ColumnSizingState>(() => Object.fromEntries(columns.map((c) => [c.id, c.width])), [columns]);
+  const table = useReactTable({
+    data: rows,
+    columns: tableColumns,
+    getCoreRowModel: getCoreRowModel(),
+    getRowId: (r) => r.key,
+    columnResizeMode: "onChange",
+    state: { columnSizing: sizing },
+    onColumnSizingChange: (u: Updater<ColumnSizingState>) => props.onWidths(typeof u === "function" ? u(sizing) : u),
+  });
+  const totalWidth = columns.reduce((s, c) => s + c.width, 0);
+
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: 12,
+  });
+
+  const rowIndex = useMemo(() => new Map(rows.map((r, i) => [r.key, i])), [rows]);
+  const activeIndex = active ? (rowIndex.get(active.row) ?? -1) : -1;
+  const colIndex = active ? columns.findIndex((c) => c.id === active.col) : -1;
+
+  useEffect(() => {
+    if (activeIndex >= 0) virtualizer.scrollToIndex(activeIndex, { align: "auto" });
+  }, [activeIndex, virtualizer]);
+
+  useEffect(() => {
+    if (!painted.current && rows.length > 0 && props.onPainted) {
+      painted.current = true;
+      // The second frame is the first one drawn with the rows.
+      requestAnimationFrame(() => requestAnimationFrame(() => props.onPainted?.()));
+    }
+  }, [rows, props]);
+
+  const focusGrid = () => gridRef.current?.focus({ preventScroll: true });
+
+  const moveTo = (ri: number, ci: number, extend: "none" | "range" | "toggle" = "none") => {
+    if (rows.length === 0) return;
+    const r = rows[Math.max(0, Math.min(rows.length - 1, ri))];
+    const c = columns[Math.max(0, Math.min(columns.length - 1, ci))];
+    if (r && c) props.onActive({ row: r.key, col: c.id }, extend);
+  };
+
+  const editable = (r: GridRow | undefined, c: ColumnDef | undefined): r is Extract<GridRow, { kind: "item" }> =>
+    !props.readOnly && !!r && r.kind === "item" && !!c && c.editor !== "none";
+
+  const startEdit = (initial?: string) => {
+    const r = rows[activeIndex];
+    const c = columns[colIndex];
+    if (!editable(r, c)) return false;
+    setEditing({ row: r.key, col: c.id, value: initial ?? rawValue(r.item, c.id) });
+    return true;
+  };
+
+  const finishEdit = (save: boolean, then?: () => void) => {
+    // Leaving the editor by a key also blurs it; only the first finish counts.
+    const e = editRef.current;
+    editRef.current = null;
+    setEditing(null);
+    if (e && save) {
+      const r = rows[rowIndex.get(e.row) ?? -1];
+      if (r?.kind === "item" && rawValue(r.item, e.col) !== e.value) props.onCommit(r.item, e.col, e.value);
+    }
+    then?.();
+    focusGrid();
+  };
+
+  const page = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 400) / ROW_HEIGHT) - 1);
+
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (editing) return;
+    const ri = activeIndex < 0 ? -1 : activeIndex;
+    const ci = colIndex < 0 ? 0 : colIndex;
+    const r = rows[ri];
+    const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
+    const extend = e.shiftKey ? "range" : "none";
+    if (plain && e.key === "ArrowDown") moveTo(ri + 1, ci, extend);
+    else if (plain && e.key === "ArrowUp") moveTo(Math.max(ri - 1, 0), ci, extend);
+    else if (plain && !e.shiftKey && e.key === "ArrowRight") moveTo(ri, ci + 1);
+    else if (plain && !e.shiftKey && e.key === "ArrowLeft") moveTo(ri, ci - 1);
+    else if (plain && e.key === "PageDown") moveTo(ri + page, ci, extend);
+    else if (plain && e.key === "PageUp") moveTo(Math.max(ri - page, 0), ci, extend);
+    else if (e.key === "Home" && e.ctrlKey) moveTo(0, ci);
+    else if (e.key === "End" && e.ctrlKey) moveTo(rows.length - 1, ci);
+    else if (plain && e.key === "Home") moveTo(Math.max(ri, 0), 0);
+    else if (plain && e.key === "End") moveTo(Math.max(ri, 0), columns.length - 1);
+    else if (e.key === "Tab" && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      // At the row's edge Tab leaves the grid for the rest of the window.
+      const to = e.shiftKey ? ci - 1 : ci + 1;
+      if (to < 0 || to >= columns.length) return;
+      moveTo(Math.max(ri, 0), to);
+    }
+    else if (plain && e.key === " " && r?.kind === "item") moveTo(ri, ci, "toggle");
+    else if (e.ctrlKey && !e.altKey && (e.key === "ArrowRight" || e.key === "ArrowLeft") && r && (r.kind !== "item" || r.hasChildren)) {
+      if (r.open !== (e.key === "ArrowRight")) props.onToggle(r.key);
+    } else if (plain && (e.key === "Enter" || e.key === "F2") && r && r.kind !== "item") props.onToggle(r.key);
+    else if (plain && (e.key === "Enter" || e.key === "F2")) startEdit();
+    else if (props.onKey(e)) {
+      // The window used the key; its default (paste on Shift+Insert, history on Alt+arrows) must not run.
+    } else if (!e.ctrlKey && !e.metaKey && !e.altKey && e.key.length === 1 && e.key !== " ") {
+      if (!startEdit(columns[ci]?.editor === "select" ? undefined : e.key)) return;
+    } else return;
+    e.preventDefault();
+    e.stopPropagation();
+  };
+
+  const editorKeys = (e: KeyboardEvent<HTMLInputElement | HTMLSelectElement>) => {
+    e.stopPropagation();
+    if (e.key === "Escape") {
+      e.preventDefault();
+      finishEdit(false);
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      finishEdit(true, () => moveTo(activeIndex + (e.shiftKey ? -1 : 1), colIndex));
+    } else if (e.key === "Tab") {
+      e.preventDefault();
+      finishEdit(true, () => moveTo(activeIndex, colIndex + (e.shiftKey ? -1 : 1)));
+    }
+  };
+
+  const headers = table.getHeaderGroups()[0]?.headers ?? [];
+  const items = virtualizer.getVirtualItems();
+
+  return (
+    <div
+      ref={gridRef}
+      className="boq-grid"
+      role="grid"
+      aria-label="Bill of quantities"
+      aria-rowcount={rows.length}
+      tabIndex={0}
+      onKeyDown={onKeyDown}
+      onPaste={(e) => {
+        if (editing) return;
+        e.preventDefault();
+        props.onPaste(e.clipboardData.getData("text/plain"));
+      }}
+      data-testid="boq-grid"
+    >
+      <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
+        <div className="boq-head" role="row" style={{ width: totalWidth }}>
+          {headers.map((h) => {
+            const c = columns.find((x) => x.id === h.column.id)!;
+            return (
+              <div
+                key={h.id}
+                role="columnheader"
+                className={`boq-th${c.numeric ? " num" : ""}`}
+                style={{ width: h.getSize() }}
+                data-col={c.id}
+                aria-sort={props.sort?.key === c.id ? (props.sort.desc ? "descending" : "ascending") : undefined}
+                onClick={() => c.id !== "bill" && props.onSortClick(c.id)}
+              >
+                <span className="boq-th-text">
+                  {c.label}
+                  {props.sort?.key === c.id ? (props.sort.desc ? " ↓" : " ↑") : ""}
+                </span>
+                <span
+                  className="boq-resize"
+                  onMouseDown={h.getResizeHandler()}
+                  onClick={(e) => e.stopPropagation()}
+                  onDoubleClick={() => props.onWidths({ ...sizing, [c.id]: c.width })}
+                  aria-hidden="true"
+                />
+              </div>
+            );
+          })}
+        </div>
+        <div className="boq-body" style={{ height: virtualizer.getTotalSize(), width: totalWidth }}>
+          {items.map((v) => {
+            const r = rows[v.index];
+            const isActiveRow = v.index === activeIndex;
+            const style = { transform: `translateY(${v.start}px)`, height: ROW_HEIGHT, width: totalWidth };
+            if (r.kind !== "item") {
+              return (
+                <div
+                  key={r.key}
+                  role="row"
+                  className={`boq-row boq-${r.kind}${isActiveRow ? " is-active" : ""}`}
+                  style={style}
+                  data-key={r.key}
+                  aria-expanded={r.open}
+                  onMouseDown={() => props.onActive({ row: r.key, col: active?.col ?? columns[0]?.id ?? "ref" }, "none")}
+                  onDoubleClick={() => props.onToggle(r.key)}
+                >
+                  <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: viewWidth ? Math.min(totalWidth, viewWidth) : "100%" }}>
+                    <Fold open={r.open} onClick={() => props.onToggle(r.key)} />
+                    {r.kind === "bill" ? (
+                      <>
+                        <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
+                        <span className="boq-band-meta">{r.bill.items} items</span>
+                        <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>
+                      </>
+                    ) : (
+                      <>
+                        <span>{r.label === "" ? "(blank)" : r.label}</span>
+                        <span className="boq-band-meta">{r.count} items</span>
+                        <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>
+                      </>
+                    )}
+                  </span>
+                </div>
+              );
+            }
+            const it = r.item;
+            return (
+              <div
+                key={r.key}
+                role="row"
+                className={`boq-row${it.isSummary ? " is-summary" : ""}${props.selected.has(it.id) ? " is-selected" : ""}${isActiveRow ? " is-active" : ""}`}
+                style={style}
+                data-key={r.key}
+                data-item={it.id}
+                aria-selected={props.selected.has(it.id)}
+              >
+                {columns.map((c, ci) => {
+                  const isActive = isActiveRow && ci === colIndex;
+                  const isEditing = editing && editing.row === r.key && editing.col === c.id;
+                  const dup = c.id === "ref" && props.duplicates.has(it.id);
+                  let content: ReactNode = shownValue(it, c, props.decimals, "");
+                  if (c.id === "bill") content = billTextOf(rows, it);
+                  if (isEditing) content = <Editor col={c} editing={editing} setValue={(value) => setEditing({ ...editing, value })} onKeyDown={editorKeys} onBlur={() => finishEdit(true)} />;
+                  return (
+                    <div
+                      key={c.id}
+                      role="gridcell"
+                      className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
+                      style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
+                      data-col={c.id}
+                      title={dup ? "Duplicate BOQ ID" : undefined}
+                      onMouseDown={(e) => {
+                        if (isEditing) return;
+                        props.onActive({ row: r.key, col: c.id }, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "none");
+                      }}
+                      onDoubleClick={() => {
+                        if (editable(r, c)) setEditing({ row: r.key, col: c.id, value: rawValue(it, c.id) });
+                      }}
+                    >
+                      {ci === 0 && (r.hasChildren ? <Fold open={r.open} onClick={() => props.onToggle(r.key)} /> : <span className="boq-fold-gap" />)}
+                      {isEditing ? content : <span className="boq-cell-text">{content}</span>}
+                    </div>
+                  );
+                })}
+              </div>
+            );
+          })}
+        </div>
+        {rows.length === 0 && <div className="boq-empty">No items to show.</div>}
+      </div>
+    </div>
+  );
+}
+
+// The bill column shows the bill's number and name; the grid knows them from its bill rows.
+const billNames = new WeakMap<GridRow[], Map<number, string>>();
+function billTextOf(rows: GridRow[], item: ItemRow): string {
+  let m = billNames.get(rows);
+  if (!m) {
+    m = new Map();
+    for (const r of rows) if (r.kind === "bill") m.set(r.bill.id, `${r.bill.no} ${r.bill.name}`);
+    billNames.set(rows, m);
+  }
+  return m.get(item.billId) ?? "";
+}
+
+function Fold(props: { open: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      tabIndex={-1}
+      className={`boq-fold${props.open ? " is-open" : ""}`}
+      aria-label={props.open ? "Collapse" : "Expand"}
+      onMouseDown={(e) => e.stopPropagation()}
+      onClick={(e) => {
+        e.stopPropagation();
+        props.onClick();
+      }}
+    />
+  );
+}
+
+function Editor(props: {
+  col: ColumnDef;
+  editing: Editing;
+  setValue(v: string): void;
+  onKeyDown(e: KeyboardEvent<HTMLInputElement | HTMLSelectElement>): void;
+  onBlur(): void;
+}) {
+  const ref = useRef<HTMLInputElement & HTMLSelectElement>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    el.focus();
+    if (el instanceof HTMLInputElement) el.setSelectionRange(el.value.length, el.value.length);
+  }, []);
+  const { col, editing } = props;
+  if (col.editor === "select") {
+    const opts = col.options ?? [];
+    const known = opts.some(([v]) => v === editing.value);
+    return (
+      <select ref={ref} className="boq-editor" aria-label={col.label} value={editing.value} onChange={(e) => props.setValue(e.target.value)} onKeyDown={props.onKeyDown} onBlur={props.onBlur}>
+        {!known && <option value={editing.value}>{editing.value}</option>}
+        {opts.map(([v, t]) => (
+          <option key={v} value={v}>
+            {t}
+          </option>
+        ))}
+      </select>
+    );
+  }
+  return (
+    <input
+      ref={ref}
+      className={`boq-editor${col.numeric ? " num" : ""}`}
+      aria-label={col.label}
+      value={editing.value}
+      spellCheck={false}
+      onChange={(e) => props.setValue(e.target.value)}
+      onKeyDown={props.onKeyDown}
+      onBlur={props.onBlur}
+    />
+  );
+}

@@ -1,0 +1,683 @@
+// BOQ workspace: the open project's bills and items in one virtual tree grid,
+// edited in place. Cell edits and undo answer with a patch that is merged
+// into the held view; every other change answers with the whole view. Each
+// change carries the version the window holds; a stale one opens the
+// conflict dialog, which loads the newer copy or sends the change again.
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import {
+  addBoqItem,
+  appendBoqRows,
+  deleteBoqItems,
+  editBoqCells,
+  findReplaceBoq,
+  indentBoqItem,
+  listCodeTypes,
+  listResources,
+  listUdfs,
+  loadBoq,
+  moveBoqItem,
+  projectVersionOf,
+  renumberBill,
+  undoBoq,
+  type BoqPatch,
+  type BoqView,
+  type CodeType,
+  type ItemRow,
+  type Resource,
+  type Udf,
+} from "../../generated/bindings";
+import { toProblem } from "../../lib/errors";
+import { Notice } from "../../lib/ui/Notice";
+import { useEditCommands, useShell } from "../../shell/ShellContext";
+import type { WindowProps } from "../registry";
+import { buildRows, duplicateIds, formatNumber, mergePatch, pastedRows, searchMatcher, type GridRow } from "./boqModel";
+import { BoqGrid, type ActiveCell } from "./BoqGrid";
+import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
+import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
+import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
+import { FiltersDialog } from "./dialogs/FiltersDialog";
+import { ImportPreviewDialog } from "./dialogs/ImportPreviewDialog";
+import { LayoutsDialog } from "./dialogs/LayoutsDialog";
+import { ReimportDialog } from "./dialogs/ReimportDialog";
+import { allColumns } from "./columns";
+import { billLookup, compareItemsBy, defaultWidth, DEFAULT_DECIMALS, DEFAULT_VISIBLE, emptyRules, itemMatches, type GridArrangement } from "./dialogs/arrangement";
+import { predefinedKeeps } from "./predefined";
+import { ViewBar } from "./ViewBar";
+import "./boq.css";
+
+type Answer = { kind: "view"; view: BoqView; note?: string } | { kind: "patch"; patch: BoqPatch };
+
+interface Change {
+  run(version: number): Promise<Answer>;
+  // Where the active cell goes once the answer is in.
+  after?(before: BoqView | null, now: BoqView): void;
+}
+
+interface Conflict {
+  change: Change;
+  currentVersion?: number;
+}
+
+export function BoqWindow(props: WindowProps) {
+  const shell = useShell();
+  const projects = shell.openProjects;
+  const [projectId, setProjectId] = useState<number | null>(projects[0]?.id ?? null);
+  useEffect(() => {
+    if (projectId === null || !projects.some((p) => p.id === projectId)) setProjectId(projects[0]?.id ?? null);
+  }, [projects, projectId]);
+
+  if (projects.length === 0)
+    return (
+      <div className="aw boq" data-testid="boq-window">
+        <p className="aw-empty">
+          Open a project first.{" "}
+          <button type="button" className="link" onClick={() => shell.openWindow("projects")}>
+            Projects (EPS)
+          </button>
+        </p>
+      </div>
+    );
+  return (
+    <div className="aw boq" data-testid="boq-window">
+      {projectId !== null && (
+        <BoqWorkspace
+          key={projectId}
+          projectId={projectId}
+          canWrite={props.access === "write" && shell.canWrite("boq")}
+          projectPicker={
+            projects.length > 1 ? (
+              <label className="boq-pick">
+                <span>Project</span>
+                <select className="input" value={projectId} onChange={(e) => setProjectId(Number(e.target.value))}>
+                  {projects.map((p) => (
+                    <option key={p.id} value={p.id}>
+                      {p.code} – {p.name}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            ) : null
+          }
+        />
+      )}
+    </div>
+  );
+}
+
+function defaultArrangement(keys: string[], numberUdfs: Set<string>): GridArrangement {
+  const visible = new Set(DEFAULT_VISIBLE);
+  const order = [...DEFAULT_VISIBLE, ...keys.filter((k) => !visible.has(k))];
+  return {
+    columns: order.map((key) => ({ key, width: defaultWidth(key, numberUdfs), visible: visible.has(key) })),
+    decimals: DEFAULT_DECIMALS,
+    group1: null,
+    group2: null,
+    sort: [],
+    filters: emptyRules(),
+    predefined: null,
+  };
+}
+
+type Open =
+  | { kind: "find" }
+  | { kind: "delete"; ids: number[] }
+  | { kind: "columns" }
+  | { kind: "layouts" }
+  | { kind: "filters" }
+  | { kind: "codes"; ids: number[] }
+  | { kind: "import" }
+  | { kind: "export" }
+  | { kind: "reimport" }
+  | null;
+
+function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
+  const { projectId, canWrite } = props;
+  const shell = useShell();
+  const [view, setView] = useState<BoqView | null>(null);
+  const viewRef = useRef<BoqView | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [info, setInfo] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [conflict, setConflict] = useState<Conflict | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const [codeTypes, setCodeTypes] = useState<CodeType[]>([]);
+  const [udfs, setUdfs] = useState<Udf[]>([]);
+  const [resources, setResources] = useState<Resource[]>([]);
+  const [arrangement, setArrangement] = useState<GridArrangement | null>(null);
+  const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
+  const [active, setActive] = useState<ActiveCell | null>(null);
+  const [selected, setSelected] = useState<Set<number>>(new Set());
+  const [search, setSearch] = useState("");
+  const anchor = useRef<string | null>(null);
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
+
+  const showView = useCallback((v: BoqView) => {
+    viewRef.current = v;
+    setView(v);
+  }, []);
+
+  const reload = useCallback(async () => {
+    try {
+      performance.mark("boq:load");
+      const v = await loadBoq({ projectId });
+      performance.mark("boq:loaded");
+      // A change answered while this load was on its way may hold a newer copy.
+      if (viewRef.current && v.version < viewRef.current.version) return;
+      showView(v);
+      setError(null);
+    } catch (e) {
+      setError(toProblem(e).message);
+    }
+  }, [projectId, showView]);
+
+  useEffect(() => {
+    void reload();
+    Promise.all([listCodeTypes({ projectId }), listUdfs({ projectId }), listResources({ projectId })]).then(
+      ([c, u, r]) => {
+        setCodeTypes(c);
+        setUdfs(u);
+        setResources(r);
+      },
+      () => undefined,
+    );
+  }, [projectId, reload]);
+
+  const columns = useMemo(() => allColumns(codeTypes, udfs, resources), [codeTypes, udfs, resources]);
+  const numberUdfs = useMemo(() => new Set(udfs.filter((u) => u.type === "number").map((u) => `udf:${u.id}`)), [udfs]);
+  const arr = useMemo(() => {
+    const base = arrangement ?? defaultArrangement(columns.map((c) => c.id), numberUdfs);
+    // Columns that arrived after the arrangement was made join it hidden.
+    const have = new Set(base.columns.map((c) => c.key));
+    const extra = columns.filter((c) => !have.has(c.id)).map((c) => ({ key: c.id, width: defaultWidth(c.id, numberUdfs), visible: false }));
+    return extra.length ? { ...base, columns: [...base.columns, ...extra] } : base;
+  }, [arrangement, columns, numberUdfs]);
+  const byId = useMemo(() => new Map(columns.map((c) => [c.id, c])), [columns]);
+  const shown = useMemo(
+    () => arr.columns.filter((c) => c.visible && byId.has(c.key)).map((c) => ({ ...byId.get(c.key)!, width: c.width })),
+    [arr, byId],
+  );
+
+  const codeText = useMemo(() => {
+    const m = new Map<string, string>();
+    for (const t of codeTypes) for (const v of t.values) m.set(`${t.id}:${v.id}`, v.code);
+    return m;
+  }, [codeTypes]);
+
+  const rows: GridRow[] = useMemo(() => {
+    if (!view) return [];
+    const bills = billLookup(view.bills);
+    const tests: ((i: ItemRow) => boolean)[] = [];
+    if (arr.predefined) {
+      const dups = duplicateIds(view);
+      const id = arr.predefined;
+      tests.push((i) => predefinedKeeps(id, i, dups));
+    }
+    if (arr.filters.rules.length) tests.push((i) => itemMatches(i, arr.filters, bills));
+    const s = searchMatcher(search);
+    if (s) tests.push(s);
+    const sort = arr.sort[0] ?? null;
+    return buildRows(view, {
+      collapsed,
+      group1: arr.group1,
+      group2: arr.group2,
+      sort,
+      keep: tests.length ? (i) => tests.every((t) => t(i)) : null,
+      compare: sort ? compareItemsBy(sort.key, bills) : undefined,
+      groupText: (i, key) => {
+        if (key.startsWith("code:")) {
+          const v = i.codes[key.slice(5)];
+          return v === undefined ? "" : (codeText.get(`${key.slice(5)}:${v}`) ?? String(v));
+        }
+        if (key === "bill") {
+          const b = bills.get(i.billId);
+          return b ? `${b.no} ${b.name}` : "";
+        }
+        if (key.startsWith("udf:")) return i.udf[key.slice(4)] ?? "";
+        return (i[key as "section" | "unit"] as string | null) ?? "";
+      },
+    });
+  }, [view, arr, collapsed, search, codeText]);
+
+  // Items that left the view leave the selection too.
+  useEffect(() => {
+    if (!view) return;
+    setSelected((s) => {
+      if (s.size === 0) return s;
+      const live = new Set(view.items.map((i) => i.id));
+      const kept = [...s].filter((id) => live.has(id));
+      return kept.length === s.size ? s : new Set(kept);
+    });
+  }, [view]);
+
+  const dups = useMemo(() => (view ? duplicateIds(view) : new Set<number>()), [view]);
+  const rowOf = (key: string | undefined) => rows.find((r) => r.key === key);
+  const activeRow = rowOf(active?.row);
+  const activeItem = activeRow?.kind === "item" ? activeRow.item : null;
+  const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
+
+  // Changes run one after another, each with the version the last answer left.
+  const apply = useCallback(
+    async (answer: Answer, forceReload: boolean) => {
+      if (answer.kind === "view") showView(answer.view);
+      else if (answer.patch.reload || forceReload || !viewRef.current) await reload();
+      else showView(mergePatch(viewRef.current, answer.patch));
+      if (answer.kind === "view" && answer.note) setInfo(answer.note);
+    },
+    [reload, showView],
+  );
+
+  const runChange = useCallback(
+    (change: Change, version?: number, afterKeep = false) => {
+      const job = queue.current.then(async () => {
+        const v = version ?? viewRef.current?.version;
+        if (v === undefined) return;
+        const before = viewRef.current;
+        setBusy(true);
+        setError(null);
+        setInfo(null);
+        try {
+          const answer = await change.run(v);
+          await apply(answer, afterKeep);
+          if (viewRef.current) change.after?.(before, viewRef.current);
+        } catch (e) {
+          const p = toProblem(e);
+          if (p.kind === "conflict") setConflict({ change, currentVersion: p.currentVersion });
+          else setError(p.message);
+        } finally {
+          setBusy(false);
+        }
+      });
+      queue.current = job.catch(() => undefined);
+      return job;
+    },
+    [apply],
+  );
+
+  const keepMine = async (c: Conflict) => {
+    setConflict(null);
+    let v = c.currentVersion;
+    if (v === undefined) {
+      try {
+        v = await projectVersionOf({ projectId });
+      } catch (e) {
+        setError(toProblem(e).message);
+        return;
+      }
+    }
+    // The held view is stale, so after the change the whole view is read again.
+    await runChange(c.change, v, true);
+  };
+
+  const edit = useCallback(
+    (item: ItemRow, field: string, value: string) =>
+      void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }) }),
+    [projectId, runChange],
+  );
+  const undo = useCallback(
+    (redo: boolean) => void runChange({ run: async (version) => ({ kind: "patch", patch: await undoBoq({ projectId, version, redo }) }) }),
+    [projectId, runChange],
+  );
+
+  const focusNew = (before: BoqView | null, now: BoqView) => {
+    const old = new Set(before?.items.map((i) => i.id));
+    const added = now.items.find((i) => !old.has(i.id));
+    if (!added) return;
+    setActive({ row: `i${added.id}`, col: shown[0]?.id ?? "ref" });
+    setSelected(new Set([added.id]));
+    anchor.current = `i${added.id}`;
+  };
+
+  const addItem = (sub: boolean) => {
+    if (!canWrite || activeBillId === null) return;
+    const parent = activeItem;
+    if (sub && !parent) return;
+    if (sub && parent) setCollapsed((c) => (c.has(`i${parent.id}`) ? new Set([...c].filter((k) => k !== `i${parent.id}`)) : c));
+    const item = {
+      billId: parent ? parent.billId : activeBillId,
+      afterId: sub ? null : (parent?.id ?? null),
+      parentId: sub ? parent!.id : (parent?.parentId ?? null),
+      ref: "",
+      description: "",
+      unit: "",
+      qty: "0",
+      rate: "0",
+      isSummary: false,
+    };
+    void runChange({ run: async (version) => ({ kind: "view", view: await addBoqItem({ projectId, version, item }) }), after: focusNew });
+  };
+
+  const targetIds = () => (selected.size ? [...selected] : activeItem ? [activeItem.id] : []);
+  const askDelete = () => {
+    const ids = targetIds();
+    if (canWrite && ids.length) setOpen({ kind: "delete", ids });
+  };
+  const doDelete = (ids: number[]) => {
+    setOpen(null);
+    // The active cell moves to the row above the first deleted one.
+    const at = rows.findIndex((r) => r.kind === "item" && ids.includes(r.item.id));
+    const next = at > 0 ? rows[at - 1].key : null;
+    void runChange({
+      run: async (version) => ({ kind: "view", view: await deleteBoqItems({ projectId, version, ids }) }),
+      after: () => {
+        setSelected(new Set());
+        if (next) setActive((a) => ({ row: next, col: a?.col ?? "ref" }));
+      },
+    });
+  };
+  const move = (direction: number) => {
+    const it = activeItem;
+    if (canWrite && it) void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItem({ projectId, version, itemId: it.id, direction }) }) });
+  };
+  const indent = (on: boolean) => {
+    const it = activeItem;
+    if (!canWrite || !it || (!on && it.parentId === null)) return;
+    void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) });
+  };
+  const renumber = () => {
+    const billId = activeBillId;
+    if (canWrite && billId !== null) void runChange({ run: async (version) => ({ kind: "view", view: await renumberBill({ projectId, version, billId }) }) });
+  };
+
+  // Rows pasted from a spreadsheet go to the end of the active row's bill.
+  const paste = (text: string) => {
+    const billId = activeBillId;
+    const pasted = pastedRows(text);
+    if (!canWrite || billId === null || pasted.length === 0) return;
+    void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
+  };
+
+  const canUndo = canWrite && !!view?.canUndo;
+  const canRedo = canWrite && !!view?.canRedo;
+  const editCommands = useMemo(
+    () => (canWrite ? { undo: canUndo ? () => undo(false) : undefined, redo: canRedo ? () => undo(true) : undefined } : null),
+    [canWrite, canUndo, canRedo, undo],
+  );
+  useEditCommands(editCommands);
+
+  // Keys that work anywhere in the window except inside a text box.
+  const onWindowKey = (e: KeyboardEvent<HTMLElement>): boolean => {
+    const t = e.target as HTMLElement;
+    if (t.closest("input, select, textarea, .dialog")) return false;
+    const k = e.key.toLowerCase();
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (ctrl && !e.altKey && k === "z" && !e.shiftKey) canUndo && undo(false);
+    else if (ctrl && !e.altKey && (k === "y" || (k === "z" && e.shiftKey))) canRedo && undo(true);
+    else if (ctrl && !e.altKey && k === "h") canWrite && setOpen({ kind: "find" });
+    else return false;
+    e.preventDefault();
+    e.stopPropagation();
+    return true;
+  };
+
+  // Structure keys of the grid.
+  const onGridKey = (e: KeyboardEvent<HTMLElement>): boolean => {
+    if (onWindowKey(e)) return true;
+    if (!canWrite) return false;
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (e.key === "Insert" && !ctrl && !e.altKey) addItem(e.shiftKey);
+    else if (e.key === "Delete" && !ctrl && !e.altKey && !e.shiftKey) askDelete();
+    else if (e.altKey && !ctrl && e.key === "ArrowUp") move(-1);
+    else if (e.altKey && !ctrl && e.key === "ArrowDown") move(1);
+    else if (e.altKey && !ctrl && e.key === "ArrowRight") indent(true);
+    else if (e.altKey && !ctrl && e.key === "ArrowLeft") indent(false);
+    else if (ctrl && e.altKey && e.key.toLowerCase() === "r") renumber();
+    else return false;
+    return true;
+  };
+
+  const onActive = (cell: ActiveCell, extend: "none" | "range" | "toggle") => {
+    setActive(cell);
+    const r = rowOf(cell.row);
+    if (extend === "toggle" && r?.kind === "item") {
+      setSelected((s) => {
+        const n = new Set(s);
+        if (n.has(r.item.id)) n.delete(r.item.id);
+        else n.add(r.item.id);
+        return n;
+      });
+      anchor.current = cell.row;
+    } else if (extend === "range" && anchor.current) {
+      const a = rows.findIndex((x) => x.key === anchor.current);
+      const b = rows.findIndex((x) => x.key === cell.row);
+      const [lo, hi] = a < b ? [a, b] : [b, a];
+      const ids = new Set<number>();
+      for (let i = Math.max(lo, 0); i <= hi; i++) {
+        const x = rows[i];
+        if (x.kind === "item") ids.add(x.item.id);
+      }
+      setSelected(ids);
+    } else {
+      anchor.current = cell.row;
+      setSelected(r?.kind === "item" ? new Set([r.item.id]) : new Set());
+    }
+  };
+
+  const toggleFold = (key: string) =>
+    setCollapsed((c) => {
+      const n = new Set(c);
+      if (n.has(key)) n.delete(key);
+      else n.add(key);
+      return n;
+    });
+
+  const setWidths = (w: Record<string, number>) =>
+    setArrangement({ ...arr, columns: arr.columns.map((c) => (w[c.key] !== undefined ? { ...c, width: Math.max(40, Math.round(w[c.key])) } : c)) });
+
+
+  return (
+    <div className="boq-main" onKeyDown={(e) => onWindowKey(e)}>
+      <div className="aw-bar boq-bar" role="toolbar" aria-label="BOQ actions">
+        {props.projectPicker}
+        {canWrite && (
+          <>
+            <button type="button" className="btn" disabled={!canUndo || busy} onClick={() => undo(false)} title="Ctrl+Z">
+              Undo
+            </button>
+            <button type="button" className="btn" disabled={!canRedo || busy} onClick={() => undo(true)} title="Ctrl+Y">
+              Redo
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn" disabled={activeBillId === null} onClick={() => addItem(false)} title="Insert">
+              Add item
+            </button>
+            <button type="button" className="btn" disabled={!activeItem} onClick={() => addItem(true)} title="Shift+Insert">
+              Add sub-item
+            </button>
+            <button type="button" className="btn" disabled={!activeItem && selected.size === 0} onClick={askDelete} title="Delete">
+              Delete
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn" disabled={!activeItem} onClick={() => move(-1)} title="Alt+↑">
+              Move up
+            </button>
+            <button type="button" className="btn" disabled={!activeItem} onClick={() => move(1)} title="Alt+↓">
+              Move down
+            </button>
+            <button type="button" className="btn" disabled={!activeItem} onClick={() => indent(true)} title="Alt+→">
+              Indent
+            </button>
+            <button type="button" className="btn" disabled={!activeItem || activeItem.parentId === null} onClick={() => indent(false)} title="Alt+←">
+              Outdent
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn" disabled={activeBillId === null} onClick={renumber} title="Ctrl+Alt+R">
+              Renumber bill
+            </button>
+            <button type="button" className="btn" onClick={() => setOpen({ kind: "find" })} title="Ctrl+H">
+              Find &amp; replace
+            </button>
+            <button type="button" className="btn" disabled={targetIds().length === 0} onClick={() => setOpen({ kind: "codes", ids: targetIds() })}>
+              Assign codes
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn" onClick={() => setOpen({ kind: "import" })}>
+              Import
+            </button>
+            <button type="button" className="btn" onClick={() => setOpen({ kind: "reimport" })}>
+              Update from workbook
+            </button>
+          </>
+        )}
+        <button type="button" className="btn" onClick={() => setOpen({ kind: "export" })}>
+          Export
+        </button>
+        <span className="aw-bar-spacer" />
+        <button type="button" className="btn btn-quiet" onClick={() => void reload()}>
+          Reload
+        </button>
+      </div>
+      <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
+      <div className="aw-notices">
+        {error && <Notice tone="error" testId="window-error">{error}</Notice>}
+        {info && <Notice tone="info" testId="window-info">{info}</Notice>}
+        {view && dups.size > 0 && <Notice tone="warn" testId="boq-dups">{Object.keys(view.duplicates).length === 1 ? "1 BOQ ID is used more than once." : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}</Notice>}
+      </div>
+      {view && view.bills.length === 0 ? (
+        <p className="aw-empty">
+          This project has no bills yet.{" "}
+          <button type="button" className="link" onClick={() => shell.openWindow("bills")}>
+            Bills / CBS
+          </button>
+        </p>
+      ) : (
+        <BoqGrid
+          rows={rows}
+          columns={shown}
+          decimals={arr.decimals}
+          duplicates={dups}
+          selected={selected}
+          active={active}
+          readOnly={!canWrite}
+          onActive={onActive}
+          onToggle={toggleFold}
+          onCommit={edit}
+          onWidths={setWidths}
+          onKey={onGridKey}
+          onPaste={paste}
+          sort={arr.sort[0] ?? null}
+          onSortClick={(key) => {
+            // Ascending, then descending, then back to BoQ order.
+            const cur = arr.sort[0];
+            const next = cur?.key !== key ? [{ key, desc: false }] : cur.desc ? [] : [{ key, desc: true }];
+            setArrangement({ ...arr, sort: next });
+          }}
+          onPainted={() => performance.mark("boq:painted")}
+        />
+      )}
+      {view && (
+        <div className="boq-totals" data-testid="boq-totals">
+          <span>
+            Original <b className="mono" data-testid="total-original">{formatNumber(view.totals.original, arr.decimals)}</b>
+            {view.totals.fromBaseline && <span className="muted"> (contract baseline)</span>}
+          </span>
+          <span>
+            Variations <b className="mono">{formatNumber(view.totals.variations, arr.decimals)}</b>
+          </span>
+          <span>
+            Revised <b className="mono" data-testid="total-revised">{formatNumber(view.totals.revised, arr.decimals)}</b> {view.currency}
+          </span>
+          <span className="aw-bar-spacer" />
+          <span className="muted">
+            {view.items.length} items · version {view.version}
+          </span>
+        </div>
+      )}
+      {open?.kind === "find" && view && (
+        <FindReplaceDialog
+          selectedCount={selected.size}
+          onClose={() => setOpen(null)}
+          onRun={(req) => {
+            setOpen(null);
+            const itemIds = req.onlySelected ? [...selected] : [];
+            void runChange({
+              run: async (version) => {
+                const r = await findReplaceBoq({ projectId, version, request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds } });
+                return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
+              },
+            });
+          }}
+        />
+      )}
+      {open?.kind === "columns" && (
+        <ColumnsDialog
+          columns={arr.columns.filter((c) => byId.has(c.key)).map((c) => ({ ...c, label: byId.get(c.key)!.label }))}
+          decimals={arr.decimals}
+          onClose={() => setOpen(null)}
+          onApply={(cols, decimals) => {
+            setOpen(null);
+            setArrangement({ ...arr, decimals, columns: cols.map(({ key, width, visible }) => ({ key, width, visible })) });
+          }}
+        />
+      )}
+      {open?.kind === "layouts" && (
+        <LayoutsDialog
+          projectId={projectId}
+          current={arr}
+          numberUdfs={numberUdfs}
+          onApply={(a) => {
+            setOpen(null);
+            setArrangement(a);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "filters" && (
+        <FiltersDialog
+          projectId={projectId}
+          current={arr.filters}
+          fields={columns}
+          onApply={(filters) => {
+            setOpen(null);
+            setArrangement({ ...arr, filters });
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "codes" && view && (
+        <AssignCodesDialog
+          projectId={projectId}
+          version={view.version}
+          itemIds={open.ids}
+          onPatched={(patch) => {
+            setOpen(null);
+            void apply({ kind: "patch", patch }, false);
+            // New types or values may have been made in the dialog.
+            listCodeTypes({ projectId }).then(setCodeTypes, () => undefined);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "import" && view && (
+        <ImportPreviewDialog
+          projectId={projectId}
+          version={view.version}
+          billNos={view.bills.map((b) => b.no)}
+          onSaved={(v) => {
+            setOpen(null);
+            showView(v);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "reimport" && view && (
+        <ReimportDialog
+          projectId={projectId}
+          version={view.version}
+          onDone={(v) => showView(v)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
+      {open?.kind === "delete" && <ConfirmDelete count={open.ids.length} onConfirm={() => doDelete(open.ids)} onClose={() => setOpen(null)} />}
+      {conflict && (
+        <ConflictDialog
+          onLoad={() => {
+            setConflict(null);
+            void reload();
+          }}
+          onKeep={() => void keepMine(conflict)}
+        />
+      )}
+    </div>
+  );
+}

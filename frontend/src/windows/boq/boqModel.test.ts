@@ -1,0 +1,112 @@
+import { describe, expect, it } from "vitest";
+import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
+import { buildRows, compareDecimal, compareText, formatNumber, mergePatch, subtreeIds, type GridRow, type RowOptions } from "./boqModel";
+
+function bill(id: number, no: string): BillRow {
+  return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };
+}
+
+function item(id: number, billId: number, parentId: number | null, extra: Partial<ItemRow> = {}): ItemRow {
+  return {
+    id, billId, parentId, section: "", ref: `R${id}`, description: `Item ${id}`, unit: "m", qty: "1", rate: "1", amount: "1.00",
+    budget: null, basis: null, feePct: null, variationId: null, resourceId: null, activityCode: "", remarks: "",
+    sort: id * 10, isSummary: false, codes: {}, udf: {}, ...extra,
+  };
+}
+
+function view(items: ItemRow[], bills = [bill(1, "1"), bill(2, "2")]): BoqView {
+  return { projectId: 1, version: 4, currency: "SAR", bills, items, totals: { original: "0.00", variations: "0.00", revised: "0.00", fromBaseline: false }, duplicates: {}, canUndo: false, canRedo: false };
+}
+
+const plain: RowOptions = { collapsed: new Set(), group1: null, group2: null, sort: null, keep: null };
+const shape = (rows: GridRow[]) => rows.map((r) => (r.kind === "item" ? `${"  ".repeat(r.depth)}${r.item.id}` : r.kind === "bill" ? `B${r.bill.id}` : `G${r.level}:${r.label}(${r.count})`));
+
+describe("mergePatch", () => {
+  it("replaces held items in place, drops removed ones, ignores unknown ones and takes the project-wide parts", () => {
+    const v = view([item(1, 1, null), item(2, 1, 1), item(3, 1, null)]);
+    const patch: BoqPatch = {
+      version: 5, items: [item(2, 1, 1, { qty: "7" }), item(9, 1, null)], removed: [3, 3, 42], bills: [bill(1, "1")],
+      totals: { original: "9.00", variations: "0.00", revised: "9.00", fromBaseline: false }, duplicates: { R1: [1, 2] }, canUndo: true, canRedo: false, reload: false,
+    };
+    const m = mergePatch(v, patch);
+    expect(m.items.map((i) => [i.id, i.qty])).toEqual([[1, "1"], [2, "7"]]);
+    expect([m.version, m.bills.length, m.totals.original, m.duplicates, m.canUndo, m.currency]).toEqual([5, 1, "9.00", { R1: [1, 2] }, true, "SAR"]);
+  });
+});
+
+describe("buildRows", () => {
+  // Bill 1: A(1) with A1(2), A2(4); B(3); a sub-item added later at the end (5, under 1).
+  const items = [item(1, 1, null, { isSummary: true }), item(2, 1, 1), item(3, 1, null, { ref: "10" }), item(4, 1, 1), item(5, 1, 1), item(6, 2, null)];
+
+  it("draws each bill's tree from the flat order, sub-items under their parent in sequence", () => {
+    expect(shape(buildRows(view(items), plain))).toEqual(["B1", "1", "  2", "  4", "  5", "3", "B2", "6"]);
+  });
+
+  it("treats a parent of another bill, a missing parent and a loop of parents as top level", () => {
+    const odd = [item(1, 1, 6), item(2, 1, 99), item(3, 1, 4), item(4, 1, 3), item(6, 2, null)];
+    const s = shape(buildRows(view(odd), plain));
+    expect(s.slice(0, 3)).toEqual(["B1", "1", "2"]);
+    expect(s.filter((x) => x.trim() === "3" || x.trim() === "4")).toHaveLength(2);
+  });
+
+  it("folds bills and summary items", () => {
+    const rows = buildRows(view(items), { ...plain, collapsed: new Set(["i1", "b2"]) });
+    expect(shape(rows)).toEqual(["B1", "1", "3", "B2"]);
+  });
+
+  it("sorts siblings only, keeping sub-items under their summary", () => {
+    const rows = buildRows(view(items), { ...plain, sort: { key: "ref", desc: true } });
+    // R1 vs 10: digits order by value, so "R1" > "10" alphabetically by letters first.
+    expect(shape(rows)).toEqual(["B1", "1", "  5", "  4", "  2", "3", "B2", "6"]);
+  });
+
+  it("keeps the summaries above every item that passes a filter", () => {
+    const rows = buildRows(view(items), { ...plain, keep: (i) => i.id === 4 });
+    expect(shape(rows)).toEqual(["B1", "1", "  4", "B2"]);
+  });
+
+  it("groups on two levels with counts and amounts of non-summary items", () => {
+    const g = [item(1, 1, null, { unit: "m", section: "A", amount: "2.50" }), item(2, 1, null, { unit: "m", section: "B", amount: "1.25" }), item(3, 2, null, { unit: "kg", section: "A" }), item(4, 1, null, { unit: "m", section: "A", isSummary: true, amount: "9.00" })];
+    const rows = buildRows(view(g), { ...plain, group1: "unit", group2: "section" });
+    expect(shape(rows)).toEqual(["G0:kg(1)", "G1:A(1)", "3", "G0:m(3)", "G1:A(2)", "1", "4", "G1:B(1)", "2"]);
+    expect(rows.filter((r) => r.kind === "group").map((r) => (r.kind === "group" ? r.amount : ""))).toEqual(["1.00", "1.00", "3.75", "2.50", "1.25"]);
+  });
+});
+
+describe("ordering and formatting", () => {
+  it.each([
+    ["2", "10", -1],
+    ["-1.5", "-1.50", 0],
+    ["", "0", 0],
+    ["0.0001", "", 1],
+    ["123456789012345678901.5", "123456789012345678901.4", 1],
+  ])("compares %s with %s exactly", (a, b, want) => expect(compareDecimal(a, b)).toBe(want));
+
+  it("orders text without regard to case or accents and by the value of digit runs", () => {
+    expect(["item 10", "Item 9", "éclair", "Eclair"].sort(compareText)).toEqual(["éclair", "Eclair", "Item 9", "item 10"]);
+  });
+
+  it.each([
+    ["1234567.5", 2, "1,234,567.50"],
+    ["-0.005", 2, "-0.01"],
+    ["2.345", 2, "2.35"],
+    ["1250.5", undefined, "1,250.5"],
+    ["12.5", 0, "13"],
+  ])("formats %s with %s decimals as %s", (t, d, want) => expect(formatNumber(t, d)).toBe(want));
+
+  it("lists an item's sub-tree, itself first", () => {
+    const v = view([item(1, 1, null), item(2, 1, 1), item(3, 1, 2), item(4, 1, null)]);
+    expect(subtreeIds(v, 1)).toEqual([1, 2, 3]);
+  });
+});
+
+describe("pastedRows", () => {
+  it("reads tab-separated lines in grid order and skips blank ones", async () => {
+    const { pastedRows } = await import("./boqModel");
+    const rows = pastedRows("1.1\tConcrete\tm3\t12.5\t300\tGrade 40\r\n\r\n1.2\tRebar\n");
+    expect(rows.map((r) => [r.ref, r.description, r.unit, r.qty, r.rate, r.remarks])).toEqual([
+      ["1.1", "Concrete", "m3", "12.5", "300", "Grade 40"],
+      ["1.2", "Rebar", "", "0", "0", ""],
+    ]);
+  });
+});

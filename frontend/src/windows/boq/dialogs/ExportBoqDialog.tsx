@@ -1,0 +1,77 @@
+// Writes the BoQ to an Excel workbook, either to read and print or with the
+// hidden item keys that let the edited workbook come back as changes.
+import { useState } from "react";
+import { exportBoqExcel } from "../../../generated/bindings";
+import { errorMessage } from "../../../lib/errors";
+import { fileName, folderOf, joinPath } from "../../../lib/paths";
+import { Dialog } from "../../../lib/ui/Dialog";
+import { Notice } from "../../../lib/ui/Notice";
+import { useShell } from "../../../shell/ShellContext";
+import "../../admin.css";
+import "./dialogs.css";
+
+export function exportFileName(projectCode: string, forEditing: boolean): string {
+  const base = projectCode.trim() || "BOQ";
+  return forEditing ? `${base} BOQ for editing.xlsx` : `${base} BOQ.xlsx`;
+}
+
+export function ExportBoqDialog(props: { projectId: number; onClose: () => void; forEditing?: boolean }) {
+  const shell = useShell();
+  const [forEditing, setForEditing] = useState(props.forEditing ?? false);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const code = shell.openProjects.find((p) => p.id === props.projectId)?.code ?? "";
+
+  const run = async () => {
+    setError(null);
+    const path = await shell.promptPath({
+      title: forEditing ? "Export to Excel for editing" : "Export to Excel",
+      label: "Workbook file",
+      initial: joinPath(folderOf(shell.workspace.path), exportFileName(code, forEditing)),
+      confirm: "Export",
+    });
+    if (path === null) return;
+    setBusy(true);
+    try {
+      await exportBoqExcel({ projectId: props.projectId, path, forEditing });
+      shell.notify(`Exported ${fileName(path)}.`);
+      props.onClose();
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog
+      title="Export to Excel"
+      onClose={props.onClose}
+      testId="export-boq-dialog"
+      footer={
+        <>
+          <button type="button" className="btn" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button type="button" className="btn btn-primary" disabled={busy} onClick={() => void run()}>
+            Export…
+          </button>
+        </>
+      }
+    >
+      <Notice tone="error" testId="dialog-error">
+        {error}
+      </Notice>
+      <div className="checks" role="radiogroup" aria-label="Form">
+        <label className="check">
+          <input type="radio" name="boq-export-form" checked={!forEditing} onChange={() => setForEditing(false)} />
+          <span className="grow">Export to Excel</span>
+        </label>
+        <label className="check">
+          <input type="radio" name="boq-export-form" checked={forEditing} onChange={() => setForEditing(true)} />
+          <span className="grow">Export to Excel for editing</span>
+        </label>
+      </div>
+    </Dialog>
+  );
+}

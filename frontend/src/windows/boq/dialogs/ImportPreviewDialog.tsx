@@ -1,0 +1,201 @@
+// Reads a BoQ workbook or PDF into a preview, shows its bills and what the
+// reader noticed, and saves it. The preview goes back exactly as it came, so
+// what the user saw is what is stored.
+import { useEffect, useRef, useState } from "react";
+import {
+  importBoqPreview,
+  loadBoq,
+  previewBoqImport,
+  type BoqView,
+  type ImportPreview,
+} from "../../../generated/bindings";
+import { errorMessage } from "../../../lib/errors";
+import { folderOf, joinPath } from "../../../lib/paths";
+import { Dialog } from "../../../lib/ui/Dialog";
+import { Notice } from "../../../lib/ui/Notice";
+import { useShell } from "../../../shell/ShellContext";
+import { ImportReport } from "./ImportReport";
+import "../../admin.css";
+import "./dialogs.css";
+
+export function importedNotice(n: number): string {
+  return `${n} rows imported. Undo removes them in one step.`;
+}
+
+// "adds to bill {no}" when the project has a bill of that number, compared
+// without regard to case; "new bill" otherwise.
+export function billTarget(no: string, projectBillNos: readonly string[]): string {
+  const key = no.toUpperCase();
+  return projectBillNos.some((b) => b.toUpperCase() === key) ? `adds to bill ${no}` : "new bill";
+}
+
+export function ImportPreviewDialog(props: {
+  projectId: number;
+  version: number;
+  onSaved: (view: BoqView) => void;
+  onClose: () => void;
+  // The numbers of the project's bills; read from the project when not given.
+  billNos?: string[];
+  // Offered when a PDF yields no rows; without it the empty preview is shown.
+  onReadPdfWithAssistant?: (path: string) => void;
+}) {
+  const shell = useShell();
+  const [path, setPath] = useState<string | null>(null);
+  const [preview, setPreview] = useState<ImportPreview | null>(null);
+  const [billNos, setBillNos] = useState<string[]>(props.billNos ?? []);
+  const [askAssistant, setAskAssistant] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const asked = useRef(false);
+
+  const choose = async () => {
+    setError(null);
+    const p = await shell.promptPath({
+      title: "Import BOQ",
+      label: "Workbook or PDF file",
+      initial: path ?? joinPath(folderOf(shell.workspace.path), ""),
+      confirm: "Preview",
+    });
+    if (p === null) {
+      if (!preview) props.onClose();
+      return;
+    }
+    setPath(p);
+    setBusy(true);
+    try {
+      const pv = await previewBoqImport({ path: p });
+      if (pv.rows.length === 0 && p.toLowerCase().endsWith(".pdf") && props.onReadPdfWithAssistant) {
+        setAskAssistant(true);
+        setPreview(null);
+      } else {
+        setAskAssistant(false);
+        setPreview(pv);
+      }
+    } catch (e) {
+      setPreview(null);
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  useEffect(() => {
+    // StrictMode mounts twice; the path is asked once.
+    if (asked.current) return;
+    asked.current = true;
+    void choose();
+  }, []);
+
+  useEffect(() => {
+    if (props.billNos) return;
+    loadBoq({ projectId: props.projectId }).then(
+      (v) => setBillNos(v.bills.map((b) => b.no)),
+      () => undefined,
+    );
+  }, [props.projectId, props.billNos]);
+
+  const save = async () => {
+    if (!preview) return;
+    setBusy(true);
+    setError(null);
+    try {
+      const view = await importBoqPreview({ projectId: props.projectId, version: props.version, preview });
+      shell.notify(importedNotice(preview.rows.length));
+      props.onSaved(view);
+      props.onClose();
+    } catch (e) {
+      setError(errorMessage(e));
+      setBusy(false);
+    }
+  };
+
+  if (askAssistant && path) {
+    return (
+      <Dialog
+        title="Import BOQ — preview"
+        onClose={props.onClose}
+        testId="import-preview-dialog"
+        footer={
+          <>
+            <button type="button" className="btn" onClick={props.onClose}>
+              No
+            </button>
+            <button
+              type="button"
+              className="btn btn-primary"
+              onClick={() => {
+                props.onReadPdfWithAssistant?.(path);
+                props.onClose();
+              }}
+            >
+              Yes
+            </button>
+          </>
+        }
+      >
+        <p>Read the PDF with the AI assistant?</p>
+      </Dialog>
+    );
+  }
+
+  // Nothing shows behind the path prompt until a file is chosen.
+  if (path === null && !error) return null;
+
+  const n = preview?.rows.length ?? 0;
+  return (
+    <Dialog
+      title="Import BOQ — preview"
+      onClose={props.onClose}
+      testId="import-preview-dialog"
+      width={760}
+      footer={
+        <>
+          <button type="button" className="btn" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
+            Choose another file
+          </button>
+          <button type="button" className="btn btn-primary" disabled={busy || n === 0} onClick={() => void save()}>
+            {`Import ${n} rows`}
+          </button>
+        </>
+      }
+    >
+      <Notice tone="error" testId="dialog-error">
+        {error}
+      </Notice>
+      {path && <p className="mono muted">{path}</p>}
+      {preview && (
+        <>
+          <div className="bd-table-wrap">
+            <table className="grid" data-testid="import-bills">
+              <thead>
+                <tr>
+                  <th>Bill</th>
+                  <th className="num">Items</th>
+                  <th className="num">Qty × rate</th>
+                  <th className="num">Amount column</th>
+                  <th></th>
+                </tr>
+              </thead>
+              <tbody>
+                {preview.bills.map((b, i) => (
+                  <tr key={i}>
+                    <td>{b.name}</td>
+                    <td className="num">{b.items}</td>
+                    <td className="num mono">{b.computed}</td>
+                    <td className="num mono">{b.stated}</td>
+                    <td className="muted">{billTarget(b.no, billNos)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+          <div className="bd-section">Import report</div>
+          <ImportReport findings={preview.findings} />
+        </>
+      )}
+    </Dialog>
+  );
+}

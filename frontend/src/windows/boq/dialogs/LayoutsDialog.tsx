@@ -1,0 +1,132 @@
+// Saved layouts of the BoQ window: open one, save the current arrangement
+// over one, delete one, or save it under a new name for oneself or the project.
+import { useCallback, useEffect, useState } from "react";
+import { deleteLayout, listLayouts, saveLayout, type Layout } from "../../../generated/bindings";
+import { errorMessage } from "../../../lib/errors";
+import { Dialog } from "../../../lib/ui/Dialog";
+import { Field } from "../../../lib/ui/Field";
+import { Notice } from "../../../lib/ui/Notice";
+import { arrangementFromLayout, layoutFromArrangement, LAYOUT_UNREADABLE, type GridArrangement } from "./arrangement";
+import "../../admin.css";
+import "./dialogs.css";
+
+export function LayoutsDialog(props: {
+  projectId: number;
+  current: GridArrangement;
+  onApply: (a: GridArrangement) => void;
+  onClose: () => void;
+  // Column keys ("udf:<id>") of the number fields, for their default width.
+  numberUdfs?: ReadonlySet<string>;
+}) {
+  const { projectId, current } = props;
+  const [layouts, setLayouts] = useState<Layout[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [name, setName] = useState("");
+  const [shared, setShared] = useState(false);
+  const [busy, setBusy] = useState(false);
+
+  const refresh = useCallback(async () => {
+    setLayouts(await listLayouts({ projectId, window: "boq" }));
+  }, [projectId]);
+
+  useEffect(() => {
+    refresh().catch((e) => setError(errorMessage(e)));
+  }, [refresh]);
+
+  const run = async (work: () => Promise<unknown>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await work();
+      await refresh();
+      return true;
+    } catch (e) {
+      setError(errorMessage(e));
+      return false;
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const open = (l: Layout) => {
+    // Columns the layout does not show stay available, hidden.
+    const a = arrangementFromLayout(l, { knownKeys: current.columns.map((c) => c.key), numberUdfs: props.numberUdfs });
+    if (!a) {
+      setError(LAYOUT_UNREADABLE);
+      return;
+    }
+    props.onApply(a);
+    props.onClose();
+  };
+
+  const saveNew = async () => {
+    const ok = await run(() => saveLayout({ projectId, layout: layoutFromArrangement(current, name, shared) }));
+    if (ok) setName("");
+  };
+
+  return (
+    <Dialog
+      title="Layouts"
+      onClose={props.onClose}
+      testId="layouts-dialog"
+      width={560}
+      footer={
+        <button type="button" className="btn" onClick={props.onClose}>
+          Close
+        </button>
+      }
+    >
+      <Notice tone="error" testId="dialog-error">
+        {error}
+      </Notice>
+      {layouts && layouts.length === 0 && <p className="muted">No saved layouts yet.</p>}
+      {layouts && layouts.length > 0 && (
+        <div className="bd-list" role="list" aria-label="Layouts">
+          {layouts.map((l) => (
+            <div key={l.id ?? l.name} className="bd-list-row" role="listitem" data-testid="layout-row">
+              <span className="grow">
+                {l.name}
+                {l.shared && <span className="muted"> (project)</span>}
+              </span>
+              <button type="button" className="btn" onClick={() => open(l)}>
+                Open
+              </button>
+              <button
+                type="button"
+                className="btn"
+                disabled={busy}
+                onClick={() => run(() => saveLayout({ projectId, layout: layoutFromArrangement(current, l.name, l.shared, l.id) }))}
+              >
+                Save over
+              </button>
+              <button
+                type="button"
+                className="btn btn-danger"
+                disabled={busy || l.id === null}
+                onClick={() => l.id !== null && run(() => deleteLayout({ projectId, id: l.id! }))}
+              >
+                Delete
+              </button>
+            </div>
+          ))}
+        </div>
+      )}
+      <form
+        className="bd-inline"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (name.trim()) void saveNew();
+        }}
+      >
+        <Field label="Save current layout as" value={name} onChange={setName} />
+        <label className="check">
+          <input type="checkbox" checked={shared} onChange={(e) => setShared(e.target.checked)} />
+          <span>Share with project</span>
+        </label>
+        <button className="btn btn-primary" disabled={busy || !name.trim()}>
+          Save
+        </button>
+      </form>
+    </Dialog>
+  );
+}

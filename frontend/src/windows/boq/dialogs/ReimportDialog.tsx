@@ -1,0 +1,100 @@
+// Brings back a workbook exported for editing: every changed cell of a keyed
+// row becomes one cell edit, all of them one undo step.
+import { useEffect, useRef, useState } from "react";
+import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
+import { errorMessage } from "../../../lib/errors";
+import { folderOf, joinPath } from "../../../lib/paths";
+import { Dialog } from "../../../lib/ui/Dialog";
+import { Notice } from "../../../lib/ui/Notice";
+import { useShell } from "../../../shell/ShellContext";
+import "../../admin.css";
+import "./dialogs.css";
+
+export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {
+  const lines = [s.changedCells === 1 ? "1 cell changed." : `${s.changedCells} cells changed.`];
+  if (s.unknownKeys > 0)
+    lines.push(s.unknownKeys === 1 ? "1 row has a key that matches no item." : `${s.unknownKeys} rows have keys that match no item.`);
+  return lines;
+}
+
+export function ReimportDialog(props: {
+  projectId: number;
+  version: number;
+  onDone: (view: BoqView) => void;
+  onClose: () => void;
+}) {
+  const shell = useShell();
+  const [path, setPath] = useState<string | null>(null);
+  const [summary, setSummary] = useState<UpdateSummary | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const asked = useRef(false);
+
+  const choose = async () => {
+    setError(null);
+    const p = await shell.promptPath({
+      title: "Import changes from Excel",
+      label: "Workbook exported for editing",
+      initial: path ?? joinPath(folderOf(shell.workspace.path), ""),
+      confirm: "Import",
+    });
+    if (p === null) {
+      if (!path) props.onClose();
+      return;
+    }
+    setPath(p);
+    setBusy(true);
+    try {
+      const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
+      setSummary(s);
+      props.onDone(s.view);
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  useEffect(() => {
+    // StrictMode mounts twice; the path is asked once.
+    if (asked.current) return;
+    asked.current = true;
+    void choose();
+  }, []);
+
+  // Nothing shows behind the path prompt until a file is chosen.
+  if (path === null && !error) return null;
+
+  return (
+    <Dialog
+      title="Import changes from Excel"
+      onClose={props.onClose}
+      testId="reimport-dialog"
+      footer={
+        <>
+          {!summary && (
+            <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
+              Choose another file
+            </button>
+          )}
+          <button type="button" className="btn btn-primary" onClick={props.onClose}>
+            Close
+          </button>
+        </>
+      }
+    >
+      <Notice tone="error" testId="dialog-error">
+        {error}
+      </Notice>
+      {path && <p className="mono muted">{path}</p>}
+      {busy && <p className="muted">Reading…</p>}
+      {summary && (
+        <div data-testid="reimport-summary">
+          {updateSummaryLines(summary).map((l) => (
+            <p key={l}>{l}</p>
+          ))}
+        </div>
+      )}
+    </Dialog>
+  );
+}

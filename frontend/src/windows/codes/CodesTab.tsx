@@ -1,0 +1,143 @@
+// Code types of the open project (the workspace-wide ones with them) and the
+// values of the chosen type. Writers add and delete both, each at once.
+import { useState, type FormEvent } from "react";
+import { addCodeType, addCodeValue, deleteCodeType, deleteCodeValue, listCodeTypes } from "../../generated/bindings";
+import { Field } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import { codeTypeScope, isBlank } from "./codesText";
+import { useList } from "./useList";
+
+export function CodesTab(props: { projectId: number; canWrite: boolean }) {
+  const types = useList(() => listCodeTypes({ projectId: props.projectId }));
+  const [chosenId, setChosenId] = useState<number | null>(null);
+  const [typeName, setTypeName] = useState("");
+  const [global, setGlobal] = useState(false);
+  const [code, setCode] = useState("");
+  const [description, setDescription] = useState("");
+
+  const rows = types.rows ?? [];
+  const chosen = rows.find((t) => t.id === chosenId) ?? null;
+
+  const addType = async (e: FormEvent) => {
+    e.preventDefault();
+    if (isBlank(typeName)) return;
+    await types.run(async () => {
+      const id = await addCodeType({ projectId: global ? null : props.projectId, name: typeName });
+      setChosenId(id);
+      setTypeName("");
+    });
+  };
+  const addValue = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!chosen || isBlank(code)) return;
+    const typeId = chosen.id;
+    await types.run(async () => {
+      await addCodeValue({ typeId, parentId: null, code, description });
+      setCode("");
+      setDescription("");
+    });
+  };
+
+  return (
+    <div className="codes-tab" data-testid="codes-tab">
+      <div className="aw-notices">
+        <Notice tone="error" testId="tab-error">
+          {types.error}
+        </Notice>
+      </div>
+      <div className="aw-split">
+        <div className="aw-pane">
+          {types.rows && rows.length === 0 && <p className="aw-empty">No code types yet.</p>}
+          {rows.length > 0 && (
+            <table className="grid" aria-label="Code types" data-testid="code-types">
+              <thead>
+                <tr>
+                  <th>Code type</th>
+                  <th>Scope</th>
+                  <th className="num">Values</th>
+                </tr>
+              </thead>
+              <tbody>
+                {rows.map((t) => (
+                  <tr key={t.id} aria-selected={t.id === chosenId} data-type={t.name} onClick={() => setChosenId(t.id)}>
+                    <td>{t.name}</td>
+                    <td>
+                      <span className="tag">{codeTypeScope(t)}</span>
+                    </td>
+                    <td className="num">{t.values.length}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+          {props.canWrite && (
+            <form className="codes-form" onSubmit={addType}>
+              <div className="row">
+                <div className="grow">
+                  <Field label="New code type" value={typeName} onChange={setTypeName} />
+                </div>
+                <button className="btn btn-primary codes-form-btn" disabled={isBlank(typeName)}>
+                  Add code type
+                </button>
+              </div>
+              <label className="check">
+                <input type="checkbox" checked={global} onChange={(e) => setGlobal(e.target.checked)} />
+                Global (all projects)
+              </label>
+            </form>
+          )}
+        </div>
+        <aside className="aw-pane aw-side" aria-label="Code values" data-testid="code-values">
+          {chosen ? (
+            <>
+              <div className="side-kicker">{codeTypeScope(chosen)}</div>
+              <h2>{chosen.name}</h2>
+              {props.canWrite && (
+                <div className="side-actions">
+                  <button type="button" className="btn btn-danger" onClick={() => void types.run(() => deleteCodeType({ typeId: chosen.id }))}>
+                    Delete code type
+                  </button>
+                </div>
+              )}
+              <table className="grid codes-values" aria-label="Values">
+                <thead>
+                  <tr>
+                    <th>Code</th>
+                    <th>Description</th>
+                    {props.canWrite && <th />}
+                  </tr>
+                </thead>
+                <tbody>
+                  {chosen.values.map((v) => (
+                    <tr key={v.id} data-code={v.code}>
+                      <td className="mono">{v.code}</td>
+                      <td className="wrap">{v.description}</td>
+                      {props.canWrite && (
+                        <td className="num">
+                          <button type="button" className="btn btn-quiet" onClick={() => void types.run(() => deleteCodeValue({ valueId: v.id }))}>
+                            Delete
+                          </button>
+                        </td>
+                      )}
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+              {props.canWrite && (
+                <form className="codes-form" onSubmit={addValue}>
+                  <Field label="Code" value={code} onChange={setCode} mono />
+                  <Field label="Description" value={description} onChange={setDescription} />
+                  <button className="btn btn-primary" disabled={isBlank(code)}>
+                    Add value
+                  </button>
+                </form>
+              )}
+            </>
+          ) : (
+            <p className="muted">{rows.length > 0 ? "Choose a code type to see its values." : ""}</p>
+          )}
+        </aside>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,61 @@
+// Responsible persons of the open project (the workspace-wide ones with
+// them): each a name and a role. Writers add and delete them.
+import { useState, type FormEvent } from "react";
+import { addResource, deleteResource, listResources } from "../../generated/bindings";
+import { Field } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import { isBlank } from "./codesText";
+import { useList } from "./useList";
+
+export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
+  const people = useList(() => listResources({ projectId: props.projectId }));
+  const [name, setName] = useState("");
+  const [role, setRole] = useState("");
+
+  const add = async (e: FormEvent) => {
+    e.preventDefault();
+    if (isBlank(name)) return;
+    await people.run(async () => {
+      await addResource({ projectId: props.projectId, name, role });
+      setName("");
+      setRole("");
+    });
+  };
+
+  return (
+    <div className="aw-scroll codes-page" data-testid="resources-tab">
+      <Notice tone="error" testId="tab-error">
+        {people.error}
+      </Notice>
+      {people.rows && (
+        <ul className="codes-people" aria-label="Responsible persons" data-testid="resource-list">
+          {people.rows.map((r) => (
+            <li key={r.id} data-resource={r.name}>
+              <span className="codes-person">{r.name}</span> <span className="muted">{r.role}</span>
+              {props.canWrite && (
+                <button type="button" className="btn btn-quiet" onClick={() => void people.run(() => deleteResource({ id: r.id }))}>
+                  Delete
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {props.canWrite && (
+        <form className="codes-form codes-form-row" onSubmit={add}>
+          <div className="row">
+            <div className="grow">
+              <Field label="Name" value={name} onChange={setName} />
+            </div>
+            <div className="grow">
+              <Field label="Role" value={role} onChange={setRole} />
+            </div>
+            <button className="btn btn-primary codes-form-btn" disabled={isBlank(name)}>
+              Add
+            </button>
+          </div>
+        </form>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,70 @@
+import { describe, expect, it } from "vitest";
+import type { BaselineDiff } from "../../generated/bindings";
+import { codeTypeScope, compareHeading, diffColumns, isBlank, trimWhiteSpace, udfKindLabel, udfOptionsOf } from "./codesText";
+
+describe("blank names", () => {
+  it("trims what the back end trims and nothing else", () => {
+    const cases: [string, string][] = [
+      ["  Zone ", "Zone"],
+      ["\t\n Zone\u00a0", "Zone"],
+      ["\u0085Zone\u3000", "Zone"],
+      ["\u2028\u202f A B \u205f", "A B"],
+      // A byte-order mark is no white space to the back end.
+      ["\ufeffZone", "\ufeffZone"],
+      ["", ""],
+    ];
+    for (const [text, trimmed] of cases) expect(trimWhiteSpace(text), JSON.stringify(text)).toBe(trimmed);
+    expect(isBlank(" \u0085\u2003\t")).toBe(true);
+    expect(isBlank("\ufeff")).toBe(false);
+  });
+});
+
+describe("fields and code types", () => {
+  it("splits the options at every comma, empty ones included", () => {
+    expect(udfOptionsOf("Red, Green,,Blue ")).toEqual(["Red", " Green", "", "Blue "]);
+    expect(udfOptionsOf("")).toEqual([""]);
+  });
+
+  it("names field types and code type scopes", () => {
+    expect(["text", "number", "date", "list", "other"].map(udfKindLabel)).toEqual(["Text", "Number", "Date", "List", "other"]);
+    expect(codeTypeScope({ id: 1, projectId: null, name: "Zone", values: [] })).toBe("global");
+    expect(codeTypeScope({ id: 2, projectId: 7, name: "Floor", values: [] })).toBe("project");
+  });
+});
+
+describe("comparison rows", () => {
+  const row = (over: Partial<BaselineDiff>): BaselineDiff => ({
+    billNo: "1",
+    ref: "1.001",
+    description: "Excavation",
+    change: "changed",
+    baselineQty: "10",
+    currentQty: "12",
+    baselineRate: "5",
+    currentRate: "5",
+    baselineAmount: "50.00",
+    currentAmount: "60.00",
+    difference: "10.00",
+    ...over,
+  });
+
+  it("shows baseline and current side by side and a missing value as a dash", () => {
+    const cases: [Partial<BaselineDiff>, string[]][] = [
+      [{}, ["1", "1.001", "Excavation", "changed", "10 → 12", "5 → 5", "10.00"]],
+      [
+        { change: "added", baselineQty: null, baselineRate: null, baselineAmount: null },
+        ["1", "1.001", "Excavation", "added", "— → 12", "— → 5", "10.00"],
+      ],
+      [
+        { change: "removed", currentQty: null, currentRate: null, currentAmount: null, difference: "-50.00" },
+        ["1", "1.001", "Excavation", "removed", "10 → —", "5 → —", "-50.00"],
+      ],
+    ];
+    for (const [over, cols] of cases) expect(diffColumns(row(over))).toEqual(cols);
+  });
+
+  it("names the baseline and counts the rows", () => {
+    expect(compareHeading("Contract", 1)).toBe("Compared with “Contract”: 1 difference");
+    expect(compareHeading("Tender", 0)).toBe("Compared with “Tender”: 0 differences");
+  });
+});

@@ -1,0 +1,56 @@
+// What the codes window shows and sends that is worth getting exactly right:
+// blank names judged as the back end judges them, field types and options,
+// and the lines of a baseline comparison.
+import type { BaselineDiff, CodeType } from "../../generated/bindings";
+
+// The back end trims the characters with the Unicode White_Space property;
+// JavaScript's own trim differs (it keeps U+0085 and drops U+FEFF).
+const EDGES = /^\p{White_Space}+|\p{White_Space}+$/gu;
+
+export function trimWhiteSpace(text: string): string {
+  return text.replace(EDGES, "");
+}
+
+export function isBlank(text: string): boolean {
+  return trimWhiteSpace(text) === "";
+}
+
+export const UDF_KINDS: { key: string; label: string }[] = [
+  { key: "text", label: "Text" },
+  { key: "number", label: "Number" },
+  { key: "date", label: "Date" },
+  { key: "list", label: "List" },
+];
+
+export function udfKindLabel(kind: string): string {
+  return UDF_KINDS.find((k) => k.key === kind)?.label ?? kind;
+}
+
+// Split at every comma and sent as they are: the back end trims the options
+// and drops the empty ones.
+export function udfOptionsOf(text: string): string[] {
+  return text.split(",");
+}
+
+export function codeTypeScope(t: CodeType): "global" | "project" {
+  return t.projectId === null ? "global" : "project";
+}
+
+const NONE = "—";
+
+export function diffCell(value: string | null): string {
+  return value ?? NONE;
+}
+
+export function fromTo(before: string | null, now: string | null): string {
+  return `${diffCell(before)} → ${diffCell(now)}`;
+}
+
+// One comparison row as the table shows it, column by column.
+export function diffColumns(d: BaselineDiff): string[] {
+  return [d.billNo, d.ref, d.description, d.change, fromTo(d.baselineQty, d.currentQty), fromTo(d.baselineRate, d.currentRate), d.difference];
+}
+
+export function compareHeading(baselineName: string, rows: number): string {
+  return `Compared with “${baselineName}”: ${rows} ${rows === 1 ? "difference" : "differences"}`;
+}
