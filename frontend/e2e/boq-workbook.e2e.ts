@@ -5,18 +5,14 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
 
 let server: Server;
 let browser: Browser;
 let admin: { username: string; password: string };
 let projectId = 0;
 
-const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
-  const r = await server.call(name, args);
-  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
-  return r.ok as T;
-};
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 type Item = { id: number; ref: string; description: string; qty: string; codes: Record<string, number> };
 type View = { version: number; bills: { id: number; no: string }[]; items: Item[] };
@@ -39,12 +35,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
   await ok("login", admin);
-  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
-  const root = tree.nodes.find((n) => n.parentId === null)!.id;
-  const project = await ok<{ id: number }>("create_project", {
-    input: { epsNodeId: root, code: "KHB-04", name: "Khobar Seafront", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
-  });
-  projectId = project.id;
+  projectId = await createProject(server, "KHB-04", "Khobar Seafront");
   const version = await ok<number>("project_version_of", { projectId });
   await ok("append_boq_rows", {
     projectId,

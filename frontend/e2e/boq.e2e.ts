@@ -3,18 +3,14 @@
 // redone, an item is indented, the bill renumbered, a text replaced, and
 // changes saved meanwhile by another session meet the conflict dialog.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import { addViewerMember, type Browser, chooseMenu, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
 
 let server: Server;
 let browser: Browser;
 let admin: { username: string; password: string };
 let projectId = 0;
 
-const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
-  const r = await server.call(name, args);
-  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
-  return r.ok as T;
-};
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 type Item = { id: number; parentId: number | null; ref: string; description: string; unit: string; qty: string; rate: string; amount: string; remarks: string; isSummary: boolean };
 type View = { version: number; bills: { id: number }[]; items: Item[]; canUndo: boolean; canRedo: boolean; totals: { revised: string } };
@@ -24,19 +20,10 @@ beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
   await ok("login", admin);
-  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
-  const root = tree.nodes.find((n) => n.parentId === null)!;
-  const project = await ok<{ id: number }>("create_project", {
-    input: { epsNodeId: root.id, code: "DMM-03", name: "Dammam Pump Station", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
-  });
-  projectId = project.id;
+  projectId = await createProject(server, "DMM-03", "Dammam Pump Station");
   const version = await ok<number>("project_version_of", { projectId });
   await ok("create_bill", { projectId, version, bill: { no: "1", name: "Earthworks", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null } });
-  const vera = await ok<number>("create_user", {
-    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [vera] });
+  await addViewerMember(server, projectId);
   await ok("logout");
   browser = await startBrowser();
 });

@@ -3,18 +3,14 @@
 // the project, adds a field and a responsible person, takes a baseline and
 // compares it after a change; a viewer-edition member sees no write controls.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import { addViewerMember, type Browser, chooseMenu, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
 
 let server: Server;
 let browser: Browser;
 let admin: { username: string; password: string };
 let projectId = 0;
 
-const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
-  const r = await server.call(name, args);
-  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
-  return r.ok as T;
-};
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 type Rule = { prefix: string; separator: string; digits: number; start: number; step: number };
 type View = { version: number; bills: { id: number; no: string; name: string; rule: Rule | null }[]; items: { id: number }[] };
@@ -25,17 +21,8 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   // The project and a viewer-edition member are made through the commands.
   await ok("login", admin);
-  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
-  const root = tree.nodes.find((n) => n.parentId === null)!;
-  const project = await ok<{ id: number }>("create_project", {
-    input: { epsNodeId: root.id, code: "JED-07", name: "Corniche Towers", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
-  });
-  projectId = project.id;
-  const vera = await ok<number>("create_user", {
-    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [vera] });
+  projectId = await createProject(server, "JED-07", "Corniche Towers");
+  await addViewerMember(server, projectId);
   await ok("logout");
   browser = await startBrowser();
 });

@@ -146,6 +146,32 @@ export async function seedWorkspace(server: Server, admin = { name: "Ada Admin",
   return admin;
 }
 
+// A command's answer; any other envelope fails the test with the command's name.
+export async function callOk<T>(server: Server, name: string, args: unknown = {}): Promise<T> {
+  const r = await server.call(name, args);
+  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
+  return r.ok as T;
+}
+
+// A project under the root of the EPS, made by the signed-in administrator.
+export async function createProject(server: Server, code: string, name: string): Promise<number> {
+  const tree = await callOk<{ nodes: { id: number; parentId: number | null }[] }>(server, "get_eps_tree");
+  const root = tree.nodes.find((n) => n.parentId === null)!;
+  const project = await callOk<{ id: number }>(server, "create_project", {
+    input: { epsNodeId: root.id, code, name, client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
+  });
+  return project.id;
+}
+
+// "vera", a viewer-edition user with a temporary password, made the project's only member.
+export async function addViewerMember(server: Server, projectId: number): Promise<void> {
+  const vera = await callOk<number>(server, "create_user", {
+    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
+    tempPassword: "temporary pw 1",
+  });
+  await callOk(server, "set_project_members", { id: projectId, userIds: [vera] });
+}
+
 export async function signIn(page: Page, username: string, password: string): Promise<void> {
   await page.getByTestId("sign-in-screen").waitFor();
   await page.getByLabel("User name", { exact: true }).fill(username);

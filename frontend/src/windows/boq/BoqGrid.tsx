@@ -5,8 +5,8 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import type { ItemRow } from "../../generated/bindings";
-import { formatNumber, type GridRow } from "./boqModel";
+import type { BillRow, ItemRow } from "../../generated/bindings";
+import { cellText, formatNumber, type GridRow } from "./boqModel";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 28;
@@ -45,31 +45,10 @@ interface Editing {
 }
 
 // The text an editor starts with: the stored value, not the formatted one.
+// The bill and the amount are never edited in place.
+const NO_BILLS = new Map<number, BillRow>();
 export function rawValue(item: ItemRow, col: string): string {
-  if (col.startsWith("udf:")) return item.udf[col.slice(4)] ?? "";
-  if (col.startsWith("code:")) {
-    const v = item.codes[col.slice(5)];
-    return v === undefined ? "" : String(v);
-  }
-  switch (col) {
-    case "resourceId":
-      return item.resourceId === null ? "" : String(item.resourceId);
-    case "budget":
-    case "basis":
-    case "feePct":
-      return item[col] ?? "";
-    case "ref":
-    case "description":
-    case "unit":
-    case "qty":
-    case "rate":
-    case "section":
-    case "activityCode":
-    case "remarks":
-      return item[col];
-    default:
-      return "";
-  }
+  return col === "bill" || col === "amount" ? "" : cellText(item, col, NO_BILLS);
 }
 
 function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {

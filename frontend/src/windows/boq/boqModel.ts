@@ -3,6 +3,7 @@
 // ordering texts and decimals, and turning the view into the flat list of
 // rows the virtual grid draws (bills or groups, each with its item tree).
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
+import { compareDecimal as comparePlainDecimals, isPlainNumber } from "./dialogs/arrangement";
 
 export type GridRow =
   | { kind: "bill"; key: string; bill: BillRow; open: boolean }
@@ -66,8 +67,6 @@ export function cellText(item: ItemRow, col: string, bills: Map<number, BillRow>
   }
 }
 
-const PLAIN_NUMBER = /^-?(\d+(\.\d*)?|\.\d+)$/;
-
 function scaled(text: string, scale: number): bigint {
   const t = text.trim().replace(/,/g, "");
   const neg = t.startsWith("-");
@@ -77,18 +76,14 @@ function scaled(text: string, scale: number): bigint {
   return neg ? -v : v;
 }
 
-function fracLen(text: string): number {
-  const dot = text.indexOf(".");
-  return dot < 0 ? 0 : text.length - dot - 1;
-}
-
-// Exact comparison of two decimal texts; an empty text counts as 0.
+// Exact comparison of two decimal texts; an empty text, or one that is not a
+// number, counts as 0.
 export function compareDecimal(a: string, b: string): number {
-  const x = a.trim() === "" || !PLAIN_NUMBER.test(a.trim().replace(/,/g, "")) ? "0" : a;
-  const y = b.trim() === "" || !PLAIN_NUMBER.test(b.trim().replace(/,/g, "")) ? "0" : b;
-  const s = Math.max(fracLen(x.trim()), fracLen(y.trim()));
-  const d = scaled(x, s) - scaled(y, s);
-  return d < 0n ? -1 : d > 0n ? 1 : 0;
+  const plain = (t: string) => {
+    const s = t.trim().replace(/,/g, "");
+    return isPlainNumber(s) ? s : "0";
+  };
+  return comparePlainDecimals(plain(a), plain(b));
 }
 
 // Letter case and accents do not count; runs of digits order by their value.
@@ -105,6 +100,11 @@ export function sumMoney(texts: string[]): string {
   return formatScaled(total, 2);
 }
 
+function fracLen(text: string): number {
+  const dot = text.indexOf(".");
+  return dot < 0 ? 0 : text.length - dot - 1;
+}
+
 function formatScaled(v: bigint, scale: number): string {
   const neg = v < 0n;
   const digits = (neg ? -v : v).toString().padStart(scale + 1, "0");
@@ -118,7 +118,7 @@ function formatScaled(v: bigint, scale: number): string {
 export function formatNumber(text: string | null, decimals?: number): string {
   if (text === null || text === "") return "";
   const t = text.trim();
-  if (!PLAIN_NUMBER.test(t)) return text;
+  if (!isPlainNumber(t)) return text;
   let out = t;
   if (decimals !== undefined) {
     const s = fracLen(t);

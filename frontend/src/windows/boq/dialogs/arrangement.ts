@@ -175,7 +175,7 @@ export function compareDecimal(a: string, b: string): number {
   const y = splitDecimal(b);
   if (x.neg !== y.neg) return x.neg ? -1 : 1;
   const m = compareMagnitude(x, y);
-  return x.neg ? -m : m;
+  return m === 0 ? 0 : x.neg ? -m : m;
 }
 
 function splitDecimal(text: string) {
