@@ -3,7 +3,7 @@
 // time from the load_boq answer to the first painted rows and the frame times
 // while scrolling are printed. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
-import { seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
 const BILLS = 10;
@@ -13,11 +13,7 @@ let server: Server;
 let browser: Browser;
 let projectId = 0;
 
-const ok = async <T>(name: string, args: unknown = {}): Promise<T> => {
-  const r = await server.call(name, args);
-  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
-  return r.ok as T;
-};
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 // Every tenth row is a summary heading with the next nine under it.
 function rows(from: number, count: number) {
@@ -51,16 +47,11 @@ beforeAll(async () => {
   server = await startServer();
   const admin = await seedWorkspace(server);
   await ok("login", admin);
-  const tree = await ok<{ nodes: { id: number; parentId: number | null }[] }>("get_eps_tree");
-  const root = tree.nodes.find((n) => n.parentId === null)!;
-  const project = await ok<{ id: number }>("create_project", {
-    input: { epsNodeId: root.id, code: "BENCH", name: "Large bill", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
-  });
-  projectId = project.id;
+  projectId = await createProject(server, "BENCH", "Large bill");
   const t0 = performance.now();
   for (let from = 0; from < ITEMS; from += CHUNK) {
-    const version = await ok<number>("project_version_of", { projectId: project.id });
-    await ok("append_boq_rows", { projectId: project.id, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+    const version = await ok<number>("project_version_of", { projectId });
+    await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
   }
   console.log(`made ${ITEMS} items in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
