@@ -204,8 +204,9 @@ class BoqWorkbookWriter {
     }
 
     if (auto target = remark_link_target(item.remarks)) {
-      LXW_TRY(write_link_cell(sheet.worksheet, row, kRemarks, *target, clean_cell_text(item.remarks),
-                              own_.description));
+      // The link cell cleans the shown text itself; cleaning it here as well
+      // would escape a literal "_xHHHH_" twice.
+      LXW_TRY(write_link_cell(sheet.worksheet, row, kRemarks, *target, item.remarks, own_.description));
     } else {
       LXW_TRY(write_text_cell(sheet, row, kRemarks, item.remarks));
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "util/text.h"
 
@@ -67,6 +68,76 @@ bool name_taken(const std::set<std::string>& used, const std::string& candidate)
     if (fold_case(u) == folded) return true;
   }
   return false;
+}
+
+// Functions newer than the first version of the file format. The file
+// stores them with a prefix; written bare, a spreadsheet program shows
+// #NAME? instead of their result.
+constexpr std::string_view kFutureFunctions[] = {
+    "ACOT", "ACOTH", "AGGREGATE", "ANCHORARRAY", "ARABIC", "ARRAYTOTEXT", "BASE", "BETA.DIST", "BETA.INV",
+    "BINOM.DIST", "BINOM.DIST.RANGE", "BINOM.INV", "BITAND", "BITLSHIFT", "BITOR", "BITRSHIFT", "BITXOR", "BYCOL",
+    "BYROW", "CEILING.MATH", "CEILING.PRECISE", "CHISQ.DIST", "CHISQ.DIST.RT", "CHISQ.INV", "CHISQ.INV.RT",
+    "CHISQ.TEST", "CHOOSECOLS", "CHOOSEROWS", "COMBINA", "CONCAT", "CONFIDENCE.NORM", "CONFIDENCE.T", "COT", "COTH",
+    "COVARIANCE.P", "COVARIANCE.S", "CSC", "CSCH", "DAYS", "DECIMAL", "DROP", "ERF.PRECISE", "ERFC.PRECISE",
+    "EXPAND", "EXPON.DIST", "F.DIST", "F.DIST.RT", "F.INV", "F.INV.RT", "F.TEST", "FILTERXML", "FLOOR.MATH",
+    "FLOOR.PRECISE", "FORECAST.ETS", "FORECAST.ETS.CONFINT", "FORECAST.ETS.SEASONALITY", "FORECAST.ETS.STAT",
+    "FORECAST.LINEAR", "FORMULATEXT", "GAMMA", "GAMMA.DIST", "GAMMA.INV", "GAMMALN.PRECISE", "GAUSS", "HSTACK",
+    "HYPGEOM.DIST", "IFNA", "IFS", "IMCOSH", "IMCOT", "IMCSC", "IMCSCH", "IMSEC", "IMSECH", "IMSINH", "IMTAN",
+    "ISFORMULA", "ISOMITTED", "ISOWEEKNUM", "LAMBDA", "LET", "LOGNORM.DIST", "LOGNORM.INV", "MAKEARRAY", "MAP",
+    "MAXIFS", "MINIFS", "MODE.MULT", "MODE.SNGL", "MUNIT", "NEGBINOM.DIST", "NORM.DIST", "NORM.INV", "NORM.S.DIST",
+    "NORM.S.INV", "NUMBERVALUE", "PDURATION", "PERCENTILE.EXC", "PERCENTILE.INC", "PERCENTRANK.EXC",
+    "PERCENTRANK.INC", "PERMUTATIONA", "PHI", "POISSON.DIST", "QUARTILE.EXC", "QUARTILE.INC", "QUERYSTRING",
+    "RANDARRAY", "RANK.AVG", "RANK.EQ", "REDUCE", "RRI", "SCAN", "SEC", "SECH", "SEQUENCE", "SHEET", "SHEETS",
+    "SINGLE", "SKEW.P", "SORTBY", "STDEV.P", "STDEV.S", "SWITCH", "T.DIST", "T.DIST.2T", "T.DIST.RT", "T.INV",
+    "T.INV.2T", "T.TEST", "TAKE", "TEXTAFTER", "TEXTBEFORE", "TEXTJOIN", "TEXTSPLIT", "TOCOL", "TOROW", "UNICHAR",
+    "UNICODE", "UNIQUE", "VALUETOTEXT", "VAR.P", "VAR.S", "VSTACK", "WEBSERVICE", "WEIBULL.DIST", "WRAPCOLS",
+    "WRAPROWS", "XLOOKUP", "XMATCH", "XOR", "Z.TEST"};
+// Newer functions that live in the worksheet-function namespace as well.
+constexpr std::string_view kWorksheetFutureFunctions[] = {"FILTER", "SORT"};
+
+bool is_name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_';
+}
+
+std::string_view future_prefix(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto listed = [&](const auto& list) { return std::find(std::begin(list), std::end(list), upper) != std::end(list); };
+  if (listed(kFutureFunctions)) return "_xlfn.";
+  if (listed(kWorksheetFutureFunctions)) return "_xlfn._xlws.";
+  return {};
+}
+
+// The formula with the stored prefix before every newer function it calls;
+// texts and quoted sheet names are left alone. A formula that already holds
+// a prefix is taken as written.
+std::string with_future_prefixes(std::string_view formula) {
+  if (formula.find("_xlfn.") != std::string_view::npos) return std::string(formula);
+  std::string out;
+  out.reserve(formula.size());
+  size_t i = 0;
+  while (i < formula.size()) {
+    const char c = formula[i];
+    if (c == '"' || c == '\'') {
+      const size_t close = formula.find(c, i + 1);
+      const size_t end = close == std::string_view::npos ? formula.size() : close + 1;
+      out.append(formula.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (!is_name_char(c)) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < formula.size() && is_name_char(formula[end])) ++end;
+    const std::string_view name = formula.substr(i, end - i);
+    if (end < formula.size() && formula[end] == '(') out.append(future_prefix(name));
+    out.append(name);
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -259,7 +330,7 @@ lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
   const std::string plain = cached.to_string();
   // A numeric cached result, so that viewers which do not recalculate show
   // the value as a number.
-  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, std::string(formula).c_str(),
+  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, with_future_prefixes(formula).c_str(),
                                             format, decimal_as_double(plain));
   if (e != LXW_NO_ERROR) return e;
   widen(sheet, col, longest_line_chars(plain) + 3);

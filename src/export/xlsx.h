@@ -88,6 +88,8 @@ lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats,
 lxw_error write_text_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view text);
 lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value,
                             lxw_format* format);
+// Newer functions in `formula` (STDEV.S, XLOOKUP …) get the prefix the file
+// stores them with, unless the formula already holds one.
 lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
                              std::string_view formula, const Decimal& cached, lxw_format* format);
 // Sets every tracked column's width, capped at 70; stops at the first error.

@@ -26,8 +26,8 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
 
 // Rewrites the application's paid amount from its live payments and moves it
 // between certified and paid when they cover, or no longer cover, the amount
-// due. Runs inside the caller's transaction; every change of payments or of
-// certification goes through it.
+// due. Runs inside the caller's transaction; every change of payments, and
+// every certification of an application that has payments, goes through it.
 Status refresh_payment_status(Connection& conn, const Session& s, int32_t project_id, int32_t period_id);
 
 }  // namespace corvane

@@ -74,9 +74,16 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
 
 // A certificate reissued after a reopen may already be covered by the
 // payments kept through the reopen, so the paid status is settled at once.
+// Without live payments there is nothing to settle; skipping the refresh
+// then keeps certifying open to users who may not read the project's terms.
 Status certify(Connection& conn, const Session& s, const PeriodState& p, const std::string& date) {
   CVZ_TRY_STATUS(conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1",
                               p.id, date, now_timestamp()));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM period_payments "
+                                          "WHERE period_id = ?1 AND deleted_at IS NULL)",
+                                          p.id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (!st.boolean(0)) return {};
   return refresh_payment_status(conn, s, p.project_id, p.id);
 }
 

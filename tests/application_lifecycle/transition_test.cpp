@@ -164,6 +164,26 @@ TEST_F(TransitionTest, ReopeningACertificateIsForAdministratorsFromTheNewestBack
   EXPECT_TRUE(is_ok(transition(second, "reopen")));
 }
 
+TEST_F(TransitionTest, MovesWithoutPaymentsNeedOnlyWriteOnApplications) {
+  sign_in_payment_qs();
+  insert("DELETE FROM role_modules WHERE module = 'projects' AND role_id = (SELECT id FROM roles WHERE key = 'payment')");
+  const int32_t id = add_period({.no = 1});
+  ASSERT_TRUE(is_ok(transition(id, "submit", JsonIn("2026-02-03"))));
+  auto e = transition(id, "certify", JsonIn("2026-02-10"));
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  EXPECT_EQ(paid_state(id), "certified|NULL|0");
+
+  // Payments kept through a reopen are settled again on certifying, which
+  // reads the project's terms like every payment refresh.
+  const int32_t paid = period_with({.no = 2, .cutoff = "2026-02-28", .status = "submitted"}, 100000, 100000);
+  add_payment(paid, 100000);
+  const int32_t v = version();
+  e = transition(paid, "certify");
+  EXPECT_EQ(kind_of(e), "forbidden");
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(paid_state(paid), "submitted|NULL|0");
+}
+
 TEST_F(TransitionTest, ReopeningAPaidApplicationKeepsItsPayments) {
   const int32_t id = period_with({.no = 1, .status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-03-01"},
                                  100000, 100000);

@@ -48,6 +48,7 @@ TEST_F(BoqUpdatesTest, ExportedCopyBroughtStraightBackChangesNothing) {
       "www.example.com/a#b",        "see https://example.com/a%20b", "https://example.com/{x}|^`",
       "https://example.com/a#b",    "www.example.com/100%",          "www.example.com/a b\"c",
       "www.example.com/ü",          "code _x0041_ here",             "=1+2",
+      "see www.example.com about _x0041_ codes",
       "١٢٣ عربي",                   std::string(20000, 'y') + " www.example.com"};
   int32_t sort = 100;
   for (const auto& text : odd_texts) {

@@ -96,6 +96,35 @@ TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLi
   EXPECT_TRUE(x.column_hidden(s1, 9));
   EXPECT_FALSE(x.column_hidden(s1, 2));
   EXPECT_EQ(x.links(s1), (std::map<std::string, std::string>{{"G3", "https://www.example.com/spec"}}));
+  // The stored width is the character width plus the writer's padding.
+  EXPECT_NEAR(x.column_width(s1, 2), 60.71, 0.01);
+  EXPECT_NEAR(x.column_width(s1, 7), 40.71, 0.01);
+
+  struct Style {
+    std::string sheet, ref, number_format;
+    bool bold;
+    int indent;
+    bool wrap;
+  };
+  const std::vector<Style> styles = {
+      {s1, "A3", "", false, 0, false},          {s1, "B3", "", false, 0, true},
+      {s1, "B5", "", false, 1, true},           {s1, "D3", "#,##0.0000", false, 0, false},
+      {s1, "E3", "#,##0.00", false, 0, false},  {s1, "F3", "#,##0.00", false, 0, false},
+      {s1, "F4", "#,##0.00", true, 0, false},   {s1, "G3", "", false, 0, true},
+      {s1, "H3", "", false, 0, false},          {s1, "B7", "", true, 0, false},
+      {s1, "F7", "#,##0.00", true, 0, false},   {"Summary", "C3", "#,##0.00", false, 0, false},
+      {"Summary", "D3", "0.0%", false, 0, false}, {"Summary", "B5", "", true, 0, false},
+      {"Summary", "C5", "#,##0.00", true, 0, false},
+  };
+  for (const auto& st : styles) {
+    SCOPED_TRACE(st.sheet + "!" + st.ref);
+    const PackageStyle got = x.style(st.sheet, st.ref);
+    EXPECT_EQ(got.number_format, st.number_format);
+    EXPECT_EQ(got.bold, st.bold);
+    EXPECT_EQ(got.indent, st.indent);
+    EXPECT_EQ(got.wrap, st.wrap);
+    if (st.wrap) EXPECT_EQ(got.vertical, "top");
+  }
 
   // The empty bill: total on row 4 with a constant formula.
   EXPECT_EQ(x.cell(s2, "F4")->formula, "0");
@@ -116,6 +145,86 @@ TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLi
     EXPECT_EQ(cell->value, c.value) << c.ref;
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports WHERE type = 'boq-editing' AND file = ?1", path.string()), 1);
+}
+
+TEST_F(BoqWorkbookExportTest, RemarkLinksToItsFirstLinkWordAndShowsTheWholeRemark) {
+  struct Case {
+    std::string remarks;
+    std::string shown;   // as the package stores it
+    std::string target;  // empty: a plain text cell
+  };
+  const std::vector<Case> cases = {
+      {"first https://a.example/one then http://b.example/two", "first https://a.example/one then http://b.example/two",
+       "https://a.example/one"},
+      {"<http://c.example/x>; done", "<http://c.example/x>; done", "http://c.example/x"},
+      {"'www.q.example/a'", "'www.q.example/a'", "https://www.q.example/a"},
+      {"HTTP://EXAMPLE.COM and WWW.EXAMPLE.COM", "HTTP://EXAMPLE.COM and WWW.EXAMPLE.COM", ""},
+      {"ftp://x.example mailto:a@b.example", "ftp://x.example mailto:a@b.example", ""},
+      // Cleaned once: tab gone, a literal escape escaped once.
+      {"\tsee www.example.com about _x0041_ codes", "see www.example.com about _x005F_x0041_ codes",
+       "https://www.example.com"},
+  };
+  int32_t sort = 100;
+  for (const auto& c : cases) {
+    const int32_t id = add_item({.bill = bill, .ref = "9", .sort = sort++});
+    set_text(id, "remarks", c.remarks);
+  }
+  const auto path = file("links.xlsx");
+  ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);
+  XlsxPackage x(path);
+  const std::string sheet = "Bill 1 Bill 1";
+  const auto links = x.links(sheet);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string ref = "G" + std::to_string(6 + i);  // after the three items of the set-up
+    SCOPED_TRACE(cases[i].remarks);
+    EXPECT_EQ(x.text(sheet, ref), cases[i].shown);
+    auto link = links.find(ref);
+    EXPECT_EQ(link == links.end() ? std::string() : link->second, cases[i].target);
+  }
+}
+
+TEST_F(BoqWorkbookExportTest, LevelsFollowTheTreeWithinTheBillAndSheetNamesStayApart) {
+  const int32_t deep = add_bill("3", 20);
+  add_bill("3", 30);  // same number and name: a sheet of its own
+  std::optional<int32_t> parent;
+  for (int i = 0; i < 40; ++i) {
+    parent = add_item({.bill = deep, .ref = "3." + std::to_string(i), .qty_s = 10000, .rate_s = 10000,
+                       .parent = parent, .sort = i});
+  }
+  add_item({.bill = deep, .ref = "3.empty", .summary = true, .sort = 40});
+  add_item({.bill = deep, .ref = "3.foreign", .qty_s = 10000, .rate_s = 10000, .parent = dig, .sort = 41});
+
+  const auto path = file("tree.xlsx");
+  ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);
+  XlsxPackage x(path);
+  const std::string s3 = "Bill 3 Bill 3", s3b = "Bill 3 Bill 3 (2)";
+  EXPECT_EQ(x.sheet_names(), (std::vector<std::string>{"Bill 1 Bill 1", "Bill 2 O'Brien", s3, s3b, "Summary"}));
+  for (int i = 0; i < 40; ++i) {
+    const std::string row = std::to_string(3 + i);
+    EXPECT_EQ(x.text(s3, "H" + row), std::to_string(std::min(i, 31))) << "row " << row;
+    // An ordinary item with children keeps its own amount.
+    EXPECT_EQ(x.cell(s3, "F" + row)->formula, "ROUND(D" + row + "*E" + row + ",2)");
+  }
+  EXPECT_EQ(x.cell(s3, "F43")->formula, "0") << "a summary item without children";
+  EXPECT_FALSE(x.cell(s3, "D43"));
+  EXPECT_EQ(x.text(s3, "H44"), "1") << "a parent in another bill counts as one level";
+  EXPECT_FALSE(x.cell(s3, "A45"));
+  EXPECT_EQ(x.cell(s3, "F46")->formula, "SUMIF(H3:H44,0,F3:F44)");
+  EXPECT_EQ(x.cell("Summary", "C5")->formula, "'Bill 3 Bill 3'!F46");
+  EXPECT_EQ(x.cell("Summary", "C6")->formula, "'Bill 3 Bill 3 (2)'!F4");
+  EXPECT_EQ(x.cell("Summary", "C7")->formula, "SUM(C3:C6)");
+}
+
+TEST_F(BoqWorkbookExportTest, ProjectWithoutBillsHasOnlyTheSummary) {
+  exec("UPDATE bills SET deleted_at = '2026-01-01T00:00:00+00:00'");
+  const auto path = file("empty.xlsx");
+  ASSERT_EQ(export_boq(path, true).kind, Envelope::Kind::Ok);
+  XlsxPackage x(path);
+  EXPECT_EQ(x.sheet_names(), (std::vector<std::string>{"Summary"}));
+  EXPECT_EQ(x.text("Summary", "D2"), "% of total");
+  EXPECT_EQ(x.text("Summary", "B3"), "Total");
+  EXPECT_EQ(x.cell("Summary", "C3")->formula, "0");
+  EXPECT_EQ(x.cell("Summary", "C3")->value, "0");
 }
 
 TEST_F(BoqWorkbookExportTest, PlainCopyHasNoKeyColumnAndIsRecordedAsBoq) {

@@ -21,6 +21,16 @@ struct PackageCell {
   std::string type;     // the t attribute: "s", "str", "n" (empty) …
   std::string value;    // shared strings resolved; the cached result for formulas
   std::string formula;  // without "="
+  int style = 0;        // the s attribute: index into the cell formats
+};
+
+// What a cell's format sets, as far as the BoQ workbook uses it.
+struct PackageStyle {
+  std::string number_format;  // the format code; empty for the general format
+  bool bold = false;
+  int indent = 0;
+  bool wrap = false;
+  std::string vertical;
 };
 
 class XlsxPackage {
@@ -66,6 +76,35 @@ class XlsxPackage {
   std::string text(const std::string& sheet, const std::string& ref) const {
     auto c = cell(sheet, ref);
     return c ? c->value : std::string();
+  }
+  PackageStyle style(const std::string& sheet, const std::string& ref) const {
+    auto c = cell(sheet, ref);
+    pugi::xml_document doc;
+    doc.load_string(member("xl/styles.xml").c_str());
+    pugi::xml_node ss = doc.child("styleSheet");
+    std::vector<pugi::xml_node> xfs, fonts;
+    for (auto xf : ss.child("cellXfs").children("xf")) xfs.push_back(xf);
+    for (auto f : ss.child("fonts").children("font")) fonts.push_back(f);
+    pugi::xml_node xf = xfs.at(static_cast<size_t>(c ? c->style : 0));
+    PackageStyle out;
+    const int id = xf.attribute("numFmtId").as_int();
+    for (auto nf : ss.child("numFmts").children("numFmt"))
+      if (nf.attribute("numFmtId").as_int() == id) out.number_format = nf.attribute("formatCode").value();
+    out.bold = static_cast<bool>(fonts.at(xf.attribute("fontId").as_uint()).child("b"));
+    out.indent = xf.child("alignment").attribute("indent").as_int();
+    out.wrap = xf.child("alignment").attribute("wrapText").as_bool();
+    out.vertical = xf.child("alignment").attribute("vertical").value();
+    return out;
+  }
+  // The stored width of a 1-based column; 0 when none is set.
+  double column_width(const std::string& sheet, int column) const {
+    pugi::xml_document doc;
+    doc.load_string(member(sheets_.at(sheet).part).c_str());
+    for (pugi::xml_node col : doc.child("worksheet").child("cols").children("col")) {
+      if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
+        return col.attribute("width").as_double();
+    }
+    return 0;
   }
   // 1-based column numbers hidden by a <col> element.
   bool column_hidden(const std::string& sheet, int column) const {
@@ -131,6 +170,7 @@ class XlsxPackage {
           PackageCell cell;
           cell.type = c.attribute("t").value();
           cell.formula = c.child("f").text().get();
+          cell.style = c.attribute("s").as_int();
           if (cell.type == "s") {
             cell.value = shared_.at(static_cast<size_t>(c.child("v").text().as_int()));
           } else if (cell.type == "inlineStr") {

@@ -183,6 +183,46 @@ TEST(SheetWriter, TracksWidthsAndCapsThemWhenApplied) {
   EXPECT_NEAR(w[4], 70.71, 0.01);  // 112 capped at 70
 }
 
+TEST(SheetWriter, NewerFunctionsAreStoredWithTheirPrefix) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ROUND(D3*E3,2)", "ROUND(D3*E3,2)"},
+      {"SUMIF(H3:H5,0,F3:F5)+SUMPRODUCT(A1:A2,B1:B2)+MIN(A1,B1)",
+       "SUMIF(H3:H5,0,F3:F5)+SUMPRODUCT(A1:A2,B1:B2)+MIN(A1,B1)"},
+      {"IF(ROUND(C5,2)=0,0,C3/C5)", "IF(ROUND(C5,2)=0,0,C3/C5)"},
+      {"STDEV.S(B1:B10)", "_xlfn.STDEV.S(B1:B10)"},
+      {"IFERROR(XLOOKUP(A1,B1:B3,C1:C3),T.DIST.2T(A1,2))",
+       "IFERROR(_xlfn.XLOOKUP(A1,B1:B3,C1:C3),_xlfn.T.DIST.2T(A1,2))"},
+      {"concat(A1,\"ACOT(\")", "_xlfn.concat(A1,\"ACOT(\")"},
+      {"'ACOT (2)'!A1+ACOT(1)", "'ACOT (2)'!A1+_xlfn.ACOT(1)"},
+      {"FILTER(A1:A5,A1:A5>0)", "_xlfn._xlws.FILTER(A1:A5,A1:A5>0)"},
+      {"_xlfn.STDEV.S(A1:A2)+STDEV.P(A1:A2)", "_xlfn.STDEV.S(A1:A2)+STDEV.P(A1:A2)"},
+  };
+  ScratchDir dir;
+  const auto file = dir / "formulas.xlsx";
+  XlsxWorkbook wb = new_workbook(file);
+  WorkbookFormats f = build_workbook_formats(wb);
+  lxw_error e = LXW_NO_ERROR;
+  SheetWriter sheet;
+  ASSERT_EQ(begin_sheet(add_worksheet(wb, "Formulas", e), f, "Title", {"A"}, sheet), LXW_NO_ERROR);
+  uint32_t row = 2;
+  for (const auto& c : cases) {
+    ASSERT_EQ(write_formula_cell(sheet, row++, 0, c.first, Decimal(1), f.money_format), LXW_NO_ERROR);
+  }
+  ASSERT_EQ(wb.save(), LXW_NO_ERROR);
+
+  ZipArchive::OpenError oe;
+  auto zip = ZipArchive::open(file, oe);
+  ASSERT_TRUE(zip);
+  pugi::xml_document doc;
+  doc.load_string(zip->read("xl/worksheets/sheet1.xml")->c_str());
+  std::map<std::string, std::string> stored;
+  for (pugi::xml_node r : doc.child("worksheet").child("sheetData").children("row")) {
+    for (pugi::xml_node c : r.children("c")) stored[c.attribute("r").value()] = c.child("f").text().get();
+  }
+  row = 3;
+  for (const auto& c : cases) EXPECT_EQ(stored["A" + std::to_string(row++)], c.second) << c.first;
+}
+
 TEST(SheetWriter, WriterErrorsComeBackUnchanged) {
   ScratchDir dir;
   XlsxWorkbook wb = new_workbook(dir / "errors.xlsx");

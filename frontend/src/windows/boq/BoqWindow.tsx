@@ -30,7 +30,7 @@ import { toProblem } from "../../lib/errors";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../registry";
-import { buildRows, duplicateIds, formatNumber, mergePatch, pastedRows, searchMatcher, type GridRow } from "./boqModel";
+import { buildRows, duplicateIds, formatNumber, mergePatch, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, type ActiveCell } from "./BoqGrid";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
@@ -253,6 +253,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const rowOf = (key: string | undefined) => rows.find((r) => r.key === key);
   const activeRow = rowOf(active?.row);
   const activeItem = activeRow?.kind === "item" ? activeRow.item : null;
+  // The active item's parent as the grid draws it; only such an item can be outdented.
+  const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
   // Changes run one after another, each with the version the last answer left.
@@ -335,7 +337,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     const item = {
       billId: parent ? parent.billId : activeBillId,
       afterId: sub ? null : (parent?.id ?? null),
-      parentId: sub ? parent!.id : (parent?.parentId ?? null),
+      parentId: sub ? parent!.id : activeParent,
       ref: "",
       description: "",
       unit: "",
@@ -370,7 +372,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   };
   const indent = (on: boolean) => {
     const it = activeItem;
-    if (!canWrite || !it || (!on && it.parentId === null)) return;
+    if (!canWrite || !it || (!on && activeParent === null)) return;
     void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) });
   };
   const renumber = () => {
@@ -496,7 +498,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
             <button type="button" className="btn" disabled={!activeItem} onClick={() => indent(true)} title="Alt+→">
               Indent
             </button>
-            <button type="button" className="btn" disabled={!activeItem || activeItem.parentId === null} onClick={() => indent(false)} title="Alt+←">
+            <button type="button" className="btn" disabled={activeParent === null} onClick={() => indent(false)} title="Alt+←">
               Outdent
             </button>
             <span className="aw-bar-sep" />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { buildRows, compareDecimal, compareText, formatNumber, mergePatch, subtreeIds, type GridRow, type RowOptions } from "./boqModel";
+import { buildRows, compareDecimal, compareText, formatNumber, mergePatch, subtreeIds, treeParentId, type GridRow, type RowOptions } from "./boqModel";
 
 function bill(id: number, no: string): BillRow {
   return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };
@@ -47,6 +47,16 @@ describe("buildRows", () => {
     const s = shape(buildRows(view(odd), plain));
     expect(s.slice(0, 3)).toEqual(["B1", "1", "2"]);
     expect(s.filter((x) => x.trim() === "3" || x.trim() === "4")).toHaveLength(2);
+  });
+
+  it.each([
+    ["a live parent of the same bill", item(2, 1, 1), 1],
+    ["no parent", item(2, 1, null), null],
+    ["a parent in another bill", item(2, 1, 6), null],
+    ["a parent that is not in the view", item(2, 1, 99), null],
+    ["itself as parent", item(2, 1, 2), null],
+  ])("gives the tree parent of an item with %s", (_, it2, want) => {
+    expect(treeParentId(view([item(1, 1, null), it2, item(6, 2, null)]), it2)).toBe(want);
   });
 
   it("folds bills and summary items", () => {

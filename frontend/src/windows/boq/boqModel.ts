@@ -172,6 +172,14 @@ function billTree(items: ItemRow[]): { roots: ItemRow[]; children: Map<number, I
   return { roots, children };
 }
 
+// The item's parent in the tree the grid draws: null when its parent link
+// names no live item of the same bill, since such an item stands at the top level.
+export function treeParentId(view: BoqView, item: ItemRow): number | null {
+  if (item.parentId === null || item.parentId === item.id) return null;
+  const parent = view.items.find((i) => i.id === item.parentId);
+  return parent && parent.billId === item.billId ? parent.id : null;
+}
+
 // Every item that passes `keep`, with the chain of its parents.
 export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<number> {
   const byId = new Map(view.items.map((i) => [i.id, i]));

@@ -1,6 +1,7 @@
-// The BoQ grid's columns: the item fields a user can show, their headings,
-// default widths and how a cell is edited. Codes and user-defined fields add
-// columns of their own, named `code:<type id>` and `udf:<field id>`.
+// The BoQ grid's columns: the item fields a user can show, their headings and
+// how a cell is edited (default widths and visibility live with the
+// arrangement). Codes and user-defined fields add columns of their own,
+// named `code:<type id>` and `udf:<field id>`.
 import type { CodeType, Resource, Udf } from "../../generated/bindings";
 
 export type Editor = "text" | "number" | "select" | "none";
@@ -33,18 +34,8 @@ const BASE_COLUMNS: ColumnDef[] = [
   { id: "bill", label: "Bill", numeric: false, editor: "none" },
 ];
 
-export const DEFAULT_VISIBLE = ["ref", "description", "unit", "qty", "rate", "amount", "remarks"];
-export const DEFAULT_DECIMALS = 2;
-
 // Columns the find-and-replace command searches.
 export const REPLACE_FIELDS = ["ref", "description", "unit", "section", "remarks", "activityCode"];
-
-export function defaultWidth(id: string, numeric: boolean): number {
-  if (id === "description") return 380;
-  if (id === "remarks") return 220;
-  if (id === "ref" || numeric) return 120;
-  return 110;
-}
 
 export function allColumns(codeTypes: CodeType[], udfs: Udf[], resources: Resource[]): ColumnDef[] {
   const cols = BASE_COLUMNS.map((c) =>

@@ -14,6 +14,7 @@ import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { isBlank } from "../../codes/codesText";
 import "../../admin.css";
 import "./dialogs.css";
 
@@ -167,12 +168,12 @@ export function AssignCodesDialog(props: {
           className="bd-inline"
           onSubmit={(e) => {
             e.preventDefault();
-            if (newCode.trim()) void addValue();
+            if (!isBlank(newCode)) void addValue();
           }}
         >
           <Field label="New value code" value={newCode} onChange={setNewCode} />
           <Field label="Description" value={newDescription} onChange={setNewDescription} />
-          <button className="btn" disabled={busy || !newCode.trim()}>
+          <button className="btn" disabled={busy || isBlank(newCode)}>
             Create
           </button>
         </form>
@@ -181,11 +182,11 @@ export function AssignCodesDialog(props: {
         className="bd-inline"
         onSubmit={(e) => {
           e.preventDefault();
-          if (newType.trim()) void addType();
+          if (!isBlank(newType)) void addType();
         }}
       >
         <Field label="New code type" placeholder="e.g. Zone" value={newType} onChange={setNewType} />
-        <button className="btn" disabled={busy || !newType.trim()}>
+        <button className="btn" disabled={busy || isBlank(newType)}>
           Add code type
         </button>
       </form>

@@ -1,18 +1,13 @@
 // The BoQ window's filter: a list of rules on item columns, codes and
 // user-defined fields, and the user's own saved filters to load or add to.
+// Every save adds a new filter; nothing here changes or removes a saved one.
 import { useEffect, useState } from "react";
-import {
-  deleteFilter,
-  listCodeTypes,
-  listFilters,
-  listUdfs,
-  saveFilter,
-  type SavedFilter,
-} from "../../../generated/bindings";
+import { listCodeTypes, listFilters, listUdfs, saveFilter, type SavedFilter } from "../../../generated/bindings";
 import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { isBlank } from "../../codes/codesText";
 import { allColumns, type ColumnDef } from "../columns";
 import { emptyRules, FILTER_OPS, newRule, rulesFromJson, rulesToJson, type FilterRule, type FilterRules } from "./arrangement";
 import "../../admin.css";
@@ -71,22 +66,6 @@ export function FiltersDialog(props: {
     }
   };
 
-  const remove = async () => {
-    const f = saved.find((s) => String(s.id) === chosen);
-    if (!f || f.id === null) return;
-    setBusy(true);
-    setError(null);
-    try {
-      await deleteFilter({ id: f.id });
-      setChosen("");
-      setSaved(await listFilters());
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   // A rule on a field that is no longer offered still shows under its key.
   const fieldChoices = (rule: FilterRule) =>
     fields.some((f) => f.id === rule.field) ? fields : [...fields, { id: rule.field, label: rule.field } as ColumnDef];
@@ -128,22 +107,17 @@ export function FiltersDialog(props: {
       <Notice tone="error" testId="dialog-error">
         {error}
       </Notice>
-      <div className="bd-inline">
-        <label className="field">
-          <span>Saved filters</span>
-          <select className="input" value={chosen} onChange={(e) => load(e.target.value)} aria-label="Saved filters">
-            <option value="">Load a saved filter…</option>
-            {saved.map((f) => (
-              <option key={f.id ?? f.name} value={String(f.id)}>
-                {f.name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <button type="button" className="btn btn-danger" disabled={busy || !chosen} onClick={() => void remove()}>
-          Delete
-        </button>
-      </div>
+      <label className="field">
+        <span>Saved filters</span>
+        <select className="input" value={chosen} onChange={(e) => load(e.target.value)} aria-label="Saved filters">
+          <option value="">Load a saved filter…</option>
+          {saved.map((f) => (
+            <option key={f.id ?? f.name} value={String(f.id)}>
+              {f.name}
+            </option>
+          ))}
+        </select>
+      </label>
 
       <label className="field">
         <span>Match</span>
@@ -215,11 +189,11 @@ export function FiltersDialog(props: {
         style={{ marginTop: 14 }}
         onSubmit={(e) => {
           e.preventDefault();
-          if (name.trim() && draft.rules.length > 0) void save();
+          if (!isBlank(name) && draft.rules.length > 0) void save();
         }}
       >
         <Field label="Name to save as" value={name} onChange={setName} />
-        <button className="btn btn-primary" disabled={busy || !name.trim() || draft.rules.length === 0}>
+        <button className="btn btn-primary" disabled={busy || isBlank(name) || draft.rules.length === 0}>
           Save
         </button>
       </form>

@@ -1,8 +1,10 @@
 // Reads a BoQ workbook or PDF into a preview, shows its bills and what the
 // reader noticed, and saves it. The preview goes back exactly as it came, so
-// what the user saw is what is stored.
+// what the user saw is what is stored. A PDF the reader finds no rows in can
+// be read by the AI assistant instead, whose preview is shown the same way.
 import { useEffect, useRef, useState } from "react";
 import {
+  aiReadBoq,
   importBoqPreview,
   loadBoq,
   previewBoqImport,
@@ -29,6 +31,12 @@ export function billTarget(no: string, projectBillNos: readonly string[]): strin
   return projectBillNos.some((b) => b.toUpperCase() === key) ? `adds to bill ${no}` : "new bill";
 }
 
+// The reader's preview of a PDF without rows is not shown: the user is asked
+// whether the assistant should read the file instead.
+export function asksForAssistant(path: string, preview: ImportPreview): boolean {
+  return preview.rows.length === 0 && path.toLowerCase().endsWith(".pdf");
+}
+
 export function ImportPreviewDialog(props: {
   projectId: number;
   version: number;
@@ -36,8 +44,6 @@ export function ImportPreviewDialog(props: {
   onClose: () => void;
   // The numbers of the project's bills; read from the project when not given.
   billNos?: string[];
-  // Offered when a PDF yields no rows; without it the empty preview is shown.
-  onReadPdfWithAssistant?: (path: string) => void;
 }) {
   const shell = useShell();
   const [path, setPath] = useState<string | null>(null);
@@ -64,13 +70,9 @@ export function ImportPreviewDialog(props: {
     setBusy(true);
     try {
       const pv = await previewBoqImport({ path: p });
-      if (pv.rows.length === 0 && p.toLowerCase().endsWith(".pdf") && props.onReadPdfWithAssistant) {
-        setAskAssistant(true);
-        setPreview(null);
-      } else {
-        setAskAssistant(false);
-        setPreview(pv);
-      }
+      const ask = asksForAssistant(p, pv);
+      setAskAssistant(ask);
+      setPreview(ask ? null : pv);
     } catch (e) {
       setPreview(null);
       setError(errorMessage(e));
@@ -94,6 +96,20 @@ export function ImportPreviewDialog(props: {
     );
   }, [props.projectId, props.billNos]);
 
+  const readWithAssistant = async (p: string) => {
+    setAskAssistant(false);
+    setError(null);
+    setBusy(true);
+    try {
+      setPreview(await aiReadBoq({ path: p }));
+    } catch (e) {
+      setPreview(null);
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
   const save = async () => {
     if (!preview) return;
     setBusy(true);
@@ -112,22 +128,15 @@ export function ImportPreviewDialog(props: {
   if (askAssistant && path) {
     return (
       <Dialog
-        title="Import BOQ — preview"
+        title="Import BOQ"
         onClose={props.onClose}
-        testId="import-preview-dialog"
+        testId="import-ask-assistant"
         footer={
           <>
             <button type="button" className="btn" onClick={props.onClose}>
               No
             </button>
-            <button
-              type="button"
-              className="btn btn-primary"
-              onClick={() => {
-                props.onReadPdfWithAssistant?.(path);
-                props.onClose();
-              }}
-            >
+            <button type="button" className="btn btn-primary" onClick={() => void readWithAssistant(path)}>
               Yes
             </button>
           </>
@@ -166,6 +175,7 @@ export function ImportPreviewDialog(props: {
         {error}
       </Notice>
       {path && <p className="mono muted">{path}</p>}
+      {busy && !preview && <p className="muted">Reading…</p>}
       {preview && (
         <>
           <div className="bd-table-wrap">

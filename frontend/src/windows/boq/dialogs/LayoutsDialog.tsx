@@ -6,6 +6,7 @@ import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { isBlank } from "../../codes/codesText";
 import { arrangementFromLayout, layoutFromArrangement, LAYOUT_UNREADABLE, type GridArrangement } from "./arrangement";
 import "../../admin.css";
 import "./dialogs.css";
@@ -115,7 +116,7 @@ export function LayoutsDialog(props: {
         className="bd-inline"
         onSubmit={(e) => {
           e.preventDefault();
-          if (name.trim()) void saveNew();
+          if (!isBlank(name)) void saveNew();
         }}
       >
         <Field label="Save current layout as" value={name} onChange={setName} />
@@ -123,7 +124,7 @@ export function LayoutsDialog(props: {
           <input type="checkbox" checked={shared} onChange={(e) => setShared(e.target.checked)} />
           <span>Share with project</span>
         </label>
-        <button className="btn btn-primary" disabled={busy || !name.trim()}>
+        <button className="btn btn-primary" disabled={busy || isBlank(name)}>
           Save
         </button>
       </form>
