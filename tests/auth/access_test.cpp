@@ -114,7 +114,7 @@ TEST_F(AccessTest, SessionJsonTakesTheHighestAccessAndRolesInTheirOrder) {
   exec("UPDATE users SET must_change_password = 1 WHERE username = 'mixed'");
   sign_in_as(id);
   auto e = call("current_session");
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   const Json& s = e.value;
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
@@ -188,10 +188,10 @@ TEST_F(AccessTest, CommandsOfTheUsersWindowApplyTheRuleWithoutAProject) {
     sign_in_as(c.user);
     auto e = call(c.command, c.args);
     if (*c.expected == '\0') {
-      EXPECT_TRUE(is_ok(e)) << error_text(e);
+      EXPECT_TRUE(is_ok(e)) << message_of(e);
     } else {
-      EXPECT_EQ(error_kind(e), "forbidden");
-      EXPECT_EQ(error_text(e), c.expected);
+      EXPECT_EQ(kind_of(e), "forbidden");
+      EXPECT_EQ(message_of(e), c.expected);
     }
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
@@ -207,10 +207,10 @@ TEST_F(AccessTest, TheGateSignsOutInactiveAndDeletedUsers) {
     sql.replace(sql.find('?'), 1, std::to_string(admin));
     exec(sql);
     auto e = call("list_users");
-    EXPECT_EQ(error_kind(e), "notLoggedIn");
-    EXPECT_EQ(error_text(e), "Please log in.");
+    EXPECT_EQ(kind_of(e), "notLoggedIn");
+    EXPECT_EQ(message_of(e), "Please log in.");
     EXPECT_FALSE(read_session(state).user_id.has_value());
-    EXPECT_EQ(error_text(call("list_users")), "Please log in.");
+    EXPECT_EQ(message_of(call("list_users")), "Please log in.");
   }
 }
 
@@ -224,7 +224,7 @@ TEST_F(AccessTest, CurrentSessionAnswersNullWhereTheGateWouldRefuse) {
 
   ASSERT_TRUE(is_ok(call("lock_session")));
   EXPECT_TRUE(call("current_session").value.is_null());
-  EXPECT_EQ(error_text(call("list_users")), "Please log in.");
+  EXPECT_EQ(message_of(call("list_users")), "Please log in.");
   EXPECT_EQ(read_session(state).user_id, admin);  // the lock keeps the user
 
   sign_in_as(admin);
@@ -238,11 +238,11 @@ TEST_F(AccessTest, ALockedSlotIsTestedBeforeTheWorkspace) {
   sign_in_as(admin);
   close_workspace_db(state);
   sign_in_as(admin);
-  EXPECT_EQ(error_kind(call("list_users")), "noWorkspace");
-  EXPECT_EQ(error_text(call("list_users")), "No workspace is open.");
+  EXPECT_EQ(kind_of(call("list_users")), "noWorkspace");
+  EXPECT_EQ(message_of(call("list_users")), "No workspace is open.");
   EXPECT_TRUE(call("current_session").value.is_null());
   ASSERT_TRUE(is_ok(call("lock_session")));
-  EXPECT_EQ(error_text(call("list_users")), "Please log in.");
+  EXPECT_EQ(message_of(call("list_users")), "Please log in.");
 }
 
 }  // namespace

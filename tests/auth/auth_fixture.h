@@ -88,15 +88,4 @@ class AuthFixture : public WorkspaceFixture {
   }
 };
 
-// The answer's parts, for short assertions.
-inline bool is_ok(const Envelope& e) { return e.kind == Envelope::Kind::Ok; }
-inline std::string error_text(const Envelope& e) {
-  if (e.kind == Envelope::Kind::Error) return e.value.value("message", "");
-  if (e.kind == Envelope::Kind::Rejected) return "rejected: " + e.value.get<std::string>();
-  return "ok";
-}
-inline std::string error_kind(const Envelope& e) {
-  return e.kind == Envelope::Kind::Error ? e.value.value("kind", "") : "";
-}
-
 }  // namespace corvane::testing

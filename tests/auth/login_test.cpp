@@ -30,12 +30,12 @@ TEST_F(LoginTest, FirstAdministratorOwnsEveryProjectAndIsSignedIn) {
        "SELECT 'P2', id, 'B', 'Deleted', 'x', 'x', 'x' FROM eps_nodes LIMIT 1");
 
   auto shortpw = call("setup_first_admin", {{"name", "Ada"}, {"username", "admin"}, {"password", "short"}});
-  EXPECT_EQ(error_text(shortpw), "Passwords must be at least 10 characters.");
+  EXPECT_EQ(message_of(shortpw), "Passwords must be at least 10 characters.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 0);
   EXPECT_FALSE(read_session(state).user_id.has_value());
 
   auto e = call("setup_first_admin", {{"name", " Ada Lovelace "}, {"username", " Admin "}, {"password", kPassword}});
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value["username"], "Admin");
   EXPECT_EQ(e.value["name"], "Ada Lovelace");
   EXPECT_EQ(e.value["isAdmin"], true);
@@ -48,8 +48,8 @@ TEST_F(LoginTest, FirstAdministratorOwnsEveryProjectAndIsSignedIn) {
             R"({"username":" Admin "})");
 
   auto again = call("setup_first_admin", {{"name", "Eve"}, {"username", "eve"}, {"password", kPassword}});
-  EXPECT_EQ(error_kind(again), "forbidden");
-  EXPECT_EQ(error_text(again), "An Administrator already exists.");
+  EXPECT_EQ(kind_of(again), "forbidden");
+  EXPECT_EQ(message_of(again), "An Administrator already exists.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 1);
 
   // With every user deleted the workspace needs a first Administrator again.
@@ -64,7 +64,7 @@ TEST_F(LoginTest, NamesAreTrimmedAndComparedWithoutCasePasswordsAreNot) {
   ASSERT_TRUE(is_ok(call("lock_session")));
 
   auto e = login(" \u3000SAM.site\t", kPassword);
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value["userId"], id);
   EXPECT_EQ(e.value["username"], "Sam.Site");
   // The sign-in replaced the other user's locked session.
@@ -73,7 +73,7 @@ TEST_F(LoginTest, NamesAreTrimmedAndComparedWithoutCasePasswordsAreNot) {
   EXPECT_NE(scalar("SELECT last_login_at FROM users WHERE id = " + std::to_string(id)), "NULL");
   EXPECT_EQ(events("login"), 1);
 
-  EXPECT_EQ(error_text(login("sam.site", std::string(kPassword) + " ")), kBad);
+  EXPECT_EQ(message_of(login("sam.site", std::string(kPassword) + " ")), kBad);
   EXPECT_EQ(count("SELECT failed_attempts FROM users WHERE id = " + std::to_string(id)), 1);
   EXPECT_EQ(read_session(state).user_id, id);  // a failure leaves the slot alone
 }
@@ -83,8 +83,8 @@ TEST_F(LoginTest, UnknownAndDeletedNamesWriteNothing) {
   exec("UPDATE users SET deleted_at = 'x'");
   for (const char* name : {"gone", "never-was"}) {
     auto e = login(name, kPassword);
-    EXPECT_EQ(error_kind(e), "invalid");
-    EXPECT_EQ(error_text(e), kBad);
+    EXPECT_EQ(kind_of(e), "invalid");
+    EXPECT_EQ(message_of(e), kBad);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
   EXPECT_EQ(count("SELECT failed_attempts FROM users"), 0);
@@ -95,10 +95,10 @@ TEST_F(LoginTest, FiveWrongPasswordsLockForFiveMinutes) {
   add_user({"sam", {"site"}});
   auto failed = [&] { return count("SELECT failed_attempts FROM users"); };
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(error_text(login("sam", "wrong password")), kBad);
+    EXPECT_EQ(message_of(login("sam", "wrong password")), kBad);
     EXPECT_EQ(failed(), i);
   }
-  EXPECT_EQ(error_text(login("sam", "wrong password")), "Too many failed attempts. Try again in 5 minute(s).");
+  EXPECT_EQ(message_of(login("sam", "wrong password")), "Too many failed attempts. Try again in 5 minute(s).");
   EXPECT_EQ(failed(), 0);
   EXPECT_EQ(scalar("SELECT locked_until FROM users"), "2026-03-01T09:05:00+00:00");
   EXPECT_EQ(events("login_failed"), 5);
@@ -113,12 +113,12 @@ TEST_F(LoginTest, FiveWrongPasswordsLockForFiveMinutes) {
   };
   for (const auto& s : during) {
     set_test_clock(make_utc_time(2026, 3, 1, 9, 0, 0) + s.at);
-    EXPECT_EQ(error_text(login("sam", kPassword)), s.expected);  // even the right password
+    EXPECT_EQ(message_of(login("sam", kPassword)), s.expected);  // even the right password
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 5);
 
   set_test_clock(make_utc_time(2026, 3, 1, 9, 5, 0));
-  EXPECT_EQ(error_text(login("sam", "wrong password")), kBad);
+  EXPECT_EQ(message_of(login("sam", "wrong password")), kBad);
   EXPECT_EQ(failed(), 1);
   EXPECT_EQ(scalar("SELECT locked_until FROM users"), "NULL");
   ASSERT_TRUE(is_ok(login("sam", kPassword)));
@@ -129,11 +129,11 @@ TEST_F(LoginTest, FiveWrongPasswordsLockForFiveMinutes) {
 TEST_F(LoginTest, AnInactiveAccountIsDisabledButItsFailuresCount) {
   add_user({"idle", {"site"}, "full", false});
   auto e = login("idle", kPassword);
-  EXPECT_EQ(error_text(e), "This account is disabled.");
+  EXPECT_EQ(message_of(e), "This account is disabled.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
   for (int i = 0; i < 5; ++i) (void)login("idle", "wrong password");
   EXPECT_NE(scalar("SELECT locked_until FROM users"), "NULL");
-  EXPECT_EQ(error_text(login("idle", kPassword)), "Too many failed attempts. Try again in 5 minute(s).");
+  EXPECT_EQ(message_of(login("idle", kPassword)), "Too many failed attempts. Try again in 5 minute(s).");
 }
 
 TEST_F(LoginTest, ALockedUntilThatIsNotATimeDoesNotLock) {
@@ -148,7 +148,7 @@ TEST_F(LoginTest, ParallelGuessesCannotGoPastTheLockOut) {
   std::vector<std::string> answers(kGuesses);
   std::vector<std::thread> threads;
   for (int i = 0; i < kGuesses; ++i)
-    threads.emplace_back([&, i] { answers[i] = error_text(login("sam", "guess " + std::to_string(i))); });
+    threads.emplace_back([&, i] { answers[i] = message_of(login("sam", "guess " + std::to_string(i))); });
   for (auto& t : threads) t.join();
   int bad = 0, locked = 0;
   for (const auto& a : answers) {
@@ -160,30 +160,30 @@ TEST_F(LoginTest, ParallelGuessesCannotGoPastTheLockOut) {
   EXPECT_EQ(locked, kGuesses - 4);
   EXPECT_EQ(events("login_failed"), 5);
   EXPECT_NE(scalar("SELECT locked_until FROM users"), "NULL");
-  EXPECT_EQ(error_text(login("sam", kPassword)), "Too many failed attempts. Try again in 5 minute(s).");
+  EXPECT_EQ(message_of(login("sam", kPassword)), "Too many failed attempts. Try again in 5 minute(s).");
 }
 
 TEST_F(LoginTest, LockAndUnlockKeepTheSameUser) {
   EXPECT_TRUE(is_ok(call("lock_session")));  // nobody signed in: nothing to lock
   EXPECT_FALSE(read_session(state).locked);
-  EXPECT_EQ(error_text(call("unlock_session", {{"password", kPassword}})), "Please log in.");
+  EXPECT_EQ(message_of(call("unlock_session", {{"password", kPassword}})), "Please log in.");
 
   const int32_t id = add_admin();
   ASSERT_TRUE(is_ok(login("admin", kPassword)));
   const std::string first_login = scalar("SELECT last_login_at FROM users");
   ASSERT_TRUE(is_ok(call("lock_session")));
   EXPECT_TRUE(read_session(state).locked);
-  EXPECT_EQ(error_text(call("list_users")), "Please log in.");
+  EXPECT_EQ(message_of(call("list_users")), "Please log in.");
 
   auto wrong = call("unlock_session", {{"password", "not the password"}});
-  EXPECT_EQ(error_text(wrong), kBad);
+  EXPECT_EQ(message_of(wrong), kBad);
   EXPECT_TRUE(read_session(state).locked);
   EXPECT_EQ(count("SELECT failed_attempts FROM users"), 1);
   EXPECT_EQ(events("login_failed"), 1);
 
   set_test_clock(clock_now() + 1s);
   auto right = call("unlock_session", {{"password", kPassword}});
-  ASSERT_TRUE(is_ok(right)) << error_text(right);
+  ASSERT_TRUE(is_ok(right)) << message_of(right);
   EXPECT_EQ(right.value["userId"], id);
   EXPECT_FALSE(read_session(state).locked);
   EXPECT_EQ(read_session(state).user_id, id);
@@ -192,7 +192,7 @@ TEST_F(LoginTest, LockAndUnlockKeepTheSameUser) {
   EXPECT_TRUE(is_ok(call("list_users")));
 
   // An open session is checked all the same and stays open on a failure.
-  EXPECT_EQ(error_text(call("unlock_session", {{"password", "not the password"}})), kBad);
+  EXPECT_EQ(message_of(call("unlock_session", {{"password", "not the password"}})), kBad);
   EXPECT_FALSE(read_session(state).locked);
 }
 
@@ -201,7 +201,7 @@ TEST_F(LoginTest, FiveWrongUnlocksLockTheAccountAndTheSessionStaysLocked) {
   sign_in_as(id);
   ASSERT_TRUE(is_ok(call("lock_session")));
   for (int i = 0; i < 4; ++i) (void)call("unlock_session", {{"password", "not the password"}});
-  EXPECT_EQ(error_text(call("unlock_session", {{"password", "not the password"}})),
+  EXPECT_EQ(message_of(call("unlock_session", {{"password", "not the password"}})),
             "Too many failed attempts. Try again in 5 minute(s).");
   EXPECT_TRUE(read_session(state).locked);
 }
@@ -213,7 +213,7 @@ TEST_F(LoginTest, UnlockChecksTheLockedUserNotANewHolderOfTheName) {
 
   // While locked, the account goes inactive: the right password is refused.
   exec("UPDATE users SET active = 0");
-  EXPECT_EQ(error_text(call("unlock_session", {{"password", kPassword}})), "This account is disabled.");
+  EXPECT_EQ(message_of(call("unlock_session", {{"password", kPassword}})), "This account is disabled.");
   EXPECT_TRUE(read_session(state).locked);
 
   // Then it is deleted and an administrator takes the name; even the
@@ -221,7 +221,7 @@ TEST_F(LoginTest, UnlockChecksTheLockedUserNotANewHolderOfTheName) {
   exec("UPDATE users SET deleted_at = 'x'");
   add_user({"sam", {"admin"}});
   auto e = call("unlock_session", {{"password", kPassword}});
-  EXPECT_EQ(error_text(e), kBad);
+  EXPECT_EQ(message_of(e), kBad);
   EXPECT_EQ(read_session(state).user_id, sam);
   EXPECT_TRUE(read_session(state).locked);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE action = 'login'"), 0);
@@ -229,8 +229,8 @@ TEST_F(LoginTest, UnlockChecksTheLockedUserNotANewHolderOfTheName) {
   exec("DELETE FROM user_roles WHERE user_id = " + std::to_string(sam));
   exec("DELETE FROM users WHERE id = " + std::to_string(sam));
   auto missing = call("unlock_session", {{"password", kPassword}});
-  EXPECT_EQ(error_kind(missing), "notFound");
-  EXPECT_EQ(error_text(missing), "Not found.");
+  EXPECT_EQ(kind_of(missing), "notFound");
+  EXPECT_EQ(message_of(missing), "Not found.");
 }
 
 TEST_F(LoginTest, SigningInNeedsAnOpenWorkspace) {
@@ -238,7 +238,7 @@ TEST_F(LoginTest, SigningInNeedsAnOpenWorkspace) {
   for (const char* command : {"login", "setup_first_admin", "unlock_session"}) {
     if (std::string(command) == "unlock_session") start_session(state, 1);
     auto e = call(command, {{"name", "A"}, {"username", "admin"}, {"password", kPassword}});
-    EXPECT_EQ(error_text(e), "No workspace is open.") << command;
+    EXPECT_EQ(message_of(e), "No workspace is open.") << command;
   }
 }
 

@@ -27,8 +27,8 @@ TEST_F(PasswordChangeTest, ChecksComeInOrderAndCountNoFailures) {
   };
   for (const auto& c : cases) {
     auto e = change(c.current, c.next);
-    EXPECT_EQ(error_kind(e), "invalid");
-    EXPECT_EQ(error_text(e), c.expected);
+    EXPECT_EQ(kind_of(e), "invalid");
+    EXPECT_EQ(message_of(e), c.expected);
   }
   EXPECT_EQ(count("SELECT failed_attempts FROM users"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
@@ -41,14 +41,14 @@ TEST_F(PasswordChangeTest, TheNewPasswordReplacesTheOldAndClearsTheDemand) {
   ASSERT_EQ(call("current_session").value["mustChangePassword"], true);
 
   auto e = change(kPassword, "a brand new secret");
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_TRUE(e.value.is_null());
   EXPECT_EQ(read_session(state).user_id, id);
   EXPECT_EQ(call("current_session").value["mustChangePassword"], false);
   EXPECT_EQ(scalar("SELECT user_id || entity || entity_id || IFNULL(before, '-') || IFNULL(after, '-') "
                    "FROM audit_events WHERE action = 'change_password'"),
             std::to_string(id) + "user" + std::to_string(id) + "--");
-  EXPECT_EQ(error_text(call("login", {{"username", "viewer"}, {"password", kPassword}})),
+  EXPECT_EQ(message_of(call("login", {{"username", "viewer"}, {"password", kPassword}})),
             "Incorrect username or password.");
   EXPECT_TRUE(is_ok(call("login", {{"username", "viewer"}, {"password", "a brand new secret"}})));
 }
@@ -59,12 +59,12 @@ TEST_F(PasswordChangeTest, AChangeWhoseAuditRowFailsIsNotKept) {
   exec("UPDATE users SET must_change_password = 1");
   refuse_audit_rows();
   auto e = change(kPassword, "a brand new secret");
-  EXPECT_EQ(error_text(e), "audit refused");
+  EXPECT_EQ(message_of(e), "audit refused");
   EXPECT_EQ(scalar("SELECT must_change_password || password_hash FROM users"), "1" + hash);
 }
 
 TEST_F(PasswordChangeTest, NeedsASession) {
-  EXPECT_EQ(error_text(change(kPassword, "a brand new secret")), "Please log in.");
+  EXPECT_EQ(message_of(change(kPassword, "a brand new secret")), "Please log in.");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(RolesTest, ANewWorkspaceHasTheSevenSystemRoles) {
                                                        {"projects", "role_checklist", "user_guide"})},
   };
   auto e = call("list_roles");
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   ASSERT_EQ(e.value.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const auto& [key, name, modules] = expected[i];
@@ -93,7 +93,7 @@ TEST_F(RolesTest, SettingALevelWritesTheRowAndAuditsBeforeAndAfter) {
   };
   for (const auto& s : steps) {
     auto e = set_access(site, s.module, s.access);
-    ASSERT_TRUE(is_ok(e)) << error_text(e);
+    ASSERT_TRUE(is_ok(e)) << message_of(e);
     EXPECT_TRUE(e.value.is_null());
     EXPECT_EQ(access_of("site", s.module), s.stored);
     EXPECT_EQ(scalar("SELECT before || '|' || after FROM audit_events WHERE entity = 'role' AND action = "
@@ -122,8 +122,8 @@ TEST_F(RolesTest, RefusalsComeInOrderAndChangeNothing) {
   };
   for (const auto& c : cases) {
     auto e = set_access(c.role, c.module, c.access);
-    EXPECT_EQ(error_kind(e), c.kind) << c.expected;
-    EXPECT_EQ(error_text(e), c.expected);
+    EXPECT_EQ(kind_of(e), c.kind) << c.expected;
+    EXPECT_EQ(message_of(e), c.expected);
   }
   EXPECT_EQ(access_of("admin", "users"), "write");
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
@@ -166,8 +166,8 @@ TEST_F(RolesTest, AChangeAppliesFromTheNextCommandOfEveryHolder) {
 TEST_F(RolesTest, AChangeWhoseAuditRowFailsIsNotKept) {
   refuse_audit_rows();
   auto e = set_access(role_id("site"), "measurement", "none");
-  EXPECT_EQ(error_kind(e), "database");
-  EXPECT_EQ(error_text(e), "audit refused");
+  EXPECT_EQ(kind_of(e), "database");
+  EXPECT_EQ(message_of(e), "audit refused");
   EXPECT_EQ(access_of("site", "measurement"), "write");
 }
 

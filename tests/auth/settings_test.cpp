@@ -47,10 +47,10 @@ TEST_F(SettingsTest, NamesAndValuesFollowTheirLimits) {
   for (const auto& c : cases) {
     auto e = set(c.key, c.value);
     if (*c.expected == '\0') {
-      EXPECT_TRUE(is_ok(e)) << c.key << ": " << error_text(e);
+      EXPECT_TRUE(is_ok(e)) << c.key << ": " << message_of(e);
     } else {
-      EXPECT_EQ(error_kind(e), "invalid") << c.key;
-      EXPECT_EQ(error_text(e), c.expected) << c.key;
+      EXPECT_EQ(kind_of(e), "invalid") << c.key;
+      EXPECT_EQ(message_of(e), c.expected) << c.key;
     }
   }
   auto all = call("get_user_settings");
@@ -73,7 +73,7 @@ TEST_F(SettingsTest, EachUserSeesOnlyTheirOwnAndASecondWriteReplaces) {
   EXPECT_EQ(call("get_user_settings").value, Json::object());
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
   sign_in_as(0);
-  EXPECT_EQ(error_text(call("get_user_settings")), "Please log in.");
+  EXPECT_EQ(message_of(call("get_user_settings")), "Please log in.");
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class UsersTest : public AuthFixture {
   int32_t admin = 0;
 };
 
+// A repository result read like a command's answer.
+using testing::message_of;
 template <class T>
 std::string message_of(const Result<T>& r) {
   return r.ok() ? "ok" : r.error().message;
@@ -70,7 +72,7 @@ TEST_F(UsersTest, CreateStoresTheCleanedAccountAndAuditsWithoutSecrets) {
   JsonIn in = {{"name", "  Sara  "}, {"username", " Sara.Q "}, {"email", "  "}, {"edition", "viewer"},
                {"active", false},    {"roles", {"site", "cost"}}};
   auto e = call("create_user", {{"input", in}, {"tempPassword", "  temp-pw  "}});
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   const std::string id = std::to_string(e.value.get<int32_t>());
   EXPECT_EQ(scalar("SELECT name || '|' || username || '|' || IFNULL(email, 'NULL') || '|' || edition || '|' || active "
                    "|| '|' || must_change_password || '|' || length(uuid) FROM users WHERE id = " + id),
@@ -86,7 +88,7 @@ TEST_F(UsersTest, CreateStoresTheCleanedAccountAndAuditsWithoutSecrets) {
   // The temporary password is kept exactly, blanks included, and must be changed.
   exec("UPDATE users SET active = 1 WHERE id = " + id);
   auto in_again = call("login", {{"username", "sara.q"}, {"password", "  temp-pw  "}});
-  ASSERT_TRUE(is_ok(in_again)) << error_text(in_again);
+  ASSERT_TRUE(is_ok(in_again)) << message_of(in_again);
   EXPECT_EQ(in_again.value["mustChangePassword"], true);
 }
 
@@ -109,8 +111,8 @@ TEST_F(UsersTest, CreateRefusalsWriteNothing) {
   };
   for (const auto& c : cases) {
     auto e = call("create_user", {{"input", c.input}, {"tempPassword", c.temp}});
-    EXPECT_EQ(error_kind(e), "invalid") << c.expected;
-    EXPECT_EQ(error_text(e), c.expected);
+    EXPECT_EQ(kind_of(e), "invalid") << c.expected;
+    EXPECT_EQ(message_of(e), c.expected);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM users"), users_before);
   EXPECT_EQ(count("SELECT COUNT(*) FROM user_roles"), users_before);
@@ -142,7 +144,7 @@ TEST_F(UsersTest, UserInputIsReadFromAnObjectOrAnArrayOfSixFields) {
   for (const auto& c : cases) {
     auto e = call("update_user", {{"id", 999}, {"input", c.input}});
     if (c.read) {
-      EXPECT_EQ(error_text(e), "User not found.") << c.input.dump();
+      EXPECT_EQ(message_of(e), "User not found.") << c.input.dump();
     } else {
       ASSERT_EQ(e.kind, Envelope::Kind::Rejected) << c.input.dump();
       EXPECT_TRUE(e.value.get<std::string>().starts_with("invalid args `input` for command `update_user`: "))
@@ -153,7 +155,7 @@ TEST_F(UsersTest, UserInputIsReadFromAnObjectOrAnArrayOfSixFields) {
   auto bad_name = call("update_user", {{"id", 999}, {"input", {{"name", " "}, {"username", "valid.name"},
                                                                   {"edition", "full"}, {"active", true},
                                                                   {"roles", {"site"}}}}});
-  EXPECT_EQ(error_text(bad_name), "Name is required (120 characters at most).");
+  EXPECT_EQ(message_of(bad_name), "Name is required (120 characters at most).");
 }
 
 TEST_F(UsersTest, UpdateReplacesFieldsAndRolesAndAuditsBeforeAndAfter) {
@@ -163,7 +165,7 @@ TEST_F(UsersTest, UpdateReplacesFieldsAndRolesAndAuditsBeforeAndAfter) {
   JsonIn in = {{"name", " Samuel "}, {"username", "SAM"}, {"email", nullptr}, {"edition", "viewer"},
                {"active", true},     {"roles", {"payment"}}};
   auto e = call("update_user", {{"id", sam}, {"input", in}});
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_TRUE(e.value.is_null());
   const std::string id = std::to_string(sam);
   EXPECT_EQ(scalar("SELECT name || '|' || username || '|' || IFNULL(email, 'NULL') || '|' || edition FROM users "
@@ -188,8 +190,8 @@ TEST_F(UsersTest, TheLastActiveFullAdministratorCannotBeRemoved) {
   };
   for (const auto& in : demotions) {
     auto e = call("update_user", {{"id", admin}, {"input", in}});
-    EXPECT_EQ(error_kind(e), "invalid");
-    EXPECT_EQ(error_text(e), "At least one active Administrator with the full edition is required.");
+    EXPECT_EQ(kind_of(e), "invalid");
+    EXPECT_EQ(message_of(e), "At least one active Administrator with the full edition is required.");
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
   EXPECT_TRUE(is_ok(call("update_user", {{"id", admin}, {"input", input("ADMIN", {"admin"})}})));
@@ -214,7 +216,7 @@ TEST_F(UsersTest, TwoAdministratorsDemotingEachOtherAtOnceLeaveOne) {
   std::thread t2(demote, second, "second", std::ref(b));
   t1.join();
   t2.join();
-  EXPECT_EQ(is_ok(a) + is_ok(b), 1) << error_text(a) << " / " << error_text(b);
+  EXPECT_EQ(is_ok(a) + is_ok(b), 1) << message_of(a) << " / " << message_of(b);
   EXPECT_EQ(count("SELECT COUNT(*) FROM user_roles ur JOIN roles r ON r.id = ur.role_id WHERE r.key = 'admin'"), 1);
 }
 
@@ -223,17 +225,17 @@ TEST_F(UsersTest, ResetLiftsTheLockAndDemandsAChange) {
   const int32_t sam = add_user({"sam", {"site"}});
   exec("UPDATE users SET failed_attempts = 0, locked_until = '2026-03-01T09:05:00+00:00'");
 
-  EXPECT_EQ(error_text(call("reset_user_password", {{"id", sam}, {"tempPassword", "123456789"}})),
+  EXPECT_EQ(message_of(call("reset_user_password", {{"id", sam}, {"tempPassword", "123456789"}})),
             "Passwords must be at least 10 characters.");
   auto missing = call("reset_user_password", {{"id", 999}, {"tempPassword", "new-temp-pw"}});
-  EXPECT_EQ(error_kind(missing), "notFound");
-  EXPECT_EQ(error_text(missing), "User not found.");
+  EXPECT_EQ(kind_of(missing), "notFound");
+  EXPECT_EQ(message_of(missing), "User not found.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
 
   ASSERT_TRUE(is_ok(call("reset_user_password", {{"id", sam}, {"tempPassword", "new-temp-pw"}})));
   EXPECT_EQ(scalar("SELECT after IS NULL AND before IS NULL FROM audit_events WHERE action = 'reset_password'"), "1");
   auto e = call("login", {{"username", "sam"}, {"password", "new-temp-pw"}});
-  ASSERT_TRUE(is_ok(e)) << error_text(e);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value["mustChangePassword"], true);
 }
 
@@ -251,8 +253,8 @@ TEST_F(UsersTest, ChangesWhoseAuditRowFailsAreNotKept) {
   };
   for (const auto& c : cases) {
     auto e = call(c.command, c.args);
-    EXPECT_EQ(error_kind(e), "database") << c.command;
-    EXPECT_EQ(error_text(e), "audit refused") << c.command;
+    EXPECT_EQ(kind_of(e), "database") << c.command;
+    EXPECT_EQ(message_of(e), "audit refused") << c.command;
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 2);
   EXPECT_EQ(scalar("SELECT username || must_change_password || password_hash FROM users WHERE id = " +
@@ -271,7 +273,7 @@ TEST_F(UsersTest, ListsShowLiveUsersInByteOrder) {
   exec("UPDATE users SET name = 'Ann Admin' WHERE id = " + std::to_string(admin));
 
   auto list = call("list_users");
-  ASSERT_TRUE(is_ok(list)) << error_text(list);
+  ASSERT_TRUE(is_ok(list)) << message_of(list);
   std::vector<std::string> names;
   for (const auto& u : list.value) names.push_back(u["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"Ann Admin", "Zed", "adam"}));
@@ -284,7 +286,7 @@ TEST_F(UsersTest, ListsShowLiveUsersInByteOrder) {
   EXPECT_EQ(list.value[2]["roles"].size(), 2u);
 
   auto dir = call("user_directory");
-  ASSERT_TRUE(is_ok(dir)) << error_text(dir);
+  ASSERT_TRUE(is_ok(dir)) << message_of(dir);
   ASSERT_EQ(dir.value.size(), 2u);  // the inactive adam is left out
   EXPECT_EQ(dir.value[0]["name"], "Ann Admin");
   EXPECT_EQ(dir.value[0].dump(), Json({{"id", admin}, {"name", "Ann Admin"}, {"username", "admin"},
@@ -298,7 +300,7 @@ TEST_F(UsersTest, ADeactivatedAccountIsSignedOutAtItsNextCommand) {
   const int32_t other = add_user({"other", {"admin"}});
   ASSERT_TRUE(is_ok(call("update_user", {{"id", other}, {"input", input("other", {"admin"}, "full", false)}})));
   sign_in_as(other);
-  EXPECT_EQ(error_text(call("list_users")), "Please log in.");
+  EXPECT_EQ(message_of(call("list_users")), "Please log in.");
   EXPECT_FALSE(read_session(state).user_id.has_value());
 }
 

@@ -25,12 +25,12 @@ class BoqFixture : public WorkspaceFixture {
   // ---- arranging ----
 
   // Users carry no usable password: sessions are opened by filling the slot.
-  int32_t add_user(const std::string& username, const std::string& role) {
+  int32_t add_user(const std::string& username, const std::string& role, const std::string& edition = "full") {
     const std::string now = now_timestamp();
     int32_t id = insert(
-        "INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-        "VALUES (?1, ?2, ?2, 'not-a-hash', ?3, ?3)",
-        new_ulid(), username, now);
+        "INSERT INTO users (uuid, name, username, password_hash, edition, created_at, updated_at) "
+        "VALUES (?1, ?2, ?2, 'not-a-hash', ?3, ?4, ?4)",
+        new_ulid(), username, edition, now);
     insert("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = ?2", id, role);
     return id;
   }
@@ -150,14 +150,5 @@ class BoqFixture : public WorkspaceFixture {
   int32_t admin = 0;
   int32_t project = 0;
 };
-
-inline std::string message_of(const Envelope& e) {
-  if (e.kind == Envelope::Kind::Error) return e.value.value("message", "");
-  if (e.kind == Envelope::Kind::Rejected) return "rejected: " + e.value.get<std::string>();
-  return "ok";
-}
-inline std::string kind_of(const Envelope& e) {
-  return e.kind == Envelope::Kind::Error ? e.value.value("kind", "") : "";
-}
 
 }  // namespace corvane::testing

@@ -32,10 +32,10 @@ class Baselines : public CodesFixture {
   // child of 0.50, in a bill of its own.
   void arrange_summary_bill() {
     const int32_t bill = add_bill("A");
-    const int32_t summary = add_item({bill, "A.1", "Works", 0, 0, std::nullopt, true, 1});
-    add_item({bill, "A.1.1", "Part", 30000, 3350, summary, false, 2});
-    add_item({bill, "A.1.2", "Part", 20000, 10000, summary, false, 3});
-    add_item({bill, "A.1.3", "Extra", 10000, 5000, summary, false, 4, 7});
+    const int32_t summary = add_item({.bill = bill, .ref = "A.1", .summary = true, .sort = 1, .description = "Works"});
+    add_item({.bill = bill, .ref = "A.1.1", .qty_s = 30000, .rate_s = 3350, .parent = summary, .sort = 2, .description = "Part"});
+    add_item({.bill = bill, .ref = "A.1.2", .qty_s = 20000, .rate_s = 10000, .parent = summary, .sort = 3, .description = "Part"});
+    add_item({.bill = bill, .ref = "A.1.3", .qty_s = 10000, .rate_s = 5000, .parent = summary, .sort = 4, .variation = 7, .description = "Extra"});
   }
 };
 
@@ -115,19 +115,19 @@ TEST_F(Baselines, AFailedSnapshotLeavesNothingBehind) {
 TEST_F(Baselines, ComparisonGivesOneRowPerDifference) {
   const int32_t one = add_bill("1", 1);
   const int32_t two = add_bill("2", 2);
-  add_item({one, "1.0", "Heading", 0, 0, std::nullopt, true, 0});
-  add_item({one, "1.1", "Same", 10000, 10000, std::nullopt, false, 1});
-  const int32_t qty = add_item({one, "1.2", "Blockwork", 100000, 50000, std::nullopt, false, 2});
-  const int32_t renamed = add_item({one, "1.3", "Concrete", 20000, 10000, std::nullopt, false, 3});
-  const int32_t gone = add_item({one, "1.4", "Credit", -2500, 10000, std::nullopt, false, 4});
-  const int32_t moved = add_item({one, "1.5", "Moved", 10000, 10000, std::nullopt, false, 5});
+  add_item({.bill = one, .ref = "1.0", .summary = true, .description = "Heading"});
+  add_item({.bill = one, .ref = "1.1", .qty_s = 10000, .rate_s = 10000, .sort = 1, .description = "Same"});
+  const int32_t qty = add_item({.bill = one, .ref = "1.2", .qty_s = 100000, .rate_s = 50000, .sort = 2, .description = "Blockwork"});
+  const int32_t renamed = add_item({.bill = one, .ref = "1.3", .qty_s = 20000, .rate_s = 10000, .sort = 3, .description = "Concrete"});
+  const int32_t gone = add_item({.bill = one, .ref = "1.4", .qty_s = -2500, .rate_s = 10000, .sort = 4, .description = "Credit"});
+  const int32_t moved = add_item({.bill = one, .ref = "1.5", .qty_s = 10000, .rate_s = 10000, .sort = 5, .description = "Moved"});
   const int32_t baseline = take("Contract");
 
   exec("UPDATE boq_items SET qty_s = 120000 WHERE id = " + std::to_string(qty));
   exec("UPDATE boq_items SET description = 'concrete', unit = 'm3' WHERE id = " + std::to_string(renamed));
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(gone));
   exec("UPDATE boq_items SET bill_id = " + std::to_string(two) + " WHERE id = " + std::to_string(moved));
-  add_item({one, "1.6", "New", 20000, 30000, std::nullopt, false, 6});
+  add_item({.bill = one, .ref = "1.6", .qty_s = 20000, .rate_s = 30000, .sort = 6, .description = "New"});
 
   auto r = call("compare_baseline", {{"projectId", project}, {"baselineId", baseline}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);

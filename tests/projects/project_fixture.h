@@ -14,17 +14,6 @@ namespace corvane::testing {
 inline constexpr const char* kAdminPassword = "first admin password";
 inline constexpr const char* kTempPassword = "temporary password";
 
-inline bool is_ok(const Envelope& e) { return e.kind == Envelope::Kind::Ok; }
-// "ok", the error's message, or "rejected: ..." for an argument refusal.
-inline std::string message_of(const Envelope& e) {
-  if (e.kind == Envelope::Kind::Error) return e.value.value("message", "");
-  if (e.kind == Envelope::Kind::Rejected) return "rejected: " + e.value.get<std::string>();
-  return "ok";
-}
-inline std::string kind_of(const Envelope& e) {
-  return e.kind == Envelope::Kind::Error ? e.value.value("kind", "") : "";
-}
-
 class ProjectFixture : public WorkspaceFixture {
  protected:
   void SetUp() override {

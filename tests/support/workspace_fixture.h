@@ -87,4 +87,16 @@ class WorkspaceFixture : public ::testing::Test {
   std::filesystem::path workspace_path;
 };
 
+// The answer's parts, for short assertions: "ok", the error's message, or
+// "rejected: ..." for an argument refusal.
+inline bool is_ok(const Envelope& e) { return e.kind == Envelope::Kind::Ok; }
+inline std::string message_of(const Envelope& e) {
+  if (e.kind == Envelope::Kind::Error) return e.value.value("message", "");
+  if (e.kind == Envelope::Kind::Rejected) return "rejected: " + e.value.get<std::string>();
+  return "ok";
+}
+inline std::string kind_of(const Envelope& e) {
+  return e.kind == Envelope::Kind::Error ? e.value.value("kind", "") : "";
+}
+
 }  // namespace corvane::testing
