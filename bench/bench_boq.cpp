@@ -186,15 +186,15 @@ void BM_LoadBoqCommand(benchmark::State& bench) {
 }
 BENCHMARK(BM_LoadBoqCommand)->Unit(benchmark::kMillisecond);
 
-// The view built and written by its text writer, without the command shell.
+// The view built and written as the drivers send it, without the command shell.
 void BM_BuildAndWriteBoqView(benchmark::State& bench) {
   if (!check(bench)) return;
   auto conn = workspace_connection(boq().state);
   for (auto _ : bench) {
     auto view = build_boq_view(conn.value().get(), boq().admin, boq().project);
     if (!view.ok()) bench.SkipWithError(view.error().message.c_str());
-    std::string text;
-    serialize_boq_view(view.value(), text);
+    const std::string text =
+        to_json_moved(std::move(view).value()).dump(-1, ' ', false, Json::error_handler_t::replace);
     benchmark::DoNotOptimize(text.data());
   }
 }

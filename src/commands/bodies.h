@@ -33,7 +33,7 @@ inline Result<Json> null_or(const Status& st) {
 template <class T>
 Result<Json> json_or(Result<T> r) {
   if (!r.ok()) return std::move(r).error();
-  return to_json_value(r.value());
+  return to_json_moved(std::move(r).value());
 }
 
 // Sets the body of a named row; an unknown name is a programming error.

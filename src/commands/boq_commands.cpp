@@ -11,21 +11,17 @@ namespace corvane {
 namespace {
 
 Result<Json> cmd_load_boq(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(BoqView view, load_boq_view(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
-  return boq_view_json(std::move(view));
+  return json_or(load_boq_view(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
 }
 
 Result<Json> cmd_edit_boq_cells(CommandContext& ctx) {
   const auto edits = ctx.args.record<std::vector<CellEdit>>("edits");
-  CVZ_TRY_ASSIGN(BoqPatch patch, edit_boq_cells(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
-                                                ctx.args.int32("version"), edits));
-  return boq_patch_json(std::move(patch));
+  return json_or(edit_boq_cells(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"), edits));
 }
 
 Result<Json> cmd_undo_boq(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(BoqPatch patch, undo_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
-                                          ctx.args.int32("version"), ctx.args.flag("redo")));
-  return boq_patch_json(std::move(patch));
+  return json_or(
+      undo_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"), ctx.args.flag("redo")));
 }
 
 }  // namespace

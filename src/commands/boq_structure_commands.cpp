@@ -18,79 +18,69 @@
 namespace corvane {
 namespace {
 
-Result<Json> view_answer(Result<BoqView> view) {
-  if (!view.ok()) return std::move(view).error();
-  return boq_view_json(std::move(view).value());
-}
-
 Result<Json> cmd_create_bill(CommandContext& ctx) {
-  return view_answer(insert_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(insert_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                  ctx.args.record<BillInput>("bill")));
 }
 
 Result<Json> cmd_update_bill(CommandContext& ctx) {
-  return view_answer(update_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
+  return json_or(update_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
                                  ctx.args.record<BillInput>("bill")));
 }
 
 Result<Json> cmd_delete_bill(CommandContext& ctx) {
-  return view_answer(delete_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version")));
+  return json_or(delete_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version")));
 }
 
 Result<Json> cmd_move_bill(CommandContext& ctx) {
-  return view_answer(move_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
+  return json_or(move_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
                                ctx.args.int32("direction")));
 }
 
 Result<Json> cmd_add_boq_item(CommandContext& ctx) {
-  return view_answer(add_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(add_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                   ctx.args.record<NewItem>("item")));
 }
 
 Result<Json> cmd_delete_boq_items(CommandContext& ctx) {
-  return view_answer(delete_boq_items(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(delete_boq_items(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                       ctx.args.ids("ids")));
 }
 
 Result<Json> cmd_move_boq_item(CommandContext& ctx) {
-  return view_answer(move_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(move_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                    ctx.args.int32("itemId"), ctx.args.int32("direction")));
 }
 
 Result<Json> cmd_indent_boq_item(CommandContext& ctx) {
-  return view_answer(indent_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(indent_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                      ctx.args.int32("itemId"), ctx.args.flag("indent")));
 }
 
 Result<Json> cmd_move_boq_items_to_bill(CommandContext& ctx) {
-  return view_answer(move_boq_items_to_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
+  return json_or(move_boq_items_to_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
                                             ctx.args.int32("version"), ctx.args.ids("ids"),
                                             ctx.args.int32("billId")));
 }
 
 Result<Json> cmd_renumber_bill(CommandContext& ctx) {
-  return view_answer(renumber_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(renumber_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                    ctx.args.int32("billId")));
 }
 
 Result<Json> cmd_find_replace_boq(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(ReplaceResult result,
-                 find_replace_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(find_replace_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                   ctx.args.record<FindReplace>("request")));
-  Json out = Json::object();
-  out["changed"] = result.changed;
-  out["view"] = boq_view_json(std::move(result.view));
-  return out;
 }
 
 Result<Json> cmd_append_boq_rows(CommandContext& ctx) {
-  return view_answer(insert_import_rows(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
+  return json_or(insert_import_rows(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
                                         ctx.args.int32("version"), ctx.args.opt_int32("billId"),
                                         ctx.args.record<std::vector<ImportRow>>("rows")));
 }
 
 Result<Json> cmd_import_boq_preview(CommandContext& ctx) {
-  return view_answer(save_boq_import(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(save_boq_import(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                      ctx.args.record<ImportPreview>("preview")));
 }
 

@@ -13,14 +13,8 @@ Result<Json> cmd_export_boq_excel(CommandContext& ctx) {
 }
 
 Result<Json> cmd_import_boq_updates(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(UpdateOutcome outcome,
-                 import_boq_updates(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
+  return json_or(import_boq_updates(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
                                     std::filesystem::path(ctx.args.text("path"))));
-  Json answer = Json::object();
-  answer["changedCells"] = outcome.changed_cells;
-  answer["unknownKeys"] = outcome.unknown_keys;
-  answer["view"] = boq_view_json(std::move(outcome.view));
-  return answer;
 }
 
 }  // namespace

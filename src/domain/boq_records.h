@@ -1,8 +1,6 @@
 // The bill of quantities as the front end and the back end exchange it: the
 // whole view, the patch that answers a cell edit or an undo, the inputs of the
-// BoQ commands and the imported row. Each record is declared once; the text
-// writers below produce the same bytes as the records' JSON writers, in one
-// pass and without building a document, for the large views.
+// BoQ commands and the imported row. Each record is declared once.
 #pragma once
 
 #include <cstdint>
@@ -162,28 +160,5 @@ CVZ_RECORD_ARRAY(BillInput, BILL_INPUT_FIELDS)
   F(bool, is_sub_item, "isSubItem")                   \
   F(bool, is_summary, "isSummary")
 CVZ_RECORD_ARRAY(ImportRow, IMPORT_ROW_FIELDS)
-
-// ---- text writers ----
-//
-// Compact JSON appended to `out`. The member writers write one member (key,
-// colon, value), with a comma ahead of it unless `first`. Text that is not
-// valid UTF-8 (it can arrive from imported files) is written with U+FFFD in
-// place of the bad bytes, exactly as the drivers' JSON dump writes it.
-
-void serialize_bill_rows(const std::vector<BillRow>& bills, std::string& out, bool first = false);
-void serialize_item_rows(const std::vector<ItemRow>& items, std::string& out, bool first = false);
-void serialize_boq_totals(const BoqTotals& totals, std::string& out, bool first = false);
-void serialize_duplicates(const DuplicateRefs& duplicates, std::string& out, bool first = false);
-void serialize_boq_view(const BoqView& view, std::string& out);
-void serialize_boq_patch(const BoqPatch& patch, std::string& out);
-
-// The view and the patch as JSON documents for the command answers: the same
-// members as the records' writers give, appended in order with the texts
-// moved in, which a view of thousands of items needs to be quick.
-Json boq_view_json(BoqView&& view);
-Json boq_patch_json(BoqPatch&& patch);
-
-// One JSON string literal, escaped as above.
-void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace corvane

@@ -211,7 +211,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   return rows;
 }
 
-Result<UpdateOutcome> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                         int32_t expected_version, const std::vector<UpdateRow>& rows) {
   CVZ_TRY_ASSIGN(ItemKeys keys, load_item_keys(conn, session, project_id));
   std::unordered_map<std::string, int32_t> item_of_key;
@@ -223,7 +223,7 @@ Result<UpdateOutcome> apply_boq_updates(Connection& conn, const Session& session
   items.reserve(before.items.size());
   for (const ItemRow& item : before.items) items.emplace(item.id, &item);
 
-  UpdateOutcome outcome;
+  UpdateSummary outcome;
   std::vector<CellEdit> edits;
   for (const UpdateRow& row : rows) {
     auto id = item_of_key.find(row.key);
@@ -244,7 +244,7 @@ Result<UpdateOutcome> apply_boq_updates(Connection& conn, const Session& session
   return outcome;
 }
 
-Result<UpdateOutcome> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+Result<UpdateSummary> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                          int32_t expected_version, const std::filesystem::path& path) {
   CVZ_TRY_ASSIGN(std::vector<UpdateRow> rows, read_boq_update_rows(path));
   return apply_boq_updates(conn, session, project_id, expected_version, rows);

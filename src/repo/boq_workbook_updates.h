@@ -45,15 +45,10 @@ struct UpdateRow {
 // workbook: …" or the no-keys message when there are none.
 Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path& path);
 
-struct UpdateOutcome {
-  int32_t changed_cells = 0;
-  int32_t unknown_keys = 0;
-  BoqView view;
-};
-Result<UpdateOutcome> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                         int32_t expected_version, const std::vector<UpdateRow>& rows);
 // The command's road: the workbook read in full, then the update.
-Result<UpdateOutcome> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+Result<UpdateSummary> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                          int32_t expected_version, const std::filesystem::path& path);
 
 // Equal by value when both read as numbers (1.50 equals 1.5, empty equals 0),

@@ -17,6 +17,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -186,13 +188,56 @@ std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t 
   return Codec<T>::read(*v, out);
 }
 
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+template <class C, class = void>
+struct has_write_moved : std::false_type {};
+template <class C>
+struct has_write_moved<C, std::void_t<decltype(&C::write_moved)>> : std::true_type {};
+
+// The value's JSON with its texts and lists moved in rather than copied; the
+// same document as Codec<T>::write gives.
+template <class T>
+Json moved_json(T&& v) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, std::string>) {
+    return Json(std::move(v));
+  } else if constexpr (is_optional<U>::value) {
+    return v ? moved_json(std::move(*v)) : Json(nullptr);
+  } else if constexpr (is_vector<U>::value && !std::is_same_v<U, std::vector<bool>>) {
+    Json list(Json::value_t::array);
+    auto& items = list.get_ref<Json::array_t&>();
+    items.reserve(v.size());
+    for (auto& x : v) items.push_back(moved_json(std::move(x)));
+    return list;
+  } else if constexpr (has_write_moved<Codec<U>>::value) {
+    return Codec<U>::write_moved(std::move(v));
+  } else {
+    Json j;
+    Codec<U>::write(j, v);
+    return j;
+  }
+}
+
 }  // namespace record_detail
+
+// A value given up for its answer: large views are written without copying
+// their texts. The document equals to_json_value's.
+template <class T>
+Json to_json_moved(T&& v) {
+  static_assert(!std::is_lvalue_reference_v<T>, "to_json_moved takes the value by move");
+  return record_detail::moved_json(std::move(v));
+}
 
 }  // namespace corvane
 
 #define CVZ_REC_MEMBER(type, name, key) type name{};
 #define CVZ_REC_COUNT(type, name, key) +1
 #define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_REC_MOVE(type, name, key) \
+  members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
 #define CVZ_REC_READ(type, name, key)                                                 \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) \
     return e;
@@ -219,6 +264,14 @@ inline const char* no_docs(std::string_view) { return nullptr; }
     static void write(::corvane::Json& out, const Name& v) {                                  \
       out = ::corvane::Json::object();                                                        \
       FIELDS(CVZ_REC_WRITE)                                                                   \
+    }                                                                                         \
+    /* Each key is added once, so the members are appended without a look-up. */             \
+    static ::corvane::Json write_moved(Name&& v) {                                            \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                  \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                              \
+      members.reserve(kFieldCount);                                                           \
+      FIELDS(CVZ_REC_MOVE)                                                                    \
+      return out;                                                                             \
     }                                                                                         \
     static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
       bool array_form = false;                                                                \

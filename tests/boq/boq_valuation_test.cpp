@@ -110,35 +110,31 @@ BoqView sample_view() {
   return v;
 }
 
-TEST(BoqTextWriters, WriteTheBytesOfTheRecordWriters) {
-  const BoqView view = sample_view();
-  std::string text;
-  serialize_boq_view(view, text);
-  EXPECT_EQ(text, to_json_value(view).dump(-1, ' ', false, Json::error_handler_t::replace));
+// What the drivers send: the document dumped with bad bytes replaced.
+std::string sent(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-  EXPECT_EQ(boq_view_json(BoqView(view)).dump(), text);
+TEST(BoqAnswers, MovedDocumentsEqualTheRecordWriters) {
+  const BoqView view = sample_view();
+  EXPECT_EQ(sent(to_json_moved(BoqView(view))), sent(to_json_value(view)));
 
   BoqPatch patch{4, view.items, {1, 2, 2}, view.bills, view.totals, view.duplicates, false, true, true};
-  text.clear();
-  serialize_boq_patch(patch, text);
-  EXPECT_EQ(text, to_json_value(patch).dump(-1, ' ', false, Json::error_handler_t::replace));
-  EXPECT_EQ(boq_patch_json(BoqPatch(patch)).dump(), text);
+  const std::string text = sent(to_json_moved(BoqPatch(patch)));
+  EXPECT_EQ(text, sent(to_json_value(patch)));
   EXPECT_EQ(text.substr(0, 20), R"({"version":4,"items")");
 
-  text.clear();
-  serialize_boq_patch(BoqPatch{}, text);
-  EXPECT_EQ(text, R"({"version":0,"items":[],"removed":[],"bills":[],)"
-                  R"("totals":{"original":"","variations":"","revised":"","fromBaseline":false},)"
-                  R"("duplicates":{},"canUndo":false,"canRedo":false,"reload":false})");
+  EXPECT_EQ(sent(to_json_moved(BoqPatch{})),
+            R"({"version":0,"items":[],"removed":[],"bills":[],)"
+            R"("totals":{"original":"","variations":"","revised":"","fromBaseline":false},)"
+            R"("duplicates":{},"canUndo":false,"canRedo":false,"reload":false})");
 }
 
-TEST(BoqTextWriters, ReplaceBytesThatAreNotUtf8InsteadOfFailing) {
+TEST(BoqAnswers, ReplaceBytesThatAreNotUtf8InsteadOfFailing) {
   BoqView view = sample_view();
   view.items[0].description = std::string("Pipe \xff\xfe ends \xc3");
   view.items[1].reference = std::string("\xe2\x82");
   std::string text;
-  EXPECT_NO_THROW(serialize_boq_view(view, text));
-  EXPECT_EQ(text, to_json_value(view).dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_NO_THROW(text = sent(to_json_moved(BoqView(view))));
+  EXPECT_EQ(text, sent(to_json_value(view)));
   EXPECT_NE(text.find("Pipe \xef\xbf\xbd"), std::string::npos);
   EXPECT_TRUE(JsonIn::accept(text));
 }
