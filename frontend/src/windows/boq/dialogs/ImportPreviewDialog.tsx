@@ -2,7 +2,7 @@
 // reader noticed, and saves it. The preview goes back exactly as it came, so
 // what the user saw is what is stored. A PDF the reader finds no rows in can
 // be read by the AI assistant instead, whose preview is shown the same way.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import {
   aiReadBoq,
   importBoqPreview,
@@ -11,12 +11,11 @@ import {
   type BoqView,
   type ImportPreview,
 } from "../../../generated/bindings";
-import { errorMessage } from "../../../lib/errors";
-import { folderOf, joinPath } from "../../../lib/paths";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { useShell } from "../../../shell/ShellContext";
 import { ImportReport } from "./ImportReport";
+import { useFileStep } from "./useFileStep";
 import "../../admin.css";
 import "./dialogs.css";
 
@@ -46,47 +45,27 @@ export function ImportPreviewDialog(props: {
   billNos?: string[];
 }) {
   const shell = useShell();
-  const [path, setPath] = useState<string | null>(null);
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [billNos, setBillNos] = useState<string[]>(props.billNos ?? []);
   const [askAssistant, setAskAssistant] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const asked = useRef(false);
-
-  const choose = async () => {
-    setError(null);
-    const p = await shell.promptPath({
-      title: "Import BOQ",
-      label: "Workbook or PDF file",
-      initial: path ?? joinPath(folderOf(shell.workspace.path), ""),
-      confirm: "Preview",
-    });
-    if (p === null) {
-      if (!preview) props.onClose();
-      return;
-    }
-    setPath(p);
-    setBusy(true);
+  // A failed reading leaves no preview behind.
+  const readInto = async (reading: Promise<ImportPreview>, p?: string) => {
     try {
-      const pv = await previewBoqImport({ path: p });
-      const ask = asksForAssistant(p, pv);
+      const pv = await reading;
+      const ask = p !== undefined && asksForAssistant(p, pv);
       setAskAssistant(ask);
       setPreview(ask ? null : pv);
     } catch (e) {
       setPreview(null);
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
+      throw e;
     }
   };
-
-  useEffect(() => {
-    // StrictMode mounts twice; the path is asked once.
-    if (asked.current) return;
-    asked.current = true;
-    void choose();
-  }, []);
+  const { path, error, busy, choose, run } = useFileStep({
+    prompt: { title: "Import BOQ", label: "Workbook or PDF file", confirm: "Preview" },
+    read: (p) => readInto(previewBoqImport({ path: p }), p),
+    cancelCloses: () => !preview,
+    onClose: props.onClose,
+  });
 
   useEffect(() => {
     if (props.billNos) return;
@@ -96,34 +75,19 @@ export function ImportPreviewDialog(props: {
     );
   }, [props.projectId, props.billNos]);
 
-  const readWithAssistant = async (p: string) => {
+  const readWithAssistant = (p: string) => {
     setAskAssistant(false);
-    setError(null);
-    setBusy(true);
-    try {
-      setPreview(await aiReadBoq({ path: p }));
-    } catch (e) {
-      setPreview(null);
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
+    return run(() => readInto(aiReadBoq({ path: p })));
   };
 
-  const save = async () => {
-    if (!preview) return;
-    setBusy(true);
-    setError(null);
-    try {
+  const save = () =>
+    run(async () => {
+      if (!preview) return;
       const view = await importBoqPreview({ projectId: props.projectId, version: props.version, preview });
       shell.notify(importedNotice(preview.rows.length));
       props.onSaved(view);
       props.onClose();
-    } catch (e) {
-      setError(errorMessage(e));
-      setBusy(false);
-    }
-  };
+    });
 
   if (askAssistant && path) {
     return (

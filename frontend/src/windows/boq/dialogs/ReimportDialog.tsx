@@ -1,12 +1,10 @@
 // Brings back a workbook exported for editing: every changed cell of a keyed
 // row becomes one cell edit, all of them one undo step.
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
-import { errorMessage } from "../../../lib/errors";
-import { folderOf, joinPath } from "../../../lib/paths";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
-import { useShell } from "../../../shell/ShellContext";
+import { useFileStep } from "./useFileStep";
 import "../../admin.css";
 import "./dialogs.css";
 
@@ -23,44 +21,17 @@ export function ReimportDialog(props: {
   onDone: (view: BoqView) => void;
   onClose: () => void;
 }) {
-  const shell = useShell();
-  const [path, setPath] = useState<string | null>(null);
   const [summary, setSummary] = useState<UpdateSummary | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const asked = useRef(false);
-
-  const choose = async () => {
-    setError(null);
-    const p = await shell.promptPath({
-      title: "Import changes from Excel",
-      label: "Workbook exported for editing",
-      initial: path ?? joinPath(folderOf(shell.workspace.path), ""),
-      confirm: "Import",
-    });
-    if (p === null) {
-      if (!path) props.onClose();
-      return;
-    }
-    setPath(p);
-    setBusy(true);
-    try {
+  const { path, error, busy, choose } = useFileStep({
+    prompt: { title: "Import changes from Excel", label: "Workbook exported for editing", confirm: "Import" },
+    read: async (p) => {
       const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
       setSummary(s);
       props.onDone(s.view);
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  useEffect(() => {
-    // StrictMode mounts twice; the path is asked once.
-    if (asked.current) return;
-    asked.current = true;
-    void choose();
-  }, []);
+    },
+    cancelCloses: () => !path,
+    onClose: props.onClose,
+  });
 
   // Nothing shows behind the path prompt until a file is chosen.
   if (path === null && !error) return null;

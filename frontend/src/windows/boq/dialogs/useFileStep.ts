@@ -1,0 +1,54 @@
+// The file step of the import dialogs: the path is asked once when the dialog
+// opens and again on "Choose another file"; the work on the chosen file runs
+// with `busy` set and its failure shown as `error`.
+import { useEffect, useRef, useState } from "react";
+import { errorMessage } from "../../../lib/errors";
+import { folderOf, joinPath } from "../../../lib/paths";
+import type { PathPromptOptions } from "../../../shell/PathPrompt";
+import { useShell } from "../../../shell/ShellContext";
+
+export function useFileStep(options: {
+  prompt: Omit<PathPromptOptions, "initial">;
+  read: (path: string) => Promise<void>;
+  // Whether cancelling the prompt closes the dialog: only while it has nothing to show.
+  cancelCloses: () => boolean;
+  onClose: () => void;
+}) {
+  const shell = useShell();
+  const [path, setPath] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const asked = useRef(false);
+
+  const run = async (work: () => Promise<void>) => {
+    setError(null);
+    setBusy(true);
+    try {
+      await work();
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const choose = async () => {
+    setError(null);
+    const p = await shell.promptPath({ ...options.prompt, initial: path ?? joinPath(folderOf(shell.workspace.path), "") });
+    if (p === null) {
+      if (options.cancelCloses()) options.onClose();
+      return;
+    }
+    setPath(p);
+    await run(() => options.read(p));
+  };
+
+  useEffect(() => {
+    // StrictMode mounts twice; the path is asked once.
+    if (asked.current) return;
+    asked.current = true;
+    void choose();
+  }, []);
+
+  return { path, error, busy, choose, run };
+}
