@@ -12,9 +12,9 @@
 #include "app/app_state.h"
 #include "app/workspace.h"
 #include "commands/dispatch.h"
-#include "domain/boq_records.h"
-#include "repo/boq.h"
-#include "repo/version_lock.h"
+#include "domain/boq/records.h"
+#include "repo/boq/view.h"
+#include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/ulid.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "util/decimal.h"
 #include "util/clock.h"
 #include "util/ulid.h"
 
@@ -144,8 +145,8 @@ Outcome run_body(JobHubCore& core, QueuedJob& job) {
     // is done even when a cancel request came too late to stop it.
     if (r.value() == JobEnd::Completed) return {JobStatus::Done, std::nullopt};
     return {JobStatus::Cancelled, std::nullopt};
-  } catch (const CommandFailure& f) {
-    return from_error(f.error);
+  } catch (const DecimalError& e) {
+    return from_error(CommandError::invalid(e.message()));
   } catch (...) {
     return failed("The job stopped unexpectedly.");
   }

@@ -116,6 +116,12 @@ std::optional<PooledConnection> ConnectionPool::try_get(PoolError& error) {
   }
 }
 
+CommandError command_error_from_pool(const std::string& last_error) {
+  std::string m = "timed out waiting for connection";
+  if (!last_error.empty()) m += ": " + last_error;
+  return CommandError::database(std::move(m));
+}
+
 Result<PooledConnection> ConnectionPool::get() {
   PoolError err;
   auto c = try_get(err);

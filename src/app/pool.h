@@ -87,4 +87,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
 // The pragmas every workspace connection starts with.
 std::optional<SqlError> init_connection(Connection& c);
 
+// The error of a connection that did not come in time; `last_error` is the
+// pool's last connect failure, empty when it kept none.
+CommandError command_error_from_pool(const std::string& last_error);
+
 }  // namespace corvane

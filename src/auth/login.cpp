@@ -1,7 +1,7 @@
 #include "auth/login.h"
 
 #include "auth/password.h"
-#include "repo/version_lock.h"
+#include "auth/audit.h"
 #include "util/sqlite.h"
 #include "util/text.h"
 

@@ -54,6 +54,26 @@ std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
   return std::nullopt;
 }
 
+CommandError command_error_from_auth(const AuthError& e) {
+  using K = AuthError::Kind;
+  switch (e.kind) {
+    case K::BadCredentials:
+    case K::TooManyAttempts:
+    case K::Disabled:
+    case K::PasswordTooShort:
+      return CommandError::invalid(describe_auth_error(e));
+    case K::Forbidden:
+    case K::ReadOnly:
+    case K::NotMember:
+      return CommandError::forbidden(describe_auth_error(e));
+    case K::NotLoggedIn:
+      return CommandError::not_logged_in();
+    case K::Database:
+      return CommandError::database(e.text);
+  }
+  return CommandError::database(e.text);
+}
+
 std::string describe_auth_error(const AuthError& e) {
   using K = AuthError::Kind;
   switch (e.kind) {

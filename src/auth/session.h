@@ -70,6 +70,9 @@ struct AuthError {
 
 inline constexpr int kMinPasswordLength = 10;
 std::string describe_auth_error(const AuthError& e);
+// Refused credentials and short passwords are the user's input, missing
+// rights are forbidden, a lost session asks to log in again.
+CommandError command_error_from_auth(const AuthError& e);
 
 // Rebuilds a user's session; any failure means "Please log in." to callers.
 std::optional<Session> load_session(Connection& conn, int32_t user_id, std::string* error = nullptr);

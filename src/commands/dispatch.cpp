@@ -7,6 +7,9 @@
 #include <future>
 #include <thread>
 
+#include "commands/command_error.h"
+#include "util/decimal.h"
+
 namespace corvane {
 
 Json Envelope::to_json() const& { return Envelope(*this).to_json(); }
@@ -84,8 +87,8 @@ Envelope run_command(AppState& state, const CommandSpec& spec, const JsonIn& arg
     auto r = spec.body(ctx);
     if (!r.ok()) return {Envelope::Kind::Error, command_error_to_json(r.error())};
     return {Envelope::Kind::Ok, std::move(r).value()};
-  } catch (const CommandFailure& f) {
-    return {Envelope::Kind::Error, command_error_to_json(f.error)};
+  } catch (const DecimalError& e) {
+    return {Envelope::Kind::Error, command_error_to_json(CommandError::invalid(e.message()))};
   } catch (const std::exception& e) {
     // Nothing may escape the command boundary; a broken body is a failed command.
     spdlog::error("command {} failed: {}", spec.name, e.what());

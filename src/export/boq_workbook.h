@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "domain/boq_records.h"
+#include "domain/boq/records.h"
 #include "util/result.h"
 
 namespace corvane {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_error.h"
+#include "util/error.h"
 #include "import/workbook_reader.h"
 #include "util/decimal.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/boq_records.h"  // ImportRow
+#include "domain/boq/records.h"  // ImportRow
 #include "util/record.h"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
-#include "commands/command_error.h"
+#include "util/error.h"
 #include "platform/folders.h"
 
 namespace corvane {

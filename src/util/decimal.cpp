@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/command_error.h"
 
 namespace corvane {
 
@@ -146,7 +145,7 @@ std::optional<Reduced> reduce_to_fit(const U256& m, int scale) {
 }
 
 [[noreturn]] void throw_overflow() {
-  throw CommandFailure{CommandError::invalid("The result is too large to calculate.")};
+  throw DecimalError("The result is too large to calculate.");
 }
 
 }  // namespace
@@ -322,7 +321,7 @@ Decimal Decimal::operator*(const Decimal& o) const {
 }
 
 Decimal Decimal::operator/(const Decimal& o) const {
-  if (o.is_zero()) throw CommandFailure{CommandError::invalid("Division by zero.")};
+  if (o.is_zero()) throw DecimalError("Division by zero.");
   auto r = checked_div(o);
   if (!r) throw_overflow();
   return *r;

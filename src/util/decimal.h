@@ -2,17 +2,30 @@
 // for money, quantities, rates and percentages. It keeps its scale (1.50 and
 // 1.5 compare equal but print differently). Rounding is half away from zero
 // unless a function says otherwise. Overflow is always an orderly failure:
-// checked_* return nullopt; the operators throw CommandFailure (kind invalid)
-// which the command boundary turns into the command's error.
+// checked_* return nullopt; the operators throw DecimalError, which the
+// command boundary turns into the command's `invalid` error.
 #pragma once
 
 #include <compare>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvane {
+
+// An arithmetic operator's result that cannot be held (overflow, division by
+// zero). The text is the one the user sees.
+class DecimalError : public std::exception {
+ public:
+  explicit DecimalError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
 
 using u128 = unsigned __int128;
 

@@ -255,6 +255,10 @@ Result<Date> parse_required_date(std::string_view text, std::string_view label) 
   return CommandError::invalid(std::string(label) + " must be a date (YYYY-MM-DD).");
 }
 
+CommandError scaled_overflow_error(const Decimal& value) {
+  return CommandError::invalid("value " + value.to_string() + " does not fit in a 64-bit scaled integer");
+}
+
 std::optional<int64_t> scale_money(const Decimal& d) { return scale_to(d, 2); }
 
 std::optional<int64_t> scale_quantity(const Decimal& d) { return scale_to(d, 4); }

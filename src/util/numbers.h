@@ -28,6 +28,7 @@ Result<Date> parse_required_date(std::string_view text, std::string_view label);
 
 // Hundredths / ten-thousandths as stored; nullopt on overflow (the caller
 // answers scaled_overflow_error with the decimal it passed in).
+CommandError scaled_overflow_error(const Decimal& value);
 std::optional<int64_t> scale_money(const Decimal& d);
 std::optional<int64_t> scale_quantity(const Decimal& d);
 // As above, already turned into the command error.

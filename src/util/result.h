@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "commands/command_error.h"
+#include "util/error.h"
 
 namespace corvane {
 

@@ -16,6 +16,19 @@ SqlError sql_error_from(sqlite3* db, int rc) {
 
 std::string sqlite_runtime_version() { return sqlite3_libversion(); }
 
+CommandError command_error_from_sql(const SqlError& e) {
+  if (e.kind == SqlError::Kind::NoRows) return CommandError::not_found("Not found.");
+  if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_CONSTRAINT &&
+      e.message.find("UNIQUE") != std::string::npos) {
+    if (e.message.find("projects.code") != std::string::npos)
+      return CommandError::invalid("Another project already uses this code.");
+    if (e.message.find("users.username") != std::string::npos)
+      return CommandError::invalid("Another user already has this username.");
+    return CommandError::invalid("This value is already in use.");
+  }
+  return CommandError::database(e.message);
+}
+
 // ---- Statement ----
 
 Statement& Statement::operator=(Statement&& o) noexcept {

@@ -1,6 +1,7 @@
 // A thin RAII layer over the SQLite C API: connections, statements with bound
-// parameters, transactions. Every failure becomes a SqlError, which commands
-// turn into a CommandError with command_error_from_sql.
+// parameters, transactions. Every failure becomes a SqlError, and the
+// Result-returning calls turn it into a CommandError with
+// command_error_from_sql.
 #pragma once
 
 #include <cstdint>
@@ -148,6 +149,10 @@ class Transaction {
 };
 
 SqlError sql_error_from(sqlite3* db, int rc);
+// No rows is "Not found."; a broken uniqueness rule is the user's input
+// (named for the project code and the user name); anything else is the
+// engine's own text as a database error.
+CommandError command_error_from_sql(const SqlError& e);
 std::string sqlite_runtime_version();
 
 }  // namespace corvane

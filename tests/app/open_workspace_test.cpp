@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/backup_files.h"
-#include "raw_files.h"
+#include "support/raw_files.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
 

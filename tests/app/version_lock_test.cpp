@@ -2,7 +2,7 @@
 // real workspace.
 #include <gtest/gtest.h>
 
-#include "repo/version_lock.h"
+#include "repo/project_write.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
 

@@ -2,7 +2,7 @@
 // its three refusals, and the session gate in front of every command.
 #include <gtest/gtest.h>
 
-#include "auth/auth_fixture.h"
+#include "support/auth_fixture.h"
 #include "auth/session.h"
 
 namespace corvane::testing {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "auth/auth_fixture.h"
+#include "support/auth_fixture.h"
 
 namespace corvane::testing {
 namespace {

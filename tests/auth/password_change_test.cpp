@@ -1,7 +1,7 @@
 // A signed-in user replacing their own password.
 #include <gtest/gtest.h>
 
-#include "auth/auth_fixture.h"
+#include "support/auth_fixture.h"
 
 namespace corvane::testing {
 namespace {

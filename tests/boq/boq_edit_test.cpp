@@ -2,7 +2,7 @@
 // the edit-log batch and the patch it answers with.
 #include <gtest/gtest.h>
 
-#include "boq/boq_fixture.h"
+#include "support/boq_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,9 +2,9 @@
 // that nobody changed the items since, and what the patch tells the window.
 #include <gtest/gtest.h>
 
-#include "boq/boq_fixture.h"
+#include "support/boq_fixture.h"
 #include "auth/session.h"
-#include "repo/edit_log.h"
+#include "repo/boq/edit_log.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,8 +2,8 @@
 // of the records' JSON writers.
 #include <gtest/gtest.h>
 
-#include "domain/boq.h"
-#include "domain/boq_records.h"
+#include "domain/boq/totals.h"
+#include "domain/boq/records.h"
 #include "util/numbers.h"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "boq/boq_fixture.h"
+#include "support/boq_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -3,7 +3,7 @@
 // rules of marking and deleting, and the comparison with the live BoQ.
 #include <string>
 
-#include "codes/codes_fixture.h"
+#include "support/codes_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -3,7 +3,7 @@
 // and deletions that take item assignments with them or leave nothing done.
 #include <string>
 
-#include "codes/codes_fixture.h"
+#include "support/codes_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 // row, and the outer shape that the stored JSON texts must have.
 #include <string>
 
-#include "codes/codes_fixture.h"
+#include "support/codes_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/pool.h"
 #include "auth/session.h"
 #include "util/decimal.h"
 #include "util/numbers.h"
@@ -107,7 +108,6 @@ TEST(CommandError, NoRowsAndPoolAndAuthConversions) {
     EXPECT_EQ(e.kind, c.kind) << c.message;
     EXPECT_EQ(e.message, c.message);
   }
-  EXPECT_EQ(not_logged_in_error(AuthError::database("x")), CommandError::not_logged_in());
 }
 
 }  // namespace

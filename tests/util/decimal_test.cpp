@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_error.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -121,9 +120,8 @@ TEST(DecimalOperators, OverflowAndDivisionByZeroThrowInvalid) {
     try {
       f(max);
       ADD_FAILURE() << "no failure thrown";
-    } catch (const CommandFailure& failure) {
-      EXPECT_EQ(failure.error.kind, ErrorKind::Invalid);
-      EXPECT_FALSE(failure.error.message.empty());
+    } catch (const DecimalError& failure) {
+      EXPECT_FALSE(failure.message().empty());
     }
   }
 }

@@ -3,7 +3,7 @@
 // live application's cut-off and today.
 #include <vector>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

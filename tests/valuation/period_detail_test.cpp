@@ -2,7 +2,7 @@
 // lump-sum percentages, warnings, bill totals and the errors of get_period.
 #include <vector>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

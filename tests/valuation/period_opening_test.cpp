@@ -3,7 +3,7 @@
 // version lock and the audit trail.
 #include <vector>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -3,7 +3,7 @@
 // next application would get.
 #include <vector>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 // side of a valuation.
 #include <gtest/gtest.h>
 
-#include "domain/valuation_records.h"
+#include "domain/valuation/records.h"
 
 namespace corvane {
 namespace {

@@ -3,7 +3,7 @@
 // refusals and the version lock are judged, and the audit snapshot.
 #include <vector>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

@@ -4,7 +4,7 @@
 // time-related preliminaries.
 #include <map>
 
-#include "valuation/valuation_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {

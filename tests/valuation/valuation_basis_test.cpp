@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/valuation.h"
+#include "domain/valuation/valuation.h"
 
 namespace corvane {
 namespace {

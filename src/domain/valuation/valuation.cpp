@@ -1,0 +1,195 @@
+#include "domain/valuation/valuation.h"
+
+#include <algorithm>
+
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+
+namespace {
+
+const Decimal kHundred(100);
+
+Decimal smaller(const Decimal& x, const Decimal& y) { return x > y ? y : x; }
+
+Decimal percent_of(const Decimal& base, const Decimal& pct) { return base * pct / kHundred; }
+
+Decimal rate_or_zero(const std::string& text) {
+  auto r = parse_number_input(text, "");
+  return r.ok() ? r.value() : Decimal();
+}
+
+// A past certificate carries its own lines; the side does not matter.
+LineAmounts hist_lines(const Hist& h) {
+  LineAmounts l;
+  l.a = stored_amount(h.wd);
+  l.b = round2(stored_amount(h.vo) + stored_amount(h.claims));
+  l.c = stored_amount(h.mos);
+  l.d = stored_amount(h.gross);
+  l.e = stored_amount(h.ret);
+  l.f = stored_amount(h.adv);
+  l.k = stored_amount(h.ded);
+  if (h.net) l.hc = stored_amount(*h.net);
+  else l.hc = round2(((l.d - l.e) - l.f) - l.k);
+  return l;
+}
+
+// Other deductions to date: the nearest application that has a figure of
+// its own; a past certificate always settles it.
+Decimal deductions_to_date(const std::vector<ValuationPeriod>& periods, size_t position) {
+  for (size_t j = position + 1; j-- > 0;) {
+    const ValuationPeriod& p = periods[j];
+    if (p.hist) return p.ded ? *p.ded : stored_amount(p.hist->ded);
+    if (p.ded) return *p.ded;
+  }
+  return Decimal();
+}
+
+}  // namespace
+
+Decimal round2(const Decimal& d) { return d.round_half_away(2).without_negative_zero(); }
+
+std::string quantity_text(const Decimal& d) { return format_decimal(d.without_negative_zero()); }
+
+Decimal stored_amount(std::string_view text) { return parse_amount_or_zero(text); }
+
+std::vector<LineItem> line_items(const std::vector<ValuationItem>& items) {
+  std::vector<LineItem> out;
+  out.reserve(items.size());
+  for (const auto& i : items) out.push_back({i.id, i.rate, i.is_summary, i.is_vo});
+  return out;
+}
+
+Rates terms_rates(const Terms& t) {
+  return {rate_or_zero(t.retention_pct), rate_or_zero(t.retention_limit_pct), rate_or_zero(t.advance_pct),
+          rate_or_zero(t.recovery_pct), rate_or_zero(t.vat_pct)};
+}
+
+Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which) {
+  auto it = p.quantities.find(item_id);
+  if (it == p.quantities.end()) return Decimal();
+  return which == Which::Sub ? it->second.sub : it->second.appr;
+}
+
+LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
+                          size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
+  const ValuationPeriod& p = periods[position];
+  if (p.hist) return hist_lines(*p.hist);
+  // Only the two sums are rounded, never the single products.
+  Decimal work, variations;
+  for (const auto& item : items) {
+    if (item.is_summary) continue;
+    const Decimal value = quantity_on(p, item.id, which) * item.rate;
+    (item.is_vo ? variations : work) += value;
+  }
+  LineAmounts l;
+  l.a = round2(work);
+  l.b = round2(variations);
+  l.c = round2(which == Which::Appr && p.mos_appr ? *p.mos_appr : p.mos);
+  l.d = round2((l.a + l.b) + l.c);
+  l.e = round2(smaller(percent_of(l.d, rates.retention), percent_of(original_sum, rates.retention_limit)));
+  l.f = round2(smaller(percent_of(original_sum, rates.advance), percent_of(l.d, rates.recovery)));
+  l.k = deductions_to_date(periods, position);
+  l.hc = round2(((l.d - l.e) - l.f) - l.k);
+  return l;
+}
+
+LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
+                              size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
+  LineAmounts l = lines_to_date(items, periods, position, which, rates, original_sum);
+  // What was certified before is always the certified net, whichever side is asked.
+  for (size_t j = position; j-- > 0;) {
+    if (periods[j].status == "certified" || periods[j].status == "paid") {
+      l.g = lines_to_date(items, periods, j, Which::Appr, rates, original_sum).hc;
+      break;
+    }
+  }
+  l.h = round2(l.hc - l.g);
+  const auto& hist = periods[position].hist;
+  if (hist && hist->vat) l.i = stored_amount(*hist->vat);
+  else l.i = round2(percent_of(l.h, rates.vat));
+  l.j = round2(l.h + l.i);
+  return l;
+}
+
+Lines lines_text(const LineAmounts& l) {
+  auto t = [](const Decimal& d) { return format_money_rounded(d); };
+  return {t(l.a), t(l.b), t(l.c), t(l.d), t(l.e), t(l.f), t(l.g), t(l.hc), t(l.h), t(l.i), t(l.j), t(l.k)};
+}
+
+Decimal original_contract_sum(const std::vector<ContractLine>& items) {
+  Decimal sum;
+  for (const auto& i : items) {
+    if (i.is_summary || i.is_vo) continue;
+    sum += round2(i.qty * i.rate);
+  }
+  return round2(sum);
+}
+
+std::string default_basis_for_contract_type(std::string_view t) {
+  if (t == "sor") return "sor";
+  if (t == "lumpsum") return "lumpsum";
+  if (t == "costplus" || t == "targetcost") return "cost";
+  if (t == "timecharge") return "pmc";
+  if (t == "milestone") return "milestone";
+  if (t == "engineering") return "eng";
+  return "remeasure";
+}
+
+std::string effective_basis(const std::optional<std::string>& item_basis, const std::optional<std::string>& bill_pay,
+                            std::string_view contract_type) {
+  if (item_basis && !item_basis->empty()) return *item_basis;
+  if (bill_pay && !bill_pay->empty()) return *bill_pay;
+  return default_basis_for_contract_type(contract_type);
+}
+
+Date next_cutoff_date(const ValuationInputs& inputs, const Date& today) {
+  const Terms& t = inputs.terms;
+  Date start = today;
+  std::optional<Date> last_cutoff;
+  if (!inputs.rows.empty()) last_cutoff = Date::parse_iso(inputs.rows.back().cutoff);
+  if (last_cutoff) start = last_cutoff->add_days(1);
+  else if (t.start) {
+    if (auto d = Date::parse_iso(*t.start)) start = *d;
+  }
+  std::vector<std::pair<Date, Date>> moves;
+  for (const auto& [regular, moved] : t.cutoff_exceptions) {
+    auto r = Date::parse_iso(regular);
+    auto m = Date::parse_iso(moved);
+    if (r && m) moves.emplace_back(*r, *m);
+  }
+  Date month = start.month_start();
+  Date candidate = start;
+  // Exceptions can only hold a cut-off back for as many months as there are pairs.
+  for (size_t n = 0; n <= moves.size() + 2; ++n, month = month.add_months(1)) {
+    if (t.cutoff_rule == "day-n") {
+      const int day = t.cutoff_day.value_or(25);
+      candidate = {month.year, month.month, std::min(std::max(day, 1), Date::days_in_month(month.year, month.month))};
+    } else {
+      candidate = month.month_end();
+    }
+    for (const auto& [regular, moved] : moves) {
+      if (regular == candidate) {
+        candidate = moved;
+        break;
+      }
+    }
+    if (candidate >= start) return candidate;
+  }
+  return candidate;
+}
+
+std::optional<std::string> percent_of_boq(const Decimal& x, const Decimal& q) {
+  if (q.is_zero()) return std::nullopt;
+  return format_decimal(((x / q) * kHundred).round_half_away(4).without_negative_zero());
+}
+
+std::optional<std::string> item_flag(std::string_view basis, const Decimal& boq_qty, const Decimal& largest) {
+  if (basis == "remeasure" && boq_qty >= Decimal() && largest > boq_qty) return std::string("Remeasured above BOQ");
+  if (basis == "lumpsum" && boq_qty > Decimal() && largest > boq_qty)
+    return std::string("Over 100 % \xE2\x80\x94 not payable");
+  return std::nullopt;
+}
+
+}  // namespace corvane

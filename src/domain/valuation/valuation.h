@@ -1,0 +1,134 @@
+// The valuation of interim payment applications as pure arithmetic over what
+// the loader has read: the certificate summary lines of an application on
+// the applied or the certified side, the original contract sum, the
+// effective valuation basis of an item, the next cut-off date and the texts
+// in which amounts, quantities and percentages travel. Nothing here touches
+// storage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "domain/valuation/terms.h"
+#include "domain/valuation/records.h"
+#include "util/date.h"
+#include "util/decimal.h"
+
+namespace corvane {
+
+// One live BoQ item as the valuation reads it.
+struct ValuationItem {
+  int32_t id = 0;
+  int32_t bill_id = 0;
+  std::optional<int32_t> parent_id;
+  std::string reference, description, unit;
+  Decimal qty, rate;  // 4 places
+  bool is_summary = false;
+  bool is_vo = false;  // added by a variation
+  std::string basis;   // effective valuation basis
+};
+
+// One stored application as read.
+struct PeriodRow {
+  int32_t id = 0;
+  int32_t no = 0;
+  std::string cutoff, status;
+  Decimal mos;
+  std::optional<Decimal> mos_appr, ded;
+  std::optional<Hist> hist;
+  std::optional<std::string> submitted_at, certified_at, paid_at;
+  std::string ipc_ref, notes;
+};
+
+// Applied and certified quantities to date of one item.
+struct ItemQuantities {
+  Decimal sub, appr;
+};
+
+// What the certificate computation reads of an application.
+struct ValuationPeriod {
+  std::string status;
+  Decimal mos;
+  std::optional<Decimal> mos_appr, ded;
+  std::optional<Hist> hist;
+  std::unordered_map<int32_t, ItemQuantities> quantities;
+};
+
+struct ValuationInputs {
+  Terms terms;
+  std::vector<ValuationItem> items;   // BoQ order
+  std::vector<PeriodRow> rows;        // ascending no
+  std::vector<ValuationPeriod> periods;  // parallel to rows
+  Decimal original_sum;               // 2 places
+};
+
+struct LineItem {
+  int32_t id = 0;
+  Decimal rate;
+  bool is_summary = false;
+  bool is_vo = false;
+};
+
+// Percentages as numbers of percent (10 means 10 %).
+struct Rates {
+  Decimal retention, retention_limit, advance, recovery, vat;
+};
+
+// The twelve certificate lines as decimals, in the order of Lines.
+struct LineAmounts {
+  Decimal a, b, c, d, e, f, g, hc, h, i, j, k;
+};
+
+std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
+// An unreadable percentage counts as 0.
+Rates terms_rates(const Terms& terms);
+
+// Quantity of an item on one side in one application (0 when not stored).
+Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which);
+
+// The cumulative lines A..F, Hc and K of the application at `position`; G,
+// H, I and J are left at 0.
+LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
+                          size_t position, Which which, const Rates& rates, const Decimal& original_sum);
+// All twelve lines: previous certificates from the nearest earlier certified
+// or paid application, this certificate's net, VAT and amount due.
+LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
+                              size_t position, Which which, const Rates& rates, const Decimal& original_sum);
+Lines lines_text(const LineAmounts& l);
+
+// A stored past-certificate amount: trimmed, thousands separators dropped
+// (they were accepted when the certificate was added), unreadable as 0.
+Decimal stored_amount(std::string_view text);
+
+// Sum of quantity x rate of the original items (no summaries, no variation
+// items), each product rounded to cents first.
+struct ContractLine {
+  Decimal qty, rate;
+  bool is_summary = false;
+  bool is_vo = false;
+};
+Decimal original_contract_sum(const std::vector<ContractLine>& items);
+
+std::string default_basis_for_contract_type(std::string_view contract_type);
+std::string effective_basis(const std::optional<std::string>& item_basis, const std::optional<std::string>& bill_pay,
+                            std::string_view contract_type);
+
+// The cut-off the next application would get.
+Date next_cutoff_date(const ValuationInputs& inputs, const Date& today);
+
+// Rounded half away from zero to cents, never a negative zero.
+Decimal round2(const Decimal& d);
+// 12.5000 -> "12.5", 3.0000 -> "3", zero -> "0".
+std::string quantity_text(const Decimal& d);
+// x / q as a percentage to 4 places, trailing zeros removed; null when q is 0.
+std::optional<std::string> percent_of_boq(const Decimal& x, const Decimal& q);
+// The warning of an item from its basis, BoQ quantity and the larger of its
+// applied and certified quantities.
+std::optional<std::string> item_flag(std::string_view basis, const Decimal& boq_qty, const Decimal& largest);
+
+}  // namespace corvane

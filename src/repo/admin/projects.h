@@ -1,0 +1,71 @@
+// Projects: the input check, creation (with the workspace defaults applied
+// in the same transaction), reading, updating under the version lock, soft
+// deletion, and the project's members.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "auth/session.h"
+#include "domain/admin/project_records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The input after its check: code and name trimmed, currency upper-cased,
+// parties trimmed, dates as YYYY-MM-DD.
+struct CheckedProjectInput : ProjectInput {};
+
+// Trimmed text of 1 to 200 characters: "{label} is required." or
+// "{label} is too long (200 characters at most).".
+Result<std::string> require_text(std::string_view text, std::string_view label);
+
+// A live EPS node, else "EPS node not found.".
+Status check_eps_node(Connection& conn, int32_t node_id);
+
+Result<CheckedProjectInput> validate_project_input(Connection& conn, const ProjectInput& input);
+
+// The one query every reader of project summaries shares; callers append
+// their own condition, which begins with a blank.
+extern const std::string kProjectSummaryQuery;
+
+// Maps one row of the summary query.
+Result<ProjectSummary> map_project_row(const Statement& st);
+// One live project by id through the summary query; none when there is no row.
+Result<std::optional<ProjectSummary>> read_project_summary(Connection& conn, int32_t project_id);
+// The live projects the session may see, ordered by code.
+Result<std::vector<ProjectSummary>> list_project_summaries(Connection& conn, const Session& s);
+
+// The project's audit state: the summary's 16 members, sorted by key.
+nlohmann::json project_summary_json(const ProjectSummary& p);
+
+// Read access with membership, then the project; "Project not found.".
+Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id);
+
+// Creates a project with its settings, contract and owner rows, its audit
+// event and the workspace defaults, all in one transaction.
+Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const ProjectInput& input);
+
+// Copies the stored workspace defaults into a project's terms and precedence;
+// joins the caller's transaction. Nothing happens when none are stored.
+Status apply_project_defaults(Connection& conn, const Session& s, int32_t project_id);
+
+Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                      const ProjectInput& input);
+Status delete_project(Connection& conn, const Session& s, int32_t project_id);
+Result<int32_t> project_version_of(Connection& conn, const Session& s, int32_t project_id);
+
+// Members, ordered by the user's name; users marked deleted are left out.
+Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const Session& s, int32_t project_id);
+// Replaces the members: the caller's own row stays as it was, every other
+// listed user becomes "member".
+Status set_project_members(Connection& conn, const Session& s, int32_t project_id,
+                           const std::vector<int32_t>& user_ids);
+
+}  // namespace corvane

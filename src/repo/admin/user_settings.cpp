@@ -1,0 +1,74 @@
+#include "repo/admin/user_settings.h"
+
+#include "util/sqlite.h"
+
+namespace corvane {
+namespace {
+
+// Validates without building a document and stops as soon as the nesting
+// goes too deep, so a hostile value costs little.
+class DepthCheck : public nlohmann::json_sax<JsonIn> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool enter() { return ++depth_ <= kMaxSettingDepth; }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+};
+
+}  // namespace
+
+bool is_setting_json(std::string_view text) {
+  // The parser would skip a byte-order mark, which standard JSON does not allow.
+  if (text.starts_with("\xEF\xBB\xBF")) return false;
+  DepthCheck check;
+  try {
+    return JsonIn::sax_parse(text, &check, nlohmann::detail::input_format_t::json, true, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Result<std::map<std::string, std::string>> get_user_settings(Connection& conn, const Session& s) {
+  auto st = conn.query("SELECT key, value FROM user_settings WHERE user_id = ?1", s.user_id);
+  if (!st.ok()) return std::move(st).error();
+  std::map<std::string, std::string> out;
+  for (;;) {
+    auto has = st->step();
+    if (!has.ok()) return std::move(has).error();
+    if (!has.value()) break;
+    out[st->text(0)] = st->text(1);
+  }
+  return out;
+}
+
+Status set_user_setting(Connection& conn, const Session& s, std::string_view key, std::string_view value_json) {
+  if (key.empty() || key.size() > kMaxSettingKeyBytes) return CommandError::invalid("Invalid setting name.");
+  // Both value rules give the same answer; the cheap one goes first.
+  if (value_json.size() > kMaxSettingValueBytes || !is_setting_json(value_json))
+    return CommandError::invalid("Invalid setting value.");
+  return conn.execute(
+      "INSERT INTO user_settings (user_id, key, value) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (user_id, key) DO UPDATE SET value = excluded.value",
+      s.user_id, key, value_json);
+}
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+// Bills of a project's BoQ and their numbering rules: creation, changes,
+// deletion of empty bills and their order. Bill changes are audited but are
+// not edit-log actions, so they cannot be undone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+Status validate_bill_input(const BillInput& input);
+// Stores the rule (prefix trimmed) or, without one, removes the bill's rule.
+Status save_id_rule(Connection& conn, int32_t bill_id, const std::optional<IdRuleDto>& rule);
+// The project of a live bill; "Bill not found." otherwise.
+Result<int32_t> project_of_bill(Connection& conn, int32_t bill_id);
+// The same, but a bill of another project is not found either.
+Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);
+Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id);
+
+// Writes a validated bill, its rule and its audit event inside the caller's
+// transaction (after the version lock); returns the new bill id.
+Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id,
+                               const BillInput& input);
+
+// The whole creation flow in its own transaction, answered with the view.
+Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id,
+                            int32_t expected_version, const BillInput& input);
+Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version,
+                            const BillInput& input);
+Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version);
+Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version,
+                          int32_t direction);
+
+}  // namespace corvane

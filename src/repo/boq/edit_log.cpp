@@ -1,0 +1,355 @@
+// The BoQ edit log: batches, item images, and their replay by undo and redo.
+#include "repo/boq/edit_log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
+
+#include "repo/boq/view.h"
+#include "repo/boq/edits.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::string_view kItems = "boq_items";
+constexpr std::string_view kCodes = "boq_item_codes";
+constexpr std::string_view kUdfValues = "udf_values";
+
+// The columns of an item image, which are also the only columns a replay
+// writes; in byte order of their names, the order the UPDATE lists them in.
+constexpr std::array<std::string_view, 17> kImageColumns = {
+    "activity_code", "basis",     "bill_id",   "budget_c", "deleted_at",  "description",
+    "fee_pct_s",     "is_summary", "parent_id", "qty_s",    "rate_s",      "ref",
+    "remarks",       "resource_id", "section",  "sort",     "unit"};
+
+const std::string kChangedAgain =
+    "This change cannot be undone: the same items were changed again afterwards.";
+
+std::string compact(const std::optional<Image>& image) {
+  return image ? image->dump(-1, ' ', false, Image::error_handler_t::replace) : std::string();
+}
+
+Image column_value(const Statement& st, int col) {
+  switch (sqlite3_column_type(st.raw(), col)) {
+    case SQLITE_NULL: return nullptr;
+    case SQLITE_INTEGER: return st.int64(col);
+    default: return repair_utf8(st.text_view(col));
+  }
+}
+
+int32_t i32_or_zero(std::string_view s) { return parse_int32_text(s).value_or(0); }
+
+// A replayed value as the column takes it; what no column could hold becomes 0.
+void bind_image_value(Statement& st, int idx, const Image& v) {
+  switch (v.type()) {
+    case Image::value_t::null: st.bind(idx, nullptr); break;
+    case Image::value_t::boolean: st.bind(idx, static_cast<int64_t>(v.get<bool>() ? 1 : 0)); break;
+    case Image::value_t::number_integer: st.bind(idx, v.get<int64_t>()); break;
+    case Image::value_t::number_unsigned: {
+      const auto u = v.get<uint64_t>();
+      st.bind(idx, u > static_cast<uint64_t>(INT64_MAX) ? int64_t{0} : static_cast<int64_t>(u));
+      break;
+    }
+    case Image::value_t::number_float: st.bind(idx, int64_t{0}); break;
+    case Image::value_t::string: st.bind(idx, v.get_ref<const std::string&>()); break;
+    default: st.bind(idx, v.dump(-1, ' ', false, Image::error_handler_t::replace)); break;
+  }
+}
+
+Status sql_status(const std::optional<SqlError>& e) {
+  if (e) return command_error_from_sql(*e);
+  return {};
+}
+
+}  // namespace
+
+// ---- batches ----
+
+EditBatch start_edit_batch(std::string_view label) { return EditBatch{new_ulid(), std::string(label), {}, {}}; }
+
+Status record_item_before(EditBatch& batch, Connection& conn, int32_t item_id) {
+  if (batch.items_recorded.contains(item_id)) return {};
+  CVZ_TRY_ASSIGN(Image image, item_snapshot(conn, item_id));
+  batch.changes.push_back({std::string(kItems), item_id, std::move(image)});
+  batch.items_recorded.insert(item_id);
+  return {};
+}
+
+void record_new_item(EditBatch& batch, int32_t item_id) {
+  batch.changes.push_back({std::string(kItems), item_id, std::nullopt});
+  batch.items_recorded.insert(item_id);
+}
+
+void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Image before) {
+  batch.changes.push_back({std::string(table), row_id, std::move(before)});
+}
+
+Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
+  auto st = conn.query(
+      "SELECT activity_code, basis, bill_id, budget_c, deleted_at, description, fee_pct_s, is_summary, "
+      "parent_id, qty_s, rate_s, ref, remarks, resource_id, section, sort, unit FROM boq_items WHERE id = ?1",
+      item_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_ASSIGN(bool row, st->step());
+  if (!row) return CommandError::not_found("BOQ item not found.");
+  Image image = Image::object();
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    image[std::string(kImageColumns[k])] = column_value(*st, static_cast<int>(k));
+  }
+  return image;
+}
+
+Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int32_t item_id) {
+  auto st = table == kUdfValues
+                ? conn.query("SELECT udf_id, value FROM udf_values WHERE item_id = ?1", item_id)
+                : conn.query("SELECT type_id, CAST(value_id AS TEXT) FROM boq_item_codes WHERE item_id = ?1", item_id);
+  if (!st.ok()) return std::move(st).error();
+  Image image = Image::object();
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    image[std::to_string(st->int64(0))] = repair_utf8(st->text_view(1));
+  }
+  return image;
+}
+
+Status write_edit_batch(Connection& conn, const Session& session, int32_t project_id, EditBatch&& batch) {
+  const std::string at = now_timestamp();
+  for (const auto& change : batch.changes) {
+    std::optional<Image> after;
+    if (change.table == kItems) {
+      CVZ_TRY_ASSIGN(after, item_snapshot(conn, change.row_id));
+    } else if (change.table == kCodes || change.table == kUdfValues) {
+      CVZ_TRY_ASSIGN(after, side_table_snapshot(conn, change.table, change.row_id));
+    }
+    auto st = conn.query(
+        "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, after, at, label) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        project_id, session.user_id, batch.id, change.table, change.row_id,
+        change.before ? std::optional<std::string>(compact(change.before)) : std::nullopt,
+        after ? std::optional<std::string>(compact(after)) : std::nullopt, at, batch.label);
+    if (!st.ok()) return std::move(st).error();
+    CVZ_TRY_STATUS(st->run());
+  }
+  // A new action ends what this user could redo here.
+  CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1",
+                              project_id, session.user_id));
+  nlohmann::json after = {{"batch", batch.id}, {"rows", batch.changes.size()}};
+  return sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, batch.label,
+                                      std::nullopt, std::move(after)));
+}
+
+Status require_items_in_project(Connection& conn, int32_t project_id, std::span<const int32_t> ids) {
+  for (int32_t id : ids) {
+    auto st = conn.query("SELECT project_id FROM boq_items WHERE id = ?1 AND deleted_at IS NULL", id);
+    if (!st.ok()) return std::move(st).error();
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row || st->int64(0) != project_id) return CommandError::not_found("BOQ item not found.");
+  }
+  return {};
+}
+
+// ---- replay ----
+
+std::optional<Image> parse_snapshot(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Image v = Image::parse(*text, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) return std::nullopt;
+  return v;
+}
+
+bool snapshot_structure_differs(const Image& current, const std::optional<Image>& target) {
+  if (!target) return true;
+  for (const char* key : {"parent_id", "bill_id", "deleted_at", "sort"}) {
+    auto a = current.find(key);
+    auto b = target->find(key);
+    const bool in_a = a != current.end();
+    const bool in_b = b != target->end();
+    if (in_a != in_b || (in_a && *a != *b)) return true;
+  }
+  return false;
+}
+
+bool snapshot_changed_since(const Image& expected, const Image& current) {
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    if (it.key() == "sort") continue;
+    auto now = current.find(it.key());
+    if (now == current.end() || *now != it.value()) return true;
+  }
+  return false;
+}
+
+Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target) {
+  std::vector<std::pair<std::string_view, const Image*>> columns;
+  for (std::string_view name : kImageColumns) {
+    auto it = target.find(std::string(name));
+    if (it != target.end()) columns.emplace_back(name, &*it);
+  }
+  if (columns.empty()) return {};
+  // Column names come from the fixed list above, never from the image.
+  std::string sql = "UPDATE boq_items SET ";
+  int idx = 2;
+  for (const auto& [name, value] : columns) {
+    sql += std::string(name) + " = ?" + std::to_string(idx++) + ", ";
+  }
+  sql += "updated_at = ?" + std::to_string(idx) + " WHERE id = ?1";
+  auto st = conn.query(sql, item_id);
+  if (!st.ok()) return std::move(st).error();
+  idx = 2;
+  for (const auto& [name, value] : columns) bind_image_value(*st, idx++, *value);
+  st->bind(idx, now_timestamp());
+  return st->run();
+}
+
+Status restore_side_table(Connection& conn, std::string_view table, int32_t project_id, int32_t item_id,
+                          const Image& target) {
+  const bool udf = table == kUdfValues;
+  CVZ_TRY_STATUS(udf ? conn.execute("DELETE FROM udf_values WHERE item_id = ?1", item_id)
+                     : conn.execute("DELETE FROM boq_item_codes WHERE item_id = ?1", item_id));
+  for (auto it = target.begin(); it != target.end(); ++it) {
+    const int32_t key = i32_or_zero(it.key());
+    const std::string text = it.value().is_string() ? it.value().get<std::string>() : std::string();
+    if (udf) {
+      auto live = conn.query(
+          "SELECT EXISTS(SELECT 1 FROM udfs WHERE id = ?1 AND deleted_at IS NULL "
+          "AND (project_id IS NULL OR project_id = ?2))",
+          key, project_id);
+      if (!live.ok()) return std::move(live).error();
+      CVZ_TRY_STATUS(live->expect_row());
+      if (!live->boolean(0)) continue;  // the field was deleted since
+      live->reset();
+      CVZ_TRY_STATUS(conn.execute("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, ?3)", key,
+                                  item_id, text));
+    } else {
+      const int32_t value = i32_or_zero(text);
+      auto live = conn.query(
+          "SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)", value,
+          key);
+      if (!live.ok()) return std::move(live).error();
+      CVZ_TRY_STATUS(live->expect_row());
+      if (!live->boolean(0)) continue;  // the code value was deleted since
+      live->reset();
+      CVZ_TRY_STATUS(conn.execute("INSERT INTO boq_item_codes (item_id, type_id, value_id) VALUES (?1, ?2, ?3)",
+                                  item_id, key, value));
+    }
+  }
+  return {};
+}
+
+namespace {
+
+Result<std::optional<std::string>> pick_batch(Connection& conn, int32_t project_id, int32_t user_id, bool redo) {
+  auto st = redo ? conn.query("SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1 "
+                              "ORDER BY id ASC LIMIT 1",
+                              project_id, user_id)
+                 : conn.query("SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 0 "
+                              "ORDER BY id DESC LIMIT 1",
+                              project_id, user_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_ASSIGN(bool row, st->step());
+  if (!row) return std::optional<std::string>();
+  return std::optional<std::string>(st->text(0));
+}
+
+// A batch belongs to one user in one project; naming both lets the log's
+// (project, user, batch) index find its rows without scanning the log.
+Result<std::vector<EditLogRow>> load_batch_rows(Connection& conn, int32_t project_id, int32_t user_id,
+                                                const std::string& batch_id) {
+  auto st = conn.query(
+      "SELECT id, \"table\", row_id, before, after FROM edit_log "
+      "WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3 ORDER BY id",
+      project_id, user_id, batch_id);
+  if (!st.ok()) return std::move(st).error();
+  std::vector<EditLogRow> rows;
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    rows.push_back({static_cast<int32_t>(st->int64(0)), st->text(1), static_cast<int32_t>(st->int64(2)),
+                    st->opt_text(3), st->opt_text(4)});
+  }
+  return rows;
+}
+
+struct Replay {
+  std::vector<int32_t> touched;
+  bool reload = false;
+  std::set<int32_t> bills;
+  // (table, item) pairs already replayed: only the first replayed row of each
+  // meets the batch's own end state; later ones follow what this replay wrote.
+  std::set<std::pair<std::string, int32_t>> seen;
+};
+
+Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<Image>& target,
+                       const std::optional<Image>& expected, Replay& replay) {
+  CVZ_TRY_ASSIGN(Image current, item_snapshot(conn, row.row_id));
+  if (snapshot_structure_differs(current, target)) replay.reload = true;
+  if (expected && snapshot_changed_since(*expected, current)) return CommandError::invalid(kChangedAgain);
+  if (target) {
+    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target));
+  } else {
+    // Undoing an addition: the item goes as a deletion, its updated_at untouched.
+    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, now_timestamp()));
+  }
+  auto bill = current.find("bill_id");
+  if (bill != current.end() && bill->is_number_integer()) replay.bills.insert(bill->get<int32_t>());
+  return {};
+}
+
+// Codes and field values meet the same test as item rows: a later change by
+// someone else is refused, never silently overwritten.
+Status replay_side_row(Connection& conn, int32_t project_id, const EditLogRow& row, const std::optional<Image>& target,
+                       const std::optional<Image>& expected, bool first_of_item) {
+  if (expected && first_of_item) {
+    CVZ_TRY_ASSIGN(Image current, side_table_snapshot(conn, row.table, row.row_id));
+    if (current != *expected) return CommandError::invalid(kChangedAgain);
+  }
+  if (!target) return {};
+  return restore_side_table(conn, row.table, project_id, row.row_id, *target);
+}
+
+}  // namespace
+
+Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t project_id, int32_t version, bool redo) {
+  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  Replay replay;
+  std::string batch_id;
+  {
+    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+    CVZ_TRY_ASSIGN(auto picked, pick_batch(conn, project_id, session.user_id, redo));
+    if (!picked) return CommandError::invalid(redo ? "Nothing to redo." : "Nothing to undo.");
+    batch_id = *picked;
+    CVZ_TRY_ASSIGN(auto rows, load_batch_rows(conn, project_id, session.user_id, batch_id));
+    if (!redo) std::reverse(rows.begin(), rows.end());
+    for (const auto& row : rows) {
+      auto before = parse_snapshot(row.before);
+      auto after = parse_snapshot(row.after);
+      const std::optional<Image>& target = redo ? after : before;
+      const std::optional<Image>& expected = redo ? before : after;
+      replay.touched.push_back(row.row_id);
+      const bool first_of_item = replay.seen.emplace(row.table, row.row_id).second;
+      if (row.table == kItems) {
+        CVZ_TRY_STATUS(replay_item_row(conn, row, target, expected, replay));
+      } else if (row.table == kCodes || row.table == kUdfValues) {
+        CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, expected, first_of_item));
+      }
+    }
+    CVZ_TRY_STATUS(conn.execute("UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
+                                project_id, session.user_id, batch_id, redo ? 0 : 1));
+    for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
+    CVZ_TRY_STATUS(sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt,
+                                                redo ? "redo" : "undo", std::nullopt,
+                                                nlohmann::json{{"batch", batch_id}})));
+    CVZ_TRY_STATUS(tx.commit());
+  }
+  return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload);
+}
+
+}  // namespace corvane

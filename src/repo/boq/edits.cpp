@@ -1,0 +1,312 @@
+// The cell-edit engine and the tree-aware renumbering of a bill.
+#include "repo/boq/edits.h"
+
+#include <array>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "domain/boq/totals.h"
+#include "repo/boq/view.h"
+#include "repo/boq/edit_log.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/date.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+enum class Cell { Text, Number, NumberOrNone, Basis, Summary, Resource };
+enum class Scale { Quantity, Money };
+
+// The item columns a cell edit may write. Only these names ever reach the
+// UPDATE text.
+struct ColumnSpec {
+  std::string_view key;
+  std::string_view column;
+  Cell cell;
+  Scale scale = Scale::Quantity;
+  size_t max_chars = 0;
+  bool trim = false;
+  std::string_view label;
+};
+
+constexpr std::array<ColumnSpec, 13> kColumns = {{
+    {"ref", "ref", Cell::Text, Scale::Quantity, 60, true, "BOQ ID"},
+    {"qty", "qty_s", Cell::Number, Scale::Quantity, 0, false, "Quantity"},
+    {"unit", "unit", Cell::Text, Scale::Quantity, 20, true, "Unit"},
+    {"rate", "rate_s", Cell::Number, Scale::Quantity, 0, false, "Rate"},
+    {"basis", "basis", Cell::Basis, Scale::Quantity, 0, true, ""},
+    {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, 0, false, "Budget"},
+    {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, 0, false, "Fee %"},
+    {"section", "section", Cell::Text, Scale::Quantity, 200, false, "Section"},
+    {"remarks", "remarks", Cell::Text, Scale::Quantity, 20000, false, "Remarks"},
+    {"description", "description", Cell::Text, Scale::Quantity, 20000, false, "Description"},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, 60, true, "Activity code"},
+    {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, 0, false, ""},
+    {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
+}};
+
+constexpr std::array<std::string_view, 11> kValuationBases = {
+    "ps", "sor", "pmc", "eng", "time", "cost", "stage", "lumpsum", "activity", "remeasure", "milestone"};
+
+using CellValue = std::variant<std::nullptr_t, int64_t, std::string>;
+
+Result<int64_t> scaled_number(std::string_view text, const ColumnSpec& spec) {
+  CVZ_TRY_ASSIGN(Decimal value, parse_number_input(text, spec.label));
+  return spec.scale == Scale::Money ? scale_money_or_error(value) : scale_quantity_or_error(value);
+}
+
+Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t project_id, int32_t item_id,
+                               const std::string& value) {
+  switch (spec.cell) {
+    case Cell::Text: {
+      CVZ_TRY_ASSIGN(std::string text, check_text_length(value, spec.max_chars, spec.label));
+      return CellValue(spec.trim ? trim_ws_copy(text) : std::move(text));
+    }
+    case Cell::Number: {
+      CVZ_TRY_ASSIGN(int64_t scaled, scaled_number(value, spec));
+      return CellValue(scaled);
+    }
+    case Cell::NumberOrNone: {
+      if (trim_ws(value).empty()) return CellValue(nullptr);
+      CVZ_TRY_ASSIGN(int64_t scaled, scaled_number(value, spec));
+      return CellValue(scaled);
+    }
+    case Cell::Basis: {
+      std::string_view basis = trim_ws(value);
+      if (basis.empty()) return CellValue(nullptr);
+      for (auto known : kValuationBases) {
+        if (basis == known) return CellValue(std::string(basis));
+      }
+      return CommandError::invalid("Unknown valuation basis.");
+    }
+    case Cell::Summary: {
+      if (value == "1" || value == "true") return CellValue(int64_t{1});
+      CVZ_TRY_ASSIGN(int64_t children, count_live_children(conn, item_id));
+      if (children > 0) return CommandError::invalid("This summary item has sub-items. Outdent or delete them first.");
+      return CellValue(int64_t{0});
+    }
+    case Cell::Resource: {
+      auto id = parse_int32_text(trim_ws(value));
+      if (!id) return CellValue(nullptr);  // anything that is not an id clears the resource
+      CVZ_TRY_ASSIGN(bool usable, resource_usable(conn, *id, project_id));
+      if (!usable) return CommandError::not_found("Resource not found.");
+      return CellValue(int64_t{*id});
+    }
+  }
+  return CellValue(nullptr);
+}
+
+Status edit_column(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit,
+                   const std::string& value) {
+  CVZ_TRY_STATUS(record_item_before(batch, conn, edit.item_id));
+  const ColumnSpec* spec = nullptr;
+  for (const auto& c : kColumns) {
+    if (c.key == edit.field) spec = &c;
+  }
+  if (!spec) return CommandError::invalid("The field " + edit.field + " cannot be edited here.");
+  CVZ_TRY_ASSIGN(CellValue converted, column_value(conn, *spec, project_id, edit.item_id, value));
+  auto st = conn.query("UPDATE boq_items SET " + std::string(spec->column) + " = ?2, updated_at = ?3 WHERE id = ?1",
+                       edit.item_id);
+  if (!st.ok()) return std::move(st).error();
+  std::visit([&](const auto& v) { st->bind(2, v); }, converted);
+  st->bind(3, now_timestamp());
+  return st->run();
+}
+
+Status edit_code(Connection& conn, EditBatch& batch, const CellEdit& edit, std::string_view type_text,
+                 const std::string& value) {
+  auto type_id = parse_int32_text(type_text);
+  if (!type_id) return CommandError::invalid("Unknown field.");
+  CVZ_TRY_ASSIGN(Image before, side_table_snapshot(conn, "boq_item_codes", edit.item_id));
+  record_change(batch, "boq_item_codes", edit.item_id, std::move(before));
+  auto value_id = parse_int32_text(trim_ws(value));
+  if (!value_id) {
+    return conn.execute("DELETE FROM boq_item_codes WHERE item_id = ?1 AND type_id = ?2", edit.item_id, *type_id);
+  }
+  {
+    auto st = conn.query(
+        "SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)", *value_id,
+        *type_id);
+    if (!st.ok()) return std::move(st).error();
+    CVZ_TRY_STATUS(st->expect_row());
+    if (!st->boolean(0)) return CommandError::not_found("Code value not found.");
+  }
+  return conn.execute(
+      "INSERT INTO boq_item_codes (item_id, type_id, value_id) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (item_id, type_id) DO UPDATE SET value_id = excluded.value_id",
+      edit.item_id, *type_id, *value_id);
+}
+
+// The options of a list field; options that do not read as a list of texts
+// count as none, so every value is refused.
+std::vector<std::string> list_options(std::string_view options) {
+  auto parsed = nlohmann::json::parse(options, nullptr, false);
+  std::vector<std::string> out;
+  if (parsed.is_discarded() || !parsed.is_array()) return out;
+  for (const auto& o : parsed) {
+    if (!o.is_string()) return {};
+    out.push_back(o.get<std::string>());
+  }
+  return out;
+}
+
+Status check_udf_value(std::string_view type, std::string_view options, const std::string& value) {
+  if (type == "date") {
+    if (!Date::parse_iso(value)) return CommandError::invalid("Dates are YYYY-MM-DD.");
+  } else if (type == "list") {
+    for (const auto& o : list_options(options)) {
+      if (o == value) return {};
+    }
+    return CommandError::invalid("Choose a value from the list.");
+  } else if (type == "number") {
+    CVZ_TRY_STATUS(parse_number_input(value, "Value"));
+  }
+  return {};
+}
+
+Status edit_udf(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit,
+                std::string_view udf_text, const std::string& value) {
+  auto udf_id = parse_int32_text(udf_text);
+  if (!udf_id) return CommandError::invalid("Unknown field.");
+  std::string type;
+  std::string options;
+  {
+    auto st = conn.query(
+        "SELECT type, options FROM udfs WHERE id = ?1 AND deleted_at IS NULL AND (project_id IS NULL OR project_id = ?2)",
+        *udf_id, project_id);
+    if (!st.ok()) return std::move(st).error();
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) return CommandError::not_found("User-defined field not found.");
+    type = st->text(0);
+    options = st->text(1);
+  }
+  // Numbers and dates are checked but stored as typed, trimmed.
+  const std::string stored = trim_ws_copy(value);
+  if (!stored.empty()) CVZ_TRY_STATUS(check_udf_value(type, options, stored));
+  CVZ_TRY_ASSIGN(Image before, side_table_snapshot(conn, "udf_values", edit.item_id));
+  record_change(batch, "udf_values", edit.item_id, std::move(before));
+  if (stored.empty()) {
+    return conn.execute("DELETE FROM udf_values WHERE udf_id = ?1 AND item_id = ?2", *udf_id, edit.item_id);
+  }
+  return conn.execute(
+      "INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (udf_id, item_id) DO UPDATE SET value = excluded.value",
+      *udf_id, edit.item_id, stored);
+}
+
+Status apply_one(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit) {
+  const std::string value = edit.value.value_or(std::string());
+  const std::string_view field = edit.field;
+  if (field.starts_with("udf:")) return edit_udf(conn, batch, project_id, edit, field.substr(4), value);
+  if (field.starts_with("code:")) return edit_code(conn, batch, edit, field.substr(5), value);
+  return edit_column(conn, batch, project_id, edit, value);
+}
+
+}  // namespace
+
+Status apply_cell_edits(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                        const std::vector<CellEdit>& edits) {
+  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  if (edits.empty()) return {};
+  std::vector<int32_t> ids;
+  ids.reserve(edits.size());
+  for (const auto& e : edits) ids.push_back(e.item_id);
+  CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
+
+  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
+  // Each edit is written at once, so a later edit sees the earlier ones.
+  for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
+  CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
+  return tx.commit();
+}
+
+Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
+                                            int32_t expected_version, const std::vector<CellEdit>& edits) {
+  CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+  return build_boq_view(conn, session.user_id, project_id);
+}
+
+Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id,
+                                int32_t expected_version, const std::vector<CellEdit>& edits) {
+  CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+  std::vector<int32_t> touched;
+  touched.reserve(edits.size());
+  for (const auto& e : edits) touched.push_back(e.item_id);
+  return build_boq_patch(conn, session.user_id, project_id, touched, false);
+}
+
+Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {
+  if (count_scalars(text) > max) {
+    return CommandError::invalid(std::string(label) + " is too long (" + std::to_string(max) + " characters at most).");
+  }
+  return std::string(text);
+}
+
+Result<int64_t> count_live_children(Connection& conn, int32_t item_id) {
+  auto st = conn.query("SELECT COUNT(*) FROM boq_items WHERE parent_id = ?1 AND deleted_at IS NULL", item_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_STATUS(st->expect_row());
+  return st->int64(0);
+}
+
+Result<bool> resource_usable(Connection& conn, int32_t resource_id, int32_t project_id) {
+  auto st = conn.query(
+      "SELECT EXISTS(SELECT 1 FROM resources WHERE id = ?1 AND deleted_at IS NULL "
+      "AND (project_id IS NULL OR project_id = ?2))",
+      resource_id, project_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_STATUS(st->expect_row());
+  return st->boolean(0);
+}
+
+Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
+  struct Node {
+    int64_t id;
+    std::optional<int64_t> parent;
+  };
+  std::vector<Node> nodes;
+  {
+    auto st = conn.query("SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
+                         bill_id);
+    if (!st.ok()) return std::move(st).error();
+    for (;;) {
+      CVZ_TRY_ASSIGN(bool row, st->step());
+      if (!row) break;
+      nodes.push_back({st->int64(0), st->opt_int64(1)});
+    }
+  }
+  std::unordered_set<int64_t> live;
+  for (const auto& n : nodes) live.insert(n.id);
+  // A parent that is not a live item of this bill makes its item top level.
+  std::unordered_map<int64_t, std::vector<int64_t>> children;
+  std::vector<int64_t> tops;
+  for (const auto& n : nodes) {
+    if (n.parent && live.contains(*n.parent)) children[*n.parent].push_back(n.id);
+    else tops.push_back(n.id);
+  }
+  std::vector<int64_t> order;
+  order.reserve(nodes.size());
+  // Items deeper than 32 levels, and loops of parents, are never reached.
+  std::function<void(int64_t, int)> walk = [&](int64_t id, int depth) {
+    order.push_back(id);
+    if (depth >= 32) return;
+    auto it = children.find(id);
+    if (it == children.end()) return;
+    for (int64_t child : it->second) walk(child, depth + 1);
+  };
+  for (int64_t top : tops) walk(top, 0);
+  for (size_t k = 0; k < order.size(); ++k) {
+    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET sort = ?2 WHERE id = ?1 AND sort != ?2", order[k],
+                                static_cast<int64_t>(k * 10)));
+  }
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+// The cell-edit engine: checks and applies a list of cell edits to a
+// project's BoQ items, their codes and their user-defined field values in one
+// transaction under the version lock, as one undoable batch. The BoQ window,
+// find and replace, workbook updates and the rate and quotation adoptions all
+// write item cells through it, so they share its checks and messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Begins and commits its own transaction: call it outside any of yours. An
+// empty list succeeds without touching the version.
+Status apply_cell_edits(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                        const std::vector<CellEdit>& edits);
+// The same, answered with the whole view afterwards.
+Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
+                                            int32_t expected_version, const std::vector<CellEdit>& edits);
+// The command's road: the edits, then the patch of the edited items.
+Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id,
+                                int32_t expected_version, const std::vector<CellEdit>& edits);
+
+// "{label} is too long ({max} characters at most)." past `max` characters.
+Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label);
+Result<int64_t> count_live_children(Connection& conn, int32_t item_id);
+Result<bool> resource_usable(Connection& conn, int32_t resource_id, int32_t project_id);
+
+// Gives a bill's live items the sorts 0, 10, 20, ... in the depth-first order
+// of its tree, so every item is followed by its sub-items. Writes only rows
+// whose sort changes, and neither updated_at nor the edit log.
+Status normalize_bill_sort(Connection& conn, int32_t bill_id);
+
+}  // namespace corvane

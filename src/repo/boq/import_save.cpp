@@ -1,0 +1,151 @@
+// Appending rows and saving an import.
+#include "repo/boq/import_save.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "repo/boq/bills.h"
+#include "repo/boq/view.h"
+#include "repo/boq/structure.h"
+#include "repo/boq/edit_log.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+namespace {
+
+Status require_boq_write(Connection& conn, const Session& session, int32_t project_id) {
+  return require_module_access(conn, session, "boq", Access::Write, true, project_id);
+}
+
+// Upper-cased bill number to bill id, over the project's live bills.
+Result<std::unordered_map<std::string, int32_t>> live_bill_numbers(Connection& conn, int32_t project_id) {
+  std::unordered_map<std::string, int32_t> map;
+  auto st = conn.query("SELECT no, id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
+  if (!st.ok()) return std::move(st).error();
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    map[to_upper_full(st->text_view(0))] = st->int32(1);
+  }
+  return map;
+}
+
+Result<int32_t> create_row_bill(Connection& conn, int32_t project_id, const std::string& no,
+                                const std::string& now) {
+  CVZ_TRY_ASSIGN(int32_t sort, next_bill_sort(conn, project_id));
+  CVZ_TRY_STATUS(conn.execute(
+      "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+      new_ulid(), project_id, no, "Bill " + no, sort, now));
+  return static_cast<int32_t>(conn.last_insert_rowid());
+}
+
+// The rows' part of the flow, inside the caller's transaction and after its
+// version lock.
+Status write_import_rows(Connection& conn, const Session& session, int32_t project_id,
+                         std::optional<int32_t> bill_id, const std::vector<ImportRow>& rows) {
+  EditBatch batch = start_edit_batch("paste_rows");
+  CVZ_TRY_ASSIGN(auto bill_numbers, live_bill_numbers(conn, project_id));
+  const std::string now = now_timestamp();
+  // Only summaries inserted by this call can be parents of its sub-items.
+  std::unordered_map<int32_t, int32_t> open_summary;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ImportRow& row = rows[i];
+    const std::string n = std::to_string(i + 1);
+    int32_t bill = 0;
+    const std::string no = row.bill_no ? trim_ws_copy(*row.bill_no) : std::string();
+    if (!no.empty()) {
+      const std::string key = to_upper_full(no);
+      auto found = bill_numbers.find(key);
+      if (found != bill_numbers.end()) {
+        bill = found->second;
+      } else {
+        CVZ_TRY_ASSIGN(bill, create_row_bill(conn, project_id, no, now));
+        bill_numbers.emplace(key, bill);
+      }
+    } else if (bill_id) {
+      bill = *bill_id;
+    } else {
+      return CommandError::invalid("Row " + n + ": choose a bill.");
+    }
+    CVZ_TRY_ASSIGN(Decimal qty, parse_number_input(row.qty, "Row " + n + ": quantity"));
+    CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(row.rate, "Row " + n + ": rate"));
+    std::optional<int32_t> parent;
+    if (row.is_sub_item) {
+      auto open = open_summary.find(bill);
+      if (open != open_summary.end()) parent = open->second;
+    }
+    CVZ_TRY_ASSIGN(int32_t sort, next_item_sort(conn, bill));
+    CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty));
+    CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, remarks, "
+        "sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?13)",
+        new_ulid(), project_id, bill, parent, trim_ws_copy(row.reference), row.description, trim_ws_copy(row.unit),
+        qty_s, rate_s, row.remarks, sort, row.is_summary, now));
+    const auto item = static_cast<int32_t>(conn.last_insert_rowid());
+    record_new_item(batch, item);
+    // A summary opens (nesting one level deeper when it is a sub-item too);
+    // a plain sub-item keeps the open summary; any other row closes it.
+    if (row.is_summary) open_summary[bill] = item;
+    else if (!row.is_sub_item) open_summary.erase(bill);
+  }
+  return write_edit_batch(conn, session, project_id, std::move(batch));
+}
+
+}  // namespace
+
+Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int32_t project_id,
+                                   int32_t expected_version, std::optional<int32_t> bill_id,
+                                   const std::vector<ImportRow>& rows) {
+  CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
+  if (bill_id) CVZ_TRY_STATUS(require_bill_in_project(conn, *bill_id, project_id));
+  {
+    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+    CVZ_TRY_STATUS(write_import_rows(conn, session, project_id, bill_id, rows));
+    CVZ_TRY_STATUS(tx.commit());
+  }
+  return build_boq_view(conn, session.user_id, project_id);
+}
+
+Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id,
+                                int32_t expected_version, const ImportPreview& preview) {
+  CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
+  CVZ_TRY_ASSIGN(int32_t current, read_project_version(conn, project_id));
+  if (current != expected_version) return CommandError::conflict(current);
+  // The project's numbers as they were before the save; a preview that names
+  // one number twice creates two bills, as creating them one by one would.
+  std::unordered_set<std::string> known;
+  {
+    CVZ_TRY_ASSIGN(auto numbers, live_bill_numbers(conn, project_id));
+    for (auto& [no, id] : numbers) known.insert(no);
+  }
+  std::vector<BillInput> to_create;
+  for (const auto& bill : preview.bills) {
+    if (known.contains(to_upper_full(bill.no))) continue;
+    to_create.push_back(BillInput{bill.no, bill.name, "measured", std::nullopt, "", "", std::nullopt});
+  }
+  if (!to_create.empty()) {
+    CVZ_TRY_STATUS(require_module_access(conn, session, "bills", Access::Write, true, project_id));
+    for (const auto& input : to_create) CVZ_TRY_STATUS(validate_bill_input(input));
+  }
+  {
+    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+    int32_t version = expected_version;
+    for (const auto& input : to_create) {
+      CVZ_TRY_ASSIGN(version, bump_project_version(conn, project_id, version));
+      CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, input));
+    }
+    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+    CVZ_TRY_STATUS(write_import_rows(conn, session, project_id, std::nullopt, preview.rows));
+    CVZ_TRY_STATUS(tx.commit());
+  }
+  return build_boq_view(conn, session.user_id, project_id);
+}
+
+}  // namespace corvane

@@ -1,0 +1,40 @@
+// Renumbering a bill: every live item's reference rewritten from the bill's
+// numbering rule along the item tree, as one undoable action.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+struct IdRule {
+  std::string prefix;
+  std::string separator = ".";
+  int32_t digits = 3;
+  int64_t start = 1;
+  int64_t step = 1;
+};
+
+struct WalkRow {
+  int32_t id = 0;
+  std::optional<int32_t> parent_id;
+};
+
+IdRule default_id_rule();
+Result<std::optional<IdRule>> load_id_rule(Connection& conn, int32_t bill_id);
+// Top-level items get running numbers, sub-items their parent's reference
+// and a two-digit index; a parent not yet numbered counts as none. Pure.
+std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rule, const std::vector<WalkRow>& rows);
+
+Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id,
+                              int32_t expected_version, int32_t bill_id);
+
+}  // namespace corvane

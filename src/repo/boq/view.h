@@ -1,0 +1,53 @@
+// The BoQ view and patch: a project's whole bill of quantities read from the
+// workspace in a fixed number of statements whatever its size, valued, and
+// shaped for the BoQ window. Other areas read the BoQ through these instead
+// of querying the item tables themselves.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/totals.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Items as loaded, before their amounts, codes and user-field values are
+// attached. `lines[k]` holds the exact quantity and rate of `rows[k]` for the
+// valuation; the two lists are kept apart so a large view is never copied.
+struct LoadedItems {
+  std::vector<ItemRow> rows;
+  std::vector<AmountLine> lines;
+};
+
+// The live items of the project's live bills in view order (bill sort, bill
+// id, item sort, item id); with ids, only those of them.
+Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::span<const int32_t> ids = {});
+
+Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const ItemAmounts& amounts,
+                                            const LoadedItems& items);
+Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines);
+
+struct UndoRedoFlags {
+  bool can_undo = false;
+  bool can_redo = false;
+};
+Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id);
+
+// The view for `user_id` (who only decides the undo and redo flags); checks no
+// access: callers have.
+Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id);
+// The same after the access test (boq, Read, membership).
+Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
+
+// The slice of the BoQ after a committed change: the touched items with their
+// ancestors, the ids of touched items no longer live, and everything of the
+// view that such a change can alter anywhere in the project.
+Result<BoqPatch> build_boq_patch(Connection& conn, int32_t user_id, int32_t project_id,
+                                 const std::vector<int32_t>& touched, bool reload);
+
+}  // namespace corvane

@@ -1,0 +1,66 @@
+#include "repo/project_write.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "util/clock.h"
+
+namespace corvane {
+
+Result<int32_t> read_project_version(Connection& conn, int32_t project_id) {
+  auto st = conn.query("SELECT version FROM projects WHERE id = ?1 AND deleted_at IS NULL", project_id);
+  if (!st.ok()) return std::move(st).error();
+  auto row = st->step();
+  if (!row.ok()) return std::move(row).error();
+  if (!row.value()) return CommandError::not_found("Project not found.");
+  return st->int32(0);
+}
+
+Result<int32_t> bump_project_version(Connection& conn, int32_t project_id, int32_t expected_version) {
+  CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
+  if (current != expected_version) return CommandError::conflict(current);
+  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1, updated_at = ?2 WHERE id = ?1",
+                              project_id, now_timestamp()));
+  return expected_version + 1;
+}
+
+Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
+  auto tx = Transaction::immediate(conn);
+  if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
+  // Outside a transaction the read sees the last committed version, which is
+  // what the caller has to reload.
+  CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
+  return CommandError::conflict(current);
+}
+
+std::string_view record_table_name(RecordTable table) {
+  switch (table) {
+    case RecordTable::Bills: return "bills";
+    case RecordTable::BoqItems: return "boq_items";
+    case RecordTable::Variations: return "variations";
+    case RecordTable::PsInstructions: return "ps_instructions";
+    case RecordTable::Milestones: return "milestones";
+    case RecordTable::EngStages: return "eng_stages";
+    case RecordTable::InspectionRequests: return "inspection_requests";
+    case RecordTable::MeasurementSheets: return "measurement_sheets";
+    case RecordTable::Staff: return "staff";
+    case RecordTable::Positions: return "positions";
+    case RecordTable::Expenses: return "expenses";
+  }
+  return "bills";
+}
+
+Result<int32_t> project_of_record(Connection& conn, RecordTable table, int32_t record_id) {
+  // The table name comes from the enum above, never from a caller's text.
+  const std::string sql = "SELECT project_id FROM " + std::string(record_table_name(table)) +
+                          " WHERE id = ?1 AND deleted_at IS NULL";
+  auto st = conn.query(sql, record_id);
+  if (!st.ok()) return std::move(st).error();
+  auto row = st->step();
+  if (!row.ok()) return std::move(row).error();
+  if (!row.value()) return CommandError::not_found("Record not found.");
+  return st->int32(0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,132 @@
+#include "repo/valuation/inputs.h"
+
+#include "repo/valuation/terms.h"
+#include "util/numbers.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kItemsQuery =
+    "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay "
+    "FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+    "WHERE i.project_id = ?1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL ORDER BY b.sort, b.id, i.sort, i.id";
+
+constexpr const char* kPeriodsQuery =
+    "SELECT id, no, cutoff, status, mos_c, mos_appr_c, ded_c, hist, submitted_at, certified_at, paid_at, ipc_ref, "
+    "notes FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
+
+constexpr const char* kQuantitiesQuery =
+    "SELECT boq_item_id, sub_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?1";
+
+constexpr const char* kBaselineSumQuery =
+    "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
+    "WHERE b.project_id = ?1 AND b.is_contract = 1 AND b.deleted_at IS NULL AND bi.is_summary = 0 AND bi.is_vo = 0";
+
+std::optional<Decimal> opt_money(const Statement& st, int col) {
+  if (st.is_null(col)) return std::nullopt;
+  return money_from_cents(st.int64(col));
+}
+
+Result<std::vector<ValuationItem>> read_items(Connection& conn, int32_t project_id, const Terms& terms) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsQuery, project_id));
+  std::vector<ValuationItem> items;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    ValuationItem i;
+    i.id = st.int32(0);
+    i.bill_id = st.int32(1);
+    i.parent_id = st.opt_int32(2);
+    i.reference = st.text(3);
+    i.description = st.text(4);
+    i.unit = st.text(5);
+    i.qty = quantity_from_scaled(st.int64(6));
+    i.rate = quantity_from_scaled(st.int64(7));
+    i.is_summary = st.int64(8) != 0;
+    i.is_vo = !st.is_null(9);
+    i.basis = effective_basis(st.opt_text(10), st.opt_text(11), terms.contract_type);
+    items.push_back(std::move(i));
+  }
+  return items;
+}
+
+Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kPeriodsQuery, project_id));
+  std::vector<PeriodRow> rows;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    PeriodRow p;
+    p.id = st.int32(0);
+    p.no = st.int32(1);
+    p.cutoff = st.text(2);
+    p.status = st.text(3);
+    p.mos = money_from_cents(st.int64(4));
+    p.mos_appr = opt_money(st, 5);
+    p.ded = opt_money(st, 6);
+    // A stored text that does not read as a record counts as none.
+    if (auto text = st.opt_text(7)) p.hist = parse_hist_json(*text);
+    p.submitted_at = st.opt_text(8);
+    p.certified_at = st.opt_text(9);
+    p.paid_at = st.opt_text(10);
+    p.ipc_ref = st.text(11);
+    p.notes = st.text(12);
+    rows.push_back(std::move(p));
+  }
+  return rows;
+}
+
+Result<ValuationPeriod> read_period(Connection& conn, const PeriodRow& row) {
+  ValuationPeriod p{row.status, row.mos, row.mos_appr, row.ded, row.hist, {}};
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, row.id));
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool more, st.step());
+    if (!more) break;
+    p.quantities[st.int32(0)] = {quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2))};
+  }
+  return p;
+}
+
+}  // namespace
+
+Result<std::optional<int64_t>> contract_baseline_sum(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBaselineSumQuery, project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return std::optional<int64_t>();
+  return st.opt_int64(0);
+}
+
+Result<int32_t> find_period_project(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1 AND deleted_at IS NULL",
+                                          period_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return CommandError::not_found("Payment application not found.");
+  return st.int32(0);
+}
+
+Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s, int32_t project_id) {
+  ValuationInputs in;
+  CVZ_TRY_ASSIGN(in.terms, load_terms(conn, s, project_id));
+  CVZ_TRY_ASSIGN(in.items, read_items(conn, project_id, in.terms));
+  CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
+  in.periods.reserve(in.rows.size());
+  for (const auto& row : in.rows) {
+    CVZ_TRY_ASSIGN(ValuationPeriod p, read_period(conn, row));
+    in.periods.push_back(std::move(p));
+  }
+  // The sum fixed when the contract baseline was taken outlives later BoQ edits.
+  CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
+  if (baseline) {
+    in.original_sum = money_from_cents(*baseline);
+  } else {
+    std::vector<ContractLine> lines;
+    lines.reserve(in.items.size());
+    for (const auto& i : in.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
+    in.original_sum = original_contract_sum(lines);
+  }
+  return in;
+}
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+// Recording and withdrawing payments. A payment is never edited; the paid
+// amount and status of its application are recomputed from the live
+// payments inside the same transaction as the change.
+#include "repo/valuation/payments.h"
+
+#include <nlohmann/json.hpp>
+
+#include "util/error.h"
+#include "domain/valuation/valuation.h"
+#include "repo/valuation/inputs.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kReadModule = "payment_applications";
+constexpr const char* kWriteModule = "payment_log";
+
+// The amount due of an application: J of its certificate on the certified side.
+Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
+  for (size_t k = 0; k < in.rows.size(); ++k) {
+    if (in.rows[k].id != period_id) continue;
+    return certificate_lines(line_items(in.items), in.periods, k, Which::Appr, terms_rates(in.terms),
+                             in.original_sum)
+        .j;
+  }
+  return CommandError::not_found("Payment application not found.");
+}
+
+const std::string* status_of(const ValuationInputs& in, int32_t period_id) {
+  for (const auto& row : in.rows) {
+    if (row.id == period_id) return &row.status;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, kReadModule, Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT pp.id, pp.period_id, pp.date, pp.amount_c, pp.reference FROM period_payments pp "
+                            "JOIN periods p ON p.id = pp.period_id WHERE p.project_id = ?1 "
+                            "AND pp.deleted_at IS NULL AND p.deleted_at IS NULL ORDER BY pp.date, pp.id",
+                            project_id));
+  std::vector<Payment> out;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    out.push_back({st.int32(0), st.int32(1), st.text(2), format_cents(st.int64(3)), st.text(4)});
+  }
+  return out;
+}
+
+Status record_payment(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                      const std::string& date, const std::string& amount, const std::string& reference) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status FROM periods WHERE id = ?1", period_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    const std::string status = st.text(0);
+    if (status != "certified" && status != "paid")
+      return CommandError::invalid("Payments are recorded against certified applications.");
+  }
+  CVZ_TRY_ASSIGN(const Date on, parse_required_date(date, "Payment date"));
+  CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(amount, "Amount"));
+  if (!(value > Decimal())) return CommandError::invalid("The amount must be more than zero.");
+
+  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value));
+  CVZ_TRY_STATUS(conn.execute(
+      "INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+      new_ulid(), period_id, on.to_string(), amount_c, trim_ws_copy(reference), now_timestamp()));
+  CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
+  // The payment's own id stays out of the trail: the application is the entity.
+  if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "add", std::nullopt,
+                                 nlohmann::json{{"amount", format_money(value)}, {"date", on.to_string()}}))
+    return command_error_from_sql(*e);
+  return tx.commit();
+}
+
+Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, int32_t version) {
+  int32_t period_id = 0;
+  int32_t project_id = 0;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT pp.period_id, p.project_id FROM period_payments pp "
+                                            "JOIN periods p ON p.id = pp.period_id "
+                                            "WHERE pp.id = ?1 AND pp.deleted_at IS NULL",
+                                            payment_id));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) return CommandError::not_found("Payment not found.");
+    period_id = st.int32(0);
+    project_id = st.int32(1);
+  }
+  CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
+
+  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id,
+                              now_timestamp()));
+  CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
+  if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "delete",
+                                 nlohmann::json{{"payment", payment_id}}, std::nullopt))
+    return command_error_from_sql(*e);
+  return tx.commit();
+}
+
+Status refresh_payment_status(Connection& conn, const Session& s, int32_t project_id, int32_t period_id) {
+  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  CVZ_TRY_ASSIGN(const Decimal due, amount_due(in, period_id));
+  const std::string status = *status_of(in, period_id);
+
+  int64_t paid_c = 0;
+  std::optional<std::string> latest;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(SUM(amount_c), 0), MAX(date) FROM period_payments "
+                                            "WHERE period_id = ?1 AND deleted_at IS NULL",
+                                            period_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    paid_c = st.int64(0);
+    latest = st.opt_text(1);
+  }
+  const Decimal paid = money_from_cents(paid_c);
+  // The update leaves updated_at alone: the payments moved, not the application.
+  if (paid >= due && due > Decimal() && status == "certified")
+    return conn.execute("UPDATE periods SET status = 'paid', paid_at = ?2, paid_amount_c = ?3 WHERE id = ?1",
+                        period_id, latest, paid_c);
+  if (paid < due && status == "paid")
+    return conn.execute("UPDATE periods SET status = 'certified', paid_at = NULL, paid_amount_c = ?2 WHERE id = ?1",
+                        period_id, paid_c);
+  return conn.execute("UPDATE periods SET paid_amount_c = ?2 WHERE id = ?1", period_id, paid_c);
+}
+
+}  // namespace corvane

@@ -1,0 +1,93 @@
+// Adding past certificates. Every check, including the order of cut-offs
+// against the last live application, runs before the write transaction, so
+// a refused call leaves nothing behind.
+#include "repo/valuation/period_history.h"
+
+#include <string_view>
+
+#include "util/error.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+namespace {
+
+// The amounts a certificate must state as numbers, in the order they are
+// tested. The texts themselves are stored as typed.
+struct HistAmount {
+  std::string Hist::*text;
+  const char* label;
+};
+constexpr HistAmount kHistAmounts[] = {
+    {&Hist::wd, "Work done"},  {&Hist::vo, "Variations"}, {&Hist::claims, "Claims"},
+    {&Hist::mos, "MOS"},       {&Hist::gross, "Gross"},   {&Hist::ret, "Retention"},
+    {&Hist::adv, "Advance"},   {&Hist::ded, "Deductions"},
+};
+
+Status check_hist_amounts(const Hist& h) {
+  for (const auto& a : kHistAmounts) CVZ_TRY_STATUS(parse_number_input(h.*a.text, a.label));
+  return {};
+}
+
+struct LastPeriod {
+  int32_t no = 0;
+  std::string cutoff;
+  std::string status;
+};
+
+Result<std::optional<LastPeriod>> last_live_period(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT no, cutoff, status, hist FROM periods "
+                                          "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no DESC LIMIT 1",
+                                          project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return std::optional<LastPeriod>();
+  return std::optional<LastPeriod>(LastPeriod{st.int32(0), st.text(1), st.text(2)});
+}
+
+}  // namespace
+
+Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                     const std::string& cutoff, const std::string& status,
+                                     const std::optional<std::string>& certified_at, const std::string& ipc_ref,
+                                     const Hist& hist) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const Date cutoff_date, parse_required_date(cutoff, "Cut-off"));
+  const std::string date = cutoff_date.to_string();
+  if (status != "certified" && status != "paid")
+    return CommandError::invalid("A past certificate is certified or paid.");
+  CVZ_TRY_STATUS(check_hist_amounts(hist));
+
+  CVZ_TRY_ASSIGN(const std::optional<LastPeriod> last, last_live_period(conn, project_id));
+  int32_t no = 1;
+  if (last) {
+    if (last->status == "draft" || last->status == "submitted")
+      return CommandError::invalid(
+          "Past certificates are added before the current applications. Remove the open application first.");
+    // Stored cut-offs are YYYY-MM-DD, so text order is date order.
+    if (!(date > last->cutoff))
+      return CommandError::invalid("The cut-off must be after the previous certificate's cut-off.");
+    no = last->no + 1;
+  }
+
+  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  const std::string now = now_timestamp();
+  // The certification date is kept as given; only its absence falls back.
+  const std::string certified = certified_at.value_or(date);
+  CVZ_TRY_STATUS(conn.execute(
+      "INSERT INTO periods (uuid, project_id, no, cutoff, status, hist_only, hist, submitted_at, certified_at, "
+      "ipc_ref, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7, ?7, ?8, ?9, ?9)",
+      new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)),
+      now));
+  const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", id, "add_history", std::nullopt,
+                                 hist_to_json_value(hist)))
+    return command_error_from_sql(*e);
+  CVZ_TRY_STATUS(tx.commit());
+  return id;
+}
+
+}  // namespace corvane

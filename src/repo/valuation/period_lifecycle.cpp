@@ -1,0 +1,137 @@
+// Submitting, reopening and certifying payment applications. The checks that
+// need no lock run first; the order rules run after the version lock, inside
+// the transaction, so they see the state the move is applied to.
+#include "repo/valuation/period_lifecycle.h"
+
+#include <nlohmann/json.hpp>
+
+#include "util/error.h"
+#include "repo/valuation/payments.h"
+#include "repo/valuation/inputs.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kModule = "payment_applications";
+
+struct PeriodState {
+  int32_t id = 0;
+  int32_t project_id = 0;
+  int32_t no = 0;
+  std::string status;
+  bool imported = false;  // holds the stored values of a past certificate
+};
+
+Result<PeriodState> read_state(Connection& conn, int32_t period_id, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL, no FROM periods WHERE id = ?1",
+                                          period_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return PeriodState{period_id, project_id, st.int32(2), st.text(0), st.boolean(1)};
+}
+
+// The date of the move: the one given, else today. Reopening stores it only
+// in the audit trail, but a bad one is refused all the same.
+Result<std::string> settle_date(const std::optional<std::string>& on) {
+  const std::string_view trimmed = on ? trim_ws(*on) : std::string_view();
+  if (trimmed.empty()) return local_today().to_string();
+  CVZ_TRY_ASSIGN(const Date d, parse_required_date(trimmed, "Date"));
+  return d.to_string();
+}
+
+Status submit(Connection& conn, const PeriodState& p, const std::string& date) {
+  CVZ_TRY_ASSIGN(const int64_t drafts, count_earlier_draft_periods(conn, p.project_id, p.no));
+  if (drafts != 0) return CommandError::invalid("Submit the earlier applications first.");
+  // Certification starts from the contractor's figures.
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_quantities SET appr_qty_s = sub_qty_s WHERE period_id = ?1", p.id));
+  return conn.execute(
+      "UPDATE periods SET status = 'submitted', submitted_at = ?2, mos_appr_c = mos_c, updated_at = ?3 "
+      "WHERE id = ?1",
+      p.id, date, now_timestamp());
+}
+
+// Back to draft; the certified quantities stay until the next submission
+// overwrites them.
+Status reopen_submitted(Connection& conn, const PeriodState& p) {
+  if (p.imported) return CommandError::invalid("Imported certificates cannot be reopened as drafts.");
+  return conn.execute(
+      "UPDATE periods SET status = 'draft', submitted_at = NULL, mos_appr_c = NULL, updated_at = ?2 WHERE id = ?1",
+      p.id, now_timestamp());
+}
+
+// Back to submitted; the payments and the paid amount are kept.
+Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p) {
+  if (!s.is_admin) return CommandError::forbidden("Only an Administrator can reopen a certified application.");
+  CVZ_TRY_ASSIGN(const int64_t later, count_later_certified_periods(conn, p.project_id, p.no));
+  if (later != 0) return CommandError::invalid("A later certificate exists. Reopen that one first.");
+  return conn.execute(
+      "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, updated_at = ?2 WHERE id = ?1",
+      p.id, now_timestamp());
+}
+
+// A certificate reissued after a reopen may already be covered by the
+// payments kept through the reopen, so the paid status is settled at once.
+// Without live payments there is nothing to settle; skipping the refresh
+// then keeps certifying open to users who may not read the project's terms.
+Status certify(Connection& conn, const Session& s, const PeriodState& p, const std::string& date) {
+  CVZ_TRY_STATUS(conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1",
+                              p.id, date, now_timestamp()));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM period_payments "
+                                          "WHERE period_id = ?1 AND deleted_at IS NULL)",
+                                          p.id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (!st.boolean(0)) return {};
+  return refresh_payment_status(conn, s, p.project_id, p.id);
+}
+
+Status apply_move(Connection& conn, const Session& s, const PeriodState& p, const std::string& action,
+                  const std::string& date) {
+  if (action == "submit" && p.status == "draft") return submit(conn, p, date);
+  if (action == "reopen" && p.status == "submitted") return reopen_submitted(conn, p);
+  if (action == "reopen" && (p.status == "certified" || p.status == "paid")) return reopen_certified(conn, s, p);
+  if (action == "certify" && p.status == "submitted") return certify(conn, s, p, date);
+  return CommandError::invalid("Cannot " + action + " an application that is " + p.status + ".");
+}
+
+Result<int64_t> count(Connection& conn, const char* sql, int32_t project_id, int32_t no) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id, no));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.int64(0);
+}
+
+}  // namespace
+
+Result<int64_t> count_later_certified_periods(Connection& conn, int32_t project_id, int32_t no) {
+  return count(conn,
+               "SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND no > ?2 AND status IN ('certified', 'paid') "
+               "AND deleted_at IS NULL",
+               project_id, no);
+}
+
+Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id, int32_t no) {
+  return count(conn,
+               "SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND no < ?2 AND status = 'draft' "
+               "AND deleted_at IS NULL",
+               project_id, no);
+}
+
+Status change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                            const std::string& action, const std::optional<std::string>& on) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const PeriodState p, read_state(conn, period_id, project_id));
+  CVZ_TRY_ASSIGN(const std::string date, settle_date(on));
+
+  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  CVZ_TRY_STATUS(apply_move(conn, s, p, action, date));
+  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, action,
+                                 nlohmann::json{{"status", p.status}}, nlohmann::json{{"date", date}}))
+    return command_error_from_sql(*e);
+  return tx.commit();
+}
+
+}  // namespace corvane

@@ -1,0 +1,30 @@
+// The applied and certified quantities to date of a payment application's
+// items. Every source of quantities (the application window, the draft
+// updates, the time-related items, milestone claims, the demo projects)
+// writes through write_period_quantities, so the status gates, the rule on
+// negative quantities and the audit trail hold whoever writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/valuation/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Applies the edits in order in a transaction of its own, with one version
+// bump and one audit event however many edits there are (none included).
+// Never call it inside a caller's transaction. On any refusal nothing of the
+// call remains.
+Status write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                               const std::vector<QtyEdit>& edits);
+
+// The application window's edit: the writer above, then the project's
+// version as it stands after the change.
+Result<int32_t> set_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                                      const std::vector<QtyEdit>& edits);
+
+}  // namespace corvane

@@ -1,0 +1,108 @@
+// Writing an application's header values. The status is read before the
+// transaction and the version lock inside it refuses the call when a status
+// change committed in between; each value is checked just before its own
+// update, so a refusal half way rolls back the values already written.
+#include "repo/valuation/period_values.h"
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "util/error.h"
+#include "repo/valuation/periods.h"
+#include "repo/valuation/inputs.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+struct PeriodState {
+  std::string status;
+  bool has_hist = false;
+  // Certified and paid applications keep their deductions.
+  bool locked() const { return status == "certified" || status == "paid"; }
+};
+
+Result<PeriodState> read_period_state(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL FROM periods WHERE id = ?1", period_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return PeriodState{st.text(0), st.boolean(1)};
+}
+
+Result<int64_t> read_money(const std::string& text, const char* label) {
+  CVZ_TRY_ASSIGN(const Decimal d, parse_number_input(text, label));
+  return scale_money_or_error(d);
+}
+
+// One column of the application's row. The column name comes from the
+// callers below, never from input.
+template <class V>
+Status set_column(Connection& conn, int32_t period_id, const char* column, const V& value) {
+  return conn.execute(std::string("UPDATE periods SET ") + column + " = ?2 WHERE id = ?1", period_id, value);
+}
+
+nlohmann::json audit_text(const std::optional<std::string>& v) {
+  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+Status write_values(Connection& conn, int32_t id, const PeriodState& p, const PeriodValues& v) {
+  if (v.cutoff) {
+    if (p.status != "draft" || p.has_hist)
+      return CommandError::invalid("The cut-off can only change while the application is a draft.");
+    CVZ_TRY_ASSIGN(const Date d, parse_required_date(*v.cutoff, "Cut-off"));
+    CVZ_TRY_STATUS(set_column(conn, id, "cutoff", d.to_string()));
+  }
+  if (v.mos) {
+    if (p.status != "draft") return CommandError::invalid("Materials on site (applied) can only change in a draft.");
+    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos, "Materials on site"));
+    CVZ_TRY_STATUS(set_column(conn, id, "mos_c", c));
+  }
+  if (v.mos_appr) {
+    if (p.status != "submitted")
+      return CommandError::invalid("Certified materials on site can only change once submitted.");
+    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos_appr, "Materials on site"));
+    CVZ_TRY_STATUS(set_column(conn, id, "mos_appr_c", c));
+  }
+  if (v.ded) {
+    if (p.locked()) return CommandError::invalid("A certified application is locked.");
+    std::optional<int64_t> c;  // blank: carry the previous deductions forward
+    if (!trim_ws(*v.ded).empty()) {
+      CVZ_TRY_ASSIGN(c, read_money(*v.ded, "Deductions"));
+    }
+    CVZ_TRY_STATUS(set_column(conn, id, "ded_c", c));
+  }
+  if (v.ipc_ref) CVZ_TRY_STATUS(set_column(conn, id, "ipc_ref", std::string(trim_ws(*v.ipc_ref))));
+  if (v.notes) CVZ_TRY_STATUS(set_column(conn, id, "notes", *v.notes));
+  return set_column(conn, id, "updated_at", now_timestamp());
+}
+
+}  // namespace
+
+Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                    const PeriodValues& values) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const PeriodState state, read_period_state(conn, period_id));
+
+  {
+    CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
+    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+    CVZ_TRY_STATUS(write_values(conn, period_id, state, values));
+    // The texts as sent; notes stay out of the trail.
+    const nlohmann::json after = {{"cutoff", audit_text(values.cutoff)}, {"mos", audit_text(values.mos)},
+                        {"mosAppr", audit_text(values.mos_appr)}, {"ded", audit_text(values.ded)},
+                        {"ipcRef", audit_text(values.ipc_ref)}};
+    if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, "set_values", std::nullopt,
+                                   after))
+      return command_error_from_sql(*e);
+    CVZ_TRY_STATUS(tx.commit());
+  }
+  CVZ_TRY_ASSIGN(const int32_t project, period_project_id(conn, period_id));
+  return read_project_version(conn, project);
+}
+
+}  // namespace corvane

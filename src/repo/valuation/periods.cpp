@@ -1,0 +1,270 @@
+#include "repo/valuation/periods.h"
+
+#include <unordered_map>
+
+#include "repo/valuation/inputs.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kPaidQuery =
+    "SELECT COALESCE(SUM(amount_c), 0) FROM period_payments WHERE period_id = ?1 AND deleted_at IS NULL";
+constexpr const char* kBillsQuery =
+    "SELECT id, no, name FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
+
+std::optional<Date> date_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return Date::parse_iso(*text);
+}
+
+std::optional<std::string> text_of(const std::optional<Date>& d) {
+  if (!d) return std::nullopt;
+  return d->to_string();
+}
+
+Result<Decimal> paid_to_date(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kPaidQuery, period_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return money_from_cents(st.int64(0));
+}
+
+// What is overdue today; a past certificate never is.
+std::vector<std::string> overdue_of(const PeriodRow& row, const Date& today, const Date& ipa_due,
+                                    const std::optional<Date>& ipc_due, const std::optional<Date>& pay_due,
+                                    const Decimal& outstanding) {
+  if (row.hist) return {};
+  if (row.status == "draft" && ipa_due < today) return {"ipa"};
+  if (row.status == "submitted" && ipc_due && *ipc_due < today) return {"ipc"};
+  if (row.status == "certified" && outstanding > Decimal() && pay_due && *pay_due < today) return {"payment"};
+  return {};
+}
+
+Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn, const std::vector<LineItem>& items,
+                                    const Rates& rates, const Date& today, size_t k) {
+  const PeriodRow& row = in.rows[k];
+  const Terms& t = in.terms;
+  const LineAmounts applied = certificate_lines(items, in.periods, k, Which::Sub, rates, in.original_sum);
+  const LineAmounts certified = certificate_lines(items, in.periods, k, Which::Appr, rates, in.original_sum);
+  CVZ_TRY_ASSIGN(const Decimal paid, paid_to_date(conn, row.id));
+
+  // An unreadable cut-off counts the IPA from today rather than failing the list.
+  const Date ipa_due = Date::parse_iso(row.cutoff).value_or(today).add_days(t.ipa_days);
+  const std::optional<Date> submitted = date_of(row.submitted_at);
+  const std::optional<Date> certified_on = date_of(row.certified_at);
+  const std::optional<Date> paid_on = date_of(row.paid_at);
+  const std::optional<Date> ipc_due =
+      submitted ? std::optional<Date>(submitted->add_days(t.ipc_days)) : std::nullopt;
+  const std::optional<Date> pay_due =
+      certified_on ? std::optional<Date>(certified_on->add_days(t.pay_days)) : std::nullopt;
+  const bool was_submitted = row.status != "draft";
+  const bool certified_or_paid = row.status == "certified" || row.status == "paid";
+  const Decimal outstanding = certified_or_paid ? round2(certified.j - paid) : Decimal();
+
+  PeriodSummary s;
+  s.id = row.id;
+  s.no = row.no;
+  s.cutoff = row.cutoff;
+  s.status = row.status;
+  s.hist_only = row.hist.has_value();
+  s.ipc_ref = row.ipc_ref;
+  s.ipa_due = ipa_due.to_string();
+  s.submitted_at = row.submitted_at;
+  s.ipc_due = text_of(ipc_due);
+  s.certified_at = row.certified_at;
+  s.pay_due = text_of(pay_due);
+  s.paid_at = row.paid_at;
+  s.applied = format_money_rounded(applied.j);
+  if (was_submitted) s.certified = format_money_rounded(certified.j);
+  s.gross_applied = format_money_rounded(applied.d);
+  if (was_submitted) s.gross_certified = format_money_rounded(certified.d);
+  s.paid = format_money_rounded(paid);
+  s.outstanding = format_money_rounded(outstanding);
+  s.overdue = overdue_of(row, today, ipa_due, ipc_due, pay_due, outstanding);
+  if (certified_on && paid_on) s.days_to_pay = static_cast<int32_t>(days_between(*certified_on, *paid_on));
+  return s;
+}
+
+// Item values of one application on one side; a summary item is the sum of
+// its children, so the values of its children are computed first.
+class ItemValuer {
+ public:
+  ItemValuer(const std::vector<ValuationItem>& items, const ValuationPeriod& current)
+      : items_(items), current_(current) {
+    for (size_t n = 0; n < items.size(); ++n) {
+      position_.emplace(items[n].id, n);
+      if (items[n].parent_id) children_[*items[n].parent_id].push_back(items[n].id);
+    }
+  }
+
+  // Summary items deeper than 31 levels are valued on their own quantity,
+  // which also ends a loop in the parent links.
+  Decimal value(int32_t item_id, Which which, int depth) const {
+    auto at = position_.find(item_id);
+    if (at == position_.end()) return Decimal();
+    const ValuationItem& item = items_[at->second];
+    if (item.is_summary && depth <= 31) {
+      Decimal sum;
+      if (auto kids = children_.find(item_id); kids != children_.end()) {
+        for (int32_t child : kids->second) sum += value(child, which, depth + 1);
+      }
+      return round2(sum);
+    }
+    return round2(quantity_on(current_, item_id, which) * item.rate);
+  }
+
+ private:
+  const std::vector<ValuationItem>& items_;
+  const ValuationPeriod& current_;
+  std::unordered_map<int32_t, size_t> position_;
+  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+};
+
+struct BillTotals {
+  Decimal boq, applied, certified;
+};
+
+PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current,
+                    const ValuationPeriod* previous, const Decimal& sub_value, const Decimal& appr_value) {
+  static const ValuationPeriod kNone;
+  const ValuationPeriod& before = previous ? *previous : kNone;
+  const Decimal sub = quantity_on(current, i.id, Which::Sub);
+  const Decimal appr = quantity_on(current, i.id, Which::Appr);
+  PeriodItem r;
+  r.item_id = i.id;
+  r.bill_id = i.bill_id;
+  r.parent_id = i.parent_id;
+  r.reference = i.reference;
+  r.description = i.description;
+  r.unit = i.unit;
+  r.is_summary = i.is_summary;
+  r.is_vo = i.is_vo;
+  r.basis = i.basis;
+  r.boq_qty = quantity_text(i.qty);
+  r.rate = quantity_text(i.rate);
+  r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
+  r.prev_sub = quantity_text(quantity_on(before, i.id, Which::Sub));
+  r.sub = quantity_text(sub);
+  r.sub_value = format_money_rounded(sub_value);
+  r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Appr));
+  r.appr = quantity_text(appr);
+  r.appr_value = format_money_rounded(appr_value);
+  if (i.basis == "lumpsum") {
+    r.sub_pct = percent_of_boq(sub, i.qty);
+    r.appr_pct = percent_of_boq(appr, i.qty);
+  }
+  r.flag = item_flag(i.basis, i.qty, sub > appr ? sub : appr);
+  return r;
+}
+
+Result<std::vector<PeriodBill>> bill_rows(Connection& conn, int32_t project_id,
+                                          const std::unordered_map<int32_t, BillTotals>& totals) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBillsQuery, project_id));
+  std::vector<PeriodBill> bills;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    PeriodBill b;
+    b.bill_id = st.int32(0);
+    b.no = st.text(1);
+    b.name = st.text(2);
+    BillTotals sum;
+    if (auto it = totals.find(b.bill_id); it != totals.end()) sum = it->second;
+    b.boq = format_money_rounded(round2(sum.boq));
+    b.applied = format_money_rounded(round2(sum.applied));
+    b.certified = format_money_rounded(round2(sum.certified));
+    bills.push_back(std::move(b));
+  }
+  return bills;
+}
+
+}  // namespace
+
+Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& inputs, Connection& conn) {
+  const std::vector<LineItem> items = line_items(inputs.items);
+  const Rates rates = terms_rates(inputs.terms);
+  // One today for the whole list, so every row is judged against the same date.
+  const Date today = local_today();
+  std::vector<PeriodSummary> out;
+  out.reserve(inputs.rows.size());
+  for (size_t k = 0; k < inputs.rows.size(); ++k) {
+    CVZ_TRY_ASSIGN(PeriodSummary s, summarize_one(inputs, conn, items, rates, today, k));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(ValuationInputs inputs, load_valuation_inputs(conn, s, project_id));
+  PeriodsView v;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT currency FROM projects WHERE id = ?1", project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    v.currency = st.text(0);
+  }
+  CVZ_TRY_ASSIGN(v.version, read_project_version(conn, project_id));
+  v.project_id = project_id;
+  v.original_sum = format_money_rounded(inputs.original_sum);
+  v.next_cutoff = next_cutoff_date(inputs, local_today()).to_string();
+  CVZ_TRY_ASSIGN(v.periods, summarize_period(inputs, conn));
+  v.terms = std::move(inputs.terms);
+  return v;
+}
+
+Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  size_t pos = 0;
+  while (pos < in.rows.size() && in.rows[pos].id != period_id) ++pos;
+  if (pos == in.rows.size()) return CommandError::not_found("Payment application not found.");
+  CVZ_TRY_ASSIGN(std::vector<PeriodSummary> summaries, summarize_period(in, conn));
+  const std::vector<LineItem> lines = line_items(in.items);
+  const Rates rates = terms_rates(in.terms);
+
+  const ValuationPeriod& current = in.periods[pos];
+  const ValuationPeriod* previous = pos > 0 ? &in.periods[pos - 1] : nullptr;
+  const ItemValuer valuer(in.items, current);
+  std::unordered_map<int32_t, BillTotals> totals;
+  PeriodDetail d;
+  d.items.reserve(in.items.size());
+  for (const auto& item : in.items) {
+    const Decimal sub_value = valuer.value(item.id, Which::Sub, 0);
+    const Decimal appr_value = valuer.value(item.id, Which::Appr, 0);
+    d.items.push_back(item_row(item, current, previous, sub_value, appr_value));
+    // Summary items would count their children twice.
+    if (item.is_summary) continue;
+    BillTotals& bill = totals[item.bill_id];
+    bill.boq += round2(item.qty * item.rate);
+    bill.applied += sub_value;
+    bill.certified += appr_value;
+  }
+  CVZ_TRY_ASSIGN(d.bills, bill_rows(conn, project_id, totals));
+  CVZ_TRY_ASSIGN(d.version, read_project_version(conn, project_id));
+
+  const PeriodRow& row = in.rows[pos];
+  d.summary = std::move(summaries[pos]);
+  if (pos > 0) d.previous_id = in.rows[pos - 1].id;
+  d.applied = lines_text(certificate_lines(lines, in.periods, pos, Which::Sub, rates, in.original_sum));
+  d.certified = lines_text(certificate_lines(lines, in.periods, pos, Which::Appr, rates, in.original_sum));
+  d.mos = format_money(row.mos);
+  if (row.mos_appr) d.mos_appr = format_money(*row.mos_appr);
+  if (row.ded) d.ded = format_money(*row.ded);
+  d.notes = row.notes;
+  d.hist = row.hist;
+  d.original_sum = format_money(in.original_sum);
+  d.terms = std::move(in.terms);
+  return d;
+}
+
+Result<int32_t> period_project_id(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1", period_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.int32(0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,34 @@
+// CommandError: the one error every operation returns, from the SQLite
+// wrapper up to the command bodies. Layers below the commands build it from
+// their own failures; the commands give it its wire form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+enum class ErrorKind { Database, NotFound, Invalid, Forbidden, NotLoggedIn, NoWorkspace, Conflict };
+
+struct CommandError {
+  ErrorKind kind = ErrorKind::Database;
+  std::string message;
+  int32_t current_version = 0;  // only meaningful for Conflict
+
+  static CommandError database(std::string m) { return {ErrorKind::Database, std::move(m), 0}; }
+  static CommandError not_found(std::string m) { return {ErrorKind::NotFound, std::move(m), 0}; }
+  static CommandError invalid(std::string m) { return {ErrorKind::Invalid, std::move(m), 0}; }
+  static CommandError forbidden(std::string m) { return {ErrorKind::Forbidden, std::move(m), 0}; }
+  static CommandError not_logged_in() { return {ErrorKind::NotLoggedIn, "Please log in.", 0}; }
+  static CommandError no_workspace() { return {ErrorKind::NoWorkspace, "No workspace is open.", 0}; }
+  static CommandError conflict(int32_t current) {
+    return {ErrorKind::Conflict, "Someone saved a newer copy of this project.", current};
+  }
+  bool operator==(const CommandError&) const = default;
+};
+
+// The one-line text shown for an error; the session and workspace errors have
+// fixed texts whatever the message says.
+std::string command_error_message(const CommandError& e);
+
+}  // namespace corvane

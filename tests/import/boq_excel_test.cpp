@@ -1,0 +1,411 @@
+// The BoQ import from workbooks: header words, cell texts, number texts,
+// link texts, and whole previews of small workbooks made here.
+#include "import/boq_excel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "export/xlsx.h"
+#include "support/spreadsheet_fixtures.h"
+
+namespace corvane {
+namespace {
+
+using testing::ScratchDir;
+
+CellRange text_rows(const std::vector<std::vector<std::string>>& rows, uint32_t first_row = 0,
+                    uint32_t first_col = 0) {
+  std::vector<CellRange::Placed> cells;
+  for (uint32_t r = 0; r < rows.size(); ++r) {
+    for (uint32_t c = 0; c < rows[r].size(); ++c) {
+      if (!rows[r][c].empty()) cells.push_back({first_row + r, first_col + c, CellValue::of_text(rows[r][c])});
+    }
+  }
+  return CellRange(std::move(cells));
+}
+
+using Cols = std::map<BoqRole, uint32_t>;
+
+TEST(FindBoqHeaderRow, RolesFromTheWordsOfOneRow) {
+  struct Case {
+    std::vector<std::string> row;
+    std::optional<Cols> cols;  // nothing: not a header
+  };
+  const Case cases[] = {
+      {{"Item", "Description", "Unit", "Qty", "Rate", "Amount"},
+       Cols{{BoqRole::Ref, 0}, {BoqRole::Description, 1}, {BoqRole::Unit, 2}, {BoqRole::Qty, 3},
+            {BoqRole::Rate, 4}, {BoqRole::Amount, 5}}},
+      {{"No.", "Item", "Description"}, std::nullopt},
+      {{"No.", "Item", "Description", "Unit"},
+       Cols{{BoqRole::Ref, 0}, {BoqRole::Description, 2}, {BoqRole::Unit, 3}}},
+      {{"Description", "Qty"}, std::nullopt},
+      {{"Description", "Qty", "Corvane item key (do not edit)"},
+       Cols{{BoqRole::Description, 0}, {BoqRole::Qty, 1}, {BoqRole::Key, 2}}},
+      {{"Item", "Unit", "Qty", "Rate", "Amount"}, std::nullopt},
+      {{"DESCRIPTION.", "UoM", "Qty (m3)"}, Cols{{BoqRole::Description, 0}, {BoqRole::Unit, 1}, {BoqRole::Qty, 2}}},
+      {{" Description ", "Quantity Billed", "Rate (USD)"},
+       Cols{{BoqRole::Description, 0}, {BoqRole::Qty, 1}, {BoqRole::Rate, 2}}},
+      {{"description...", "Unit Rate", "Amount (SAR)"},
+       Cols{{BoqRole::Description, 0}, {BoqRole::Rate, 1}, {BoqRole::Amount, 2}}},
+      {{"Desc", "Unit", "Qty", "Rate"}, std::nullopt},
+      {{"Description of Works", "Total Price", "Bill No.", "Remarks"},
+       Cols{{BoqRole::Description, 0}, {BoqRole::Bill, 2}, {BoqRole::Remarks, 3}}},
+      {{"Details", "S/N", "Links", "Total"},
+       Cols{{BoqRole::Description, 0}, {BoqRole::Ref, 1}, {BoqRole::Remarks, 2}, {BoqRole::Amount, 3}}},
+  };
+  for (const Case& c : cases) {
+    auto header = find_boq_header_row(text_rows({c.row}));
+    ASSERT_EQ(header.has_value(), c.cols.has_value()) << c.row[0];
+    if (!header) continue;
+    EXPECT_EQ(header->row, 0u);
+    for (size_t r = 0; r < kBoqRoleCount; ++r) {
+      auto role = static_cast<BoqRole>(r);
+      auto it = c.cols->find(role);
+      EXPECT_EQ(header->column(role), it == c.cols->end() ? std::nullopt : std::optional<uint32_t>(it->second))
+          << c.row[0] << " role " << r;
+    }
+  }
+}
+
+TEST(FindBoqHeaderRow, SearchesTheFirstFortyRowsOfTheRectangle) {
+  std::vector<std::vector<std::string>> rows(41, std::vector<std::string>{"note"});
+  rows[40] = {"Item", "Description", "Unit"};
+  // The rectangle starts at sheet row 100: blank rows above it do not count.
+  EXPECT_FALSE(find_boq_header_row(text_rows(rows, 100, 3)));
+  rows[39] = rows[40];
+  auto header = find_boq_header_row(text_rows(rows, 100, 3));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->row, 39u);
+  EXPECT_EQ(header->column(BoqRole::Description), 1u);  // relative to the rectangle
+  EXPECT_FALSE(find_boq_header_row(CellRange()));
+}
+
+TEST(CellToText, EveryKindOfValue) {
+  auto num = [](double d) { return CellValue::of_number(d); };
+  CellValue integer;
+  integer.kind = CellKind::Int;
+  integer.integer = -42;
+  CellValue error;
+  error.kind = CellKind::Error;
+  error.error = CellError::Div0;
+  CellValue boolean;
+  boolean.kind = CellKind::Bool;
+  boolean.boolean = true;
+  CellValue iso;
+  iso.kind = CellKind::DateTimeIso;
+  iso.text = " 2024-01-02T00:00:00 ";
+  const std::pair<CellValue, std::string> cases[] = {
+      {num(0.1), "0.1"},
+      {num(1234.5678912), "1234.567891"},
+      {num(1e-7), "0"},
+      {num(-0.0), "0"},
+      {num(2.50), "2.5"},
+      {num(3.0), "3"},
+      {num(1.0 / 3), "0.333333"},
+      {num(0.0000005), "0"},    // a tie goes to the even digit
+      {num(0.0000015), "0.000002"},
+      {num(std::numeric_limits<double>::infinity()), "0"},
+      {num(std::nan("")), "0"},
+      {num(1e30), "0"},
+      {integer, "-42"},
+      {error, "#Div0"},
+      {boolean, "true"},
+      {CellValue::of_number(45292, CellKind::DateTime), "45292"},
+      {CellValue::of_number(45292.5, CellKind::DateTime), "45292.5"},
+      {CellValue::of_number(0.1, CellKind::Duration), "0.1"},
+      {iso, " 2024-01-02T00:00:00 "},
+      {CellValue::of_text("  spaced\u00a0"), "spaced"},
+      {CellValue(), ""},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(cell_to_text(value), text) << text;
+}
+
+TEST(IsNumberText, FloatingPointSyntaxAfterCommasGo) {
+  for (const char* yes : {"1,250.50", "-.5", "5.", "1e3", "NaN", "+inf", "-Infinity", " 12 ", "1E-3", "+0"}) {
+    EXPECT_TRUE(is_number_text(yes)) << yes;
+  }
+  for (const char* no : {"", ".", "1 234", "12%", "0x10", "approx.", "e5", "1e", "--1", ",", "1.2.3", "infinit"}) {
+    EXPECT_FALSE(is_number_text(no)) << no;
+  }
+}
+
+TEST(MergeCellLinkText, TextAndLinkJoinedOnce) {
+  struct Case {
+    const char *text, *link, *merged;
+  };
+  for (const Case& c : {Case{"  Spec sheet ", "spec.pdf", "Spec sheet \u2014 spec.pdf"},
+                        Case{"see spec.pdf", "spec.pdf", "see spec.pdf"}, Case{"spec.pdf", "spec.pdf", "spec.pdf"},
+                        Case{"", "spec.pdf", "spec.pdf"}, Case{" text ", "", "text"}}) {
+    EXPECT_EQ(merge_cell_link_text(c.text, c.link), c.merged) << c.text;
+  }
+}
+
+// ---- whole workbooks ----
+
+struct Writer {
+  explicit Writer(const std::filesystem::path& file) : wb(new_workbook(file)) {}
+  lxw_worksheet* sheet(const std::string& name) {
+    lxw_error e;
+    return add_worksheet(wb, name, e);
+  }
+  XlsxWorkbook wb;
+};
+
+void row(lxw_worksheet* ws, uint32_t r, uint16_t c0, const std::vector<std::variant<std::string, double>>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const uint16_t c = static_cast<uint16_t>(c0 + i);
+    if (auto* s = std::get_if<std::string>(&cells[i])) {
+      if (!s->empty()) worksheet_write_string(ws, r, c, s->c_str(), nullptr);
+    } else {
+      worksheet_write_number(ws, r, c, std::get<double>(cells[i]), nullptr);
+    }
+  }
+}
+
+using nlohmann::json;
+
+json preview_json(const std::filesystem::path& file) {
+  auto preview = read_boq_workbook(file);
+  if (!preview) return preview.error().message;
+  return json::parse(write_import_preview_json(*preview));
+}
+
+json import_row(const char* bill, const char* ref, const char* description, const char* unit, const char* qty,
+                const char* rate, const char* remarks, bool sub_item, bool summary) {
+  return {{"billNo", bill}, {"ref", ref}, {"description", description}, {"unit", unit}, {"qty", qty},
+          {"rate", rate},   {"remarks", remarks}, {"isSubItem", sub_item}, {"isSummary", summary}};
+}
+
+TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
+  ScratchDir dir;
+  const auto file = dir / "boq.xlsx";
+  {
+    Writer w(file);
+    lxw_worksheet* ws = w.sheet("Bill 2 - Earthworks");
+    worksheet_write_string(ws, 0, 0, "Project X - bill of quantities", nullptr);
+    // Header in the sheet's row 5, starting in column B.
+    row(ws, 4, 1, {"Item", "Description", "Unit", "Qty.", "Rate", "Amount", "Remarks"});
+    row(ws, 5, 1, {"A", "Earthworks"});
+    row(ws, 6, 1, {"A.1", "Excavation", "m3", 100.0, 12.5, 1250.0, "See drawing"});
+    worksheet_write_url_opt(ws, 6, 7, "D-101.pdf", nullptr, "See drawing", nullptr);
+    row(ws, 7, 1, {"A.2", "Backfill", "m3", "approx.", 10.0, 0.0});
+    row(ws, 8, 1, {"B", "Concrete", "m3", "1,250.50", 2.0, 2501.0});
+    worksheet_write_formula_str(ws, 8, 7, "HYPERLINK(\"spec.pdf\";\"Spec\")", nullptr, "Spec");
+    row(ws, 9, 1, {"", "Total carried to summary", "", "", "", 3751.0});
+    row(ws, 10, 1, {"", "", "m3", 5.0});
+    row(ws, 11, 1, {"TOTAL", "", "", "", "", 99.0});
+    row(ws, 12, 1, {"C", "Sub-total check", "item", "", "", 10.0});
+    row(ws, 13, 1, {"C.1", "Lump sum", "", "", "", "(1,000)"});
+    worksheet_write_formula_str(ws, 13, 7, "HYPERLINK(\"D-102.pdf\")", nullptr, "D-102.pdf");
+
+    ws = w.sheet("Bill 3");
+    row(ws, 0, 0, {"Bill No.", "Ref", "Description", "Qty", "Rate"});
+    row(ws, 1, 0, {"", "1", "Walls", 2.0, 3.0});
+    row(ws, 2, 0, {2.0, "2", "Roof", 1.0, 4.0});
+
+    ws = w.sheet("Notes");
+    row(ws, 0, 0, {"Read the preliminaries first."});
+
+    ws = w.sheet("Bill 4");
+    row(ws, 2, 2, {"Item", "Description", "Unit"});
+    ASSERT_EQ(w.wb.save(), LXW_NO_ERROR);
+  }
+  const json expected = {
+      {"rows",
+       {import_row("2", "A", "Earthworks", "", "", "", "", false, true),
+        import_row("2", "A.1", "Excavation", "m3", "100", "12.5", "See drawing \u2014 D-101.pdf", true, false),
+        import_row("2", "A.2", "Backfill", "m3", "", "10", "", true, false),
+        import_row("2", "B", "Concrete", "m3", "1250.50", "2", "Spec \u2014 spec.pdf", false, false),
+        import_row("2", "C", "Sub-total check", "item", "", "", "", false, true),
+        import_row("2", "C.1", "Lump sum", "", "", "", "D-102.pdf", true, false),
+        import_row("3", "1", "Walls", "", "2", "3", "", false, false),
+        import_row("2", "2", "Roof", "", "1", "4", "", false, false)}},
+      {"bills",
+       {{{"no", "2"}, {"name", "Bill 2 - Earthworks"}, {"items", 6}, {"computed", "3751.00"}, {"stated", "3761.00"}},
+        {{"no", "3"}, {"name", "Bill 3"}, {"items", 2}, {"computed", "10.00"}, {"stated", "0.00"}},
+        {{"no", "4"}, {"name", "Bill 4"}, {"items", 0}, {"computed", "0.00"}, {"stated", "0.00"}}}},
+      {"findings",
+       {{{"severity", "warning"}, {"area", "Bill 2 - Earthworks row 8"},
+         {"text", "Quantity or rate is not a number (\"approx.\", \"10\"); imported as 0."},
+         {"fix", "Correct the value in the BOQ after import."}},
+        {{"severity", "warning"}, {"area", "Bill 2 - Earthworks"},
+         {"text", "Qty \u00d7 rate gives 3751.00 but the amount column totals 3761.00."},
+         {"fix", "Check rounding or lump-sum lines in the source BOQ."}},
+        {{"severity", "info"}, {"area", "Notes"}, {"text", "No BOQ header row found; sheet skipped."},
+         {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}}}},
+  };
+  EXPECT_EQ(preview_json(file), expected);
+}
+
+TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
+  ScratchDir dir;
+  const auto file = dir / "names.xlsx";
+  const std::pair<const char*, const char*> names[] = {
+      {"Bill 3", "3"},       {"Bill3", "3"}, {"Bill No. 2 - Earthworks", "No."}, {"Preliminaries", "Preliminaries"},
+      {"Bills", "s"},        {"Bill", "Bill"}, {"BILL 4", "BILL"}, {"Bill 1 (cont)", "1"}, {"BillBill 5", "5"}};
+  {
+    Writer w(file);
+    for (const auto& [name, no] : names) {
+      lxw_worksheet* ws = w.sheet(name);
+      row(ws, 0, 0, {"Item", "Description", "Unit"});
+      row(ws, 1, 0, {"1", "Work", "m"});
+    }
+    ASSERT_EQ(w.wb.save(), LXW_NO_ERROR);
+  }
+  auto preview = read_boq_workbook(file);
+  ASSERT_TRUE(preview) << preview.error().message;
+  ASSERT_EQ(preview->bills.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(preview->bills[i].no, names[i].second) << names[i].first;
+    EXPECT_EQ(preview->bills[i].name, names[i].first);
+    EXPECT_EQ(preview->rows[i].bill_no, names[i].second);
+  }
+}
+
+TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {
+  ScratchDir dir;
+  const auto file = dir / "totals.xlsx";
+  struct Case {
+    const char* sheet;
+    std::optional<double> amount;  // nothing: no amount column
+    bool warned;
+  };
+  const Case cases[] = {{"Close", 1000.40, false}, {"Off", 1001.01, true}, {"Exactly one", 1001.0, false},
+                        {"Below", 998.5, true},    {"No amount", std::nullopt, false}};
+  {
+    Writer w(file);
+    for (const Case& c : cases) {
+      lxw_worksheet* ws = w.sheet(c.sheet);
+      if (c.amount) {
+        row(ws, 0, 0, {"Item", "Description", "Qty", "Rate", "Amount"});
+        row(ws, 1, 0, {"1", "Work", 1.0, 1000.0, *c.amount});
+      } else {
+        row(ws, 0, 0, {"Item", "Description", "Qty", "Rate"});
+        row(ws, 1, 0, {"1", "Work", 1.0, 1000.0});
+      }
+    }
+    ASSERT_EQ(w.wb.save(), LXW_NO_ERROR);
+  }
+  auto preview = read_boq_workbook(file);
+  ASSERT_TRUE(preview) << preview.error().message;
+  std::set<std::string> warned;
+  for (const ImportFinding& f : preview->findings) warned.insert(f.area);
+  for (const Case& c : cases) EXPECT_EQ(warned.count(c.sheet) == 1, c.warned) << c.sheet;
+  EXPECT_EQ(preview->bills[1].stated, "1001.01");
+  EXPECT_EQ(preview->bills[3].stated, "998.50");
+}
+
+TEST(ReadBoqWorkbook, TheTwoFailures) {
+  ScratchDir dir;
+  const auto no_header = dir / "noheader.xlsx";
+  {
+    Writer w(no_header);
+    row(w.sheet("A"), 0, 0, {"Just", "text"});
+    lxw_worksheet* ws = w.sheet("B");
+    row(ws, 0, 0, {"Item", "Description", "Unit"});  // a header with nothing under it
+    ASSERT_EQ(w.wb.save(), LXW_NO_ERROR);
+  }
+  const std::string no_rows =
+      "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, "
+      "Unit, Qty, Rate, Amount.";
+  EXPECT_EQ(preview_json(no_header), no_rows);
+  EXPECT_EQ(preview_json(dir / "boq.XLSX"), "Cannot read the workbook: Cannot detect file format");
+  testing::write_bytes(dir / "broken.xlsx", "not a zip archive");
+  auto broken = preview_boq_workbook(dir / "broken.xlsx");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, ErrorKind::Invalid);
+  EXPECT_EQ(broken.error().message.rfind("Cannot read the workbook: Xlsx error: ", 0), 0u);
+  auto xlsb = preview_boq_workbook(dir / "boq.xlsb");
+  ASSERT_FALSE(xlsb);
+  EXPECT_EQ(xlsb.error().message.rfind("Cannot read the workbook: Xlsb error: ", 0), 0u);
+}
+
+TEST(ReadBoqWorkbook, ACellLinkWinsOverAHyperlinkFormula) {
+  ScratchDir dir;
+  const auto file = dir / "both.xlsx";
+  const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  testing::write_zip(
+      file, testing::xlsx_members(
+                {{"Bill 7",
+                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+                  "<c r=\"C1\" t=\"inlineStr\"><is><t>Links</t></is></c></row>"
+                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Doors</t></is></c>"
+                  "<c r=\"C2\" t=\"str\"><f>HYPERLINK(\"formula.pdf\",\"F\")</f><v>F</v></c></row>",
+                  "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "/hyperlink\" Target=\"cell.pdf\" TargetMode=\"External\"/>"
+                  "</Relationships>"}}));
+  auto preview = read_boq_workbook(file);
+  ASSERT_TRUE(preview) << preview.error().message;
+  ASSERT_EQ(preview->rows.size(), 1u);
+  EXPECT_EQ(preview->rows[0].remarks, "F \u2014 cell.pdf");
+}
+
+TEST(ReadBoqWorkbook, OpenDocumentAndLegacyWorkbooks) {
+  ScratchDir dir;
+  const auto ods = dir / "boq.ods";
+  testing::write_zip(
+      ods, testing::ods_members(
+               "<table:table table:name=\"Bill 5\"><table:table-row>"
+               "<table:table-cell office:value-type=\"string\"><text:p>Item</text:p></table:table-cell>"
+               "<table:table-cell office:value-type=\"string\"><text:p>Description</text:p></table:table-cell>"
+               "<table:table-cell office:value-type=\"string\"><text:p>Qty</text:p></table:table-cell>"
+               "<table:table-cell office:value-type=\"string\"><text:p>Remarks</text:p></table:table-cell>"
+               "</table:table-row><table:table-row>"
+               "<table:table-cell office:value-type=\"string\"><text:p>5.1</text:p></table:table-cell>"
+               "<table:table-cell office:value-type=\"string\"><text:p>Tiles</text:p></table:table-cell>"
+               "<table:table-cell office:value-type=\"float\" office:value=\"2.25\"/>"
+               "<table:table-cell table:formula=\"of:=HYPERLINK(&quot;D-101.pdf&quot;;&quot;Drawing&quot;)\" "
+               "office:value-type=\"string\" office:string-value=\"Drawing\"/>"
+               "</table:table-row></table:table>"));
+  auto from_ods = read_boq_workbook(ods);
+  ASSERT_TRUE(from_ods) << from_ods.error().message;
+  ASSERT_EQ(from_ods->rows.size(), 1u);
+  EXPECT_EQ(from_ods->rows[0].bill_no, "5");
+  EXPECT_EQ(from_ods->rows[0].qty, "2.25");
+  EXPECT_EQ(from_ods->rows[0].remarks, "Drawing \u2014 D-101.pdf");
+
+  const auto xls = dir / "boq.xls";
+  testing::write_xls(xls, "Bill 6",
+                     {{0, 0, std::string("Item")}, {0, 1, std::string("Description")}, {0, 2, std::string("Rate")},
+                      {1, 0, std::string("6.1")}, {1, 1, std::string("Paint")}, {1, 2, 7.5}});
+  auto from_xls = read_boq_workbook(xls);
+  ASSERT_TRUE(from_xls) << from_xls.error().message;
+  ASSERT_EQ(from_xls->rows.size(), 1u);
+  EXPECT_EQ(from_xls->rows[0].bill_no, "6");
+  EXPECT_EQ(from_xls->rows[0].rate, "7.5");
+}
+
+TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
+  ImportPreview empty;
+  EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[]})");
+  ImportPreview p;
+  p.rows.push_back({});
+  p.rows[0].reference = "1";
+  p.findings.push_back({"warn", "A", "t", "f"});
+  EXPECT_EQ(write_import_preview_json(p),
+            R"({"rows":[{"billNo":null,"ref":"1","description":"","unit":"","qty":"","rate":"","remarks":"",)"
+            R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
+  Json takeover = {{"certificates", 1}};
+  write_findings_json(takeover, p.findings);
+  EXPECT_EQ(takeover.dump(), R"({"certificates":1,"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
+  JsonIn report = {{"zeta", 1}};
+  serialize_findings_field(report, p.findings);
+  EXPECT_EQ(report.dump(), R"({"findings":[{"area":"A","fix":"f","severity":"warn","text":"t"}],"zeta":1})");
+
+  ImportPreview back;
+  ASSERT_FALSE(read_json_value(JsonIn::parse(write_import_preview_json(p)), back));
+  EXPECT_EQ(write_import_preview_json(back), write_import_preview_json(p));
+  ImportBill bill;
+  EXPECT_TRUE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":3.0,"computed":"","stated":""})"), bill));
+  EXPECT_TRUE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":2147483648,"computed":"","stated":""})"), bill));
+  EXPECT_FALSE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":-1,"computed":"","stated":"","x":0})"), bill));
+  ImportFinding finding;
+  EXPECT_EQ(read_json_value(JsonIn::parse(R"({"severity":"warning","area":"","text":""})"), finding),
+            "missing field `fix`");
+}
+
+}  // namespace
+}  // namespace corvane

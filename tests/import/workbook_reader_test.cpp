@@ -1,0 +1,352 @@
+// The workbook reader on hand-written files: formats by extension, typed
+// cells and their origin, formulas, OpenDocument and legacy files, and files
+// that are damaged or built to exhaust the reader.
+#include "import/workbook_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "import/zip_members.h"
+#include "support/spreadsheet_fixtures.h"
+
+namespace corvane {
+namespace {
+
+using testing::ScratchDir;
+using testing::XlsxSheet;
+
+TEST(WorkbookFormat, ChosenByTheExactExtension) {
+  struct Case {
+    const char* name;
+    std::optional<WorkbookFormat> format;
+  };
+  for (const Case& c : {Case{"a.xls", WorkbookFormat::Xls}, Case{"a.xla", WorkbookFormat::Xls},
+                        Case{"a.xlsx", WorkbookFormat::Xlsx}, Case{"a.xlsm", WorkbookFormat::Xlsx},
+                        Case{"a.xlam", WorkbookFormat::Xlsx}, Case{"a.xlsb", WorkbookFormat::Xlsb},
+                        Case{"a.ods", WorkbookFormat::Ods}, Case{"boq.XLSX", std::nullopt},
+                        Case{"boq", std::nullopt}, Case{"boq.csv", std::nullopt}}) {
+    EXPECT_EQ(workbook_format_for(c.name), c.format) << c.name;
+  }
+  auto unknown = WorkbookReader::open("boq.XLSX");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().message, "Cannot detect file format");
+  auto binary = WorkbookReader::open("boq.xlsb");
+  ASSERT_FALSE(binary);
+  EXPECT_EQ(binary.error().message.rfind("Xlsb error: ", 0), 0u);
+  EXPECT_NE(binary.error().message.find("save the workbook as .xlsx"), std::string::npos);
+}
+
+const char kSharedStrings[] =
+    "<si><t>Plain</t></si>"
+    "<si><r><t xml:space=\"preserve\">Rich </t></r><r><rPr><b/></rPr><t>text</t></r>"
+    "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh></si>"
+    "<si><t xml:space=\"preserve\">  padded  </t></si>"
+    "<si><t>Tab_x0009_here</t></si>";
+
+const char kStyles[] =
+    "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"#,##0.00 &quot;m&quot;\"/></numFmts>"
+    "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"9\"/></cellXfs>";
+
+const char kTypedSheet[] =
+    "<row r=\"5\"><c r=\"C5\" t=\"s\"><v>0</v></c><c r=\"D5\" t=\"s\"><v>1</v></c>"
+    "<c r=\"E5\" t=\"inlineStr\"><is><t>inline</t></is></c></row>"
+    "<row r=\"6\"><c r=\"C6\"><v>12.5</v></c><c r=\"D6\" s=\"1\"><v>45292</v></c>"
+    "<c r=\"E6\" s=\"2\"><v>45292.5</v></c><c r=\"F6\" s=\"3\"><v>1.5</v></c><c r=\"G6\" s=\"4\"><v>3</v></c></row>"
+    "<row r=\"7\"><c r=\"C7\" t=\"b\"><v>1</v></c><c r=\"D7\" t=\"e\"><v>#DIV/0!</v></c>"
+    "<c r=\"E7\" t=\"str\"><f>A1&amp;\"x\"</f><v>abc</v></c><c r=\"F7\" t=\"d\"><v>2024-01-02T00:00:00</v></c>"
+    "<c r=\"G7\"><f>SUM($C$6:C6)</f><v>12.5</v></c></row>"
+    "<row r=\"8\"><c r=\"C8\"><f t=\"shared\" ref=\"C8:D9\" si=\"0\">C6*2+$C$6</f><v>37.5</v></c>"
+    "<c r=\"D8\"><f t=\"shared\" si=\"0\"/><v>1</v></c><c r=\"E8\" s=\"5\"/></row>"
+    "<row r=\"9\"><c r=\"C9\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
+    "<row r=\"10\"><c r=\"D10\" t=\"s\"><v>2</v></c><c r=\"E10\" t=\"s\"><v>3</v></c></row>";
+
+TEST(XlsxReader, TypedCellsInTheUsedRectangle) {
+  ScratchDir dir;
+  const auto file = dir / "typed.xlsx";
+  testing::write_zip(file, testing::xlsx_members({{"Typed", kTypedSheet}}, kSharedStrings, kStyles));
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  EXPECT_FALSE(reader->date1904());
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  // C5:G10; the styled E8 without a value is not part of it.
+  EXPECT_EQ(v.first_row(), 4u);
+  EXPECT_EQ(v.first_col(), 2u);
+  EXPECT_EQ(v.height(), 6u);
+  EXPECT_EQ(v.width(), 5u);
+
+  EXPECT_EQ(v.at(0, 0).text, "Plain");
+  EXPECT_EQ(v.at(0, 1).text, "Rich text");
+  EXPECT_EQ(v.at(0, 2).text, "inline");
+  EXPECT_EQ(v.at(1, 0).kind, CellKind::Float);
+  EXPECT_EQ(v.at(1, 0).number, 12.5);
+  EXPECT_EQ(v.at(1, 1).kind, CellKind::DateTime);  // built-in date format 14
+  EXPECT_EQ(v.at(1, 2).kind, CellKind::DateTime);  // custom dd/mm/yyyy
+  EXPECT_EQ(v.at(1, 2).number, 45292.5);
+  EXPECT_EQ(v.at(1, 3).kind, CellKind::Duration);  // [h]:mm
+  EXPECT_EQ(v.at(1, 4).kind, CellKind::Float);     // a quoted "m" is no month
+  EXPECT_EQ(v.at(2, 0).kind, CellKind::Bool);
+  EXPECT_TRUE(v.at(2, 0).boolean);
+  EXPECT_EQ(v.at(2, 1).kind, CellKind::Error);
+  EXPECT_EQ(v.at(2, 1).error, CellError::Div0);
+  EXPECT_EQ(v.at(2, 2).text, "abc");
+  EXPECT_EQ(v.at(2, 3).kind, CellKind::DateTimeIso);
+  EXPECT_EQ(v.at(2, 3).text, "2024-01-02T00:00:00");
+  EXPECT_EQ(v.at(4, 2).kind, CellKind::Empty);
+  EXPECT_EQ(v.at(5, 1).text, "  padded  ");
+  EXPECT_EQ(v.at(5, 2).text, "Tab\there");
+  EXPECT_EQ(v.at(99, 99).kind, CellKind::Empty);
+
+  const FormulaRange& f = sheet->formulas;
+  EXPECT_EQ(*f.at_sheet(6, 4), "A1&\"x\"");
+  EXPECT_EQ(*f.at_sheet(6, 6), "SUM($C$6:C6)");
+  // Shared formulas move their relative references with the cell.
+  EXPECT_EQ(*f.at_sheet(7, 2), "C6*2+$C$6");
+  EXPECT_EQ(*f.at_sheet(7, 3), "D6*2+$C$6");
+  EXPECT_EQ(*f.at_sheet(8, 2), "C7*2+$C$6");
+  EXPECT_EQ(f.at_sheet(4, 2), nullptr);
+}
+
+TEST(XlsxReader, CellsWithoutReferencesPrefixesAndThe1904System) {
+  ScratchDir dir;
+  const auto file = dir / "plain.xlsx";
+  auto members = testing::xlsx_members(
+      {{"First", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"inlineStr\"><is><t>x</t></is></c></row>"},
+       {"Second", ""}},
+      "", "", true);
+  // The second sheet uses a namespace prefix on every element.
+  for (auto& [name, text] : members) {
+    if (name == "xl/worksheets/sheet2.xml") {
+      text = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             "<x:sheetData><x:row r=\"3\"><x:c r=\"B3\"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+    }
+  }
+  testing::write_zip(file, members);
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  EXPECT_TRUE(reader->date1904());
+  EXPECT_EQ(reader->sheet_names(), (std::vector<std::string>{"First", "Second"}));
+  auto first = reader->read_sheet(0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->values.at(0, 0).number, 1);
+  EXPECT_EQ(first->values.at(0, 1).number, 2);
+  EXPECT_EQ(first->values.at(1, 0).text, "x");
+  auto second = reader->read_sheet(1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->values.first_row(), 2u);
+  EXPECT_EQ(second->values.first_col(), 1u);
+  EXPECT_EQ(second->values.at(0, 0).number, 7);
+  EXPECT_FALSE(reader->read_sheet(2));
+}
+
+TEST(XlsxReader, DamagedOrHostileFilesGiveErrorsNotCrashes) {
+  ScratchDir dir;
+  const auto good = dir / "good.xlsx";
+  testing::write_zip(good, testing::xlsx_members({{"S", kTypedSheet}}, kSharedStrings, kStyles));
+  const std::string good_bytes = testing::read_bytes(good);
+
+  struct OpenCase {
+    const char* name;
+    std::string bytes;
+    const char* error_part;
+  };
+  const OpenCase open_cases[] = {
+      {"garbage.xlsx", "this is not a workbook at all", "Xlsx error: the file is not a valid OOXML (zip) archive"},
+      {"truncated.xlsx", good_bytes.substr(0, good_bytes.size() / 2), "Xlsx error: "},
+      {"encrypted.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
+       "password-protected"},
+      {"empty.xlsx", "", "Xlsx error: "},
+  };
+  for (const OpenCase& c : open_cases) {
+    testing::write_bytes(dir / c.name, c.bytes);
+    auto r = WorkbookReader::open(dir / c.name);
+    if (r) {
+      // A truncated archive may still open; its parts then fail to read.
+      for (size_t i = 0; i < r->sheet_names().size(); ++i) (void)r->read_sheet(i);
+      continue;
+    }
+    EXPECT_NE(r.error().message.find(c.error_part), std::string::npos) << c.name << ": " << r.error().message;
+  }
+  auto missing = WorkbookReader::open(dir / "missing.xlsx");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "Xlsx error: cannot open the file: No such file or directory");
+
+  testing::write_zip(dir / "nobook.xlsx", {{"hello.txt", "hi"}});
+  EXPECT_FALSE(WorkbookReader::open(dir / "nobook.xlsx"));
+
+  struct SheetCase {
+    const char* name;
+    std::string sheet_data;
+    const char* error_part;
+  };
+  const SheetCase sheet_cases[] = {
+      {"broken xml", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>", "malformed XML"},
+      {"column beyond XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "beyond the sheet's limits"},
+      {"row beyond the last", "<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>", "beyond the sheet's limits"},
+      {"bad shared string", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>", "shared string index"},
+  };
+  for (const SheetCase& c : sheet_cases) {
+    const auto file = dir / "sheet.xlsx";
+    testing::write_zip(file, testing::xlsx_members({{"S", c.sheet_data}}, kSharedStrings));
+    auto r = WorkbookReader::open(file);
+    ASSERT_TRUE(r) << c.name;
+    auto s = r->read_sheet(0);
+    ASSERT_FALSE(s) << c.name;
+    EXPECT_EQ(s.error().message.rfind("Xlsx error: ", 0), 0u) << c.name;
+    EXPECT_NE(s.error().message.find(c.error_part), std::string::npos) << c.name << ": " << s.error().message;
+  }
+}
+
+TEST(XlsxReader, EntitiesAreNeverExpandedOrFetched) {
+  ScratchDir dir;
+  const auto file = dir / "entities.xlsx";
+  auto members = testing::xlsx_members({{"S", ""}});
+  for (auto& [name, text] : members) {
+    if (name != "xl/worksheets/sheet1.xml") continue;
+    text = "<?xml version=\"1.0\"?><!DOCTYPE worksheet ["
+           "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+           "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+           "<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c>"
+           "<c r=\"B1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
+  }
+  testing::write_zip(file, members);
+  auto r = WorkbookReader::open(file);
+  ASSERT_TRUE(r);
+  auto s = r->read_sheet(0);
+  if (!s) return;  // refusing the part is as good as not expanding it
+  EXPECT_EQ(s->values.at(0, 0).text.find("aaaa"), std::string::npos);
+  EXPECT_EQ(s->values.at(0, 1).text.find("root:"), std::string::npos);
+}
+
+TEST(ZipArchive, MemberAndArchiveLimitsHold) {
+  ScratchDir dir;
+  const auto file = dir / "big.zip";
+  testing::write_zip(file, {{"small", std::string(1000, 's')},
+                            {"big", std::string(10000, 'b')},
+                            {"second", std::string(1500, 'x')},
+                            {"third", std::string(1700, 'y')}});
+  ZipArchive::OpenError oe;
+  auto zip = ZipArchive::open(file, oe, ZipLimits{2048, 4096});
+  ASSERT_TRUE(zip);
+  std::string error;
+  EXPECT_EQ(zip->read("small")->size(), 1000u);
+  EXPECT_FALSE(zip->read("big", &error));  // above the member limit
+  EXPECT_EQ(error, "member is too large to read");
+  EXPECT_TRUE(zip->read("second"));        // 2500 read so far
+  EXPECT_FALSE(zip->read("third", &error));  // 4200 would pass 4096 in all
+  EXPECT_FALSE(zip->read("absent", &error));
+  EXPECT_EQ(error, "missing member absent");
+}
+
+TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
+  ScratchDir dir;
+  const auto file = dir / "sheet.ods";
+  const std::string tables =
+      "<table:table table:name=\"Bill 1\">"
+      "<table:table-column table:number-columns-repeated=\"4\"/>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"6\"/></table:table-row>"
+      "<table:table-header-rows><table:table-row><table:table-cell/>"
+      "<table:table-cell office:value-type=\"string\"><text:p>Item</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>Two<text:s text:c=\"2\"/>spaces</text:p><text:p>and <text:span>a span</text:span></text:p></table:table-cell>"
+      "</table:table-row></table:table-header-rows>"
+      "<table:table-row>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"12.5\"><text:p>12.50</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"percentage\" office:value=\"0.125\"/>"
+      "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-01-02\"/>"
+      "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"3\" table:number-columns-repeated=\"2\"/>"
+      "</table:table-row>"
+      "<table:table-row>"
+      "<table:table-cell office:value-type=\"time\" office:time-value=\"PT12H30M00S\"/>"
+      "<table:table-cell table:formula=\"of:=HYPERLINK(&quot;a.pdf&quot;;&quot;A&quot;)\" office:value-type=\"string\" office:string-value=\"A\"><text:p>A</text:p></table:table-cell>"
+      "<table:covered-table-cell/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\" table:formula=\"of:=1/0\"><text:p>#DIV/0!</text:p></table:table-cell>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
+      "</table:table>"
+      "<table:table table:name=\"Flood\">"
+      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell office:value-type=\"float\" office:value=\"1\" table:number-columns-repeated=\"16384\"/></table:table-row>"
+      "</table:table>";
+  testing::write_zip(file, testing::ods_members(tables));
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  EXPECT_EQ(reader->sheet_names(), (std::vector<std::string>{"Bill 1", "Flood"}));
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  EXPECT_EQ(v.first_row(), 2u);
+  EXPECT_EQ(v.first_col(), 0u);
+  EXPECT_EQ(v.height(), 3u);
+  EXPECT_EQ(v.width(), 6u);
+  EXPECT_EQ(v.at(0, 1).text, "Item");
+  EXPECT_EQ(v.at(0, 2).text, "Two  spaces\nand a span");
+  EXPECT_EQ(v.at(1, 0).number, 12.5);
+  EXPECT_EQ(v.at(1, 1).number, 0.125);
+  EXPECT_EQ(v.at(1, 2).kind, CellKind::DateTimeIso);
+  EXPECT_EQ(v.at(1, 2).text, "2024-01-02");
+  EXPECT_TRUE(v.at(1, 3).boolean);
+  EXPECT_EQ(v.at(1, 4).number, 3);
+  EXPECT_EQ(v.at(1, 5).number, 3);
+  EXPECT_EQ(v.at(2, 0).kind, CellKind::DurationIso);
+  EXPECT_EQ(v.at(2, 0).text, "PT12H30M00S");
+  EXPECT_EQ(v.at(2, 1).text, "A");
+  EXPECT_EQ(v.at(2, 2).kind, CellKind::Empty);
+  EXPECT_EQ(v.at(2, 3).kind, CellKind::Error);
+  EXPECT_EQ(*sheet->formulas.at_sheet(4, 1), "HYPERLINK(\"a.pdf\";\"A\")");
+  EXPECT_EQ(*sheet->formulas.at_sheet(4, 3), "1/0");
+
+  // Seventeen billion repeated cells are refused before any is expanded.
+  auto flood = reader->read_sheet(1);
+  ASSERT_FALSE(flood);
+  EXPECT_EQ(flood.error().message.rfind("Ods error: ", 0), 0u);
+}
+
+TEST(OdsReader, NotAnOpenDocumentSpreadsheet) {
+  ScratchDir dir;
+  testing::write_zip(dir / "text.ods", {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                        {"content.xml", "<x/>"}});
+  auto r = WorkbookReader::open(dir / "text.ods");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Ods error: the file is not an OpenDocument spreadsheet");
+  testing::write_zip(dir / "broken.ods", testing::ods_members("<table:table table:name=\"A\"><table:table-row>"));
+  auto broken = WorkbookReader::open(dir / "broken.ods");
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().message.find("malformed XML"), std::string::npos);
+}
+
+TEST(XlsReader, ReadsALegacyWorkbook) {
+  ScratchDir dir;
+  const auto file = dir / "legacy.xls";
+  testing::write_xls(file, "Bill 1",
+                     {{2, 1, std::string("Description")}, {3, 1, std::string("Excavation")},
+                      {3, 2, 12.5}, {4, 3, int32_t{42}}});
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  EXPECT_EQ(reader->sheet_names(), std::vector<std::string>{"Bill 1"});
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  EXPECT_EQ(v.first_row(), 2u);
+  EXPECT_EQ(v.first_col(), 1u);
+  EXPECT_EQ(v.height(), 3u);
+  EXPECT_EQ(v.width(), 3u);
+  EXPECT_EQ(v.at(0, 0).text, "Description");
+  EXPECT_EQ(v.at(1, 1).number, 12.5);
+  EXPECT_EQ(v.at(2, 2).kind, CellKind::Int);
+  EXPECT_EQ(v.at(2, 2).integer, 42);
+  EXPECT_TRUE(sheet->formulas.empty());
+
+  testing::write_bytes(dir / "fake.xls", "PK\x03\x04 not a legacy workbook");
+  auto fake = WorkbookReader::open(dir / "fake.xls");
+  ASSERT_FALSE(fake);
+  EXPECT_EQ(fake.error().message.rfind("Xls error: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace corvane
