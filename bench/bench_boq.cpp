@@ -67,19 +67,20 @@ struct BenchBoq {
   Status fill(Connection& c) {
     const std::string now = now_timestamp();
     CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
-    CVZ_TRY_STATUS(c.execute(
-        "INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-        "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-        new_ulid(), now));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
+                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
+                  new_ulid(), now));
     admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'",
-                             admin));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
     CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
                              new_ulid(), now));
     const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(c.execute(
-        "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', 'B', ?3, ?3)",
-        new_ulid(), node, now));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
+                  "'B', ?3, ?3)",
+                  new_ulid(), node, now));
     project = static_cast<int32_t>(c.last_insert_rowid());
     CVZ_TRY_STATUS(c.execute(
         "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Trade', ?3, ?3)",
@@ -89,9 +90,10 @@ struct BenchBoq {
         "INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, 'CIV', ?3, ?3)",
         new_ulid(), type, now));
     const auto value = c.last_insert_rowid();
-    CVZ_TRY_STATUS(c.execute(
-        "INSERT INTO udfs (uuid, project_id, name, type, created_at, updated_at) VALUES (?1, ?2, 'Note', 'text', ?3, ?3)",
-        new_ulid(), project, now));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO udfs (uuid, project_id, name, type, created_at, updated_at) VALUES (?1, ?2, 'Note', "
+                  "'text', ?3, ?3)",
+                  new_ulid(), project, now));
     const auto udf = c.last_insert_rowid();
 
     int64_t n = 0;
@@ -110,15 +112,17 @@ struct BenchBoq {
             c.execute("INSERT INTO boq_item_codes (item_id, type_id, value_id) VALUES (?1, ?2, ?3)", id, type, value));
       }
       if (n % 8 == 0) {
-        CVZ_TRY_STATUS(c.execute("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, 'checked')", udf, id));
+        CVZ_TRY_STATUS(
+            c.execute("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, 'checked')", udf, id));
       }
       return id;
     };
 
     for (int b = 0; b < kBills; ++b) {
-      CVZ_TRY_STATUS(c.execute(
-          "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?5)",
-          new_ulid(), project, std::to_string(b + 1), b * 10, now));
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
+                    "?3, ?4, ?5, ?5)",
+                    new_ulid(), project, std::to_string(b + 1), b * 10, now));
       const int64_t bill = c.last_insert_rowid();
       int sort = 0;
       const std::string bno = std::to_string(b + 1);
@@ -164,9 +168,7 @@ bool check(benchmark::State& bench) {
 }
 
 // The answer as a driver sends it.
-size_t wire_size(const Envelope& e) {
-  return e.to_json().dump(-1, ' ', false, Json::error_handler_t::replace).size();
-}
+size_t wire_size(const Envelope& e) { return e.to_json().dump(-1, ' ', false, Json::error_handler_t::replace).size(); }
 
 void BM_LoadBoqCommand(benchmark::State& bench) {
   if (!check(bench)) return;
@@ -206,9 +208,10 @@ void BM_EditOneCell(benchmark::State& bench) {
   int32_t version = read_project_version(conn.value().get(), boq().project).value();
   int n = 0;
   for (auto _ : bench) {
-    JsonIn args = {{"projectId", boq().project},
-                   {"version", version},
-                   {"edits", {{{"itemId", boq().deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    JsonIn args = {
+        {"projectId", boq().project},
+        {"version", version},
+        {"edits", {{{"itemId", boq().deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
     Envelope e = call_command(boq().state, "edit_boq_cells", args);
     if (e.kind != Envelope::Kind::Ok) {
       bench.SkipWithError(e.value.dump().c_str());
@@ -265,4 +268,3 @@ BENCHMARK(BM_LoadBoqAgainstPlainRead)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
-

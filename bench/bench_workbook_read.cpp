@@ -3,9 +3,9 @@
 // import preview.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
@@ -30,15 +30,16 @@ struct LargeWorkbook {
     lxw_error e = LXW_NO_ERROR;
     lxw_worksheet* ws = add_worksheet(wb, unique_sheet_name("Bill 1", used), e);
     SheetWriter sheet;
-    if (ws) e = begin_sheet(ws, f, "Bill of quantities", {"Item", "Description", "Unit", "Qty", "Rate", "Amount", "Remarks"}, sheet);
+    if (ws)
+      e = begin_sheet(ws, f, "Bill of quantities", {"Item", "Description", "Unit", "Qty", "Rate", "Amount", "Remarks"},
+                      sheet);
     for (uint32_t r = 0; r < kRows && e == LXW_NO_ERROR; ++r) {
       const uint32_t row = r + 2;
       const Decimal qty = Decimal::from_scaled(1000 + r, 2);
       const Decimal rate = Decimal::from_scaled(250 + r % 97, 1);
       if ((e = write_text_cell(sheet, row, 0, "A." + std::to_string(r + 1))) ||
           (e = write_text_cell(sheet, row, 1, "Excavation in rock for foundations, item " + std::to_string(r))) ||
-          (e = write_text_cell(sheet, row, 2, "m3")) ||
-          (e = write_number_cell(sheet, row, 3, qty, f.number_format)) ||
+          (e = write_text_cell(sheet, row, 2, "m3")) || (e = write_number_cell(sheet, row, 3, qty, f.number_format)) ||
           (e = write_number_cell(sheet, row, 4, rate, f.money_format)) ||
           (e = write_formula_cell(sheet, row, 5, "ROUND(" + cell_ref(row, 3) + "*" + cell_ref(row, 4) + ",2)",
                                   (qty * rate).round_half_away(2), f.money_format)) ||

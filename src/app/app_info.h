@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-#define APP_INFO_FIELDS(F)          \
+#define APP_INFO_FIELDS(F)           \
   F(std::string, version, "version") \
   F(std::string, sqlite_version, "sqliteVersion")
 CVZ_RECORD(AppInfo, APP_INFO_FIELDS)

@@ -65,8 +65,7 @@ DosTime dos_time(SystemTime t) {
   year_month_day ymd{day};
   hh_mm_ss hms{floor<seconds>(t - day)};
   int year = std::max(static_cast<int>(ymd.year()), 1980);
-  return {static_cast<zip_uint16_t>(hms.hours().count() << 11 | hms.minutes().count() << 5 |
-                                    hms.seconds().count() / 2),
+  return {static_cast<zip_uint16_t>(hms.hours().count() << 11 | hms.minutes().count() << 5 | hms.seconds().count() / 2),
           static_cast<zip_uint16_t>((year - 1980) << 9 | static_cast<unsigned>(ymd.month()) << 5 |
                                     static_cast<unsigned>(ymd.day()))};
 }

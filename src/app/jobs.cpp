@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/workspace.h"
-#include "util/decimal.h"
 #include "util/clock.h"
+#include "util/decimal.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -42,8 +42,7 @@ std::optional<std::string> Codec<JobStatus>::read(const JsonIn& in, JobStatus& s
       return std::nullopt;
     }
   }
-  return "unknown variant `" + in.get<std::string>() +
-         "`, expected one of `running`, `done`, `failed`, `cancelled`";
+  return "unknown variant `" + in.get<std::string>() + "`, expected one of `running`, `done`, `failed`, `cancelled`";
 }
 
 std::string_view job_kind_text(JobKind k) {
@@ -92,8 +91,7 @@ struct JobHubCore {
   int waiting_workers = 0;
   bool stopping = false;
 
-  std::unique_ptr<JobContext> make_context(std::string id, JobKind kind,
-                                           std::shared_ptr<std::atomic<bool>> flag,
+  std::unique_ptr<JobContext> make_context(std::string id, JobKind kind, std::shared_ptr<std::atomic<bool>> flag,
                                            std::shared_ptr<JobHubCore> self) {
     return std::unique_ptr<JobContext>(new JobContext(std::move(id), kind, std::move(flag), std::move(self)));
   }
@@ -115,8 +113,9 @@ void finish(JobHubCore& core, JobContext& ctx, const Outcome& outcome) {
     std::lock_guard lock(core.registry_mu);
     core.registry.erase(ctx.job_id());
   }
-  JobProgress report{ctx.job_id(), std::string(job_kind_text(ctx.kind())), outcome.status,
-                     outcome.status == JobStatus::Done ? 100 : 0, std::nullopt, outcome.error};
+  JobProgress report{ctx.job_id(),   std::string(job_kind_text(ctx.kind())),
+                     outcome.status, outcome.status == JobStatus::Done ? 100 : 0,
+                     std::nullopt,   outcome.error};
   publish(core, ctx, report, /*final_report=*/true);
   spdlog::info("job {} ({}) ended {}", ctx.job_id(), job_kind_text(ctx.kind()), job_status_text(outcome.status));
 }
@@ -226,8 +225,9 @@ bool report_job_progress(JobContext& ctx, int percent, std::string_view message)
     ctx.stop_seen_ = true;
     return true;
   }
-  JobProgress report{ctx.job_id_, std::string(job_kind_text(ctx.kind_)), JobStatus::Running,
-                     std::clamp(percent, 0, 100), std::string(message), std::nullopt};
+  JobProgress report{ctx.job_id_,          std::string(job_kind_text(ctx.kind_)),
+                     JobStatus::Running,   std::clamp(percent, 0, 100),
+                     std::string(message), std::nullopt};
   publish(*ctx.hub_, ctx, report, /*final_report=*/false);
   return false;
 }
@@ -293,8 +293,10 @@ void JobHub::shutdown() {
   for (auto& job : queued) finish(*core_, *job.ctx, {JobStatus::Cancelled, std::nullopt});
   for (auto& t : workers) {
     // A job body that closes its own workspace must not wait for itself.
-    if (t.get_id() == std::this_thread::get_id()) t.detach();
-    else t.join();
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
   }
 }
 

@@ -41,11 +41,11 @@ struct Codec<JobStatus> {
   }
 };
 
-#define JOB_PROGRESS_FIELDS(F)                     \
-  F(std::string, job_id, "jobId")                  \
-  F(std::string, kind, "kind")                     \
-  F(JobStatus, status, "status")                   \
-  F(int32_t, progress, "progress")                 \
+#define JOB_PROGRESS_FIELDS(F)                      \
+  F(std::string, job_id, "jobId")                   \
+  F(std::string, kind, "kind")                      \
+  F(JobStatus, status, "status")                    \
+  F(int32_t, progress, "progress")                  \
   F(std::optional<std::string>, message, "message") \
   F(std::optional<std::string>, error, "error")
 CVZ_RECORD(JobProgress, JOB_PROGRESS_FIELDS)
@@ -68,8 +68,7 @@ class JobContext {
  private:
   friend struct JobHubCore;
   friend bool report_job_progress(JobContext& ctx, int percent, std::string_view message);
-  JobContext(std::string id, JobKind kind, std::shared_ptr<std::atomic<bool>> cancel,
-             std::shared_ptr<JobHubCore> hub)
+  JobContext(std::string id, JobKind kind, std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<JobHubCore> hub)
       : job_id_(std::move(id)), kind_(kind), cancel_(std::move(cancel)), hub_(std::move(hub)) {}
 
   std::string job_id_;

@@ -88,17 +88,17 @@ constexpr bool is_module_key(std::string_view key) {
   F(std::string, title, "title")
 CVZ_RECORD(StageDef, STAGE_DEF_FIELDS)
 
-#define MODULE_DEF_FIELDS(F)         \
-  F(std::string, key, "key")         \
-  F(std::string, title, "title")     \
-  F(int32_t, stage, "stage")         \
-  F(std::string, alias, "alias")     \
-  F(bool, available, "available")    \
+#define MODULE_DEF_FIELDS(F)      \
+  F(std::string, key, "key")      \
+  F(std::string, title, "title")  \
+  F(int32_t, stage, "stage")      \
+  F(std::string, alias, "alias")  \
+  F(bool, available, "available") \
   F(bool, needs_project, "needsProject")
 CVZ_RECORD(ModuleDef, MODULE_DEF_FIELDS)
 
-#define MODULE_CATALOGUE_FIELDS(F)             \
-  F(std::vector<StageDef>, stages, "stages")   \
+#define MODULE_CATALOGUE_FIELDS(F)           \
+  F(std::vector<StageDef>, stages, "stages") \
   F(std::vector<ModuleDef>, modules, "modules")
 CVZ_RECORD(ModuleCatalogue, MODULE_CATALOGUE_FIELDS)
 

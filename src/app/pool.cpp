@@ -14,8 +14,8 @@ std::optional<SqlError> init_connection(Connection& c) {
   if (auto e = st->step_raw(row)) return e;
   if (!row) return SqlError{SqlError::Kind::Other, 0, 0, "PRAGMA journal_mode returned no row"};
   st = Statement();
-  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
-                          "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY"}) {
+  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON", "PRAGMA busy_timeout = 5000",
+                          "PRAGMA temp_store = MEMORY"}) {
     if (auto e = c.exec_raw(sql)) return e;
   }
   return std::nullopt;

@@ -53,8 +53,7 @@ struct PoolError {
 class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
  public:
   // Opens all connections (creating the file) or fails within the time-out.
-  static std::shared_ptr<ConnectionPool> build(const std::string& path, PoolSettings settings,
-                                               PoolError& error);
+  static std::shared_ptr<ConnectionPool> build(const std::string& path, PoolSettings settings, PoolError& error);
   ~ConnectionPool();
 
   Result<PooledConnection> get();

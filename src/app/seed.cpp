@@ -39,47 +39,47 @@ struct ModuleAccess {
 };
 
 constexpr std::array<ModuleAccess, 41> kSystemRoleAccess = {{
-    {"projects",               "wwwrrrr"},
+    {"projects", "wwwrrrr"},
     {"project_from_documents", "www----"},
-    {"takeover",               "www----"},
-    {"codes",                  "www----"},
-    {"tender",                 "www----"},
-    {"rate_analysis",          "www----"},
-    {"quotations",             "www----"},
-    {"boq_pricing",            "www----"},
-    {"boq",                    "wwww-w-"},
-    {"bills",                  "wwww---"},
-    {"time_distribution",      "w-w----"},
-    {"cash_flow",              "w-w----"},
-    {"open_projects",          "w-w----"},
-    {"measurement",            "w-www-w"},
-    {"attendance",             "w-ww--w"},
-    {"expenses",               "w-ww-ww"},
-    {"valuation_basis",        "w-ww---"},
-    {"ipc_calendar",           "w-ww---"},
-    {"qs_calendar",            "w-ww---"},
-    {"payment_applications",   "w-wwr--"},
-    {"milestone_payments",     "w-ww---"},
-    {"engineering_bill",       "w-ww---"},
-    {"ps_sums",                "w-ww---"},
-    {"payment_log",            "w-ww---"},
-    {"subcontractors",         "w-www--"},
-    {"variations",             "w-ww---"},
-    {"notices",                "w-w----"},
-    {"registers",              "w-w----"},
-    {"dashboard",              "w-ww-w-"},
-    {"cvr",                    "w-w--w-"},
-    {"health_check",           "w-w----"},
-    {"commercial_audit",       "w-w----"},
-    {"curves",                 "w-w--w-"},
-    {"cost_report",            "w-w--w-"},
-    {"thresholds",             "w-w--w-"},
-    {"reports",                "wwwww--"},
-    {"ask_ai",                 "www----"},
-    {"users",                  "w------"},
-    {"role_checklist",         "wrwrrrr"},
-    {"user_guide",             "wrwrrrr"},
-    {"schedule_import",        "w-w----"},
+    {"takeover", "www----"},
+    {"codes", "www----"},
+    {"tender", "www----"},
+    {"rate_analysis", "www----"},
+    {"quotations", "www----"},
+    {"boq_pricing", "www----"},
+    {"boq", "wwww-w-"},
+    {"bills", "wwww---"},
+    {"time_distribution", "w-w----"},
+    {"cash_flow", "w-w----"},
+    {"open_projects", "w-w----"},
+    {"measurement", "w-www-w"},
+    {"attendance", "w-ww--w"},
+    {"expenses", "w-ww-ww"},
+    {"valuation_basis", "w-ww---"},
+    {"ipc_calendar", "w-ww---"},
+    {"qs_calendar", "w-ww---"},
+    {"payment_applications", "w-wwr--"},
+    {"milestone_payments", "w-ww---"},
+    {"engineering_bill", "w-ww---"},
+    {"ps_sums", "w-ww---"},
+    {"payment_log", "w-ww---"},
+    {"subcontractors", "w-www--"},
+    {"variations", "w-ww---"},
+    {"notices", "w-w----"},
+    {"registers", "w-w----"},
+    {"dashboard", "w-ww-w-"},
+    {"cvr", "w-w--w-"},
+    {"health_check", "w-w----"},
+    {"commercial_audit", "w-w----"},
+    {"curves", "w-w--w-"},
+    {"cost_report", "w-w--w-"},
+    {"thresholds", "w-w--w-"},
+    {"reports", "wwwww--"},
+    {"ask_ai", "www----"},
+    {"users", "w------"},
+    {"role_checklist", "wrwrrrr"},
+    {"user_guide", "wrwrrrr"},
+    {"schedule_import", "w-w----"},
 }};
 
 // The access table must follow the catalogue key for key, so a window added
@@ -94,8 +94,7 @@ constexpr bool access_table_follows_catalogue() {
   }
   return true;
 }
-static_assert(access_table_follows_catalogue(),
-              "system role access must list every module key in catalogue order");
+static_assert(access_table_follows_catalogue(), "system role access must list every module key in catalogue order");
 
 constexpr const char* access_text(char level) { return level == 'w' ? "write" : "read"; }
 
@@ -104,27 +103,27 @@ constexpr const char* access_text(char level) { return level == 'w' ? "write" : 
 Status seed_workspace(Connection& conn, const std::string& now) {
   for (std::size_t r = 0; r < kSystemRoles.size(); ++r) {
     const SystemRole& role = kSystemRoles[r];
-    CVZ_TRY_STATUS(conn.execute("INSERT INTO roles (key, name, is_system, sort) VALUES (?1, ?2, 1, ?3)",
-                                role.key, role.name, role.sort));
+    CVZ_TRY_STATUS(conn.execute("INSERT INTO roles (key, name, is_system, sort) VALUES (?1, ?2, 1, ?3)", role.key,
+                                role.name, role.sort));
     const int64_t role_id = conn.last_insert_rowid();
     for (const ModuleAccess& row : kSystemRoleAccess) {
       const char level = row.access[r];
       if (level == '-') continue;
-      CVZ_TRY_STATUS(conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3)",
-                                  role_id, row.module, access_text(level)));
+      CVZ_TRY_STATUS(conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3)", role_id,
+                                  row.module, access_text(level)));
     }
   }
 
   // Country and currency keep their column defaults until the user's choices
   // overwrite them when the workspace is created.
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO workspace (id, uuid, name, created_at, updated_at) VALUES (1, ?1, ?2, ?3, ?3)",
-      new_ulid(), "Workspace", now));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO workspace (id, uuid, name, created_at, updated_at) VALUES (1, ?1, ?2, ?3, ?3)",
+                   new_ulid(), "Workspace", now));
 
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO eps_nodes (uuid, parent_id, name, sort, created_at, updated_at) "
-      "VALUES (?1, NULL, ?2, 0, ?3, ?3)",
-      new_ulid(), "Enterprise", now));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO eps_nodes (uuid, parent_id, name, sort, created_at, updated_at) "
+                   "VALUES (?1, NULL, ?2, 0, ?3, ?3)",
+                   new_ulid(), "Enterprise", now));
   return {};
 }
 

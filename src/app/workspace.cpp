@@ -32,9 +32,7 @@ WorkspaceError WorkspaceError::pool(const PoolError& e) {
   return {Kind::Pool, std::move(t)};
 }
 
-CommandError workspace_error_to_command_error(const WorkspaceError& e) {
-  return CommandError::database(e.message());
-}
+CommandError workspace_error_to_command_error(const WorkspaceError& e) { return CommandError::database(e.message()); }
 
 fs::path marker_path_for(const fs::path& workspace) {
   fs::path marker = workspace;
@@ -87,8 +85,8 @@ std::optional<WorkspaceError> check_integrity(Connection& conn) {
 
 // The copy an older file gets before its schema changes; its `backups` row
 // is written once the migrations have created that table.
-std::optional<WorkspaceError> take_pre_migration_copy(Connection& conn, const fs::path& workspace,
-                                                      int64_t version, fs::path& copy) {
+std::optional<WorkspaceError> take_pre_migration_copy(Connection& conn, const fs::path& workspace, int64_t version,
+                                                      fs::path& copy) {
   copy = make_backup_path(workspace, "pre-migration-v" + std::to_string(version));
   std::error_code ec;
   fs::create_directories(copy.parent_path(), ec);
@@ -167,8 +165,8 @@ Status write_creation_details(ConnectionPool& pool, const NewWorkspace& details)
   auto conn = pool.try_get(pool_error);
   if (!conn) return workspace_error_to_command_error(WorkspaceError::pool(pool_error));
   Connection& c = conn->get();
-  auto st = c.prepare(
-      "UPDATE workspace SET name = ?1, country = ?2, default_currency = ?3, updated_at = ?4 WHERE id = 1");
+  auto st =
+      c.prepare("UPDATE workspace SET name = ?1, country = ?2, default_currency = ?3, updated_at = ?4 WHERE id = 1");
   if (!st.ok()) return workspace_error_to_command_error(WorkspaceError::database(c.last_error()));
   st->bind_all(trim_ws_copy(details.name), details.country, details.currency, now_timestamp());
   bool row = false;

@@ -88,8 +88,7 @@ std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& p
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
 // no file behind.
-Status open_workspace_db(AppState& state, const std::filesystem::path& path,
-                         const std::optional<NewWorkspace>& create);
+Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
 
 // Signs the user out and closes the open workspace, if any. Never fails.
 void close_workspace_db(AppState& state);

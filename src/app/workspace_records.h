@@ -11,19 +11,19 @@
 
 namespace corvane {
 
-#define WORKSPACE_INFO_FIELDS(F)                                             \
-  F(std::string, path, "path")                                              \
-  F(std::string, file_name, "fileName")                                     \
-  F(std::string, name, "name")                                              \
-  F(std::string, country, "country")                                        \
-  F(std::string, default_currency, "defaultCurrency")                       \
-  F(int32_t, schema_version, "schemaVersion")                               \
-  F(bool, has_users, "hasUsers")                                            \
-  F(bool, recovered_from_unclean_shutdown, "recoveredFromUncleanShutdown")  \
+#define WORKSPACE_INFO_FIELDS(F)                                           \
+  F(std::string, path, "path")                                             \
+  F(std::string, file_name, "fileName")                                    \
+  F(std::string, name, "name")                                             \
+  F(std::string, country, "country")                                       \
+  F(std::string, default_currency, "defaultCurrency")                      \
+  F(int32_t, schema_version, "schemaVersion")                              \
+  F(bool, has_users, "hasUsers")                                           \
+  F(bool, recovered_from_unclean_shutdown, "recoveredFromUncleanShutdown") \
   F(std::optional<std::string>, pre_migration_backup, "preMigrationBackup")
 CVZ_RECORD(WorkspaceInfo, WORKSPACE_INFO_FIELDS)
 
-#define WORKSPACE_STATUS_FIELDS(F)               \
+#define WORKSPACE_STATUS_FIELDS(F)              \
   F(std::optional<WorkspaceInfo>, open, "open") \
   F(std::vector<std::string>, recent, "recent") \
   F(std::string, default_path, "defaultPath")   \

@@ -1,7 +1,7 @@
 #include "auth/login.h"
 
-#include "auth/password.h"
 #include "auth/audit.h"
+#include "auth/password.h"
 #include "util/sqlite.h"
 #include "util/text.h"
 
@@ -71,8 +71,7 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
   if (!fresh.live) return AuthError::of(Kind::BadCredentials);
   // Another attempt may have set the lock since this one began: it then
   // counts no further.
-  if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now()))
-    return AuthError::too_many_attempts(*minutes);
+  if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
 
   int64_t n = 0;
   {
@@ -109,8 +108,7 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id) {
   if (!fresh.live) return AuthError::of(Kind::BadCredentials);
   // A lock set by a parallel wrong guess also stops a right one that was
   // checked before it, so parallel guessing gains nothing.
-  if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now()))
-    return AuthError::too_many_attempts(*minutes);
+  if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
   if (!fresh.active) return AuthError::of(Kind::Disabled);
   auto r = conn.execute("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1",
                         id, now_timestamp());
@@ -121,8 +119,8 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id) {
   return std::nullopt;
 }
 
-std::optional<AuthError> check_account(Connection& conn, bool found, const LoginRow& row,
-                                       std::string_view password, Session& out) {
+std::optional<AuthError> check_account(Connection& conn, bool found, const LoginRow& row, std::string_view password,
+                                       Session& out) {
   if (!found) {
     // Same cost as a real check, so the answer time does not tell whether
     // the name exists.
@@ -214,8 +212,8 @@ std::optional<SystemTime> parse_rfc3339(std::string_view s) {
   }
   if (i != s.size()) return std::nullopt;
   // A leap second reads as the last second of its minute.
-  SystemTime t = make_utc_time(date->year, date->month, date->day, hh, mm, ss == 60 ? 59 : ss,
-                               ss == 60 ? 999'999'999 : nanos);
+  SystemTime t =
+      make_utc_time(date->year, date->month, date->day, hh, mm, ss == 60 ? 59 : ss, ss == 60 ? 999'999'999 : nanos);
   return t - std::chrono::minutes(offset_minutes);
 }
 

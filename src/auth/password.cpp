@@ -30,12 +30,11 @@ std::optional<std::string> random_salt(uint8_t* out, size_t n) {
 std::optional<std::string> hash_unchecked(std::string_view password, std::string& hash_out) {
   uint8_t salt[kArgonSaltBytes];
   if (auto e = random_salt(salt, sizeof salt)) return e;
-  size_t len = argon2_encodedlen(kArgonIterations, kArgonMemoryKib, kArgonLanes, kArgonSaltBytes,
-                                 kArgonHashBytes, Argon2_id);
+  size_t len =
+      argon2_encodedlen(kArgonIterations, kArgonMemoryKib, kArgonLanes, kArgonSaltBytes, kArgonHashBytes, Argon2_id);
   std::vector<char> encoded(len);
-  int rc = argon2id_hash_encoded(kArgonIterations, kArgonMemoryKib, kArgonLanes, password.data(),
-                                 password.size(), salt, sizeof salt, kArgonHashBytes, encoded.data(),
-                                 encoded.size());
+  int rc = argon2id_hash_encoded(kArgonIterations, kArgonMemoryKib, kArgonLanes, password.data(), password.size(), salt,
+                                 sizeof salt, kArgonHashBytes, encoded.data(), encoded.size());
   std::memset(salt, 0, sizeof salt);
   if (rc != ARGON2_OK) return std::string(argon2_error_message(rc));
   hash_out.assign(encoded.data());
@@ -58,10 +57,14 @@ bool verify_password(std::string_view password, const std::string& stored_hash) 
   // The variant comes from the stored text; the library reads the version,
   // costs and salt from the rest of it.
   argon2_type type;
-  if (stored_hash.starts_with("$argon2id$")) type = Argon2_id;
-  else if (stored_hash.starts_with("$argon2i$")) type = Argon2_i;
-  else if (stored_hash.starts_with("$argon2d$")) type = Argon2_d;
-  else return false;
+  if (stored_hash.starts_with("$argon2id$"))
+    type = Argon2_id;
+  else if (stored_hash.starts_with("$argon2i$"))
+    type = Argon2_i;
+  else if (stored_hash.starts_with("$argon2d$"))
+    type = Argon2_d;
+  else
+    return false;
   if (stored_hash.find('\0') != std::string::npos) return false;
   return argon2_verify(stored_hash.c_str(), password.data(), password.size(), type) == ARGON2_OK;
 }

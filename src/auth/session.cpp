@@ -23,9 +23,12 @@ std::optional<Access> parse_access(std::string_view text) {
 std::optional<std::string> Codec<Edition>::read(const JsonIn& in, Edition& e) {
   if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `full` or `viewer`";
   const auto& s = in.get_ref<const std::string&>();
-  if (s == "full") e = Edition::Full;
-  else if (s == "viewer") e = Edition::Viewer;
-  else return "unknown variant `" + s + "`, expected `full` or `viewer`";
+  if (s == "full")
+    e = Edition::Full;
+  else if (s == "viewer")
+    e = Edition::Viewer;
+  else
+    return "unknown variant `" + s + "`, expected `full` or `viewer`";
   return std::nullopt;
 }
 
@@ -41,8 +44,7 @@ std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
     auto it = in.begin();
     auto v = parse_access(it.key());
     if (!v) return unknown(it.key());
-    if (!it.value().is_null())
-      return "invalid type: " + json_type_name(it.value()) + ", expected unit";
+    if (!it.value().is_null()) return "invalid type: " + json_type_name(it.value()) + ", expected unit";
     a = *v;
     return std::nullopt;
   }
@@ -60,16 +62,12 @@ CommandError command_error_from_auth(const AuthError& e) {
     case K::BadCredentials:
     case K::TooManyAttempts:
     case K::Disabled:
-    case K::PasswordTooShort:
-      return CommandError::invalid(describe_auth_error(e));
+    case K::PasswordTooShort: return CommandError::invalid(describe_auth_error(e));
     case K::Forbidden:
     case K::ReadOnly:
-    case K::NotMember:
-      return CommandError::forbidden(describe_auth_error(e));
-    case K::NotLoggedIn:
-      return CommandError::not_logged_in();
-    case K::Database:
-      return CommandError::database(e.text);
+    case K::NotMember: return CommandError::forbidden(describe_auth_error(e));
+    case K::NotLoggedIn: return CommandError::not_logged_in();
+    case K::Database: return CommandError::database(e.text);
   }
   return CommandError::database(e.text);
 }
@@ -100,9 +98,10 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
   Session s;
   s.user_id = user_id;
   {
-    auto st = conn.query("SELECT username, name, edition, must_change_password FROM users "
-                         "WHERE id = ?1 AND deleted_at IS NULL",
-                         user_id);
+    auto st = conn.query(
+        "SELECT username, name, edition, must_change_password FROM users "
+        "WHERE id = ?1 AND deleted_at IS NULL",
+        user_id);
     if (!st.ok()) return fail(st.error());
     auto row = st->step();
     if (!row.ok()) return fail(row.error());
@@ -118,9 +117,10 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
     s.must_change_password = st->int64(3) != 0;
   }
   {
-    auto st = conn.query("SELECT r.key FROM roles r JOIN user_roles ur ON ur.role_id = r.id "
-                         "WHERE ur.user_id = ?1 ORDER BY r.sort",
-                         user_id);
+    auto st = conn.query(
+        "SELECT r.key FROM roles r JOIN user_roles ur ON ur.role_id = r.id "
+        "WHERE ur.user_id = ?1 ORDER BY r.sort",
+        user_id);
     if (!st.ok()) return fail(st.error());
     for (;;) {
       auto row = st->step();
@@ -131,9 +131,10 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
     }
   }
   {
-    auto st = conn.query("SELECT rm.module, rm.access FROM role_modules rm "
-                         "JOIN user_roles ur ON ur.role_id = rm.role_id WHERE ur.user_id = ?1",
-                         user_id);
+    auto st = conn.query(
+        "SELECT rm.module, rm.access FROM role_modules rm "
+        "JOIN user_roles ur ON ur.role_id = rm.role_id WHERE ur.user_id = ?1",
+        user_id);
     if (!st.ok()) return fail(st.error());
     for (;;) {
       auto row = st->step();
@@ -151,8 +152,8 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
 
 Result<bool> is_project_member(Connection& conn, const Session& s, int32_t project_id) {
   if (s.is_admin) return true;
-  auto st = conn.query("SELECT COUNT(*) FROM project_members WHERE project_id = ?1 AND user_id = ?2",
-                       project_id, s.user_id);
+  auto st =
+      conn.query("SELECT COUNT(*) FROM project_members WHERE project_id = ?1 AND user_id = ?2", project_id, s.user_id);
   if (!st.ok()) return CommandError::database(st.error().message);
   auto row = st->step();
   if (!row.ok()) return CommandError::database(row.error().message);
@@ -169,8 +170,7 @@ std::optional<AuthError> membership(Connection& conn, const Session& s, int32_t 
 }  // namespace
 
 std::optional<AuthError> check_module_access(Connection& conn, const Session& s, std::string_view module,
-                                             Access required, bool membership_required,
-                                             int32_t project_id) {
+                                             Access required, bool membership_required, int32_t project_id) {
   auto it = s.modules.find(std::string(module));
   if (it == s.modules.end() || it->second < required) return AuthError::of(AuthError::Kind::Forbidden);
   if (required == Access::Write && s.edition == Edition::Viewer) return AuthError::of(AuthError::Kind::ReadOnly);

@@ -35,13 +35,13 @@ struct Codec<Access> {
   static std::string ts(TsEmitter&) { return "\"none\" | \"read\" | \"write\""; }
 };
 
-#define SESSION_FIELDS(F)                      \
-  F(int32_t, user_id, "userId")                \
-  F(std::string, username, "username")         \
-  F(std::string, name, "name")                 \
-  F(Edition, edition, "edition")               \
-  F(bool, is_admin, "isAdmin")                 \
-  F(std::vector<std::string>, roles, "roles")  \
+#define SESSION_FIELDS(F)                             \
+  F(int32_t, user_id, "userId")                       \
+  F(std::string, username, "username")                \
+  F(std::string, name, "name")                        \
+  F(Edition, edition, "edition")                      \
+  F(bool, is_admin, "isAdmin")                        \
+  F(std::vector<std::string>, roles, "roles")         \
   F(bool, must_change_password, "mustChangePassword") \
   F(SESSION_MODULES_T, modules, "modules")
 using SESSION_MODULES_T = std::map<std::string, Access>;
@@ -78,13 +78,12 @@ CommandError command_error_from_auth(const AuthError& e);
 std::optional<Session> load_session(Connection& conn, int32_t user_id, std::string* error = nullptr);
 
 // Access check made before a repository reads or writes; nullopt means allowed.
-std::optional<AuthError> check_module_access(Connection& conn, const Session& s,
-                                             std::string_view module, Access required,
-                                             bool membership_required, int32_t project_id);
+std::optional<AuthError> check_module_access(Connection& conn, const Session& s, std::string_view module,
+                                             Access required, bool membership_required, int32_t project_id);
 // Administrators are members of every project; others need a row in
 // project_members. A database failure comes back as a database error.
 Result<bool> is_project_member(Connection& conn, const Session& s, int32_t project_id);
-Status require_module_access(Connection& conn, const Session& s, std::string_view module,
-                             Access required, bool membership_required, int32_t project_id);
+Status require_module_access(Connection& conn, const Session& s, std::string_view module, Access required,
+                             bool membership_required, int32_t project_id);
 
 }  // namespace corvane

@@ -26,54 +26,21 @@ Json Envelope::to_json() && {
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-// ---- argument reading ----
-
 namespace {
-std::string args_prefix(std::string_view key, std::string_view name) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(name) + "`: ";
-}
-
-const JsonIn& empty_object() {
-  static const JsonIn e = JsonIn::object();
-  return e;
-}
-
-// Checks every argument in declaration order; the first problem is the answer.
-std::optional<std::string> check_arguments(const CommandSpec& spec, const JsonIn& args) {
-  const JsonIn& obj = args.is_object() ? args : empty_object();
-  if (!args.is_object() && !args.is_null()) {
-    if (spec.args.empty()) return std::nullopt;
-    return args_prefix(spec.args.front().key, spec.name) + "invalid type: " + json_type_name(args) +
-           ", expected a map";
-  }
-  for (const auto& a : spec.args) {
-    auto it = obj.find(std::string(a.key));
-    if (it == obj.end()) {
-      if (a.optional) continue;
-      return args_prefix(a.key, spec.name) + "command " + std::string(spec.name) + " missing required key " +
-             std::string(a.key);
-    }
-    if (auto e = a.type.check(*it)) return args_prefix(a.key, spec.name) + *e;
-  }
-  return std::nullopt;
-}
 
 std::atomic<int> g_async_running{0};
 std::mutex g_async_mu;
 std::condition_variable g_async_cv;
 
-Envelope run_command(AppState& state, const CommandSpec& spec, const JsonIn& args) {
-  const JsonIn& obj = args.is_object() ? args : empty_object();
-  CommandArgs typed(obj);
-  CommandContext ctx{state, typed};
+Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args) {
+  CommandContext ctx{state};
   std::optional<GateResult> gate;
   try {
     if (spec.gate != Gate::None) {
       auto g = require_session(state);
       if (!g.ok()) {
         const auto kind = g.error().kind;
-        if (spec.gate == Gate::SessionOrNull &&
-            (kind == ErrorKind::NotLoggedIn || kind == ErrorKind::NoWorkspace))
+        if (spec.gate == Gate::SessionOrNull && (kind == ErrorKind::NotLoggedIn || kind == ErrorKind::NoWorkspace))
           return {Envelope::Kind::Ok, nullptr};
         return {Envelope::Kind::Error, command_error_to_json(g.error())};
       }
@@ -81,10 +48,10 @@ Envelope run_command(AppState& state, const CommandSpec& spec, const JsonIn& arg
       ctx.conn = &gate->conn;
       ctx.session = &gate->session;
     }
-    if (!spec.body)
+    if (!spec.run)
       return {Envelope::Kind::Error,
               command_error_to_json(CommandError::database("This command is not available yet."))};
-    auto r = spec.body(ctx);
+    auto r = spec.run(ctx, args);
     if (!r.ok()) return {Envelope::Kind::Error, command_error_to_json(r.error())};
     return {Envelope::Kind::Ok, std::move(r).value()};
   } catch (const DecimalError& e) {
@@ -125,18 +92,19 @@ Result<GateResult> require_session(AppState& state) {
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args, Responder respond) {
   const CommandSpec* spec = find_command(name);
   if (!spec) return false;
-  if (auto problem = check_arguments(*spec, args)) {
+  std::any record;
+  if (auto problem = spec->read_args(spec->name, args, record)) {
     respond({Envelope::Kind::Rejected, *problem});
     return true;
   }
   if (spec->mode == Mode::Sync) {
-    respond(run_command(state, *spec, args));
+    respond(run_command(state, *spec, record));
     return true;
   }
   // Asynchronous commands answer when their task ends; the caller goes on.
   ++g_async_running;
-  std::thread([&state, spec, args = JsonIn(args), respond = std::move(respond)]() mutable {
-    respond(run_command(state, *spec, args));
+  std::thread([&state, spec, record = std::move(record), respond = std::move(respond)]() mutable {
+    respond(run_command(state, *spec, record));
     {
       std::lock_guard lock(g_async_mu);
       --g_async_running;
@@ -157,32 +125,6 @@ Envelope call_command(AppState& state, std::string_view name, const JsonIn& args
 void wait_for_async_commands() {
   std::unique_lock lock(g_async_mu);
   g_async_cv.wait(lock, [] { return g_async_running.load() == 0; });
-}
-
-// ---- CommandArgs ----
-
-const JsonIn& CommandArgs::raw(std::string_view key) const {
-  static const JsonIn null_value;
-  auto it = obj_.find(std::string(key));
-  return it == obj_.end() ? null_value : *it;
-}
-bool CommandArgs::has(std::string_view key) const {
-  auto it = obj_.find(std::string(key));
-  return it != obj_.end() && !it->is_null();
-}
-int32_t CommandArgs::int32(std::string_view key) const { return record<int32_t>(key); }
-std::optional<int32_t> CommandArgs::opt_int32(std::string_view key) const { return opt_record<int32_t>(key); }
-std::vector<int32_t> CommandArgs::ids(std::string_view key) const { return record<std::vector<int32_t>>(key); }
-std::string CommandArgs::text(std::string_view key) const { return record<std::string>(key); }
-std::optional<std::string> CommandArgs::opt_text(std::string_view key) const {
-  return opt_record<std::string>(key);
-}
-bool CommandArgs::flag(std::string_view key) const { return record<bool>(key); }
-std::optional<bool> CommandArgs::opt_flag(std::string_view key) const { return opt_record<bool>(key); }
-
-std::optional<std::string> Codec<AnyObject>::read(const JsonIn& in, AnyObject&) {
-  if (in.is_object() || in.is_array()) return std::nullopt;
-  return "invalid type: " + json_type_name(in) + ", expected a map";
 }
 
 }  // namespace corvane

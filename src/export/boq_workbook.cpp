@@ -70,8 +70,9 @@ std::string sum_of(const std::vector<std::string>& refs) {
   std::vector<std::string> groups;
   for (size_t i = 0; i < refs.size(); i += kMaxSumArgs) {
     const size_t end = std::min(refs.size(), i + kMaxSumArgs);
-    groups.push_back("SUM(" + join(refs.begin() + static_cast<std::ptrdiff_t>(i),
-                                   refs.begin() + static_cast<std::ptrdiff_t>(end)) + ")");
+    groups.push_back(
+        "SUM(" + join(refs.begin() + static_cast<std::ptrdiff_t>(i), refs.begin() + static_cast<std::ptrdiff_t>(end)) +
+        ")");
   }
   return sum_of(groups);
 }
@@ -89,9 +90,9 @@ int level_of(const ItemRow& item, const std::unordered_map<int32_t, const ItemRo
   return level;
 }
 
-#define LXW_TRY(expr)                             \
-  do {                                            \
-    lxw_error cvz_lxw_e = (expr);                 \
+#define LXW_TRY(expr)                                \
+  do {                                               \
+    lxw_error cvz_lxw_e = (expr);                    \
     if (cvz_lxw_e != LXW_NO_ERROR) return cvz_lxw_e; \
   } while (0)
 
@@ -156,10 +157,9 @@ class BoqWorkbookWriter {
     const uint32_t total_row = n + 3;  // zero-based: one empty row after the items
     const std::string label = clean_cell_text("Total Bill " + bill.no);
     LXW_TRY(worksheet_write_string(ws, total_row, kDescription, label.c_str(), own_.bold_label));
-    const std::string total_formula =
-        n == 0 ? std::string("0")
-               : "SUMIF(" + cell_ref(2, kLevel) + ":" + cell_ref(n + 1, kLevel) + ",0," + cell_ref(2, kAmount) + ":" +
-                     cell_ref(n + 1, kAmount) + ")";
+    const std::string total_formula = n == 0 ? std::string("0")
+                                             : "SUMIF(" + cell_ref(2, kLevel) + ":" + cell_ref(n + 1, kLevel) + ",0," +
+                                                   cell_ref(2, kAmount) + ":" + cell_ref(n + 1, kAmount) + ")";
     total.amount = parse_decimal_or_zero(bill.amount);
     LXW_TRY(write_formula_cell(sheet, total_row, kAmount, total_formula, total.amount, formats_.money_bold_format));
     total.formula = quoted_sheet_ref(sheet_name, total_row, kAmount);

@@ -66,8 +66,7 @@ void check_package(const std::filesystem::path& file, std::vector<std::string>& 
       continue;
     }
     pugi::xml_document doc;
-    auto parsed = doc.load_buffer_inplace(data->data(), data->size(), pugi::parse_default,
-                                          pugi::encoding_utf8);
+    auto parsed = doc.load_buffer_inplace(data->data(), data->size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
       problems.push_back(name + ": malformed XML: " + parsed.description() + " at offset " +
                          std::to_string(parsed.offset));
@@ -111,8 +110,7 @@ std::string random_folder_name() {
   std::random_device rd;
   std::uniform_int_distribution<uint64_t> dist;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "corvane-self-check-%016llx",
-                static_cast<unsigned long long>(dist(rd)));
+  std::snprintf(buf, sizeof buf, "corvane-self-check-%016llx", static_cast<unsigned long long>(dist(rd)));
   return buf;
 }
 
@@ -150,14 +148,12 @@ lxw_error write_self_check_workbook(const std::filesystem::path& file) {
     total += amount;
     const Decimal pct = qty.round_half_away(2).is_zero() ? Decimal() : done / qty;
     const std::string c = cell_ref(row, 2), d = cell_ref(row, 3), fc = cell_ref(row, 5);
-    if ((e = write_text_cell(sheet, row, 0, s.ref)) ||
-        (e = write_text_cell(sheet, row, 1, s.description)) ||
+    if ((e = write_text_cell(sheet, row, 0, s.ref)) || (e = write_text_cell(sheet, row, 1, s.description)) ||
         (e = write_number_cell(sheet, row, 2, qty, f.number_format)) ||
         (e = write_number_cell(sheet, row, 3, rate, f.money_format)) ||
         (e = write_formula_cell(sheet, row, 4, "ROUND(" + c + "*" + d + ",2)", amount, f.money_format)) ||
         (e = write_number_cell(sheet, row, 5, done, f.number_format)) ||
-        (e = write_formula_cell(sheet, row, 6, "IF(ROUND(" + c + ",2)=0,0," + fc + "/" + c + ")", pct,
-                                f.pct_format))) {
+        (e = write_formula_cell(sheet, row, 6, "IF(ROUND(" + c + ",2)=0,0," + fc + "/" + c + ")", pct, f.pct_format))) {
       return e;
     }
     ++row;
@@ -178,15 +174,16 @@ std::vector<std::string> check_written_workbook(const std::filesystem::path& fil
   return problems;
 }
 
-SelfCheckOutcome run_export_self_check(const ProgressReporter& report,
-                                       const std::filesystem::path& temp_root) {
+SelfCheckOutcome run_export_self_check(const ProgressReporter& report, const std::filesystem::path& temp_root) {
   using Kind = SelfCheckOutcome::Kind;
   FolderGuard folder;
   std::error_code ec;
   for (int attempt = 0; attempt < 8 && folder.path.empty(); ++attempt) {
     std::filesystem::path candidate = temp_root / random_folder_name();
-    if (std::filesystem::create_directory(candidate, ec)) folder.path = candidate;
-    else if (ec) break;
+    if (std::filesystem::create_directory(candidate, ec))
+      folder.path = candidate;
+    else if (ec)
+      break;
   }
   if (folder.path.empty()) {
     return {Kind::Failed, ec ? ec.message() : "could not create a temporary folder"};

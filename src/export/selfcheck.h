@@ -25,9 +25,8 @@ struct SelfCheckOutcome {
 // The job's body. Its folder is made inside `temp_root` (the system's
 // temporary folder unless a caller chooses another) and removed at the end,
 // whatever the outcome.
-SelfCheckOutcome run_export_self_check(
-    const ProgressReporter& report,
-    const std::filesystem::path& temp_root = std::filesystem::temp_directory_path());
+SelfCheckOutcome run_export_self_check(const ProgressReporter& report,
+                                       const std::filesystem::path& temp_root = std::filesystem::temp_directory_path());
 
 // The sample workbook alone; the library's error when it cannot be written.
 lxw_error write_self_check_workbook(const std::filesystem::path& file);

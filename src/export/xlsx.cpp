@@ -1,8 +1,8 @@
 #include "export/xlsx.h"
 
+#include <locale.h>
 #include <cctype>
 #include <clocale>
-#include <locale.h>
 
 #include <algorithm>
 #include <charconv>
@@ -73,31 +73,162 @@ bool name_taken(const std::set<std::string>& used, const std::string& candidate)
 // Functions newer than the first version of the file format. The file
 // stores them with a prefix; written bare, a spreadsheet program shows
 // #NAME? instead of their result.
-constexpr std::string_view kFutureFunctions[] = {
-    "ACOT", "ACOTH", "AGGREGATE", "ANCHORARRAY", "ARABIC", "ARRAYTOTEXT", "BASE", "BETA.DIST", "BETA.INV",
-    "BINOM.DIST", "BINOM.DIST.RANGE", "BINOM.INV", "BITAND", "BITLSHIFT", "BITOR", "BITRSHIFT", "BITXOR", "BYCOL",
-    "BYROW", "CEILING.MATH", "CEILING.PRECISE", "CHISQ.DIST", "CHISQ.DIST.RT", "CHISQ.INV", "CHISQ.INV.RT",
-    "CHISQ.TEST", "CHOOSECOLS", "CHOOSEROWS", "COMBINA", "CONCAT", "CONFIDENCE.NORM", "CONFIDENCE.T", "COT", "COTH",
-    "COVARIANCE.P", "COVARIANCE.S", "CSC", "CSCH", "DAYS", "DECIMAL", "DROP", "ERF.PRECISE", "ERFC.PRECISE",
-    "EXPAND", "EXPON.DIST", "F.DIST", "F.DIST.RT", "F.INV", "F.INV.RT", "F.TEST", "FILTERXML", "FLOOR.MATH",
-    "FLOOR.PRECISE", "FORECAST.ETS", "FORECAST.ETS.CONFINT", "FORECAST.ETS.SEASONALITY", "FORECAST.ETS.STAT",
-    "FORECAST.LINEAR", "FORMULATEXT", "GAMMA", "GAMMA.DIST", "GAMMA.INV", "GAMMALN.PRECISE", "GAUSS", "HSTACK",
-    "HYPGEOM.DIST", "IFNA", "IFS", "IMCOSH", "IMCOT", "IMCSC", "IMCSCH", "IMSEC", "IMSECH", "IMSINH", "IMTAN",
-    "ISFORMULA", "ISOMITTED", "ISOWEEKNUM", "LAMBDA", "LET", "LOGNORM.DIST", "LOGNORM.INV", "MAKEARRAY", "MAP",
-    "MAXIFS", "MINIFS", "MODE.MULT", "MODE.SNGL", "MUNIT", "NEGBINOM.DIST", "NORM.DIST", "NORM.INV", "NORM.S.DIST",
-    "NORM.S.INV", "NUMBERVALUE", "PDURATION", "PERCENTILE.EXC", "PERCENTILE.INC", "PERCENTRANK.EXC",
-    "PERCENTRANK.INC", "PERMUTATIONA", "PHI", "POISSON.DIST", "QUARTILE.EXC", "QUARTILE.INC", "QUERYSTRING",
-    "RANDARRAY", "RANK.AVG", "RANK.EQ", "REDUCE", "RRI", "SCAN", "SEC", "SECH", "SEQUENCE", "SHEET", "SHEETS",
-    "SINGLE", "SKEW.P", "SORTBY", "STDEV.P", "STDEV.S", "SWITCH", "T.DIST", "T.DIST.2T", "T.DIST.RT", "T.INV",
-    "T.INV.2T", "T.TEST", "TAKE", "TEXTAFTER", "TEXTBEFORE", "TEXTJOIN", "TEXTSPLIT", "TOCOL", "TOROW", "UNICHAR",
-    "UNICODE", "UNIQUE", "VALUETOTEXT", "VAR.P", "VAR.S", "VSTACK", "WEBSERVICE", "WEIBULL.DIST", "WRAPCOLS",
-    "WRAPROWS", "XLOOKUP", "XMATCH", "XOR", "Z.TEST"};
+constexpr std::string_view kFutureFunctions[] = {"ACOT",
+                                                 "ACOTH",
+                                                 "AGGREGATE",
+                                                 "ANCHORARRAY",
+                                                 "ARABIC",
+                                                 "ARRAYTOTEXT",
+                                                 "BASE",
+                                                 "BETA.DIST",
+                                                 "BETA.INV",
+                                                 "BINOM.DIST",
+                                                 "BINOM.DIST.RANGE",
+                                                 "BINOM.INV",
+                                                 "BITAND",
+                                                 "BITLSHIFT",
+                                                 "BITOR",
+                                                 "BITRSHIFT",
+                                                 "BITXOR",
+                                                 "BYCOL",
+                                                 "BYROW",
+                                                 "CEILING.MATH",
+                                                 "CEILING.PRECISE",
+                                                 "CHISQ.DIST",
+                                                 "CHISQ.DIST.RT",
+                                                 "CHISQ.INV",
+                                                 "CHISQ.INV.RT",
+                                                 "CHISQ.TEST",
+                                                 "CHOOSECOLS",
+                                                 "CHOOSEROWS",
+                                                 "COMBINA",
+                                                 "CONCAT",
+                                                 "CONFIDENCE.NORM",
+                                                 "CONFIDENCE.T",
+                                                 "COT",
+                                                 "COTH",
+                                                 "COVARIANCE.P",
+                                                 "COVARIANCE.S",
+                                                 "CSC",
+                                                 "CSCH",
+                                                 "DAYS",
+                                                 "DECIMAL",
+                                                 "DROP",
+                                                 "ERF.PRECISE",
+                                                 "ERFC.PRECISE",
+                                                 "EXPAND",
+                                                 "EXPON.DIST",
+                                                 "F.DIST",
+                                                 "F.DIST.RT",
+                                                 "F.INV",
+                                                 "F.INV.RT",
+                                                 "F.TEST",
+                                                 "FILTERXML",
+                                                 "FLOOR.MATH",
+                                                 "FLOOR.PRECISE",
+                                                 "FORECAST.ETS",
+                                                 "FORECAST.ETS.CONFINT",
+                                                 "FORECAST.ETS.SEASONALITY",
+                                                 "FORECAST.ETS.STAT",
+                                                 "FORECAST.LINEAR",
+                                                 "FORMULATEXT",
+                                                 "GAMMA",
+                                                 "GAMMA.DIST",
+                                                 "GAMMA.INV",
+                                                 "GAMMALN.PRECISE",
+                                                 "GAUSS",
+                                                 "HSTACK",
+                                                 "HYPGEOM.DIST",
+                                                 "IFNA",
+                                                 "IFS",
+                                                 "IMCOSH",
+                                                 "IMCOT",
+                                                 "IMCSC",
+                                                 "IMCSCH",
+                                                 "IMSEC",
+                                                 "IMSECH",
+                                                 "IMSINH",
+                                                 "IMTAN",
+                                                 "ISFORMULA",
+                                                 "ISOMITTED",
+                                                 "ISOWEEKNUM",
+                                                 "LAMBDA",
+                                                 "LET",
+                                                 "LOGNORM.DIST",
+                                                 "LOGNORM.INV",
+                                                 "MAKEARRAY",
+                                                 "MAP",
+                                                 "MAXIFS",
+                                                 "MINIFS",
+                                                 "MODE.MULT",
+                                                 "MODE.SNGL",
+                                                 "MUNIT",
+                                                 "NEGBINOM.DIST",
+                                                 "NORM.DIST",
+                                                 "NORM.INV",
+                                                 "NORM.S.DIST",
+                                                 "NORM.S.INV",
+                                                 "NUMBERVALUE",
+                                                 "PDURATION",
+                                                 "PERCENTILE.EXC",
+                                                 "PERCENTILE.INC",
+                                                 "PERCENTRANK.EXC",
+                                                 "PERCENTRANK.INC",
+                                                 "PERMUTATIONA",
+                                                 "PHI",
+                                                 "POISSON.DIST",
+                                                 "QUARTILE.EXC",
+                                                 "QUARTILE.INC",
+                                                 "QUERYSTRING",
+                                                 "RANDARRAY",
+                                                 "RANK.AVG",
+                                                 "RANK.EQ",
+                                                 "REDUCE",
+                                                 "RRI",
+                                                 "SCAN",
+                                                 "SEC",
+                                                 "SECH",
+                                                 "SEQUENCE",
+                                                 "SHEET",
+                                                 "SHEETS",
+                                                 "SINGLE",
+                                                 "SKEW.P",
+                                                 "SORTBY",
+                                                 "STDEV.P",
+                                                 "STDEV.S",
+                                                 "SWITCH",
+                                                 "T.DIST",
+                                                 "T.DIST.2T",
+                                                 "T.DIST.RT",
+                                                 "T.INV",
+                                                 "T.INV.2T",
+                                                 "T.TEST",
+                                                 "TAKE",
+                                                 "TEXTAFTER",
+                                                 "TEXTBEFORE",
+                                                 "TEXTJOIN",
+                                                 "TEXTSPLIT",
+                                                 "TOCOL",
+                                                 "TOROW",
+                                                 "UNICHAR",
+                                                 "UNICODE",
+                                                 "UNIQUE",
+                                                 "VALUETOTEXT",
+                                                 "VAR.P",
+                                                 "VAR.S",
+                                                 "VSTACK",
+                                                 "WEBSERVICE",
+                                                 "WEIBULL.DIST",
+                                                 "WRAPCOLS",
+                                                 "WRAPROWS",
+                                                 "XLOOKUP",
+                                                 "XMATCH",
+                                                 "XOR",
+                                                 "Z.TEST"};
 // Newer functions that live in the worksheet-function namespace as well.
 constexpr std::string_view kWorksheetFutureFunctions[] = {"FILTER", "SORT"};
 
-bool is_name_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_';
-}
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_'; }
 
 std::string_view future_prefix(std::string_view name) {
   std::string upper(name);
@@ -284,18 +415,15 @@ lxw_worksheet* add_worksheet(XlsxWorkbook& wb, const std::string& name, lxw_erro
   return ws;
 }
 
-lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats,
-                      std::string_view title, const std::vector<std::string>& headings,
-                      SheetWriter& out) {
+lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats, std::string_view title,
+                      const std::vector<std::string>& headings, SheetWriter& out) {
   out = SheetWriter{std::vector<double>(headings.size(), kStartWidth), worksheet, &formats};
-  lxw_error e = worksheet_write_string(worksheet, 0, 0, clean_cell_text(title).c_str(),
-                                       formats.title_format);
+  lxw_error e = worksheet_write_string(worksheet, 0, 0, clean_cell_text(title).c_str(), formats.title_format);
   if (e != LXW_NO_ERROR) return e;
   for (size_t i = 0; i < headings.size(); ++i) {
     if (i > LXW_COL_MAX - 1) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
     const std::string heading = clean_cell_text(headings[i]);
-    e = worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(i), heading.c_str(),
-                               formats.heading_format);
+    e = worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(i), heading.c_str(), formats.heading_format);
     if (e != LXW_NO_ERROR) return e;
     out.widths[i] = std::max(kStartWidth, longest_line_chars(heading));
   }
@@ -309,15 +437,13 @@ lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats,
 
 lxw_error write_text_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view text) {
   const std::string cleaned = clean_cell_text(text);
-  lxw_error e = worksheet_write_string(sheet.worksheet, row, col, cleaned.c_str(),
-                                       sheet.formats->text_format);
+  lxw_error e = worksheet_write_string(sheet.worksheet, row, col, cleaned.c_str(), sheet.formats->text_format);
   if (e != LXW_NO_ERROR) return e;
   widen(sheet, col, longest_line_chars(cleaned));
   return LXW_NO_ERROR;
 }
 
-lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value,
-                            lxw_format* format) {
+lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value, lxw_format* format) {
   const std::string plain = value.to_string();
   lxw_error e = worksheet_write_number(sheet.worksheet, row, col, decimal_as_double(plain), format);
   if (e != LXW_NO_ERROR) return e;
@@ -325,13 +451,13 @@ lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, cons
   return LXW_NO_ERROR;
 }
 
-lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
-                             std::string_view formula, const Decimal& cached, lxw_format* format) {
+lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view formula,
+                             const Decimal& cached, lxw_format* format) {
   const std::string plain = cached.to_string();
   // A numeric cached result, so that viewers which do not recalculate show
   // the value as a number.
-  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, with_future_prefixes(formula).c_str(),
-                                            format, decimal_as_double(plain));
+  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, with_future_prefixes(formula).c_str(), format,
+                                            decimal_as_double(plain));
   if (e != LXW_NO_ERROR) return e;
   widen(sheet, col, longest_line_chars(plain) + 3);
   return LXW_NO_ERROR;
@@ -339,21 +465,20 @@ lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
 
 lxw_error apply_column_widths(SheetWriter sheet) {
   for (size_t c = 0; c < sheet.widths.size(); ++c) {
-    lxw_error e = worksheet_set_column(sheet.worksheet, static_cast<lxw_col_t>(c),
-                                       static_cast<lxw_col_t>(c), std::min(sheet.widths[c], kMaxWidth),
-                                       nullptr);
+    lxw_error e = worksheet_set_column(sheet.worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                       std::min(sheet.widths[c], kMaxWidth), nullptr);
     if (e != LXW_NO_ERROR) return e;
   }
   return LXW_NO_ERROR;
 }
 
-lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col,
-                          std::string_view target, std::string_view shown, lxw_format* format) {
+lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col, std::string_view target,
+                          std::string_view shown, lxw_format* format) {
   const std::string url(target);
   const std::string text = clean_cell_text(shown.empty() ? target : shown);
   lxw_error e = worksheet_write_url_opt(worksheet, row, col, url.c_str(), format, text.c_str(), nullptr);
-  if (e == LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED ||
-      e == LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED || e == LXW_ERROR_255_STRING_LENGTH_EXCEEDED) {
+  if (e == LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED || e == LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED ||
+      e == LXW_ERROR_255_STRING_LENGTH_EXCEEDED) {
     return worksheet_write_string(worksheet, row, col, text.c_str(), format);
   }
   return e;

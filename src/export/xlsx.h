@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "util/error.h"
 #include "import/workbook_reader.h"
 #include "util/decimal.h"
+#include "util/error.h"
 
 namespace corvane {
 
@@ -82,16 +82,14 @@ struct SheetWriter {
 
 // Title in A1, headings in row 2, frozen panes, print titles, landscape,
 // one page wide. Fills `out` and returns the first write's error.
-lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats,
-                      std::string_view title, const std::vector<std::string>& headings,
-                      SheetWriter& out);
+lxw_error begin_sheet(lxw_worksheet* worksheet, const WorkbookFormats& formats, std::string_view title,
+                      const std::vector<std::string>& headings, SheetWriter& out);
 lxw_error write_text_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view text);
-lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value,
-                            lxw_format* format);
+lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value, lxw_format* format);
 // Newer functions in `formula` (STDEV.S, XLOOKUP …) get the prefix the file
 // stores them with, unless the formula already holds one.
-lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col,
-                             std::string_view formula, const Decimal& cached, lxw_format* format);
+lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view formula,
+                             const Decimal& cached, lxw_format* format);
 // Sets every tracked column's width, capped at 70; stops at the first error.
 lxw_error apply_column_widths(SheetWriter sheet);
 
@@ -99,8 +97,8 @@ lxw_error apply_column_widths(SheetWriter sheet);
 // target beyond the format's limits (2079 characters, 65530 links a sheet)
 // is written as plain text instead, so the export still succeeds. Does not
 // change tracked widths.
-lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col,
-                          std::string_view target, std::string_view shown, lxw_format* format);
+lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col, std::string_view target,
+                          std::string_view shown, lxw_format* format);
 
 // A1 reference without dollar signs: (0, 26) is AA1.
 std::string cell_ref(uint32_t row, uint16_t col);

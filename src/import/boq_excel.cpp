@@ -21,9 +21,7 @@ std::string without_commas(std::string_view s) {
   return out;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 size_t find_ascii_nocase(std::string_view haystack, std::string_view needle) {
   for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
@@ -196,8 +194,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     const bool rate_ok = rate.empty() || is_number_text(rate);
     if (!qty_ok || !rate_ok) {
       out.findings.push_back({"warning", sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
-                              "Quantity or rate is not a number (\"" + qty + "\", \"" + rate +
-                                  "\"); imported as 0.",
+                              "Quantity or rate is not a number (\"" + qty + "\", \"" + rate + "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
     }
 
@@ -220,10 +217,10 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   if (!stated.is_zero()) {
     auto diff = stated.checked_sub(computed);
     if (!diff || diff->abs() > Decimal(1)) {
-      out.findings.push_back({"warning", sheet,
-                              "Qty \u00d7 rate gives " + computed_text + " but the amount column totals " +
-                                  stated_text + ".",
-                              "Check rounding or lump-sum lines in the source BOQ."});
+      out.findings.push_back(
+          {"warning", sheet,
+           "Qty \u00d7 rate gives " + computed_text + " but the amount column totals " + stated_text + ".",
+           "Check rounding or lump-sum lines in the source BOQ."});
     }
   }
   const size_t items = std::min<size_t>(out.rows.size(), INT32_MAX);
@@ -251,8 +248,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
       continue;
     }
     auto found = links.find(sheet);
-    SheetResult result =
-        read_bill_sheet(sheet, *data, *header, found == links.end() ? nullptr : &found->second);
+    SheetResult result = read_bill_sheet(sheet, *data, *header, found == links.end() ? nullptr : &found->second);
     for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
     preview.bills.push_back(std::move(result.bill));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));

@@ -23,7 +23,7 @@ enum class BoqRole { Bill, Ref, Description, Unit, Qty, Rate, Amount, Remarks, K
 inline constexpr size_t kBoqRoleCount = 9;
 
 struct BoqHeader {
-  uint32_t row = 0;  // index in the sheet's values rectangle
+  uint32_t row = 0;                                            // index in the sheet's values rectangle
   std::array<std::optional<uint32_t>, kBoqRoleCount> columns;  // rectangle columns, by role
 
   std::optional<uint32_t> column(BoqRole role) const { return columns[static_cast<size_t>(role)]; }
@@ -42,8 +42,6 @@ std::string merge_cell_link_text(std::string_view text, std::string_view link);
 // rows were found. …".
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);
 // The entry for the BoQ editor's preview command.
-inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) {
-  return read_boq_workbook(path);
-}
+inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) { return read_boq_workbook(path); }
 
 }  // namespace corvane

@@ -20,8 +20,7 @@ struct RoleWords {
 
 const RoleWords kRoleWords[] = {
     {BoqRole::Bill, {"bill", "bill no", "bill number"}},
-    {BoqRole::Ref,
-     {"no", "sn", "s/n", "ref", "item", "code", "boq id", "item no", "boq ref", "item ref", "reference"}},
+    {BoqRole::Ref, {"no", "sn", "s/n", "ref", "item", "code", "boq id", "item no", "boq ref", "item ref", "reference"}},
     {BoqRole::Description, {"details", "description", "item description", "description of work"}},
     {BoqRole::Unit, {"uom", "unit", "units"}},
     {BoqRole::Qty, {"qty", "quantity", "quantities"}},
@@ -30,9 +29,7 @@ const RoleWords kRoleWords[] = {
     {BoqRole::Remarks, {"notes", "links", "remark", "remarks", "comments"}},
 };
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::optional<BoqRole> role_of(std::string_view norm) {
   if (starts_with(norm, "corvane item key")) return BoqRole::Key;
@@ -58,8 +55,7 @@ std::string normalise_heading(const CellValue& v) {
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -120,8 +116,7 @@ bool is_number_text(std::string_view text) {
   size_t i = 0;
   if (s[0] == '+' || s[0] == '-') ++i;
   std::string_view rest = s.substr(i);
-  if (equals_ascii_nocase(rest, "inf") || equals_ascii_nocase(rest, "infinity") ||
-      equals_ascii_nocase(rest, "nan")) {
+  if (equals_ascii_nocase(rest, "inf") || equals_ascii_nocase(rest, "infinity") || equals_ascii_nocase(rest, "nan")) {
     return true;
   }
   auto digits = [&]() {

@@ -14,24 +14,24 @@ namespace corvane {
 
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
 // amount column total, for reconciliation.
-#define IMPORT_BILL_FIELDS(F)            \
-  F(std::string, no, "no")               \
-  F(std::string, name, "name")           \
-  F(int32_t, items, "items")             \
-  F(std::string, computed, "computed")   \
+#define IMPORT_BILL_FIELDS(F)          \
+  F(std::string, no, "no")             \
+  F(std::string, name, "name")         \
+  F(int32_t, items, "items")           \
+  F(std::string, computed, "computed") \
   F(std::string, stated, "stated")
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
-#define IMPORT_FINDING_FIELDS(F)         \
-  F(std::string, severity, "severity")   \
-  F(std::string, area, "area")           \
-  F(std::string, text, "text")           \
+#define IMPORT_FINDING_FIELDS(F)       \
+  F(std::string, severity, "severity") \
+  F(std::string, area, "area")         \
+  F(std::string, text, "text")         \
   F(std::string, fix, "fix")
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 
-#define IMPORT_PREVIEW_FIELDS(F)                       \
-  F(std::vector<ImportRow>, rows, "rows")              \
-  F(std::vector<ImportBill>, bills, "bills")           \
+#define IMPORT_PREVIEW_FIELDS(F)             \
+  F(std::vector<ImportRow>, rows, "rows")    \
+  F(std::vector<ImportBill>, bills, "bills") \
   F(std::vector<ImportFinding>, findings, "findings")
 CVZ_RECORD(ImportPreview, IMPORT_PREVIEW_FIELDS)
 

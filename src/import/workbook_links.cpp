@@ -31,11 +31,16 @@ std::optional<std::string> unescape(std::string_view raw) {
     if (semi == std::string_view::npos) return std::nullopt;
     std::string_view ent = raw.substr(i + 1, semi - i - 1);
     i = semi;
-    if (ent == "amp") out.push_back('&');
-    else if (ent == "lt") out.push_back('<');
-    else if (ent == "gt") out.push_back('>');
-    else if (ent == "quot") out.push_back('"');
-    else if (ent == "apos") out.push_back('\'');
+    if (ent == "amp")
+      out.push_back('&');
+    else if (ent == "lt")
+      out.push_back('<');
+    else if (ent == "gt")
+      out.push_back('>');
+    else if (ent == "quot")
+      out.push_back('"');
+    else if (ent == "apos")
+      out.push_back('\'');
     else if (ent.size() >= 2 && ent[0] == '#') {
       bool hex = ent[1] == 'x';
       std::string_view digits = ent.substr(hex ? 2 : 1);
@@ -43,10 +48,14 @@ std::optional<std::string> unescape(std::string_view raw) {
       uint32_t cp = 0;
       for (char c : digits) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+          d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          d = c - 'A' + 10;
+        else
+          return std::nullopt;
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
       }
       if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
@@ -141,8 +150,7 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
   if (!zip) return result;
   auto workbook = read_text_member(*zip, "xl/workbook.xml");
   if (!workbook) return result;
-  Relationships book_rels =
-      read_relationships(read_text_member(*zip, "xl/_rels/workbook.xml.rels").value_or(""));
+  Relationships book_rels = read_relationships(read_text_member(*zip, "xl/_rels/workbook.xml.rels").value_or(""));
 
   struct Listed {
     std::string name, id;
@@ -164,16 +172,14 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
     if (rel == book_rels.end()) continue;
     std::string_view target = rel->second;
     while (!target.empty() && target.front() == '/') target.remove_prefix(1);
-    std::string member = target.substr(0, 3) == "xl/" ? std::string(target)
-                                                      : "xl/" + std::string(target);
+    std::string member = target.substr(0, 3) == "xl/" ? std::string(target) : "xl/" + std::string(target);
     auto xml = read_text_member(*zip, member);
     if (!xml) continue;
     size_t slash = member.rfind('/');
     std::string rels_member = slash == std::string::npos
                                   ? "_rels/" + member + ".rels"
                                   : member.substr(0, slash) + "/_rels/" + member.substr(slash + 1) + ".rels";
-    Relationships sheet_rels =
-        read_relationships(read_text_member(*zip, rels_member).value_or(""));
+    Relationships sheet_rels = read_relationships(read_text_member(*zip, rels_member).value_or(""));
 
     SheetLinks links;
     pugi::xml_document doc;

@@ -93,8 +93,10 @@ std::optional<CellValue> cell_value(const pugi::xml_node& cell) {
   const char* calc_type = nullptr;
   for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
     if (local_name(a.name()) != "value-type") continue;
-    if (std::strncmp(a.name(), "calcext:", 8) == 0) calc_type = a.value();
-    else office_type = a.value();
+    if (std::strncmp(a.name(), "calcext:", 8) == 0)
+      calc_type = a.value();
+    else
+      office_type = a.value();
   }
   if (calc_type && std::strcmp(calc_type, "error") == 0) {
     std::string shown = cell_paragraphs(cell);
@@ -139,8 +141,7 @@ std::string formula_text(const pugi::xml_node& cell) {
   if (!f) return {};
   std::string_view s = f;
   // "of:=SUM([.A1:.A3])": the namespace prefix and "=" are not the formula.
-  if (size_t colon = s.find(':'); colon != std::string_view::npos && colon < 8 &&
-                                   s.find('=') == colon + 1) {
+  if (size_t colon = s.find(':'); colon != std::string_view::npos && colon < 8 && s.find('=') == colon + 1) {
     s.remove_prefix(colon + 1);
   }
   while (!s.empty() && s.front() == '=') s.remove_prefix(1);
@@ -253,8 +254,8 @@ BackendResult open_ods_backend(const std::filesystem::path& path) {
   auto parsed = backend->doc.load_buffer_inplace(backend->buffer.data(), backend->buffer.size(),
                                                  pugi::parse_default | pugi::parse_ws_pcdata);
   if (!parsed) {
-    return CommandError::invalid(std::string("content.xml: malformed XML (") + parsed.description() +
-                                 " at offset " + std::to_string(parsed.offset) + ")");
+    return CommandError::invalid(std::string("content.xml: malformed XML (") + parsed.description() + " at offset " +
+                                 std::to_string(parsed.offset) + ")");
   }
   pugi::xml_node root = backend->doc.document_element();
   pugi::xml_node spreadsheet;

@@ -39,9 +39,7 @@ const char* cell_error_name(CellError e) {
 template <class T>
 SheetGrid<T>::SheetGrid(std::vector<Placed> cells) {
   if (cells.empty()) return;
-  auto before = [](const Placed& a, const Placed& b) {
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
-  };
+  auto before = [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
   // Files list their cells in order almost always; sorting is the exception.
   if (!std::is_sorted(cells.begin(), cells.end(), before)) {
     std::stable_sort(cells.begin(), cells.end(), before);
@@ -80,8 +78,7 @@ const T& SheetGrid<T>::at(uint32_t row, uint32_t col) const {
   const uint32_t sheet_col = first_col_ + col;
   const Placed* b = row_begin(row);
   const Placed* e = row_end(row);
-  const Placed* it =
-      std::lower_bound(b, e, sheet_col, [](const Placed& p, uint32_t c) { return p.col < c; });
+  const Placed* it = std::lower_bound(b, e, sheet_col, [](const Placed& p, uint32_t c) { return p.col < c; });
   if (it == e || it->col != sheet_col) return kEmpty;
   return it->value;
 }
@@ -92,8 +89,7 @@ const T* SheetGrid<T>::at_sheet(uint32_t row, uint32_t col) const {
   const uint32_t r = row - first_row_;
   const Placed* b = row_begin(r);
   const Placed* e = row_end(r);
-  const Placed* it =
-      std::lower_bound(b, e, col, [](const Placed& p, uint32_t c) { return p.col < c; });
+  const Placed* it = std::lower_bound(b, e, col, [](const Placed& p, uint32_t c) { return p.col < c; });
   if (it == e || it->col != col) return nullptr;
   return &it->value;
 }
@@ -137,10 +133,9 @@ Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (!ec && size > kMaxWorkbookFileBytes) {
-    return CommandError::invalid(std::string(format_prefix(*format)) +
-                                 "the file is larger than 512 MiB");
+    return CommandError::invalid(std::string(format_prefix(*format)) + "the file is larger than 512 MiB");
   }
-  BackendResult backend = *format == WorkbookFormat::Xls  ? open_xls_backend(path)
+  BackendResult backend = *format == WorkbookFormat::Xls   ? open_xls_backend(path)
                           : *format == WorkbookFormat::Ods ? open_ods_backend(path)
                                                            : open_xlsx_backend(path);
   if (!backend) return prefixed(*format, backend.error());
@@ -154,8 +149,8 @@ bool WorkbookReader::date1904() const { return backend_->date1904; }
 
 Result<SheetData> WorkbookReader::read_sheet(size_t index) {
   if (index >= backend_->names.size()) {
-    return CommandError::invalid(std::string(format_prefix(backend_->format)) +
-                                 "no sheet at position " + std::to_string(index + 1));
+    return CommandError::invalid(std::string(format_prefix(backend_->format)) + "no sheet at position " +
+                                 std::to_string(index + 1));
   }
   auto sheet = backend_->read_sheet(index);
   if (!sheet) return prefixed(backend_->format, sheet.error());
@@ -165,8 +160,7 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
 // ---- shared conversions ----
 
 NumberFormatKind builtin_number_format_kind(uint32_t id) {
-  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || id == 45 ||
-      id == 47) {
+  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || id == 45 || id == 47) {
     return NumberFormatKind::Date;
   }
   if (id == 46) return NumberFormatKind::Duration;
@@ -208,8 +202,9 @@ NumberFormatKind number_format_code_kind(std::string_view code) {
 
 bool parse_cell_error(std::string_view code, CellError& out) {
   static const std::pair<std::string_view, CellError> kCodes[] = {
-      {"#DIV/0!", CellError::Div0}, {"#N/A", CellError::NA},       {"#NAME?", CellError::Name},
-      {"#NULL!", CellError::Null},  {"#NUM!", CellError::Num},     {"#REF!", CellError::Ref},
+      {"#DIV/0!", CellError::Div0},  {"#N/A", CellError::NA},
+      {"#NAME?", CellError::Name},   {"#NULL!", CellError::Null},
+      {"#NUM!", CellError::Num},     {"#REF!", CellError::Ref},
       {"#VALUE!", CellError::Value}, {"#GETTING_DATA", CellError::GettingData}};
   for (const auto& [text, kind] : kCodes) {
     if (code == text) {
@@ -255,9 +250,7 @@ std::string unescape_ooxml_text(std::string_view s) {
 
 namespace {
 
-bool is_ident_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
-}
+bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 
 std::string column_letters(uint32_t col) {
   std::string letters;
@@ -294,8 +287,8 @@ std::string shift_reference(std::string_view token, int64_t rows, int64_t cols, 
   int64_t new_col = static_cast<int64_t>(col) - 1 + (col_abs ? 0 : cols);
   int64_t new_row = static_cast<int64_t>(row) - 1 + (row_abs ? 0 : rows);
   if (new_col < 0 || new_col > kMaxSheetCol || new_row < 0 || new_row > kMaxSheetRow) return "#REF!";
-  return std::string(col_abs ? "$" : "") + column_letters(static_cast<uint32_t>(new_col)) +
-         (row_abs ? "$" : "") + std::to_string(new_row + 1);
+  return std::string(col_abs ? "$" : "") + column_letters(static_cast<uint32_t>(new_col)) + (row_abs ? "$" : "") +
+         std::to_string(new_row + 1);
 }
 
 }  // namespace
@@ -327,13 +320,15 @@ std::string shift_formula(std::string_view f, int64_t rows, int64_t cols) {
       while (i < f.size()) {
         char x = f[i++];
         out.push_back(x);
-        if (x == '[') ++depth;
-        else if (x == ']' && --depth == 0) break;
+        if (x == '[')
+          ++depth;
+        else if (x == ']' && --depth == 0)
+          break;
       }
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
       // A number (1E5, 2.5): never a reference.
-      while (i < f.size() && (is_ident_char(f[i]) ||
-                              ((f[i] == '+' || f[i] == '-') && (f[i - 1] == 'E' || f[i - 1] == 'e')))) {
+      while (i < f.size() &&
+             (is_ident_char(f[i]) || ((f[i] == '+' || f[i] == '-') && (f[i - 1] == 'E' || f[i - 1] == 'e')))) {
         out.push_back(f[i++]);
       }
     } else if (is_ident_char(c)) {

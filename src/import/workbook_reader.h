@@ -26,8 +26,8 @@ std::optional<WorkbookFormat> workbook_format_for(const std::filesystem::path& p
 
 enum class CellKind : uint8_t {
   Empty,
-  Int,          // integer
-  Float,        // number
+  Int,    // integer
+  Float,  // number
   Text,
   Bool,
   DateTime,     // serial number of a cell formatted as a date or time
@@ -100,8 +100,8 @@ class SheetGrid {
   const Placed* row_end(uint32_t row) const { return cells_.data() + row_start_[row + 1]; }
 
  private:
-  std::vector<Placed> cells_;          // sorted by row, then column
-  std::vector<uint32_t> row_start_;    // height + 1 offsets into cells_
+  std::vector<Placed> cells_;        // sorted by row, then column
+  std::vector<uint32_t> row_start_;  // height + 1 offsets into cells_
   uint32_t first_row_ = 0, first_col_ = 0, height_ = 0, width_ = 0;
 };
 

@@ -14,12 +14,10 @@ std::string freexl_error_text(int code) {
     case FREEXL_FILE_NOT_FOUND: return "cannot open the file: it does not exist or cannot be read";
     case FREEXL_INSUFFICIENT_MEMORY: return "not enough memory to read the workbook";
     case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-      return "the file is not an Excel 97-2003 workbook";
+    case FREEXL_CFBF_INVALID_SIGNATURE: return "the file is not an Excel 97-2003 workbook";
     case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "the file holds no workbook stream";
     case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER:
-      return "the workbook's character set cannot be read";
+    case FREEXL_INVALID_CHARACTER: return "the workbook's character set cannot be read";
     case FREEXL_CRAFTED_FILE: return "the file is damaged beyond reading";
     default: return "the file is damaged or not a readable workbook (FreeXL error " + std::to_string(code) + ")";
   }
@@ -51,8 +49,8 @@ struct XlsBackend final : WorkbookReader::Backend {
     for (uint64_t r = 0; r < row_count; ++r) {
       for (uint64_t c = 0; c < col_count; ++c) {
         FreeXL_CellValue v;
-        if (freexl_get_cell_value(handle, static_cast<unsigned int>(r), static_cast<unsigned short>(c),
-                                  &v) != FREEXL_OK) {
+        if (freexl_get_cell_value(handle, static_cast<unsigned int>(r), static_cast<unsigned short>(c), &v) !=
+            FREEXL_OK) {
           continue;
         }
         CellValue value;
@@ -89,8 +87,7 @@ BackendResult open_xls_backend(const std::filesystem::path& path) {
   int rc = freexl_open(path.c_str(), &backend->handle);
   if (rc != FREEXL_OK) return CommandError::invalid(freexl_error_text(rc));
   unsigned int info = 0;
-  if (freexl_get_info(backend->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-      info == FREEXL_BIFF_OBFUSCATED) {
+  if (freexl_get_info(backend->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
     return CommandError::invalid("the workbook is password-protected; remove the password first");
   }
   if (freexl_get_info(backend->handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK) {

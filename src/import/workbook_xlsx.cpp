@@ -56,8 +56,7 @@ std::optional<std::string> parse_part(XmlPart& part, const std::string& member) 
   auto result = part.doc.load_buffer_inplace(part.buffer.data(), part.buffer.size(),
                                              pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!result) {
-    return member + ": malformed XML (" + result.description() + " at offset " +
-           std::to_string(result.offset) + ")";
+    return member + ": malformed XML (" + result.description() + " at offset " + std::to_string(result.offset) + ")";
   }
   return std::nullopt;
 }
@@ -93,8 +92,10 @@ bool type_ends_with(const std::string& type, std::string_view tail) {
 // as an archive member name. Names only ever look members up.
 std::string resolve_target(std::string_view base_dir, std::string_view target) {
   std::string joined;
-  if (!target.empty() && target.front() == '/') joined = std::string(target.substr(1));
-  else joined = std::string(base_dir) + std::string(target);
+  if (!target.empty() && target.front() == '/')
+    joined = std::string(target.substr(1));
+  else
+    joined = std::string(base_dir) + std::string(target);
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= joined.size()) {
@@ -170,8 +171,7 @@ std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string
   if (!data) return member + ": " + error;
   part.buffer = std::move(*data);
   if (auto e = parse_part(part, member)) return e;
-  for_children(part.doc.document_element(), "si",
-               [&](const pugi::xml_node& si) { b.shared.push_back(rich_text(si)); });
+  for_children(part.doc.document_element(), "si", [&](const pugi::xml_node& si) { b.shared.push_back(rich_text(si)); });
   return std::nullopt;
 }
 
@@ -198,8 +198,9 @@ void load_styles(XlsxBackend& b, const std::string& member) {
       NumberFormatKind kind = NumberFormatKind::Number;
       if (parse_uint(attr(xf, "numFmtId"), id)) {
         auto it = custom.find(id);
-        kind = it != custom.end() ? it->second
-                                  : builtin_number_format_kind(static_cast<uint32_t>(std::min<uint64_t>(id, 0xFFFFFFFF)));
+        kind = it != custom.end()
+                   ? it->second
+                   : builtin_number_format_kind(static_cast<uint32_t>(std::min<uint64_t>(id, 0xFFFFFFFF)));
       }
       b.xf_kinds.push_back(kind);
     });
@@ -226,9 +227,8 @@ struct SharedMaster {
   uint32_t row, col;
 };
 
-std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node& c, uint32_t row,
-                                     uint32_t col, SheetCells& out,
-                                     std::map<std::string, SharedMaster>& masters) {
+std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node& c, uint32_t row, uint32_t col,
+                                     SheetCells& out, std::map<std::string, SharedMaster>& masters) {
   const char* t = attr(c, "t");
   std::string_view type = t ? t : "n";
   pugi::xml_node v = child(c, "v");
@@ -245,8 +245,7 @@ std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node&
     if (type == "s") {
       uint64_t idx;
       if (!parse_uint(std::string(trim_ws(raw)).c_str(), idx) || idx >= b.shared.size()) {
-        return "shared string index out of range in cell " + std::to_string(row + 1) + ":" +
-               std::to_string(col + 1);
+        return "shared string index out of range in cell " + std::to_string(row + 1) + ":" + std::to_string(col + 1);
       }
       value = CellValue::of_text(b.shared[idx]);
     } else if (type == "str") {
@@ -273,8 +272,10 @@ std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node&
         CellKind kind = CellKind::Float;
         uint64_t s = 0;
         if (parse_uint(attr(c, "s"), s) && s < b.xf_kinds.size()) {
-          if (b.xf_kinds[s] == NumberFormatKind::Date) kind = CellKind::DateTime;
-          else if (b.xf_kinds[s] == NumberFormatKind::Duration) kind = CellKind::Duration;
+          if (b.xf_kinds[s] == NumberFormatKind::Date)
+            kind = CellKind::DateTime;
+          else if (b.xf_kinds[s] == NumberFormatKind::Duration)
+            kind = CellKind::Duration;
         }
         value = CellValue::of_number(d, kind);
       }
@@ -337,8 +338,8 @@ Result<SheetData> XlsxBackend::read_sheet(size_t index) {
       if (cell_row > kMaxSheetRow || cell_col > kMaxSheetCol) {
         return CommandError::invalid("cell reference beyond the sheet's limits in " + name);
       }
-      if (auto e = read_cell(*this, c, static_cast<uint32_t>(cell_row),
-                             static_cast<uint32_t>(cell_col), cells, masters)) {
+      if (auto e =
+              read_cell(*this, c, static_cast<uint32_t>(cell_row), static_cast<uint32_t>(cell_col), cells, masters)) {
         return CommandError::invalid(*e);
       }
       if (cells.values.size() + cells.formulas.size() > kMaxCellsPerSheet) {
@@ -411,8 +412,10 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
   std::string strings_member = base + "sharedStrings.xml";
   std::string styles_member = base + "styles.xml";
   for (const auto& [id, rel] : rels) {
-    if (type_ends_with(rel.type, "/sharedStrings")) strings_member = resolve_target(base, rel.target);
-    else if (type_ends_with(rel.type, "/styles")) styles_member = resolve_target(base, rel.target);
+    if (type_ends_with(rel.type, "/sharedStrings"))
+      strings_member = resolve_target(base, rel.target);
+    else if (type_ends_with(rel.type, "/styles"))
+      styles_member = resolve_target(base, rel.target);
   }
   if (auto e = load_shared_strings(*backend, strings_member)) return CommandError::invalid(*e);
   load_styles(*backend, styles_member);

@@ -22,8 +22,7 @@ ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
 ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
-std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, OpenError& error,
-                                           ZipLimits limits) {
+std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, OpenError& error, ZipLimits limits) {
   // The file is opened first so a missing or unreadable file is told apart
   // from a file that is not a zip archive.
   FILE* file = std::fopen(path.c_str(), "rb");

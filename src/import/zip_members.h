@@ -31,8 +31,7 @@ class ZipArchive {
   ~ZipArchive();
 
   // Fills `error` and returns nothing on failure.
-  static std::optional<ZipArchive> open(const std::filesystem::path& path, OpenError& error,
-                                        ZipLimits limits = {});
+  static std::optional<ZipArchive> open(const std::filesystem::path& path, OpenError& error, ZipLimits limits = {});
 
   uint64_t entry_count() const;
   std::string entry_name(uint64_t index) const;

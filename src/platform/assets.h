@@ -12,7 +12,7 @@ namespace corvane {
 struct EmbeddedAsset {
   std::string_view path;  // "/index.html", "/assets/index-….js"
   std::string_view mime;
-  const uint8_t* data;    // zstd-compressed
+  const uint8_t* data;  // zstd-compressed
   size_t size;
   size_t raw_size;
 };

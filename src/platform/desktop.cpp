@@ -168,8 +168,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   }
   auto* body = new std::string(std::move(asset->body));
   const gint64 size = static_cast<gint64>(body->size());
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   // The charset parameter is left out: WebKit wants a bare MIME type here, and
   // every text file of the front end is UTF-8, which the page declares.
@@ -205,8 +205,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   }
   on_command_thread([reply, msg = std::move(*msg)] {
     auto answer = [reply](Envelope e) { Reply::send(reply, std::move(e).to_json()); };
-    if (!dispatch_command(*g.state, msg.cmd, msg.args, answer))
-      Reply::rejected(reply, not_found_text(msg.cmd));
+    if (!dispatch_command(*g.state, msg.cmd, msg.args, answer)) Reply::rejected(reply, not_found_text(msg.cmd));
   });
   return TRUE;
 }
@@ -348,8 +347,10 @@ void build_window() {
   const WindowState& s = g.geometry;
   gtk_window_set_default_size(g.window, s.width, s.height);
   gtk_window_set_decorated(g.window, s.decorated);
-  if (s.x && s.y && position_visible(*s.x, *s.y, s.width)) gtk_window_move(g.window, *s.x, *s.y);
-  else gtk_window_set_position(g.window, GTK_WIN_POS_CENTER);
+  if (s.x && s.y && position_visible(*s.x, *s.y, s.width))
+    gtk_window_move(g.window, *s.x, *s.y);
+  else
+    gtk_window_set_position(g.window, GTK_WIN_POS_CENTER);
   if (s.maximized) gtk_window_maximize(g.window);
   if (s.fullscreen) gtk_window_fullscreen(g.window);
 
@@ -380,9 +381,12 @@ void add_filters(GtkFileChooser* chooser, const JsonIn& filters) {
       // Patterns are case-sensitive in GTK 3, so spell each letter both ways.
       std::string pattern = "*.";
       for (unsigned char c : ext.get<std::string>()) {
-        if (std::isalpha(c)) pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
-        else if (c == '*' || c == '?' || c == '[' || c == ']') pattern += std::string("[") + char(c) + "]";
-        else pattern += char(c);
+        if (std::isalpha(c))
+          pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
+        else if (c == '*' || c == '?' || c == '[' || c == ']')
+          pattern += std::string("[") + char(c) + "]";
+        else
+          pattern += char(c);
       }
       gtk_file_filter_add_pattern(filter, pattern.c_str());
     }
@@ -424,14 +428,16 @@ void file_dialog(std::shared_ptr<Reply> reply, const Message& msg) {
           Json paths = Json::array();
           for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
           g_slist_free_full(files, g_free);
-          if (pending->multiple) result = paths;
-          else if (!paths.empty()) result = paths[0];
+          if (pending->multiple)
+            result = paths;
+          else if (!paths.empty())
+            result = paths[0];
         }
         Reply::ok(pending->reply, result);
         g_object_unref(d);
       }),
-      new Pending{std::move(reply), multiple},
-      [](gpointer p, GClosure*) { delete static_cast<Pending*>(p); }, GConnectFlags(0));
+      new Pending{std::move(reply), multiple}, [](gpointer p, GClosure*) { delete static_cast<Pending*>(p); },
+      GConnectFlags(0));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -471,9 +477,12 @@ gboolean on_shell(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessag
   } else if (cmd == "open_link") {
     const std::string url = msg->args.is_object() ? msg->args.value("url", std::string()) : std::string();
     std::string error;
-    if (!is_external_link(url)) Reply::rejected(reply, "Only web, mail and telephone links can be opened.");
-    else if (!open_external(url, error)) Reply::rejected(reply, "The link could not be opened: " + error);
-    else Reply::ok(reply, nullptr);
+    if (!is_external_link(url))
+      Reply::rejected(reply, "Only web, mail and telephone links can be opened.");
+    else if (!open_external(url, error))
+      Reply::rejected(reply, "The link could not be opened: " + error);
+    else
+      Reply::ok(reply, nullptr);
   } else if (cmd == "check_update" || cmd == "install_update") {
     update_service(reply, cmd);
   } else if (cmd == "exit" || cmd == "restart") {
@@ -507,8 +516,8 @@ WebKitWebView* build_view() {
 }
 
 void fatal_dialog(const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
-                                          text.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), "Corvane");
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     }
     out << "};\n";
     std::string rel = "/" + fs::relative(f, dist).generic_string();
-    table << "    {\"" << rel << "\", \"" << mime_for(f) << "\", a" << n << ", " << sz << ", " << raw.size()
-          << "},\n";
+    table << "    {\"" << rel << "\", \"" << mime_for(f) << "\", a" << n << ", " << sz << ", " << raw.size() << "},\n";
     ++n;
   }
   out << "const EmbeddedAsset kAssets[] = {\n" << table.str();

@@ -130,8 +130,10 @@ struct LoopbackServer::Impl {
       const std::string name = req.matches[1];
       JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
       Envelope e;
-      if (args.is_discarded()) e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
-      else e = call_command(state, name, args);
+      if (args.is_discarded())
+        e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
+      else
+        e = call_command(state, name, args);
       res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 

@@ -13,7 +13,7 @@
 namespace corvane {
 
 struct LoopbackOptions {
-  int port = 0;  // 0: any free port
+  int port = 0;       // 0: any free port
   std::string token;  // empty: a fresh random token
 };
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/folders.h"
 #include "platform/loopback_server.h"
 #include "platform/single_instance.h"
 #include "platform/startup.h"
 #include "platform/stdio_driver.h"
-#include "platform/folders.h"
 
 using namespace corvane;
 
@@ -30,8 +30,10 @@ struct Options {
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--stdio") o.mode = Options::Mode::Stdio;
-    else if (a == "--serve") o.mode = Options::Mode::Serve;
+    if (a == "--stdio")
+      o.mode = Options::Mode::Stdio;
+    else if (a == "--serve")
+      o.mode = Options::Mode::Serve;
     else if (a == "--port" && i + 1 < argc) {
       char* end = nullptr;
       long p = std::strtol(argv[++i], &end, 10);
@@ -68,10 +70,10 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
   AppState* state_ptr = nullptr;
   std::unique_ptr<SingleInstance> guard;
   if (!isolated_dir()) {
-    guard = SingleInstance::acquire(argv_all, [&state_ptr](const std::vector<std::string>& args,
-                                                           const std::string& cwd) {
-      on_second_instance(state_ptr, args, cwd);
-    });
+    guard =
+        SingleInstance::acquire(argv_all, [&state_ptr](const std::vector<std::string>& args, const std::string& cwd) {
+          on_second_instance(state_ptr, args, cwd);
+        });
     if (guard->handed_over()) return 0;
   }
   install_logging(log_folder(), false);

@@ -56,8 +56,7 @@ bool send_to_running(const std::string& socket_path, const std::vector<std::stri
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::string>& args,
-                                                        SecondLaunch on_second) {
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::string>& args, SecondLaunch on_second) {
   auto dir = runtime_folder();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

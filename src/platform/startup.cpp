@@ -10,8 +10,8 @@
 
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
-#include "util/error.h"
 #include "platform/folders.h"
+#include "util/error.h"
 
 namespace corvane {
 
@@ -25,13 +25,15 @@ std::optional<std::filesystem::path> isolated_dir() {
 
 void install_logging(const std::filesystem::path& log_dir, bool to_stderr) {
   std::vector<spdlog::sink_ptr> sinks;
-  if (to_stderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-  else sinks.push_back(std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
+  if (to_stderr)
+    sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  else
+    sinks.push_back(std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
   std::error_code ec;
   std::filesystem::create_directories(log_dir, ec);
   try {
-    sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / "Corvane.log").string(),
-                                                                           5'000'000, 10));
+    sinks.push_back(
+        std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / "Corvane.log").string(), 5'000'000, 10));
   } catch (const spdlog::spdlog_ex& e) {
     std::fprintf(stderr, "log file unavailable: %s\n", e.what());
   }
@@ -96,8 +98,10 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
       if (is_openable_file(a)) last = a;
     if (last && ends_with_cvzdb(*last)) {
       auto st = open_workspace_db(*state, *last, std::nullopt);
-      if (st.ok()) opened = true;
-      else set_startup_error(*state, *last, st.error());
+      if (st.ok())
+        opened = true;
+      else
+        set_startup_error(*state, *last, st.error());
     } else if (last) {
       std::lock_guard lock(state->opened_file_mutex);
       state->pending_opened_file = *last;
@@ -110,8 +114,10 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
 void open_initial_workspace(AppState& state) {
   auto recent = load_recent_workspaces(state.config_dir);
   std::optional<std::filesystem::path> candidate;
-  if (recent.last && path_exists(*recent.last)) candidate = std::filesystem::path(*recent.last);
-  else if (path_exists(state.default_workspace)) candidate = state.default_workspace;
+  if (recent.last && path_exists(*recent.last))
+    candidate = std::filesystem::path(*recent.last);
+  else if (path_exists(state.default_workspace))
+    candidate = state.default_workspace;
   if (!candidate) return;
   auto st = open_workspace_db(state, *candidate, std::nullopt);
   if (!st.ok()) {

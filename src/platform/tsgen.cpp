@@ -38,12 +38,7 @@ int main(int argc, char** argv) {
   std::ostringstream names;
   for (const auto& c : command_table()) {
     std::string result = c.result_ts(types);
-    std::string args_type = "{";
-    for (const auto& a : c.args) {
-      std::string t = a.type.ts(types);
-      args_type += " " + std::string(a.key) + (a.optional ? "?: " : ": ") + t + ";";
-    }
-    args_type += c.args.empty() ? "}" : " }";
+    std::string args_type = c.args_ts(types);
     names << "  | \"" << c.name << "\"\n";
     cmds << "/** " << c.doc << " */\n";
     cmds << "export function " << camel_binding_name(c.name) << "(args: " << args_type

@@ -161,8 +161,10 @@ bool http_get(const std::string& url, size_t limit, long timeout_s, std::functio
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   if (rc == CURLE_OK) return true;
-  if (sink.too_large) error = "the answer is larger than expected";
-  else error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+  if (sink.too_large)
+    error = "the answer is larger than expected";
+  else
+    error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   return false;
 }
 
@@ -228,16 +230,17 @@ struct Signature {
 
 std::optional<Signature> parse_signature(const std::string& text) {
   auto lines = lines_of(text);
-  if (lines.size() < 4 || !starts_with(lines[0], "untrusted comment:") ||
-      !starts_with(lines[2], "trusted comment: "))
+  if (lines.size() < 4 || !starts_with(lines[0], "untrusted comment:") || !starts_with(lines[2], "trusted comment: "))
     return std::nullopt;
   auto sig = base64_decode(lines[1]);
   auto global = base64_decode(lines[3]);
   if (!sig || sig->size() != 74 || !global || global->size() != crypto_sign_BYTES) return std::nullopt;
   Signature s;
   if ((*sig)[0] != 'E') return std::nullopt;
-  if ((*sig)[1] == 'D') s.prehashed = true;
-  else if ((*sig)[1] != 'd') return std::nullopt;
+  if ((*sig)[1] == 'D')
+    s.prehashed = true;
+  else if ((*sig)[1] != 'd')
+    return std::nullopt;
   std::copy(sig->begin() + 2, sig->begin() + 10, s.key_id.begin());
   std::copy(sig->begin() + 10, sig->end(), s.sig.begin());
   s.trusted_comment = lines[2].substr(std::strlen("trusted comment: "));
@@ -303,7 +306,8 @@ UpdateSettings load_update_settings(const fs::path& config_dir) {
   json file = read_json_file(config_dir / "updater.json");
   if (file.is_object()) {
     if (file.contains("url") && file["url"].is_string()) s.server = file["url"].get<std::string>();
-    if (file.contains("publicKey") && file["publicKey"].is_string()) s.public_key = file["publicKey"].get<std::string>();
+    if (file.contains("publicKey") && file["publicKey"].is_string())
+      s.public_key = file["publicKey"].get<std::string>();
   }
   if (auto url = env_or_empty("CORVANE_UPDATE_URL"); !url.empty()) s.server = url;
   if (auto key = env_or_empty("CORVANE_UPDATE_PUBKEY"); !key.empty()) s.public_key = key;
@@ -357,7 +361,8 @@ UpdateCheck check_for_update(const UpdateSettings& settings, const fs::path& con
     return result;
   }
   std::string body, error;
-  if (!http_get(url, kManifestLimit, 60, [&](const char* d, size_t n) { return body.append(d, n), true; }, error)) {
+  if (!http_get(
+          url, kManifestLimit, 60, [&](const char* d, size_t n) { return body.append(d, n), true; }, error)) {
     result.error = "The update server could not be reached: " + error;
     return result;
   }
@@ -415,9 +420,10 @@ UpdateDownload download_and_verify(const UpdateSettings& settings, const UpdateM
       result.error = "The update could not be saved in " + dest_dir.string() + ".";
       return result;
     }
-    fetched = http_get(manifest.url, kInstallerLimit, 3600, [&](const char* d, size_t n) {
-      return static_cast<bool>(out.write(d, static_cast<std::streamsize>(n)));
-    }, error);
+    fetched = http_get(
+        manifest.url, kInstallerLimit, 3600,
+        [&](const char* d, size_t n) { return static_cast<bool>(out.write(d, static_cast<std::streamsize>(n))); },
+        error);
     out.close();
     if (fetched && !out) {
       fetched = false;

@@ -20,8 +20,8 @@ Result<int32_t> read_project_version(Connection& conn, int32_t project_id) {
 Result<int32_t> bump_project_version(Connection& conn, int32_t project_id, int32_t expected_version) {
   CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
   if (current != expected_version) return CommandError::conflict(current);
-  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1, updated_at = ?2 WHERE id = ?1",
-                              project_id, now_timestamp()));
+  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1, updated_at = ?2 WHERE id = ?1", project_id,
+                              now_timestamp()));
   return expected_version + 1;
 }
 
@@ -53,8 +53,8 @@ std::string_view record_table_name(RecordTable table) {
 
 Result<int32_t> project_of_record(Connection& conn, RecordTable table, int32_t record_id) {
   // The table name comes from the enum above, never from a caller's text.
-  const std::string sql = "SELECT project_id FROM " + std::string(record_table_name(table)) +
-                          " WHERE id = ?1 AND deleted_at IS NULL";
+  const std::string sql =
+      "SELECT project_id FROM " + std::string(record_table_name(table)) + " WHERE id = ?1 AND deleted_at IS NULL";
   auto st = conn.query(sql, record_id);
   if (!st.ok()) return std::move(st).error();
   auto row = st->step();

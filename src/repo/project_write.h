@@ -43,10 +43,9 @@ enum class RecordTable {
   Expenses,
 };
 inline constexpr RecordTable kRecordTables[] = {
-    RecordTable::Bills,          RecordTable::BoqItems,           RecordTable::Variations,
-    RecordTable::PsInstructions, RecordTable::Milestones,         RecordTable::EngStages,
-    RecordTable::InspectionRequests, RecordTable::MeasurementSheets, RecordTable::Staff,
-    RecordTable::Positions,      RecordTable::Expenses,
+    RecordTable::Bills,      RecordTable::BoqItems,  RecordTable::Variations,         RecordTable::PsInstructions,
+    RecordTable::Milestones, RecordTable::EngStages, RecordTable::InspectionRequests, RecordTable::MeasurementSheets,
+    RecordTable::Staff,      RecordTable::Positions, RecordTable::Expenses,
 };
 std::string_view record_table_name(RecordTable table);
 

@@ -40,9 +40,12 @@ std::string format_timestamp(SystemTime t) {
   std::string out = buf;
   if (nanos != 0) {
     char frac[16];
-    if (nanos % 1'000'000 == 0) std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(nanos / 1'000'000));
-    else if (nanos % 1'000 == 0) std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(nanos / 1'000));
-    else std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
+    if (nanos % 1'000'000 == 0)
+      std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(nanos / 1'000'000));
+    else if (nanos % 1'000 == 0)
+      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(nanos / 1'000));
+    else
+      std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(nanos));
     out += frac;
   }
   out += "+00:00";
@@ -75,8 +78,8 @@ std::string local_stamp_for_file_name() {
 
 SystemTime make_utc_time(int year, int month, int day, int hour, int minute, int second, int64_t nanos) {
   int64_t d = Date{year, month, day}.to_days();
-  return SystemTime(std::chrono::nanoseconds(((d * 24 + hour) * 60 + minute) * 60'000'000'000LL +
-                                             second * 1'000'000'000LL + nanos));
+  return SystemTime(
+      std::chrono::nanoseconds(((d * 24 + hour) * 60 + minute) * 60'000'000'000LL + second * 1'000'000'000LL + nanos));
 }
 
 }  // namespace corvane

@@ -49,10 +49,10 @@ std::optional<Date> Date::parse_iso(std::string_view text) {
 int64_t Date::to_days() const {
   int64_t y = year - (month <= 2 ? 1 : 0);
   int64_t era = floor_div(y, 400);
-  int64_t yoe = y - era * 400;                                  // [0, 399]
-  int64_t mp = (month + 9) % 12;                                // March = 0
-  int64_t doy = (153 * mp + 2) / 5 + day - 1;                   // [0, 365]
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;          // [0, 146096]
+  int64_t yoe = y - era * 400;                          // [0, 399]
+  int64_t mp = (month + 9) % 12;                        // March = 0
+  int64_t doy = (153 * mp + 2) / 5 + day - 1;           // [0, 365]
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 

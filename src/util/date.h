@@ -30,7 +30,7 @@ struct Date {
   Date add_months(int n) const;
   Date month_end() const { return {year, month, days_in_month(year, month)}; }
   Date month_start() const { return {year, month, 1}; }
-  int weekday() const;  // 0 = Monday .. 6 = Sunday
+  int weekday() const;            // 0 = Monday .. 6 = Sunday
   std::string to_string() const;  // YYYY-MM-DD
   std::string month_key() const;  // YYYY-MM
 };

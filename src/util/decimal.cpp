@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace corvane {
 
 const u128 Decimal::kMaxMantissa = (u128(1) << 96) - 1;
@@ -144,9 +143,7 @@ std::optional<Reduced> reduce_to_fit(const U256& m, int scale) {
   return std::nullopt;
 }
 
-[[noreturn]] void throw_overflow() {
-  throw DecimalError("The result is too large to calculate.");
-}
+[[noreturn]] void throw_overflow() { throw DecimalError("The result is too large to calculate."); }
 
 }  // namespace
 

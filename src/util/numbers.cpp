@@ -74,8 +74,8 @@ std::optional<Decimal> parse_plain_decimal(std::string_view text) {
       --scale;
     }
   }
-  bool all_zero = int_digits.find_first_not_of('0') == std::string::npos &&
-                  frac_digits.find_first_not_of('0') == std::string::npos;
+  bool all_zero =
+      int_digits.find_first_not_of('0') == std::string::npos && frac_digits.find_first_not_of('0') == std::string::npos;
   return Decimal::from_parts(negative && !all_zero, mant, scale);
 }
 
@@ -128,9 +128,7 @@ std::string without_commas(std::string_view s) {
   return out;
 }
 
-std::string number_error(std::string_view label) {
-  return std::string(label) + " must be a number.";
-}
+std::string number_error(std::string_view label) { return std::string(label) + " must be a number."; }
 
 // Rounds to `places` half away from zero and reads the signed mantissa at
 // exactly that scale as a 64-bit integer.
@@ -197,8 +195,8 @@ std::optional<Date> read_typed_date(std::string_view s) {
   s.remove_prefix(1);
   auto day = read_date_number(s, 2);
   if (!day || !s.empty()) return std::nullopt;
-  if (*year < 1 || *year > 9999 || !Date::valid(static_cast<int>(*year), static_cast<int>(*month),
-                                                static_cast<int>(*day))) {
+  if (*year < 1 || *year > 9999 ||
+      !Date::valid(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day))) {
     return std::nullopt;
   }
   return Date{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
@@ -222,9 +220,7 @@ std::optional<Decimal> parse_decimal(std::string_view text) {
   return std::nullopt;
 }
 
-Decimal parse_decimal_or_zero(std::string_view text) {
-  return parse_decimal(text).value_or(Decimal());
-}
+Decimal parse_decimal_or_zero(std::string_view text) { return parse_decimal(text).value_or(Decimal()); }
 
 Result<Decimal> parse_number_input(std::string_view text, std::string_view label) {
   std::string cleaned = without_commas(trim_ws(text));
@@ -278,9 +274,7 @@ std::string format_money(const Decimal& d) {
   return two_places(d.round_half_away(2));
 }
 
-std::string format_money_rounded(const Decimal& d) {
-  return two_places(d.round_half_away(2).without_negative_zero());
-}
+std::string format_money_rounded(const Decimal& d) { return two_places(d.round_half_away(2).without_negative_zero()); }
 
 std::string format_decimal(const Decimal& d) {
   if (d.is_zero()) return "0";

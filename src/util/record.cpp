@@ -41,12 +41,8 @@ std::optional<std::string> read_integer(const JsonIn& in, I& v, const char* expe
 }
 }  // namespace
 
-std::optional<std::string> Codec<int32_t>::read(const JsonIn& in, int32_t& v) {
-  return read_integer(in, v, "i32");
-}
-std::optional<std::string> Codec<int64_t>::read(const JsonIn& in, int64_t& v) {
-  return read_integer(in, v, "i64");
-}
+std::optional<std::string> Codec<int32_t>::read(const JsonIn& in, int32_t& v) { return read_integer(in, v, "i32"); }
+std::optional<std::string> Codec<int64_t>::read(const JsonIn& in, int64_t& v) { return read_integer(in, v, "i64"); }
 std::optional<std::string> Codec<double>::read(const JsonIn& in, double& v) {
   if (!in.is_number()) return "invalid type: " + json_type_name(in) + ", expected f64";
   v = in.get<double>();
@@ -64,8 +60,8 @@ std::optional<std::string> Codec<std::string>::read(const JsonIn& in, std::strin
 }
 
 namespace record_detail {
-std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key,
-                                                  bool optional_field, const JsonIn*& value) {
+std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
+                                                  const JsonIn*& value) {
   auto it = obj.find(std::string(key));
   if (it == obj.end()) {
     value = nullptr;

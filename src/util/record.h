@@ -89,8 +89,10 @@ struct Codec<Json> {
 template <class T>
 struct Codec<std::optional<T>> {
   static void write(Json& out, const std::optional<T>& v) {
-    if (v) Codec<T>::write(out, *v);
-    else out = nullptr;
+    if (v)
+      Codec<T>::write(out, *v);
+    else
+      out = nullptr;
   }
   static std::optional<std::string> read(const JsonIn& in, std::optional<T>& v) {
     if (in.is_null()) {
@@ -165,8 +167,8 @@ std::optional<std::string> read_json_value(const JsonIn& in, T& out) {
 
 namespace record_detail {
 
-std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key,
-                                                  bool optional_field, const JsonIn*& value);
+std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
+                                                  const JsonIn*& value);
 
 template <class T>
 struct is_optional : std::false_type {};
@@ -174,11 +176,11 @@ template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
 template <class T>
-std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index,
-                                      std::string_view key, T& out) {
+std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index, std::string_view key, T& out) {
   const JsonIn* v = nullptr;
   if (array_form) {
-    if (index < in.size()) v = &in[index];
+    if (index < in.size())
+      v = &in[index];
     else if (!is_optional<T>::value)
       return "invalid length " + std::to_string(in.size()) + ", expected more fields";
   } else if (auto e = read_field_from_object(in, key, is_optional<T>::value, v)) {
@@ -238,11 +240,9 @@ Json to_json_moved(T&& v) {
 #define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
 #define CVZ_REC_MOVE(type, name, key) \
   members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
-#define CVZ_REC_READ(type, name, key)                                                 \
-  if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) \
-    return e;
-#define CVZ_REC_TS(type, name, key) \
-  decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
+#define CVZ_REC_READ(type, name, key) \
+  if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
+#define CVZ_REC_TS(type, name, key) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
 #define CVZ_REC_TS_DOC(type, name, key)                                           \
   if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
   CVZ_REC_TS(type, name, key)
@@ -253,52 +253,52 @@ inline const char* no_docs(std::string_view) { return nullptr; }
 
 // DOCS: a function (std::string_view key) -> const char* giving a field's
 // description for the TypeScript type, or nullptr.
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                      \
-  struct Name {                                                                               \
-    FIELDS(CVZ_REC_MEMBER)                                                                    \
-    bool operator==(const Name&) const = default;                                             \
-  };                                                                                          \
-  template <>                                                                                 \
-  struct Codec<Name> {                                                                        \
-    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                            \
-    static void write(::corvane::Json& out, const Name& v) {                                  \
-      out = ::corvane::Json::object();                                                        \
-      FIELDS(CVZ_REC_WRITE)                                                                   \
-    }                                                                                         \
-    /* Each key is added once, so the members are appended without a look-up. */             \
-    static ::corvane::Json write_moved(Name&& v) {                                            \
-      ::corvane::Json out(::corvane::Json::value_t::object);                                  \
-      auto& members = out.get_ref<::corvane::Json::object_t&>();                              \
-      members.reserve(kFieldCount);                                                           \
-      FIELDS(CVZ_REC_MOVE)                                                                    \
-      return out;                                                                             \
-    }                                                                                         \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
-      bool array_form = false;                                                                \
-      if (in.is_array() && (ALLOW_ARRAY)) {                                                   \
-        array_form = true;                                                                    \
-        if (in.size() != kFieldCount)                                                         \
-          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name   \
-                 " with " + std::to_string(kFieldCount) + " elements";                        \
-      } else if (!in.is_object()) {                                                           \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
-      }                                                                                       \
-      size_t index = 0;                                                                       \
-      (void)index;                                                                            \
-      FIELDS(CVZ_REC_READ)                                                                    \
-      return std::nullopt;                                                                    \
-    }                                                                                         \
-    static std::string ts(::corvane::TsEmitter& e) {                                          \
-      if (e.claim(#Name)) {                                                                   \
-        auto docs = DOCS;                                                                     \
-        (void)docs;                                                                           \
-        std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_REC_TS_DOC)                                                                \
-        decl += "}\n";                                                                        \
-        e.add(std::move(decl));                                                               \
-      }                                                                                       \
-      return #Name;                                                                           \
-    }                                                                                         \
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                               \
+  struct Name {                                                                                        \
+    FIELDS(CVZ_REC_MEMBER)                                                                             \
+    bool operator==(const Name&) const = default;                                                      \
+  };                                                                                                   \
+  template <>                                                                                          \
+  struct Codec<Name> {                                                                                 \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                                     \
+    static void write(::corvane::Json& out, const Name& v) {                                           \
+      out = ::corvane::Json::object();                                                                 \
+      FIELDS(CVZ_REC_WRITE)                                                                            \
+    }                                                                                                  \
+    /* Each key is added once, so the members are appended without a look-up. */                       \
+    static ::corvane::Json write_moved(Name&& v) {                                                     \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                           \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                                       \
+      members.reserve(kFieldCount);                                                                    \
+      FIELDS(CVZ_REC_MOVE)                                                                             \
+      return out;                                                                                      \
+    }                                                                                                  \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                     \
+      bool array_form = false;                                                                         \
+      if (in.is_array() && (ALLOW_ARRAY)) {                                                            \
+        array_form = true;                                                                             \
+        if (in.size() != kFieldCount)                                                                  \
+          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " + \
+                 std::to_string(kFieldCount) + " elements";                                            \
+      } else if (!in.is_object()) {                                                                    \
+        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;          \
+      }                                                                                                \
+      size_t index = 0;                                                                                \
+      (void)index;                                                                                     \
+      FIELDS(CVZ_REC_READ)                                                                             \
+      return std::nullopt;                                                                             \
+    }                                                                                                  \
+    static std::string ts(::corvane::TsEmitter& e) {                                                   \
+      if (e.claim(#Name)) {                                                                            \
+        auto docs = DOCS;                                                                              \
+        (void)docs;                                                                                    \
+        std::string decl = "export interface " #Name " {\n";                                           \
+        FIELDS(CVZ_REC_TS_DOC)                                                                         \
+        decl += "}\n";                                                                                 \
+        e.add(std::move(decl));                                                                        \
+      }                                                                                                \
+      return #Name;                                                                                    \
+    }                                                                                                  \
   };
 
 // Use inside namespace corvane.

@@ -52,13 +52,13 @@ using Status = Result<void>;
 // Propagates a failed Result from the enclosing function.
 #define CVZ_CONCAT_INNER(a, b) a##b
 #define CVZ_CONCAT(a, b) CVZ_CONCAT_INNER(a, b)
-#define CVZ_TRY_STATUS(expr)                               \
-  do {                                                     \
-    auto&& cvz_try_r = (expr);                             \
+#define CVZ_TRY_STATUS(expr)                                  \
+  do {                                                        \
+    auto&& cvz_try_r = (expr);                                \
     if (!cvz_try_r.ok()) return std::move(cvz_try_r).error(); \
   } while (0)
-#define CVZ_TRY_ASSIGN_IMPL(tmp, lhs, expr)  \
-  auto tmp = (expr);                         \
+#define CVZ_TRY_ASSIGN_IMPL(tmp, lhs, expr)     \
+  auto tmp = (expr);                            \
   if (!tmp.ok()) return std::move(tmp).error(); \
   lhs = std::move(tmp).value()
 #define CVZ_TRY_ASSIGN(lhs, expr) CVZ_TRY_ASSIGN_IMPL(CVZ_CONCAT(cvz_try_, __LINE__), lhs, expr)

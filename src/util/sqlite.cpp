@@ -204,8 +204,7 @@ Result<Statement> Connection::cached(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it != cache_.end()) return Statement(db_, it->second, false);
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                              &st, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   if (rc != SQLITE_OK) return command_error_from_sql(sql_error_from(db_, rc));
   cache_.emplace(sql, st);
   return Statement(db_, st, false);

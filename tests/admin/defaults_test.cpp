@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "support/project_fixture.h"
 #include "repo/admin/project_defaults.h"
+#include "support/project_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -80,10 +80,16 @@ TEST_F(DefaultsTest, TheChecksRunInOrderAndStoreNothingOnFailure) {
          d["vatPct"] = "x";
        },
        "Retention must be a number."},
-      {"days at the ends", [](JsonIn& d) { d["dlpDays"] = 3650; d["payDays"] = 0; }, "ok"},
+      {"days at the ends",
+       [](JsonIn& d) {
+         d["dlpDays"] = 3650;
+         d["payDays"] = 0;
+       },
+       "ok"},
       {"days above", [](JsonIn& d) { d["dlpDays"] = 3651; }, "Defects period must be between 0 and 3650 days."},
       {"days below", [](JsonIn& d) { d["ipcDays"] = -1; }, "IPC days must be between 0 and 3650 days."},
-      {"day-n without a day", [](JsonIn& d) { d["cutoffRule"] = "day-n"; }, "Choose month-end or a cut-off day (1–31)."},
+      {"day-n without a day", [](JsonIn& d) { d["cutoffRule"] = "day-n"; },
+       "Choose month-end or a cut-off day (1–31)."},
       {"day-n with 32",
        [](JsonIn& d) {
          d["cutoffRule"] = "day-n";
@@ -101,7 +107,9 @@ TEST_F(DefaultsTest, TheChecksRunInOrderAndStoreNothingOnFailure) {
       {"month-end with 40", [](JsonIn& d) { d["cutoffDay"] = 40; }, "Choose month-end or a cut-off day (1–31)."},
       {"capital M", [](JsonIn& d) { d["cutoffRule"] = "Month-end"; }, "Choose month-end or a cut-off day (1–31)."},
       {"five sources",
-       [](JsonIn& d) { d["precedence"] = {"contract", "boq", "certificates", "cutoff", "baseline"}; },
+       [](JsonIn& d) {
+         d["precedence"] = {"contract", "boq", "certificates", "cutoff", "baseline"};
+       },
        "The precedence order must list every source once."},
       {"a source twice",
        [](JsonIn& d) { d["precedence"] = {"contract", "boq", "certificates", "cutoff", "baseline", "boq"}; },
@@ -235,18 +243,21 @@ TEST_F(DefaultsTest, ANewProjectTakesTheDefaultsButKeepsItsContractType) {
   EXPECT_EQ(p["start"], "2025-01-01");
   const std::string id = p["id"].dump();
   EXPECT_EQ(scalar("SELECT type || '|' || form || '|' || method_of_measurement || '|' || dlp_days || '|' || start "
-                   "FROM contracts WHERE project_id = " + id),
+                   "FROM contracts WHERE project_id = " +
+                   id),
             "sor|FIDIC|POMI|730|2025-01-01");
   EXPECT_EQ(scalar("SELECT retention_pct_s || '|' || advance_pct_s || '|' || pay_days || '|' || cutoff_rule || '|' || "
-                   "cutoff_day || '|' || precedence FROM project_settings WHERE project_id = " + id),
+                   "cutoff_day || '|' || precedence FROM project_settings WHERE project_id = " +
+                   id),
             R"(50000|125000|56|day-n|25|["boq","contract","certificates","cutoff","baseline","updates"])");
   // The creation event shows the project at version 1, then the terms event.
   EXPECT_EQ(scalar("SELECT group_concat(entity || '/' || action, ' ') FROM (SELECT entity, action FROM audit_events "
-                   "WHERE project_id = " + id + " ORDER BY id)"),
+                   "WHERE project_id = " +
+                   id + " ORDER BY id)"),
             "project/create contract/update_terms");
-  EXPECT_NE(scalar("SELECT after FROM audit_events WHERE action = 'create' AND project_id = " + id)
-                .find(R"("version":1})"),
-            std::string::npos);
+  EXPECT_NE(
+      scalar("SELECT after FROM audit_events WHERE action = 'create' AND project_id = " + id).find(R"("version":1})"),
+      std::string::npos);
 }
 
 TEST_F(DefaultsTest, AFailingDefaultsStepLeavesNoProjectBehind) {

@@ -26,8 +26,8 @@ class EpsTest : public ProjectFixture {
 TEST_F(EpsTest, ANewWorkspaceHoldsOnlyTheEnterpriseNode) {
   auto r = call("get_eps_tree");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value.dump(),
-            R"({"nodes":[{"id":)" + std::to_string(root_node) + R"(,"parentId":null,"name":"Enterprise","sort":0}],"projects":[]})");
+  EXPECT_EQ(r.value.dump(), R"({"nodes":[{"id":)" + std::to_string(root_node) +
+                                R"(,"parentId":null,"name":"Enterprise","sort":0}],"projects":[]})");
 }
 
 TEST_F(EpsTest, NewNodesGoBehindTheirLiveSiblings) {

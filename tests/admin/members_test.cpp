@@ -38,7 +38,8 @@ TEST_F(MembersTest, ReplacingKeepsTheCallerAndListsByNameInByteOrder) {
   EXPECT_TRUE(r.value.is_null());
   EXPECT_EQ(members(), (std::vector<std::string>{"admin:owner", "zed:member", "adam:member"}));
   EXPECT_EQ(last_audit("before"), "[" + std::to_string(admin_id) + "]");
-  EXPECT_EQ(last_audit("after"), "[" + std::to_string(adam) + "," + std::to_string(zed) + "," + std::to_string(adam) + "]");
+  EXPECT_EQ(last_audit("after"),
+            "[" + std::to_string(adam) + "," + std::to_string(zed) + "," + std::to_string(adam) + "]");
   EXPECT_EQ(last_audit("project_id"), std::to_string(project));
 
   ASSERT_TRUE(is_ok(set(JsonIn::array())));

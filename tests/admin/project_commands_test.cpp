@@ -46,12 +46,13 @@ TEST_F(ProjectCommands, CreationStoresTrimmedValuesAndAnswersTheFullSummary) {
   // Without stored defaults the terms are the column defaults.
   const int id = p["id"];
   EXPECT_EQ(scalar("SELECT retention_pct_s || ' ' || pay_days || ' ' || cutoff_rule FROM project_settings "
-                   "WHERE project_id = " + std::to_string(id)),
+                   "WHERE project_id = " +
+                   std::to_string(id)),
             "100000 121 month-end");
   auto members = call("list_project_members", {{"id", id}});
   ASSERT_TRUE(is_ok(members));
-  EXPECT_EQ(members.value.dump(), R"([{"userId":)" + std::to_string(admin_id) +
-                                      R"(,"name":"Admin","username":"admin","role":"owner"}])");
+  EXPECT_EQ(members.value.dump(),
+            R"([{"userId":)" + std::to_string(admin_id) + R"(,"name":"Admin","username":"admin","role":"owner"}])");
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'project' AND action = 'create'").substr(0, 10),
             R"({"client":)");
 }
@@ -74,14 +75,14 @@ TEST_F(ProjectCommands, TheInputCheckReportsTheFirstFailureInItsOrder) {
       {"code of 201", [](JsonIn& i) { i["code"] = std::string(201, 'C'); },
        "Project code is too long (200 characters at most)."},
       {"40 Arabic letters", [&](JsonIn& i) { i["code"] = arabic40; }, "ok"},
-      {"two-letter currency", [](JsonIn& i) { i["currency"] = "SA"; }, "Currency must be a three-letter code, e.g. SAR."},
+      {"two-letter currency", [](JsonIn& i) { i["currency"] = "SA"; },
+       "Currency must be a three-letter code, e.g. SAR."},
       {"currency with a digit", [](JsonIn& i) { i["currency"] = "SA1"; },
        "Currency must be a three-letter code, e.g. SAR."},
       {"status with a capital", [](JsonIn& i) { i["status"] = "Active"; }, "Unknown project status."},
       {"contract type with a space", [](JsonIn& i) { i["contractType"] = " lumpsum"; }, "Unknown contract type."},
       {"30th of February", [](JsonIn& i) { i["start"] = "2025-02-30"; }, "Start must be a date (YYYY-MM-DD)."},
-      {"completion not a date", [](JsonIn& i) { i["completion"] = "soon"; },
-       "Completion must be a date (YYYY-MM-DD)."},
+      {"completion not a date", [](JsonIn& i) { i["completion"] = "soon"; }, "Completion must be a date (YYYY-MM-DD)."},
       {"completion before start",
        [](JsonIn& i) {
          i["start"] = "2025-03-02";
@@ -235,8 +236,8 @@ TEST_F(ProjectCommands, DeletionIsSoftFinalAndAudited) {
   EXPECT_EQ(message_of(call("project_version_of", {{"projectId", id}})), "Project not found.");
   EXPECT_EQ(scalar("SELECT version FROM projects WHERE id = " + std::to_string(id)), "2");
   EXPECT_EQ(scalar("SELECT (deleted_at = updated_at) || ' ' || (after IS NULL) || ' ' || (before IS NOT NULL) "
-                   "FROM projects, audit_events WHERE projects.id = " + std::to_string(id) +
-                   " AND audit_events.action = 'delete'"),
+                   "FROM projects, audit_events WHERE projects.id = " +
+                   std::to_string(id) + " AND audit_events.action = 'delete'"),
             "1 1 1");
   EXPECT_EQ(count("SELECT COUNT(*) FROM contracts WHERE project_id = " + std::to_string(id)), 1);
 }

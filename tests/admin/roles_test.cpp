@@ -22,8 +22,10 @@ class RolesTest : public AuthFixture {
     return static_cast<int32_t>(count("SELECT id FROM roles WHERE key = '" + key + "'"));
   }
   std::string access_of(const std::string& key, const std::string& module) {
-    return scalar("SELECT IFNULL((SELECT access FROM role_modules rm JOIN roles r ON r.id = rm.role_id "
-                  "WHERE r.key = '" + key + "' AND rm.module = '" + module + "'), 'none')");
+    return scalar(
+        "SELECT IFNULL((SELECT access FROM role_modules rm JOIN roles r ON r.id = rm.role_id "
+        "WHERE r.key = '" +
+        key + "' AND rm.module = '" + module + "'), 'none')");
   }
   int32_t admin = 0;
 };
@@ -53,13 +55,14 @@ TEST_F(RolesTest, ANewWorkspaceHasTheSevenSystemRoles) {
                "qs_calendar", "payment_applications", "milestone_payments", "engineering_bill", "ps_sums",
                "payment_log", "subcontractors", "variations", "dashboard", "reports"},
               {"projects", "role_checklist", "user_guide"})},
-      {"subcon", "Subcontract QS", levels({"measurement", "subcontractors", "reports"},
-                                          {"projects", "payment_applications", "role_checklist", "user_guide"})},
+      {"subcon", "Subcontract QS",
+       levels({"measurement", "subcontractors", "reports"},
+              {"projects", "payment_applications", "role_checklist", "user_guide"})},
       {"cost", "Cost controller",
        levels({"boq", "expenses", "dashboard", "cvr", "curves", "cost_report", "thresholds"},
               {"projects", "role_checklist", "user_guide"})},
-      {"site", "Site engineer (progress only)", levels({"measurement", "attendance", "expenses"},
-                                                       {"projects", "role_checklist", "user_guide"})},
+      {"site", "Site engineer (progress only)",
+       levels({"measurement", "attendance", "expenses"}, {"projects", "role_checklist", "user_guide"})},
   };
   auto e = call("list_roles");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
@@ -97,7 +100,8 @@ TEST_F(RolesTest, SettingALevelWritesTheRowAndAuditsBeforeAndAfter) {
     EXPECT_TRUE(e.value.is_null());
     EXPECT_EQ(access_of("site", s.module), s.stored);
     EXPECT_EQ(scalar("SELECT before || '|' || after FROM audit_events WHERE entity = 'role' AND action = "
-                     "'set_access' AND entity_id = " + std::to_string(site) + " ORDER BY id DESC LIMIT 1"),
+                     "'set_access' AND entity_id = " +
+                     std::to_string(site) + " ORDER BY id DESC LIMIT 1"),
               s.audit);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE user_id = " + std::to_string(admin)), 5);
@@ -136,9 +140,9 @@ TEST_F(RolesTest, RefusalsComeInOrderAndChangeNothing) {
 }
 
 TEST_F(RolesTest, TheAccessArgumentIsATextOrAOneMemberObject) {
-  for (const JsonIn& bad : {JsonIn("READ"), JsonIn("admin"), JsonIn(1), JsonIn(nullptr), JsonIn::object(),
-                            JsonIn({{"read", nullptr}, {"write", nullptr}}), JsonIn({{"read", 1}}),
-                            JsonIn({{"Read", nullptr}})}) {
+  for (const JsonIn& bad :
+       {JsonIn("READ"), JsonIn("admin"), JsonIn(1), JsonIn(nullptr), JsonIn::object(),
+        JsonIn({{"read", nullptr}, {"write", nullptr}}), JsonIn({{"read", 1}}), JsonIn({{"Read", nullptr}})}) {
     auto e = set_access(role_id("site"), "boq", bad);
     ASSERT_EQ(e.kind, Envelope::Kind::Rejected) << bad.dump();
     EXPECT_TRUE(e.value.get<std::string>().starts_with("invalid args `access` for command `set_role_access`: "));

@@ -38,7 +38,10 @@ TEST_F(SettingsTest, NamesAndValuesFollowTheirLimits) {
       {"comma", "[1,]", "Invalid setting value."},
       {"two", "1 2", "Invalid setting value."},
       {"empty", "", "Invalid setting value."},
-      {"bom", "\xEF\xBB\xBF" "1", "Invalid setting value."},
+      {"bom",
+       "\xEF\xBB\xBF"
+       "1",
+       "Invalid setting value."},
       {"big", big_string, ""},
       {"bigger", big_string + " ", "Invalid setting value."},
       {"deep", nested(127), ""},

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "support/auth_fixture.h"
 #include "repo/admin/users.h"
+#include "support/auth_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -19,8 +19,11 @@ class UsersTest : public AuthFixture {
   }
   static JsonIn input(const std::string& username, std::vector<std::string> roles = {"site"},
                       const std::string& edition = "full", bool active = true) {
-    return {{"name", "Name of " + username}, {"username", username}, {"edition", edition},
-            {"active", active},              {"roles", roles}};
+    return {{"name", "Name of " + username},
+            {"username", username},
+            {"edition", edition},
+            {"active", active},
+            {"roles", roles}};
   }
   int32_t admin = 0;
 };
@@ -42,7 +45,8 @@ TEST(UserFields, RulesTrimCountAndRefuse) {
   EXPECT_EQ(check_user_name("  Bob Builder \n").value(), "Bob Builder");
 
   const std::string username_rule = "Username must be 2–40 characters: letters, digits, dot, dash or underscore.";
-  for (const std::string& ok : std::vector<std::string>{"ab", std::string(40, 'x'), "Sam.K_1-x"}) EXPECT_EQ(check_username(ok).value(), ok);
+  for (const std::string& ok : std::vector<std::string>{"ab", std::string(40, 'x'), "Sam.K_1-x"})
+    EXPECT_EQ(check_username(ok).value(), ok);
   EXPECT_EQ(check_username("  Sam  ").value(), "Sam");
   for (const std::string& bad : std::vector<std::string>{"a", std::string(41, 'x'), "a b", "josé", "a+b", "", "  a  "})
     EXPECT_EQ(message_of(check_username(bad)), username_rule) << bad;
@@ -52,16 +56,22 @@ TEST(UserFields, RulesTrimCountAndRefuse) {
     std::optional<std::string> kept;
     bool valid;
   } emails[] = {
-      {std::nullopt, std::nullopt, true}, {std::string("   "), std::nullopt, true},
-      {std::string(""), std::nullopt, true}, {std::string("@"), std::string("@"), true},
-      {std::string(" a@b.sa "), std::string("a@b.sa"), true}, {std::string("a.example.com"), {}, false},
-      {std::string("a b@c.sa"), {}, false}, {std::string("a\u00A0b@c.sa"), {}, false},
+      {std::nullopt, std::nullopt, true},
+      {std::string("   "), std::nullopt, true},
+      {std::string(""), std::nullopt, true},
+      {std::string("@"), std::string("@"), true},
+      {std::string(" a@b.sa "), std::string("a@b.sa"), true},
+      {std::string("a.example.com"), {}, false},
+      {std::string("a b@c.sa"), {}, false},
+      {std::string("a\u00A0b@c.sa"), {}, false},
   };
   for (const auto& c : emails) {
     auto r = check_user_email(c.given);
     ASSERT_EQ(r.ok(), c.valid) << c.given.value_or("none");
-    if (c.valid) EXPECT_EQ(r.value(), c.kept);
-    else EXPECT_EQ(r.error().message, "Email address is not valid.");
+    if (c.valid)
+      EXPECT_EQ(r.value(), c.kept);
+    else
+      EXPECT_EQ(r.error().message, "Email address is not valid.");
   }
   for (const char* bad : {"Full", " full", "viewer ", "", "admin"})
     EXPECT_EQ(message_of(check_edition(bad)), "Edition must be full or viewer.") << bad;
@@ -69,16 +79,18 @@ TEST(UserFields, RulesTrimCountAndRefuse) {
 }
 
 TEST_F(UsersTest, CreateStoresTheCleanedAccountAndAuditsWithoutSecrets) {
-  JsonIn in = {{"name", "  Sara  "}, {"username", " Sara.Q "}, {"email", "  "}, {"edition", "viewer"},
-               {"active", false},    {"roles", {"site", "cost"}}};
+  JsonIn in = {{"name", "  Sara  "},  {"username", " Sara.Q "}, {"email", "  "},
+               {"edition", "viewer"}, {"active", false},        {"roles", {"site", "cost"}}};
   auto e = call("create_user", {{"input", in}, {"tempPassword", "  temp-pw  "}});
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   const std::string id = std::to_string(e.value.get<int32_t>());
   EXPECT_EQ(scalar("SELECT name || '|' || username || '|' || IFNULL(email, 'NULL') || '|' || edition || '|' || active "
-                   "|| '|' || must_change_password || '|' || length(uuid) FROM users WHERE id = " + id),
+                   "|| '|' || must_change_password || '|' || length(uuid) FROM users WHERE id = " +
+                   id),
             "Sara|Sara.Q|NULL|viewer|0|1|26");
   EXPECT_EQ(scalar("SELECT group_concat(r.key, ',') FROM (SELECT r.key FROM user_roles ur JOIN roles r ON r.id = "
-                   "ur.role_id WHERE ur.user_id = " + id + " ORDER BY r.sort) r"),
+                   "ur.role_id WHERE ur.user_id = " +
+                   id + " ORDER BY r.sort) r"),
             "cost,site");
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE action = 'create' AND entity = 'user' AND entity_id = " + id),
             R"({"edition":"viewer","roles":["site","cost"],"username":" Sara.Q "})");
@@ -130,14 +142,18 @@ TEST_F(UsersTest, UserInputIsReadFromAnObjectOrAnArrayOfSixFields) {
       {JsonIn::array({"N", "valid.name", nullptr, "full", true}), false},
       {JsonIn::array({"N", "valid.name", nullptr, "full", true, {"site"}, 1}), false},
       {{{"name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}}}, true},
-      {{{"name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}},
-        {"id", 5}, {"email", nullptr}},
+      {{{"name", "N"},
+        {"username", "valid.name"},
+        {"edition", "full"},
+        {"active", true},
+        {"roles", {"site"}},
+        {"id", 5},
+        {"email", nullptr}},
        true},
       {{{"name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", 1}, {"roles", {"site"}}}, false},
       {{{"name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", "site"}}, false},
       {{{"name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}}, false},
-      {{{"Name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}}},
-       false},
+      {{{"Name", "N"}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}}}, false},
       {"a string", false},
       {nullptr, false},
   };
@@ -152,9 +168,11 @@ TEST_F(UsersTest, UserInputIsReadFromAnObjectOrAnArrayOfSixFields) {
     }
   }
   // The name is checked before the account is looked up.
-  auto bad_name = call("update_user", {{"id", 999}, {"input", {{"name", " "}, {"username", "valid.name"},
-                                                                  {"edition", "full"}, {"active", true},
-                                                                  {"roles", {"site"}}}}});
+  auto bad_name =
+      call("update_user",
+           {{"id", 999},
+            {"input",
+             {{"name", " "}, {"username", "valid.name"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}}}}});
   EXPECT_EQ(message_of(bad_name), "Name is required (120 characters at most).");
 }
 
@@ -162,14 +180,15 @@ TEST_F(UsersTest, UpdateReplacesFieldsAndRolesAndAuditsBeforeAndAfter) {
   const int32_t sam = add_user({"sam", {"site", "cost"}});
   exec("UPDATE users SET email = 'sam@site.sa', last_login_at = '2026-01-02T03:04:05+00:00' WHERE id = " +
        std::to_string(sam));
-  JsonIn in = {{"name", " Samuel "}, {"username", "SAM"}, {"email", nullptr}, {"edition", "viewer"},
-               {"active", true},     {"roles", {"payment"}}};
+  JsonIn in = {{"name", " Samuel "},  {"username", "SAM"}, {"email", nullptr},
+               {"edition", "viewer"}, {"active", true},    {"roles", {"payment"}}};
   auto e = call("update_user", {{"id", sam}, {"input", in}});
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_TRUE(e.value.is_null());
   const std::string id = std::to_string(sam);
   EXPECT_EQ(scalar("SELECT name || '|' || username || '|' || IFNULL(email, 'NULL') || '|' || edition FROM users "
-                   "WHERE id = " + id),
+                   "WHERE id = " +
+                   id),
             "Samuel|SAM|NULL|viewer");
   EXPECT_EQ(scalar("SELECT group_concat(role_id) FROM user_roles WHERE user_id = " + id),
             scalar("SELECT id FROM roles WHERE key = 'payment'"));
@@ -257,11 +276,12 @@ TEST_F(UsersTest, ChangesWhoseAuditRowFailsAreNotKept) {
     EXPECT_EQ(message_of(e), "audit refused") << c.command;
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 2);
-  EXPECT_EQ(scalar("SELECT username || must_change_password || password_hash FROM users WHERE id = " +
-                   std::to_string(sam)),
-            "sam0" + hash);
+  EXPECT_EQ(
+      scalar("SELECT username || must_change_password || password_hash FROM users WHERE id = " + std::to_string(sam)),
+      "sam0" + hash);
   EXPECT_EQ(scalar("SELECT group_concat(r.key) FROM user_roles ur JOIN roles r ON r.id = ur.role_id "
-                   "WHERE ur.user_id = " + std::to_string(sam)),
+                   "WHERE ur.user_id = " +
+                   std::to_string(sam)),
             "site");
 }
 
@@ -278,9 +298,15 @@ TEST_F(UsersTest, ListsShowLiveUsersInByteOrder) {
   for (const auto& u : list.value) names.push_back(u["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"Ann Admin", "Zed", "adam"}));
   const Json& z = list.value[1];
-  EXPECT_EQ(z.dump(), Json({{"id", zed}, {"name", "Zed"}, {"username", "zed"}, {"email", nullptr},
-                            {"edition", "full"}, {"active", true}, {"mustChangePassword", false},
-                            {"roles", Json::array()}, {"lastLoginAt", nullptr}})
+  EXPECT_EQ(z.dump(), Json({{"id", zed},
+                            {"name", "Zed"},
+                            {"username", "zed"},
+                            {"email", nullptr},
+                            {"edition", "full"},
+                            {"active", true},
+                            {"mustChangePassword", false},
+                            {"roles", Json::array()},
+                            {"lastLoginAt", nullptr}})
                           .dump());
   EXPECT_EQ(list.value[2]["active"], false);
   EXPECT_EQ(list.value[2]["roles"].size(), 2u);
@@ -289,9 +315,14 @@ TEST_F(UsersTest, ListsShowLiveUsersInByteOrder) {
   ASSERT_TRUE(is_ok(dir)) << message_of(dir);
   ASSERT_EQ(dir.value.size(), 2u);  // the inactive adam is left out
   EXPECT_EQ(dir.value[0]["name"], "Ann Admin");
-  EXPECT_EQ(dir.value[0].dump(), Json({{"id", admin}, {"name", "Ann Admin"}, {"username", "admin"},
-                                       {"email", nullptr}, {"edition", ""}, {"active", true},
-                                       {"mustChangePassword", false}, {"roles", Json::array()},
+  EXPECT_EQ(dir.value[0].dump(), Json({{"id", admin},
+                                       {"name", "Ann Admin"},
+                                       {"username", "admin"},
+                                       {"email", nullptr},
+                                       {"edition", ""},
+                                       {"active", true},
+                                       {"mustChangePassword", false},
+                                       {"roles", Json::array()},
                                        {"lastLoginAt", nullptr}})
                                      .dump());
 }

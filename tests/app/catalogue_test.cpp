@@ -30,9 +30,9 @@ TEST(ModuleCatalogue, HasEightStagesAndFortyOneWindowsInOrder) {
   Json c = answer(state, "list_modules");
   EXPECT_EQ(keys_of(c), (std::vector<std::string>{"stages", "modules"}));
 
-  const std::vector<std::string> titles = {"Set up",          "Pre-contract",    "Contract & budget",
-                                           "Measure progress", "Value & certify", "Change & claims",
-                                           "Control & analyse", "Assist & admin"};
+  const std::vector<std::string> titles = {
+      "Set up",          "Pre-contract",    "Contract & budget", "Measure progress",
+      "Value & certify", "Change & claims", "Control & analyse", "Assist & admin"};
   ASSERT_EQ(c["stages"].size(), titles.size());
   for (std::size_t i = 0; i < titles.size(); ++i) {
     EXPECT_EQ(c["stages"][i].dump(), Json({{"no", i + 1}, {"title", titles[i]}}).dump());
@@ -52,10 +52,12 @@ TEST(ModuleCatalogue, HasEightStagesAndFortyOneWindowsInOrder) {
     previous_stage = stage;
     EXPECT_EQ(m["available"], true);
   }
-  EXPECT_EQ(modules.front().dump(),
-            R"j({"key":"projects","title":"Projects (EPS)","stage":1,"alias":"PROJ","available":true,"needsProject":false})j");
-  EXPECT_EQ(modules.back().dump(),
-            R"j({"key":"schedule_import","title":"Schedule import (XER)","stage":8,"alias":"XER","available":true,"needsProject":true})j");
+  EXPECT_EQ(
+      modules.front().dump(),
+      R"j({"key":"projects","title":"Projects (EPS)","stage":1,"alias":"PROJ","available":true,"needsProject":false})j");
+  EXPECT_EQ(
+      modules.back().dump(),
+      R"j({"key":"schedule_import","title":"Schedule import (XER)","stage":8,"alias":"XER","available":true,"needsProject":true})j");
   EXPECT_EQ(modules[29]["title"], "CVR \xE2\x80\x93 cost & value");  // an en dash
 }
 
@@ -65,9 +67,9 @@ TEST(ModuleCatalogue, ExactlyTenWindowsNeedNoProject) {
   std::set<std::string> without_project;
   for (const auto& m : catalogue["modules"])
     if (!m["needsProject"].get<bool>()) without_project.insert(m["key"].get<std::string>());
-  EXPECT_EQ(without_project, (std::set<std::string>{"projects", "project_from_documents", "takeover", "open_projects",
-                                                    "dashboard", "reports", "ask_ai", "users", "role_checklist",
-                                                    "user_guide"}));
+  EXPECT_EQ(without_project,
+            (std::set<std::string>{"projects", "project_from_documents", "takeover", "open_projects", "dashboard",
+                                   "reports", "ask_ai", "users", "role_checklist", "user_guide"}));
 }
 
 TEST(AppInfo, ReportsTheBuildVersionAndTheLinkedSqlite) {

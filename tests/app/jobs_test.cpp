@@ -144,8 +144,9 @@ TEST_F(Jobs, ACompletedJobReportsFromStartedToDone) {
   // "Started" is out before start() answers with the id.
   auto at_start = log.of(id);
   ASSERT_FALSE(at_start.empty());
-  EXPECT_EQ(at_start[0].dump(), R"({"jobId":")" + id +
-                                    R"(","kind":"xer-import","status":"running","progress":0,"message":"Started","error":null})");
+  EXPECT_EQ(at_start[0].dump(),
+            R"({"jobId":")" + id +
+                R"(","kind":"xer-import","status":"running","progress":0,"message":"Started","error":null})");
 
   EXPECT_EQ(briefs(log.until_final(id)),
             (std::vector<std::string>{"running 0 Started -", "running 30 Reading activities -", "running 100 Writing -",
@@ -261,9 +262,8 @@ TEST_F(Jobs, CancelJobLooksInTheOpenWorkspace) {
 
   close_workspace_db(state);
   EXPECT_EQ(call("cancel_job", JsonIn{{"jobId", id.value()}}).value, false);
-  auto refused = start_job(state, JobKind::ProjectBackup, [](JobContext&, Connection*) -> Result<JobEnd> {
-    return JobEnd::Completed;
-  });
+  auto refused = start_job(state, JobKind::ProjectBackup,
+                           [](JobContext&, Connection*) -> Result<JobEnd> { return JobEnd::Completed; });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), CommandError::no_workspace());
 }
@@ -336,10 +336,9 @@ TEST_F(Jobs, ShutdownStopsEveryJobAndWaitsForIt) {
   ASSERT_TRUE(s.wait([&] { return entered == 2; }));
 
   hub->shutdown();
-  s.update([&] {
-    EXPECT_EQ(exited, 2) << "shutdown returned before its workers ended";
-  });
-  for (const auto& id : ids) EXPECT_EQ(briefs(log.of(id)), (std::vector<std::string>{"running 0 Started -", "cancelled 0 - -"}));
+  s.update([&] { EXPECT_EQ(exited, 2) << "shutdown returned before its workers ended"; });
+  for (const auto& id : ids)
+    EXPECT_EQ(briefs(log.of(id)), (std::vector<std::string>{"running 0 Started -", "cancelled 0 - -"}));
   EXPECT_EQ(entered, 2);
 
   auto refused = hub->start(JobKind::XerImport, body);
@@ -353,8 +352,9 @@ TEST_F(Jobs, TheSelfCheckRunsThroughTheCommand) {
   EXPECT_EQ(e.to_json().dump(), R"({"error":{"kind":"notLoggedIn","message":"Please log in."}})");
   EXPECT_EQ(row_count(), 0) << "a refused start registers and stores nothing";
 
-  ASSERT_EQ(call("setup_first_admin", {{"name", "Ada"}, {"username", "admin"}, {"password", "correct horse battery"}}).kind,
-            Envelope::Kind::Ok);
+  ASSERT_EQ(
+      call("setup_first_admin", {{"name", "Ada"}, {"username", "admin"}, {"password", "correct horse battery"}}).kind,
+      Envelope::Kind::Ok);
   e = call("start_export_self_check");
   ASSERT_EQ(e.kind, Envelope::Kind::Ok) << e.to_json().dump();
   const std::string id = e.value.get<std::string>();

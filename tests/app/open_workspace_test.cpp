@@ -52,11 +52,13 @@ class OlderSchemaTest : public OpenWorkspaceTest, public ::testing::WithParamInt
 TEST_P(OlderSchemaTest, CopiesTheFileAsideThenMigratesIt) {
   const int version = GetParam();
   build_file_at_version(path, version);
-  exec_raw(path, "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
-                 "VALUES ('01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x')");
+  exec_raw(path,
+           "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
+           "VALUES ('01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x')");
   set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
   const fs::path expected_copy =
-      dir.path / "Backups" / "Site" / (local_stamp_for_file_name() + "-pre-migration-v" + std::to_string(version) + ".cvzdb");
+      dir.path / "Backups" / "Site" /
+      (local_stamp_for_file_name() + "-pre-migration-v" + std::to_string(version) + ".cvzdb");
 
   auto opened = open();
   ASSERT_EQ(opened.kind, Envelope::Kind::Ok) << opened.to_json().dump();

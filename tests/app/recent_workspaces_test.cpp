@@ -62,13 +62,13 @@ TEST_F(RecentWorkspacesTest, MostRecentFirstWithoutDuplicatesAtMostTen) {
 TEST_F(RecentWorkspacesTest, DamagedFilesReadAsEmpty) {
   const char* damaged[] = {
       "not json",
-      "{\"last\": \"x\"}",                        // no recent
-      "{\"recent\": [\"x\"]} trailing",           // more after the object
-      "{\"recent\": [], \"recent\": [\"x\"]}",    // a key given twice
-      "{\"recent\": [1]}",                        // not text
-      "{\"recent\": \"x\"}",                      // not a list
-      "{\"last\": 5, \"recent\": []}",            // last neither text nor null
-      "[\"x\", [\"x\"]]",                         // not an object
+      "{\"last\": \"x\"}",                      // no recent
+      "{\"recent\": [\"x\"]} trailing",         // more after the object
+      "{\"recent\": [], \"recent\": [\"x\"]}",  // a key given twice
+      "{\"recent\": [1]}",                      // not text
+      "{\"recent\": \"x\"}",                    // not a list
+      "{\"last\": 5, \"recent\": []}",          // last neither text nor null
+      "[\"x\", [\"x\"]]",                       // not an object
   };
   for (const char* text : damaged) {
     write_file(text);

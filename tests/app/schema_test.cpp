@@ -93,7 +93,8 @@ TEST_F(SchemaTest, SeedsTheWorkspaceRowAndTheEpsRoot) {
   EXPECT_EQ(ws->int64(2), 1);
   EXPECT_FALSE(ws->step().value()) << "one workspace row only";
 
-  auto eps = conn->prepare("SELECT name, parent_id IS NULL, sort, created_at = updated_at, length(uuid) FROM eps_nodes");
+  auto eps =
+      conn->prepare("SELECT name, parent_id IS NULL, sort, created_at = updated_at, length(uuid) FROM eps_nodes");
   ASSERT_TRUE(eps.ok());
   ASSERT_TRUE(eps->step().value());
   EXPECT_EQ(eps->text(0), "Enterprise");

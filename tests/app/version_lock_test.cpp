@@ -119,9 +119,10 @@ TEST_F(VersionLockTest, AuditRowsStoreCompactSortedJson) {
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(write_audit_event(*conn, 1, c.project, "bill", c.entity_id, "save", c.before, c.after));
-    auto st = conn->query("SELECT user_id, at, project_id, entity, entity_id, action, before, after "
-                          "FROM audit_events WHERE id = ?1",
-                          conn->last_insert_rowid());
+    auto st = conn->query(
+        "SELECT user_id, at, project_id, entity, entity_id, action, before, after "
+        "FROM audit_events WHERE id = ?1",
+        conn->last_insert_rowid());
     ASSERT_TRUE(st.ok() && st->step().value());
     EXPECT_EQ(st->int32(0), 1);
     EXPECT_EQ(st->text(1), "2025-01-31T09:15:02.120+00:00");
@@ -144,8 +145,11 @@ TEST_F(VersionLockTest, AuditInsertFailureComesBackUnconverted) {
 
 TEST_F(VersionLockTest, RecordLookUpSkipsDeletedRows) {
   ASSERT_TRUE(conn->exec("INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at, deleted_at) "
-                         "VALUES (10, 'b1', " + std::to_string(live) + ", '1', 'Live', 'x', 'x', NULL), "
-                         "(11, 'b2', " + std::to_string(live) + ", '2', 'Gone', 'x', 'x', 'x')")
+                         "VALUES (10, 'b1', " +
+                         std::to_string(live) +
+                         ", '1', 'Live', 'x', 'x', NULL), "
+                         "(11, 'b2', " +
+                         std::to_string(live) + ", '2', 'Gone', 'x', 'x', 'x')")
                   .ok());
   EXPECT_EQ(project_of_record(*conn, RecordTable::Bills, 10).value(), live);
   for (int32_t id : {11, 12}) {

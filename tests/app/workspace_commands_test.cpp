@@ -76,17 +76,16 @@ TEST_F(WorkspaceCommandsTest, CreateAnswersWithTheNewWorkspace) {
   const fs::path path = dir.path / "sub" / "New.CVZDB";
   auto e = create("  " + path.string() + "\t", "  North Site  ", "  ", " usd ");
   ASSERT_EQ(e.kind, Envelope::Kind::Ok) << e.to_json().dump();
-  EXPECT_EQ(e.value.dump(),
-            Json({{"path", path.string()},
-                  {"fileName", "New.CVZDB"},
-                  {"name", "North Site"},
-                  {"country", ""},
-                  {"defaultCurrency", "USD"},
-                  {"schemaVersion", 16},
-                  {"hasUsers", false},
-                  {"recoveredFromUncleanShutdown", false},
-                  {"preMigrationBackup", nullptr}})
-                .dump());
+  EXPECT_EQ(e.value.dump(), Json({{"path", path.string()},
+                                  {"fileName", "New.CVZDB"},
+                                  {"name", "North Site"},
+                                  {"country", ""},
+                                  {"defaultCurrency", "USD"},
+                                  {"schemaVersion", 16},
+                                  {"hasUsers", false},
+                                  {"recoveredFromUncleanShutdown", false},
+                                  {"preMigrationBackup", nullptr}})
+                                .dump());
   EXPECT_TRUE(fs::exists(path));
   EXPECT_TRUE(fs::exists(marker_path_for(path)));
   EXPECT_FALSE(fs::exists(marker_path_for(workspace_path))) << "the previous workspace was closed";

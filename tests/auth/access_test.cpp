@@ -2,8 +2,8 @@
 // its three refusals, and the session gate in front of every command.
 #include <gtest/gtest.h>
 
-#include "support/auth_fixture.h"
 #include "auth/session.h"
+#include "support/auth_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -50,21 +50,40 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
   } cases[] = {
       {"admin writes any project", {"admin"}, "full", "boq", Access::Write, Project::Other, ""},
       {"admin passes a missing project", {"admin"}, "full", "boq", Access::Write, Project::Missing, ""},
-      {"admin needs the window like anyone", {"admin"}, "full", "no_such_window", Access::Read, Project::None,
+      {"admin needs the window like anyone",
+       {"admin"},
+       "full",
+       "no_such_window",
+       Access::Read,
+       Project::None,
        kForbidden},
       {"estimator writes pricing", {"estimator"}, "full", "boq_pricing", Access::Write, Project::Member, ""},
       {"estimator reads the guide", {"estimator"}, "full", "user_guide", Access::Read, Project::None, ""},
-      {"estimator cannot write the guide", {"estimator"}, "full", "user_guide", Access::Write, Project::None,
+      {"estimator cannot write the guide",
+       {"estimator"},
+       "full",
+       "user_guide",
+       Access::Write,
+       Project::None,
        kForbidden},
-      {"estimator has no measurement", {"estimator"}, "full", "measurement", Access::Read, Project::Member,
-       kForbidden},
+      {"estimator has no measurement", {"estimator"}, "full", "measurement", Access::Read, Project::Member, kForbidden},
       {"commercial has no users window", {"commercial"}, "full", "users", Access::Read, Project::None, kForbidden},
       {"commercial writes variations", {"commercial"}, "full", "variations", Access::Write, Project::Member, ""},
       {"payment reads projects", {"payment"}, "full", "projects", Access::Read, Project::None, ""},
       {"payment cannot write projects", {"payment"}, "full", "projects", Access::Write, Project::None, kForbidden},
-      {"subcon reads payment applications", {"subcon"}, "full", "payment_applications", Access::Read,
-       Project::Member, ""},
-      {"subcon cannot write them", {"subcon"}, "full", "payment_applications", Access::Write, Project::Member,
+      {"subcon reads payment applications",
+       {"subcon"},
+       "full",
+       "payment_applications",
+       Access::Read,
+       Project::Member,
+       ""},
+      {"subcon cannot write them",
+       {"subcon"},
+       "full",
+       "payment_applications",
+       Access::Write,
+       Project::Member,
        kForbidden},
       {"cost writes the cost report", {"cost"}, "full", "cost_report", Access::Write, Project::Member, ""},
       {"site outside its project", {"site"}, "full", "measurement", Access::Write, Project::Other, kNotMember},
@@ -74,8 +93,7 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
       {"viewer writes", {"commercial"}, "viewer", "boq", Access::Write, Project::Member, kReadOnly},
       {"viewer without the window", {"commercial"}, "viewer", "users", Access::Write, Project::None, kForbidden},
       {"viewer outside the project", {"commercial"}, "viewer", "boq", Access::Write, Project::Other, kReadOnly},
-      {"viewer reads outside the project", {"commercial"}, "viewer", "boq", Access::Read, Project::Other,
-       kNotMember},
+      {"viewer reads outside the project", {"commercial"}, "viewer", "boq", Access::Read, Project::Other, kNotMember},
   };
   const int32_t other = add_project("P-OTHER");
   int n = 0;
@@ -155,8 +173,8 @@ TEST_F(AccessTest, CommandsOfTheUsersWindowApplyTheRuleWithoutAProject) {
   const int32_t estimator = add_user({"estimator", {"estimator"}});
   const int32_t viewer_estimator = add_user({"viewest", {"estimator"}, "viewer"});
 
-  const JsonIn input = {{"name", "New"}, {"username", "new.user"}, {"edition", "full"}, {"active", true},
-                        {"roles", {"site"}}};
+  const JsonIn input = {
+      {"name", "New"}, {"username", "new.user"}, {"edition", "full"}, {"active", true}, {"roles", {"site"}}};
   struct Case {
     int32_t user;
     const char* command;
@@ -198,7 +216,8 @@ TEST_F(AccessTest, CommandsOfTheUsersWindowApplyTheRuleWithoutAProject) {
 }
 
 TEST_F(AccessTest, TheGateSignsOutInactiveAndDeletedUsers) {
-  for (const char* change : {"UPDATE users SET active = 0 WHERE id = ?", "UPDATE users SET deleted_at = 'x' WHERE id = ?"}) {
+  for (const char* change :
+       {"UPDATE users SET active = 0 WHERE id = ?", "UPDATE users SET deleted_at = 'x' WHERE id = ?"}) {
     SCOPED_TRACE(change);
     const int32_t admin = add_admin("admin" + std::to_string(count("SELECT COUNT(*) FROM users")));
     sign_in_as(admin);

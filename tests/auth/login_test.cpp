@@ -24,10 +24,12 @@ class LoginTest : public AuthFixture {
 };
 
 TEST_F(LoginTest, FirstAdministratorOwnsEveryProjectAndIsSignedIn) {
-  exec("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
-       "SELECT 'P1', id, 'A', 'Live', 'x', 'x' FROM eps_nodes LIMIT 1");
-  exec("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at, deleted_at) "
-       "SELECT 'P2', id, 'B', 'Deleted', 'x', 'x', 'x' FROM eps_nodes LIMIT 1");
+  exec(
+      "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
+      "SELECT 'P1', id, 'A', 'Live', 'x', 'x' FROM eps_nodes LIMIT 1");
+  exec(
+      "INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at, deleted_at) "
+      "SELECT 'P2', id, 'B', 'Deleted', 'x', 'x', 'x' FROM eps_nodes LIMIT 1");
 
   auto shortpw = call("setup_first_admin", {{"name", "Ada"}, {"username", "admin"}, {"password", "short"}});
   EXPECT_EQ(message_of(shortpw), "Passwords must be at least 10 characters.");
@@ -43,7 +45,8 @@ TEST_F(LoginTest, FirstAdministratorOwnsEveryProjectAndIsSignedIn) {
   EXPECT_EQ(e.value["modules"].size(), 41u);
   const int32_t id = e.value["userId"];
   EXPECT_EQ(read_session(state).user_id, id);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM project_members WHERE user_id = " + std::to_string(id) + " AND role = 'owner'"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM project_members WHERE user_id = " + std::to_string(id) + " AND role = 'owner'"),
+            2);
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE action = 'create_first_admin' AND user_id = entity_id"),
             R"({"username":" Admin "})");
 
@@ -152,9 +155,12 @@ TEST_F(LoginTest, ParallelGuessesCannotGoPastTheLockOut) {
   for (auto& t : threads) t.join();
   int bad = 0, locked = 0;
   for (const auto& a : answers) {
-    if (a == kBad) ++bad;
-    else if (a.starts_with("Too many failed attempts.")) ++locked;
-    else ADD_FAILURE() << a;
+    if (a == kBad)
+      ++bad;
+    else if (a.starts_with("Too many failed attempts."))
+      ++locked;
+    else
+      ADD_FAILURE() << a;
   }
   EXPECT_EQ(bad, 4);
   EXPECT_EQ(locked, kGuesses - 4);

@@ -27,7 +27,8 @@ class Bills : public StructureFixture {
   std::vector<std::string> bill_order() {
     std::vector<std::string> out;
     const Json view = load();
-    for (const auto& b : view["bills"]) out.push_back(b["no"].get<std::string>() + "@" + std::to_string(b["sort"].get<int>()));
+    for (const auto& b : view["bills"])
+      out.push_back(b["no"].get<std::string>() + "@" + std::to_string(b["sort"].get<int>()));
     return out;
   }
 };
@@ -118,8 +119,9 @@ TEST_F(Bills, UpdateReplacesFieldsAndRemovesTheRuleWhenNoneIsSent) {
   ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
   EXPECT_EQ(scalar("SELECT no || '|' || name || '|' || kind || '|' || pay FROM bills"), "B1a|New|prelims|lumpsum");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM boq_id_rules"), "0");
-  EXPECT_EQ(scalar("SELECT before || ' ' || after FROM audit_events WHERE action = 'update'"),
-            R"({"kind":"measured","name":"Old","no":"B1","pay":null} {"kind":"prelims","name":"New","no":" B1a ","pay":"lumpsum"})");
+  EXPECT_EQ(
+      scalar("SELECT before || ' ' || after FROM audit_events WHERE action = 'update'"),
+      R"({"kind":"measured","name":"Old","no":"B1","pay":null} {"kind":"prelims","name":"New","no":" B1a ","pay":"lumpsum"})");
   EXPECT_EQ(message_of(update(9999, changed)), "Bill not found.");
 }
 

@@ -202,10 +202,12 @@ TEST_F(BoqEdit, ReadOnlyUsersAndOutsidersAreRefusedBeforeAnythingIsRead) {
 }
 
 TEST_F(BoqEdit, CellEditArgumentsAreReadStrictly) {
-  auto e = call("edit_boq_cells", {{"projectId", project}, {"version", version()},
-                                   {"edits", JsonIn::parse(R"([{"itemId":"1","field":"qty"}])")}});
+  auto e = call(
+      "edit_boq_cells",
+      {{"projectId", project}, {"version", version()}, {"edits", JsonIn::parse(R"([{"itemId":"1","field":"qty"}])")}});
   EXPECT_EQ(e.kind, Envelope::Kind::Rejected);
-  e = call("edit_boq_cells", {{"projectId", project}, {"version", version()},
+  e = call("edit_boq_cells", {{"projectId", project},
+                              {"version", version()},
                               {"edits", JsonIn::parse("[[" + std::to_string(leaf) + R"(,"qty",null]])")}});
   EXPECT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
   EXPECT_EQ(column("qty_s", leaf), "0");

@@ -2,9 +2,9 @@
 // that nobody changed the items since, and what the patch tells the window.
 #include <gtest/gtest.h>
 
-#include "support/boq_fixture.h"
 #include "auth/session.h"
 #include "repo/boq/edit_log.h"
+#include "support/boq_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -49,8 +49,7 @@ TEST_F(BoqUndo, UndoRestoresAndRedoReapplies) {
   EXPECT_EQ(item_of(redone.value, head)["amount"], "6.00");
   EXPECT_EQ(redone.value["canUndo"], true);
   EXPECT_EQ(redone.value["canRedo"], false);
-  EXPECT_EQ(scalar("SELECT group_concat(action) FROM audit_events WHERE entity = 'boq' ORDER BY id"),
-            "edit,undo,redo");
+  EXPECT_EQ(scalar("SELECT group_concat(action) FROM audit_events WHERE entity = 'boq' ORDER BY id"), "edit,undo,redo");
 }
 
 TEST_F(BoqUndo, BatchesAreUndoneNewestFirstAndRedoneOldestFirst) {
@@ -164,7 +163,8 @@ TEST_F(BoqUndo, ACodeValueOrFieldDeletedSinceIsNotBroughtBack) {
 
 TEST_F(BoqUndo, UndoingAnAdditionRemovesTheItemAndAsksForAReload) {
   // An added item as the BoQ actions log it: no state before.
-  const int32_t added = add_item({.bill = bill, .ref = "1.3", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 30});
+  const int32_t added =
+      add_item({.bill = bill, .ref = "1.3", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 30});
   {
     auto conn = db();
     auto s = load_session(conn.get(), admin);

@@ -13,19 +13,24 @@
 namespace corvane::testing {
 namespace {
 
-const std::vector<std::string> kAllHeadings = {"BOQ ID", "Description", "Unit", "Qty", "Rate", "Amount",
-                                               "Remarks", "Corvane item key (do not edit)"};
+const std::vector<std::string> kAllHeadings = {"BOQ ID", "Description", "Unit",    "Qty",
+                                               "Rate",   "Amount",      "Remarks", "Corvane item key (do not edit)"};
 
 class BoqUpdatesTest : public BoqWorkbookFixture {
  protected:
   void SetUp() override {
     BoqWorkbookFixture::SetUp();
     bill = add_bill("1");
-    dig = add_item({.bill = bill, .ref = "1.1", .qty_s = 12505000, .rate_s = 100000, .sort = 0,
-                    .description = "Excavate"});
+    dig = add_item(
+        {.bill = bill, .ref = "1.1", .qty_s = 12505000, .rate_s = 100000, .sort = 0, .description = "Excavate"});
     set_text(dig, "unit", "m3");
     group = add_item({.bill = bill, .ref = "1.2", .summary = true, .sort = 10, .description = "Group"});
-    child = add_item({.bill = bill, .ref = "1.2.1", .qty_s = 10000, .rate_s = 20000, .parent = group, .sort = 20,
+    child = add_item({.bill = bill,
+                      .ref = "1.2.1",
+                      .qty_s = 10000,
+                      .rate_s = 20000,
+                      .parent = group,
+                      .sort = 20,
                       .description = "Pour"});
   }
 
@@ -44,12 +49,18 @@ TEST_F(BoqUpdatesTest, ExportedCopyBroughtStraightBackChangesNothing) {
   insert("UPDATE boq_items SET qty_s = 1234567890123456, rate_s = 98765432109876 WHERE id = ?1", child);
   // Links the file stores differently from the remark: a "#" part kept
   // apart, characters percent-escaped; and texts that read back otherwise.
-  const std::vector<std::string> odd_texts = {
-      "www.example.com/a#b",        "see https://example.com/a%20b", "https://example.com/{x}|^`",
-      "https://example.com/a#b",    "www.example.com/100%",          "www.example.com/a b\"c",
-      "www.example.com/ü",          "code _x0041_ here",             "=1+2",
-      "see www.example.com about _x0041_ codes",
-      "١٢٣ عربي",                   std::string(20000, 'y') + " www.example.com"};
+  const std::vector<std::string> odd_texts = {"www.example.com/a#b",
+                                              "see https://example.com/a%20b",
+                                              "https://example.com/{x}|^`",
+                                              "https://example.com/a#b",
+                                              "www.example.com/100%",
+                                              "www.example.com/a b\"c",
+                                              "www.example.com/ü",
+                                              "code _x0041_ here",
+                                              "=1+2",
+                                              "see www.example.com about _x0041_ codes",
+                                              "١٢٣ عربي",
+                                              std::string(20000, 'y') + " www.example.com"};
   int32_t sort = 100;
   for (const auto& text : odd_texts) {
     const int32_t id = add_item({.bill = bill, .ref = "9", .sort = sort++});
@@ -108,19 +119,38 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
   };
   const std::vector<Case> cases = {
       {"same values", kAllHeadings, [&] { return as_stored(); }, 0, 0, "", nullptr},
-      {"one description", kAllHeadings, [&] { return as_stored({{1, "Excavate by hand"}}); }, 1, 0, "edit",
+      {"one description", kAllHeadings,
+       [&] {
+         return as_stored({{1, "Excavate by hand"}});
+       },
+       1, 0, "edit",
        [&] { EXPECT_EQ(scalar("SELECT description FROM boq_items WHERE id = ?1", dig), "Excavate by hand"); }},
       {"description and quantity", kAllHeadings,
-       [&] { return as_stored({{1, "Excavate by hand"}, {3, 1250.25}}); }, 2, 0, "edit_many",
-       [&] { EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", dig), "12502500"); }},
-      {"quantity typed with a thousands comma", kAllHeadings, [&] { return as_stored({{3, "1,250.5"}}); }, 0, 0, "",
-       nullptr},
-      {"blanks around the BOQ ID and unit", kAllHeadings, [&] { return as_stored({{0, " 1.1 "}, {2, " m3"}}); }, 0,
-       0, "", nullptr},
-      {"a link added to the remarks", kAllHeadings, [&] { return as_stored({{6, "see www.example.com"}}); }, 1, 0,
-       "edit", [&] { EXPECT_EQ(scalar("SELECT remarks FROM boq_items WHERE id = ?1", dig), "see www.example.com"); }},
+       [&] {
+         return as_stored({{1, "Excavate by hand"}, {3, 1250.25}});
+       },
+       2, 0, "edit_many", [&] { EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", dig), "12502500"); }},
+      {"quantity typed with a thousands comma", kAllHeadings,
+       [&] {
+         return as_stored({{3, "1,250.5"}});
+       },
+       0, 0, "", nullptr},
+      {"blanks around the BOQ ID and unit", kAllHeadings,
+       [&] {
+         return as_stored({{0, " 1.1 "}, {2, " m3"}});
+       },
+       0, 0, "", nullptr},
+      {"a link added to the remarks", kAllHeadings,
+       [&] {
+         return as_stored({{6, "see www.example.com"}});
+       },
+       1, 0, "edit",
+       [&] { EXPECT_EQ(scalar("SELECT remarks FROM boq_items WHERE id = ?1", dig), "see www.example.com"); }},
       {"a cell link added to the remarks", kAllHeadings,
-       [&] { return as_stored({{6, Link{"https://example.com/new", "spec"}}}); }, 1, 0, "edit",
+       [&] {
+         return as_stored({{6, Link{"https://example.com/new", "spec"}}});
+       },
+       1, 0, "edit",
        [&] {
          EXPECT_EQ(scalar("SELECT remarks FROM boq_items WHERE id = ?1", dig), "spec — https://example.com/new");
        }},
@@ -132,12 +162,15 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
          return r;
        },
        0, 0, "", nullptr},
-      {"deleted Qty and Remarks columns leave their values", {"BOQ ID", "Description", "Unit", "Rate",
-                                                              "Corvane item key (do not edit)"},
+      {"deleted Qty and Remarks columns leave their values",
+       {"BOQ ID", "Description", "Unit", "Rate", "Corvane item key (do not edit)"},
        [&] {
          return Rows{{"1.1", "Excavate", "m3", 10.0, key_of(dig)}, {"1.2.1", "Pour", "", 2.0, key_of(child)}};
        },
-       0, 0, "", [&] { EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", dig), "12505000"); }},
+       0,
+       0,
+       "",
+       [&] { EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", dig), "12505000"); }},
       {"unknown, lower-cased and empty keys", kAllHeadings,
        [&] {
          Rows r = as_stored();

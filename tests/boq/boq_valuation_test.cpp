@@ -2,8 +2,8 @@
 // of the records' JSON writers.
 #include <gtest/gtest.h>
 
-#include "domain/boq/totals.h"
 #include "domain/boq/records.h"
+#include "domain/boq/totals.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -40,10 +40,10 @@ TEST(BoqValuation, SummaryDepthIsBoundedSoDeepChainsAndCyclesEnd) {
 
 TEST(BoqValuation, TotalsSplitOriginalAndVariationsAndTakeTheBaselineForTheOriginal) {
   const std::vector<AmountLine> lines = {
-      line(1, "3", "0.335"),                                  // 1.01
-      line(2, "1", "0.005", std::nullopt, false, 9),          // 0.01, a variation
-      line(3, "1", "1000", std::nullopt, true),               // summaries never count
-      line(4, "-1", "0.005"),                                 // -0.01
+      line(1, "3", "0.335"),                          // 1.01
+      line(2, "1", "0.005", std::nullopt, false, 9),  // 0.01, a variation
+      line(3, "1", "1000", std::nullopt, true),       // summaries never count
+      line(4, "-1", "0.005"),                         // -0.01
   };
   auto items = contract_totals(lines, std::nullopt);
   ASSERT_TRUE(items.ok());
@@ -85,7 +85,8 @@ BoqView sample_view() {
   v.project_id = 3;
   v.version = -7;
   v.currency = "SAR";
-  BillRow bill{5, "1", "Bill \"one\"", "measured", std::nullopt, "SMM7", "", 0, "10.00", 2, IdRuleDto{"", ".", 3, 1, 1}};
+  BillRow bill{
+      5, "1", "Bill \"one\"", "measured", std::nullopt, "SMM7", "", 0, "10.00", 2, IdRuleDto{"", ".", 3, 1, 1}};
   v.bills = {bill, BillRow{6, "2", "مرحبا", "vo", "sor", "", "n\r\n", 10, "0.00", 0, std::nullopt}};
   ItemRow item;
   item.id = 9;

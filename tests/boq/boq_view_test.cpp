@@ -16,12 +16,12 @@ TEST_F(BoqView, ItemAmountsRoundHalfAwayFromZeroAtTheItem) {
     int64_t qty_s, rate_s;
     const char* amount;
   } cases[] = {
-      {30000, 3350, "1.01"},        // 3 x 0.335 = 1.005
-      {10000, 50, "0.01"},          // 1 x 0.005
-      {-10000, 50, "-0.01"},        // away from zero below it too
-      {15000, 82345, "12.35"},      // 12.35175
+      {30000, 3350, "1.01"},    // 3 x 0.335 = 1.005
+      {10000, 50, "0.01"},      // 1 x 0.005
+      {-10000, 50, "-0.01"},    // away from zero below it too
+      {15000, 82345, "12.35"},  // 12.35175
       {25000, 40000, "10.00"},
-      {1, 1, "0.00"},               // 0.00000001
+      {1, 1, "0.00"},                  // 0.00000001
       {123456789, 10000, "12345.68"},  // 12345.6789
   };
   const int32_t bill = add_bill("1");
@@ -75,8 +75,8 @@ TEST_F(BoqView, SummaryChainsAndCyclesEnd) {
 
 TEST_F(BoqView, WritesEveryKeyInOrderWithNullsAndEmptyMaps) {
   const int32_t bill = add_bill("7");
-  const int32_t item = add_item({.bill = bill, .ref = "A.1", .qty_s = 125000, .rate_s = 1000000,
-                                 .description = "Say \"hi\"\\\n\tمرحبا"});
+  const int32_t item = add_item(
+      {.bill = bill, .ref = "A.1", .qty_s = 125000, .rate_s = 1000000, .description = "Say \"hi\"\\\n\tمرحبا"});
   const Json view = load();
   EXPECT_EQ(view["projectId"], project);
   EXPECT_EQ(view["currency"], "SAR");
@@ -88,9 +88,10 @@ TEST_F(BoqView, WritesEveryKeyInOrderWithNullsAndEmptyMaps) {
       R"("variationId":null,"resourceId":null,"activityCode":"","remarks":"","sort":0,"isSummary":false,)"
       R"("codes":{},"udf":{}})";
   EXPECT_NE(text.find(expected_item), std::string::npos) << text;
-  const std::string expected_bill = R"({"id":)" + std::to_string(bill) +
-                                    R"(,"no":"7","name":"Bill 7","kind":"measured","pay":null,)"
-                                    R"("methodOfMeasurement":"","notes":"","sort":0,"amount":"1250.00","items":1,"rule":null})";
+  const std::string expected_bill =
+      R"({"id":)" + std::to_string(bill) +
+      R"(,"no":"7","name":"Bill 7","kind":"measured","pay":null,)"
+      R"("methodOfMeasurement":"","notes":"","sort":0,"amount":"1250.00","items":1,"rule":null})";
   EXPECT_NE(text.find(expected_bill), std::string::npos) << text;
   EXPECT_NE(text.find(R"("totals":{"original":"1250.00","variations":"0.00","revised":"1250.00","fromBaseline":false},)"
                       R"("duplicates":{},"canUndo":false,"canRedo":false})"),
@@ -182,17 +183,19 @@ TEST_F(BoqView, DuplicateBoqIdsCompareTrimmedAndFullyUpperCased) {
 
 TEST_F(BoqView, TotalsComeFromTheContractBaselineWhenItHoldsPricedItems) {
   const int32_t bill = add_bill("1");
-  add_item({.bill = bill, .qty_s = 10000, .rate_s = 1000000});                    // 100.00
-  add_item({.bill = bill, .qty_s = 10000, .rate_s = 250000, .variation = 4});     // 25.00
+  add_item({.bill = bill, .qty_s = 10000, .rate_s = 1000000});                 // 100.00
+  add_item({.bill = bill, .qty_s = 10000, .rate_s = 250000, .variation = 4});  // 25.00
   const std::string now = now_timestamp();
   // A contract baseline of summaries and variations only does not count.
   const int32_t base = insert(
-      "INSERT INTO baselines (uuid, project_id, name, is_contract, created_at, updated_at) VALUES (?1, ?2, 'C', 1, ?3, ?3)",
+      "INSERT INTO baselines (uuid, project_id, name, is_contract, created_at, updated_at) VALUES (?1, ?2, 'C', 1, ?3, "
+      "?3)",
       new_ulid(), project, now);
   auto add_line = [&](int64_t amount_c, int summary, int vo) {
-    insert("INSERT INTO baseline_items (baseline_id, item_uuid, bill_no, ref, description, unit, qty_s, rate_s, "
-           "amount_c, is_summary, is_vo) VALUES (?1, 'u', '1', '', '', '', 0, 0, ?2, ?3, ?4)",
-           base, amount_c, summary, vo);
+    insert(
+        "INSERT INTO baseline_items (baseline_id, item_uuid, bill_no, ref, description, unit, qty_s, rate_s, "
+        "amount_c, is_summary, is_vo) VALUES (?1, 'u', '1', '', '', '', 0, 0, ?2, ?3, ?4)",
+        base, amount_c, summary, vo);
   };
   add_line(99900, 1, 0);
   add_line(50000, 0, 1);
@@ -205,9 +208,11 @@ TEST_F(BoqView, TotalsComeFromTheContractBaselineWhenItHoldsPricedItems) {
 }
 
 TEST_F(BoqView, AnEmptyProjectAndTheAccessRules) {
-  EXPECT_EQ(load().dump(), R"({"projectId":)" + std::to_string(project) + R"(,"version":1,"currency":"SAR","bills":[],"items":[],)"
-                           R"("totals":{"original":"0.00","variations":"0.00","revised":"0.00","fromBaseline":false},)"
-                           R"("duplicates":{},"canUndo":false,"canRedo":false})");
+  EXPECT_EQ(load().dump(),
+            R"({"projectId":)" + std::to_string(project) +
+                R"(,"version":1,"currency":"SAR","bills":[],"items":[],)"
+                R"("totals":{"original":"0.00","variations":"0.00","revised":"0.00","fromBaseline":false},)"
+                R"("duplicates":{},"canUndo":false,"canRedo":false})");
   auto missing = call("load_boq", {{"projectId", 424242}});
   EXPECT_EQ(message_of(missing), "Project not found.");
 

@@ -60,8 +60,8 @@ TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLi
   EXPECT_EQ(x.active_tab(), 2);
 
   EXPECT_EQ(x.text(s1, "A1"), "P-1 — P-1 — Bill 1 Bill 1");
-  const std::vector<std::string> headings = {"BOQ ID", "Description", "Unit", "Qty", "Rate",
-                                             "Amount", "Remarks", "Level", "Corvane item key (do not edit)"};
+  const std::vector<std::string> headings = {
+      "BOQ ID", "Description", "Unit", "Qty", "Rate", "Amount", "Remarks", "Level", "Corvane item key (do not edit)"};
   for (size_t c = 0; c < headings.size(); ++c) EXPECT_EQ(x.text(s1, std::string(1, char('A' + c)) + "2"), headings[c]);
 
   struct Expect {
@@ -107,13 +107,20 @@ TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLi
     bool wrap;
   };
   const std::vector<Style> styles = {
-      {s1, "A3", "", false, 0, false},          {s1, "B3", "", false, 0, true},
-      {s1, "B5", "", false, 1, true},           {s1, "D3", "#,##0.0000", false, 0, false},
-      {s1, "E3", "#,##0.00", false, 0, false},  {s1, "F3", "#,##0.00", false, 0, false},
-      {s1, "F4", "#,##0.00", true, 0, false},   {s1, "G3", "", false, 0, true},
-      {s1, "H3", "", false, 0, false},          {s1, "B7", "", true, 0, false},
-      {s1, "F7", "#,##0.00", true, 0, false},   {"Summary", "C3", "#,##0.00", false, 0, false},
-      {"Summary", "D3", "0.0%", false, 0, false}, {"Summary", "B5", "", true, 0, false},
+      {s1, "A3", "", false, 0, false},
+      {s1, "B3", "", false, 0, true},
+      {s1, "B5", "", false, 1, true},
+      {s1, "D3", "#,##0.0000", false, 0, false},
+      {s1, "E3", "#,##0.00", false, 0, false},
+      {s1, "F3", "#,##0.00", false, 0, false},
+      {s1, "F4", "#,##0.00", true, 0, false},
+      {s1, "G3", "", false, 0, true},
+      {s1, "H3", "", false, 0, false},
+      {s1, "B7", "", true, 0, false},
+      {s1, "F7", "#,##0.00", true, 0, false},
+      {"Summary", "C3", "#,##0.00", false, 0, false},
+      {"Summary", "D3", "0.0%", false, 0, false},
+      {"Summary", "B5", "", true, 0, false},
       {"Summary", "C5", "#,##0.00", true, 0, false},
   };
   for (const auto& st : styles) {
@@ -188,8 +195,8 @@ TEST_F(BoqWorkbookExportTest, LevelsFollowTheTreeWithinTheBillAndSheetNamesStayA
   add_bill("3", 30);  // same number and name: a sheet of its own
   std::optional<int32_t> parent;
   for (int i = 0; i < 40; ++i) {
-    parent = add_item({.bill = deep, .ref = "3." + std::to_string(i), .qty_s = 10000, .rate_s = 10000,
-                       .parent = parent, .sort = i});
+    parent = add_item(
+        {.bill = deep, .ref = "3." + std::to_string(i), .qty_s = 10000, .rate_s = 10000, .parent = parent, .sort = i});
   }
   add_item({.bill = deep, .ref = "3.empty", .summary = true, .sort = 40});
   add_item({.bill = deep, .ref = "3.foreign", .qty_s = 10000, .rate_s = 10000, .parent = dig, .sort = 41});

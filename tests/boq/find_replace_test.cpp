@@ -2,8 +2,8 @@
 // case-insensitive replacement in text whose lower-case form is longer.
 #include <gtest/gtest.h>
 
-#include "support/boq_structure_fixture.h"
 #include "repo/boq/find_replace.h"
+#include "support/boq_structure_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -49,9 +49,10 @@ class FindReplaceBoq : public StructureFixture {
   }
   Envelope run(const std::string& find, const std::string& replace, const std::vector<std::string>& fields,
                bool match_case = false, std::vector<int32_t> ids = {}, std::optional<int32_t> at = std::nullopt) {
-    JsonIn request = {{"find", find},           {"replace", replace},  {"fields", fields},
-                      {"matchCase", match_case}, {"wholeCell", false}, {"itemIds", ids}};
-    return call("find_replace_boq", {{"projectId", project}, {"version", at.value_or(version())}, {"request", request}});
+    JsonIn request = {{"find", find},       {"replace", replace}, {"fields", fields}, {"matchCase", match_case},
+                      {"wholeCell", false}, {"itemIds", ids}};
+    return call("find_replace_boq",
+                {{"projectId", project}, {"version", at.value_or(version())}, {"request", request}});
   }
   int32_t bill = 0, wall = 0, slab = 0;
 };

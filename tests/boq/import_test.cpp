@@ -19,8 +19,8 @@ struct Row {
 JsonIn rows_json(const std::vector<Row>& rows) {
   JsonIn out = JsonIn::array();
   for (const auto& r : rows) {
-    JsonIn j = {{"ref", r.ref},   {"description", "  " + r.ref}, {"unit", " m "},     {"qty", r.qty},
-                {"rate", "2"},    {"remarks", ""},               {"isSummary", r.summary}, {"isSubItem", r.sub}};
+    JsonIn j = {{"ref", r.ref},  {"description", "  " + r.ref}, {"unit", " m "},     {"qty", r.qty}, {"rate", "2"},
+                {"remarks", ""}, {"isSummary", r.summary},      {"isSubItem", r.sub}};
     if (r.bill) j["billNo"] = *r.bill;
     out.push_back(j);
   }
@@ -37,7 +37,8 @@ class Import : public StructureFixture {
   Envelope save(const std::vector<Row>& rows, const std::vector<std::pair<std::string, std::string>>& bills,
                 int32_t at) {
     JsonIn list = JsonIn::array();
-    for (auto& [no, name] : bills) list.push_back({{"no", no}, {"name", name}, {"items", 0}, {"computed", "0"}, {"stated", "0"}});
+    for (auto& [no, name] : bills)
+      list.push_back({{"no", no}, {"name", name}, {"items", 0}, {"computed", "0"}, {"stated", "0"}});
     JsonIn preview = {{"rows", rows_json(rows)}, {"bills", list}, {"findings", JsonIn::array()}};
     return call("import_boq_preview", {{"projectId", project}, {"version", at}, {"preview", preview}});
   }
@@ -49,10 +50,10 @@ TEST_F(Import, SummaryAndSubItemRowsBuildTheTreeInNewBills) {
   const int32_t before = version();
   auto e = append({{" b2 ", "A", true},
                    {std::nullopt, "A1", false, true},
-                   {"B9", "C", true},                 // another bill: A stays open in B2
-                   {"b2", "A2", true, true},          // a summary sub-item nests deeper
+                   {"B9", "C", true},         // another bill: A stays open in B2
+                   {"b2", "A2", true, true},  // a summary sub-item nests deeper
                    {"b2", "A2a", false, true},
-                   {"B2", "B", false, false},         // closes the open summary
+                   {"B2", "B", false, false},  // closes the open summary
                    {"b9", "C1", false, true},
                    {"B2", "B1", false, true}},
                   b2);
@@ -64,8 +65,7 @@ TEST_F(Import, SummaryAndSubItemRowsBuildTheTreeInNewBills) {
     EXPECT_EQ(parent_ref(id_of(child)), parent) << child;
   }
   EXPECT_EQ(scalar("SELECT no || '|' || name || '|' || sort FROM bills WHERE no = 'B9'"), "B9|Bill B9|1");
-  EXPECT_EQ(scalar("SELECT description || '|' || unit || '|' || qty_s FROM boq_items WHERE ref = 'A'"),
-            "  A|m|10000");
+  EXPECT_EQ(scalar("SELECT description || '|' || unit || '|' || qty_s FROM boq_items WHERE ref = 'A'"), "  A|m|10000");
   EXPECT_EQ(batch_items("paste_rows").size(), 8u);
 }
 

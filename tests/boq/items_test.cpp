@@ -41,10 +41,16 @@ TEST_F(Items, AddingAfterAnItemAndUnderAParent) {
 }
 
 TEST_F(Items, AddingRenumbersEqualSortsByIdAndChecksBeforeWriting) {
-  exec("INSERT INTO boq_items (id, uuid, project_id, bill_id, ref, sort, created_at, updated_at) VALUES "
-       "(8, 'u8', " + std::to_string(project) + ", " + std::to_string(bill) + ", 'i8', 3, 'x', 'x'), "
-       "(5, 'u5', " + std::to_string(project) + ", " + std::to_string(bill) + ", 'i5', 3, 'x', 'x'), "
-       "(2, 'u2', " + std::to_string(project) + ", " + std::to_string(bill) + ", 'i2', 50, 'x', 'x')");
+  exec(
+      "INSERT INTO boq_items (id, uuid, project_id, bill_id, ref, sort, created_at, updated_at) VALUES "
+      "(8, 'u8', " +
+      std::to_string(project) + ", " + std::to_string(bill) +
+      ", 'i8', 3, 'x', 'x'), "
+      "(5, 'u5', " +
+      std::to_string(project) + ", " + std::to_string(bill) +
+      ", 'i5', 3, 'x', 'x'), "
+      "(2, 'u2', " +
+      std::to_string(project) + ", " + std::to_string(bill) + ", 'i2', 50, 'x', 'x')");
   ASSERT_EQ(add(bill, std::nullopt, std::nullopt, "new").kind, Envelope::Kind::Ok);
   EXPECT_EQ(order(bill), (Order{{"i5", 0}, {"i8", 10}, {"i2", 20}, {"new", 30}}));
 
@@ -54,7 +60,7 @@ TEST_F(Items, AddingRenumbersEqualSortsByIdAndChecksBeforeWriting) {
     std::string message;
   };
   const int32_t foreign = add_bill("X", 0, add_project("P-2"));
-  JsonIn bad_qty = {{"billId", bill}, {"ref", ""}, {"description", ""}, {"unit", ""},
+  JsonIn bad_qty = {{"billId", bill}, {"ref", ""},   {"description", ""}, {"unit", ""},
                     {"qty", "ten"},   {"rate", "0"}, {"isSummary", false}};
   const std::vector<Case> cases = {
       {add(foreign, std::nullopt, std::nullopt, "x"), "Bill not found."},
@@ -135,9 +141,9 @@ TEST_F(Items, DeletingTakesEverySubItemOnceAndKeepsSorts) {
   EXPECT_EQ(order(bill), (Order{{"B", 30}}));
   EXPECT_EQ(batch_items("delete_items"), (Refs{"A1", "A", "A11"}));
   EXPECT_EQ(scalar("SELECT COUNT(DISTINCT deleted_at) FROM boq_items WHERE deleted_at IS NOT NULL"), "1");
-  EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE action = 'delete_items'").find("\"rows\":3") !=
-                std::string::npos,
-            true);
+  EXPECT_EQ(
+      scalar("SELECT after FROM audit_events WHERE action = 'delete_items'").find("\"rows\":3") != std::string::npos,
+      true);
 
   const int32_t before = version();
   auto refused = call("delete_boq_items", {{"projectId", project}, {"version", before}, {"ids", {id_of("B"), a}}});
@@ -163,10 +169,10 @@ TEST_F(Items, MovingToAnotherBillAppendsEachSelectionWithItsSubTree) {
   EXPECT_EQ(parent_ref(id_of("A2a")), "A2");
 
   // A sub-item moved on its own leaves its parent.
-  ASSERT_EQ(call("move_boq_items_to_bill",
-                 {{"projectId", project}, {"version", version()}, {"ids", {a2}}, {"billId", bill}})
-                .kind,
-            Envelope::Kind::Ok);
+  ASSERT_EQ(
+      call("move_boq_items_to_bill", {{"projectId", project}, {"version", version()}, {"ids", {a2}}, {"billId", bill}})
+          .kind,
+      Envelope::Kind::Ok);
   EXPECT_EQ(order(bill), (Order{{"A2", 0}, {"A2a", 10}}));
   EXPECT_EQ(parent_ref(a2), "NULL");
   EXPECT_EQ(scalar("SELECT is_summary FROM boq_items WHERE id = ?1", a), "1");

@@ -2,8 +2,8 @@
 // trees, and the command's batch.
 #include <gtest/gtest.h>
 
-#include "support/boq_structure_fixture.h"
 #include "repo/boq/numbering.h"
+#include "support/boq_structure_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(Renumber, WorkedRulesThroughTheBillsRule) {
       {nullptr, {"001", "001.01", "001.02", "001.02.01", "002", "003", "003.01"}},  // rule removed: built-in
   };
   for (const auto& c : cases) {
-    JsonIn input = {{"no", "1"}, {"name", "Bill 1"}, {"kind", "measured"}, {"methodOfMeasurement", ""},
+    JsonIn input = {{"no", "1"},   {"name", "Bill 1"}, {"kind", "measured"}, {"methodOfMeasurement", ""},
                     {"notes", ""}, {"rule", c.rule}};
     ASSERT_EQ(call("update_bill", {{"billId", bill}, {"version", version()}, {"bill", input}}).kind,
               Envelope::Kind::Ok);

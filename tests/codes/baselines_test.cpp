@@ -33,9 +33,28 @@ class Baselines : public CodesFixture {
   void arrange_summary_bill() {
     const int32_t bill = add_bill("A");
     const int32_t summary = add_item({.bill = bill, .ref = "A.1", .summary = true, .sort = 1, .description = "Works"});
-    add_item({.bill = bill, .ref = "A.1.1", .qty_s = 30000, .rate_s = 3350, .parent = summary, .sort = 2, .description = "Part"});
-    add_item({.bill = bill, .ref = "A.1.2", .qty_s = 20000, .rate_s = 10000, .parent = summary, .sort = 3, .description = "Part"});
-    add_item({.bill = bill, .ref = "A.1.3", .qty_s = 10000, .rate_s = 5000, .parent = summary, .sort = 4, .variation = 7, .description = "Extra"});
+    add_item({.bill = bill,
+              .ref = "A.1.1",
+              .qty_s = 30000,
+              .rate_s = 3350,
+              .parent = summary,
+              .sort = 2,
+              .description = "Part"});
+    add_item({.bill = bill,
+              .ref = "A.1.2",
+              .qty_s = 20000,
+              .rate_s = 10000,
+              .parent = summary,
+              .sort = 3,
+              .description = "Part"});
+    add_item({.bill = bill,
+              .ref = "A.1.3",
+              .qty_s = 10000,
+              .rate_s = 5000,
+              .parent = summary,
+              .sort = 4,
+              .variation = 7,
+              .description = "Extra"});
   }
 };
 
@@ -117,10 +136,14 @@ TEST_F(Baselines, ComparisonGivesOneRowPerDifference) {
   const int32_t two = add_bill("2", 2);
   add_item({.bill = one, .ref = "1.0", .summary = true, .description = "Heading"});
   add_item({.bill = one, .ref = "1.1", .qty_s = 10000, .rate_s = 10000, .sort = 1, .description = "Same"});
-  const int32_t qty = add_item({.bill = one, .ref = "1.2", .qty_s = 100000, .rate_s = 50000, .sort = 2, .description = "Blockwork"});
-  const int32_t renamed = add_item({.bill = one, .ref = "1.3", .qty_s = 20000, .rate_s = 10000, .sort = 3, .description = "Concrete"});
-  const int32_t gone = add_item({.bill = one, .ref = "1.4", .qty_s = -2500, .rate_s = 10000, .sort = 4, .description = "Credit"});
-  const int32_t moved = add_item({.bill = one, .ref = "1.5", .qty_s = 10000, .rate_s = 10000, .sort = 5, .description = "Moved"});
+  const int32_t qty =
+      add_item({.bill = one, .ref = "1.2", .qty_s = 100000, .rate_s = 50000, .sort = 2, .description = "Blockwork"});
+  const int32_t renamed =
+      add_item({.bill = one, .ref = "1.3", .qty_s = 20000, .rate_s = 10000, .sort = 3, .description = "Concrete"});
+  const int32_t gone =
+      add_item({.bill = one, .ref = "1.4", .qty_s = -2500, .rate_s = 10000, .sort = 4, .description = "Credit"});
+  const int32_t moved =
+      add_item({.bill = one, .ref = "1.5", .qty_s = 10000, .rate_s = 10000, .sort = 5, .description = "Moved"});
   const int32_t baseline = take("Contract");
 
   exec("UPDATE boq_items SET qty_s = 120000 WHERE id = " + std::to_string(qty));

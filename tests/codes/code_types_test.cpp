@@ -86,8 +86,8 @@ TEST_F(CodeTypes, DuplicateCodesIgnoreAsciiCaseAmongLiveValuesOfOneType) {
   EXPECT_EQ(scalar("SELECT description FROM code_values WHERE id = ?1", again.value.get<int32_t>()), "Ground floor");
 
   // An update is not tested for duplicates.
-  EXPECT_TRUE(is_ok(call("update_code_value", {{"valueId", again.value.get<int32_t>()}, {"code", "\u00e9"},
-                                               {"description", ""}})));
+  EXPECT_TRUE(is_ok(
+      call("update_code_value", {{"valueId", again.value.get<int32_t>()}, {"code", "\u00e9"}, {"description", ""}})));
   EXPECT_EQ(message_of(add_value(zone, " ")), "Code is required (120 characters at most).");
 }
 
@@ -99,8 +99,8 @@ TEST_F(CodeTypes, ListHoldsWorkspaceTypesFirstThenTheProjectsInByteOrder) {
   const int32_t deleted = add_type(project, "Gone");
   ASSERT_TRUE(is_ok(call("delete_code_type", {{"typeId", deleted}})));
   const int32_t parent = value_id(mine_upper, "B");
-  ASSERT_TRUE(is_ok(call("add_code_value",
-                         {{"typeId", mine_upper}, {"parentId", parent}, {"code", "A"}, {"description", "d"}})));
+  ASSERT_TRUE(is_ok(
+      call("add_code_value", {{"typeId", mine_upper}, {"parentId", parent}, {"code", "A"}, {"description", "d"}})));
 
   Json types = list(project);
   ASSERT_EQ(types.size(), 3u);
@@ -159,7 +159,7 @@ TEST_F(CodeTypes, ADeletionThatCannotFinishLeavesTypeValueAndAssignmentsInPlace)
 }
 
 TEST_F(CodeTypes, AccessFollowsTheWindowAndTheTypesProject) {
-  const int32_t reader = add_user("payment", "payment");      // boq write, no codes
+  const int32_t reader = add_user("payment", "payment");  // boq write, no codes
   const int32_t viewer = add_user("viewer", "estimator", "viewer");
   const int32_t outsider = add_user("estimator", "estimator");  // codes write, no membership
   add_member(project, reader);

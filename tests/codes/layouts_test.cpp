@@ -10,8 +10,8 @@ namespace {
 class Layouts : public CodesFixture {
  protected:
   static JsonIn layout(const std::string& name, bool shared, std::optional<int32_t> id = std::nullopt) {
-    JsonIn l = {{"name", name},     {"window", "boq"}, {"shared", shared},
-                {"columns", "{}"},  {"sort", "[]"},    {"filters", "{}"}};
+    JsonIn l = {{"name", name},    {"window", "boq"}, {"shared", shared},
+                {"columns", "{}"}, {"sort", "[]"},    {"filters", "{}"}};
     if (id) l["id"] = *id;
     return l;
   }
@@ -49,8 +49,8 @@ TEST_F(Layouts, PersonalLayoutsFollowTheUserSharedOnesStayInTheirProject) {
   const int32_t other = add_user("viewer", "estimator", "viewer");
   add_member(project, other);
   const int32_t mine = save(project, layout("mine", false)).value.get<int32_t>();
-  const int32_t team = as_user(other, "save_layout", {{"projectId", project}, {"layout", layout("Team", true)}})
-                           .value.get<int32_t>();
+  const int32_t team =
+      as_user(other, "save_layout", {{"projectId", project}, {"layout", layout("Team", true)}}).value.get<int32_t>();
 
   EXPECT_EQ(names(admin, project), (std::vector<std::string>{"Team*", "mine"}));
   EXPECT_EQ(names(admin, other_project), (std::vector<std::string>{"mine"}));

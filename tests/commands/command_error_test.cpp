@@ -30,8 +30,7 @@ TEST(CommandError, TextOfSessionAndWorkspaceErrorsIsFixed) {
 
 TEST(CommandError, ScaledOverflowNamesTheDecimal) {
   auto d = *parse_decimal("123456789012345678.123");
-  EXPECT_EQ(scaled_overflow_error(d).message,
-            "value 123456789012345678.123 does not fit in a 64-bit scaled integer");
+  EXPECT_EQ(scaled_overflow_error(d).message, "value 123456789012345678.123 does not fit in a 64-bit scaled integer");
   EXPECT_EQ(scaled_overflow_error(d).kind, ErrorKind::Invalid);
 }
 
@@ -75,8 +74,10 @@ TEST_F(SqlConversion, ConstraintFailuresMapByKindAndColumn) {
   for (const auto& c : cases) {
     auto e = fail(c.sql);
     EXPECT_EQ(e.kind, c.kind) << c.sql;
-    if (c.message) EXPECT_EQ(e.message, c.message) << c.sql;
-    else EXPECT_EQ(e.message.find("UNIQUE"), std::string::npos) << e.message;
+    if (c.message)
+      EXPECT_EQ(e.message, c.message) << c.sql;
+    else
+      EXPECT_EQ(e.message.find("UNIQUE"), std::string::npos) << e.message;
   }
 }
 

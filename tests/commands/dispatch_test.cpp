@@ -80,8 +80,7 @@ TEST(Dispatch, OptionalNullBehavesAsMissing) {
 
 TEST(Dispatch, GateChecksTheSessionBeforeTheWorkspace) {
   AppState s;
-  EXPECT_EQ(call(s, "get_eps_tree").to_json().dump(),
-            R"({"error":{"kind":"notLoggedIn","message":"Please log in."}})");
+  EXPECT_EQ(call(s, "get_eps_tree").to_json().dump(), R"({"error":{"kind":"notLoggedIn","message":"Please log in."}})");
   start_session(s, 1);
   EXPECT_EQ(call(s, "get_eps_tree").to_json().dump(),
             R"({"error":{"kind":"noWorkspace","message":"No workspace is open."}})");
@@ -105,7 +104,7 @@ TEST(Dispatch, LockWithNobodySignedInChangesNothing) {
 TEST(Dispatch, UnbuiltBodiesSayTheyAreNotAvailable) {
   AppState s;
   auto e = call(s, "download_takeover_template", R"({"path":"/tmp/x.xlsx"})");
-  if (find_command("download_takeover_template")->body) GTEST_SKIP() << "built since";
+  if (find_command("download_takeover_template")->run) GTEST_SKIP() << "built since";
   EXPECT_EQ(e.to_json().dump(), R"({"error":{"kind":"database","message":"This command is not available yet."}})");
 }
 

@@ -93,7 +93,8 @@ TEST(WorkbookRoundTrip, OurReaderSeesWhatTheHelpersWrote) {
   EXPECT_EQ(*sheet->formulas.at_sheet(4, 4), "ROUND(C5*D5,2)");
 
   RowCursor rows{&v, 2};
-  EXPECT_EQ(next_row_texts(rows), (std::vector<std::string>{"A-001", "Excavation\nin rock", "1234.5678", "12.5", "15432.1"}));
+  EXPECT_EQ(next_row_texts(rows),
+            (std::vector<std::string>{"A-001", "Excavation\nin rock", "1234.5678", "12.5", "15432.1"}));
 
   auto links = read_xlsx_hyperlinks(file);
   ASSERT_EQ(links.count("Bill 1- Site-works"), 1u);
@@ -167,9 +168,11 @@ TEST(WorkbookRoundTrip, AnIndependentReaderAgrees) {
   EXPECT_EQ(out["fitToWidth"], 1);
   EXPECT_EQ(out["fitToHeight"], 0);
   EXPECT_EQ(out["title"], "Bill of quantities\nPhase 1");
-  EXPECT_EQ(out["titleFont"], (nlohmann::json{{"name", "Arial"}, {"size", 14.0}, {"bold", true}, {"color", "FF4B5832"}}));
+  EXPECT_EQ(out["titleFont"],
+            (nlohmann::json{{"name", "Arial"}, {"size", 14.0}, {"bold", true}, {"color", "FF4B5832"}}));
   EXPECT_EQ(out["heading"], "Description");
-  EXPECT_EQ(out["headingFont"], (nlohmann::json{{"name", "Arial"}, {"size", 10.0}, {"bold", true}, {"color", "FFFFFFFF"}}));
+  EXPECT_EQ(out["headingFont"],
+            (nlohmann::json{{"name", "Arial"}, {"size", 10.0}, {"bold", true}, {"color", "FFFFFFFF"}}));
   EXPECT_EQ(out["headingFill"], "FF4B5832");
   EXPECT_EQ(out["headingFillType"], "solid");
   EXPECT_EQ(out["headingWrap"], true);

@@ -30,7 +30,8 @@ TEST(ExportSelfCheck, FinishesWithItsThreeReportsAndLeavesNothing) {
       },
       dir.path());
   EXPECT_EQ(outcome.kind, SelfCheckOutcome::Kind::Finished) << outcome.error;
-  EXPECT_EQ(reports, (std::vector<Report>{{20, "Writing workbook"}, {60, "Checking workbook"}, {90, "Workbook is valid"}}));
+  EXPECT_EQ(reports,
+            (std::vector<Report>{{20, "Writing workbook"}, {60, "Checking workbook"}, {90, "Workbook is valid"}}));
   EXPECT_TRUE(folder_is_empty(dir.path()));
 }
 
@@ -98,7 +99,8 @@ wb = openpyxl.load_workbook(sys.argv[1], data_only=True)
 ws = wb.worksheets[0]
 print(json.dumps({"name": ws.title, "amounts": [ws.cell(row=r, column=5).value for r in range(3, 8)],
                   "done": [ws.cell(row=r, column=7).value for r in range(3, 7)]}))
-)PY", file);
+)PY",
+                                   file);
   ASSERT_TRUE(out.is_object());
   EXPECT_EQ(out["name"], "Self-check- BOQ - values");
   EXPECT_EQ(out["amounts"], nlohmann::json::array({50000, 360000, 57424.17, 2.68, 467426.85}));
@@ -120,11 +122,12 @@ TEST(ExportSelfCheck, ProblemsInFilesThatAreNotRight) {
   auto cell = [](const char* ref, const std::string& text) {
     return std::string("<row><c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
   };
-  testing::write_zip(dir / "data.xlsx", testing::xlsx_members({{"Data", cell("A1", "ok")},
-                                                               {"Data", cell("B2", "tab\there")},
-                                                               {"DATA", cell("C3", "cr_x000D_") + cell("C4", "nel\u0085")},
-                                                               {"Long name that is well over thirty-one", ""},
-                                                               {"Bad:name", ""}}));
+  testing::write_zip(dir / "data.xlsx",
+                     testing::xlsx_members({{"Data", cell("A1", "ok")},
+                                            {"Data", cell("B2", "tab\there")},
+                                            {"DATA", cell("C3", "cr_x000D_") + cell("C4", "nel\u0085")},
+                                            {"Long name that is well over thirty-one", ""},
+                                            {"Bad:name", ""}}));
   problems = check_written_workbook(dir / "data.xlsx");
   EXPECT_EQ(problems, (std::vector<std::string>{
                           "duplicate sheet name: Data",

@@ -2,8 +2,8 @@
 // widths, A1 references, cleaning, errors and reading rows back as texts.
 #include "export/xlsx.h"
 
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <cmath>
 #include <limits>
@@ -64,9 +64,19 @@ TEST(UniqueSheetName, EveryNameItGivesIsAcceptedByTheWriter) {
   ScratchDir dir;
   XlsxWorkbook wb = new_workbook(dir / "names.xlsx");
   std::set<std::string> used;
-  const char* asked[] = {"Data", "DATA", "data", "Bill 1: Site/works", "'''", "", "[x]",
-                         "x'''''''''''''''''''''''''''''''''y", "Summary", "summary",
-                         "\u00c4rger", "\u00e4rger", "History of works"};
+  const char* asked[] = {"Data",
+                         "DATA",
+                         "data",
+                         "Bill 1: Site/works",
+                         "'''",
+                         "",
+                         "[x]",
+                         "x'''''''''''''''''''''''''''''''''y",
+                         "Summary",
+                         "summary",
+                         "\u00c4rger",
+                         "\u00e4rger",
+                         "History of works"};
   for (const char* text : asked) {
     lxw_error e = LXW_NO_ERROR;
     std::string name = unique_sheet_name(text, used);
@@ -84,8 +94,8 @@ TEST(LongestLineChars, EstimatesTheWidestLine) {
       {"abc", 5.3},
       {"ab\ncdef", 6.4},
       {std::string(100, 'x'), 112},
-      {"abc\n", 5.3},             // a trailing line feed adds an empty line
-      {"\r\r\r", 5.3},            // a carriage return is an ordinary character
+      {"abc\n", 5.3},                           // a trailing line feed adds an empty line
+      {"\r\r\r", 5.3},                          // a carriage return is an ordinary character
       {"\u0623\u0639\u0645\u0627\u0644", 7.5},  // characters, not bytes
   };
   for (const auto& [text, width] : cases) EXPECT_DOUBLE_EQ(longest_line_chars(text), width) << text;
@@ -121,8 +131,7 @@ TEST(CleanCellText, EscapesLiteralCharacterEscapes) {
 TEST(WorkbookWriteError, UsesTheLibrarysText) {
   CommandError e = workbook_write_error(LXW_ERROR_SHEETNAME_ALREADY_USED);
   EXPECT_EQ(e.kind, ErrorKind::Database);
-  EXPECT_EQ(e.message, std::string("Could not write the workbook: ") +
-                           lxw_strerror(LXW_ERROR_SHEETNAME_ALREADY_USED));
+  EXPECT_EQ(e.message, std::string("Could not write the workbook: ") + lxw_strerror(LXW_ERROR_SHEETNAME_ALREADY_USED));
 }
 
 // Column widths as the written sheet stores them.
@@ -151,8 +160,7 @@ TEST(SheetWriter, TracksWidthsAndCapsThemWhenApplied) {
   lxw_worksheet* ws = add_worksheet(wb, "Widths", e);
   ASSERT_NE(ws, nullptr);
   SheetWriter sheet;
-  ASSERT_EQ(begin_sheet(ws, f, "A title far longer than any column would be wide",
-                        {"Qty", "Done\nquantity"}, sheet),
+  ASSERT_EQ(begin_sheet(ws, f, "A title far longer than any column would be wide", {"Qty", "Done\nquantity"}, sheet),
             LXW_NO_ERROR);
   ASSERT_EQ(sheet.widths.size(), 2u);
   EXPECT_DOUBLE_EQ(sheet.widths[0], 8);     // 5.3 is below the start width
@@ -164,8 +172,7 @@ TEST(SheetWriter, TracksWidthsAndCapsThemWhenApplied) {
 
   ASSERT_EQ(write_number_cell(sheet, 2, 2, Decimal::from_scaled(123456789, 2), f.money_format), LXW_NO_ERROR);
   EXPECT_DOUBLE_EQ(sheet.widths[2], 10 * 1.1 + 2 + 3);  // "1234567.89"
-  ASSERT_EQ(write_formula_cell(sheet, 3, 3, "=C3*2", Decimal::from_scaled(-125, 1), f.money_format),
-            LXW_NO_ERROR);
+  ASSERT_EQ(write_formula_cell(sheet, 3, 3, "=C3*2", Decimal::from_scaled(-125, 1), f.money_format), LXW_NO_ERROR);
   EXPECT_DOUBLE_EQ(sheet.widths[3], 5 * 1.1 + 2 + 3);  // "-12.5"
   ASSERT_EQ(write_text_cell(sheet, 4, 4, std::string(100, 'w')), LXW_NO_ERROR);
   EXPECT_DOUBLE_EQ(sheet.widths[4], 112);
@@ -233,7 +240,7 @@ TEST(SheetWriter, WriterErrorsComeBackUnchanged) {
   EXPECT_EQ(begin_sheet(ws, f, std::string(40000, 't'), {"A"}, sheet), LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
   ASSERT_EQ(begin_sheet(ws, f, "Title", {"A"}, sheet), LXW_NO_ERROR);
   EXPECT_EQ(write_text_cell(sheet, LXW_ROW_MAX, 0, "x"), LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-  EXPECT_EQ(sheet.widths.size(), 1u);  // a failed write changes no width
+  EXPECT_EQ(sheet.widths.size(), 1u);                  // a failed write changes no width
   EXPECT_EQ(add_worksheet(wb, "errors", e), nullptr);  // the name is taken, whatever its case
   EXPECT_EQ(e, LXW_ERROR_SHEETNAME_ALREADY_USED);
   EXPECT_EQ(add_worksheet(wb, "a:b", e), nullptr);

@@ -15,8 +15,7 @@ namespace {
 
 using testing::ScratchDir;
 
-CellRange text_rows(const std::vector<std::vector<std::string>>& rows, uint32_t first_row = 0,
-                    uint32_t first_col = 0) {
+CellRange text_rows(const std::vector<std::vector<std::string>>& rows, uint32_t first_row = 0, uint32_t first_col = 0) {
   std::vector<CellRange::Placed> cells;
   for (uint32_t r = 0; r < rows.size(); ++r) {
     for (uint32_t c = 0; c < rows[r].size(); ++c) {
@@ -35,11 +34,14 @@ TEST(FindBoqHeaderRow, RolesFromTheWordsOfOneRow) {
   };
   const Case cases[] = {
       {{"Item", "Description", "Unit", "Qty", "Rate", "Amount"},
-       Cols{{BoqRole::Ref, 0}, {BoqRole::Description, 1}, {BoqRole::Unit, 2}, {BoqRole::Qty, 3},
-            {BoqRole::Rate, 4}, {BoqRole::Amount, 5}}},
+       Cols{{BoqRole::Ref, 0},
+            {BoqRole::Description, 1},
+            {BoqRole::Unit, 2},
+            {BoqRole::Qty, 3},
+            {BoqRole::Rate, 4},
+            {BoqRole::Amount, 5}}},
       {{"No.", "Item", "Description"}, std::nullopt},
-      {{"No.", "Item", "Description", "Unit"},
-       Cols{{BoqRole::Ref, 0}, {BoqRole::Description, 2}, {BoqRole::Unit, 3}}},
+      {{"No.", "Item", "Description", "Unit"}, Cols{{BoqRole::Ref, 0}, {BoqRole::Description, 2}, {BoqRole::Unit, 3}}},
       {{"Description", "Qty"}, std::nullopt},
       {{"Description", "Qty", "Corvane item key (do not edit)"},
        Cols{{BoqRole::Description, 0}, {BoqRole::Qty, 1}, {BoqRole::Key, 2}}},
@@ -104,7 +106,7 @@ TEST(CellToText, EveryKindOfValue) {
       {num(2.50), "2.5"},
       {num(3.0), "3"},
       {num(1.0 / 3), "0.333333"},
-      {num(0.0000005), "0"},    // a tie goes to the even digit
+      {num(0.0000005), "0"},  // a tie goes to the even digit
       {num(0.0000015), "0.000002"},
       {num(std::numeric_limits<double>::infinity()), "0"},
       {num(std::nan("")), "0"},
@@ -174,8 +176,8 @@ json preview_json(const std::filesystem::path& file) {
 
 json import_row(const char* bill, const char* ref, const char* description, const char* unit, const char* qty,
                 const char* rate, const char* remarks, bool sub_item, bool summary) {
-  return {{"billNo", bill}, {"ref", ref}, {"description", description}, {"unit", unit}, {"qty", qty},
-          {"rate", rate},   {"remarks", remarks}, {"isSubItem", sub_item}, {"isSummary", summary}};
+  return {{"billNo", bill}, {"ref", ref},         {"description", description}, {"unit", unit},        {"qty", qty},
+          {"rate", rate},   {"remarks", remarks}, {"isSubItem", sub_item},      {"isSummary", summary}};
 }
 
 TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
@@ -227,13 +229,17 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
         {{"no", "3"}, {"name", "Bill 3"}, {"items", 2}, {"computed", "10.00"}, {"stated", "0.00"}},
         {{"no", "4"}, {"name", "Bill 4"}, {"items", 0}, {"computed", "0.00"}, {"stated", "0.00"}}}},
       {"findings",
-       {{{"severity", "warning"}, {"area", "Bill 2 - Earthworks row 8"},
+       {{{"severity", "warning"},
+         {"area", "Bill 2 - Earthworks row 8"},
          {"text", "Quantity or rate is not a number (\"approx.\", \"10\"); imported as 0."},
          {"fix", "Correct the value in the BOQ after import."}},
-        {{"severity", "warning"}, {"area", "Bill 2 - Earthworks"},
+        {{"severity", "warning"},
+         {"area", "Bill 2 - Earthworks"},
          {"text", "Qty \u00d7 rate gives 3751.00 but the amount column totals 3761.00."},
          {"fix", "Check rounding or lump-sum lines in the source BOQ."}},
-        {{"severity", "info"}, {"area", "Notes"}, {"text", "No BOQ header row found; sheet skipped."},
+        {{"severity", "info"},
+         {"area", "Notes"},
+         {"text", "No BOQ header row found; sheet skipped."},
          {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}}}},
   };
   EXPECT_EQ(preview_json(file), expected);
@@ -242,9 +248,15 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
 TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
   ScratchDir dir;
   const auto file = dir / "names.xlsx";
-  const std::pair<const char*, const char*> names[] = {
-      {"Bill 3", "3"},       {"Bill3", "3"}, {"Bill No. 2 - Earthworks", "No."}, {"Preliminaries", "Preliminaries"},
-      {"Bills", "s"},        {"Bill", "Bill"}, {"BILL 4", "BILL"}, {"Bill 1 (cont)", "1"}, {"BillBill 5", "5"}};
+  const std::pair<const char*, const char*> names[] = {{"Bill 3", "3"},
+                                                       {"Bill3", "3"},
+                                                       {"Bill No. 2 - Earthworks", "No."},
+                                                       {"Preliminaries", "Preliminaries"},
+                                                       {"Bills", "s"},
+                                                       {"Bill", "Bill"},
+                                                       {"BILL 4", "BILL"},
+                                                       {"Bill 1 (cont)", "1"},
+                                                       {"BillBill 5", "5"}};
   {
     Writer w(file);
     for (const auto& [name, no] : names) {
@@ -272,8 +284,11 @@ TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {
     std::optional<double> amount;  // nothing: no amount column
     bool warned;
   };
-  const Case cases[] = {{"Close", 1000.40, false}, {"Off", 1001.01, true}, {"Exactly one", 1001.0, false},
-                        {"Below", 998.5, true},    {"No amount", std::nullopt, false}};
+  const Case cases[] = {{"Close", 1000.40, false},
+                        {"Off", 1001.01, true},
+                        {"Exactly one", 1001.0, false},
+                        {"Below", 998.5, true},
+                        {"No amount", std::nullopt, false}};
   {
     Writer w(file);
     for (const Case& c : cases) {
@@ -327,16 +342,20 @@ TEST(ReadBoqWorkbook, ACellLinkWinsOverAHyperlinkFormula) {
   const auto file = dir / "both.xlsx";
   const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   testing::write_zip(
-      file, testing::xlsx_members(
-                {{"Bill 7",
-                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
-                  "<c r=\"C1\" t=\"inlineStr\"><is><t>Links</t></is></c></row>"
-                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Doors</t></is></c>"
-                  "<c r=\"C2\" t=\"str\"><f>HYPERLINK(\"formula.pdf\",\"F\")</f><v>F</v></c></row>",
-                  "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
-                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "/hyperlink\" Target=\"cell.pdf\" TargetMode=\"External\"/>"
-                  "</Relationships>"}}));
+      file,
+      testing::xlsx_members({{"Bill 7",
+                              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ref</t></is></c><c r=\"B1\" "
+                              "t=\"inlineStr\"><is><t>Description</t></is></c>"
+                              "<c r=\"C1\" t=\"inlineStr\"><is><t>Links</t></is></c></row>"
+                              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1</t></is></c><c r=\"B2\" "
+                              "t=\"inlineStr\"><is><t>Doors</t></is></c>"
+                              "<c r=\"C2\" t=\"str\"><f>HYPERLINK(\"formula.pdf\",\"F\")</f><v>F</v></c></row>",
+                              "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
+                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"" +
+                                  rel_ns +
+                                  "/hyperlink\" Target=\"cell.pdf\" TargetMode=\"External\"/>"
+                                  "</Relationships>"}}));
   auto preview = read_boq_workbook(file);
   ASSERT_TRUE(preview) << preview.error().message;
   ASSERT_EQ(preview->rows.size(), 1u);
@@ -369,8 +388,12 @@ TEST(ReadBoqWorkbook, OpenDocumentAndLegacyWorkbooks) {
 
   const auto xls = dir / "boq.xls";
   testing::write_xls(xls, "Bill 6",
-                     {{0, 0, std::string("Item")}, {0, 1, std::string("Description")}, {0, 2, std::string("Rate")},
-                      {1, 0, std::string("6.1")}, {1, 1, std::string("Paint")}, {1, 2, 7.5}});
+                     {{0, 0, std::string("Item")},
+                      {0, 1, std::string("Description")},
+                      {0, 2, std::string("Rate")},
+                      {1, 0, std::string("6.1")},
+                      {1, 1, std::string("Paint")},
+                      {1, 2, 7.5}});
   auto from_xls = read_boq_workbook(xls);
   ASSERT_TRUE(from_xls) << from_xls.error().message;
   ASSERT_EQ(from_xls->rows.size(), 1u);
@@ -385,9 +408,10 @@ TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   p.rows.push_back({});
   p.rows[0].reference = "1";
   p.findings.push_back({"warn", "A", "t", "f"});
-  EXPECT_EQ(write_import_preview_json(p),
-            R"({"rows":[{"billNo":null,"ref":"1","description":"","unit":"","qty":"","rate":"","remarks":"",)"
-            R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
+  EXPECT_EQ(
+      write_import_preview_json(p),
+      R"({"rows":[{"billNo":null,"ref":"1","description":"","unit":"","qty":"","rate":"","remarks":"",)"
+      R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
   Json takeover = {{"certificates", 1}};
   write_findings_json(takeover, p.findings);
   EXPECT_EQ(takeover.dump(), R"({"certificates":1,"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
@@ -400,8 +424,10 @@ TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   EXPECT_EQ(write_import_preview_json(back), write_import_preview_json(p));
   ImportBill bill;
   EXPECT_TRUE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":3.0,"computed":"","stated":""})"), bill));
-  EXPECT_TRUE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":2147483648,"computed":"","stated":""})"), bill));
-  EXPECT_FALSE(read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":-1,"computed":"","stated":"","x":0})"), bill));
+  EXPECT_TRUE(
+      read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":2147483648,"computed":"","stated":""})"), bill));
+  EXPECT_FALSE(
+      read_json_value(JsonIn::parse(R"({"no":"1","name":"n","items":-1,"computed":"","stated":"","x":0})"), bill));
   ImportFinding finding;
   EXPECT_EQ(read_json_value(JsonIn::parse(R"({"severity":"warning","area":"","text":""})"), finding),
             "missing field `fix`");

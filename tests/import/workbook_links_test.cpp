@@ -16,14 +16,13 @@ TEST(ParseCellRef, A1ReferencesOnly) {
     const char* text;
     std::optional<CellPosition> pos;
   };
-  for (const Case& c : {Case{"A1", CellPosition{0, 0}}, Case{"$C$12", CellPosition{11, 2}},
-                        Case{"ab3", CellPosition{2, 27}}, Case{"A+5", CellPosition{4, 0}},
-                        Case{"XFD1048576", CellPosition{1048575, 16383}}, Case{"A01", CellPosition{0, 0}},
-                        Case{"A0", std::nullopt}, Case{"12", std::nullopt}, Case{"A", std::nullopt},
-                        Case{"A1B", std::nullopt}, Case{"A-1", std::nullopt}, Case{"", std::nullopt},
-                        Case{"A+", std::nullopt}, Case{"A4294967296", std::nullopt},
-                        Case{"A4294967295", CellPosition{4294967294u, 0}},
-                        Case{"ZZZZZZZZ1", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"A1", CellPosition{0, 0}}, Case{"$C$12", CellPosition{11, 2}}, Case{"ab3", CellPosition{2, 27}},
+        Case{"A+5", CellPosition{4, 0}}, Case{"XFD1048576", CellPosition{1048575, 16383}},
+        Case{"A01", CellPosition{0, 0}}, Case{"A0", std::nullopt}, Case{"12", std::nullopt}, Case{"A", std::nullopt},
+        Case{"A1B", std::nullopt}, Case{"A-1", std::nullopt}, Case{"", std::nullopt}, Case{"A+", std::nullopt},
+        Case{"A4294967296", std::nullopt}, Case{"A4294967295", CellPosition{4294967294u, 0}},
+        Case{"ZZZZZZZZ1", std::nullopt}}) {
     EXPECT_EQ(parse_cell_ref(c.text), c.pos) << c.text;
   }
 }
@@ -47,17 +46,22 @@ TEST(ReadXlsxHyperlinks, LinksBySheetAndCell) {
   const auto file = dir / "links.xlsx";
   const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   testing::XlsxSheet first{
-      "Bill 1",
-      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+      "Bill 1", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
       "<hyperlinks><hyperlink ref=\"B2:C4\" r:id=\"rId1\"/><hyperlink ref=\"A1\" location=\"Summary!A1\"/>"
       "<hyperlink ref=\"D5\" r:id=\"rIdMissing\" location=\"Other!B2\"/><hyperlink ref=\"E6\" r:id=\"rId2\"/>"
       "<hyperlink ref=\"E6\" r:id=\"rId3\"/><hyperlink ref=\"zz\" location=\"x\"/>"
       "<hyperlink location=\"no ref\"/><hyperlink ref=\"F7\" r:id=\"rIdMissing\"/></hyperlinks>",
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "/hyperlink\" Target=\"https://example.com/a?x=1&amp;y=2\" TargetMode=\"External\"/>"
-      "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "/hyperlink\" Target=\"D-100.pdf\" TargetMode=\"External\"/>"
-      "<Relationship Id=\"rId3\" Type=\"" + rel_ns + "/hyperlink\" Target=\"D-101.pdf\" TargetMode=\"External\"/>"
-      "</Relationships>"};
+      "<Relationship Id=\"rId1\" Type=\"" +
+          rel_ns +
+          "/hyperlink\" Target=\"https://example.com/a?x=1&amp;y=2\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId2\" Type=\"" +
+          rel_ns +
+          "/hyperlink\" Target=\"D-100.pdf\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId3\" Type=\"" +
+          rel_ns +
+          "/hyperlink\" Target=\"D-101.pdf\" TargetMode=\"External\"/>"
+          "</Relationships>"};
   testing::XlsxSheet plain{"No links", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"};
   testing::XlsxSheet lost{"Lost", ""};
   auto members = testing::xlsx_members({first, plain, lost});

@@ -19,11 +19,11 @@ TEST(WorkbookFormat, ChosenByTheExactExtension) {
     const char* name;
     std::optional<WorkbookFormat> format;
   };
-  for (const Case& c : {Case{"a.xls", WorkbookFormat::Xls}, Case{"a.xla", WorkbookFormat::Xls},
-                        Case{"a.xlsx", WorkbookFormat::Xlsx}, Case{"a.xlsm", WorkbookFormat::Xlsx},
-                        Case{"a.xlam", WorkbookFormat::Xlsx}, Case{"a.xlsb", WorkbookFormat::Xlsb},
-                        Case{"a.ods", WorkbookFormat::Ods}, Case{"boq.XLSX", std::nullopt},
-                        Case{"boq", std::nullopt}, Case{"boq.csv", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"a.xls", WorkbookFormat::Xls}, Case{"a.xla", WorkbookFormat::Xls}, Case{"a.xlsx", WorkbookFormat::Xlsx},
+        Case{"a.xlsm", WorkbookFormat::Xlsx}, Case{"a.xlam", WorkbookFormat::Xlsx},
+        Case{"a.xlsb", WorkbookFormat::Xlsb}, Case{"a.ods", WorkbookFormat::Ods}, Case{"boq.XLSX", std::nullopt},
+        Case{"boq", std::nullopt}, Case{"boq.csv", std::nullopt}}) {
     EXPECT_EQ(workbook_format_for(c.name), c.format) << c.name;
   }
   auto unknown = WorkbookReader::open("boq.XLSX");
@@ -120,8 +120,9 @@ TEST(XlsxReader, CellsWithoutReferencesPrefixesAndThe1904System) {
   // The second sheet uses a namespace prefix on every element.
   for (auto& [name, text] : members) {
     if (name == "xl/worksheets/sheet2.xml") {
-      text = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-             "<x:sheetData><x:row r=\"3\"><x:c r=\"B3\"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+      text =
+          "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<x:sheetData><x:row r=\"3\"><x:c r=\"B3\"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>";
     }
   }
   testing::write_zip(file, members);
@@ -206,14 +207,15 @@ TEST(XlsxReader, EntitiesAreNeverExpandedOrFetched) {
   auto members = testing::xlsx_members({{"S", ""}});
   for (auto& [name, text] : members) {
     if (name != "xl/worksheets/sheet1.xml") continue;
-    text = "<?xml version=\"1.0\"?><!DOCTYPE worksheet ["
-           "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-           "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-           "<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c>"
-           "<c r=\"B1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
+    text =
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet ["
+        "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
   }
   testing::write_zip(file, members);
   auto r = WorkbookReader::open(file);
@@ -238,7 +240,7 @@ TEST(ZipArchive, MemberAndArchiveLimitsHold) {
   EXPECT_EQ(zip->read("small")->size(), 1000u);
   EXPECT_FALSE(zip->read("big", &error));  // above the member limit
   EXPECT_EQ(error, "member is too large to read");
-  EXPECT_TRUE(zip->read("second"));        // 2500 read so far
+  EXPECT_TRUE(zip->read("second"));          // 2500 read so far
   EXPECT_FALSE(zip->read("third", &error));  // 4200 would pass 4096 in all
   EXPECT_FALSE(zip->read("absent", &error));
   EXPECT_EQ(error, "missing member absent");
@@ -250,10 +252,12 @@ TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
   const std::string tables =
       "<table:table table:name=\"Bill 1\">"
       "<table:table-column table:number-columns-repeated=\"4\"/>"
-      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"6\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+      "table:number-columns-repeated=\"6\"/></table:table-row>"
       "<table:table-header-rows><table:table-row><table:table-cell/>"
       "<table:table-cell office:value-type=\"string\"><text:p>Item</text:p></table:table-cell>"
-      "<table:table-cell office:value-type=\"string\"><text:p>Two<text:s text:c=\"2\"/>spaces</text:p><text:p>and <text:span>a span</text:span></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>Two<text:s text:c=\"2\"/>spaces</text:p><text:p>and "
+      "<text:span>a span</text:span></text:p></table:table-cell>"
       "</table:table-row></table:table-header-rows>"
       "<table:table-row>"
       "<table:table-cell office:value-type=\"float\" office:value=\"12.5\"><text:p>12.50</text:p></table:table-cell>"
@@ -264,14 +268,18 @@ TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
       "</table:table-row>"
       "<table:table-row>"
       "<table:table-cell office:value-type=\"time\" office:time-value=\"PT12H30M00S\"/>"
-      "<table:table-cell table:formula=\"of:=HYPERLINK(&quot;a.pdf&quot;;&quot;A&quot;)\" office:value-type=\"string\" office:string-value=\"A\"><text:p>A</text:p></table:table-cell>"
+      "<table:table-cell table:formula=\"of:=HYPERLINK(&quot;a.pdf&quot;;&quot;A&quot;)\" office:value-type=\"string\" "
+      "office:string-value=\"A\"><text:p>A</text:p></table:table-cell>"
       "<table:covered-table-cell/>"
-      "<table:table-cell office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\" table:formula=\"of:=1/0\"><text:p>#DIV/0!</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\" "
+      "table:formula=\"of:=1/0\"><text:p>#DIV/0!</text:p></table:table-cell>"
       "</table:table-row>"
-      "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row>"
       "</table:table>"
       "<table:table table:name=\"Flood\">"
-      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell office:value-type=\"float\" office:value=\"1\" table:number-columns-repeated=\"16384\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell office:value-type=\"float\" "
+      "office:value=\"1\" table:number-columns-repeated=\"16384\"/></table:table-row>"
       "</table:table>";
   testing::write_zip(file, testing::ods_members(tables));
   auto reader = WorkbookReader::open(file);
@@ -309,8 +317,8 @@ TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
 
 TEST(OdsReader, NotAnOpenDocumentSpreadsheet) {
   ScratchDir dir;
-  testing::write_zip(dir / "text.ods", {{"mimetype", "application/vnd.oasis.opendocument.text"},
-                                        {"content.xml", "<x/>"}});
+  testing::write_zip(dir / "text.ods",
+                     {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
   auto r = WorkbookReader::open(dir / "text.ods");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "Ods error: the file is not an OpenDocument spreadsheet");
@@ -323,9 +331,9 @@ TEST(OdsReader, NotAnOpenDocumentSpreadsheet) {
 TEST(XlsReader, ReadsALegacyWorkbook) {
   ScratchDir dir;
   const auto file = dir / "legacy.xls";
-  testing::write_xls(file, "Bill 1",
-                     {{2, 1, std::string("Description")}, {3, 1, std::string("Excavation")},
-                      {3, 2, 12.5}, {4, 3, int32_t{42}}});
+  testing::write_xls(
+      file, "Bill 1",
+      {{2, 1, std::string("Description")}, {3, 1, std::string("Excavation")}, {3, 2, 12.5}, {4, 3, int32_t{42}}});
   auto reader = WorkbookReader::open(file);
   ASSERT_TRUE(reader) << reader.error().message;
   EXPECT_EQ(reader->sheet_names(), std::vector<std::string>{"Bill 1"});

@@ -93,12 +93,13 @@ class DesktopWindow : public ::testing::Test {
     std::string output;
     for (int attempt = 0; attempt < 5; ++attempt) {
       const int display = 200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700;
-      std::string cmd = "env -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u CORVANE_UPDATE_URL -u CORVANE_UPDATE_PUBKEY"
-                        " HOME='" + home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() +
-                        "' XDG_RUNTIME_DIR='" + (tmp_.path / "run").string() +
-                        "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " + std::to_string(display) +
-                        " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
-                        CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
+      std::string cmd =
+          "env -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u CORVANE_UPDATE_URL -u CORVANE_UPDATE_PUBKEY"
+          " HOME='" +
+          home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() + "' XDG_RUNTIME_DIR='" +
+          (tmp_.path / "run").string() + "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " +
+          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
+          CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
       output = run(cmd);
       // A display that was not ready (or not ours) is worth another try.
       if (output.find("Xvfb failed to start") == std::string::npos &&

@@ -27,21 +27,21 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   auto no_token = s.post("workspace_status", "{}", false);
   ASSERT_TRUE(no_token);
   EXPECT_EQ(no_token->status, 401);
-  auto wrong = c.Post("/invoke/workspace_status", httplib::Headers{{"X-Corvane-Token", "nope"}}, "{}",
-                      "application/json");
+  auto wrong =
+      c.Post("/invoke/workspace_status", httplib::Headers{{"X-Corvane-Token", "nope"}}, "{}", "application/json");
   ASSERT_TRUE(wrong);
   EXPECT_EQ(wrong->status, 401);
   auto page = c.Get("/", httplib::Headers{});
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 401);
-  auto other_host = c.Post("/invoke/workspace_status",
-                           httplib::Headers{{"X-Corvane-Token", s.token}, {"Host", "example.com"}}, "{}",
-                           "application/json");
+  auto other_host =
+      c.Post("/invoke/workspace_status", httplib::Headers{{"X-Corvane-Token", s.token}, {"Host", "example.com"}}, "{}",
+             "application/json");
   ASSERT_TRUE(other_host);
   EXPECT_EQ(other_host->status, 403);
-  auto other_origin = c.Post("/invoke/workspace_status",
-                             httplib::Headers{{"X-Corvane-Token", s.token}, {"Origin", "http://evil.test"}}, "{}",
-                             "application/json");
+  auto other_origin =
+      c.Post("/invoke/workspace_status", httplib::Headers{{"X-Corvane-Token", s.token}, {"Origin", "http://evil.test"}},
+             "{}", "application/json");
   ASSERT_TRUE(other_origin);
   EXPECT_EQ(other_origin->status, 403);
   EXPECT_FALSE(other_origin->has_header("Access-Control-Allow-Origin"));

@@ -23,26 +23,26 @@ std::vector<nlohmann::ordered_json> run_script(const std::string& script) {
 }
 
 TEST(StdioDriver, AnswersEachLineWithItsId) {
-  auto lines = run_script(
-      R"({"id":1,"cmd":"no_such_command","args":{}})"
-      "\n"
-      R"({"id":2,"cmd":"project_version_of","args":{}})"
-      "\n"
-      R"({"id":"three","cmd":"project_version_of","args":{"projectId":true}})"
-      "\n"
-      R"({"id":4,"cmd":"project_version_of","args":{"projectId":1}})"
-      "\n"
-      "not json\n"
-      R"({"id":6,"cmd":"logout"})"
-      "\n");
+  auto lines = run_script(R"({"id":1,"cmd":"no_such_command","args":{}})"
+                          "\n"
+                          R"({"id":2,"cmd":"project_version_of","args":{}})"
+                          "\n"
+                          R"({"id":"three","cmd":"project_version_of","args":{"projectId":true}})"
+                          "\n"
+                          R"({"id":4,"cmd":"project_version_of","args":{"projectId":1}})"
+                          "\n"
+                          "not json\n"
+                          R"({"id":6,"cmd":"logout"})"
+                          "\n");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].dump(), R"({"id":1,"rejected":"Command no_such_command not found"})");
-  EXPECT_EQ(lines[1].dump(),
-            R"({"id":2,"rejected":"invalid args `projectId` for command `project_version_of`: command project_version_of missing required key projectId"})");
+  EXPECT_EQ(
+      lines[1].dump(),
+      R"({"id":2,"rejected":"invalid args `projectId` for command `project_version_of`: command project_version_of missing required key projectId"})");
   EXPECT_EQ(lines[2]["id"], "three");
-  EXPECT_EQ(lines[2]["rejected"].get<std::string>().rfind(
-                "invalid args `projectId` for command `project_version_of`: ", 0),
-            0u);
+  EXPECT_EQ(
+      lines[2]["rejected"].get<std::string>().rfind("invalid args `projectId` for command `project_version_of`: ", 0),
+      0u);
   EXPECT_EQ(lines[3].dump(), R"({"id":4,"error":{"kind":"notLoggedIn","message":"Please log in."}})");
   EXPECT_TRUE(lines[4].contains("rejected"));
   EXPECT_EQ(lines[5].dump(), R"({"id":6,"ok":null})");

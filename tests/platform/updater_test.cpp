@@ -123,7 +123,8 @@ TEST(MinisignVerify, AcceptsOnlyAnUntouchedFileSignedByTheReleaseKey) {
     SCOPED_TRACE(c.name);
     write_file(dir.path, "corvane.AppImage", c.content_on_disk);
     auto error = verify_minisign(c.public_key, c.signature, file);
-    if (c.error.empty()) EXPECT_FALSE(error) << *error;
+    if (c.error.empty())
+      EXPECT_FALSE(error) << *error;
     else {
       ASSERT_TRUE(error);
       EXPECT_NE(error->find(c.error), std::string::npos) << *error;
@@ -161,7 +162,8 @@ TEST(UpdatePolicy, VersionOrder) {
       {"0.4.9", "0.5.0", false}, {"0.5.0-beta", "0.5.0", false}, {"0.5.0", "0.5.0-beta", true},
       {"0.5", "0.5.0", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(version_newer(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
+  for (const auto& c : cases)
+    EXPECT_EQ(version_newer(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
 }
 
 TEST(UpdateSettingsTest, FileThenEnvironment) {

@@ -16,8 +16,7 @@ TEST(ReportDoc, WritesEveryKeyInOrderWithEmptyValues) {
   d.blocks.push_back(ReportText{"ok"});
   d.blocks.push_back(ReportFields{{{"Client", ""}}});
   d.blocks.push_back(ReportFields{});
-  auto t = make_report_table({{"Item", ReportColKind::Text}, {"Amount", ReportColKind::Money}},
-                             {{"A", "1.50"}});
+  auto t = make_report_table({{"Item", ReportColKind::Text}, {"Amount", ReportColKind::Money}}, {{"A", "1.50"}});
   t.strong = {0, 0, 5};
   d.blocks.push_back(t);
   d.blocks.push_back(make_report_table({}, {{"x"}}));
@@ -44,8 +43,9 @@ TEST(ReportDoc, EscapesControlCharactersAndKeepsArabic) {
 TEST(ReportDoc, TotalRowIsWrittenWhenSet) {
   auto t = make_report_table({{"Amount", ReportColKind::Money}}, {});
   t.total = std::vector<std::string>{"10.00"};
-  EXPECT_EQ(report_block_to_json(t).dump(),
-            R"({"type":"table","columns":[{"label":"Amount","kind":"money"}],"rows":[],"strong":[],"total":["10.00"]})");
+  EXPECT_EQ(
+      report_block_to_json(t).dump(),
+      R"({"type":"table","columns":[{"label":"Amount","kind":"money"}],"rows":[],"strong":[],"total":["10.00"]})");
 }
 
 }  // namespace

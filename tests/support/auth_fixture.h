@@ -51,8 +51,8 @@ class AuthFixture : public WorkspaceFixture {
     EXPECT_TRUE(r.ok()) << r.error().message;
     auto id = static_cast<int32_t>(conn->last_insert_rowid());
     for (const auto& key : u.roles) {
-      auto link = conn->execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = ?2",
-                                id, key);
+      auto link =
+          conn->execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = ?2", id, key);
       EXPECT_TRUE(link.ok()) << link.error().message;
     }
     return id;
@@ -83,8 +83,9 @@ class AuthFixture : public WorkspaceFixture {
   // A trigger that refuses every audit row, to see that a change without
   // its audit row is not kept.
   void refuse_audit_rows() {
-    exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_events "
-         "BEGIN SELECT RAISE(ABORT, 'audit refused'); END");
+    exec(
+        "CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_events "
+        "BEGIN SELECT RAISE(ABORT, 'audit refused'); END");
   }
 };
 

@@ -85,9 +85,8 @@ class BoqFixture : public WorkspaceFixture {
   }
   int32_t add_code_value(int32_t type, const std::string& code) {
     const std::string now = now_timestamp();
-    return insert(
-        "INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-        new_ulid(), type, code, now);
+    return insert("INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+                  new_ulid(), type, code, now);
   }
   int32_t add_udf(const std::string& type, const std::string& options = "[]") {
     const std::string now = now_timestamp();

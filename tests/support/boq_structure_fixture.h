@@ -14,7 +14,7 @@ class StructureFixture : public BoqFixture {
  protected:
   Envelope add(int32_t bill, std::optional<int32_t> after, std::optional<int32_t> parent, const std::string& ref,
                const std::string& qty = "0") {
-    JsonIn item = {{"billId", bill}, {"ref", ref}, {"description", ""}, {"unit", ""},
+    JsonIn item = {{"billId", bill}, {"ref", ref},  {"description", ""}, {"unit", ""},
                    {"qty", qty},     {"rate", "0"}, {"isSummary", false}};
     if (after) item["afterId"] = *after;
     if (parent) item["parentId"] = *parent;
@@ -32,8 +32,8 @@ class StructureFixture : public BoqFixture {
   std::vector<std::pair<std::string, int32_t>> order(int32_t bill) {
     std::vector<std::pair<std::string, int32_t>> out;
     auto conn = db();
-    auto st = conn->query(
-        "SELECT ref, sort FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill);
+    auto st = conn->query("SELECT ref, sort FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
+                          bill);
     EXPECT_TRUE(st.ok());
     while (st.ok() && st->step().value()) out.emplace_back(st->text(0), st->int32(1));
     return out;
@@ -44,9 +44,10 @@ class StructureFixture : public BoqFixture {
     return out;
   }
   std::string parent_ref(int32_t item) {
-    return scalar("SELECT COALESCE((SELECT p.ref FROM boq_items p WHERE p.id = i.parent_id), 'NULL') "
-                  "FROM boq_items i WHERE i.id = ?1",
-                  item);
+    return scalar(
+        "SELECT COALESCE((SELECT p.ref FROM boq_items p WHERE p.id = i.parent_id), 'NULL') "
+        "FROM boq_items i WHERE i.id = ?1",
+        item);
   }
   int32_t id_of(const std::string& ref) { return std::stoi(scalar("SELECT id FROM boq_items WHERE ref = ?1", ref)); }
   std::vector<std::string> batch_items(const std::string& label) {

@@ -28,8 +28,12 @@ class ProjectFixture : public WorkspaceFixture {
   int32_t add_user(const std::string& username, std::vector<std::string> roles, const std::string& edition = "full",
                    const std::string& name = "") {
     sign_in_admin();
-    JsonIn input = {{"name", name.empty() ? username : name}, {"username", username}, {"email", nullptr},
-                    {"edition", edition},                     {"active", true},       {"roles", roles}};
+    JsonIn input = {{"name", name.empty() ? username : name},
+                    {"username", username},
+                    {"email", nullptr},
+                    {"edition", edition},
+                    {"active", true},
+                    {"roles", roles}};
     auto r = call("create_user", {{"input", input}, {"tempPassword", kTempPassword}});
     EXPECT_TRUE(is_ok(r)) << message_of(r);
     return is_ok(r) ? r.value.get<int32_t>() : 0;
@@ -45,9 +49,9 @@ class ProjectFixture : public WorkspaceFixture {
 
   // A valid ProjectInput under the root node.
   JsonIn project_input(const std::string& code, const std::string& name = "Project") {
-    return {{"epsNodeId", root_node}, {"code", code},          {"name", name},
-            {"client", ""},           {"consultant", ""},      {"contractor", ""},
-            {"currency", "SAR"},      {"status", "active"},    {"contractType", "remeasured"}};
+    return {{"epsNodeId", root_node}, {"code", code},       {"name", name},
+            {"client", ""},           {"consultant", ""},   {"contractor", ""},
+            {"currency", "SAR"},      {"status", "active"}, {"contractType", "remeasured"}};
   }
   // Creates a project and answers its summary.
   Json create(const JsonIn& input) {

@@ -41,8 +41,10 @@ struct ServeProcess {
       setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
       unsetenv("XDG_CONFIG_HOME");
       unsetenv("XDG_STATE_HOME");
-      if (isolated) setenv("CORVANE_ISOLATED_DIR", (home / "iso").c_str(), 1);
-      else unsetenv("CORVANE_ISOLATED_DIR");
+      if (isolated)
+        setenv("CORVANE_ISOLATED_DIR", (home / "iso").c_str(), 1);
+      else
+        unsetenv("CORVANE_ISOLATED_DIR");
       std::vector<std::string> args = {CORVANE_BINARY, "--serve"};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;

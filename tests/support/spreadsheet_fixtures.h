@@ -15,8 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,8 +29,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("corvane-sheet-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("corvane-sheet-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -71,7 +71,7 @@ inline std::string read_bytes(const std::filesystem::path& file) {
 
 struct XlsxSheet {
   std::string name;
-  std::string sheet_data;   // the rows, inside <sheetData>
+  std::string sheet_data;       // the rows, inside <sheetData>
   std::string after_data = {};  // elements after </sheetData> (hyperlinks, …)
   std::string rels = {};        // the sheet's relationships part, empty for none
 };
@@ -88,34 +88,34 @@ inline Members xlsx_members(const std::vector<XlsxSheet>& sheets, const std::str
                "vnd.openxmlformats-package.relationships+xml\"/></Types>"});
   m.push_back({"_rels/.rels",
                "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-               "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel_ns +
-                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+               "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                   rel_ns + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
   std::string book = "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel_ns + "\">";
   if (date1904) book += "<workbookPr date1904=\"1\"/>";
   book += "<sheets>";
-  std::string rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                     "package/2006/relationships\">";
+  std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+      "package/2006/relationships\">";
   for (size_t i = 0; i < sheets.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     book += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet" +
-            n + ".xml\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet" + n +
+            ".xml\"/>";
     m.push_back({"xl/worksheets/sheet" + n + ".xml",
-                 "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel_ns +
-                     "\"><sheetData>" + sheets[i].sheet_data + "</sheetData>" + sheets[i].after_data +
-                     "</worksheet>"});
+                 "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel_ns + "\"><sheetData>" +
+                     sheets[i].sheet_data + "</sheetData>" + sheets[i].after_data + "</worksheet>"});
     if (!sheets[i].rels.empty()) m.push_back({"xl/worksheets/_rels/sheet" + n + ".xml.rels", sheets[i].rels});
   }
   book += "</sheets></workbook>";
   if (!shared_strings.empty()) {
     rels += "<Relationship Id=\"rIdS\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-    m.push_back({"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\">" +
-                                             shared_strings + "</sst>"});
+    m.push_back(
+        {"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\">" + shared_strings + "</sst>"});
   }
   if (!styles.empty()) {
     rels += "<Relationship Id=\"rIdT\" Type=\"" + rel_ns + "/styles\" Target=\"styles.xml\"/>";
-    m.push_back({"xl/styles.xml",
-                 "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + ns + "\">" + styles + "</styleSheet>"});
+    m.push_back(
+        {"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + ns + "\">" + styles + "</styleSheet>"});
   }
   rels += "</Relationships>";
   m.push_back({"xl/workbook.xml", book});
@@ -134,8 +134,10 @@ inline Members ods_members(const std::string& tables) {
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
            "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
            "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\">"
-           "<office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body>"
-           "</office:document-content>"}};
+           "<office:body><office:spreadsheet>" +
+               tables +
+               "</office:spreadsheet></office:body>"
+               "</office:document-content>"}};
 }
 
 // ---- a minimal legacy workbook: one BIFF8 stream in a compound file ----
@@ -192,8 +194,8 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
       g.record(0x00E0, xf);
     }
     Biff sheet;
-    sheet.u32(sheet_pos), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())),
-        sheet.u8(0), sheet.text(sheet_name);
+    sheet.u32(sheet_pos), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())), sheet.u8(0),
+        sheet.text(sheet_name);
     g.record(0x0085, sheet);
     Biff strings;
     strings.u32(static_cast<uint32_t>(sst.size())), strings.u32(static_cast<uint32_t>(sst.size()));
@@ -260,8 +262,8 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
     return e;
   };
   std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0).bytes() +
-                    entry("Workbook", 2, 0xFFFFFFFF, 2, stream_size).bytes() +
-                    entry("", 0, 0xFFFFFFFF, 0, 0).bytes() + entry("", 0, 0xFFFFFFFF, 0, 0).bytes();
+                    entry("Workbook", 2, 0xFFFFFFFF, 2, stream_size).bytes() + entry("", 0, 0xFFFFFFFF, 0, 0).bytes() +
+                    entry("", 0, 0xFFFFFFFF, 0, 0).bytes();
   write_bytes(file, head.bytes() + fat.bytes() + dir + stream);
 }
 

@@ -69,8 +69,7 @@ class ValuationFixture : public ProjectFixture {
         "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, "
         "variation_id, basis, sort, is_summary, created_at, updated_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, 'Item ' || ?5, 'm', ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
-        new_ulid(), project, i.bill, i.parent, i.ref, i.qty_s, i.rate_s, i.variation, i.basis, i.sort, i.summary,
-        now);
+        new_ulid(), project, i.bill, i.parent, i.ref, i.qty_s, i.rate_s, i.variation, i.basis, i.sort, i.summary, now);
   }
 
   struct Period {

@@ -57,8 +57,9 @@ class LifecycleFixture : public ValuationFixture {
   int32_t last_payment_id() { return std::stoi(q("SELECT MAX(id) FROM period_payments")); }
   int64_t audit_rows() { return count("SELECT COUNT(*) FROM audit_events WHERE entity IN ('period', 'payment')"); }
   std::string last_audit() {
-    return q("SELECT entity || '|' || IFNULL(entity_id, 'NULL') || '|' || action || '|' || IFNULL(before, 'NULL') || "
-             "'|' || IFNULL(after, 'NULL') FROM audit_events ORDER BY id DESC LIMIT 1");
+    return q(
+        "SELECT entity || '|' || IFNULL(entity_id, 'NULL') || '|' || action || '|' || IFNULL(before, 'NULL') || "
+        "'|' || IFNULL(after, 'NULL') FROM audit_events ORDER BY id DESC LIMIT 1");
   }
 
   // A non-administrator with the payment QS role, a member of the project;

@@ -19,8 +19,7 @@ namespace corvane::testing {
 
 // A temporary folder that removes itself.
 struct TempDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("corvane-test-" + new_ulid());
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("corvane-test-" + new_ulid());
   TempDir() { std::filesystem::create_directories(path); }
   ~TempDir() {
     std::error_code ec;

@@ -20,8 +20,7 @@ TEST(Clock, TimestampFractionHasZeroThreeSixOrNineDigits) {
       {123'456'000, "2025-01-31T09:15:02.123456+00:00"},
       {123'456'700, "2025-01-31T09:15:02.123456700+00:00"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(format_timestamp(make_utc_time(2025, 1, 31, 9, 15, 2, c.nanos)), c.text);
+  for (const auto& c : cases) EXPECT_EQ(format_timestamp(make_utc_time(2025, 1, 31, 9, 15, 2, c.nanos)), c.text);
 }
 
 TEST(Clock, TestClockIsUsedByNowTimestamp) {

@@ -53,70 +53,65 @@ TEST_P(DecimalArithmetic, GivesExpectedValueAndScale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Add, DecimalArithmetic,
-    ::testing::Values(
-        ArithCase{'+', "1.50", "1.5", "3.00"}, ArithCase{'+', "-1", "1", "0"},
-        ArithCase{'+', "0.1", "-0.10", "0.00"}, ArithCase{'+', "-2.5", "1.25", "-1.25"},
-        ArithCase{'+', kMax, "1", "overflow"}, ArithCase{'+', "-" + kMax, "-1", "overflow"},
-        ArithCase{'+', kMax, "0.4", kMax},  // exact result does not fit: back to scale 0
-        ArithCase{'+', kMax, "0.5", "overflow"},  // rounds up past the mantissa limit
-        ArithCase{'+', kMax, "-" + kMax, "0"},
-        // Scale is reduced only as far as needed, in one rounding step.
-        ArithCase{'+', "1000000000000000000000000000", "0.123", "1000000000000000000000000000.1"},
-        ArithCase{'+', "1000000000000000000000000000", "0.15", "1000000000000000000000000000.2"},
-        ArithCase{'+', "1000000000000000000000000000", "0.149", "1000000000000000000000000000.1"},
-        ArithCase{'+', "-1000000000000000000000000000", "-0.15", "-1000000000000000000000000000.2"},
-        ArithCase{'+', "7922816251426433759354395033.5", "0.05", "7922816251426433759354395034"}));
+    ::testing::Values(ArithCase{'+', "1.50", "1.5", "3.00"}, ArithCase{'+', "-1", "1", "0"},
+                      ArithCase{'+', "0.1", "-0.10", "0.00"}, ArithCase{'+', "-2.5", "1.25", "-1.25"},
+                      ArithCase{'+', kMax, "1", "overflow"}, ArithCase{'+', "-" + kMax, "-1", "overflow"},
+                      ArithCase{'+', kMax, "0.4", kMax},        // exact result does not fit: back to scale 0
+                      ArithCase{'+', kMax, "0.5", "overflow"},  // rounds up past the mantissa limit
+                      ArithCase{'+', kMax, "-" + kMax, "0"},
+                      // Scale is reduced only as far as needed, in one rounding step.
+                      ArithCase{'+', "1000000000000000000000000000", "0.123", "1000000000000000000000000000.1"},
+                      ArithCase{'+', "1000000000000000000000000000", "0.15", "1000000000000000000000000000.2"},
+                      ArithCase{'+', "1000000000000000000000000000", "0.149", "1000000000000000000000000000.1"},
+                      ArithCase{'+', "-1000000000000000000000000000", "-0.15", "-1000000000000000000000000000.2"},
+                      ArithCase{'+', "7922816251426433759354395033.5", "0.05", "7922816251426433759354395034"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Subtract, DecimalArithmetic,
-    ::testing::Values(ArithCase{'-', "5", "5.00", "0.00"}, ArithCase{'-', "1", "3.5", "-2.5"},
-                      ArithCase{'-', "-1", "-1", "0"}, ArithCase{'-', "-" + kMax, "1", "overflow"},
-                      ArithCase{'-', "0.0000000000000000000000000001", "0.0000000000000000000000000001",
-                                "0.0000000000000000000000000000"}));
+INSTANTIATE_TEST_SUITE_P(Subtract, DecimalArithmetic,
+                         ::testing::Values(ArithCase{'-', "5", "5.00", "0.00"}, ArithCase{'-', "1", "3.5", "-2.5"},
+                                           ArithCase{'-', "-1", "-1", "0"}, ArithCase{'-', "-" + kMax, "1", "overflow"},
+                                           ArithCase{'-', "0.0000000000000000000000000001",
+                                                     "0.0000000000000000000000000001",
+                                                     "0.0000000000000000000000000000"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Multiply, DecimalArithmetic,
-    ::testing::Values(
-        ArithCase{'*', "1.5", "2", "3.0"}, ArithCase{'*', "-0.5", "0", "0.0"},
-        ArithCase{'*', "-1.25", "-0.2", "0.250"}, ArithCase{'*', "-3", "0.5", "-1.5"},
-        ArithCase{'*', kMax, "2", "overflow"}, ArithCase{'*', kMax, "-1", "-" + kMax},
-        ArithCase{'*', kMax, "0.1", "7922816251426433759354395033.5"},
-        // Scale above 28 is cut back: 5e-29 rounds up, 4e-29 rounds to a plain zero.
-        ArithCase{'*', "0.0000000000000000000000000001", "0.5", "0.0000000000000000000000000001"},
-        ArithCase{'*', "-0.0000000000000000000000000001", "0.4", "0.0000000000000000000000000000"},
-        ArithCase{'*', "1.0000000000000000000000000001", "1.0000000000000000000000000001",
-                  "1.0000000000000000000000000002"},
-        // 89.9999999999999999999999999991 exactly: rounding it in one step gives 90,
-        // never the 89.999... a digit-by-digit rounding would keep.
-        ArithCase{'*', "9.9999999999999999999999999999", "9", "90.00000000000000000000000000"},
-        ArithCase{'*', "100000000000000", "1000000000000000", "overflow"},
-        ArithCase{'*', "10000000000000", "1000000000000000", "10000000000000000000000000000"}));
+    ::testing::Values(ArithCase{'*', "1.5", "2", "3.0"}, ArithCase{'*', "-0.5", "0", "0.0"},
+                      ArithCase{'*', "-1.25", "-0.2", "0.250"}, ArithCase{'*', "-3", "0.5", "-1.5"},
+                      ArithCase{'*', kMax, "2", "overflow"}, ArithCase{'*', kMax, "-1", "-" + kMax},
+                      ArithCase{'*', kMax, "0.1", "7922816251426433759354395033.5"},
+                      // Scale above 28 is cut back: 5e-29 rounds up, 4e-29 rounds to a plain zero.
+                      ArithCase{'*', "0.0000000000000000000000000001", "0.5", "0.0000000000000000000000000001"},
+                      ArithCase{'*', "-0.0000000000000000000000000001", "0.4", "0.0000000000000000000000000000"},
+                      ArithCase{'*', "1.0000000000000000000000000001", "1.0000000000000000000000000001",
+                                "1.0000000000000000000000000002"},
+                      // 89.9999999999999999999999999991 exactly: rounding it in one step gives 90,
+                      // never the 89.999... a digit-by-digit rounding would keep.
+                      ArithCase{'*', "9.9999999999999999999999999999", "9", "90.00000000000000000000000000"},
+                      ArithCase{'*', "100000000000000", "1000000000000000", "overflow"},
+                      ArithCase{'*', "10000000000000", "1000000000000000", "10000000000000000000000000000"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Divide, DecimalArithmetic,
-    ::testing::Values(
-        ArithCase{'/', "1", "3", "0.3333333333333333333333333333"},
-        ArithCase{'/', "2", "3", "0.6666666666666666666666666667"},
-        ArithCase{'/', "-2", "3", "-0.6666666666666666666666666667"},
-        ArithCase{'/', "10", "3", "3.3333333333333333333333333333"},
-        ArithCase{'/', "100", "3", "33.333333333333333333333333333"},  // 28 places would not fit
-        ArithCase{'/', "10", "4", "2.5"}, ArithCase{'/', "1.00", "1", "1"},
-        ArithCase{'/', "100", "1", "100"}, ArithCase{'/', "0.125", "0.5", "0.25"},
-        ArithCase{'/', "0", "-5", "0"}, ArithCase{'/', "1", "0", "overflow"},
-        ArithCase{'/', "1", "0.0000000000000000000000000001", "10000000000000000000000000000"},
-        ArithCase{'/', kMax, "1", kMax}, ArithCase{'/', kMax, "0.5", "overflow"},
-        ArithCase{'/', kMax, "0.1", "overflow"},
-        ArithCase{'/', "0.0000000000000000000000000001", "3", "0"},
-        ArithCase{'/', "0.0000000000000000000000000002", "3", "0.0000000000000000000000000001"},
-        ArithCase{'/', kMax, "3", "26409387504754779197847983445"},
-        ArithCase{'/', kMax, "7", "11318308930609191084791992905"}));
+    ::testing::Values(ArithCase{'/', "1", "3", "0.3333333333333333333333333333"},
+                      ArithCase{'/', "2", "3", "0.6666666666666666666666666667"},
+                      ArithCase{'/', "-2", "3", "-0.6666666666666666666666666667"},
+                      ArithCase{'/', "10", "3", "3.3333333333333333333333333333"},
+                      ArithCase{'/', "100", "3", "33.333333333333333333333333333"},  // 28 places would not fit
+                      ArithCase{'/', "10", "4", "2.5"}, ArithCase{'/', "1.00", "1", "1"},
+                      ArithCase{'/', "100", "1", "100"}, ArithCase{'/', "0.125", "0.5", "0.25"},
+                      ArithCase{'/', "0", "-5", "0"}, ArithCase{'/', "1", "0", "overflow"},
+                      ArithCase{'/', "1", "0.0000000000000000000000000001", "10000000000000000000000000000"},
+                      ArithCase{'/', kMax, "1", kMax}, ArithCase{'/', kMax, "0.5", "overflow"},
+                      ArithCase{'/', kMax, "0.1", "overflow"},
+                      ArithCase{'/', "0.0000000000000000000000000001", "3", "0"},
+                      ArithCase{'/', "0.0000000000000000000000000002", "3", "0.0000000000000000000000000001"},
+                      ArithCase{'/', kMax, "3", "26409387504754779197847983445"},
+                      ArithCase{'/', kMax, "7", "11318308930609191084791992905"}));
 
 TEST(DecimalOperators, OverflowAndDivisionByZeroThrowInvalid) {
   Decimal max = D(kMax);
-  for (auto f : {+[](const Decimal& a) { return a + Decimal(1); },
-                 +[](const Decimal& a) { return -a - Decimal(1); },
-                 +[](const Decimal& a) { return a * Decimal(2); },
-                 +[](const Decimal& a) { return a / Decimal(0); }}) {
+  for (auto f : {+[](const Decimal& a) { return a + Decimal(1); }, +[](const Decimal& a) { return -a - Decimal(1); },
+                 +[](const Decimal& a) { return a * Decimal(2); }, +[](const Decimal& a) { return a / Decimal(0); }}) {
     try {
       f(max);
       ADD_FAILURE() << "no failure thrown";
@@ -155,15 +150,12 @@ TEST_P(DecimalRounding, EachModeRoundsAsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalRounding,
-    ::testing::Values(RoundCase{"1.005", 2, "1.01", "1.00", "1.00"},
-                      RoundCase{"-1.005", 2, "-1.01", "-1.00", "-1.00"},
+    ::testing::Values(RoundCase{"1.005", 2, "1.01", "1.00", "1.00"}, RoundCase{"-1.005", 2, "-1.01", "-1.00", "-1.00"},
                       RoundCase{"2.5", 0, "3", "2", "2"}, RoundCase{"3.5", 0, "4", "4", "3"},
                       RoundCase{"-2.5", 0, "-3", "-2", "-2"}, RoundCase{"2.51", 0, "3", "3", "2"},
-                      RoundCase{"2.45", 1, "2.5", "2.4", "2.4"},
-                      RoundCase{"1.999", 2, "2.00", "2.00", "1.99"},
+                      RoundCase{"2.45", 1, "2.5", "2.4", "2.4"}, RoundCase{"1.999", 2, "2.00", "2.00", "1.99"},
                       // A negative value rounding to zero keeps its sign here.
-                      RoundCase{"-0.004", 2, "-0.00", "-0.00", "-0.00"},
-                      RoundCase{"1.5", 4, "1.5", "1.5", "1.5"},
+                      RoundCase{"-0.004", 2, "-0.00", "-0.00", "-0.00"}, RoundCase{"1.5", 4, "1.5", "1.5", "1.5"},
                       // Rounding up from the largest mantissa must not wrap.
                       RoundCase{"7.9228162514264337593543950335", 27, "7.922816251426433759354395034",
                                 "7.922816251426433759354395034", "7.922816251426433759354395033"},
@@ -200,8 +192,7 @@ TEST(DecimalCompare, ByValueIgnoringScaleAndZeroSign) {
 TEST(DecimalConstruct, FromScaledAndParts) {
   EXPECT_EQ(Decimal::from_scaled(1234, 2).to_string(), "12.34");
   EXPECT_EQ(Decimal::from_scaled(-5, 4).to_string(), "-0.0005");
-  EXPECT_EQ(Decimal::from_scaled(std::numeric_limits<int64_t>::min(), 2).to_string(),
-            "-92233720368547758.08");
+  EXPECT_EQ(Decimal::from_scaled(std::numeric_limits<int64_t>::min(), 2).to_string(), "-92233720368547758.08");
   EXPECT_EQ(Decimal(std::numeric_limits<int64_t>::max()).to_string(), "9223372036854775807");
   EXPECT_TRUE(Decimal::from_parts(false, Decimal::kMaxMantissa, 28));
   EXPECT_FALSE(Decimal::from_parts(false, Decimal::kMaxMantissa + 1, 0));
@@ -214,10 +205,10 @@ TEST(DecimalConvert, FromDoubleGivesShortestText) {
     double v;
     std::string expected;
   };
-  for (const Case& c : {Case{0.1, "0.1"}, Case{0.1 + 0.2, "0.3"}, Case{-2.5, "-2.5"},
-                        Case{123456.789, "123456.789"}, Case{1e20, "100000000000000000000"},
-                        Case{-0.0, "0"}, Case{1e-30, "0.0000000000000000000000000000"},
-                        Case{1.5e-28, "0.0000000000000000000000000002"}}) {
+  for (const Case& c :
+       {Case{0.1, "0.1"}, Case{0.1 + 0.2, "0.3"}, Case{-2.5, "-2.5"}, Case{123456.789, "123456.789"},
+        Case{1e20, "100000000000000000000"}, Case{-0.0, "0"}, Case{1e-30, "0.0000000000000000000000000000"},
+        Case{1.5e-28, "0.0000000000000000000000000002"}}) {
     EXPECT_EQ(str(Decimal::from_double(c.v)), c.expected) << c.v;
   }
   EXPECT_FALSE(Decimal::from_double(1e30));

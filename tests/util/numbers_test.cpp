@@ -43,18 +43,17 @@ TEST_P(NumberInput, ParsesTypedNumbers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberInput,
-    ::testing::Values(TextCase{"1,234.5", "1234.5"}, TextCase{" 12 ", "12"}, TextCase{"", "0"},
-                      TextCase{"   ", "0"}, TextCase{",,,", "0"}, TextCase{"1e3", "1000"},
-                      TextCase{"-0", "0"}, TextCase{"1,5", "15"}, TextCase{"+5", "5"},
-                      TextCase{".5", "0.5"}, TextCase{"5.", "5"}, TextCase{"1_000", "1000"},
-                      TextCase{"-1,000.25", "-1000.25"},
-                      // No-break, ideographic and line-separator spaces trim like blanks.
-                      TextCase{"\u00A012.50\u3000", "12.50"}, TextCase{"\u2028\t7\n", "7"},
-                      TextCase{"1 234", "fail"}, TextCase{"1.2.3", "fail"}, TextCase{"$5", "fail"},
-                      TextCase{"1e-29", "fail"}, TextCase{"abc", "fail"},
-                      TextCase{"1\u00A0234", "fail"}));
+INSTANTIATE_TEST_SUITE_P(Cases, NumberInput,
+                         ::testing::Values(TextCase{"1,234.5", "1234.5"}, TextCase{" 12 ", "12"}, TextCase{"", "0"},
+                                           TextCase{"   ", "0"}, TextCase{",,,", "0"}, TextCase{"1e3", "1000"},
+                                           TextCase{"-0", "0"}, TextCase{"1,5", "15"}, TextCase{"+5", "5"},
+                                           TextCase{".5", "0.5"}, TextCase{"5.", "5"}, TextCase{"1_000", "1000"},
+                                           TextCase{"-1,000.25", "-1000.25"},
+                                           // No-break, ideographic and line-separator spaces trim like blanks.
+                                           TextCase{"\u00A012.50\u3000", "12.50"}, TextCase{"\u2028\t7\n", "7"},
+                                           TextCase{"1 234", "fail"}, TextCase{"1.2.3", "fail"}, TextCase{"$5", "fail"},
+                                           TextCase{"1e-29", "fail"}, TextCase{"abc", "fail"},
+                                           TextCase{"1\u00A0234", "fail"}));
 
 TEST(NumberInputError, NamesTheLabel) {
   auto r = parse_number_input("abc", "Rate");
@@ -74,44 +73,40 @@ TEST_P(DecimalSyntax, ParsesStrictly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plain, DecimalSyntax,
-    ::testing::Values(
-        TextCase{"1,234.5", "fail"}, TextCase{" 12", "fail"}, TextCase{"", "fail"},
-        TextCase{"+", "fail"}, TextCase{"-", "fail"}, TextCase{".", "fail"}, TextCase{"+-1", "fail"},
-        TextCase{"1-", "fail"}, TextCase{"_1", "fail"}, TextCase{"._5", "fail"},
-        TextCase{"1__0", "10"}, TextCase{"1._5", "1.5"}, TextCase{"1.5_", "1.5"},
-        TextCase{"1.", "1"}, TextCase{"-.25", "-0.25"}, TextCase{"007.10", "7.10"},
-        // A minus on an all-zero value is dropped; the scale stays.
-        TextCase{"-0", "0"}, TextCase{"-0.00", "0.00"},
-        TextCase{"79228162514264337593543950335", "79228162514264337593543950335"},
-        TextCase{"79228162514264337593543950336", "fail"},
-        TextCase{"-79228162514264337593543950335", "-79228162514264337593543950335"},
-        // Fraction digits past the 28th place or the mantissa are dropped with rounding.
-        TextCase{"0.12345678901234567890123456789", "0.1234567890123456789012345679"},
-        TextCase{"0.00000000000000000000000000005", "0.0000000000000000000000000001"},
-        TextCase{"0.00000000000000000000000000004", "0.0000000000000000000000000000"},
-        TextCase{"1.99999999999999999999999999999", "2.0000000000000000000000000000"},
-        TextCase{"923.45678901234567890123456789", "923.4567890123456789012345679"},
-        TextCase{"1.00000000000000000000000000001_9", "1.0000000000000000000000000000"},
-        TextCase{"0.1234567890123456789012345678x", "fail"},
-        // Rounding up at the mantissa limit gives up one more place instead of wrapping.
-        TextCase{"7922816251426433759354395033.59", "7922816251426433759354395034"},
-        TextCase{"79228162514264337593543950335.5", "fail"},
-        TextCase{"79228162514264337593543950335.4", "79228162514264337593543950335"}));
+    ::testing::Values(TextCase{"1,234.5", "fail"}, TextCase{" 12", "fail"}, TextCase{"", "fail"}, TextCase{"+", "fail"},
+                      TextCase{"-", "fail"}, TextCase{".", "fail"}, TextCase{"+-1", "fail"}, TextCase{"1-", "fail"},
+                      TextCase{"_1", "fail"}, TextCase{"._5", "fail"}, TextCase{"1__0", "10"}, TextCase{"1._5", "1.5"},
+                      TextCase{"1.5_", "1.5"}, TextCase{"1.", "1"}, TextCase{"-.25", "-0.25"},
+                      TextCase{"007.10", "7.10"},
+                      // A minus on an all-zero value is dropped; the scale stays.
+                      TextCase{"-0", "0"}, TextCase{"-0.00", "0.00"},
+                      TextCase{"79228162514264337593543950335", "79228162514264337593543950335"},
+                      TextCase{"79228162514264337593543950336", "fail"},
+                      TextCase{"-79228162514264337593543950335", "-79228162514264337593543950335"},
+                      // Fraction digits past the 28th place or the mantissa are dropped with rounding.
+                      TextCase{"0.12345678901234567890123456789", "0.1234567890123456789012345679"},
+                      TextCase{"0.00000000000000000000000000005", "0.0000000000000000000000000001"},
+                      TextCase{"0.00000000000000000000000000004", "0.0000000000000000000000000000"},
+                      TextCase{"1.99999999999999999999999999999", "2.0000000000000000000000000000"},
+                      TextCase{"923.45678901234567890123456789", "923.4567890123456789012345679"},
+                      TextCase{"1.00000000000000000000000000001_9", "1.0000000000000000000000000000"},
+                      TextCase{"0.1234567890123456789012345678x", "fail"},
+                      // Rounding up at the mantissa limit gives up one more place instead of wrapping.
+                      TextCase{"7922816251426433759354395033.59", "7922816251426433759354395034"},
+                      TextCase{"79228162514264337593543950335.5", "fail"},
+                      TextCase{"79228162514264337593543950335.4", "79228162514264337593543950335"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Scientific, DecimalSyntax,
-    ::testing::Values(TextCase{"1.5e-3", "0.0015"}, TextCase{"1.25e2", "125"},
-                      TextCase{"1.250e2", "125.0"}, TextCase{"1e3", "1000"}, TextCase{"1E3", "1000"},
-                      TextCase{"1e+3", "1000"}, TextCase{"1e-+3", "0.001"},
-                      TextCase{"-2.5e1", "-25"}, TextCase{"1.5e3", "1500"},
+    ::testing::Values(TextCase{"1.5e-3", "0.0015"}, TextCase{"1.25e2", "125"}, TextCase{"1.250e2", "125.0"},
+                      TextCase{"1e3", "1000"}, TextCase{"1E3", "1000"}, TextCase{"1e+3", "1000"},
+                      TextCase{"1e-+3", "0.001"}, TextCase{"-2.5e1", "-25"}, TextCase{"1.5e3", "1500"},
                       TextCase{"1e28", "10000000000000000000000000000"}, TextCase{"1e29", "fail"},
                       TextCase{"9e28", "fail"}, TextCase{"1e-28", "0.0000000000000000000000000001"},
-                      TextCase{"1e-29", "fail"}, TextCase{"0.1e-28", "fail"},
-                      TextCase{"1e", "fail"}, TextCase{"e3", "fail"}, TextCase{"1e3.5", "fail"},
-                      TextCase{"1e++3", "fail"}, TextCase{"1e--3", "fail"},
-                      TextCase{"1e 3", "fail"}, TextCase{"1e3e1", "fail"},
-                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"},
-                      TextCase{"1_0e1", "100"}));
+                      TextCase{"1e-29", "fail"}, TextCase{"0.1e-28", "fail"}, TextCase{"1e", "fail"},
+                      TextCase{"e3", "fail"}, TextCase{"1e3.5", "fail"}, TextCase{"1e++3", "fail"},
+                      TextCase{"1e--3", "fail"}, TextCase{"1e 3", "fail"}, TextCase{"1e3e1", "fail"},
+                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"}, TextCase{"1_0e1", "100"}));
 
 struct PercentCase {
   std::string text;
@@ -151,18 +146,36 @@ TEST(ParseRequiredDate, AcceptsLooseDigitsRefusesImpossibleDates) {
     std::string expected;  // YYYY-MM-DD or "fail"
   };
   const Case cases[] = {
-      {"2024-03-05", "2024-03-05"}, {"2024-3-5", "2024-03-05"}, {" 2024-03-05\u00A0", "2024-03-05"},
-      {"2024- 3- 5", "2024-03-05"}, {"2024-02-29", "2024-02-29"}, {"2000-02-29", "2000-02-29"},
-      {"24-3-5", "0024-03-05"},     {"+2024-03-05", "2024-03-05"}, {"9999-12-31", "9999-12-31"},
+      {"2024-03-05", "2024-03-05"},
+      {"2024-3-5", "2024-03-05"},
+      {" 2024-03-05\u00A0", "2024-03-05"},
+      {"2024- 3- 5", "2024-03-05"},
+      {"2024-02-29", "2024-02-29"},
+      {"2000-02-29", "2000-02-29"},
+      {"24-3-5", "0024-03-05"},
+      {"+2024-03-05", "2024-03-05"},
+      {"9999-12-31", "9999-12-31"},
       {"0001-01-01", "0001-01-01"},
-      {"2024-02-30", "fail"},       {"2023-02-29", "fail"},        {"1900-02-29", "fail"},
-      {"2024-13-01", "fail"},       {"2024-00-10", "fail"},        {"2024-01-00", "fail"},
-      {"2024-003-05", "fail"},      {"2024-03-005", "fail"},       {"2024-03-05x", "fail"},
-      {"2024/03/05", "fail"},       {"2024 -03-05", "fail"},       {"2024-03", "fail"},
-      {"", "fail"},                 {"   ", "fail"},
+      {"2024-02-30", "fail"},
+      {"2023-02-29", "fail"},
+      {"1900-02-29", "fail"},
+      {"2024-13-01", "fail"},
+      {"2024-00-10", "fail"},
+      {"2024-01-00", "fail"},
+      {"2024-003-05", "fail"},
+      {"2024-03-005", "fail"},
+      {"2024-03-05x", "fail"},
+      {"2024/03/05", "fail"},
+      {"2024 -03-05", "fail"},
+      {"2024-03", "fail"},
+      {"", "fail"},
+      {"   ", "fail"},
       // Years outside 1..9999 are refused so stored dates always read YYYY-MM-DD.
-      {"0000-01-01", "fail"},       {"-0001-01-01", "fail"},       {"+10000-01-01", "fail"},
-      {"10000-01-01", "fail"},      {"+99999999999999999999-01-01", "fail"},
+      {"0000-01-01", "fail"},
+      {"-0001-01-01", "fail"},
+      {"+10000-01-01", "fail"},
+      {"10000-01-01", "fail"},
+      {"+99999999999999999999-01-01", "fail"},
   };
   for (const Case& c : cases) {
     auto r = parse_required_date(c.text, "Start date");
@@ -215,12 +228,10 @@ TEST(ScaleOrError, OverflowNamesTheValuePassedIn) {
   auto money = scale_money_or_error(D("92233720368547758.075"));
   ASSERT_FALSE(money);
   EXPECT_EQ(money.error(),
-            CommandError::invalid(
-                "value 92233720368547758.075 does not fit in a 64-bit scaled integer"));
+            CommandError::invalid("value 92233720368547758.075 does not fit in a 64-bit scaled integer"));
   auto qty = scale_quantity_or_error(D("-922337203685477.58085"));
   ASSERT_FALSE(qty);
-  EXPECT_EQ(qty.error().message,
-            "value -922337203685477.58085 does not fit in a 64-bit scaled integer");
+  EXPECT_EQ(qty.error().message, "value -922337203685477.58085 does not fit in a 64-bit scaled integer");
   auto ok = scale_money_or_error(D("12.345"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, 1235);
@@ -243,8 +254,7 @@ TEST(FormatMoney, TwoDecimalsEitherSignRule) {
       {"0", "0.00", "0.00"},
       {"1234567.891", "1234567.89", "1234567.89"},
       // Appending zeros works textually, so the largest mantissa still prints.
-      {"79228162514264337593543950335", "79228162514264337593543950335.00",
-       "79228162514264337593543950335.00"},
+      {"79228162514264337593543950335", "79228162514264337593543950335.00", "79228162514264337593543950335.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_money(D(c.value)), c.money) << c.value;
@@ -255,7 +265,7 @@ TEST(FormatMoney, TwoDecimalsEitherSignRule) {
 }
 
 TEST(FormatDecimal, ShortestPlainText) {
-  const TextCase cases[] = {{"1.2500", "1.25"}, {"100", "100"},   {"-3.10", "-3.1"},
+  const TextCase cases[] = {{"1.2500", "1.25"}, {"100", "100"},         {"-3.10", "-3.1"},
                             {"0.000", "0"},     {"-0.0001", "-0.0001"}, {"12.0", "12"}};
   for (const TextCase& c : cases) EXPECT_EQ(format_decimal(D(c.text)), c.expected) << c.text;
   EXPECT_EQ(format_decimal(*Decimal::from_parts(true, 0, 2)), "0");
@@ -297,8 +307,7 @@ TEST(FormatAmountText, GroupsPlainDecimalsLeavesOtherTextAlone) {
       {" 1 2 ", true, " 1 2 "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_amount_text(c.text, c.money), c.expected)
-        << '"' << c.text << "\" money=" << c.money;
+    EXPECT_EQ(format_amount_text(c.text, c.money), c.expected) << '"' << c.text << "\" money=" << c.money;
   }
 }
 

@@ -23,14 +23,14 @@ TEST(Record, StrictReaderAcceptsObjectsAndArraysInFieldOrder) {
     const char* json;
     bool ok;
   } cases[] = {
-      {R"({"id":1,"name":"x","tags":[]})", true},           // optional field missing
+      {R"({"id":1,"name":"x","tags":[]})", true},  // optional field missing
       {R"({"id":1,"name":"x","parentId":null,"tags":[]})", true},
       {R"([1,"x",null,["t"]])", true},
-      {R"({"id":"1","name":"x","tags":[]})", false},        // id as text
-      {R"({"id":2147483648,"name":"x","tags":[]})", false}, // beyond 32 bits
+      {R"({"id":"1","name":"x","tags":[]})", false},         // id as text
+      {R"({"id":2147483648,"name":"x","tags":[]})", false},  // beyond 32 bits
       {R"({"id":-2147483648,"name":"x","tags":[]})", true},
       {R"({"id":1.0,"name":"x","tags":[]})", false},
-      {R"({"name":"x","tags":[]})", false},                 // required field missing
+      {R"({"name":"x","tags":[]})", false},  // required field missing
       {R"({"id":1,"name":"x","tags":[1]})", false},
       {R"("text")", false},
   };

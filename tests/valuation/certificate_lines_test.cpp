@@ -93,16 +93,14 @@ TEST_F(CertificateLinesTest, LinesOnBothSides) {
       {"materials on site fall back to the applied figure; deductions carry forward",
        [&] {
          const int32_t item = add_item({.bill = add_bill("1"), .ref = "A", .qty_s = 100000, .rate_s = 1000000});
-         const int32_t p1 =
-             add_period({.no = 1, .status = "paid", .mos_c = 10000, .mos_appr_c = 8000, .ded_c = 5000});
+         const int32_t p1 = add_period({.no = 1, .status = "paid", .mos_c = 10000, .mos_appr_c = 8000, .ded_c = 5000});
          const int32_t p2 = add_period({.no = 2, .cutoff = "2026-02-28", .mos_c = 30000});
          set_qty(p1, item, 10000, 10000);
          set_qty(p2, item, 20000, 20000);
          return p2;
        },
        {"200.00", "0.00", "300.00", "500.00", "0.00", "0.00", "130.00", "450.00", "320.00", "0.00", "320.00", "50.00"},
-       {"200.00", "0.00", "300.00", "500.00", "0.00", "0.00", "130.00", "450.00", "320.00", "0.00", "320.00",
-        "50.00"}},
+       {"200.00", "0.00", "300.00", "500.00", "0.00", "0.00", "130.00", "450.00", "320.00", "0.00", "320.00", "50.00"}},
       {"a past certificate takes its stored lines, separators read as typed",
        [&] {
          set_rates({.retention = 10, .limit = 100, .vat = 15});
@@ -118,9 +116,7 @@ TEST_F(CertificateLinesTest, LinesOnBothSides) {
        [&] {
          set_rates({.vat = 10});
          const int32_t item = add_item({.bill = add_bill("1"), .ref = "A", .qty_s = 100000, .rate_s = 1000000});
-         add_period({.no = 1,
-                     .status = "paid",
-                     .hist = R"(["900","0","0","0","900","0","0","0","1,250.50",null])"});
+         add_period({.no = 1, .status = "paid", .hist = R"(["900","0","0","0","900","0","0","0","1,250.50",null])"});
          const int32_t p2 = add_period({.no = 2, .cutoff = "2026-02-28"});
          set_qty(p2, item, 200000, 150000);
          return p2;

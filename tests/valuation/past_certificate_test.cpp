@@ -12,8 +12,8 @@ namespace {
 class PastCertificateTest : public HeaderFixture {
  protected:
   static JsonIn hist() {
-    return {{"wd", "1000"}, {"vo", "0"},  {"claims", "0"}, {"mos", "0"},
-            {"gross", "1000"}, {"ret", "50"}, {"adv", "0"},  {"ded", "0"}};
+    return {{"wd", "1000"},    {"vo", "0"},   {"claims", "0"}, {"mos", "0"},
+            {"gross", "1000"}, {"ret", "50"}, {"adv", "0"},    {"ded", "0"}};
   }
   static JsonIn args(const std::string& cutoff, const std::string& status = "certified", JsonIn h = hist()) {
     return {{"cutoff", cutoff}, {"status", status}, {"certifiedAt", nullptr}, {"ipcRef", "IPC"}, {"hist", h}};
@@ -44,8 +44,9 @@ TEST_F(PastCertificateTest, FirstCertificateIsStoredAsTypedAndReadBack) {
 
   EXPECT_EQ(column(id, "cutoff || '|' || status || '|' || hist_only || '|' || ipc_ref"), "2024-03-05|paid|1|IPC-01");
   EXPECT_EQ(column(id, "submitted_at || '|' || certified_at"), "2024-03-05|2024-03-05");
-  EXPECT_EQ(column(id, "mos_c || '|' || paid_amount_c || '|' || notes || '|' || IFNULL(paid_at, 'none') || '|' || "
-                       "IFNULL(mos_appr_c, 'none') || '|' || IFNULL(ded_c, 'none')"),
+  EXPECT_EQ(column(id,
+                   "mos_c || '|' || paid_amount_c || '|' || notes || '|' || IFNULL(paid_at, 'none') || '|' || "
+                   "IFNULL(mos_appr_c, 'none') || '|' || IFNULL(ded_c, 'none')"),
             "0|0||none|none|none");
   EXPECT_EQ(column(id, "hist"),
             R"({"wd":"1,250.50","vo":"","claims":"0","mos":"0","gross":"1000","ret":"50","adv":"0","ded":"0",)"
@@ -126,10 +127,10 @@ TEST_F(PastCertificateTest, InputRefusalsComeInOrderAndWriteNothing) {
        "Work done must be a number."},
       {"a wrong value before an open application", Period{.no = 2, .cutoff = "2024-01-31", .status = "draft"},
        args("2024-03-31", "certified", bad_gross), "Gross must be a number."},
-      {"last application a draft", Period{.no = 2, .cutoff = "2024-01-31", .status = "draft"},
-       args("2024-03-31"), "Past certificates are added before the current applications. Remove the open application first."},
-      {"an open application before an early cut-off",
-       Period{.no = 2, .cutoff = "2024-05-31", .status = "submitted"}, args("2024-03-31"),
+      {"last application a draft", Period{.no = 2, .cutoff = "2024-01-31", .status = "draft"}, args("2024-03-31"),
+       "Past certificates are added before the current applications. Remove the open application first."},
+      {"an open application before an early cut-off", Period{.no = 2, .cutoff = "2024-05-31", .status = "submitted"},
+       args("2024-03-31"),
        "Past certificates are added before the current applications. Remove the open application first."},
       {"the same cut-off", certified, args("2024-03-31", "paid"),
        "The cut-off must be after the previous certificate's cut-off."},
@@ -155,8 +156,8 @@ TEST_F(PastCertificateTest, InputRefusalsComeInOrderAndWriteNothing) {
 
 TEST_F(PastCertificateTest, EveryAmountIsTestedUnderItsLabel) {
   const std::vector<std::pair<const char*, const char*>> labels = {
-      {"wd", "Work done"}, {"vo", "Variations"}, {"claims", "Claims"},  {"mos", "MOS"},
-      {"gross", "Gross"},  {"ret", "Retention"}, {"adv", "Advance"},    {"ded", "Deductions"},
+      {"wd", "Work done"}, {"vo", "Variations"}, {"claims", "Claims"}, {"mos", "MOS"},
+      {"gross", "Gross"},  {"ret", "Retention"}, {"adv", "Advance"},   {"ded", "Deductions"},
   };
   for (const auto& [key, label] : labels) {
     SCOPED_TRACE(key);
@@ -201,7 +202,8 @@ TEST_F(PastCertificateTest, StaleVersionLosesToInputChecksOnly) {
   EXPECT_EQ(message_of(e), "Cut-off must be a date (YYYY-MM-DD).");
   add_period({.no = 1, .cutoff = "2024-01-31", .status = "submitted"});
   e = add(args("2024-03-31"), v + 3);
-  EXPECT_EQ(message_of(e), "Past certificates are added before the current applications. Remove the open application first.");
+  EXPECT_EQ(message_of(e),
+            "Past certificates are added before the current applications. Remove the open application first.");
 
   insert("UPDATE periods SET status = 'certified' WHERE project_id = ?1", project);
   e = add(args("2024-03-31"), v - 1);
@@ -259,9 +261,12 @@ TEST_F(PastCertificateTest, ValuesOfTheWrongShapeRefuseTheCall) {
       {"a number", number, prefix + "invalid type: integer `1000`, expected a string"},
       {"null in a required value", null_required, prefix + "invalid type: null, expected a string"},
       {"a text in place of the record", "1000", prefix + "invalid type: string \"1000\", expected struct Hist"},
-      {"nine values in an array", {"1", "2", "3", "4", "5", "6", "7", "8", nullptr},
+      {"nine values in an array",
+       {"1", "2", "3", "4", "5", "6", "7", "8", nullptr},
        prefix + "invalid length 9, expected struct Hist with 10 elements"},
-      {"ten values in an array", {"1", "2", "3", "4", "5", "6", "7", "8", nullptr, "0.5"}, "",
+      {"ten values in an array",
+       {"1", "2", "3", "4", "5", "6", "7", "8", nullptr, "0.5"},
+       "",
        R"({"wd":"1","vo":"2","claims":"3","mos":"4","gross":"5","ret":"6","adv":"7","ded":"8","net":null,)"
        R"("vat":"0.5"})"},
       {"other keys ignored, vat null", extra, "",

@@ -197,7 +197,8 @@ TEST_F(PaymentsTest, ListShowsLivePaymentsOfLiveApplicationsByDateThenId) {
   auto e = call("list_payments", {{"projectId", project}});
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   std::vector<std::string> got;
-  for (const auto& p : e.value) got.push_back(std::to_string(p["id"].get<int32_t>()) + ":" + p["amount"].get<std::string>());
+  for (const auto& p : e.value)
+    got.push_back(std::to_string(p["id"].get<int32_t>()) + ":" + p["amount"].get<std::string>());
   EXPECT_EQ(got, (std::vector<std::string>{std::to_string(b) + ":-2.50", std::to_string(a) + ":1.00",
                                            std::to_string(c) + ":0.07"}));
 }
@@ -249,7 +250,8 @@ TEST_F(PaymentsTest, AccessToThePaymentLogAndToTheProjectIsNeeded) {
   ASSERT_TRUE(is_ok(pay(id, "20")));
 
   // Without reading projects the status refresh is refused and everything rolls back.
-  insert("DELETE FROM role_modules WHERE module = 'projects' AND role_id = (SELECT id FROM roles WHERE key = 'payment')");
+  insert(
+      "DELETE FROM role_modules WHERE module = 'projects' AND role_id = (SELECT id FROM roles WHERE key = 'payment')");
   const int32_t v = version();
   for (auto e : {pay(id, "30"), unpay(payment)}) {
     EXPECT_EQ(kind_of(e), "forbidden");
@@ -261,8 +263,7 @@ TEST_F(PaymentsTest, AccessToThePaymentLogAndToTheProjectIsNeeded) {
 
   // A site engineer may neither write the log nor list the payments.
   add_user("site", {"site"});
-  insert("INSERT INTO project_members (project_id, user_id) SELECT ?1, id FROM users WHERE username = 'site'",
-         project);
+  insert("INSERT INTO project_members (project_id, user_id) SELECT ?1, id FROM users WHERE username = 'site'", project);
   sign_in("site");
   EXPECT_EQ(kind_of(pay(id, "30")), "forbidden");
   EXPECT_EQ(kind_of(unpay(payment)), "forbidden");

@@ -42,9 +42,16 @@ class PeriodDetailTest : public ValuationFixture {
     set_qty(first, l, 10000, 10000);
     set_qty(first, r, 1000000, 1000000);
     second = add_period({.no = 2, .cutoff = "2026-02-28"});
-    for (auto [item, sub_s, appr_s] : std::initializer_list<std::tuple<int32_t, int64_t, int64_t>>{
-             {a, 10000, 10000}, {b, 10000, 10000}, {h, 50000, 0}, {l, 20000, 15000}, {l2, 12000, 10000},
-             {l0, 10000, 0}, {r, 1000000, 1005000}, {s, 50000, 0}, {v, 10000, 0}}) {
+    for (auto [item, sub_s, appr_s] :
+         std::initializer_list<std::tuple<int32_t, int64_t, int64_t>>{{a, 10000, 10000},
+                                                                      {b, 10000, 10000},
+                                                                      {h, 50000, 0},
+                                                                      {l, 20000, 15000},
+                                                                      {l2, 12000, 10000},
+                                                                      {l0, 10000, 0},
+                                                                      {r, 1000000, 1005000},
+                                                                      {s, 50000, 0},
+                                                                      {v, 10000, 0}}) {
       set_qty(second, item, sub_s, appr_s);
     }
   }
@@ -65,16 +72,34 @@ TEST_F(PeriodDetailTest, ItemRows) {
   };
   const Json null = nullptr;
   const std::vector<Case> cases = {
-      {&h, {{"isSummary", true}, {"sub", "5"}, {"subValue", "0.02"}, {"apprValue", "0.02"}, {"boqAmount", "20.00"},
-            {"parentId", null}}},
+      {&h,
+       {{"isSummary", true},
+        {"sub", "5"},
+        {"subValue", "0.02"},
+        {"apprValue", "0.02"},
+        {"boqAmount", "20.00"},
+        {"parentId", null}}},
       {&a, {{"parentId", h}, {"rate", "0.005"}, {"boqQty", "1"}, {"subValue", "0.01"}, {"boqAmount", "0.01"}}},
-      {&l, {{"basis", "lumpsum"}, {"prevSub", "1"}, {"prevAppr", "1"}, {"sub", "2"}, {"appr", "1.5"},
-            {"subPct", "66.6667"}, {"apprPct", "50"}, {"flag", null}, {"rate", "1250"}, {"boqAmount", "3750.00"},
-            {"subValue", "2500.00"}}},
+      {&l,
+       {{"basis", "lumpsum"},
+        {"prevSub", "1"},
+        {"prevAppr", "1"},
+        {"sub", "2"},
+        {"appr", "1.5"},
+        {"subPct", "66.6667"},
+        {"apprPct", "50"},
+        {"flag", null},
+        {"rate", "1250"},
+        {"boqAmount", "3750.00"},
+        {"subValue", "2500.00"}}},
       {&l2, {{"subPct", "120"}, {"apprPct", "100"}, {"flag", "Over 100 % \u2014 not payable"}, {"subValue", "120.00"}}},
       {&l0, {{"subPct", null}, {"apprPct", null}, {"flag", null}, {"subValue", "50.00"}}},
-      {&r, {{"basis", "remeasure"}, {"appr", "100.5"}, {"flag", "Remeasured above BOQ"}, {"subPct", null},
-            {"apprValue", "251.25"}}},
+      {&r,
+       {{"basis", "remeasure"},
+        {"appr", "100.5"},
+        {"flag", "Remeasured above BOQ"},
+        {"subPct", null},
+        {"apprValue", "251.25"}}},
       {&s, {{"basis", "sor"}, {"flag", null}, {"subPct", null}, {"apprPct", null}}},
       {&v, {{"isVo", true}, {"boqQty", "1.5"}, {"boqAmount", "0.38"}, {"subValue", "0.25"}}},
       {&n, {{"boqQty", "-1.5"}, {"boqAmount", "-0.38"}, {"sub", "0"}, {"subValue", "0.00"}, {"prevSub", "0"}}},
@@ -84,20 +109,33 @@ TEST_F(PeriodDetailTest, ItemRows) {
     SCOPED_TRACE(row.value("ref", "?"));
     for (auto it = c.expected.begin(); it != c.expected.end(); ++it) EXPECT_EQ(row[it.key()], it.value()) << it.key();
   }
-  EXPECT_EQ(keys_of(d["items"][0]),
-            (std::vector<std::string>{"itemId", "billId", "parentId", "ref", "description", "unit", "isSummary",
-                                      "isVo", "basis", "boqQty", "rate", "boqAmount", "prevSub", "sub", "subValue",
-                                      "prevAppr", "appr", "apprValue", "subPct", "apprPct", "flag"}));
+  EXPECT_EQ(
+      keys_of(d["items"][0]),
+      (std::vector<std::string>{"itemId",   "billId",   "parentId", "ref",       "description", "unit",    "isSummary",
+                                "isVo",     "basis",    "boqQty",   "rate",      "boqAmount",   "prevSub", "sub",
+                                "subValue", "prevAppr", "appr",     "apprValue", "subPct",      "apprPct", "flag"}));
 }
 
 TEST_F(PeriodDetailTest, BillTotalsLinesAndHeader) {
   const Json d = detail(second);
   const Json expected_bills = Json::array({
-      {{"billId", bill}, {"no", "1"}, {"name", "Bill 1"}, {"boq", "4110.02"}, {"applied", "2970.27"},
+      {{"billId", bill},
+       {"no", "1"},
+       {"name", "Bill 1"},
+       {"boq", "4110.02"},
+       {"applied", "2970.27"},
        {"certified", "2226.27"}},
-      {{"billId", empty_bill}, {"no", "B"}, {"name", "Bill B"}, {"boq", "0.00"}, {"applied", "0.00"},
+      {{"billId", empty_bill},
+       {"no", "B"},
+       {"name", "Bill B"},
+       {"boq", "0.00"},
+       {"applied", "0.00"},
        {"certified", "0.00"}},
-      {{"billId", item_of(d, zi)["billId"]}, {"no", "Z"}, {"name", "Bill Z"}, {"boq", "1.00"}, {"applied", "0.00"},
+      {{"billId", item_of(d, zi)["billId"]},
+       {"no", "Z"},
+       {"name", "Bill Z"},
+       {"boq", "1.00"},
+       {"applied", "0.00"},
        {"certified", "0.00"}},
   });
   EXPECT_EQ(d["bills"], expected_bills);
@@ -111,9 +149,9 @@ TEST_F(PeriodDetailTest, BillTotalsLinesAndHeader) {
   EXPECT_EQ(d["hist"], nullptr);
   EXPECT_EQ(d["notes"], "");
   EXPECT_EQ(d["summary"]["id"], second);
-  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"version", "summary", "previousId", "items", "applied",
-                                                   "certified", "mos", "mosAppr", "ded", "notes", "hist",
-                                                   "originalSum", "terms", "bills"}));
+  EXPECT_EQ(keys_of(d),
+            (std::vector<std::string>{"version", "summary", "previousId", "items", "applied", "certified", "mos",
+                                      "mosAppr", "ded", "notes", "hist", "originalSum", "terms", "bills"}));
   EXPECT_EQ(keys_of(d["applied"]),
             (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "hc", "h", "i", "j", "k"}));
 
@@ -139,12 +177,17 @@ TEST_F(PeriodDetailTest, SummaryNestingStopsAtDepth32) {
   std::vector<int32_t> chain;
   std::optional<int32_t> parent;
   for (int depth = 0; depth <= 32; ++depth) {
-    chain.push_back(add_item({.bill = deep_bill, .ref = "S" + std::to_string(depth), .qty_s = 10000,
-                              .rate_s = 30000, .parent = parent, .summary = true, .sort = depth}));
+    chain.push_back(add_item({.bill = deep_bill,
+                              .ref = "S" + std::to_string(depth),
+                              .qty_s = 10000,
+                              .rate_s = 30000,
+                              .parent = parent,
+                              .summary = true,
+                              .sort = depth}));
     parent = chain.back();
   }
-  const int32_t leaf = add_item({.bill = deep_bill, .ref = "leaf", .qty_s = 10000, .rate_s = 1000000,
-                                 .parent = parent, .sort = 99});
+  const int32_t leaf =
+      add_item({.bill = deep_bill, .ref = "leaf", .qty_s = 10000, .rate_s = 1000000, .parent = parent, .sort = 99});
   const int32_t p = add_period({});
   set_qty(p, chain.back(), 20000, 0);
   set_qty(p, leaf, 10000, 0);

@@ -26,8 +26,10 @@ class PeriodOpeningTest : public ValuationFixture {
     return call("delete_period", {{"periodId", period}, {"version", v.value_or(version())}});
   }
   std::string live_periods() {
-    return q("SELECT IFNULL(group_concat(no || ':' || cutoff || ':' || status, ' '), '') FROM (SELECT * FROM periods "
-             "WHERE project_id = " + pid() + " AND deleted_at IS NULL ORDER BY no)");
+    return q(
+        "SELECT IFNULL(group_concat(no || ':' || cutoff || ':' || status, ' '), '') FROM (SELECT * FROM periods "
+        "WHERE project_id = " +
+        pid() + " AND deleted_at IS NULL ORDER BY no)");
   }
 };
 
@@ -58,7 +60,8 @@ TEST_F(PeriodOpeningTest, NextApplicationStartsFromThePreviousCertifiedQuantitie
   const std::string id = std::to_string(e.value.get<int32_t>());
   EXPECT_EQ(live_periods(), "1:2025-01-31:certified 2:2025-02-28:draft");
   EXPECT_EQ(q("SELECT group_concat(boq_item_id || '=' || sub_qty_s || '/' || appr_qty_s, ' ') FROM (SELECT * FROM "
-              "period_quantities WHERE period_id = " + id + " ORDER BY boq_item_id)"),
+              "period_quantities WHERE period_id = " +
+              id + " ORDER BY boq_item_id)"),
             std::to_string(a) + "=40000/40000 " + std::to_string(b) + "=0/0");
 }
 
@@ -70,15 +73,25 @@ TEST_F(PeriodOpeningTest, RefusalsWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"the last application is a draft", {.no = 3, .cutoff = "2025-01-31", .status = "draft"}, nullptr,
+      {"the last application is a draft",
+       {.no = 3, .cutoff = "2025-01-31", .status = "draft"},
+       nullptr,
        "IPA 3 is still a draft. Submit it before starting the next one."},
-      {"a cut-off that is not a date", {.no = 1, .cutoff = "2025-01-31", .status = "submitted"}, "31/03/2025",
+      {"a cut-off that is not a date",
+       {.no = 1, .cutoff = "2025-01-31", .status = "submitted"},
+       "31/03/2025",
        "Cut-off must be a date (YYYY-MM-DD)."},
-      {"February 30th", {.no = 1, .cutoff = "2025-01-31", .status = "submitted"}, "2025-02-30",
+      {"February 30th",
+       {.no = 1, .cutoff = "2025-01-31", .status = "submitted"},
+       "2025-02-30",
        "Cut-off must be a date (YYYY-MM-DD)."},
-      {"the same cut-off as the previous", {.no = 1, .cutoff = "2025-01-31", .status = "certified"}, "2025-01-31",
+      {"the same cut-off as the previous",
+       {.no = 1, .cutoff = "2025-01-31", .status = "certified"},
+       "2025-01-31",
        "The cut-off must be after the previous application's cut-off."},
-      {"an earlier cut-off", {.no = 1, .cutoff = "2025-01-31", .status = "paid"}, "2025-01-20",
+      {"an earlier cut-off",
+       {.no = 1, .cutoff = "2025-01-31", .status = "paid"},
+       "2025-01-20",
        "The cut-off must be after the previous application's cut-off."},
   };
   for (const auto& c : cases) {
@@ -132,7 +145,9 @@ TEST_F(PeriodOpeningTest, DeleteOnlyTheLastDraftOrPastCertificate) {
       {"the last past certificate", {{.no = 1, .status = "certified", .hist = hist}}, 0, true},
       {"the last submitted application", {{.no = 1, .status = "submitted"}}, 0, false},
       {"a certified application before the last",
-       {{.no = 1, .status = "certified"}, {.no = 2, .cutoff = "2026-02-28"}}, 0, false},
+       {{.no = 1, .status = "certified"}, {.no = 2, .cutoff = "2026-02-28"}},
+       0,
+       false},
       {"a draft before the last", {{.no = 1}, {.no = 2, .cutoff = "2026-02-28"}}, 0, false},
   };
   for (const auto& c : cases) {

@@ -56,15 +56,15 @@ TEST_F(PeriodValuesTest, AmountsAreReadAsMoney) {
     const char* stored;
   };
   const std::vector<Case> cases = {
-      {"mos", "", "mos_c", "0"},                       // an empty amount is zero
+      {"mos", "", "mos_c", "0"},  // an empty amount is zero
       {"mos", "   ", "mos_c", "0"},
-      {"mos", "0.005", "mos_c", "1"},                  // half away from zero
+      {"mos", "0.005", "mos_c", "1"},  // half away from zero
       {"mos", "-0.005", "mos_c", "-1"},
       {"mos", "1,000,000.994", "mos_c", "100000099"},
       {"mos", "1.5e3", "mos_c", "150000"},
-      {"ded", "   ", "ded_c", "NULL"},                 // blank carries forward
+      {"ded", "   ", "ded_c", "NULL"},  // blank carries forward
       {"ded", "", "ded_c", "NULL"},
-      {"ded", "0", "ded_c", "0"},                      // zero is a value, not a carry-forward
+      {"ded", "0", "ded_c", "0"},  // zero is a value, not a carry-forward
       {"ded", "2,500.125", "ded_c", "250013"},
   };
   const int32_t id = add_period({.no = 1, .mos_c = 777, .ded_c = 555});
@@ -141,26 +141,45 @@ TEST_F(PeriodValuesTest, RefusalsComeInOrderAndUndoEarlierColumns) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"certified amount refused after the applied one passed", "draft", {{"mos", "50"}, {"mosAppr", "50"}},
+      {"certified amount refused after the applied one passed",
+       "draft",
+       {{"mos", "50"}, {"mosAppr", "50"}},
        "Certified materials on site can only change once submitted."},
-      {"a bad amount after a good cut-off", "draft", {{"cutoff", "2026-02-10"}, {"mos", "ten"}},
+      {"a bad amount after a good cut-off",
+       "draft",
+       {{"cutoff", "2026-02-10"}, {"mos", "ten"}},
        "Materials on site must be a number."},
-      {"a bad cut-off before a bad amount", "draft", {{"cutoff", "2026-02-30"}, {"mos", "ten"}},
+      {"a bad cut-off before a bad amount",
+       "draft",
+       {{"cutoff", "2026-02-30"}, {"mos", "ten"}},
        "Cut-off must be a date (YYYY-MM-DD)."},
-      {"the status refusal of the cut-off before its date", "submitted", {{"cutoff", "soon"}, {"mos", "ten"}},
+      {"the status refusal of the cut-off before its date",
+       "submitted",
+       {{"cutoff", "soon"}, {"mos", "ten"}},
        "The cut-off can only change while the application is a draft."},
-      {"the status refusal of an amount before its number", "submitted", {{"mos", "ten"}},
+      {"the status refusal of an amount before its number",
+       "submitted",
+       {{"mos", "ten"}},
        "Materials on site (applied) can only change in a draft."},
-      {"a bad certified amount", "submitted", {{"ded", "5"}, {"mosAppr", "1.2.3"}},
+      {"a bad certified amount",
+       "submitted",
+       {{"ded", "5"}, {"mosAppr", "1.2.3"}},
        "Materials on site must be a number."},
-      {"bad deductions after good values", "draft",
+      {"bad deductions after good values",
+       "draft",
        {{"cutoff", "2026-02-10"}, {"mos", "5"}, {"ded", "abc"}, {"ipcRef", "X"}, {"notes", "Y"}},
        "Deductions must be a number."},
-      {"deductions on a paid application", "paid", {{"ipcRef", "X"}, {"ded", " "}},
+      {"deductions on a paid application",
+       "paid",
+       {{"ipcRef", "X"}, {"ded", " "}},
        "A certified application is locked."},
-      {"an amount too large to store", "draft", {{"mos", "99999999999999999999"}},
+      {"an amount too large to store",
+       "draft",
+       {{"mos", "99999999999999999999"}},
        "value 99999999999999999999 does not fit in a 64-bit scaled integer"},
-      {"deductions too large to store", "submitted", {{"ded", "-99,999,999,999,999,999.5"}},
+      {"deductions too large to store",
+       "submitted",
+       {{"ded", "-99,999,999,999,999,999.5"}},
        "value -99999999999999999.5 does not fit in a 64-bit scaled integer"},
   };
   for (const auto& c : cases) {

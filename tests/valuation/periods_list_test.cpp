@@ -46,9 +46,17 @@ TEST_F(PeriodsListTest, DueDatesPaymentsAndOverdue) {
        {.cutoff = "2026-01-31"},
        {},
        {2026, 2, 7},
-       {{"ipaDue", "2026-02-07"}, {"overdue", Json::array()}, {"applied", "500.00"}, {"certified", null},
-        {"grossCertified", null}, {"outstanding", "0.00"}, {"ipcDue", null}, {"payDue", null},
-        {"daysToPay", null}, {"paid", "0.00"}, {"histOnly", false}}},
+       {{"ipaDue", "2026-02-07"},
+        {"overdue", Json::array()},
+        {"applied", "500.00"},
+        {"certified", null},
+        {"grossCertified", null},
+        {"outstanding", "0.00"},
+        {"ipcDue", null},
+        {"payDue", null},
+        {"daysToPay", null},
+        {"paid", "0.00"},
+        {"histOnly", false}}},
       {"a draft is overdue the day after",
        {.cutoff = "2026-01-31"},
        {},
@@ -63,7 +71,10 @@ TEST_F(PeriodsListTest, DueDatesPaymentsAndOverdue) {
        {.status = "submitted"},
        {},
        {2027, 1, 1},
-       {{"ipcDue", null}, {"overdue", Json::array()}, {"certified", "400.00"}, {"grossCertified", "400.00"},
+       {{"ipcDue", null},
+        {"overdue", Json::array()},
+        {"certified", "400.00"},
+        {"grossCertified", "400.00"},
         {"outstanding", "0.00"}}},
       {"submitted is overdue the day after its IPC due date",
        {.status = "submitted", .submitted_at = "2026-02-03"},
@@ -143,8 +154,8 @@ TEST_F(PeriodsListTest, NextCutoff) {
       {"day 31 held to the month's end", "day-n", 31, "[]", std::nullopt, "2026-01-31", "2026-02-28"},
       {"no day means the 25th, next month when passed", "day-n", std::nullopt, "[]", std::nullopt, "2026-03-25",
        "2026-04-25"},
-      {"an exception moves the cut-off", "month-end", std::nullopt, R"([["2026-03-31","2026-03-27"]])",
-       std::nullopt, "2026-02-28", "2026-03-27"},
+      {"an exception moves the cut-off", "month-end", std::nullopt, R"([["2026-03-31","2026-03-27"]])", std::nullopt,
+       "2026-02-28", "2026-03-27"},
       {"a move before the start passes to the next month", "month-end", std::nullopt,
        R"([["2026-03-31","2026-03-27"]])", std::nullopt, "2026-03-28", "2026-04-30"},
       {"an unreadable last cut-off falls back to the start", "month-end", std::nullopt, "[]", "2026-09-02", "soon",
@@ -170,7 +181,7 @@ TEST_F(PeriodsListTest, NextCutoff) {
 TEST_F(PeriodsListTest, ViewShapeAndOrder) {
   Json view = periods_view();
   EXPECT_EQ(keys_of(view), (std::vector<std::string>{"projectId", "version", "currency", "terms", "originalSum",
-                                                       "periods", "nextCutoff"}));
+                                                     "periods", "nextCutoff"}));
   EXPECT_EQ(view["periods"], Json::array());
   EXPECT_EQ(view["originalSum"], "0.00");
   EXPECT_EQ(view["currency"], "SAR");
@@ -187,16 +198,18 @@ TEST_F(PeriodsListTest, ViewShapeAndOrder) {
   ASSERT_EQ(view["periods"].size(), 2u);
   EXPECT_EQ(view["periods"][0]["no"], 1);
   EXPECT_EQ(view["periods"][1]["no"], 2);
-  EXPECT_EQ(keys_of(view["periods"][0]),
-            (std::vector<std::string>{"id", "no", "cutoff", "status", "histOnly", "ipcRef", "ipaDue", "submittedAt",
-                                      "ipcDue", "certifiedAt", "payDue", "paidAt", "applied", "certified",
-                                      "grossApplied", "grossCertified", "paid", "outstanding", "overdue",
-                                      "daysToPay"}));
+  EXPECT_EQ(
+      keys_of(view["periods"][0]),
+      (std::vector<std::string>{"id",      "no",          "cutoff",       "status",         "histOnly", "ipcRef",
+                                "ipaDue",  "submittedAt", "ipcDue",       "certifiedAt",    "payDue",   "paidAt",
+                                "applied", "certified",   "grossApplied", "grossCertified", "paid",     "outstanding",
+                                "overdue", "daysToPay"}));
 }
 
 TEST_F(PeriodsListTest, TermsAreTheSameRecordAsInTheList) {
-  insert(R"(UPDATE project_settings SET retention_pct_s = 125000, cutoff_exceptions = '[["2026-01-31"]]' WHERE project_id = ?1)",
-         project);
+  insert(
+      R"(UPDATE project_settings SET retention_pct_s = 125000, cutoff_exceptions = '[["2026-01-31"]]' WHERE project_id = ?1)",
+      project);
   auto e = call("get_terms", {{"projectId", project}});
   ASSERT_TRUE(is_ok(e)) << e.to_json().dump();
   EXPECT_EQ(e.value, periods_view()["terms"]);

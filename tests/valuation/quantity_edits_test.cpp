@@ -48,12 +48,18 @@ TEST_F(QuantityEditsTest, EachFormOfEditSetsItsSideOnly) {
       {"thisPeriod certified adds to the previous certified", "submitted", edit("appr", "thisPeriod", "0.5"),
        "5000/15000"},
       {"qty on the certified side", "submitted", edit("appr", "qty", "1.25"), "5000/12500"},
-      {"pct wins over thisPeriod and qty", "draft",
-       {{"itemId", item}, {"which", "sub"}, {"qty", "2"}, {"pct", "100"}, {"thisPeriod", "1"}}, "30000/7000"},
-      {"thisPeriod wins over qty", "draft", {{"itemId", item}, {"which", "sub"}, {"qty", "0.1"}, {"thisPeriod", "1"}},
+      {"pct wins over thisPeriod and qty",
+       "draft",
+       {{"itemId", item}, {"which", "sub"}, {"qty", "2"}, {"pct", "100"}, {"thisPeriod", "1"}},
        "30000/7000"},
-      {"null forms count as not given", "draft",
-       {{"itemId", item}, {"which", "sub"}, {"qty", "0.4"}, {"pct", nullptr}, {"thisPeriod", nullptr}}, "4000/7000"},
+      {"thisPeriod wins over qty",
+       "draft",
+       {{"itemId", item}, {"which", "sub"}, {"qty", "0.1"}, {"thisPeriod", "1"}},
+       "30000/7000"},
+      {"null forms count as not given",
+       "draft",
+       {{"itemId", item}, {"which", "sub"}, {"qty", "0.4"}, {"pct", nullptr}, {"thisPeriod", nullptr}},
+       "4000/7000"},
       {"blank thisPeriod keeps the previous", "draft", edit("sub", "thisPeriod", "  "), "20000/7000"},
       {"blank qty sets zero", "draft", edit("sub", "qty", ""), "0/7000"},
       {"blank pct sets zero", "draft", edit("sub", "pct", " "), "0/7000"},
@@ -62,7 +68,9 @@ TEST_F(QuantityEditsTest, EachFormOfEditSetsItsSideOnly) {
       {"scientific notation", "draft", edit("sub", "qty", "1.5e1"), "150000/7000"},
       {"half away from zero", "draft", edit("sub", "qty", "0.00005"), "1/7000"},
       {"array form", "draft", JsonIn::array({item, "sub", null, "50", null}), "15000/7000"},
-      {"which as a one-key object", "submitted", {{"itemId", item}, {"which", {{"appr", nullptr}}}, {"qty", "2"}},
+      {"which as a one-key object",
+       "submitted",
+       {{"itemId", item}, {"which", {{"appr", nullptr}}}, {"qty", "2"}},
        "5000/20000"},
   };
   for (const auto& c : cases) {
@@ -195,7 +203,9 @@ TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
       {"past certificate, no edits", past, JsonIn::array(), "invalid",
        "Imported past certificates have no item quantities."},
       {"past certificate whose values do not read",
-       {.no = 2, .cutoff = "2025-02-28", .status = "paid", .hist = R"({"a":"0"})"}, JsonIn::array({good}), "invalid",
+       {.no = 2, .cutoff = "2025-02-28", .status = "paid", .hist = R"({"a":"0"})"},
+       JsonIn::array({good}),
+       "invalid",
        "Imported past certificates have no item quantities."},
       {"past certificate before the version lock", past, JsonIn::array({good}), "invalid",
        "Imported past certificates have no item quantities.", -1},
@@ -210,12 +220,21 @@ TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
       {"summary item after a good edit", draft, JsonIn::array({good, qty(summary, "sub", "qty", "1")}), "invalid",
        "Summary items are valued through their sub-items."},
       {"certified side of a draft", draft, JsonIn::array({qty(item, "appr", "qty", "1")}), "invalid", not_submitted},
-      {"applied side of a submitted application", {.no = 2, .cutoff = "2025-02-28", .status = "submitted"},
-       JsonIn::array({good}), "invalid", not_draft},
-      {"applied side of a certified application", {.no = 2, .cutoff = "2025-02-28", .status = "certified"},
-       JsonIn::array({good}), "invalid", not_draft},
-      {"certified side of a paid application", {.no = 2, .cutoff = "2025-02-28", .status = "paid"},
-       JsonIn::array({qty(item, "appr", "qty", "1")}), "invalid", not_submitted},
+      {"applied side of a submitted application",
+       {.no = 2, .cutoff = "2025-02-28", .status = "submitted"},
+       JsonIn::array({good}),
+       "invalid",
+       not_draft},
+      {"applied side of a certified application",
+       {.no = 2, .cutoff = "2025-02-28", .status = "certified"},
+       JsonIn::array({good}),
+       "invalid",
+       not_draft},
+      {"certified side of a paid application",
+       {.no = 2, .cutoff = "2025-02-28", .status = "paid"},
+       JsonIn::array({qty(item, "appr", "qty", "1")}),
+       "invalid",
+       not_submitted},
       {"percentage not a number", draft, JsonIn::array({qty(item, "sub", "pct", "half")}), "invalid",
        "Percentage must be a number."},
       {"quantity not a number", draft, JsonIn::array({qty(item, "sub", "qty", "1.2.3")}), "invalid",
@@ -317,8 +336,9 @@ TEST_F(QuantityEditsTest, UnreadableEditsAreRefusedBeforeTheBody) {
     EXPECT_EQ(message_of(e).substr(0, prefix.size()), prefix) << c.edits.dump();
   }
   auto e = call("set_period_quantities", {{"periodId", target}, {"version", v}});
-  EXPECT_EQ(message_of(e), "rejected: invalid args `edits` for command `set_period_quantities`: command "
-                           "set_period_quantities missing required key edits");
+  EXPECT_EQ(message_of(e),
+            "rejected: invalid args `edits` for command `set_period_quantities`: command "
+            "set_period_quantities missing required key edits");
   EXPECT_EQ(version(), v);
   EXPECT_EQ(quantity_audits(), 0);
 }

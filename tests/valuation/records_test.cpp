@@ -25,8 +25,9 @@ TEST(HistRecord, StoredTextReadsOrIsNothing) {
        "\n  ",
        true},
       {"array form", R"(["1,250.50","q\"\\\t\n","ä",""," 7 ","0","0","0",null,"3"])", true},
-      {"a key twice", R"({"wd":"1","wd":"1,250.50","vo":"q\"\\\t\n","claims":"ä","mos":"","gross":" 7 ",)"
-                      R"("ret":"0","adv":"0","ded":"0","vat":"3"})",
+      {"a key twice",
+       R"({"wd":"1","wd":"1,250.50","vo":"q\"\\\t\n","claims":"ä","mos":"","gross":" 7 ",)"
+       R"("ret":"0","adv":"0","ded":"0","vat":"3"})",
        false},
       {"wd missing", R"({"vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})", false},
       {"WD is not wd", R"({"WD":"0","vo":"0","claims":"0","mos":"0","gross":"0","ret":"0","adv":"0","ded":"0"})",
@@ -62,7 +63,8 @@ TEST(HistRecord, ArgumentErrorsNameTheFault) {
   };
   const std::vector<Case> cases = {
       {JsonIn::parse(R"({"vo":"0"})"), "missing field `wd`"},
-      {JsonIn::array({"0", "0", "0", "0", "0", "0", "0", "0"}), "invalid length 8, expected struct Hist with 10 elements"},
+      {JsonIn::array({"0", "0", "0", "0", "0", "0", "0", "0"}),
+       "invalid length 8, expected struct Hist with 10 elements"},
       {JsonIn::parse(R"(["0","0","0","0","0","0","0","0",null,null,null])"),
        "invalid length 11, expected fewer elements in array"},
       {nullptr, "invalid type: null, expected struct Hist"},
@@ -85,8 +87,8 @@ TEST(WhichRecord, ReadsOnlyTheTwoWords) {
   EXPECT_EQ(w, Which::Sub);
   EXPECT_FALSE(read_json_value(JsonIn::parse(R"({"appr":null})"), w));
   EXPECT_EQ(w, Which::Appr);
-  for (const char* refused : {R"("Sub")", R"("SUB")", R"(" sub")", R"({"sub":1})", "{}",
-                              R"({"sub":null,"appr":null})", "null", "1", "[]"}) {
+  for (const char* refused :
+       {R"("Sub")", R"("SUB")", R"(" sub")", R"({"sub":1})", "{}", R"({"sub":null,"appr":null})", "null", "1", "[]"}) {
     EXPECT_TRUE(read_json_value(JsonIn::parse(refused), w)) << refused;
   }
 }

@@ -2,8 +2,8 @@
 // repository reads and saves them.
 #include <gtest/gtest.h>
 
-#include "support/project_fixture.h"
 #include "repo/valuation/terms.h"
+#include "support/project_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -24,8 +24,8 @@ TEST(TermsRecord, ReadsStrictlyAndWritesBackWhatItRead) {
        R"("advancePct":"","recoveryPct":"","vatPct":"","mosPct":"","ipaDays":0,"ipcDays":0,"payDays":0,)"
        R"("cutoffRule":"x","cutoffExceptions":[[" 2025-01-31","2025-02-02"]],"other":1})",
        true},
-      {std::string(kColumnDefaults).replace(std::string(kColumnDefaults).find(R"("cutoffExceptions":[])"), 21,
-                                            R"("cutoffExceptions":null)"),
+      {std::string(kColumnDefaults)
+           .replace(std::string(kColumnDefaults).find(R"("cutoffExceptions":[])"), 21, R"("cutoffExceptions":null)"),
        false},
       {std::string(kColumnDefaults).replace(std::string(kColumnDefaults).find("[]"), 2, R"([["2025-01-31"]])"), false},
       {std::string(kColumnDefaults).replace(std::string(kColumnDefaults).find("[]"), 2, R"([["a","b",null]])"), false},

@@ -11,12 +11,24 @@ namespace {
 class TermsUpdateTest : public ValuationFixture {
  protected:
   static JsonIn valid_terms() {
-    return {{"contractType", "remeasured"}, {"form", ""},           {"methodOfMeasurement", ""},
-            {"start", nullptr},             {"completion", nullptr}, {"signed", nullptr},
-            {"dlpDays", 365},               {"retentionPct", "10"}, {"retentionLimitPct", "10"},
-            {"advancePct", "15"},           {"recoveryPct", "15"},  {"vatPct", "0"},
-            {"mosPct", "60"},               {"ipaDays", 7},         {"ipcDays", 28},
-            {"payDays", 121},               {"cutoffRule", "month-end"}, {"cutoffDay", nullptr},
+    return {{"contractType", "remeasured"},
+            {"form", ""},
+            {"methodOfMeasurement", ""},
+            {"start", nullptr},
+            {"completion", nullptr},
+            {"signed", nullptr},
+            {"dlpDays", 365},
+            {"retentionPct", "10"},
+            {"retentionLimitPct", "10"},
+            {"advancePct", "15"},
+            {"recoveryPct", "15"},
+            {"vatPct", "0"},
+            {"mosPct", "60"},
+            {"ipaDays", 7},
+            {"ipcDays", 28},
+            {"payDays", 121},
+            {"cutoffRule", "month-end"},
+            {"cutoffDay", nullptr},
             {"cutoffExceptions", JsonIn::array()}};
   }
   int32_t version() { return std::stoi(scalar("SELECT version FROM projects WHERE id = " + std::to_string(project))); }
@@ -29,8 +41,10 @@ class TermsUpdateTest : public ValuationFixture {
     return e.value;
   }
   std::string settings(const std::string& column) {
-    return scalar("SELECT IFNULL(" + column + ", 'null') FROM project_settings JOIN contracts USING (project_id) "
-                  "WHERE project_id = " + std::to_string(project));
+    return scalar("SELECT IFNULL(" + column +
+                  ", 'null') FROM project_settings JOIN contracts USING (project_id) "
+                  "WHERE project_id = " +
+                  std::to_string(project));
   }
 };
 
@@ -50,19 +64,31 @@ TEST_F(TermsUpdateTest, SavedValuesAreStoredAndReadBack) {
        "json_array_length(cutoff_exceptions)",
        "1",
        {}},
-      {"no exceptions", {{"cutoffExceptions", JsonIn::array()}}, "cutoff_exceptions", "[]",
+      {"no exceptions",
+       {{"cutoffExceptions", JsonIn::array()}},
+       "cutoff_exceptions",
+       "[]",
        {{"cutoffExceptions", JsonIn::array()}}},
       {"a blank start is no start", {{"start", "   "}}, "start", "null", {{"start", nullptr}}},
       {"a date is stored trimmed", {{"start", " 2025-01-15 "}}, "start", "2025-01-15", {{"start", "2025-01-15"}}},
-      {"equal start and completion", {{"start", "2025-01-15"}, {"completion", "2025-01-15"}}, "completion",
-       "2025-01-15", {{"completion", "2025-01-15"}}},
+      {"equal start and completion",
+       {{"start", "2025-01-15"}, {"completion", "2025-01-15"}},
+       "completion",
+       "2025-01-15",
+       {{"completion", "2025-01-15"}}},
       {"the longest liability period", {{"dlpDays", 3650}}, "dlp_days", "3650", {{"dlpDays", 3650}}},
       {"an empty percentage is zero", {{"retentionPct", ""}}, "retention_pct_s", "0", {{"retentionPct", "0"}}},
-      {"a percentage rounded up to 100", {{"retentionPct", "99.99995"}}, "retention_pct_s", "1000000",
+      {"a percentage rounded up to 100",
+       {{"retentionPct", "99.99995"}},
+       "retention_pct_s",
+       "1000000",
        {{"retentionPct", "100"}}},
       {"trailing zeros go", {{"vatPct", "10.50"}}, "vat_pct_s", "105000", {{"vatPct", "10.5"}}},
-      {"form and measurement are trimmed", {{"form", "  Form A "}, {"methodOfMeasurement", " SMM "}}, "form",
-       "Form A", {{"form", "Form A"}, {"methodOfMeasurement", "SMM"}}},
+      {"form and measurement are trimmed",
+       {{"form", "  Form A "}, {"methodOfMeasurement", " SMM "}},
+       "form",
+       "Form A",
+       {{"form", "Form A"}, {"methodOfMeasurement", "SMM"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,17 +120,27 @@ TEST_F(TermsUpdateTest, RefusalsNameTheFirstFaultAndWriteNothing) {
       {"day-n without a day", {{"cutoffRule", "day-n"}}, "invalid", day},
       {"day 0", {{"cutoffRule", "day-n"}, {"cutoffDay", 0}}, "invalid", day},
       {"day 32", {{"cutoffRule", "day-n"}, {"cutoffDay", 32}}, "invalid", day},
-      {"February 30th", {{"cutoffExceptions", JsonIn::array({JsonIn::array({"2025-02-28", "2025-02-30"})})}}, "invalid",
+      {"February 30th",
+       {{"cutoffExceptions", JsonIn::array({JsonIn::array({"2025-02-28", "2025-02-30"})})}},
+       "invalid",
        "Exception date must be a date (YYYY-MM-DD)."},
       {"start", {{"start", "15/01/2025"}}, "invalid", "Start must be a date (YYYY-MM-DD)."},
       {"signed", {{"signed", "2025-13-01"}}, "invalid", "Signed must be a date (YYYY-MM-DD)."},
-      {"completion before start", {{"start", "2025-01-15"}, {"completion", "2025-01-14"}}, "invalid",
+      {"completion before start",
+       {{"start", "2025-01-15"}, {"completion", "2025-01-14"}},
+       "invalid",
        "Completion must be on or after the start date."},
-      {"liability period too long", {{"dlpDays", 3651}}, "invalid",
+      {"liability period too long",
+       {{"dlpDays", 3651}},
+       "invalid",
        "Defects liability period must be between 0 and 3650 days."},
-      {"negative liability period", {{"dlpDays", -1}}, "invalid",
+      {"negative liability period",
+       {{"dlpDays", -1}},
+       "invalid",
        "Defects liability period must be between 0 and 3650 days."},
-      {"separators read as thousands", {{"retentionPct", "1,000"}}, "invalid",
+      {"separators read as thousands",
+       {{"retentionPct", "1,000"}},
+       "invalid",
        "Retention must be between 0 and 100 %."},
       {"not a number", {{"retentionPct", "abc"}}, "invalid", "Retention must be a number."},
       {"just above 100", {{"mosPct", "100.00001"}}, "invalid", "Materials on site must be between 0 and 100 %."},

@@ -2,8 +2,8 @@
 // that writes them into a draft application through the quantity writer.
 #include <vector>
 
-#include "support/valuation_quantities_fixture.h"
 #include "repo/valuation/time_related.h"
+#include "support/valuation_quantities_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -16,9 +16,9 @@ TEST(ContractMonths, DayOfMonthDecidesWhetherTheMonthCounts) {
     int32_t months;
   };
   const std::vector<Case> cases = {
-      {"2025-01-31", "2025-02-28", 1}, {"2025-01-31", "2025-03-01", 2}, {"2025-01-31", "2025-03-31", 3},
+      {"2025-01-31", "2025-02-28", 1},  {"2025-01-31", "2025-03-01", 2}, {"2025-01-31", "2025-03-31", 3},
       {"2025-01-01", "2025-12-31", 12}, {"2025-01-01", "2025-01-01", 1}, {"2025-01-15", "2026-01-14", 12},
-      {"2025-01-15", "2025-02-14", 1}, {"2025-01-15", "2025-02-15", 2}, {"2025-03-10", "2025-03-09", 0},
+      {"2025-01-15", "2025-02-14", 1},  {"2025-01-15", "2025-02-15", 2}, {"2025-03-10", "2025-03-09", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
@@ -61,10 +61,8 @@ TEST(TimeRelatedEdits, QuantityIsItemTimesElapsedOverTotalMonths) {
 
 TEST(TimeRelatedEdits, OnlyNonSummaryItemsOnExactlyTimeTakePart) {
   const std::vector<ValuationItem> items = {
-      {.id = 1, .qty = 1, .basis = "time"},
-      {.id = 2, .qty = 1, .is_summary = true, .basis = "time"},
-      {.id = 3, .qty = 1, .basis = "Time"},
-      {.id = 4, .qty = 1, .is_vo = true, .basis = "time"},
+      {.id = 1, .qty = 1, .basis = "time"},      {.id = 2, .qty = 1, .is_summary = true, .basis = "time"},
+      {.id = 3, .qty = 1, .basis = "Time"},      {.id = 4, .qty = 1, .is_vo = true, .basis = "time"},
       {.id = 5, .qty = 1, .basis = "remeasure"},
   };
   auto edits = time_related_edits(items, date("2025-01-01"), date("2025-12-31"), date("2025-12-31"));
@@ -186,16 +184,31 @@ TEST_F(ApplyTimeRelatedTest, RefusalsLeaveNothingBehind) {
       {"completion not a date", "2025-01-01", "2025-02-30", draft, "invalid",
        "Completion must be a date (YYYY-MM-DD)."},
       {"start read before completion", "x", "y", draft, "invalid", "Start must be a date (YYYY-MM-DD)."},
-      {"cut-off not a date", "2025-01-01", "2025-12-31", {.no = 1, .cutoff = "31/03/2025"}, "invalid",
+      {"cut-off not a date",
+       "2025-01-01",
+       "2025-12-31",
+       {.no = 1, .cutoff = "31/03/2025"},
+       "invalid",
        "Cut-off must be a date (YYYY-MM-DD)."},
       {"dates read trimmed, then the stale version", " 2025-01-01 ", "2025-12-31 ", draft, "conflict",
        "Someone saved a newer copy of this project.", 1},
-      {"a submitted application", "2025-01-01", "2025-12-31", {.no = 1, .cutoff = "2025-03-31", .status = "submitted"},
-       "invalid", "Applied quantities can only change while the application is a draft."},
-      {"a certified application", "2025-01-01", "2025-12-31", {.no = 1, .cutoff = "2025-03-31", .status = "certified"},
-       "invalid", "Applied quantities can only change while the application is a draft."},
-      {"an imported past certificate", "2025-01-01", "2025-12-31",
-       {.no = 1, .cutoff = "2025-03-31", .status = "certified", .hist = kHist}, "invalid",
+      {"a submitted application",
+       "2025-01-01",
+       "2025-12-31",
+       {.no = 1, .cutoff = "2025-03-31", .status = "submitted"},
+       "invalid",
+       "Applied quantities can only change while the application is a draft."},
+      {"a certified application",
+       "2025-01-01",
+       "2025-12-31",
+       {.no = 1, .cutoff = "2025-03-31", .status = "certified"},
+       "invalid",
+       "Applied quantities can only change while the application is a draft."},
+      {"an imported past certificate",
+       "2025-01-01",
+       "2025-12-31",
+       {.no = 1, .cutoff = "2025-03-31", .status = "certified", .hist = kHist},
+       "invalid",
        "Imported past certificates have no item quantities."},
   };
   for (const auto& c : cases) {

@@ -16,9 +16,10 @@ TEST_F(TransitionTest, WalkForwardAndBackWritesEachMove) {
   set_qty(id, item, 70000, 10000);
   const std::string sid = std::to_string(id);
   auto row = [&] {
-    return q("SELECT status || '|' || IFNULL(submitted_at, 'NULL') || '|' || IFNULL(certified_at, 'NULL') || '|' || "
-             "IFNULL(mos_appr_c, 'NULL') || '|' || (SELECT appr_qty_s FROM period_quantities WHERE period_id = " +
-             sid + ") FROM periods WHERE id = " + sid);
+    return q(
+        "SELECT status || '|' || IFNULL(submitted_at, 'NULL') || '|' || IFNULL(certified_at, 'NULL') || '|' || "
+        "IFNULL(mos_appr_c, 'NULL') || '|' || (SELECT appr_qty_s FROM period_quantities WHERE period_id = " +
+        sid + ") FROM periods WHERE id = " + sid);
   };
   struct Step {
     const char* action;
@@ -53,7 +54,7 @@ TEST_F(TransitionTest, WalkForwardAndBackWritesEachMove) {
 TEST_F(TransitionTest, TodayIsTheDateWhenOnIsMissingOrBlank) {
   set_today(2026, 5, 20);
   for (const std::optional<JsonIn>& on : {std::optional<JsonIn>(), std::optional<JsonIn>(JsonIn(nullptr)),
-                                           std::optional<JsonIn>(JsonIn("")), std::optional<JsonIn>(JsonIn("   "))}) {
+                                          std::optional<JsonIn>(JsonIn("")), std::optional<JsonIn>(JsonIn("   "))}) {
     SCOPED_TRACE(on ? on->dump() : "missing");
     insert("DELETE FROM periods WHERE project_id = ?1", project);
     const int32_t id = add_period({.no = 1});
@@ -73,23 +74,59 @@ TEST_F(TransitionTest, RefusedMovesWriteNothing) {
   };
   const std::string hist = R"({"wd":"0"})";
   const std::vector<Case> cases = {
-      {"action is case-sensitive", {.status = "draft"}, "Submit", std::nullopt, "invalid",
+      {"action is case-sensitive",
+       {.status = "draft"},
+       "Submit",
+       std::nullopt,
+       "invalid",
        "Cannot Submit an application that is draft."},
-      {"unknown action", {.status = "submitted"}, "approve", std::nullopt, "invalid",
+      {"unknown action",
+       {.status = "submitted"},
+       "approve",
+       std::nullopt,
+       "invalid",
        "Cannot approve an application that is submitted."},
-      {"certify a draft", {.status = "draft"}, "certify", std::nullopt, "invalid",
+      {"certify a draft",
+       {.status = "draft"},
+       "certify",
+       std::nullopt,
+       "invalid",
        "Cannot certify an application that is draft."},
-      {"submit twice", {.status = "submitted"}, "submit", std::nullopt, "invalid",
+      {"submit twice",
+       {.status = "submitted"},
+       "submit",
+       std::nullopt,
+       "invalid",
        "Cannot submit an application that is submitted."},
-      {"reopen a draft", {.status = "draft"}, "reopen", std::nullopt, "invalid",
+      {"reopen a draft",
+       {.status = "draft"},
+       "reopen",
+       std::nullopt,
+       "invalid",
        "Cannot reopen an application that is draft."},
-      {"certify a paid application", {.status = "paid"}, "certify", std::nullopt, "invalid",
+      {"certify a paid application",
+       {.status = "paid"},
+       "certify",
+       std::nullopt,
+       "invalid",
        "Cannot certify an application that is paid."},
-      {"reopen a submitted past certificate", {.status = "submitted", .hist = hist}, "reopen", std::nullopt,
-       "invalid", "Imported certificates cannot be reopened as drafts."},
-      {"a date written day first, even for reopen", {.status = "submitted"}, "reopen", JsonIn("31/03/2024"),
-       "invalid", "Date must be a date (YYYY-MM-DD)."},
-      {"a date that does not exist", {.status = "draft"}, "submit", JsonIn("2024-02-30"), "invalid",
+      {"reopen a submitted past certificate",
+       {.status = "submitted", .hist = hist},
+       "reopen",
+       std::nullopt,
+       "invalid",
+       "Imported certificates cannot be reopened as drafts."},
+      {"a date written day first, even for reopen",
+       {.status = "submitted"},
+       "reopen",
+       JsonIn("31/03/2024"),
+       "invalid",
+       "Date must be a date (YYYY-MM-DD)."},
+      {"a date that does not exist",
+       {.status = "draft"},
+       "submit",
+       JsonIn("2024-02-30"),
+       "invalid",
        "Date must be a date (YYYY-MM-DD)."},
   };
   for (const auto& c : cases) {
@@ -145,8 +182,10 @@ TEST_F(TransitionTest, ReopeningACertificateIsForAdministratorsFromTheNewestBack
   sign_in_payment_qs();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.admin) sign_in_admin();
-    else sign_in("payqs");
+    if (c.admin)
+      sign_in_admin();
+    else
+      sign_in("payqs");
     const int32_t v = version();
     auto e = transition(c.period, "reopen");
     EXPECT_EQ(kind_of(e), c.kind);
@@ -166,7 +205,8 @@ TEST_F(TransitionTest, ReopeningACertificateIsForAdministratorsFromTheNewestBack
 
 TEST_F(TransitionTest, MovesWithoutPaymentsNeedOnlyWriteOnApplications) {
   sign_in_payment_qs();
-  insert("DELETE FROM role_modules WHERE module = 'projects' AND role_id = (SELECT id FROM roles WHERE key = 'payment')");
+  insert(
+      "DELETE FROM role_modules WHERE module = 'projects' AND role_id = (SELECT id FROM roles WHERE key = 'payment')");
   const int32_t id = add_period({.no = 1});
   ASSERT_TRUE(is_ok(transition(id, "submit", JsonIn("2026-02-03"))));
   auto e = transition(id, "certify", JsonIn("2026-02-10"));
@@ -185,14 +225,15 @@ TEST_F(TransitionTest, MovesWithoutPaymentsNeedOnlyWriteOnApplications) {
 }
 
 TEST_F(TransitionTest, ReopeningAPaidApplicationKeepsItsPayments) {
-  const int32_t id = period_with({.no = 1, .status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-03-01"},
-                                 100000, 100000);
+  const int32_t id =
+      period_with({.no = 1, .status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-03-01"}, 100000, 100000);
   add_payment(id, 100000);
   insert("UPDATE periods SET paid_amount_c = 100000 WHERE id = ?1", id);
   auto e = transition(id, "reopen");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(q("SELECT status || '|' || IFNULL(certified_at, 'NULL') || '|' || IFNULL(paid_at, 'NULL') || '|' || "
-              "paid_amount_c FROM periods WHERE id = " + std::to_string(id)),
+              "paid_amount_c FROM periods WHERE id = " +
+              std::to_string(id)),
             "submitted|NULL|NULL|100000");
   EXPECT_EQ(count("SELECT COUNT(*) FROM period_payments WHERE deleted_at IS NULL"), 1);
   EXPECT_EQ(last_audit(), "period|" + std::to_string(id) + "|reopen|{\"status\":\"paid\"}|{\"date\":\"" +

@@ -21,7 +21,9 @@ class TwoApplicationsTest : public ValuationFixture {
     ASSERT_FALSE(is_ok(e));
     EXPECT_EQ(message_of(e), message);
   }
-  Envelope edit(int32_t period, JsonIn edits) { return run("set_period_quantities", {{"periodId", period}, {"edits", edits}}); }
+  Envelope edit(int32_t period, JsonIn edits) {
+    return run("set_period_quantities", {{"periodId", period}, {"edits", edits}});
+  }
   Envelope move(int32_t period, const std::string& action, const std::string& on) {
     return run("transition_period", {{"periodId", period}, {"action", action}, {"on", on}});
   }
@@ -35,15 +37,27 @@ class TwoApplicationsTest : public ValuationFixture {
 
 TEST_F(TwoApplicationsTest, FromTermsToPayment) {
   const int32_t bill = add_bill("1");
-  const int32_t measured = add_item({.bill = bill, .ref = "A", .qty_s = 1000000, .rate_s = 100000});   // 100 x 10.00
+  const int32_t measured = add_item({.bill = bill, .ref = "A", .qty_s = 1000000, .rate_s = 100000});  // 100 x 10.00
   const int32_t prelims = add_item({.bill = bill, .ref = "P", .qty_s = 120000, .rate_s = 1000000, .basis = "time"});
   ok(run("update_terms", {{"projectId", project},
                           {"terms",
-                           {{"contractType", "remeasured"}, {"form", ""}, {"methodOfMeasurement", ""},
-                            {"start", "2025-01-15"}, {"completion", "2026-01-14"}, {"signed", nullptr},
-                            {"dlpDays", 365}, {"retentionPct", "0"}, {"retentionLimitPct", "0"},
-                            {"advancePct", "0"}, {"recoveryPct", "0"}, {"vatPct", "0"}, {"mosPct", "0"},
-                            {"ipaDays", 7}, {"ipcDays", 28}, {"payDays", 56}, {"cutoffRule", "day-n"},
+                           {{"contractType", "remeasured"},
+                            {"form", ""},
+                            {"methodOfMeasurement", ""},
+                            {"start", "2025-01-15"},
+                            {"completion", "2026-01-14"},
+                            {"signed", nullptr},
+                            {"dlpDays", 365},
+                            {"retentionPct", "0"},
+                            {"retentionLimitPct", "0"},
+                            {"advancePct", "0"},
+                            {"recoveryPct", "0"},
+                            {"vatPct", "0"},
+                            {"mosPct", "0"},
+                            {"ipaDays", 7},
+                            {"ipcDays", 28},
+                            {"payDays", 56},
+                            {"cutoffRule", "day-n"},
                             {"cutoffDay", 31},
                             {"cutoffExceptions", JsonIn::array({JsonIn::array({"2025-02-28", "2025-03-03"})})}}}}));
 
@@ -111,7 +125,8 @@ TEST_F(TwoApplicationsTest, FromTermsToPayment) {
   ok(summary);
   ASSERT_EQ(summary.value.size(), 11u);
   std::map<std::string, std::string> rows;
-  for (const auto& r : summary.value) rows[r["key"]] = std::to_string(r["items"].get<int>()) + "|" + r["amount"].get<std::string>();
+  for (const auto& r : summary.value)
+    rows[r["key"]] = std::to_string(r["items"].get<int>()) + "|" + r["amount"].get<std::string>();
   EXPECT_EQ(rows["remeasure"], "1|1000.00");
   EXPECT_EQ(rows["time"], "1|1200.00");
   EXPECT_EQ(rows["lumpsum"], "0|0.00");

@@ -18,13 +18,20 @@ TEST(ValuationBasis, ItemThenBillThenContractType) {
   };
   const std::optional<std::string> none;
   const std::vector<Case> cases = {
-      {none, none, "remeasured", "remeasure"}, {none, none, "lumpsum", "lumpsum"},
-      {none, none, "sor", "sor"},              {none, none, "costplus", "cost"},
-      {none, none, "targetcost", "cost"},      {none, none, "timecharge", "pmc"},
-      {none, none, "milestone", "milestone"},  {none, none, "engineering", "eng"},
-      {none, none, "", "remeasure"},           {none, none, "Lumpsum", "remeasure"},
-      {none, "", "timecharge", "pmc"},         {"", "sor", "lumpsum", "sor"},
-      {"lumpsum", "remeasure", "sor", "lumpsum"}, {none, " custom ", "sor", " custom "},
+      {none, none, "remeasured", "remeasure"},
+      {none, none, "lumpsum", "lumpsum"},
+      {none, none, "sor", "sor"},
+      {none, none, "costplus", "cost"},
+      {none, none, "targetcost", "cost"},
+      {none, none, "timecharge", "pmc"},
+      {none, none, "milestone", "milestone"},
+      {none, none, "engineering", "eng"},
+      {none, none, "", "remeasure"},
+      {none, none, "Lumpsum", "remeasure"},
+      {none, "", "timecharge", "pmc"},
+      {"", "sor", "lumpsum", "sor"},
+      {"lumpsum", "remeasure", "sor", "lumpsum"},
+      {none, " custom ", "sor", " custom "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(effective_basis(c.item, c.bill, c.contract_type), c.expected)

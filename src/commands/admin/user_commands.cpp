@@ -1,46 +1,87 @@
 // Commands of users, roles, sessions and settings: they read their
 // arguments, call one repository or login operation and shape the answer.
 #include "auth/login.h"
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "repo/admin/roles.h"
 #include "repo/admin/user_settings.h"
 #include "repo/admin/users.h"
 #include "util/sqlite.h"
 
 namespace corvane {
+
+#define SETUP_FIRST_ADMIN_ARGS(F)      \
+  F(std::string, name, "name")         \
+  F(std::string, username, "username") \
+  F(std::string, password, "password")
+CVZ_ARGS(SetupFirstAdminArgs, SETUP_FIRST_ADMIN_ARGS)
+
+#define LOGIN_ARGS(F)                  \
+  F(std::string, username, "username") \
+  F(std::string, password, "password")
+CVZ_ARGS(LoginArgs, LOGIN_ARGS)
+
+#define UNLOCK_SESSION_ARGS(F) F(std::string, password, "password")
+CVZ_ARGS(UnlockSessionArgs, UNLOCK_SESSION_ARGS)
+
+#define CHANGE_PASSWORD_ARGS(F)      \
+  F(std::string, current, "current") \
+  F(std::string, new_password, "newPassword")
+CVZ_ARGS(ChangePasswordArgs, CHANGE_PASSWORD_ARGS)
+
+#define SET_USER_SETTING_ARGS(F) \
+  F(std::string, key, "key")     \
+  F(std::string, value_json, "valueJson")
+CVZ_ARGS(SetUserSettingArgs, SET_USER_SETTING_ARGS)
+
+#define CREATE_USER_ARGS(F)    \
+  F(UserInput, input, "input") \
+  F(std::string, temp_password, "tempPassword")
+CVZ_ARGS(CreateUserArgs, CREATE_USER_ARGS)
+
+#define UPDATE_USER_ARGS(F) \
+  F(int32_t, id, "id")      \
+  F(UserInput, input, "input")
+CVZ_ARGS(UpdateUserArgs, UPDATE_USER_ARGS)
+
+#define RESET_USER_PASSWORD_ARGS(F) \
+  F(int32_t, id, "id")              \
+  F(std::string, temp_password, "tempPassword")
+CVZ_ARGS(ResetUserPasswordArgs, RESET_USER_PASSWORD_ARGS)
+
+#define SET_ROLE_ACCESS_ARGS(F)    \
+  F(int32_t, role_id, "roleId")    \
+  F(std::string, module, "module") \
+  F(Access, access, "access")
+CVZ_ARGS(SetRoleAccessArgs, SET_ROLE_ACCESS_ARGS)
+
 namespace {
 
-Result<Json> session_answer(AppState& state, const Session& s) {
+Result<Session> session_answer(AppState& state, Session s) {
   start_session(state, s.user_id);
-  return to_json_value(s);
+  return s;
 }
 
 // ---- sessions ----
 
-Result<Json> cmd_setup_first_admin(CommandContext& ctx) {
-  const auto name = ctx.args.text("name");
-  const auto username = ctx.args.text("username");
-  const auto password = ctx.args.text("password");
+Result<Session> cmd_setup_first_admin(CommandContext& ctx, const SetupFirstAdminArgs& a) {
   CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state));
-  CVZ_TRY_ASSIGN(int32_t id, setup_first_admin(conn.get(), name, username, password));
+  CVZ_TRY_ASSIGN(int32_t id, setup_first_admin(conn.get(), a.name, a.username, a.password));
   std::string error;
   auto session = load_session(conn.get(), id, &error);
   if (!session) return command_error_from_auth(AuthError::database(error));
   return session_answer(ctx.state, *session);
 }
 
-Result<Json> cmd_login(CommandContext& ctx) {
-  const auto username = ctx.args.text("username");
-  const auto password = ctx.args.text("password");
+Result<Session> cmd_login(CommandContext& ctx, const LoginArgs& a) {
   CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state));
   Session session;
-  if (auto e = verify_login(conn.get(), username, password, session)) return command_error_from_auth(*e);
+  if (auto e = verify_login(conn.get(), a.username, a.password, session)) return command_error_from_auth(*e);
   // A sign-in replaces whatever the slot held, locked or not.
   return session_answer(ctx.state, session);
 }
 
-Result<Json> cmd_unlock_session(CommandContext& ctx) {
-  const auto password = ctx.args.text("password");
+Result<Session> cmd_unlock_session(CommandContext& ctx, const UnlockSessionArgs& a) {
   auto user_id = read_session(ctx.state).user_id;
   if (!user_id) return CommandError::not_logged_in();
   CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state));
@@ -50,83 +91,101 @@ Result<Json> cmd_unlock_session(CommandContext& ctx) {
     CVZ_TRY_STATUS(st->expect_row());
   }
   Session session;
-  if (auto e = verify_login_for_user(conn.get(), *user_id, password, session)) return command_error_from_auth(*e);
+  if (auto e = verify_login_for_user(conn.get(), *user_id, a.password, session)) return command_error_from_auth(*e);
   return session_answer(ctx.state, session);
 }
 
 // The gate already answered null for a locked, empty or stale slot.
-Result<Json> cmd_current_session(CommandContext& ctx) { return to_json_value(ctx.user()); }
+Result<std::optional<Session>> cmd_current_session(CommandContext& ctx, const NoArgs&) {
+  return std::optional<Session>(ctx.user());
+}
 
-Result<Json> cmd_change_password(CommandContext& ctx) {
-  return null_or(change_password(ctx.db(), ctx.user(), ctx.args.text("current"), ctx.args.text("newPassword")));
+Status cmd_change_password(CommandContext& ctx, const ChangePasswordArgs& a) {
+  return change_password(ctx.db(), ctx.user(), a.current, a.new_password);
 }
 
 // ---- users ----
 
-Result<Json> cmd_list_users(CommandContext& ctx) {
+Result<std::vector<UserRow>> cmd_list_users(CommandContext& ctx, const NoArgs&) {
   CVZ_TRY_ASSIGN(auto rows, list_user_rows(ctx.db(), ctx.user()));
-  return to_json_value(rows);
+  return rows;
 }
 
-Result<Json> cmd_user_directory(CommandContext& ctx) {
+Result<std::vector<UserRow>> cmd_user_directory(CommandContext& ctx, const NoArgs&) {
   CVZ_TRY_ASSIGN(auto rows, list_user_directory(ctx.db(), ctx.user()));
-  return to_json_value(rows);
+  return rows;
 }
 
-Result<Json> cmd_create_user(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(int32_t id, create_user(ctx.db(), ctx.user(), ctx.args.record<UserInput>("input"),
-                                         ctx.args.text("tempPassword")));
-  return Json(id);
+Result<int32_t> cmd_create_user(CommandContext& ctx, const CreateUserArgs& a) {
+  CVZ_TRY_ASSIGN(int32_t id, create_user(ctx.db(), ctx.user(), a.input, a.temp_password));
+  return id;
 }
 
-Result<Json> cmd_update_user(CommandContext& ctx) {
-  return null_or(update_user(ctx.db(), ctx.user(), ctx.args.int32("id"), ctx.args.record<UserInput>("input")));
+Status cmd_update_user(CommandContext& ctx, const UpdateUserArgs& a) {
+  return update_user(ctx.db(), ctx.user(), a.id, a.input);
 }
 
-Result<Json> cmd_reset_user_password(CommandContext& ctx) {
-  return null_or(reset_user_password(ctx.db(), ctx.user(), ctx.args.int32("id"), ctx.args.text("tempPassword")));
+Status cmd_reset_user_password(CommandContext& ctx, const ResetUserPasswordArgs& a) {
+  return reset_user_password(ctx.db(), ctx.user(), a.id, a.temp_password);
 }
 
 // ---- roles ----
 
-Result<Json> cmd_list_roles(CommandContext& ctx) {
+Result<std::vector<RoleRow>> cmd_list_roles(CommandContext& ctx, const NoArgs&) {
   CVZ_TRY_ASSIGN(auto roles, list_roles(ctx.db(), ctx.user()));
-  return to_json_value(roles);
+  return roles;
 }
 
-Result<Json> cmd_set_role_access(CommandContext& ctx) {
-  return null_or(set_role_access(ctx.db(), ctx.user(), ctx.args.int32("roleId"), ctx.args.text("module"),
-                                 ctx.args.record<Access>("access")));
+Status cmd_set_role_access(CommandContext& ctx, const SetRoleAccessArgs& a) {
+  return set_role_access(ctx.db(), ctx.user(), a.role_id, a.module, a.access);
 }
 
 // ---- settings ----
 
-Result<Json> cmd_get_user_settings(CommandContext& ctx) {
+Result<std::map<std::string, std::string>> cmd_get_user_settings(CommandContext& ctx, const NoArgs&) {
   CVZ_TRY_ASSIGN(auto settings, get_user_settings(ctx.db(), ctx.user()));
-  return to_json_value(settings);
+  return settings;
 }
 
-Result<Json> cmd_set_user_setting(CommandContext& ctx) {
-  return null_or(set_user_setting(ctx.db(), ctx.user(), ctx.args.text("key"), ctx.args.text("valueJson")));
+Status cmd_set_user_setting(CommandContext& ctx, const SetUserSettingArgs& a) {
+  return set_user_setting(ctx.db(), ctx.user(), a.key, a.value_json);
 }
 
 }  // namespace
 
-void install_user_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "setup_first_admin", &cmd_setup_first_admin);
-  set_body(table, "login", &cmd_login);
-  set_body(table, "unlock_session", &cmd_unlock_session);
-  set_body(table, "current_session", &cmd_current_session);
-  set_body(table, "change_password", &cmd_change_password);
-  set_body(table, "list_users", &cmd_list_users);
-  set_body(table, "user_directory", &cmd_user_directory);
-  set_body(table, "create_user", &cmd_create_user);
-  set_body(table, "update_user", &cmd_update_user);
-  set_body(table, "reset_user_password", &cmd_reset_user_password);
-  set_body(table, "list_roles", &cmd_list_roles);
-  set_body(table, "set_role_access", &cmd_set_role_access);
-  set_body(table, "get_user_settings", &cmd_get_user_settings);
-  set_body(table, "set_user_setting", &cmd_set_user_setting);
+void add_admin_user_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_setup_first_admin>(
+      "setup_first_admin", Gate::None,
+      "Creates the first Administrator while the workspace has no user, makes it an owner of every project and signs "
+      "it in (no session gate; fails with \"An Administrator already exists.\" once a user exists)."));
+  t.push_back(command<&cmd_login>("login", Gate::None,
+                                  "Checks the user name and password with the lock-out rules and signs the user in (no "
+                                  "session gate; needs an open workspace)."));
+  t.push_back(command<&cmd_unlock_session>("unlock_session", Gate::None,
+                                           "Checks the signed-in user's password and clears the locked flag (no "
+                                           "session gate; needs a user in the session slot)."));
+  t.push_back(command<&cmd_current_session>(
+      "current_session", Gate::SessionOrNull,
+      "The signed-in user's Session, rebuilt from the database by the session gate; when the gate fails with "
+      "notLoggedIn or noWorkspace the result is null instead of an error."));
+  t.push_back(command<&cmd_change_password>(
+      "change_password", Gate::Session,
+      "Checks the current password, stores the new one and clears the must-change flag."));
+  t.push_back(command<&cmd_get_user_settings>("get_user_settings", Gate::Session,
+                                              "All settings of the signed-in user from user_settings."));
+  t.push_back(command<&cmd_set_user_setting>("set_user_setting", Gate::Session,
+                                             "Stores one setting of the signed-in user (valueJson is JSON text)."));
+  t.push_back(command<&cmd_list_users>("list_users", Gate::Session, "The users of the workspace."));
+  t.push_back(command<&cmd_create_user>("create_user", Gate::Session,
+                                        "Creates a user from a UserInput with a temporary password."));
+  t.push_back(command<&cmd_update_user>("update_user", Gate::Session, "Changes a user from a UserInput."));
+  t.push_back(
+      command<&cmd_reset_user_password>("reset_user_password", Gate::Session,
+                                        "Gives a user a temporary password that must be changed at the next sign-in."));
+  t.push_back(command<&cmd_list_roles>("list_roles", Gate::Session, "The roles with their access per window."));
+  t.push_back(command<&cmd_set_role_access>("set_role_access", Gate::Session,
+                                            "Sets one role's access (none, read or write) to one window."));
+  t.push_back(command<&cmd_user_directory>("user_directory", Gate::Session, "The active users, for pickers."));
 }
 
 }  // namespace corvane

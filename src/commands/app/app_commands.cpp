@@ -5,15 +5,23 @@
 #include "app/diagnostics.h"
 #include "app/jobs.h"
 #include "app/modules.h"
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "export/selfcheck.h"
 
 namespace corvane {
+
+#define CANCEL_JOB_ARGS(F) F(std::string, job_id, "jobId")
+CVZ_ARGS(CancelJobArgs, CANCEL_JOB_ARGS)
+
+#define EXPORT_DIAGNOSTICS_ARGS(F) F(std::string, path, "path")
+CVZ_ARGS(ExportDiagnosticsArgs, EXPORT_DIAGNOSTICS_ARGS)
+
 namespace {
 
-Result<Json> cmd_app_info(CommandContext&) { return to_json_value(app_info()); }
+Result<AppInfo> cmd_app_info(CommandContext&, const NoArgs&) { return app_info(); }
 
-Result<Json> cmd_list_modules(CommandContext&) { return to_json_value(module_catalogue()); }
+Result<ModuleCatalogue> cmd_list_modules(CommandContext&, const NoArgs&) { return module_catalogue(); }
 
 // The self-check workbook; it needs no database connection.
 Result<JobEnd> export_self_check_body(JobContext& ctx, Connection*) {
@@ -28,26 +36,28 @@ Result<JobEnd> export_self_check_body(JobContext& ctx, Connection*) {
   return CommandError::database(outcome.error);
 }
 
-Result<Json> cmd_start_export_self_check(CommandContext& ctx) {
+Result<std::string> cmd_start_export_self_check(CommandContext& ctx, const NoArgs&) {
   CVZ_TRY_ASSIGN(std::string id, start_job(ctx.state, JobKind::ExportSelfCheck, &export_self_check_body));
-  return Json(id);
+  return id;
 }
 
-Result<Json> cmd_cancel_job(CommandContext& ctx) { return Json(cancel_job(ctx.state, ctx.args.text("jobId"))); }
+Result<bool> cmd_cancel_job(CommandContext& ctx, const CancelJobArgs& a) { return cancel_job(ctx.state, a.job_id); }
 
-Result<Json> cmd_export_diagnostics(CommandContext& ctx) {
-  CVZ_TRY_STATUS(export_diagnostics(ctx.state, std::filesystem::path(ctx.args.text("path"))));
-  return Json(nullptr);
+Status cmd_export_diagnostics(CommandContext& ctx, const ExportDiagnosticsArgs& a) {
+  return export_diagnostics(ctx.state, std::filesystem::path(a.path));
 }
 
 }  // namespace
 
-void install_app_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "app_info", &cmd_app_info);
-  set_body(table, "list_modules", &cmd_list_modules);
-  set_body(table, "start_export_self_check", &cmd_start_export_self_check);
-  set_body(table, "cancel_job", &cmd_cancel_job);
-  set_body(table, "export_diagnostics", &cmd_export_diagnostics);
+void add_app_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_app_info>("app_info", Gate::None, "Application name, version and library versions."));
+  t.push_back(command<&cmd_list_modules>("list_modules", Gate::None, "The module catalogue: stages and windows."));
+  t.push_back(command<&cmd_start_export_self_check>("start_export_self_check", Gate::Session,
+                                                    "Starts the export self-check job and returns its job id."));
+  t.push_back(
+      command<&cmd_cancel_job>("cancel_job", Gate::None, "Asks a running job to stop; true when the job was found."));
+  t.push_back(command<&cmd_export_diagnostics>("export_diagnostics", Gate::None,
+                                               "Writes a diagnostics archive for support to path."));
 }
 
 }  // namespace corvane

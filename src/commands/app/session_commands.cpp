@@ -1,37 +1,41 @@
 // Commands on the state's slots (session, opened file) that need neither a
 // workspace nor a user.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 
 namespace corvane {
+
 namespace {
 
-Result<Json> cmd_logout(CommandContext& ctx) {
+Status cmd_logout(CommandContext& ctx, const NoArgs&) {
   clear_session(ctx.state);
-  return Json(nullptr);
+  return {};
 }
 
-Result<Json> cmd_lock_session(CommandContext& ctx) {
+Status cmd_lock_session(CommandContext& ctx, const NoArgs&) {
   std::lock_guard lock(ctx.state.session_mutex);
   if (ctx.state.session.user_id) ctx.state.session.locked = true;
-  return Json(nullptr);
+  return {};
 }
 
 // The file handed over by the command line or a later launch, taken once.
-Result<Json> cmd_take_opened_file(CommandContext& ctx) {
+Result<std::optional<std::string>> cmd_take_opened_file(CommandContext& ctx, const NoArgs&) {
   std::optional<std::string> taken;
   {
     std::lock_guard lock(ctx.state.opened_file_mutex);
     taken.swap(ctx.state.pending_opened_file);
   }
-  return taken ? Json(*taken) : Json(nullptr);
+  return taken;
 }
 
 }  // namespace
 
-void install_session_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "logout", &cmd_logout);
-  set_body(table, "lock_session", &cmd_lock_session);
-  set_body(table, "take_opened_file", &cmd_take_opened_file);
+void add_app_session_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_take_opened_file>("take_opened_file", Gate::None,
+                                             "The file handed over by the command line or a second launch, if any."));
+  t.push_back(command<&cmd_logout>("logout", Gate::None, "Signs the user out."));
+  t.push_back(
+      command<&cmd_lock_session>("lock_session", Gate::None, "Locks the session until the password is given again."));
 }
 
 }  // namespace corvane

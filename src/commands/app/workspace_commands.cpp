@@ -8,10 +8,22 @@
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
 #include "app/workspace_records.h"
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "util/text.h"
 
 namespace corvane {
+
+#define OPEN_WORKSPACE_ARGS(F) F(std::string, path, "path")
+CVZ_ARGS(OpenWorkspaceArgs, OPEN_WORKSPACE_ARGS)
+
+#define CREATE_WORKSPACE_ARGS(F)     \
+  F(std::string, path, "path")       \
+  F(std::string, name, "name")       \
+  F(std::string, country, "country") \
+  F(std::string, currency, "currency")
+CVZ_ARGS(CreateWorkspaceArgs, CREATE_WORKSPACE_ARGS)
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,13 +106,13 @@ Result<std::optional<WorkspaceInfo>> workspace_info(AppState& state) {
   return std::optional<WorkspaceInfo>(std::move(info));
 }
 
-Result<Json> info_after_open(AppState& state) {
+Result<WorkspaceInfo> info_after_open(AppState& state) {
   CVZ_TRY_ASSIGN(auto info, workspace_info(state));
   if (!info) return CommandError::no_workspace();
-  return to_json_value(*info);
+  return std::move(*info);
 }
 
-Result<Json> cmd_workspace_status(CommandContext& ctx) {
+Result<WorkspaceStatus> cmd_workspace_status(CommandContext& ctx, const NoArgs&) {
   AppState& state = ctx.state;
   WorkspaceStatus status;
   CVZ_TRY_ASSIGN(status.open, workspace_info(state));
@@ -113,42 +125,45 @@ Result<Json> cmd_workspace_status(CommandContext& ctx) {
     std::lock_guard lock(state.startup_error_mutex);
     status.error = state.startup_error;
   }
-  return to_json_value(status);
+  return status;
 }
 
-Result<Json> cmd_open_workspace(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(const fs::path path, check_workspace_path(ctx.args.text("path")));
+Result<WorkspaceInfo> cmd_open_workspace(CommandContext& ctx, const OpenWorkspaceArgs& a) {
+  CVZ_TRY_ASSIGN(const fs::path path, check_workspace_path(a.path));
   CVZ_TRY_STATUS(open_workspace_db(ctx.state, path, std::nullopt));
   return info_after_open(ctx.state);
 }
 
-Result<Json> cmd_create_workspace(CommandContext& ctx) {
-  CVZ_TRY_ASSIGN(const fs::path path, check_workspace_path(ctx.args.text("path")));
+Result<WorkspaceInfo> cmd_create_workspace(CommandContext& ctx, const CreateWorkspaceArgs& a) {
+  CVZ_TRY_ASSIGN(const fs::path path, check_workspace_path(a.path));
   NewWorkspace details;
-  details.name = trim_ws_copy(ctx.args.text("name"));
+  details.name = trim_ws_copy(a.name);
   if (details.name.empty()) return CommandError::invalid("Workspace name is required.");
-  details.currency = to_upper_full(trim_ws(ctx.args.text("currency")));
-  const bool three_letters = details.currency.size() == 3 &&
-                             std::all_of(details.currency.begin(), details.currency.end(),
-                                         [](char c) { return c >= 'A' && c <= 'Z'; });
+  details.currency = to_upper_full(trim_ws(a.currency));
+  const bool three_letters =
+      details.currency.size() == 3 &&
+      std::all_of(details.currency.begin(), details.currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (!three_letters) return CommandError::invalid("Currency must be a three-letter code, e.g. SAR.");
-  details.country = trim_ws_copy(ctx.args.text("country"));
+  details.country = trim_ws_copy(a.country);
   CVZ_TRY_STATUS(open_workspace_db(ctx.state, path, details));
   return info_after_open(ctx.state);
 }
 
-Result<Json> cmd_close_workspace(CommandContext& ctx) {
+Status cmd_close_workspace(CommandContext& ctx, const NoArgs&) {
   close_workspace_db(ctx.state);
-  return Json(nullptr);
+  return {};
 }
 
 }  // namespace
 
-void install_workspace_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "workspace_status", &cmd_workspace_status);
-  set_body(table, "open_workspace", &cmd_open_workspace);
-  set_body(table, "create_workspace", &cmd_create_workspace);
-  set_body(table, "close_workspace", &cmd_close_workspace);
+void add_app_workspace_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_workspace_status>(
+      "workspace_status", Gate::None,
+      "The open workspace, the default path, recent workspaces and any start-up error."));
+  t.push_back(command<&cmd_open_workspace>("open_workspace", Gate::None, "Opens a workspace file."));
+  t.push_back(
+      command<&cmd_create_workspace>("create_workspace", Gate::None, "Creates a new workspace file and opens it."));
+  t.push_back(command<&cmd_close_workspace>("close_workspace", Gate::None, "Closes the open workspace."));
 }
 
 }  // namespace corvane

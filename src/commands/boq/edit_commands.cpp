@@ -1,35 +1,52 @@
 // Commands of the BoQ window: loading the view, cell edits, undo and redo.
 // Each reads its arguments, calls one repository operation and answers with
 // the record.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "domain/boq/records.h"
-#include "repo/boq/view.h"
-#include "repo/boq/edits.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 
 namespace corvane {
+
+#define LOAD_BOQ_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
+
+#define EDIT_BOQ_CELLS_ARGS(F)        \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<CellEdit>, edits, "edits")
+CVZ_ARGS(EditBoqCellsArgs, EDIT_BOQ_CELLS_ARGS)
+
+#define UNDO_BOQ_ARGS(F)              \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(bool, redo, "redo")
+CVZ_ARGS(UndoBoqArgs, UNDO_BOQ_ARGS)
+
 namespace {
 
-Result<Json> cmd_load_boq(CommandContext& ctx) {
-  return json_or(load_boq_view(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {
+  return load_boq_view(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_edit_boq_cells(CommandContext& ctx) {
-  const auto edits = ctx.args.record<std::vector<CellEdit>>("edits");
-  return json_or(edit_boq_cells(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"), edits));
+Result<BoqPatch> cmd_edit_boq_cells(CommandContext& ctx, const EditBoqCellsArgs& a) {
+  return edit_boq_cells(ctx.db(), ctx.user(), a.project_id, a.version, a.edits);
 }
 
-Result<Json> cmd_undo_boq(CommandContext& ctx) {
-  return json_or(
-      undo_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"), ctx.args.flag("redo")));
+Result<BoqPatch> cmd_undo_boq(CommandContext& ctx, const UndoBoqArgs& a) {
+  return undo_boq(ctx.db(), ctx.user(), a.project_id, a.version, a.redo);
 }
 
 }  // namespace
 
-void install_boq_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "load_boq", &cmd_load_boq);
-  set_body(table, "edit_boq_cells", &cmd_edit_boq_cells);
-  set_body(table, "undo_boq", &cmd_undo_boq);
+void add_boq_edit_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals."));
+  t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
+                                           "Applies a list of cell edits as one undoable step."));
+  t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,
+                                     "Undoes (or with redo true, redoes) the user's last BoQ edit step."));
 }
 
 }  // namespace corvane

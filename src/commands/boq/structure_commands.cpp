@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "domain/boq/records.h"
 #include "import/boq_excel.h"
 #include "import/import_preview.h"
@@ -16,72 +17,143 @@
 #include "repo/boq/structure.h"
 
 namespace corvane {
+
+#define CREATE_BILL_ARGS(F)           \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(BillInput, bill, "bill")
+CVZ_ARGS(CreateBillArgs, CREATE_BILL_ARGS)
+
+#define UPDATE_BILL_ARGS(F)      \
+  F(int32_t, bill_id, "billId")  \
+  F(int32_t, version, "version") \
+  F(BillInput, bill, "bill")
+CVZ_ARGS(UpdateBillArgs, UPDATE_BILL_ARGS)
+
+#define DELETE_BILL_ARGS(F)     \
+  F(int32_t, bill_id, "billId") \
+  F(int32_t, version, "version")
+CVZ_ARGS(DeleteBillArgs, DELETE_BILL_ARGS)
+
+#define MOVE_BILL_ARGS(F)        \
+  F(int32_t, bill_id, "billId")  \
+  F(int32_t, version, "version") \
+  F(int32_t, direction, "direction")
+CVZ_ARGS(MoveBillArgs, MOVE_BILL_ARGS)
+
+#define ADD_BOQ_ITEM_ARGS(F)          \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(NewItem, item, "item")
+CVZ_ARGS(AddBoqItemArgs, ADD_BOQ_ITEM_ARGS)
+
+#define DELETE_BOQ_ITEMS_ARGS(F)      \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<int32_t>, ids, "ids")
+CVZ_ARGS(DeleteBoqItemsArgs, DELETE_BOQ_ITEMS_ARGS)
+
+#define MOVE_BOQ_ITEM_ARGS(F)         \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(int32_t, item_id, "itemId")       \
+  F(int32_t, direction, "direction")
+CVZ_ARGS(MoveBoqItemArgs, MOVE_BOQ_ITEM_ARGS)
+
+#define INDENT_BOQ_ITEM_ARGS(F)       \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(int32_t, item_id, "itemId")       \
+  F(bool, indent, "indent")
+CVZ_ARGS(IndentBoqItemArgs, INDENT_BOQ_ITEM_ARGS)
+
+#define MOVE_BOQ_ITEMS_TO_BILL_ARGS(F) \
+  F(int32_t, project_id, "projectId")  \
+  F(int32_t, version, "version")       \
+  F(std::vector<int32_t>, ids, "ids")  \
+  F(int32_t, bill_id, "billId")
+CVZ_ARGS(MoveBoqItemsToBillArgs, MOVE_BOQ_ITEMS_TO_BILL_ARGS)
+
+#define RENUMBER_BILL_ARGS(F)         \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(int32_t, bill_id, "billId")
+CVZ_ARGS(RenumberBillArgs, RENUMBER_BILL_ARGS)
+
+#define FIND_REPLACE_BOQ_ARGS(F)      \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(FindReplace, request, "request")
+CVZ_ARGS(FindReplaceBoqArgs, FIND_REPLACE_BOQ_ARGS)
+
+#define APPEND_BOQ_ROWS_ARGS(F)                \
+  F(int32_t, project_id, "projectId")          \
+  F(int32_t, version, "version")               \
+  F(std::optional<int32_t>, bill_id, "billId") \
+  F(std::vector<ImportRow>, rows, "rows")
+CVZ_ARGS(AppendBoqRowsArgs, APPEND_BOQ_ROWS_ARGS)
+
+#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path")
+CVZ_ARGS(PreviewBoqImportArgs, PREVIEW_BOQ_IMPORT_ARGS)
+
+#define IMPORT_BOQ_PREVIEW_ARGS(F)    \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(ImportPreview, preview, "preview")
+CVZ_ARGS(ImportBoqPreviewArgs, IMPORT_BOQ_PREVIEW_ARGS)
+
 namespace {
 
-Result<Json> cmd_create_bill(CommandContext& ctx) {
-  return json_or(insert_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                 ctx.args.record<BillInput>("bill")));
+Result<BoqView> cmd_create_bill(CommandContext& ctx, const CreateBillArgs& a) {
+  return insert_bill(ctx.db(), ctx.user(), a.project_id, a.version, a.bill);
 }
 
-Result<Json> cmd_update_bill(CommandContext& ctx) {
-  return json_or(update_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
-                                 ctx.args.record<BillInput>("bill")));
+Result<BoqView> cmd_update_bill(CommandContext& ctx, const UpdateBillArgs& a) {
+  return update_bill(ctx.db(), ctx.user(), a.bill_id, a.version, a.bill);
 }
 
-Result<Json> cmd_delete_bill(CommandContext& ctx) {
-  return json_or(delete_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version")));
+Result<BoqView> cmd_delete_bill(CommandContext& ctx, const DeleteBillArgs& a) {
+  return delete_bill(ctx.db(), ctx.user(), a.bill_id, a.version);
 }
 
-Result<Json> cmd_move_bill(CommandContext& ctx) {
-  return json_or(move_bill(ctx.db(), ctx.user(), ctx.args.int32("billId"), ctx.args.int32("version"),
-                               ctx.args.int32("direction")));
+Result<BoqView> cmd_move_bill(CommandContext& ctx, const MoveBillArgs& a) {
+  return move_bill(ctx.db(), ctx.user(), a.bill_id, a.version, a.direction);
 }
 
-Result<Json> cmd_add_boq_item(CommandContext& ctx) {
-  return json_or(add_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                  ctx.args.record<NewItem>("item")));
+Result<BoqView> cmd_add_boq_item(CommandContext& ctx, const AddBoqItemArgs& a) {
+  return add_boq_item(ctx.db(), ctx.user(), a.project_id, a.version, a.item);
 }
 
-Result<Json> cmd_delete_boq_items(CommandContext& ctx) {
-  return json_or(delete_boq_items(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                      ctx.args.ids("ids")));
+Result<BoqView> cmd_delete_boq_items(CommandContext& ctx, const DeleteBoqItemsArgs& a) {
+  return delete_boq_items(ctx.db(), ctx.user(), a.project_id, a.version, a.ids);
 }
 
-Result<Json> cmd_move_boq_item(CommandContext& ctx) {
-  return json_or(move_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                   ctx.args.int32("itemId"), ctx.args.int32("direction")));
+Result<BoqView> cmd_move_boq_item(CommandContext& ctx, const MoveBoqItemArgs& a) {
+  return move_boq_item(ctx.db(), ctx.user(), a.project_id, a.version, a.item_id, a.direction);
 }
 
-Result<Json> cmd_indent_boq_item(CommandContext& ctx) {
-  return json_or(indent_boq_item(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                     ctx.args.int32("itemId"), ctx.args.flag("indent")));
+Result<BoqView> cmd_indent_boq_item(CommandContext& ctx, const IndentBoqItemArgs& a) {
+  return indent_boq_item(ctx.db(), ctx.user(), a.project_id, a.version, a.item_id, a.indent);
 }
 
-Result<Json> cmd_move_boq_items_to_bill(CommandContext& ctx) {
-  return json_or(move_boq_items_to_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
-                                            ctx.args.int32("version"), ctx.args.ids("ids"),
-                                            ctx.args.int32("billId")));
+Result<BoqView> cmd_move_boq_items_to_bill(CommandContext& ctx, const MoveBoqItemsToBillArgs& a) {
+  return move_boq_items_to_bill(ctx.db(), ctx.user(), a.project_id, a.version, a.ids, a.bill_id);
 }
 
-Result<Json> cmd_renumber_bill(CommandContext& ctx) {
-  return json_or(renumber_bill(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                   ctx.args.int32("billId")));
+Result<BoqView> cmd_renumber_bill(CommandContext& ctx, const RenumberBillArgs& a) {
+  return renumber_bill(ctx.db(), ctx.user(), a.project_id, a.version, a.bill_id);
 }
 
-Result<Json> cmd_find_replace_boq(CommandContext& ctx) {
-  return json_or(find_replace_boq(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                  ctx.args.record<FindReplace>("request")));
+Result<ReplaceResult> cmd_find_replace_boq(CommandContext& ctx, const FindReplaceBoqArgs& a) {
+  return find_replace_boq(ctx.db(), ctx.user(), a.project_id, a.version, a.request);
 }
 
-Result<Json> cmd_append_boq_rows(CommandContext& ctx) {
-  return json_or(insert_import_rows(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
-                                        ctx.args.int32("version"), ctx.args.opt_int32("billId"),
-                                        ctx.args.record<std::vector<ImportRow>>("rows")));
+Result<BoqView> cmd_append_boq_rows(CommandContext& ctx, const AppendBoqRowsArgs& a) {
+  return insert_import_rows(ctx.db(), ctx.user(), a.project_id, a.version, a.bill_id, a.rows);
 }
 
-Result<Json> cmd_import_boq_preview(CommandContext& ctx) {
-  return json_or(save_boq_import(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                     ctx.args.record<ImportPreview>("preview")));
+Result<BoqView> cmd_import_boq_preview(CommandContext& ctx, const ImportBoqPreviewArgs& a) {
+  return save_boq_import(ctx.db(), ctx.user(), a.project_id, a.version, a.preview);
 }
 
 bool names_pdf(std::string path) {
@@ -91,30 +163,35 @@ bool names_pdf(std::string path) {
 }
 
 // Reads the file only; no module access is needed to look at it.
-Result<Json> cmd_preview_boq_import(CommandContext& ctx) {
-  const std::string path = ctx.args.text("path");
-  if (names_pdf(path)) return CommandError::invalid("Reading a BoQ from a PDF is not available yet.");
-  CVZ_TRY_ASSIGN(ImportPreview preview, preview_boq_workbook(path));
-  return to_json_value(preview);
+Result<ImportPreview> cmd_preview_boq_import(CommandContext&, const PreviewBoqImportArgs& a) {
+  if (names_pdf(a.path)) return CommandError::invalid("Reading a BoQ from a PDF is not available yet.");
+  CVZ_TRY_ASSIGN(ImportPreview preview, preview_boq_workbook(a.path));
+  return preview;
 }
 
 }  // namespace
 
-void install_boq_structure_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "create_bill", &cmd_create_bill);
-  set_body(table, "update_bill", &cmd_update_bill);
-  set_body(table, "delete_bill", &cmd_delete_bill);
-  set_body(table, "move_bill", &cmd_move_bill);
-  set_body(table, "add_boq_item", &cmd_add_boq_item);
-  set_body(table, "delete_boq_items", &cmd_delete_boq_items);
-  set_body(table, "move_boq_item", &cmd_move_boq_item);
-  set_body(table, "indent_boq_item", &cmd_indent_boq_item);
-  set_body(table, "move_boq_items_to_bill", &cmd_move_boq_items_to_bill);
-  set_body(table, "renumber_bill", &cmd_renumber_bill);
-  set_body(table, "find_replace_boq", &cmd_find_replace_boq);
-  set_body(table, "append_boq_rows", &cmd_append_boq_rows);
-  set_body(table, "preview_boq_import", &cmd_preview_boq_import);
-  set_body(table, "import_boq_preview", &cmd_import_boq_preview);
+void add_boq_structure_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_create_bill>("create_bill", Gate::Session, "Creates a bill."));
+  t.push_back(command<&cmd_update_bill>("update_bill", Gate::Session, "Changes a bill."));
+  t.push_back(command<&cmd_delete_bill>("delete_bill", Gate::Session, "Deletes a bill that holds no items."));
+  t.push_back(command<&cmd_move_bill>("move_bill", Gate::Session, "Moves a bill up or down in the order of bills."));
+  t.push_back(command<&cmd_add_boq_item>("add_boq_item", Gate::Session, "Adds a BoQ item."));
+  t.push_back(command<&cmd_delete_boq_items>("delete_boq_items", Gate::Session, "Deletes items with their sub-items."));
+  t.push_back(
+      command<&cmd_move_boq_item>("move_boq_item", Gate::Session, "Moves an item up or down among its siblings."));
+  t.push_back(command<&cmd_indent_boq_item>("indent_boq_item", Gate::Session, "Indents or outdents an item."));
+  t.push_back(
+      command<&cmd_move_boq_items_to_bill>("move_boq_items_to_bill", Gate::Session, "Moves items to another bill."));
+  t.push_back(command<&cmd_renumber_bill>("renumber_bill", Gate::Session,
+                                          "Renumbers the references of a bill's items by the bill's numbering rule."));
+  t.push_back(
+      command<&cmd_find_replace_boq>("find_replace_boq", Gate::Session, "Finds and replaces text in the items."));
+  t.push_back(command<&cmd_append_boq_rows>("append_boq_rows", Gate::Session, "Appends imported rows to a bill."));
+  t.push_back(command<&cmd_preview_boq_import>("preview_boq_import", Gate::Session,
+                                               "Reads a BoQ workbook or PDF into a preview without saving."));
+  t.push_back(command<&cmd_import_boq_preview>("import_boq_preview", Gate::Session,
+                                               "Saves a previewed BoQ import as bills and items."));
 }
 
 }  // namespace corvane

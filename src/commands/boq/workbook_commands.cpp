@@ -1,27 +1,42 @@
 // Commands of the BoQ workbook round trip: the export (plain or for editing)
 // and the updates read back from an edited copy.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "domain/boq/records.h"
 #include "repo/boq/workbook_updates.h"
 
 namespace corvane {
+
+#define EXPORT_BOQ_EXCEL_ARGS(F)      \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, path, "path")        \
+  F(bool, for_editing, "forEditing")
+CVZ_ARGS(ExportBoqExcelArgs, EXPORT_BOQ_EXCEL_ARGS)
+
+#define IMPORT_BOQ_UPDATES_ARGS(F)    \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::string, path, "path")
+CVZ_ARGS(ImportBoqUpdatesArgs, IMPORT_BOQ_UPDATES_ARGS)
+
 namespace {
 
-Result<Json> cmd_export_boq_excel(CommandContext& ctx) {
-  return null_or(export_boq_excel(ctx.db(), ctx.user(), ctx.args.int32("projectId"),
-                                  std::filesystem::path(ctx.args.text("path")), ctx.args.flag("forEditing")));
+Status cmd_export_boq_excel(CommandContext& ctx, const ExportBoqExcelArgs& a) {
+  return export_boq_excel(ctx.db(), ctx.user(), a.project_id, std::filesystem::path(a.path), a.for_editing);
 }
 
-Result<Json> cmd_import_boq_updates(CommandContext& ctx) {
-  return json_or(import_boq_updates(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                    std::filesystem::path(ctx.args.text("path"))));
+Result<UpdateSummary> cmd_import_boq_updates(CommandContext& ctx, const ImportBoqUpdatesArgs& a) {
+  return import_boq_updates(ctx.db(), ctx.user(), a.project_id, a.version, std::filesystem::path(a.path));
 }
 
 }  // namespace
 
-void install_boq_workbook_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "export_boq_excel", &cmd_export_boq_excel);
-  set_body(table, "import_boq_updates", &cmd_import_boq_updates);
+void add_boq_workbook_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_export_boq_excel>(
+      "export_boq_excel", Gate::Session,
+      "Writes the BoQ workbook to path; forEditing adds the hidden item keys for re-import."));
+  t.push_back(command<&cmd_import_boq_updates>("import_boq_updates", Gate::Session,
+                                               "Applies the changed cells of a re-edited BoQ workbook."));
 }
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
 // Commands of codes, user-defined fields, resources, baselines, saved layouts
 // and saved filters: each reads its arguments, calls one repository operation
 // and shapes the answer.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "repo/codes/baselines.h"
 #include "repo/codes/code_types.h"
 #include "repo/codes/layouts.h"
@@ -9,144 +10,249 @@
 #include "repo/codes/udfs.h"
 
 namespace corvane {
+
+#define LIST_CODE_TYPES_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListCodeTypesArgs, LIST_CODE_TYPES_ARGS)
+
+#define ADD_CODE_TYPE_ARGS(F)                        \
+  F(std::optional<int32_t>, project_id, "projectId") \
+  F(std::string, name, "name")
+CVZ_ARGS(AddCodeTypeArgs, ADD_CODE_TYPE_ARGS)
+
+#define RENAME_CODE_TYPE_ARGS(F) \
+  F(int32_t, type_id, "typeId")  \
+  F(std::string, name, "name")
+CVZ_ARGS(RenameCodeTypeArgs, RENAME_CODE_TYPE_ARGS)
+
+#define DELETE_CODE_TYPE_ARGS(F) F(int32_t, type_id, "typeId")
+CVZ_ARGS(DeleteCodeTypeArgs, DELETE_CODE_TYPE_ARGS)
+
+#define ADD_CODE_VALUE_ARGS(F)                     \
+  F(int32_t, type_id, "typeId")                    \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, code, "code")                     \
+  F(std::string, description, "description")
+CVZ_ARGS(AddCodeValueArgs, ADD_CODE_VALUE_ARGS)
+
+#define UPDATE_CODE_VALUE_ARGS(F) \
+  F(int32_t, value_id, "valueId") \
+  F(std::string, code, "code")    \
+  F(std::string, description, "description")
+CVZ_ARGS(UpdateCodeValueArgs, UPDATE_CODE_VALUE_ARGS)
+
+#define DELETE_CODE_VALUE_ARGS(F) F(int32_t, value_id, "valueId")
+CVZ_ARGS(DeleteCodeValueArgs, DELETE_CODE_VALUE_ARGS)
+
+#define LIST_UDFS_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListUdfsArgs, LIST_UDFS_ARGS)
+
+#define ADD_UDF_ARGS(F)                              \
+  F(std::optional<int32_t>, project_id, "projectId") \
+  F(std::string, name, "name")                       \
+  F(std::string, kind, "kind")                       \
+  F(std::vector<std::string>, options, "options")
+CVZ_ARGS(AddUdfArgs, ADD_UDF_ARGS)
+
+#define DELETE_UDF_ARGS(F) F(int32_t, udf_id, "udfId")
+CVZ_ARGS(DeleteUdfArgs, DELETE_UDF_ARGS)
+
+#define LIST_RESOURCES_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListResourcesArgs, LIST_RESOURCES_ARGS)
+
+#define ADD_RESOURCE_ARGS(F)                         \
+  F(std::optional<int32_t>, project_id, "projectId") \
+  F(std::string, name, "name")                       \
+  F(std::string, role, "role")
+CVZ_ARGS(AddResourceArgs, ADD_RESOURCE_ARGS)
+
+#define DELETE_RESOURCE_ARGS(F) F(int32_t, id, "id")
+CVZ_ARGS(DeleteResourceArgs, DELETE_RESOURCE_ARGS)
+
+#define LIST_BASELINES_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListBaselinesArgs, LIST_BASELINES_ARGS)
+
+#define CREATE_BASELINE_ARGS(F)       \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, name, "name")
+CVZ_ARGS(CreateBaselineArgs, CREATE_BASELINE_ARGS)
+
+#define SET_CONTRACT_BASELINE_ARGS(F) \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, baseline_id, "baselineId")
+CVZ_ARGS(SetContractBaselineArgs, SET_CONTRACT_BASELINE_ARGS)
+
+#define DELETE_BASELINE_ARGS(F)       \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, baseline_id, "baselineId")
+CVZ_ARGS(DeleteBaselineArgs, DELETE_BASELINE_ARGS)
+
+#define COMPARE_BASELINE_ARGS(F)      \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, baseline_id, "baselineId")
+CVZ_ARGS(CompareBaselineArgs, COMPARE_BASELINE_ARGS)
+
+#define LIST_LAYOUTS_ARGS(F)          \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, window, "window")
+CVZ_ARGS(ListLayoutsArgs, LIST_LAYOUTS_ARGS)
+
+#define SAVE_LAYOUT_ARGS(F)           \
+  F(int32_t, project_id, "projectId") \
+  F(Layout, layout, "layout")
+CVZ_ARGS(SaveLayoutArgs, SAVE_LAYOUT_ARGS)
+
+#define DELETE_LAYOUT_ARGS(F)         \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, id, "id")
+CVZ_ARGS(DeleteLayoutArgs, DELETE_LAYOUT_ARGS)
+
+#define SAVE_FILTER_ARGS(F) F(SavedFilter, filter, "filter")
+CVZ_ARGS(SaveFilterArgs, SAVE_FILTER_ARGS)
+
+#define DELETE_FILTER_ARGS(F) F(int32_t, id, "id")
+CVZ_ARGS(DeleteFilterArgs, DELETE_FILTER_ARGS)
+
 namespace {
 
 // ---- code types and values ----
 
-Result<Json> cmd_list_code_types(CommandContext& ctx) {
-  return json_or(list_code_types(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<std::vector<CodeType>> cmd_list_code_types(CommandContext& ctx, const ListCodeTypesArgs& a) {
+  return list_code_types(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_add_code_type(CommandContext& ctx) {
-  return json_or(add_code_type(ctx.db(), ctx.user(), ctx.args.opt_int32("projectId"), ctx.args.text("name")));
+Result<int32_t> cmd_add_code_type(CommandContext& ctx, const AddCodeTypeArgs& a) {
+  return add_code_type(ctx.db(), ctx.user(), a.project_id, a.name);
 }
 
-Result<Json> cmd_rename_code_type(CommandContext& ctx) {
-  return null_or(rename_code_type(ctx.db(), ctx.user(), ctx.args.int32("typeId"), ctx.args.text("name")));
+Status cmd_rename_code_type(CommandContext& ctx, const RenameCodeTypeArgs& a) {
+  return rename_code_type(ctx.db(), ctx.user(), a.type_id, a.name);
 }
 
-Result<Json> cmd_delete_code_type(CommandContext& ctx) {
-  return null_or(delete_code_type(ctx.db(), ctx.user(), ctx.args.int32("typeId")));
+Status cmd_delete_code_type(CommandContext& ctx, const DeleteCodeTypeArgs& a) {
+  return delete_code_type(ctx.db(), ctx.user(), a.type_id);
 }
 
-Result<Json> cmd_add_code_value(CommandContext& ctx) {
-  return json_or(add_code_value(ctx.db(), ctx.user(), ctx.args.int32("typeId"), ctx.args.opt_int32("parentId"),
-                                ctx.args.text("code"), ctx.args.text("description")));
+Result<int32_t> cmd_add_code_value(CommandContext& ctx, const AddCodeValueArgs& a) {
+  return add_code_value(ctx.db(), ctx.user(), a.type_id, a.parent_id, a.code, a.description);
 }
 
-Result<Json> cmd_update_code_value(CommandContext& ctx) {
-  return null_or(update_code_value(ctx.db(), ctx.user(), ctx.args.int32("valueId"), ctx.args.text("code"),
-                                   ctx.args.text("description")));
+Status cmd_update_code_value(CommandContext& ctx, const UpdateCodeValueArgs& a) {
+  return update_code_value(ctx.db(), ctx.user(), a.value_id, a.code, a.description);
 }
 
-Result<Json> cmd_delete_code_value(CommandContext& ctx) {
-  return null_or(delete_code_value(ctx.db(), ctx.user(), ctx.args.int32("valueId")));
+Status cmd_delete_code_value(CommandContext& ctx, const DeleteCodeValueArgs& a) {
+  return delete_code_value(ctx.db(), ctx.user(), a.value_id);
 }
 
 // ---- user-defined fields ----
 
-Result<Json> cmd_list_udfs(CommandContext& ctx) {
-  return json_or(list_udfs(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<std::vector<Udf>> cmd_list_udfs(CommandContext& ctx, const ListUdfsArgs& a) {
+  return list_udfs(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_add_udf(CommandContext& ctx) {
-  return json_or(add_udf(ctx.db(), ctx.user(), ctx.args.opt_int32("projectId"), ctx.args.text("name"),
-                         ctx.args.text("kind"), ctx.args.record<std::vector<std::string>>("options")));
+Result<int32_t> cmd_add_udf(CommandContext& ctx, const AddUdfArgs& a) {
+  return add_udf(ctx.db(), ctx.user(), a.project_id, a.name, a.kind, a.options);
 }
 
-Result<Json> cmd_delete_udf(CommandContext& ctx) {
-  return null_or(delete_udf(ctx.db(), ctx.user(), ctx.args.int32("udfId")));
+Status cmd_delete_udf(CommandContext& ctx, const DeleteUdfArgs& a) {
+  return delete_udf(ctx.db(), ctx.user(), a.udf_id);
 }
 
 // ---- resources ----
 
-Result<Json> cmd_list_resources(CommandContext& ctx) {
-  return json_or(list_resources(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<std::vector<Resource>> cmd_list_resources(CommandContext& ctx, const ListResourcesArgs& a) {
+  return list_resources(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_add_resource(CommandContext& ctx) {
-  return json_or(add_resource(ctx.db(), ctx.user(), ctx.args.opt_int32("projectId"), ctx.args.text("name"),
-                              ctx.args.text("role")));
+Result<int32_t> cmd_add_resource(CommandContext& ctx, const AddResourceArgs& a) {
+  return add_resource(ctx.db(), ctx.user(), a.project_id, a.name, a.role);
 }
 
-Result<Json> cmd_delete_resource(CommandContext& ctx) {
-  return null_or(delete_resource(ctx.db(), ctx.user(), ctx.args.int32("id")));
+Status cmd_delete_resource(CommandContext& ctx, const DeleteResourceArgs& a) {
+  return delete_resource(ctx.db(), ctx.user(), a.id);
 }
 
 // ---- baselines ----
 
-Result<Json> cmd_list_baselines(CommandContext& ctx) {
-  return json_or(list_baselines(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<std::vector<Baseline>> cmd_list_baselines(CommandContext& ctx, const ListBaselinesArgs& a) {
+  return list_baselines(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_create_baseline(CommandContext& ctx) {
-  return json_or(create_baseline(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.text("name")));
+Result<int32_t> cmd_create_baseline(CommandContext& ctx, const CreateBaselineArgs& a) {
+  return create_baseline(ctx.db(), ctx.user(), a.project_id, a.name);
 }
 
-Result<Json> cmd_set_contract_baseline(CommandContext& ctx) {
-  return null_or(
-      set_contract_baseline(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("baselineId")));
+Status cmd_set_contract_baseline(CommandContext& ctx, const SetContractBaselineArgs& a) {
+  return set_contract_baseline(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
 }
 
-Result<Json> cmd_delete_baseline(CommandContext& ctx) {
-  return null_or(delete_baseline(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("baselineId")));
+Status cmd_delete_baseline(CommandContext& ctx, const DeleteBaselineArgs& a) {
+  return delete_baseline(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
 }
 
-Result<Json> cmd_compare_baseline(CommandContext& ctx) {
-  return json_or(compare_baseline(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("baselineId")));
+Result<std::vector<BaselineDiff>> cmd_compare_baseline(CommandContext& ctx, const CompareBaselineArgs& a) {
+  return compare_baseline(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
 }
 
 // ---- layouts and filters ----
 
-Result<Json> cmd_list_layouts(CommandContext& ctx) {
-  return json_or(list_layouts(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.text("window")));
+Result<std::vector<Layout>> cmd_list_layouts(CommandContext& ctx, const ListLayoutsArgs& a) {
+  return list_layouts(ctx.db(), ctx.user(), a.project_id, a.window);
 }
 
-Result<Json> cmd_save_layout(CommandContext& ctx) {
-  return json_or(save_layout(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.record<Layout>("layout")));
+Result<int32_t> cmd_save_layout(CommandContext& ctx, const SaveLayoutArgs& a) {
+  return save_layout(ctx.db(), ctx.user(), a.project_id, a.layout);
 }
 
-Result<Json> cmd_delete_layout(CommandContext& ctx) {
-  return null_or(delete_layout(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("id")));
+Status cmd_delete_layout(CommandContext& ctx, const DeleteLayoutArgs& a) {
+  return delete_layout(ctx.db(), ctx.user(), a.project_id, a.id);
 }
 
-Result<Json> cmd_list_filters(CommandContext& ctx) { return json_or(list_filters(ctx.db(), ctx.user())); }
-
-Result<Json> cmd_save_filter(CommandContext& ctx) {
-  return json_or(save_filter(ctx.db(), ctx.user(), ctx.args.record<SavedFilter>("filter")));
+Result<std::vector<SavedFilter>> cmd_list_filters(CommandContext& ctx, const NoArgs&) {
+  return list_filters(ctx.db(), ctx.user());
 }
 
-Result<Json> cmd_delete_filter(CommandContext& ctx) {
-  return null_or(delete_filter(ctx.db(), ctx.user(), ctx.args.int32("id")));
+Result<int32_t> cmd_save_filter(CommandContext& ctx, const SaveFilterArgs& a) {
+  return save_filter(ctx.db(), ctx.user(), a.filter);
+}
+
+Status cmd_delete_filter(CommandContext& ctx, const DeleteFilterArgs& a) {
+  return delete_filter(ctx.db(), ctx.user(), a.id);
 }
 
 }  // namespace
 
-void install_code_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "list_code_types", &cmd_list_code_types);
-  set_body(table, "add_code_type", &cmd_add_code_type);
-  set_body(table, "rename_code_type", &cmd_rename_code_type);
-  set_body(table, "delete_code_type", &cmd_delete_code_type);
-  set_body(table, "add_code_value", &cmd_add_code_value);
-  set_body(table, "update_code_value", &cmd_update_code_value);
-  set_body(table, "delete_code_value", &cmd_delete_code_value);
-  set_body(table, "list_udfs", &cmd_list_udfs);
-  set_body(table, "add_udf", &cmd_add_udf);
-  set_body(table, "delete_udf", &cmd_delete_udf);
-  set_body(table, "list_resources", &cmd_list_resources);
-  set_body(table, "add_resource", &cmd_add_resource);
-  set_body(table, "delete_resource", &cmd_delete_resource);
-  set_body(table, "list_baselines", &cmd_list_baselines);
-  set_body(table, "create_baseline", &cmd_create_baseline);
-  set_body(table, "set_contract_baseline", &cmd_set_contract_baseline);
-  set_body(table, "delete_baseline", &cmd_delete_baseline);
-  set_body(table, "compare_baseline", &cmd_compare_baseline);
-  set_body(table, "list_layouts", &cmd_list_layouts);
-  set_body(table, "save_layout", &cmd_save_layout);
-  set_body(table, "delete_layout", &cmd_delete_layout);
-  set_body(table, "list_filters", &cmd_list_filters);
-  set_body(table, "save_filter", &cmd_save_filter);
-  set_body(table, "delete_filter", &cmd_delete_filter);
+void add_code_commands(std::vector<CommandSpec>& t) {
+  t.push_back(
+      command<&cmd_list_code_types>("list_code_types", Gate::Session, "The project's code types with their values."));
+  t.push_back(command<&cmd_add_code_type>("add_code_type", Gate::Session, "Adds a code type."));
+  t.push_back(command<&cmd_rename_code_type>("rename_code_type", Gate::Session, "Renames a code type."));
+  t.push_back(command<&cmd_delete_code_type>("delete_code_type", Gate::Session,
+                                             "Deletes a code type and its assignments to items."));
+  t.push_back(command<&cmd_add_code_value>("add_code_value", Gate::Session, "Adds a value to a code type."));
+  t.push_back(command<&cmd_update_code_value>("update_code_value", Gate::Session, "Changes a code value."));
+  t.push_back(command<&cmd_delete_code_value>("delete_code_value", Gate::Session,
+                                              "Deletes a code value and its assignments to items."));
+  t.push_back(command<&cmd_list_udfs>("list_udfs", Gate::Session, "The project's user-defined fields."));
+  t.push_back(
+      command<&cmd_add_udf>("add_udf", Gate::Session, "Adds a user-defined field of kind text, number, date or list."));
+  t.push_back(command<&cmd_delete_udf>("delete_udf", Gate::Session, "Deletes a user-defined field."));
+  t.push_back(command<&cmd_list_resources>("list_resources", Gate::Session, "The project's resources."));
+  t.push_back(command<&cmd_add_resource>("add_resource", Gate::Session, "Adds a resource."));
+  t.push_back(command<&cmd_delete_resource>("delete_resource", Gate::Session, "Deletes a resource."));
+  t.push_back(command<&cmd_list_baselines>("list_baselines", Gate::Session, "The project's baselines."));
+  t.push_back(command<&cmd_create_baseline>("create_baseline", Gate::Session, "Takes a baseline of the BoQ."));
+  t.push_back(command<&cmd_set_contract_baseline>("set_contract_baseline", Gate::Session,
+                                                  "Makes a baseline the contract baseline."));
+  t.push_back(command<&cmd_delete_baseline>("delete_baseline", Gate::Session, "Deletes a baseline."));
+  t.push_back(command<&cmd_compare_baseline>("compare_baseline", Gate::Session,
+                                             "The differences between a baseline and the current BoQ."));
+  t.push_back(command<&cmd_list_layouts>("list_layouts", Gate::Session, "The saved grid layouts of a window."));
+  t.push_back(command<&cmd_save_layout>("save_layout", Gate::Session, "Saves a grid layout."));
+  t.push_back(command<&cmd_delete_layout>("delete_layout", Gate::Session, "Deletes a grid layout."));
+  t.push_back(command<&cmd_list_filters>("list_filters", Gate::Session, "The user's saved filters."));
+  t.push_back(command<&cmd_save_filter>("save_filter", Gate::Session, "Saves a filter."));
+  t.push_back(command<&cmd_delete_filter>("delete_filter", Gate::Session, "Deletes a saved filter."));
 }
 
 }  // namespace corvane

@@ -1,49 +1,78 @@
 // Commands of payment applications: a project's contract terms, the list of
 // its applications, one application in full, and opening and withdrawing
 // applications. Each reads its arguments and calls one repository operation.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "repo/valuation/period_opening.h"
 #include "repo/valuation/periods.h"
 #include "repo/valuation/terms.h"
 
 namespace corvane {
+
+#define GET_TERMS_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(GetTermsArgs, GET_TERMS_ARGS)
+
+#define UPDATE_TERMS_ARGS(F)          \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(Terms, terms, "terms")
+CVZ_ARGS(UpdateTermsArgs, UPDATE_TERMS_ARGS)
+
+#define LIST_PERIODS_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListPeriodsArgs, LIST_PERIODS_ARGS)
+
+#define GET_PERIOD_ARGS(F) F(int32_t, period_id, "periodId")
+CVZ_ARGS(GetPeriodArgs, GET_PERIOD_ARGS)
+
+#define START_NEXT_PERIOD_ARGS(F)     \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::optional<std::string>, cutoff, "cutoff")
+CVZ_ARGS(StartNextPeriodArgs, START_NEXT_PERIOD_ARGS)
+
+#define DELETE_PERIOD_ARGS(F)       \
+  F(int32_t, period_id, "periodId") \
+  F(int32_t, version, "version")
+CVZ_ARGS(DeletePeriodArgs, DELETE_PERIOD_ARGS)
+
 namespace {
 
-Result<Json> cmd_get_terms(CommandContext& ctx) {
-  return json_or(load_terms(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<Terms> cmd_get_terms(CommandContext& ctx, const GetTermsArgs& a) {
+  return load_terms(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_update_terms(CommandContext& ctx) {
-  return json_or(save_terms(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                            ctx.args.record<Terms>("terms")));
+Result<int32_t> cmd_update_terms(CommandContext& ctx, const UpdateTermsArgs& a) {
+  return save_terms(ctx.db(), ctx.user(), a.project_id, a.version, a.terms);
 }
 
-Result<Json> cmd_start_next_period(CommandContext& ctx) {
-  return json_or(open_next_period(ctx.db(), ctx.user(), ctx.args.int32("projectId"), ctx.args.int32("version"),
-                                  ctx.args.opt_text("cutoff")));
+Result<int32_t> cmd_start_next_period(CommandContext& ctx, const StartNextPeriodArgs& a) {
+  return open_next_period(ctx.db(), ctx.user(), a.project_id, a.version, a.cutoff);
 }
 
-Result<Json> cmd_delete_period(CommandContext& ctx) {
-  return null_or(delete_last_period(ctx.db(), ctx.user(), ctx.args.int32("periodId"), ctx.args.int32("version")));
+Status cmd_delete_period(CommandContext& ctx, const DeletePeriodArgs& a) {
+  return delete_last_period(ctx.db(), ctx.user(), a.period_id, a.version);
 }
 
-Result<Json> cmd_list_periods(CommandContext& ctx) {
-  return json_or(load_periods_view(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<PeriodsView> cmd_list_periods(CommandContext& ctx, const ListPeriodsArgs& a) {
+  return load_periods_view(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_get_period(CommandContext& ctx) {
-  return json_or(load_period_detail(ctx.db(), ctx.user(), ctx.args.int32("periodId")));
+Result<PeriodDetail> cmd_get_period(CommandContext& ctx, const GetPeriodArgs& a) {
+  return load_period_detail(ctx.db(), ctx.user(), a.period_id);
 }
 
 }  // namespace
 
-void install_valuation_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "get_terms", cmd_get_terms);
-  set_body(table, "list_periods", cmd_list_periods);
-  set_body(table, "get_period", cmd_get_period);
-  set_body(table, "update_terms", cmd_update_terms);
-  set_body(table, "start_next_period", cmd_start_next_period);
-  set_body(table, "delete_period", cmd_delete_period);
+void add_valuation_application_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_get_terms>("get_terms", Gate::Session, "The project's contract terms."));
+  t.push_back(command<&cmd_update_terms>("update_terms", Gate::Session, "Changes the project's contract terms."));
+  t.push_back(command<&cmd_list_periods>("list_periods", Gate::Session,
+                                         "The project's payment applications with their summaries."));
+  t.push_back(command<&cmd_get_period>("get_period", Gate::Session, "One payment application in full."));
+  t.push_back(command<&cmd_start_next_period>("start_next_period", Gate::Session,
+                                              "Opens the next payment application as a draft."));
+  t.push_back(command<&cmd_delete_period>("delete_period", Gate::Session,
+                                          "Deletes the last payment application while it is a draft."));
 }
 
 }  // namespace corvane

@@ -2,30 +2,47 @@
 // editing the header values (cut-off, materials on site, deductions,
 // certificate reference, notes). Each reads its arguments and calls one
 // repository operation.
-#include "commands/bodies.h"
+#include "commands/areas.h"
+#include "commands/command.h"
 #include "repo/valuation/period_history.h"
 #include "repo/valuation/period_values.h"
 
 namespace corvane {
+
+#define SET_PERIOD_VALUES_ARGS(F)   \
+  F(int32_t, period_id, "periodId") \
+  F(int32_t, version, "version")    \
+  F(PeriodValues, values, "values")
+CVZ_ARGS(SetPeriodValuesArgs, SET_PERIOD_VALUES_ARGS)
+
+#define ADD_HISTORY_PERIOD_ARGS(F)                           \
+  F(int32_t, project_id, "projectId")                        \
+  F(int32_t, version, "version")                             \
+  F(std::string, cutoff, "cutoff")                           \
+  F(std::string, status, "status")                           \
+  F(std::optional<std::string>, certified_at, "certifiedAt") \
+  F(std::string, ipc_ref, "ipcRef")                          \
+  F(Hist, hist, "hist")
+CVZ_ARGS(AddHistoryPeriodArgs, ADD_HISTORY_PERIOD_ARGS)
+
 namespace {
 
-Result<Json> cmd_add_history_period(CommandContext& ctx) {
-  const auto& a = ctx.args;
-  return json_or(add_past_certificate(ctx.db(), ctx.user(), a.int32("projectId"), a.int32("version"),
-                                      a.text("cutoff"), a.text("status"), a.opt_text("certifiedAt"),
-                                      a.text("ipcRef"), a.record<Hist>("hist")));
+Result<int32_t> cmd_add_history_period(CommandContext& ctx, const AddHistoryPeriodArgs& a) {
+  return add_past_certificate(ctx.db(), ctx.user(), a.project_id, a.version, a.cutoff, a.status, a.certified_at,
+                              a.ipc_ref, a.hist);
 }
 
-Result<Json> cmd_set_period_values(CommandContext& ctx) {
-  return json_or(write_period_values(ctx.db(), ctx.user(), ctx.args.int32("periodId"), ctx.args.int32("version"),
-                                     ctx.args.record<PeriodValues>("values")));
+Result<int32_t> cmd_set_period_values(CommandContext& ctx, const SetPeriodValuesArgs& a) {
+  return write_period_values(ctx.db(), ctx.user(), a.period_id, a.version, a.values);
 }
 
 }  // namespace
 
-void install_period_header_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "add_history_period", cmd_add_history_period);
-  set_body(table, "set_period_values", cmd_set_period_values);
+void add_valuation_header_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_set_period_values>("set_period_values", Gate::Session,
+                                              "Sets the other values of a payment application."));
+  t.push_back(command<&cmd_add_history_period>("add_history_period", Gate::Session,
+                                               "Adds a past certificate with its stored values."));
 }
 
 }  // namespace corvane

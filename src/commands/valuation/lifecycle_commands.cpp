@@ -1,43 +1,67 @@
 // Commands of an application's life cycle and its payment log: moving an
 // application by hand, and listing, recording and withdrawing payments.
-#include "commands/bodies.h"
-#include "repo/valuation/periods.h"
+#include "commands/areas.h"
+#include "commands/command.h"
+#include "repo/project_write.h"
 #include "repo/valuation/payments.h"
 #include "repo/valuation/period_lifecycle.h"
-#include "repo/project_write.h"
+#include "repo/valuation/periods.h"
 
 namespace corvane {
+
+#define TRANSITION_PERIOD_ARGS(F)   \
+  F(int32_t, period_id, "periodId") \
+  F(int32_t, version, "version")    \
+  F(std::string, action, "action")  \
+  F(std::optional<std::string>, on, "on")
+CVZ_ARGS(TransitionPeriodArgs, TRANSITION_PERIOD_ARGS)
+
+#define LIST_PAYMENTS_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(ListPaymentsArgs, LIST_PAYMENTS_ARGS)
+
+#define ADD_PAYMENT_ARGS(F)         \
+  F(int32_t, period_id, "periodId") \
+  F(int32_t, version, "version")    \
+  F(std::string, date, "date")      \
+  F(std::string, amount, "amount")  \
+  F(std::string, reference, "reference")
+CVZ_ARGS(AddPaymentArgs, ADD_PAYMENT_ARGS)
+
+#define DELETE_PAYMENT_ARGS(F)        \
+  F(int32_t, payment_id, "paymentId") \
+  F(int32_t, version, "version")
+CVZ_ARGS(DeletePaymentArgs, DELETE_PAYMENT_ARGS)
+
 namespace {
 
 // Answers the project's version as read back after the commit.
-Result<Json> cmd_transition_period(CommandContext& ctx) {
-  const int32_t period_id = ctx.args.int32("periodId");
-  CVZ_TRY_STATUS(change_period_status(ctx.db(), ctx.user(), period_id, ctx.args.int32("version"),
-                                      ctx.args.text("action"), ctx.args.opt_text("on")));
-  CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(ctx.db(), period_id));
-  return json_or(read_project_version(ctx.db(), project_id));
+Result<int32_t> cmd_transition_period(CommandContext& ctx, const TransitionPeriodArgs& a) {
+  CVZ_TRY_STATUS(change_period_status(ctx.db(), ctx.user(), a.period_id, a.version, a.action, a.on));
+  CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(ctx.db(), a.period_id));
+  return read_project_version(ctx.db(), project_id);
 }
 
-Result<Json> cmd_list_payments(CommandContext& ctx) {
-  return json_or(load_payments(ctx.db(), ctx.user(), ctx.args.int32("projectId")));
+Result<std::vector<Payment>> cmd_list_payments(CommandContext& ctx, const ListPaymentsArgs& a) {
+  return load_payments(ctx.db(), ctx.user(), a.project_id);
 }
 
-Result<Json> cmd_add_payment(CommandContext& ctx) {
-  return null_or(record_payment(ctx.db(), ctx.user(), ctx.args.int32("periodId"), ctx.args.int32("version"),
-                                ctx.args.text("date"), ctx.args.text("amount"), ctx.args.text("reference")));
+Status cmd_add_payment(CommandContext& ctx, const AddPaymentArgs& a) {
+  return record_payment(ctx.db(), ctx.user(), a.period_id, a.version, a.date, a.amount, a.reference);
 }
 
-Result<Json> cmd_delete_payment(CommandContext& ctx) {
-  return null_or(remove_payment(ctx.db(), ctx.user(), ctx.args.int32("paymentId"), ctx.args.int32("version")));
+Status cmd_delete_payment(CommandContext& ctx, const DeletePaymentArgs& a) {
+  return remove_payment(ctx.db(), ctx.user(), a.payment_id, a.version);
 }
 
 }  // namespace
 
-void install_period_lifecycle_bodies(std::vector<CommandSpec>& table) {
-  set_body(table, "transition_period", cmd_transition_period);
-  set_body(table, "list_payments", cmd_list_payments);
-  set_body(table, "add_payment", cmd_add_payment);
-  set_body(table, "delete_payment", cmd_delete_payment);
+void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_transition_period>("transition_period", Gate::Session,
+                                              "Moves a payment application to its next status."));
+  t.push_back(command<&cmd_list_payments>("list_payments", Gate::Session, "The payments received."));
+  t.push_back(
+      command<&cmd_add_payment>("add_payment", Gate::Session, "Records a payment against a payment application."));
+  t.push_back(command<&cmd_delete_payment>("delete_payment", Gate::Session, "Deletes a payment."));
 }
 
 }  // namespace corvane

@@ -29,10 +29,10 @@ namespace corvane {
   F(std::string, updated_at, "updatedAt")
 CVZ_RECORD(ProjectSummary, PROJECT_SUMMARY_FIELDS)
 
-#define PROJECT_MEMBER_FIELDS(F)         \
-  F(int32_t, user_id, "userId")          \
-  F(std::string, name, "name")           \
-  F(std::string, username, "username")   \
+#define PROJECT_MEMBER_FIELDS(F)       \
+  F(int32_t, user_id, "userId")        \
+  F(std::string, name, "name")         \
+  F(std::string, username, "username") \
   F(std::string, role, "role")
 CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 
@@ -43,43 +43,43 @@ CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
   F(int32_t, sort, "sort")
 CVZ_RECORD(EpsNode, EPS_NODE_FIELDS)
 
-#define EPS_TREE_FIELDS(F)                   \
-  F(std::vector<EpsNode>, nodes, "nodes")    \
+#define EPS_TREE_FIELDS(F)                \
+  F(std::vector<EpsNode>, nodes, "nodes") \
   F(std::vector<ProjectSummary>, projects, "projects")
 CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
 
 // Records read from arguments: an object, or an array holding exactly one
 // element per field (null for an optional field that is none).
-#define PROJECT_INPUT_FIELDS(F)                           \
-  F(int32_t, eps_node_id, "epsNodeId")                    \
-  F(std::string, code, "code")                            \
-  F(std::string, name, "name")                            \
-  F(std::string, client, "client")                        \
-  F(std::string, consultant, "consultant")                \
-  F(std::string, contractor, "contractor")                \
-  F(std::string, currency, "currency")                    \
-  F(std::string, status, "status")                        \
-  F(std::string, contract_type, "contractType")           \
-  F(std::optional<std::string>, start, "start")           \
+#define PROJECT_INPUT_FIELDS(F)                 \
+  F(int32_t, eps_node_id, "epsNodeId")          \
+  F(std::string, code, "code")                  \
+  F(std::string, name, "name")                  \
+  F(std::string, client, "client")              \
+  F(std::string, consultant, "consultant")      \
+  F(std::string, contractor, "contractor")      \
+  F(std::string, currency, "currency")          \
+  F(std::string, status, "status")              \
+  F(std::string, contract_type, "contractType") \
+  F(std::optional<std::string>, start, "start") \
   F(std::optional<std::string>, completion, "completion")
 CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 
-#define PROJECT_DEFAULTS_FIELDS(F)                                \
-  F(std::string, contract_type, "contractType")                   \
-  F(std::string, form, "form")                                    \
-  F(std::string, method_of_measurement, "methodOfMeasurement")    \
-  F(int32_t, dlp_days, "dlpDays")                                 \
-  F(std::string, retention_pct, "retentionPct")                   \
-  F(std::string, retention_limit_pct, "retentionLimitPct")        \
-  F(std::string, advance_pct, "advancePct")                       \
-  F(std::string, recovery_pct, "recoveryPct")                     \
-  F(std::string, vat_pct, "vatPct")                               \
-  F(std::string, mos_pct, "mosPct")                               \
-  F(int32_t, ipa_days, "ipaDays")                                 \
-  F(int32_t, ipc_days, "ipcDays")                                 \
-  F(int32_t, pay_days, "payDays")                                 \
-  F(std::string, cutoff_rule, "cutoffRule")                       \
-  F(std::optional<int32_t>, cutoff_day, "cutoffDay")              \
+#define PROJECT_DEFAULTS_FIELDS(F)                             \
+  F(std::string, contract_type, "contractType")                \
+  F(std::string, form, "form")                                 \
+  F(std::string, method_of_measurement, "methodOfMeasurement") \
+  F(int32_t, dlp_days, "dlpDays")                              \
+  F(std::string, retention_pct, "retentionPct")                \
+  F(std::string, retention_limit_pct, "retentionLimitPct")     \
+  F(std::string, advance_pct, "advancePct")                    \
+  F(std::string, recovery_pct, "recoveryPct")                  \
+  F(std::string, vat_pct, "vatPct")                            \
+  F(std::string, mos_pct, "mosPct")                            \
+  F(int32_t, ipa_days, "ipaDays")                              \
+  F(int32_t, ipc_days, "ipcDays")                              \
+  F(int32_t, pay_days, "payDays")                              \
+  F(std::string, cutoff_rule, "cutoffRule")                    \
+  F(std::optional<int32_t>, cutoff_day, "cutoffDay")           \
   F(std::vector<std::string>, precedence, "precedence")
 CVZ_RECORD_ARRAY(ProjectDefaults, PROJECT_DEFAULTS_FIELDS)
 

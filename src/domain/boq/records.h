@@ -19,49 +19,49 @@ using ItemCodes = std::map<std::string, int32_t>;
 using ItemUdfValues = std::map<std::string, std::string>;
 using DuplicateRefs = std::map<std::string, std::vector<int32_t>>;
 
-#define ID_RULE_DTO_FIELDS(F)          \
-  F(std::string, prefix, "prefix")     \
+#define ID_RULE_DTO_FIELDS(F)            \
+  F(std::string, prefix, "prefix")       \
   F(std::string, separator, "separator") \
-  F(int32_t, digits, "digits")         \
-  F(int32_t, start, "start")           \
+  F(int32_t, digits, "digits")           \
+  F(int32_t, start, "start")             \
   F(int32_t, step, "step")
 CVZ_RECORD_ARRAY(IdRuleDto, ID_RULE_DTO_FIELDS)
 
-#define BILL_ROW_FIELDS(F)                                          \
-  F(int32_t, id, "id")                                              \
-  F(std::string, no, "no")                                          \
-  F(std::string, name, "name")                                      \
-  F(std::string, kind, "kind")                                      \
-  F(std::optional<std::string>, pay, "pay")                         \
-  F(std::string, method_of_measurement, "methodOfMeasurement")      \
-  F(std::string, notes, "notes")                                    \
-  F(int32_t, sort, "sort")                                          \
-  F(std::string, amount, "amount")                                  \
-  F(int32_t, items, "items")                                        \
+#define BILL_ROW_FIELDS(F)                                     \
+  F(int32_t, id, "id")                                         \
+  F(std::string, no, "no")                                     \
+  F(std::string, name, "name")                                 \
+  F(std::string, kind, "kind")                                 \
+  F(std::optional<std::string>, pay, "pay")                    \
+  F(std::string, method_of_measurement, "methodOfMeasurement") \
+  F(std::string, notes, "notes")                               \
+  F(int32_t, sort, "sort")                                     \
+  F(std::string, amount, "amount")                             \
+  F(int32_t, items, "items")                                   \
   F(std::optional<IdRuleDto>, rule, "rule")
 CVZ_RECORD(BillRow, BILL_ROW_FIELDS)
 
-#define ITEM_ROW_FIELDS(F)                                 \
-  F(int32_t, id, "id")                                     \
-  F(int32_t, bill_id, "billId")                            \
-  F(std::optional<int32_t>, parent_id, "parentId")         \
-  F(std::string, section, "section")                       \
-  F(std::string, reference, "ref")                         \
-  F(std::string, description, "description")               \
-  F(std::string, unit, "unit")                             \
-  F(std::string, qty, "qty")                               \
-  F(std::string, rate, "rate")                             \
-  F(std::string, amount, "amount")                         \
-  F(std::optional<std::string>, budget, "budget")          \
-  F(std::optional<std::string>, basis, "basis")            \
-  F(std::optional<std::string>, fee_pct, "feePct")         \
-  F(std::optional<int32_t>, variation_id, "variationId")   \
-  F(std::optional<int32_t>, resource_id, "resourceId")     \
-  F(std::string, activity_code, "activityCode")            \
-  F(std::string, remarks, "remarks")                       \
-  F(int32_t, sort, "sort")                                 \
-  F(bool, is_summary, "isSummary")                         \
-  F(ItemCodes, codes, "codes")                             \
+#define ITEM_ROW_FIELDS(F)                               \
+  F(int32_t, id, "id")                                   \
+  F(int32_t, bill_id, "billId")                          \
+  F(std::optional<int32_t>, parent_id, "parentId")       \
+  F(std::string, section, "section")                     \
+  F(std::string, reference, "ref")                       \
+  F(std::string, description, "description")             \
+  F(std::string, unit, "unit")                           \
+  F(std::string, qty, "qty")                             \
+  F(std::string, rate, "rate")                           \
+  F(std::string, amount, "amount")                       \
+  F(std::optional<std::string>, budget, "budget")        \
+  F(std::optional<std::string>, basis, "basis")          \
+  F(std::optional<std::string>, fee_pct, "feePct")       \
+  F(std::optional<int32_t>, variation_id, "variationId") \
+  F(std::optional<int32_t>, resource_id, "resourceId")   \
+  F(std::string, activity_code, "activityCode")          \
+  F(std::string, remarks, "remarks")                     \
+  F(int32_t, sort, "sort")                               \
+  F(bool, is_summary, "isSummary")                       \
+  F(ItemCodes, codes, "codes")                           \
   F(ItemUdfValues, udf, "udf")
 CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
@@ -72,70 +72,70 @@ CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
   F(bool, from_baseline, "fromBaseline")
 CVZ_RECORD(BoqTotals, BOQ_TOTALS_FIELDS)
 
-#define BOQ_VIEW_FIELDS(F)                      \
-  F(int32_t, project_id, "projectId")           \
-  F(int32_t, version, "version")                \
-  F(std::string, currency, "currency")          \
-  F(std::vector<BillRow>, bills, "bills")       \
-  F(std::vector<ItemRow>, items, "items")       \
-  F(BoqTotals, totals, "totals")                \
-  F(DuplicateRefs, duplicates, "duplicates")    \
-  F(bool, can_undo, "canUndo")                  \
+#define BOQ_VIEW_FIELDS(F)                   \
+  F(int32_t, project_id, "projectId")        \
+  F(int32_t, version, "version")             \
+  F(std::string, currency, "currency")       \
+  F(std::vector<BillRow>, bills, "bills")    \
+  F(std::vector<ItemRow>, items, "items")    \
+  F(BoqTotals, totals, "totals")             \
+  F(DuplicateRefs, duplicates, "duplicates") \
+  F(bool, can_undo, "canUndo")               \
   F(bool, can_redo, "canRedo")
 CVZ_RECORD(BoqView, BOQ_VIEW_FIELDS)
 
 // The recalculated slice returned by cell edits and undo: the changed items and
 // their summary parents, all bill totals and the contract totals. `reload` asks
 // the window to reload the whole BoQ because the structure changed.
-#define BOQ_PATCH_FIELDS(F)                     \
-  F(int32_t, version, "version")                \
-  F(std::vector<ItemRow>, items, "items")       \
-  F(std::vector<int32_t>, removed, "removed")   \
-  F(std::vector<BillRow>, bills, "bills")       \
-  F(BoqTotals, totals, "totals")                \
-  F(DuplicateRefs, duplicates, "duplicates")    \
-  F(bool, can_undo, "canUndo")                  \
-  F(bool, can_redo, "canRedo")                  \
+#define BOQ_PATCH_FIELDS(F)                   \
+  F(int32_t, version, "version")              \
+  F(std::vector<ItemRow>, items, "items")     \
+  F(std::vector<int32_t>, removed, "removed") \
+  F(std::vector<BillRow>, bills, "bills")     \
+  F(BoqTotals, totals, "totals")              \
+  F(DuplicateRefs, duplicates, "duplicates")  \
+  F(bool, can_undo, "canUndo")                \
+  F(bool, can_redo, "canRedo")                \
   F(bool, reload, "reload")
 CVZ_RECORD(BoqPatch, BOQ_PATCH_FIELDS)
 
-#define UPDATE_SUMMARY_FIELDS(F)              \
-  F(int32_t, changed_cells, "changedCells")   \
-  F(int32_t, unknown_keys, "unknownKeys")     \
+#define UPDATE_SUMMARY_FIELDS(F)            \
+  F(int32_t, changed_cells, "changedCells") \
+  F(int32_t, unknown_keys, "unknownKeys")   \
   F(BoqView, view, "view")
 CVZ_RECORD(UpdateSummary, UPDATE_SUMMARY_FIELDS)
 
-#define REPLACE_RESULT_FIELDS(F)  \
-  F(int32_t, changed, "changed")  \
+#define REPLACE_RESULT_FIELDS(F) \
+  F(int32_t, changed, "changed") \
   F(BoqView, view, "view")
 CVZ_RECORD(ReplaceResult, REPLACE_RESULT_FIELDS)
 
 // ---- inputs ----
 
-#define CELL_EDIT_FIELDS(F)                   \
-  F(int32_t, item_id, "itemId")               \
-  F(std::string, field, "field")              \
+#define CELL_EDIT_FIELDS(F)      \
+  F(int32_t, item_id, "itemId")  \
+  F(std::string, field, "field") \
   F(std::optional<std::string>, value, "value")
 CVZ_RECORD_ARRAY(CellEdit, CELL_EDIT_FIELDS)
 
-#define NEW_ITEM_FIELDS(F)                           \
-  F(int32_t, bill_id, "billId")                      \
-  F(std::optional<int32_t>, after_id, "afterId")     \
-  F(std::optional<int32_t>, parent_id, "parentId")   \
-  F(std::string, reference, "ref")                   \
-  F(std::string, description, "description")         \
-  F(std::string, unit, "unit")                       \
-  F(std::string, qty, "qty")                         \
-  F(std::string, rate, "rate")                       \
+#define NEW_ITEM_FIELDS(F)                         \
+  F(int32_t, bill_id, "billId")                    \
+  F(std::optional<int32_t>, after_id, "afterId")   \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, reference, "ref")                 \
+  F(std::string, description, "description")       \
+  F(std::string, unit, "unit")                     \
+  F(std::string, qty, "qty")                       \
+  F(std::string, rate, "rate")                     \
   F(bool, is_summary, "isSummary")
 CVZ_RECORD_ARRAY(NewItem, NEW_ITEM_FIELDS)
 
-#define FIND_REPLACE_FIELDS(F)                        \
-  F(std::string, find, "find")                        \
-  F(std::string, replace, "replace")                  \
-  F(std::vector<std::string>, fields, "fields")       \
-  F(bool, match_case, "matchCase")                    \
-  F(bool, whole_cell, "wholeCell")                    \
+#define FIND_REPLACE_FIELDS(F)                  \
+  F(std::string, find, "find")                  \
+  F(std::string, replace, "replace")            \
+  F(std::vector<std::string>, fields, "fields") \
+  F(bool, match_case, "matchCase")              \
+  F(bool, whole_cell, "wholeCell")              \
   F(std::vector<int32_t>, item_ids, "itemIds")
 CVZ_RECORD_ARRAY(FindReplace, FIND_REPLACE_FIELDS)
 
@@ -149,15 +149,15 @@ CVZ_RECORD_ARRAY(FindReplace, FIND_REPLACE_FIELDS)
   F(std::optional<IdRuleDto>, rule, "rule")
 CVZ_RECORD_ARRAY(BillInput, BILL_INPUT_FIELDS)
 
-#define IMPORT_ROW_FIELDS(F)                          \
-  F(std::optional<std::string>, bill_no, "billNo")    \
-  F(std::string, reference, "ref")                    \
-  F(std::string, description, "description")          \
-  F(std::string, unit, "unit")                        \
-  F(std::string, qty, "qty")                          \
-  F(std::string, rate, "rate")                        \
-  F(std::string, remarks, "remarks")                  \
-  F(bool, is_sub_item, "isSubItem")                   \
+#define IMPORT_ROW_FIELDS(F)                       \
+  F(std::optional<std::string>, bill_no, "billNo") \
+  F(std::string, reference, "ref")                 \
+  F(std::string, description, "description")       \
+  F(std::string, unit, "unit")                     \
+  F(std::string, qty, "qty")                       \
+  F(std::string, rate, "rate")                     \
+  F(std::string, remarks, "remarks")               \
+  F(bool, is_sub_item, "isSubItem")                \
   F(bool, is_summary, "isSummary")
 CVZ_RECORD_ARRAY(ImportRow, IMPORT_ROW_FIELDS)
 

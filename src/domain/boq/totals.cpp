@@ -15,9 +15,7 @@ namespace {
 // parent links ends there with the summary valued on its own.
 constexpr int kMaxSummaryDepth = 31;
 
-CommandError amount_overflow() {
-  return CommandError::invalid("An amount in this BoQ is too large to calculate.");
-}
+CommandError amount_overflow() { return CommandError::invalid("An amount in this BoQ is too large to calculate."); }
 
 // Lines as a tree: each line's children, in input order, as ranges of one
 // flat array (no allocation per line).
@@ -72,8 +70,10 @@ struct Valuer {
       result = sum.round_half_away(2);
     } else {
       auto product = line.qty.checked_mul(line.rate);
-      if (!product) overflow = true;
-      else result = product->round_half_away(2);
+      if (!product)
+        overflow = true;
+      else
+        result = product->round_half_away(2);
     }
     // A cycle may have remembered this line meanwhile; the outer value wins.
     memo[k] = result;
@@ -174,9 +174,7 @@ std::string fixed_text(bool negative, uint64_t magnitude, int places, bool trim)
   return out;
 }
 
-uint64_t magnitude_of(int64_t v) {
-  return v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-}
+uint64_t magnitude_of(int64_t v) { return v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v); }
 
 }  // namespace
 

@@ -53,7 +53,8 @@ Result<BillTallies> tally_bills(std::span<const int32_t> bill_ids, const std::ve
 // The contract totals. `baseline_original` is the contract baseline's sum
 // when the project has one that counts; otherwise the original sum comes
 // from the items that are neither summaries nor variations.
-Result<BoqTotals> contract_totals(const std::vector<AmountLine>& lines, const std::optional<Decimal>& baseline_original);
+Result<BoqTotals> contract_totals(const std::vector<AmountLine>& lines,
+                                  const std::optional<Decimal>& baseline_original);
 
 // The compared form of a BOQ ID: trimmed of Unicode white space and upper-cased
 // by the full case mapping; empty for a blank one.

@@ -43,45 +43,45 @@ CVZ_RECORD(Udf, UDF_FIELDS)
   F(std::string, role, "role")
 CVZ_RECORD(Resource, RESOURCE_FIELDS)
 
-#define BASELINE_FIELDS(F)              \
-  F(int32_t, id, "id")                  \
-  F(std::string, name, "name")          \
-  F(bool, is_contract, "isContract")    \
-  F(std::string, total, "total")        \
-  F(int32_t, items, "items")            \
+#define BASELINE_FIELDS(F)           \
+  F(int32_t, id, "id")               \
+  F(std::string, name, "name")       \
+  F(bool, is_contract, "isContract") \
+  F(std::string, total, "total")     \
+  F(int32_t, items, "items")         \
   F(std::string, created_at, "createdAt")
 CVZ_RECORD(Baseline, BASELINE_FIELDS)
 
-#define BASELINE_DIFF_FIELDS(F)                                  \
-  F(std::string, bill_no, "billNo")                              \
-  F(std::string, reference, "ref")                               \
-  F(std::string, description, "description")                     \
-  F(std::string, change, "change")                               \
-  F(std::optional<std::string>, baseline_qty, "baselineQty")     \
-  F(std::optional<std::string>, current_qty, "currentQty")       \
-  F(std::optional<std::string>, baseline_rate, "baselineRate")   \
-  F(std::optional<std::string>, current_rate, "currentRate")     \
+#define BASELINE_DIFF_FIELDS(F)                                    \
+  F(std::string, bill_no, "billNo")                                \
+  F(std::string, reference, "ref")                                 \
+  F(std::string, description, "description")                       \
+  F(std::string, change, "change")                                 \
+  F(std::optional<std::string>, baseline_qty, "baselineQty")       \
+  F(std::optional<std::string>, current_qty, "currentQty")         \
+  F(std::optional<std::string>, baseline_rate, "baselineRate")     \
+  F(std::optional<std::string>, current_rate, "currentRate")       \
   F(std::optional<std::string>, baseline_amount, "baselineAmount") \
-  F(std::optional<std::string>, current_amount, "currentAmount") \
+  F(std::optional<std::string>, current_amount, "currentAmount")   \
   F(std::string, difference, "difference")
 CVZ_RECORD(BaselineDiff, BASELINE_DIFF_FIELDS)
 
 // The three texts are JSON kept as text: stored and returned unchanged.
-#define LAYOUT_FIELDS(F)                             \
-  F(std::optional<int32_t>, id, "id")                \
-  F(std::string, name, "name")                       \
-  F(std::string, window, "window")                   \
-  F(bool, shared, "shared")                          \
-  F(std::string, columns, "columns")                 \
-  F(std::optional<std::string>, group1, "group1")    \
-  F(std::optional<std::string>, group2, "group2")    \
-  F(std::string, sort, "sort")                       \
+#define LAYOUT_FIELDS(F)                          \
+  F(std::optional<int32_t>, id, "id")             \
+  F(std::string, name, "name")                    \
+  F(std::string, window, "window")                \
+  F(bool, shared, "shared")                       \
+  F(std::string, columns, "columns")              \
+  F(std::optional<std::string>, group1, "group1") \
+  F(std::optional<std::string>, group2, "group2") \
+  F(std::string, sort, "sort")                    \
   F(std::string, filters, "filters")
 CVZ_RECORD(Layout, LAYOUT_FIELDS)
 
-#define SAVED_FILTER_FIELDS(F)            \
-  F(std::optional<int32_t>, id, "id")     \
-  F(std::string, name, "name")            \
+#define SAVED_FILTER_FIELDS(F)        \
+  F(std::optional<int32_t>, id, "id") \
+  F(std::string, name, "name")        \
   F(std::string, rules, "rules")
 CVZ_RECORD(SavedFilter, SAVED_FILTER_FIELDS)
 

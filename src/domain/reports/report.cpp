@@ -19,8 +19,8 @@ void Codec<ReportColKind>::write(Json& out, ReportColKind k) { out = kind_name(k
 
 std::optional<std::string> Codec<ReportColKind>::read(const JsonIn& in, ReportColKind& k) {
   if (in.is_string()) {
-    for (auto c : {ReportColKind::Text, ReportColKind::Money, ReportColKind::Number, ReportColKind::Pct,
-                   ReportColKind::Date}) {
+    for (auto c :
+         {ReportColKind::Text, ReportColKind::Money, ReportColKind::Number, ReportColKind::Pct, ReportColKind::Date}) {
       if (in.get_ref<const std::string&>() == kind_name(c)) {
         k = c;
         return std::nullopt;
@@ -103,9 +103,10 @@ std::string Codec<ReportTable>::ts(TsEmitter& e) {
 std::string Codec<ReportBlock>::ts(TsEmitter& e) {
   if (e.claim("ReportBlock")) {
     std::string table = Codec<ReportTable>::ts(e);
-    e.add("export type ReportBlock =\n  | { type: \"heading\"; text: string }\n  | { type: \"text\"; text: string }\n"
-          "  | { type: \"fields\"; pairs: [string, string][] }\n  | ({ type: \"table\" } & " +
-          table + ");\n");
+    e.add(
+        "export type ReportBlock =\n  | { type: \"heading\"; text: string }\n  | { type: \"text\"; text: string }\n"
+        "  | { type: \"fields\"; pairs: [string, string][] }\n  | ({ type: \"table\" } & " +
+        table + ");\n");
   }
   return "ReportBlock";
 }
@@ -113,9 +114,10 @@ std::string Codec<ReportBlock>::ts(TsEmitter& e) {
 std::string Codec<ReportDoc>::ts(TsEmitter& e) {
   if (e.claim("ReportDoc")) {
     std::string block = Codec<ReportBlock>::ts(e);
-    e.add("export interface ReportDoc {\n  key: string;\n  title: string;\n  subtitle: string;\n  project: string;\n"
-          "  currency: string;\n  date: string;\n  lang: string;\n  landscape: boolean;\n  blocks: " +
-          block + "[];\n}\n");
+    e.add(
+        "export interface ReportDoc {\n  key: string;\n  title: string;\n  subtitle: string;\n  project: string;\n"
+        "  currency: string;\n  date: string;\n  lang: string;\n  landscape: boolean;\n  blocks: " +
+        block + "[];\n}\n");
   }
   return "ReportDoc";
 }

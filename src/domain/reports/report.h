@@ -23,7 +23,7 @@ struct Codec<ReportColKind> {
   static std::string ts(TsEmitter& e);
 };
 
-#define REPORT_COLUMN_FIELDS(F) \
+#define REPORT_COLUMN_FIELDS(F)  \
   F(std::string, label, "label") \
   F(ReportColKind, kind, "kind")
 CVZ_RECORD(ReportColumn, REPORT_COLUMN_FIELDS)
@@ -31,7 +31,7 @@ CVZ_RECORD(ReportColumn, REPORT_COLUMN_FIELDS)
 struct ReportTable {
   std::vector<ReportColumn> columns;
   std::vector<std::vector<std::string>> rows;  // raw values (decimal / date strings)
-  std::vector<int32_t> strong;                  // row indexes shown in bold
+  std::vector<int32_t> strong;                 // row indexes shown in bold
   std::optional<std::vector<std::string>> total;
 };
 

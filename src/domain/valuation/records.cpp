@@ -16,9 +16,9 @@ struct HistField {
   std::optional<std::string> Hist::*opt;
 };
 constexpr HistField kHistFields[kHistFieldCount] = {
-    {"wd", &Hist::wd, nullptr},       {"vo", &Hist::vo, nullptr},   {"claims", &Hist::claims, nullptr},
-    {"mos", &Hist::mos, nullptr},     {"gross", &Hist::gross, nullptr}, {"ret", &Hist::ret, nullptr},
-    {"adv", &Hist::adv, nullptr},     {"ded", &Hist::ded, nullptr}, {"net", nullptr, &Hist::net},
+    {"wd", &Hist::wd, nullptr},   {"vo", &Hist::vo, nullptr},       {"claims", &Hist::claims, nullptr},
+    {"mos", &Hist::mos, nullptr}, {"gross", &Hist::gross, nullptr}, {"ret", &Hist::ret, nullptr},
+    {"adv", &Hist::adv, nullptr}, {"ded", &Hist::ded, nullptr},     {"net", nullptr, &Hist::net},
     {"vat", nullptr, &Hist::vat},
 };
 
@@ -28,8 +28,10 @@ std::optional<std::string> read_hist_value(const JsonIn& v, const HistField& f, 
     return std::nullopt;
   }
   if (!v.is_string()) return "invalid type: " + json_type_name(v) + ", expected a string";
-  if (f.opt) h.*f.opt = v.get<std::string>();
-  else h.*f.text = v.get<std::string>();
+  if (f.opt)
+    h.*f.opt = v.get<std::string>();
+  else
+    h.*f.text = v.get<std::string>();
   return std::nullopt;
 }
 }  // namespace
@@ -73,8 +75,8 @@ namespace {
 // as null, and nothing more.
 std::optional<std::string> exact_length(const JsonIn& in, size_t n, const char* name) {
   if (in.size() == n) return std::nullopt;
-  return "invalid length " + std::to_string(in.size()) + ", expected struct " + name + " with " +
-         std::to_string(n) + " elements";
+  return "invalid length " + std::to_string(in.size()) + ", expected struct " + name + " with " + std::to_string(n) +
+         " elements";
 }
 }  // namespace
 
@@ -91,8 +93,7 @@ std::optional<std::string> Codec<QtyEdit>::read(const JsonIn& in, QtyEdit& v) {
 
 std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodValues& v) {
   const bool array_form = in.is_array();
-  if (!array_form && !in.is_object())
-    return "invalid type: " + json_type_name(in) + ", expected struct PeriodValues";
+  if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct PeriodValues";
   if (array_form) {
     if (auto e = exact_length(in, 6, "PeriodValues")) return e;
   }
@@ -103,9 +104,12 @@ std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodVal
 
 std::optional<std::string> Codec<Which>::read(const JsonIn& in, Which& w) {
   auto word = [&](const std::string& s) -> std::optional<std::string> {
-    if (s == "sub") w = Which::Sub;
-    else if (s == "appr") w = Which::Appr;
-    else return "unknown variant `" + s + "`, expected `sub` or `appr`";
+    if (s == "sub")
+      w = Which::Sub;
+    else if (s == "appr")
+      w = Which::Appr;
+    else
+      return "unknown variant `" + s + "`, expected `sub` or `appr`";
     return std::nullopt;
   };
   if (in.is_string()) return word(in.get<std::string>());
@@ -158,8 +162,10 @@ std::optional<Hist> parse_hist_json(std::string_view text) {
   std::vector<std::set<std::string>> open_objects;
   bool duplicate = false;
   auto watch = [&](int, JsonIn::parse_event_t event, JsonIn& parsed) {
-    if (event == JsonIn::parse_event_t::object_start) open_objects.emplace_back();
-    else if (event == JsonIn::parse_event_t::object_end && !open_objects.empty()) open_objects.pop_back();
+    if (event == JsonIn::parse_event_t::object_start)
+      open_objects.emplace_back();
+    else if (event == JsonIn::parse_event_t::object_end && !open_objects.empty())
+      open_objects.pop_back();
     else if (event == JsonIn::parse_event_t::key && !open_objects.empty() &&
              !open_objects.back().insert(parsed.get<std::string>()).second)
       duplicate = true;

@@ -17,27 +17,27 @@
 namespace corvane {
 
 // The same for an input record whose reader is written out by hand.
-#define CVZ_DOC_INPUT_RECORD(Name, FIELDS, DOCS)                                              \
-  struct Name {                                                                               \
-    FIELDS(CVZ_REC_MEMBER)                                                                    \
-  };                                                                                          \
-  template <>                                                                                 \
-  struct Codec<Name> {                                                                        \
-    static void write(::corvane::Json& out, const Name& v) {                                  \
-      out = ::corvane::Json::object();                                                        \
-      FIELDS(CVZ_REC_WRITE)                                                                   \
-    }                                                                                         \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v);             \
-    static std::string ts(::corvane::TsEmitter& e) {                                          \
-      if (e.claim(#Name)) {                                                                   \
-        auto docs = DOCS;                                                                     \
-        std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_REC_TS_DOC)                                                             \
-        decl += "}\n";                                                                        \
-        e.add(std::move(decl));                                                               \
-      }                                                                                       \
-      return #Name;                                                                           \
-    }                                                                                         \
+#define CVZ_DOC_INPUT_RECORD(Name, FIELDS, DOCS)                                  \
+  struct Name {                                                                   \
+    FIELDS(CVZ_REC_MEMBER)                                                        \
+  };                                                                              \
+  template <>                                                                     \
+  struct Codec<Name> {                                                            \
+    static void write(::corvane::Json& out, const Name& v) {                      \
+      out = ::corvane::Json::object();                                            \
+      FIELDS(CVZ_REC_WRITE)                                                       \
+    }                                                                             \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v); \
+    static std::string ts(::corvane::TsEmitter& e) {                              \
+      if (e.claim(#Name)) {                                                       \
+        auto docs = DOCS;                                                         \
+        std::string decl = "export interface " #Name " {\n";                      \
+        FIELDS(CVZ_REC_TS_DOC)                                                    \
+        decl += "}\n";                                                            \
+        e.add(std::move(decl));                                                   \
+      }                                                                           \
+      return #Name;                                                               \
+    }                                                                             \
   };
 
 const char* period_summary_doc(std::string_view key);
@@ -57,16 +57,16 @@ struct Codec<Which> {
 };
 
 // Stored values of an imported (history-only) certificate, kept as typed.
-#define HIST_FIELDS(F)                         \
-  F(std::string, wd, "wd")                     \
-  F(std::string, vo, "vo")                     \
-  F(std::string, claims, "claims")             \
-  F(std::string, mos, "mos")                   \
-  F(std::string, gross, "gross")               \
-  F(std::string, ret, "ret")                   \
-  F(std::string, adv, "adv")                   \
-  F(std::string, ded, "ded")                   \
-  F(std::optional<std::string>, net, "net")    \
+#define HIST_FIELDS(F)                      \
+  F(std::string, wd, "wd")                  \
+  F(std::string, vo, "vo")                  \
+  F(std::string, claims, "claims")          \
+  F(std::string, mos, "mos")                \
+  F(std::string, gross, "gross")            \
+  F(std::string, ret, "ret")                \
+  F(std::string, adv, "adv")                \
+  F(std::string, ded, "ded")                \
+  F(std::optional<std::string>, net, "net") \
   F(std::optional<std::string>, vat, "vat")
 
 struct Hist {
@@ -92,139 +92,139 @@ std::string write_hist_json(const Hist& h);
 nlohmann::json hist_to_json_value(const Hist& h);
 
 // The twelve certificate summary lines as money texts.
-#define LINES_FIELDS(F)        \
-  F(std::string, a, "a")       \
-  F(std::string, b, "b")       \
-  F(std::string, c, "c")       \
-  F(std::string, d, "d")       \
-  F(std::string, e, "e")       \
-  F(std::string, f, "f")       \
-  F(std::string, g, "g")       \
-  F(std::string, hc, "hc")     \
-  F(std::string, h, "h")       \
-  F(std::string, i, "i")       \
-  F(std::string, j, "j")       \
+#define LINES_FIELDS(F)    \
+  F(std::string, a, "a")   \
+  F(std::string, b, "b")   \
+  F(std::string, c, "c")   \
+  F(std::string, d, "d")   \
+  F(std::string, e, "e")   \
+  F(std::string, f, "f")   \
+  F(std::string, g, "g")   \
+  F(std::string, hc, "hc") \
+  F(std::string, h, "h")   \
+  F(std::string, i, "i")   \
+  F(std::string, j, "j")   \
   F(std::string, k, "k")
 CVZ_RECORD(Lines, LINES_FIELDS)
 
-#define PERIOD_SUMMARY_FIELDS(F)                                     \
-  F(int32_t, id, "id")                                               \
-  F(int32_t, no, "no")                                               \
-  F(std::string, cutoff, "cutoff")                                   \
-  F(std::string, status, "status")                                   \
-  F(bool, hist_only, "histOnly")                                     \
-  F(std::string, ipc_ref, "ipcRef")                                  \
-  F(std::string, ipa_due, "ipaDue")                                  \
-  F(std::optional<std::string>, submitted_at, "submittedAt")         \
-  F(std::optional<std::string>, ipc_due, "ipcDue")                   \
-  F(std::optional<std::string>, certified_at, "certifiedAt")         \
-  F(std::optional<std::string>, pay_due, "payDue")                   \
-  F(std::optional<std::string>, paid_at, "paidAt")                   \
-  F(std::string, applied, "applied")                                 \
-  F(std::optional<std::string>, certified, "certified")              \
-  F(std::string, gross_applied, "grossApplied")                      \
-  F(std::optional<std::string>, gross_certified, "grossCertified")   \
-  F(std::string, paid, "paid")                                       \
-  F(std::string, outstanding, "outstanding")                         \
-  F(std::vector<std::string>, overdue, "overdue")                    \
+#define PERIOD_SUMMARY_FIELDS(F)                                   \
+  F(int32_t, id, "id")                                             \
+  F(int32_t, no, "no")                                             \
+  F(std::string, cutoff, "cutoff")                                 \
+  F(std::string, status, "status")                                 \
+  F(bool, hist_only, "histOnly")                                   \
+  F(std::string, ipc_ref, "ipcRef")                                \
+  F(std::string, ipa_due, "ipaDue")                                \
+  F(std::optional<std::string>, submitted_at, "submittedAt")       \
+  F(std::optional<std::string>, ipc_due, "ipcDue")                 \
+  F(std::optional<std::string>, certified_at, "certifiedAt")       \
+  F(std::optional<std::string>, pay_due, "payDue")                 \
+  F(std::optional<std::string>, paid_at, "paidAt")                 \
+  F(std::string, applied, "applied")                               \
+  F(std::optional<std::string>, certified, "certified")            \
+  F(std::string, gross_applied, "grossApplied")                    \
+  F(std::optional<std::string>, gross_certified, "grossCertified") \
+  F(std::string, paid, "paid")                                     \
+  F(std::string, outstanding, "outstanding")                       \
+  F(std::vector<std::string>, overdue, "overdue")                  \
   F(std::optional<int32_t>, days_to_pay, "daysToPay")
 CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
 
-#define PERIODS_VIEW_FIELDS(F)                            \
-  F(int32_t, project_id, "projectId")                     \
-  F(int32_t, version, "version")                          \
-  F(std::string, currency, "currency")                    \
-  F(Terms, terms, "terms")                                \
-  F(std::string, original_sum, "originalSum")             \
-  F(std::vector<PeriodSummary>, periods, "periods")       \
+#define PERIODS_VIEW_FIELDS(F)                      \
+  F(int32_t, project_id, "projectId")               \
+  F(int32_t, version, "version")                    \
+  F(std::string, currency, "currency")              \
+  F(Terms, terms, "terms")                          \
+  F(std::string, original_sum, "originalSum")       \
+  F(std::vector<PeriodSummary>, periods, "periods") \
   F(std::string, next_cutoff, "nextCutoff")
 CVZ_RECORD_DOC(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
 
-#define PERIOD_ITEM_FIELDS(F)                            \
-  F(int32_t, item_id, "itemId")                          \
-  F(int32_t, bill_id, "billId")                          \
-  F(std::optional<int32_t>, parent_id, "parentId")       \
-  F(std::string, reference, "ref")                       \
-  F(std::string, description, "description")             \
-  F(std::string, unit, "unit")                           \
-  F(bool, is_summary, "isSummary")                       \
-  F(bool, is_vo, "isVo")                                 \
-  F(std::string, basis, "basis")                         \
-  F(std::string, boq_qty, "boqQty")                      \
-  F(std::string, rate, "rate")                           \
-  F(std::string, boq_amount, "boqAmount")                \
-  F(std::string, prev_sub, "prevSub")                    \
-  F(std::string, sub, "sub")                             \
-  F(std::string, sub_value, "subValue")                  \
-  F(std::string, prev_appr, "prevAppr")                  \
-  F(std::string, appr, "appr")                           \
-  F(std::string, appr_value, "apprValue")                \
-  F(std::optional<std::string>, sub_pct, "subPct")       \
-  F(std::optional<std::string>, appr_pct, "apprPct")     \
+#define PERIOD_ITEM_FIELDS(F)                        \
+  F(int32_t, item_id, "itemId")                      \
+  F(int32_t, bill_id, "billId")                      \
+  F(std::optional<int32_t>, parent_id, "parentId")   \
+  F(std::string, reference, "ref")                   \
+  F(std::string, description, "description")         \
+  F(std::string, unit, "unit")                       \
+  F(bool, is_summary, "isSummary")                   \
+  F(bool, is_vo, "isVo")                             \
+  F(std::string, basis, "basis")                     \
+  F(std::string, boq_qty, "boqQty")                  \
+  F(std::string, rate, "rate")                       \
+  F(std::string, boq_amount, "boqAmount")            \
+  F(std::string, prev_sub, "prevSub")                \
+  F(std::string, sub, "sub")                         \
+  F(std::string, sub_value, "subValue")              \
+  F(std::string, prev_appr, "prevAppr")              \
+  F(std::string, appr, "appr")                       \
+  F(std::string, appr_value, "apprValue")            \
+  F(std::optional<std::string>, sub_pct, "subPct")   \
+  F(std::optional<std::string>, appr_pct, "apprPct") \
   F(std::optional<std::string>, flag, "flag")
 CVZ_RECORD_DOC(PeriodItem, PERIOD_ITEM_FIELDS, period_item_doc)
 
-#define PERIOD_BILL_FIELDS(F)               \
-  F(int32_t, bill_id, "billId")             \
-  F(std::string, no, "no")                  \
-  F(std::string, name, "name")              \
-  F(std::string, boq, "boq")                \
-  F(std::string, applied, "applied")        \
+#define PERIOD_BILL_FIELDS(F)        \
+  F(int32_t, bill_id, "billId")      \
+  F(std::string, no, "no")           \
+  F(std::string, name, "name")       \
+  F(std::string, boq, "boq")         \
+  F(std::string, applied, "applied") \
   F(std::string, certified, "certified")
 CVZ_RECORD(PeriodBill, PERIOD_BILL_FIELDS)
 
-#define PERIOD_DETAIL_FIELDS(F)                          \
-  F(int32_t, version, "version")                         \
-  F(PeriodSummary, summary, "summary")                   \
-  F(std::optional<int32_t>, previous_id, "previousId")   \
-  F(std::vector<PeriodItem>, items, "items")             \
-  F(Lines, applied, "applied")                           \
-  F(Lines, certified, "certified")                       \
-  F(std::string, mos, "mos")                             \
-  F(std::optional<std::string>, mos_appr, "mosAppr")     \
-  F(std::optional<std::string>, ded, "ded")              \
-  F(std::string, notes, "notes")                         \
-  F(std::optional<Hist>, hist, "hist")                   \
-  F(std::string, original_sum, "originalSum")            \
-  F(Terms, terms, "terms")                               \
+#define PERIOD_DETAIL_FIELDS(F)                        \
+  F(int32_t, version, "version")                       \
+  F(PeriodSummary, summary, "summary")                 \
+  F(std::optional<int32_t>, previous_id, "previousId") \
+  F(std::vector<PeriodItem>, items, "items")           \
+  F(Lines, applied, "applied")                         \
+  F(Lines, certified, "certified")                     \
+  F(std::string, mos, "mos")                           \
+  F(std::optional<std::string>, mos_appr, "mosAppr")   \
+  F(std::optional<std::string>, ded, "ded")            \
+  F(std::string, notes, "notes")                       \
+  F(std::optional<Hist>, hist, "hist")                 \
+  F(std::string, original_sum, "originalSum")          \
+  F(Terms, terms, "terms")                             \
   F(std::vector<PeriodBill>, bills, "bills")
 CVZ_RECORD(PeriodDetail, PERIOD_DETAIL_FIELDS)
 
 // One quantity entry of one item on one side. Object form, or an array of
 // exactly the five members.
-#define QTY_EDIT_FIELDS(F)                                  \
-  F(int32_t, item_id, "itemId")                             \
-  F(Which, which, "which")                                  \
-  F(std::optional<std::string>, qty, "qty")                 \
-  F(std::optional<std::string>, pct, "pct")                 \
+#define QTY_EDIT_FIELDS(F)                  \
+  F(int32_t, item_id, "itemId")             \
+  F(Which, which, "which")                  \
+  F(std::optional<std::string>, qty, "qty") \
+  F(std::optional<std::string>, pct, "pct") \
   F(std::optional<std::string>, this_period, "thisPeriod")
 CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 
 // The header values of an application; an absent member leaves the stored
 // value as it is. Object form, or an array of exactly the six members.
-#define PERIOD_VALUES_FIELDS(F)                         \
-  F(std::optional<std::string>, cutoff, "cutoff")       \
-  F(std::optional<std::string>, mos, "mos")             \
-  F(std::optional<std::string>, mos_appr, "mosAppr")    \
-  F(std::optional<std::string>, ded, "ded")             \
-  F(std::optional<std::string>, ipc_ref, "ipcRef")      \
+#define PERIOD_VALUES_FIELDS(F)                      \
+  F(std::optional<std::string>, cutoff, "cutoff")    \
+  F(std::optional<std::string>, mos, "mos")          \
+  F(std::optional<std::string>, mos_appr, "mosAppr") \
+  F(std::optional<std::string>, ded, "ded")          \
+  F(std::optional<std::string>, ipc_ref, "ipcRef")   \
   F(std::optional<std::string>, notes, "notes")
 CVZ_DOC_INPUT_RECORD(PeriodValues, PERIOD_VALUES_FIELDS, period_values_doc)
 
 // One payment received against an application.
-#define PAYMENT_FIELDS(F)                    \
-  F(int32_t, id, "id")                       \
-  F(int32_t, period_id, "periodId")          \
-  F(std::string, date, "date")               \
-  F(std::string, amount, "amount")           \
+#define PAYMENT_FIELDS(F)           \
+  F(int32_t, id, "id")              \
+  F(int32_t, period_id, "periodId") \
+  F(std::string, date, "date")      \
+  F(std::string, amount, "amount")  \
   F(std::string, reference, "reference")
 CVZ_RECORD(Payment, PAYMENT_FIELDS)
 
 // One row of the valuation-basis summary of a project.
-#define BASIS_ROW_FIELDS(F)                      \
-  F(std::string, key, "key")                     \
-  F(std::string, explanation, "explanation")     \
-  F(int32_t, items, "items")                     \
+#define BASIS_ROW_FIELDS(F)                  \
+  F(std::string, key, "key")                 \
+  F(std::string, explanation, "explanation") \
+  F(int32_t, items, "items")                 \
   F(std::string, amount, "amount")
 CVZ_RECORD(BasisRow, BASIS_ROW_FIELDS)
 

@@ -23,25 +23,25 @@ struct Codec<CutoffException> {
   static std::string ts(TsEmitter&) { return "[string, string]"; }
 };
 
-#define TERMS_FIELDS(F)                                                   \
-  F(std::string, contract_type, "contractType")                           \
-  F(std::string, form, "form")                                            \
-  F(std::string, method_of_measurement, "methodOfMeasurement")            \
-  F(std::optional<std::string>, start, "start")                           \
-  F(std::optional<std::string>, completion, "completion")                 \
-  F(std::optional<std::string>, signed_, "signed")                        \
-  F(int32_t, dlp_days, "dlpDays")                                         \
-  F(std::string, retention_pct, "retentionPct")                           \
-  F(std::string, retention_limit_pct, "retentionLimitPct")                \
-  F(std::string, advance_pct, "advancePct")                               \
-  F(std::string, recovery_pct, "recoveryPct")                             \
-  F(std::string, vat_pct, "vatPct")                                       \
-  F(std::string, mos_pct, "mosPct")                                       \
-  F(int32_t, ipa_days, "ipaDays")                                         \
-  F(int32_t, ipc_days, "ipcDays")                                         \
-  F(int32_t, pay_days, "payDays")                                         \
-  F(std::string, cutoff_rule, "cutoffRule")                               \
-  F(std::optional<int32_t>, cutoff_day, "cutoffDay")                      \
+#define TERMS_FIELDS(F)                                        \
+  F(std::string, contract_type, "contractType")                \
+  F(std::string, form, "form")                                 \
+  F(std::string, method_of_measurement, "methodOfMeasurement") \
+  F(std::optional<std::string>, start, "start")                \
+  F(std::optional<std::string>, completion, "completion")      \
+  F(std::optional<std::string>, signed_, "signed")             \
+  F(int32_t, dlp_days, "dlpDays")                              \
+  F(std::string, retention_pct, "retentionPct")                \
+  F(std::string, retention_limit_pct, "retentionLimitPct")     \
+  F(std::string, advance_pct, "advancePct")                    \
+  F(std::string, recovery_pct, "recoveryPct")                  \
+  F(std::string, vat_pct, "vatPct")                            \
+  F(std::string, mos_pct, "mosPct")                            \
+  F(int32_t, ipa_days, "ipaDays")                              \
+  F(int32_t, ipc_days, "ipcDays")                              \
+  F(int32_t, pay_days, "payDays")                              \
+  F(std::string, cutoff_rule, "cutoffRule")                    \
+  F(std::optional<int32_t>, cutoff_day, "cutoffDay")           \
   F(std::vector<CutoffException>, cutoff_exceptions, "cutoffExceptions")
 
 struct Terms {

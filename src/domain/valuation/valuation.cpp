@@ -30,8 +30,10 @@ LineAmounts hist_lines(const Hist& h) {
   l.e = stored_amount(h.ret);
   l.f = stored_amount(h.adv);
   l.k = stored_amount(h.ded);
-  if (h.net) l.hc = stored_amount(*h.net);
-  else l.hc = round2(((l.d - l.e) - l.f) - l.k);
+  if (h.net)
+    l.hc = stored_amount(*h.net);
+  else
+    l.hc = round2(((l.d - l.e) - l.f) - l.k);
   return l;
 }
 
@@ -107,8 +109,10 @@ LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vec
   }
   l.h = round2(l.hc - l.g);
   const auto& hist = periods[position].hist;
-  if (hist && hist->vat) l.i = stored_amount(*hist->vat);
-  else l.i = round2(percent_of(l.h, rates.vat));
+  if (hist && hist->vat)
+    l.i = stored_amount(*hist->vat);
+  else
+    l.i = round2(percent_of(l.h, rates.vat));
   l.j = round2(l.h + l.i);
   return l;
 }
@@ -149,7 +153,8 @@ Date next_cutoff_date(const ValuationInputs& inputs, const Date& today) {
   Date start = today;
   std::optional<Date> last_cutoff;
   if (!inputs.rows.empty()) last_cutoff = Date::parse_iso(inputs.rows.back().cutoff);
-  if (last_cutoff) start = last_cutoff->add_days(1);
+  if (last_cutoff)
+    start = last_cutoff->add_days(1);
   else if (t.start) {
     if (auto d = Date::parse_iso(*t.start)) start = *d;
   }

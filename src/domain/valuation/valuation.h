@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/valuation/terms.h"
 #include "domain/valuation/records.h"
+#include "domain/valuation/terms.h"
 #include "util/date.h"
 #include "util/decimal.h"
 
@@ -61,10 +61,10 @@ struct ValuationPeriod {
 
 struct ValuationInputs {
   Terms terms;
-  std::vector<ValuationItem> items;   // BoQ order
-  std::vector<PeriodRow> rows;        // ascending no
+  std::vector<ValuationItem> items;      // BoQ order
+  std::vector<PeriodRow> rows;           // ascending no
   std::vector<ValuationPeriod> periods;  // parallel to rows
-  Decimal original_sum;               // 2 places
+  Decimal original_sum;                  // 2 places
 };
 
 struct LineItem {

@@ -52,8 +52,8 @@ Result<std::optional<int32_t>> parent_of(Connection& conn, int32_t id) {
 
 // Behind the last live sibling under the parent (NULL: the top level).
 Result<int32_t> next_position(Connection& conn, std::optional<int32_t> parent_id) {
-  auto st = conn.query(
-      "SELECT COALESCE(MAX(sort), -1) + 1 FROM eps_nodes WHERE parent_id IS ?1 AND deleted_at IS NULL", parent_id);
+  auto st = conn.query("SELECT COALESCE(MAX(sort), -1) + 1 FROM eps_nodes WHERE parent_id IS ?1 AND deleted_at IS NULL",
+                       parent_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
   return column_int32(st.value(), 0);
@@ -85,7 +85,8 @@ Result<EpsTree> get_eps_tree(Connection& conn, const Session& s) {
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, false, 0));
   EpsTree tree;
   {
-    auto st = conn.query("SELECT id, parent_id, name, sort FROM eps_nodes WHERE deleted_at IS NULL ORDER BY sort, name");
+    auto st =
+        conn.query("SELECT id, parent_id, name, sort FROM eps_nodes WHERE deleted_at IS NULL ORDER BY sort, name");
     if (!st.ok()) return std::move(st).error();
     for (;;) {
       auto row = st->step();
@@ -137,7 +138,8 @@ Status rename_eps_node(Connection& conn, const Session& s, int32_t id, std::stri
   }
   CVZ_TRY_STATUS(
       conn.execute("UPDATE eps_nodes SET name = ?2, updated_at = ?3 WHERE id = ?1", id, trimmed, now_timestamp()));
-  CVZ_TRY_STATUS(audit_node(conn, s, id, "rename", nlohmann::json{{"name", before}}, nlohmann::json{{"name", trimmed}}));
+  CVZ_TRY_STATUS(
+      audit_node(conn, s, id, "rename", nlohmann::json{{"name", before}}, nlohmann::json{{"name", trimmed}}));
   return tx.commit();
 }
 

@@ -16,7 +16,8 @@ constexpr const char* kSettingKey = "projectDefaults";
 constexpr std::array<const char*, 6> kSources = {"contract", "boq", "certificates", "cutoff", "baseline", "updates"};
 
 bool is_field_key(const std::string& key) {
-#define DEFAULTS_KEY_MATCH(type, name, k) if (key == k) return true;
+#define DEFAULTS_KEY_MATCH(type, name, k) \
+  if (key == k) return true;
   PROJECT_DEFAULTS_FIELDS(DEFAULTS_KEY_MATCH)
 #undef DEFAULTS_KEY_MATCH
   return false;
@@ -29,9 +30,12 @@ Status check_day_range(int32_t days, const char* label) {
 
 Status check_values(const ProjectDefaults& d) {
   const std::pair<const std::string*, const char*> percentages[] = {
-      {&d.retention_pct, "Retention"}, {&d.retention_limit_pct, "Retention limit"},
-      {&d.advance_pct, "Advance"},     {&d.recovery_pct, "Recovery"},
-      {&d.vat_pct, "VAT"},             {&d.mos_pct, "Materials on site"},
+      {&d.retention_pct, "Retention"},
+      {&d.retention_limit_pct, "Retention limit"},
+      {&d.advance_pct, "Advance"},
+      {&d.recovery_pct, "Recovery"},
+      {&d.vat_pct, "VAT"},
+      {&d.mos_pct, "Materials on site"},
   };
   for (const auto& [text, label] : percentages) {
     auto pct = parse_percent(*text, label);
@@ -45,8 +49,8 @@ Status check_values(const ProjectDefaults& d) {
   // that range is refused with either rule: a stored default must never
   // break a later project creation.
   const bool day_in_range = d.cutoff_day && *d.cutoff_day >= 1 && *d.cutoff_day <= 31;
-  const bool rule_ok = (d.cutoff_rule == "month-end" && (!d.cutoff_day || day_in_range)) ||
-                       (d.cutoff_rule == "day-n" && day_in_range);
+  const bool rule_ok =
+      (d.cutoff_rule == "month-end" && (!d.cutoff_day || day_in_range)) || (d.cutoff_rule == "day-n" && day_in_range);
   if (!rule_ok) return CommandError::invalid("Choose month-end or a cut-off day (1–31).");
   std::vector<std::string> given = d.precedence;
   std::vector<std::string> sources(kSources.begin(), kSources.end());
@@ -122,10 +126,10 @@ Status save_project_defaults(Connection& conn, const Session& s, const ProjectDe
   if (!s.is_admin) return CommandError::forbidden("Only an administrator can change the admin preferences.");
   CVZ_TRY_STATUS(check_values(d));
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO workspace_settings (key, value) VALUES (?1, ?2) "
-      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-      kSettingKey, project_defaults_text(d)));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO workspace_settings (key, value) VALUES (?1, ?2) "
+                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                   kSettingKey, project_defaults_text(d)));
   if (auto e = write_audit_event(conn, s.user_id, std::nullopt, "workspace_settings", std::nullopt, "update",
                                  std::nullopt, nlohmann::json(to_json_value(d))))
     return command_error_from_sql(*e);

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "repo/admin/project_defaults.h"
-#include "repo/valuation/terms.h"
 #include "repo/project_write.h"
+#include "repo/valuation/terms.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -17,8 +17,8 @@ constexpr const char* kModule = "projects";
 constexpr const char* kProjectNotFound = "Project not found.";
 
 constexpr const char* kStatuses[] = {"planned", "active", "on-hold", "completed", "closed"};
-constexpr const char* kContractTypes[] = {"remeasured", "lumpsum",     "costplus",  "targetcost",
-                                          "sor",        "timecharge",  "milestone", "engineering"};
+constexpr const char* kContractTypes[] = {"remeasured", "lumpsum",    "costplus",  "targetcost",
+                                          "sor",        "timecharge", "milestone", "engineering"};
 
 template <size_t N>
 bool one_of(const std::string& value, const char* const (&set)[N]) {
@@ -196,7 +196,8 @@ Status apply_project_defaults(Connection& conn, const Session& s, int32_t projec
   CVZ_TRY_ASSIGN(const int32_t version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(const int32_t saved, save_terms_in_transaction(conn, s, project_id, version, std::move(terms)));
   (void)saved;
-  const std::string precedence = to_json_value(defaults->precedence).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string precedence =
+      to_json_value(defaults->precedence).dump(-1, ' ', false, Json::error_handler_t::replace);
   return conn.execute("UPDATE project_settings SET precedence = ?2 WHERE project_id = ?1", project_id, precedence);
 }
 
@@ -210,14 +211,14 @@ Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const 
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO projects (uuid, eps_node_id, code, name, client, consultant, contractor, currency, status, "
       "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)",
-      new_ulid(), in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency,
-      in.status, now));
+      new_ulid(), in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency, in.status,
+      now));
   const auto id = static_cast<int32_t>(conn.last_insert_rowid());
   CVZ_TRY_STATUS(conn.execute("INSERT INTO project_settings (project_id) VALUES (?1)", id));
-  CVZ_TRY_STATUS(conn.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4)",
-                              id, in.contract_type, in.start, in.completion));
-  CVZ_TRY_STATUS(conn.execute("INSERT INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
-                              id, s.user_id));
+  CVZ_TRY_STATUS(conn.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4)", id,
+                              in.contract_type, in.start, in.completion));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')", id, s.user_id));
   CVZ_TRY_ASSIGN(const ProjectSummary created, reread_summary(conn, id));
   CVZ_TRY_STATUS(audit_project(conn, s, id, "create", std::nullopt, project_summary_json(created)));
   CVZ_TRY_STATUS(apply_project_defaults(conn, s, id));
@@ -252,11 +253,11 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   }
   // A project written by another path may lack its contract row; the update
   // makes it rather than dropping the contract fields.
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4) "
-      "ON CONFLICT (project_id) DO UPDATE SET type = excluded.type, start = excluded.start, "
-      "completion = excluded.completion",
-      project_id, in.contract_type, in.start, in.completion));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (project_id) DO UPDATE SET type = excluded.type, start = excluded.start, "
+                   "completion = excluded.completion",
+                   project_id, in.contract_type, in.start, in.completion));
   CVZ_TRY_ASSIGN(ProjectSummary after, reread_summary(conn, project_id));
   CVZ_TRY_STATUS(
       audit_project(conn, s, project_id, "update", project_summary_json(before), project_summary_json(after)));
@@ -316,9 +317,9 @@ Status set_project_members(Connection& conn, const Session& s, int32_t project_i
       CVZ_TRY_STATUS(st->expect_row());
       if (!st->boolean(0)) return CommandError::not_found("User not found.");
     }
-    CVZ_TRY_STATUS(conn.execute(
-        "INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'member')", project_id,
-        user_id));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'member')",
+                     project_id, user_id));
   }
   nlohmann::json after = nlohmann::json::array();
   for (const int32_t id : user_ids) after.push_back(id);

@@ -37,11 +37,9 @@ Result<std::vector<RoleRow>> list_roles(Connection& conn, const Session& s) {
   return roles;
 }
 
-Status set_role_access(Connection& conn, const Session& s, int32_t role_id, const std::string& module,
-                       Access access) {
+Status set_role_access(Connection& conn, const Session& s, int32_t role_id, const std::string& module, Access access) {
   CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
-  if (!is_module_key(module))
-    return CommandError::invalid("Unknown window.");
+  if (!is_module_key(module)) return CommandError::invalid("Unknown window.");
 
   // The change and its audit row commit together or not at all.
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
@@ -69,10 +67,10 @@ Status set_role_access(Connection& conn, const Session& s, int32_t role_id, cons
   if (access == Access::None) {
     CVZ_TRY_STATUS(conn.execute("DELETE FROM role_modules WHERE role_id = ?1 AND module = ?2", role_id, module));
   } else {
-    CVZ_TRY_STATUS(conn.execute(
-        "INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (role_id, module) DO UPDATE SET access = excluded.access",
-        role_id, module, access_name(access)));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (role_id, module) DO UPDATE SET access = excluded.access",
+                     role_id, module, access_name(access)));
   }
   JsonIn before = {{"access", before_access ? JsonIn(*before_access) : JsonIn(nullptr)}, {"module", module}};
   JsonIn after = {{"access", access_name(access)}, {"module", module}};

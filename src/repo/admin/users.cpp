@@ -20,8 +20,7 @@ void Codec<UserInput>::write(Json& out, const UserInput& v) {
 
 std::optional<std::string> Codec<UserInput>::read(const JsonIn& in, UserInput& v) {
   const bool array_form = in.is_array();
-  if (!array_form && !in.is_object())
-    return "invalid type: " + json_type_name(in) + ", expected struct UserInput";
+  if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct UserInput";
   // The array form carries every field, email included, and nothing more.
   if (array_form && in.size() != 6)
     return "invalid length " + std::to_string(in.size()) + ", expected struct UserInput with 6 elements";
@@ -50,8 +49,8 @@ constexpr const char* kNoRoles = "Choose at least one access profile.";
 constexpr const char* kLastAdmin = "At least one active Administrator with the full edition is required.";
 constexpr const char* kUserNotFound = "User not found.";
 
-Status audit(Connection& conn, int32_t actor, int32_t user_id, const char* action,
-             const std::optional<JsonIn>& before, const std::optional<JsonIn>& after) {
+Status audit(Connection& conn, int32_t actor, int32_t user_id, const char* action, const std::optional<JsonIn>& before,
+             const std::optional<JsonIn>& after) {
   if (auto e = write_audit_event(conn, actor, std::nullopt, "user", user_id, action, before, after))
     return command_error_from_sql(*e);
   return {};
@@ -78,8 +77,7 @@ std::vector<std::string> split_role_keys(std::string_view joined) {
 }
 
 bool username_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 bool has_admin_role(const std::vector<std::string>& keys) {
@@ -286,10 +284,10 @@ Status update_user(Connection& conn, const Session& s, int32_t id, const UserInp
   if (!before) return CommandError::not_found(kUserNotFound);
 
   const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE users SET name = ?2, username = ?3, email = ?4, edition = ?5, active = ?6, updated_at = ?7 "
-      "WHERE id = ?1",
-      id, name, username, email, input.edition, input.active, now));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE users SET name = ?2, username = ?3, email = ?4, edition = ?5, active = ?6, updated_at = ?7 "
+                   "WHERE id = ?1",
+                   id, name, username, email, input.edition, input.active, now));
   CVZ_TRY_STATUS(conn.execute("DELETE FROM user_roles WHERE user_id = ?1", id));
   CVZ_TRY_STATUS(link_roles(conn, id, role_ids));
   JsonIn after = {{"active", input.active},
@@ -337,8 +335,7 @@ Result<int32_t> setup_first_admin(Connection& conn, const std::string& name, con
   return id;
 }
 
-Status change_password(Connection& conn, const Session& s, std::string_view current,
-                       std::string_view new_password) {
+Status change_password(Connection& conn, const Session& s, std::string_view current, std::string_view new_password) {
   std::string stored;
   {
     auto st = conn.query("SELECT password_hash FROM users WHERE id = ?1", s.user_id);
@@ -352,9 +349,9 @@ Status change_password(Connection& conn, const Session& s, std::string_view curr
   if (new_password == current) return CommandError::invalid("Choose a password different from the current one.");
   CVZ_TRY_ASSIGN(auto hash, hash_or_error(new_password));
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE users SET password_hash = ?2, must_change_password = 0, updated_at = ?3 WHERE id = ?1", s.user_id, hash,
-      now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE users SET password_hash = ?2, must_change_password = 0, updated_at = ?3 WHERE id = ?1",
+                   s.user_id, hash, now_timestamp()));
   CVZ_TRY_STATUS(audit(conn, s.user_id, s.user_id, "change_password", std::nullopt, std::nullopt));
   return tx.commit();
 }

@@ -38,15 +38,15 @@ struct Codec<UserInput> {
 };
 
 // A user as the system shows it; never carries the hash or lock-out state.
-#define USER_ROW_FIELDS(F)                                 \
-  F(int32_t, id, "id")                                     \
-  F(std::string, name, "name")                             \
-  F(std::string, username, "username")                     \
-  F(std::optional<std::string>, email, "email")            \
-  F(std::string, edition, "edition")                       \
-  F(bool, active, "active")                                \
-  F(bool, must_change_password, "mustChangePassword")      \
-  F(std::vector<std::string>, roles, "roles")              \
+#define USER_ROW_FIELDS(F)                            \
+  F(int32_t, id, "id")                                \
+  F(std::string, name, "name")                        \
+  F(std::string, username, "username")                \
+  F(std::optional<std::string>, email, "email")       \
+  F(std::string, edition, "edition")                  \
+  F(bool, active, "active")                           \
+  F(bool, must_change_password, "mustChangePassword") \
+  F(std::vector<std::string>, roles, "roles")         \
   F(std::optional<std::string>, last_login_at, "lastLoginAt")
 CVZ_RECORD(UserRow, USER_ROW_FIELDS)
 
@@ -76,8 +76,7 @@ Result<int64_t> count_other_full_admins(Connection& conn, int32_t user_id);
 Result<int32_t> insert_user(Connection& conn, const UserInput& input, std::string_view password,
                             bool must_change_password);
 
-Result<int32_t> create_user(Connection& conn, const Session& s, const UserInput& input,
-                            std::string_view temp_password);
+Result<int32_t> create_user(Connection& conn, const Session& s, const UserInput& input, std::string_view temp_password);
 Status update_user(Connection& conn, const Session& s, int32_t id, const UserInput& input);
 Status reset_user_password(Connection& conn, const Session& s, int32_t id, std::string_view temp_password);
 
@@ -87,7 +86,6 @@ Result<int32_t> setup_first_admin(Connection& conn, const std::string& name, con
                                   std::string_view password);
 
 // The signed-in user replaces their own password.
-Status change_password(Connection& conn, const Session& s, std::string_view current,
-                       std::string_view new_password);
+Status change_password(Connection& conn, const Session& s, std::string_view current, std::string_view new_password);
 
 }  // namespace corvane

@@ -16,9 +16,9 @@
 namespace corvane {
 namespace {
 
-constexpr std::array<std::string_view, 7> kBillKinds = {"measured", "prelims", "ps",       "dayworks",
-                                                        "milestone", "eng",    "vo"};
-constexpr std::array<std::string_view, 11> kPayBases = {"ps",   "sor",   "pmc",     "eng",      "time",      "cost",
+constexpr std::array<std::string_view, 7> kBillKinds = {"measured",  "prelims", "ps", "dayworks",
+                                                        "milestone", "eng",     "vo"};
+constexpr std::array<std::string_view, 11> kPayBases = {"ps",    "sor",     "pmc",      "eng",       "time",     "cost",
                                                         "stage", "lumpsum", "activity", "remeasure", "milestone"};
 
 template <size_t N>
@@ -99,8 +99,7 @@ Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id) {
   return st->int32(0);
 }
 
-Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id,
-                               const BillInput& input) {
+Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input) {
   CVZ_TRY_ASSIGN(int32_t sort, next_bill_sort(conn, project_id));
   const std::string now = now_timestamp();
   CVZ_TRY_STATUS(conn.execute(
@@ -115,8 +114,8 @@ Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t
   return bill_id;
 }
 
-Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id,
-                            int32_t expected_version, const BillInput& input) {
+Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                            const BillInput& input) {
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
   CVZ_TRY_STATUS(validate_bill_input(input));
   {
@@ -140,8 +139,8 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
     CVZ_TRY_STATUS(conn.execute(
         "UPDATE bills SET no = ?2, name = ?3, kind = ?4, pay = ?5, method_of_measurement = ?6, notes = ?7, "
         "updated_at = ?8 WHERE id = ?1",
-        bill_id, trim_ws_copy(input.no), trim_ws_copy(input.name), input.kind, input.pay,
-        input.method_of_measurement, input.notes, now_timestamp()));
+        bill_id, trim_ws_copy(input.no), trim_ws_copy(input.name), input.kind, input.pay, input.method_of_measurement,
+        input.notes, now_timestamp()));
     CVZ_TRY_STATUS(save_id_rule(conn, bill_id, input.rule));
     nlohmann::json after{
         {"no", input.no}, {"name", input.name}, {"kind", input.kind}, {"pay", optional_text(input.pay)}};
@@ -168,8 +167,8 @@ Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bi
     CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
     CVZ_TRY_STATUS(
         conn.execute("UPDATE bills SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", bill_id, now_timestamp()));
-    CVZ_TRY_STATUS(sql_status(write_audit_event(conn, session.user_id, project_id, "bill", bill_id, "delete",
-                                                std::nullopt, std::nullopt)));
+    CVZ_TRY_STATUS(sql_status(
+        write_audit_event(conn, session.user_id, project_id, "bill", bill_id, "delete", std::nullopt, std::nullopt)));
     CVZ_TRY_STATUS(tx.commit());
   }
   return build_boq_view(conn, session.user_id, project_id);
@@ -184,8 +183,8 @@ Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill
     CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
     std::vector<int32_t> order;
     {
-      auto st = conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
-                           project_id);
+      auto st =
+          conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", project_id);
       if (!st.ok()) return std::move(st).error();
       for (;;) {
         CVZ_TRY_ASSIGN(bool row, st->step());

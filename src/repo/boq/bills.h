@@ -24,12 +24,11 @@ Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id);
 
 // Writes a validated bill, its rule and its audit event inside the caller's
 // transaction (after the version lock); returns the new bill id.
-Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id,
-                               const BillInput& input);
+Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input);
 
 // The whole creation flow in its own transaction, answered with the view.
-Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id,
-                            int32_t expected_version, const BillInput& input);
+Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                            const BillInput& input);
 Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version,
                             const BillInput& input);
 Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version);

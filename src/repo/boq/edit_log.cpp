@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "repo/boq/view.h"
 #include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -25,12 +25,11 @@ constexpr std::string_view kUdfValues = "udf_values";
 // The columns of an item image, which are also the only columns a replay
 // writes; in byte order of their names, the order the UPDATE lists them in.
 constexpr std::array<std::string_view, 17> kImageColumns = {
-    "activity_code", "basis",     "bill_id",   "budget_c", "deleted_at",  "description",
-    "fee_pct_s",     "is_summary", "parent_id", "qty_s",    "rate_s",      "ref",
-    "remarks",       "resource_id", "section",  "sort",     "unit"};
+    "activity_code", "basis",       "bill_id",   "budget_c", "deleted_at", "description",
+    "fee_pct_s",     "is_summary",  "parent_id", "qty_s",    "rate_s",     "ref",
+    "remarks",       "resource_id", "section",   "sort",     "unit"};
 
-const std::string kChangedAgain =
-    "This change cannot be undone: the same items were changed again afterwards.";
+const std::string kChangedAgain = "This change cannot be undone: the same items were changed again afterwards.";
 
 std::string compact(const std::optional<Image>& image) {
   return image ? image->dump(-1, ' ', false, Image::error_handler_t::replace) : std::string();
@@ -139,11 +138,11 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
     CVZ_TRY_STATUS(st->run());
   }
   // A new action ends what this user could redo here.
-  CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1",
-                              project_id, session.user_id));
+  CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1", project_id,
+                              session.user_id));
   nlohmann::json after = {{"batch", batch.id}, {"rows", batch.changes.size()}};
-  return sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, batch.label,
-                                      std::nullopt, std::move(after)));
+  return sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, batch.label, std::nullopt,
+                                      std::move(after)));
 }
 
 Status require_items_in_project(Connection& conn, int32_t project_id, std::span<const int32_t> ids) {
@@ -225,13 +224,12 @@ Status restore_side_table(Connection& conn, std::string_view table, int32_t proj
       CVZ_TRY_STATUS(live->expect_row());
       if (!live->boolean(0)) continue;  // the field was deleted since
       live->reset();
-      CVZ_TRY_STATUS(conn.execute("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, ?3)", key,
-                                  item_id, text));
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, ?3)", key, item_id, text));
     } else {
       const int32_t value = i32_or_zero(text);
       auto live = conn.query(
-          "SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)", value,
-          key);
+          "SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)", value, key);
       if (!live.ok()) return std::move(live).error();
       CVZ_TRY_STATUS(live->expect_row());
       if (!live->boolean(0)) continue;  // the code value was deleted since
@@ -246,12 +244,14 @@ Status restore_side_table(Connection& conn, std::string_view table, int32_t proj
 namespace {
 
 Result<std::optional<std::string>> pick_batch(Connection& conn, int32_t project_id, int32_t user_id, bool redo) {
-  auto st = redo ? conn.query("SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1 "
-                              "ORDER BY id ASC LIMIT 1",
-                              project_id, user_id)
-                 : conn.query("SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 0 "
-                              "ORDER BY id DESC LIMIT 1",
-                              project_id, user_id);
+  auto st = redo ? conn.query(
+                       "SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1 "
+                       "ORDER BY id ASC LIMIT 1",
+                       project_id, user_id)
+                 : conn.query(
+                       "SELECT batch_id FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 0 "
+                       "ORDER BY id DESC LIMIT 1",
+                       project_id, user_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_ASSIGN(bool row, st->step());
   if (!row) return std::optional<std::string>();
@@ -341,12 +341,13 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
         CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, expected, first_of_item));
       }
     }
-    CVZ_TRY_STATUS(conn.execute("UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
-                                project_id, session.user_id, batch_id, redo ? 0 : 1));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
+                     project_id, session.user_id, batch_id, redo ? 0 : 1));
     for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
-    CVZ_TRY_STATUS(sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt,
-                                                redo ? "redo" : "undo", std::nullopt,
-                                                nlohmann::json{{"batch", batch_id}})));
+    CVZ_TRY_STATUS(
+        sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, redo ? "redo" : "undo",
+                                     std::nullopt, nlohmann::json{{"batch", batch_id}})));
     CVZ_TRY_STATUS(tx.commit());
   }
   return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload);

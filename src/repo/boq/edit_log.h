@@ -28,8 +28,8 @@ namespace corvane {
 using Image = nlohmann::json;
 
 struct EditChange {
-  std::string table;  // "boq_items", "boq_item_codes" or "udf_values"
-  int32_t row_id = 0; // the item id in all three
+  std::string table;   // "boq_items", "boq_item_codes" or "udf_values"
+  int32_t row_id = 0;  // the item id in all three
   std::optional<Image> before;
 };
 
@@ -89,7 +89,6 @@ Status restore_side_table(Connection& conn, std::string_view table, int32_t proj
 
 // Undoes the user's latest batch in the project or, with `redo`, redoes the
 // batch undone last, and answers with the patch of the items it touched.
-Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t project_id, int32_t version,
-                          bool redo);
+Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t project_id, int32_t version, bool redo);
 
 }  // namespace corvane

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "domain/boq/totals.h"
-#include "repo/boq/view.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
@@ -129,9 +129,9 @@ Status edit_code(Connection& conn, EditBatch& batch, const CellEdit& edit, std::
     return conn.execute("DELETE FROM boq_item_codes WHERE item_id = ?1 AND type_id = ?2", edit.item_id, *type_id);
   }
   {
-    auto st = conn.query(
-        "SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)", *value_id,
-        *type_id);
+    auto st =
+        conn.query("SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1 AND type_id = ?2 AND deleted_at IS NULL)",
+                   *value_id, *type_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(st->expect_row());
     if (!st->boolean(0)) return CommandError::not_found("Code value not found.");
@@ -169,15 +169,16 @@ Status check_udf_value(std::string_view type, std::string_view options, const st
   return {};
 }
 
-Status edit_udf(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit,
-                std::string_view udf_text, const std::string& value) {
+Status edit_udf(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit, std::string_view udf_text,
+                const std::string& value) {
   auto udf_id = parse_int32_text(udf_text);
   if (!udf_id) return CommandError::invalid("Unknown field.");
   std::string type;
   std::string options;
   {
     auto st = conn.query(
-        "SELECT type, options FROM udfs WHERE id = ?1 AND deleted_at IS NULL AND (project_id IS NULL OR project_id = ?2)",
+        "SELECT type, options FROM udfs WHERE id = ?1 AND deleted_at IS NULL AND (project_id IS NULL OR project_id = "
+        "?2)",
         *udf_id, project_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_ASSIGN(bool row, st->step());
@@ -233,8 +234,8 @@ Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& ses
   return build_boq_view(conn, session.user_id, project_id);
 }
 
-Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, const std::vector<CellEdit>& edits) {
+Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                const std::vector<CellEdit>& edits) {
   CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
   std::vector<int32_t> touched;
   touched.reserve(edits.size());
@@ -273,8 +274,8 @@ Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
   };
   std::vector<Node> nodes;
   {
-    auto st = conn.query("SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
-                         bill_id);
+    auto st = conn.query(
+        "SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
     if (!st.ok()) return std::move(st).error();
     for (;;) {
       CVZ_TRY_ASSIGN(bool row, st->step());
@@ -288,8 +289,10 @@ Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
   std::unordered_map<int64_t, std::vector<int64_t>> children;
   std::vector<int64_t> tops;
   for (const auto& n : nodes) {
-    if (n.parent && live.contains(*n.parent)) children[*n.parent].push_back(n.id);
-    else tops.push_back(n.id);
+    if (n.parent && live.contains(*n.parent))
+      children[*n.parent].push_back(n.id);
+    else
+      tops.push_back(n.id);
   }
   std::vector<int64_t> order;
   order.reserve(nodes.size());

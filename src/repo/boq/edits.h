@@ -25,8 +25,8 @@ Status apply_cell_edits(Connection& conn, const Session& session, int32_t projec
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
                                             int32_t expected_version, const std::vector<CellEdit>& edits);
 // The command's road: the edits, then the patch of the edited items.
-Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, const std::vector<CellEdit>& edits);
+Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                const std::vector<CellEdit>& edits);
 
 // "{label} is too long ({max} characters at most)." past `max` characters.
 Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label);

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "repo/boq/view.h"
 #include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -156,8 +156,7 @@ Result<ReplaceResult> find_replace_boq(Connection& conn, const Session& session,
       edits.push_back(CellEdit{item.id, key, std::move(*next)});
     }
   }
-  CVZ_TRY_ASSIGN(BoqView view,
-                 apply_cell_edits_and_reload(conn, session, project_id, expected_version, edits));
+  CVZ_TRY_ASSIGN(BoqView view, apply_cell_edits_and_reload(conn, session, project_id, expected_version, edits));
   return ReplaceResult{static_cast<int32_t>(edits.size()), std::move(view)};
 }
 

@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "repo/boq/bills.h"
-#include "repo/boq/view.h"
-#include "repo/boq/structure.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/structure.h"
+#include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -35,19 +35,19 @@ Result<std::unordered_map<std::string, int32_t>> live_bill_numbers(Connection& c
   return map;
 }
 
-Result<int32_t> create_row_bill(Connection& conn, int32_t project_id, const std::string& no,
-                                const std::string& now) {
+Result<int32_t> create_row_bill(Connection& conn, int32_t project_id, const std::string& no, const std::string& now) {
   CVZ_TRY_ASSIGN(int32_t sort, next_bill_sort(conn, project_id));
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-      new_ulid(), project_id, no, "Bill " + no, sort, now));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
+                   "?4, ?5, ?6, ?6)",
+                   new_ulid(), project_id, no, "Bill " + no, sort, now));
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 
 // The rows' part of the flow, inside the caller's transaction and after its
 // version lock.
-Status write_import_rows(Connection& conn, const Session& session, int32_t project_id,
-                         std::optional<int32_t> bill_id, const std::vector<ImportRow>& rows) {
+Status write_import_rows(Connection& conn, const Session& session, int32_t project_id, std::optional<int32_t> bill_id,
+                         const std::vector<ImportRow>& rows) {
   EditBatch batch = start_edit_batch("paste_rows");
   CVZ_TRY_ASSIGN(auto bill_numbers, live_bill_numbers(conn, project_id));
   const std::string now = now_timestamp();
@@ -84,15 +84,18 @@ Status write_import_rows(Connection& conn, const Session& session, int32_t proje
     CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
     CVZ_TRY_STATUS(conn.execute(
         "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, remarks, "
-        "sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?13)",
+        "sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?13)",
         new_ulid(), project_id, bill, parent, trim_ws_copy(row.reference), row.description, trim_ws_copy(row.unit),
         qty_s, rate_s, row.remarks, sort, row.is_summary, now));
     const auto item = static_cast<int32_t>(conn.last_insert_rowid());
     record_new_item(batch, item);
     // A summary opens (nesting one level deeper when it is a sub-item too);
     // a plain sub-item keeps the open summary; any other row closes it.
-    if (row.is_summary) open_summary[bill] = item;
-    else if (!row.is_sub_item) open_summary.erase(bill);
+    if (row.is_summary)
+      open_summary[bill] = item;
+    else if (!row.is_sub_item)
+      open_summary.erase(bill);
   }
   return write_edit_batch(conn, session, project_id, std::move(batch));
 }
@@ -113,8 +116,8 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
   return build_boq_view(conn, session.user_id, project_id);
 }
 
-Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, const ImportPreview& preview) {
+Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                const ImportPreview& preview) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_ASSIGN(int32_t current, read_project_version(conn, project_id));
   if (current != expected_version) return CommandError::conflict(current);

@@ -24,7 +24,7 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
 // all commits together: a bad row leaves no empty bill and no raised version
 // behind. The version still steps once per created bill and once for the
 // rows, as when each bill is created on its own.
-Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, const ImportPreview& preview);
+Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                const ImportPreview& preview);
 
 }  // namespace corvane

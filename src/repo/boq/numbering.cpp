@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "repo/boq/bills.h"
-#include "repo/boq/view.h"
-#include "repo/boq/edits.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 #include "repo/project_write.h"
 
 namespace corvane {
@@ -54,8 +54,8 @@ std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rul
   return out;
 }
 
-Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id,
-                              int32_t expected_version, int32_t bill_id) {
+Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                              int32_t bill_id) {
   CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
   {

@@ -34,7 +34,7 @@ Result<std::optional<IdRule>> load_id_rule(Connection& conn, int32_t bill_id);
 // and a two-digit index; a parent not yet numbered counts as none. Pure.
 std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rule, const std::vector<WalkRow>& rows);
 
-Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id,
-                              int32_t expected_version, int32_t bill_id);
+Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                              int32_t bill_id);
 
 }  // namespace corvane

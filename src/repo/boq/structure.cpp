@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "repo/boq/bills.h"
-#include "repo/boq/view.h"
-#include "repo/boq/edits.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -86,8 +86,8 @@ Result<int32_t> sort_after_item(Connection& conn, int32_t item_id) {
 Status resequence_bill_items(Connection& conn, int32_t bill_id) {
   std::vector<int32_t> ids;
   {
-    auto st = conn.query("SELECT id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
-                         bill_id);
+    auto st =
+        conn.query("SELECT id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_ASSIGN(ids, read_ids(*st));
   }
@@ -98,8 +98,8 @@ Status resequence_bill_items(Connection& conn, int32_t bill_id) {
   return {};
 }
 
-Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                             int32_t expected_version, const NewItem& item) {
+Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                             const NewItem& item) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_bill_in_project(conn, item.bill_id, project_id));
   if (item.parent_id) {
@@ -139,8 +139,8 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
   return build_boq_view(conn, session.user_id, project_id);
 }
 
-Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32_t project_id,
-                                 int32_t expected_version, const std::vector<int32_t>& ids) {
+Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                 const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   {
@@ -168,8 +168,8 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
   return build_boq_view(conn, session.user_id, project_id);
 }
 
-Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                              int32_t expected_version, int32_t item_id, int32_t direction) {
+Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                              int32_t item_id, int32_t direction) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
   {
@@ -212,8 +212,8 @@ Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t 
   return build_boq_view(conn, session.user_id, project_id);
 }
 
-Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, int32_t item_id, bool indent) {
+Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                int32_t item_id, bool indent) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
   {
@@ -252,8 +252,8 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
       // remaining sub-items.
       int32_t highest = 0;
       {
-        auto st = conn.query(
-            "SELECT MAX(sort) FROM boq_items WHERE (id = ?1 OR parent_id = ?1) AND deleted_at IS NULL", former);
+        auto st = conn.query("SELECT MAX(sort) FROM boq_items WHERE (id = ?1 OR parent_id = ?1) AND deleted_at IS NULL",
+                             former);
         if (!st.ok()) return std::move(st).error();
         CVZ_TRY_STATUS(st->expect_row());
         highest = static_cast<int32_t>(st->opt_int64(0).value_or(0));
@@ -268,8 +268,7 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
 }
 
 Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session, int32_t project_id,
-                                       int32_t expected_version, const std::vector<int32_t>& ids,
-                                       int32_t bill_id) {
+                                       int32_t expected_version, const std::vector<int32_t>& ids, int32_t bill_id) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));

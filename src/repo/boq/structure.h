@@ -22,16 +22,15 @@ Result<int32_t> sort_after_item(Connection& conn, int32_t item_id);
 // over the bill; writes only rows whose sort changes.
 Status resequence_bill_items(Connection& conn, int32_t bill_id);
 
-Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                             int32_t expected_version, const NewItem& item);
-Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32_t project_id,
-                                 int32_t expected_version, const std::vector<int32_t>& ids);
-Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                              int32_t expected_version, int32_t item_id, int32_t direction);
-Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_t project_id,
-                                int32_t expected_version, int32_t item_id, bool indent);
+Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                             const NewItem& item);
+Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                 const std::vector<int32_t>& ids);
+Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                              int32_t item_id, int32_t direction);
+Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                int32_t item_id, bool indent);
 Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session, int32_t project_id,
-                                       int32_t expected_version, const std::vector<int32_t>& ids,
-                                       int32_t bill_id);
+                                       int32_t expected_version, const std::vector<int32_t>& ids, int32_t bill_id);
 
 }  // namespace corvane

@@ -40,9 +40,8 @@ class ReadSnapshot {
 std::optional<CommandError> read_i32(const Statement& st, int col, int32_t& out) {
   const int64_t v = st.int64(col);
   if (v < INT32_MIN || v > INT32_MAX) {
-    return command_error_from_sql(SqlError{SqlError::Kind::Other, 0, 0,
-                                           "Integer " + std::to_string(v) + " out of range at index " +
-                                               std::to_string(col)});
+    return command_error_from_sql(SqlError{
+        SqlError::Kind::Other, 0, 0, "Integer " + std::to_string(v) + " out of range at index " + std::to_string(col)});
   }
   out = static_cast<int32_t>(v);
   return std::nullopt;
@@ -128,8 +127,9 @@ std::optional<CommandError> fill_item(const Statement& st, ItemRow& r, AmountLin
   r.activity_code = st.text(14);
   r.remarks = st.text(15);
   r.is_summary = st.int64(17) != 0;
-  line = {r.id, r.parent_id, r.variation_id, quantity_from_scaled(st.int64(7)), quantity_from_scaled(st.int64(8)),
-          r.is_summary};
+  line = {
+      r.id,        r.parent_id, r.variation_id, quantity_from_scaled(st.int64(7)), quantity_from_scaled(st.int64(8)),
+      r.is_summary};
   return std::nullopt;
 }
 
@@ -210,9 +210,10 @@ Status attach_side_values(Connection& conn, int32_t project_id, std::span<const 
     }
   };
   const std::string codes_sql =
-      only.empty() ? "SELECT c.item_id, c.type_id, c.value_id FROM boq_item_codes c JOIN boq_items i ON i.id = c.item_id "
-                     "WHERE i.project_id = ?1 AND i.deleted_at IS NULL"
-                   : "SELECT item_id, type_id, value_id FROM boq_item_codes WHERE item_id IN (" + id_list(only) + ")";
+      only.empty()
+          ? "SELECT c.item_id, c.type_id, c.value_id FROM boq_item_codes c JOIN boq_items i ON i.id = c.item_id "
+            "WHERE i.project_id = ?1 AND i.deleted_at IS NULL"
+          : "SELECT item_id, type_id, value_id FROM boq_item_codes WHERE item_id IN (" + id_list(only) + ")";
   CVZ_TRY_STATUS(run(codes_sql, [](const Statement& st, ItemRow& r) -> std::optional<CommandError> {
     int32_t value = 0;
     if (auto e = read_i32(st, 2, value)) return e;
@@ -310,7 +311,8 @@ Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::sp
     // The count sizes the lists once: a view of thousands of items is not regrown.
     size_t expected = 0;
     {
-      auto count = conn.query("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
+      auto count =
+          conn.query("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
       if (!count.ok()) return std::move(count).error();
       CVZ_TRY_STATUS(count->expect_row());
       expected = static_cast<size_t>(count->int64(0));
@@ -353,9 +355,8 @@ Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const
 Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id) {
   UndoRedoFlags flags;
   for (int undone = 0; undone <= 1; ++undone) {
-    auto st = conn.query(
-        "SELECT EXISTS(SELECT 1 FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = ?3)", project_id,
-        user_id, undone);
+    auto st = conn.query("SELECT EXISTS(SELECT 1 FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = ?3)",
+                         project_id, user_id, undone);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(st->expect_row());
     (undone ? flags.can_redo : flags.can_undo) = st->boolean(0);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "auth/session.h"
-#include "domain/boq/totals.h"
 #include "domain/boq/records.h"
+#include "domain/boq/totals.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 

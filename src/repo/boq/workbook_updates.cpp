@@ -15,8 +15,8 @@
 #include "import/workbook_backends.h"
 #include "import/workbook_links.h"
 #include "import/workbook_reader.h"
-#include "repo/boq/view.h"
 #include "repo/boq/edits.h"
+#include "repo/boq/view.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -36,9 +36,7 @@ std::string without_commas(std::string text) {
 
 // The text as the writer stored it (a literal "_xHHHH_" escaped) and a
 // reader unescapes it.
-std::string text_as_read(std::string_view stored) {
-  return trim_ws_copy(unescape_ooxml_text(clean_cell_text(stored)));
-}
+std::string text_as_read(std::string_view stored) { return trim_ws_copy(unescape_ooxml_text(clean_cell_text(stored))); }
 
 // The writer stores the decimal as a double printed with 16 significant
 // digits; the reader parses that and gives it the usual number text.
@@ -171,8 +169,8 @@ Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_
   return keys;
 }
 
-Status export_boq_excel(Connection& conn, const Session& session, int32_t project_id,
-                        const std::filesystem::path& path, bool for_editing) {
+Status export_boq_excel(Connection& conn, const Session& session, int32_t project_id, const std::filesystem::path& path,
+                        bool for_editing) {
   CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(BoqView view, build_boq_view(conn, session.user_id, project_id));
   auto st = conn.query("SELECT code, name FROM projects WHERE id = ?1", project_id);
@@ -186,9 +184,8 @@ Status export_boq_excel(Connection& conn, const Session& session, int32_t projec
   CVZ_TRY_STATUS(write_boq_workbook(view, title, path, keys ? &*keys : nullptr));
   // The workbook is written; a failure to record it must not report the
   // export as failed.
-  (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, ?2, ?3, ?4)",
-                     session.user_id, std::string(for_editing ? "boq-editing" : "boq"), path.string(),
-                     now_timestamp());
+  (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, ?2, ?3, ?4)", session.user_id,
+                     std::string(for_editing ? "boq-editing" : "boq"), path.string(), now_timestamp());
   return {};
 }
 

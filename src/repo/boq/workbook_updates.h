@@ -24,8 +24,8 @@ namespace corvane {
 Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_t project_id);
 
 // Writes the workbook and records the export; no transaction, no version.
-Status export_boq_excel(Connection& conn, const Session& session, int32_t project_id,
-                        const std::filesystem::path& path, bool for_editing);
+Status export_boq_excel(Connection& conn, const Session& session, int32_t project_id, const std::filesystem::path& path,
+                        bool for_editing);
 
 // One keyed row of an edited workbook, as read. A column the sheet's header
 // lacks is absent, which means "leave as it is": a user who deletes a column

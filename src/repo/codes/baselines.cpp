@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/codes/baseline_compare.h"
 #include "domain/boq/totals.h"
+#include "domain/codes/baseline_compare.h"
 #include "repo/boq/view.h"
 #include "repo/codes/code_types.h"
 #include "repo/project_write.h"
@@ -57,7 +57,7 @@ Status read_snapshot(Connection& conn, int32_t project_id, std::vector<SnapshotI
   for (;;) {
     CVZ_TRY_ASSIGN(const bool row, st->step());
     if (!row) break;
-    SnapshotItem item{st->text(1), st->text(2), st->text(3), st->text(4), st->text(5),
+    SnapshotItem item{st->text(1),  st->text(2),  st->text(3),    st->text(4),    st->text(5),
                       st->int64(6), st->int64(7), st->boolean(8), !st->is_null(9)};
     lines.push_back({st->int32(0), st->opt_int32(10), st->opt_int32(9), quantity_from_scaled(item.qty_s),
                      quantity_from_scaled(item.rate_s), item.is_summary});
@@ -99,8 +99,8 @@ Result<std::vector<Baseline>> list_baselines(Connection& conn, const Session& s,
   for (;;) {
     CVZ_TRY_ASSIGN(const bool row, st->step());
     if (!row) break;
-    baselines.push_back({st->int32(0), st->text(1), st->boolean(2), format_cents(st->int64(3)), st->int32(4),
-                         st->text(5)});
+    baselines.push_back(
+        {st->int32(0), st->text(1), st->boolean(2), format_cents(st->int64(3)), st->int32(4), st->text(5)});
   }
   return baselines;
 }
@@ -127,8 +127,8 @@ Result<int32_t> create_baseline(Connection& conn, const Session& s, int32_t proj
   }
   bool first = false;
   {
-    auto st = conn.query(
-        "SELECT NOT EXISTS(SELECT 1 FROM baselines WHERE project_id = ?1 AND deleted_at IS NULL)", project_id);
+    auto st = conn.query("SELECT NOT EXISTS(SELECT 1 FROM baselines WHERE project_id = ?1 AND deleted_at IS NULL)",
+                         project_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(st->expect_row());
     first = st->boolean(0);
@@ -161,17 +161,17 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
   {
-    auto st = conn.query(
-        "SELECT EXISTS(SELECT 1 FROM baselines WHERE id = ?1 AND project_id = ?2 AND deleted_at IS NULL)",
-        baseline_id, project_id);
+    auto st =
+        conn.query("SELECT EXISTS(SELECT 1 FROM baselines WHERE id = ?1 AND project_id = ?2 AND deleted_at IS NULL)",
+                   baseline_id, project_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(st->expect_row());
     if (!st->boolean(0)) return CommandError::not_found("Baseline not found.");
   }
-  CVZ_TRY_STATUS(conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id,
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id, baseline_id));
+  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1", project_id,
                               baseline_id));
-  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1",
-                              project_id, baseline_id));
   CVZ_TRY_STATUS(audit_baseline(conn, s, project_id, baseline_id, "set_contract"));
   return tx.commit();
 }
@@ -179,13 +179,12 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
 Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2", baseline_id,
-      project_id, now_timestamp()));
+  CVZ_TRY_STATUS(conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
+                              baseline_id, project_id, now_timestamp()));
   // Only the loss of the contract baseline changes what the project is worth.
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2", project_id,
-      baseline_id));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2",
+                   project_id, baseline_id));
   CVZ_TRY_STATUS(audit_baseline(conn, s, project_id, baseline_id, "delete"));
   return tx.commit();
 }

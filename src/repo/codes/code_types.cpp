@@ -93,8 +93,8 @@ Result<int32_t> add_code_type(Connection& conn, const Session& s, std::optional<
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   CVZ_TRY_ASSIGN(const std::string trimmed, require_name(name, "Code type name"));
   CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-      new_ulid(), project_id, trimmed, now_timestamp()));
+      "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)", new_ulid(),
+      project_id, trimmed, now_timestamp()));
   const auto id = static_cast<int32_t>(conn.last_insert_rowid());
   if (auto e = write_audit_event(conn, s.user_id, project_id, "code_type", id, "create", std::nullopt,
                                  nlohmann::json{{"name", trimmed}}))
@@ -117,8 +117,8 @@ Status delete_code_type(Connection& conn, const Session& s, int32_t type_id) {
   CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
   CVZ_TRY_STATUS(conn.execute("UPDATE code_types SET deleted_at = ?2 WHERE id = ?1", type_id, now_timestamp()));
   CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE type_id = ?1", type_id));
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete", std::nullopt,
-                                 std::nullopt))
+  if (auto e =
+          write_audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete", std::nullopt, std::nullopt))
     return command_error_from_sql(*e);
   return tx.commit();
 }
@@ -138,10 +138,10 @@ Result<int32_t> add_code_value(Connection& conn, const Session& s, int32_t type_
     CVZ_TRY_STATUS(st->expect_row());
     if (st->boolean(0)) return CommandError::invalid("This code already exists in the code type.");
   }
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO code_values (uuid, type_id, parent_id, code, description, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-      new_ulid(), type_id, parent_id, trimmed, trim_ws_copy(description), now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO code_values (uuid, type_id, parent_id, code, description, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                   new_ulid(), type_id, parent_id, trimmed, trim_ws_copy(description), now_timestamp()));
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 

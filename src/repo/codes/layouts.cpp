@@ -54,11 +54,11 @@ Result<int32_t> save_layout(Connection& conn, const Session& s, int32_t project_
   const std::string now = now_timestamp();
   if (layout.id) {
     // The window, owner and project of a saved layout never change.
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE layouts SET name = ?2, columns = ?3, group1 = ?4, group2 = ?5, sort = ?6, filters = ?7, "
-        "updated_at = ?8 WHERE id = ?1 AND (user_id = ?9 OR (user_id IS NULL AND project_id = ?10))",
-        *layout.id, name, layout.columns, layout.group1, layout.group2, layout.sort, layout.filters, now, s.user_id,
-        project_id));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE layouts SET name = ?2, columns = ?3, group1 = ?4, group2 = ?5, sort = ?6, filters = ?7, "
+                     "updated_at = ?8 WHERE id = ?1 AND (user_id = ?9 OR (user_id IS NULL AND project_id = ?10))",
+                     *layout.id, name, layout.columns, layout.group1, layout.group2, layout.sort, layout.filters, now,
+                     s.user_id, project_id));
     if (conn.changes() == 0) return CommandError::not_found("Layout not found.");
     return *layout.id;
   }
@@ -73,9 +73,8 @@ Result<int32_t> save_layout(Connection& conn, const Session& s, int32_t project_
 
 Status delete_layout(Connection& conn, const Session& s, int32_t project_id, int32_t layout_id) {
   CVZ_TRY_STATUS(require_layout_access(conn, s, project_id));
-  return conn.execute(
-      "DELETE FROM layouts WHERE id = ?1 AND (user_id = ?2 OR (user_id IS NULL AND project_id = ?3))", layout_id,
-      s.user_id, project_id);
+  return conn.execute("DELETE FROM layouts WHERE id = ?1 AND (user_id = ?2 OR (user_id IS NULL AND project_id = ?3))",
+                      layout_id, s.user_id, project_id);
 }
 
 Result<std::vector<SavedFilter>> list_filters(Connection& conn, const Session& s) {
@@ -96,9 +95,9 @@ Result<int32_t> save_filter(Connection& conn, const Session& s, const SavedFilte
   const std::string now = now_timestamp();
   if (filter.id) {
     // Another user's filter, or none, is left alone without an error.
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE filters SET name = ?2, rules = ?3, updated_at = ?4 WHERE id = ?1 AND user_id = ?5", *filter.id, name,
-        filter.rules, now, s.user_id));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE filters SET name = ?2, rules = ?3, updated_at = ?4 WHERE id = ?1 AND user_id = ?5",
+                     *filter.id, name, filter.rules, now, s.user_id));
     return *filter.id;
   }
   CVZ_TRY_STATUS(conn.execute(

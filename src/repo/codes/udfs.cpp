@@ -68,10 +68,10 @@ Result<int32_t> add_udf(Connection& conn, const Session& s, std::optional<int32_
   // Compact, with other characters left as they are.
   const std::string options_text =
       nlohmann::json(cleaned).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO udfs (uuid, project_id, name, type, options, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-      new_ulid(), project_id, trimmed, kind, options_text, now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO udfs (uuid, project_id, name, type, options, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                   new_ulid(), project_id, trimmed, kind, options_text, now_timestamp()));
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 

@@ -99,8 +99,8 @@ Result<std::optional<int64_t>> contract_baseline_sum(Connection& conn, int32_t p
 }
 
 Result<int32_t> find_period_project(Connection& conn, int32_t period_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1 AND deleted_at IS NULL",
-                                          period_id));
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT project_id FROM periods WHERE id = ?1 AND deleted_at IS NULL", period_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return CommandError::not_found("Payment application not found.");
   return st.int32(0);

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/error.h"
 #include "domain/valuation/valuation.h"
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
 #include "util/clock.h"
+#include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -24,8 +24,7 @@ constexpr const char* kWriteModule = "payment_log";
 Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
   for (size_t k = 0; k < in.rows.size(); ++k) {
     if (in.rows[k].id != period_id) continue;
-    return certificate_lines(line_items(in.items), in.periods, k, Which::Appr, terms_rates(in.terms),
-                             in.original_sum)
+    return certificate_lines(line_items(in.items), in.periods, k, Which::Appr, terms_rates(in.terms), in.original_sum)
         .j;
   }
   return CommandError::not_found("Payment application not found.");
@@ -56,8 +55,8 @@ Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, i
   return out;
 }
 
-Status record_payment(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                      const std::string& date, const std::string& amount, const std::string& reference) {
+Status record_payment(Connection& conn, const Session& s, int32_t period_id, int32_t version, const std::string& date,
+                      const std::string& amount, const std::string& reference) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
   {
@@ -74,10 +73,10 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
   CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value));
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-      new_ulid(), period_id, on.to_string(), amount_c, trim_ws_copy(reference), now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   new_ulid(), period_id, on.to_string(), amount_c, trim_ws_copy(reference), now_timestamp()));
   CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
   // The payment's own id stays out of the trail: the application is the entity.
   if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "add", std::nullopt,
@@ -103,8 +102,7 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
 
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id,
-                              now_timestamp()));
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
   CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
   if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "delete",
                                  nlohmann::json{{"payment", payment_id}}, std::nullopt))
@@ -130,8 +128,8 @@ Status refresh_payment_status(Connection& conn, const Session& s, int32_t projec
   const Decimal paid = money_from_cents(paid_c);
   // The update leaves updated_at alone: the payments moved, not the application.
   if (paid >= due && due > Decimal() && status == "certified")
-    return conn.execute("UPDATE periods SET status = 'paid', paid_at = ?2, paid_amount_c = ?3 WHERE id = ?1",
-                        period_id, latest, paid_c);
+    return conn.execute("UPDATE periods SET status = 'paid', paid_at = ?2, paid_amount_c = ?3 WHERE id = ?1", period_id,
+                        latest, paid_c);
   if (paid < due && status == "paid")
     return conn.execute("UPDATE periods SET status = 'certified', paid_at = NULL, paid_amount_c = ?2 WHERE id = ?1",
                         period_id, paid_c);

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "util/error.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -22,9 +22,8 @@ struct HistAmount {
   const char* label;
 };
 constexpr HistAmount kHistAmounts[] = {
-    {&Hist::wd, "Work done"},  {&Hist::vo, "Variations"}, {&Hist::claims, "Claims"},
-    {&Hist::mos, "MOS"},       {&Hist::gross, "Gross"},   {&Hist::ret, "Retention"},
-    {&Hist::adv, "Advance"},   {&Hist::ded, "Deductions"},
+    {&Hist::wd, "Work done"}, {&Hist::vo, "Variations"}, {&Hist::claims, "Claims"}, {&Hist::mos, "MOS"},
+    {&Hist::gross, "Gross"},  {&Hist::ret, "Retention"}, {&Hist::adv, "Advance"},   {&Hist::ded, "Deductions"},
 };
 
 Status check_hist_amounts(const Hist& h) {
@@ -80,8 +79,7 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO periods (uuid, project_id, no, cutoff, status, hist_only, hist, submitted_at, certified_at, "
       "ipc_ref, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7, ?7, ?8, ?9, ?9)",
-      new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)),
-      now));
+      new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)), now));
   const auto id = static_cast<int32_t>(conn.last_insert_rowid());
   if (auto e = write_audit_event(conn, s.user_id, project_id, "period", id, "add_history", std::nullopt,
                                  hist_to_json_value(hist)))

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/error.h"
-#include "repo/valuation/payments.h"
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
+#include "repo/valuation/payments.h"
 #include "util/clock.h"
+#include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -27,8 +27,7 @@ struct PeriodState {
 };
 
 Result<PeriodState> read_state(Connection& conn, int32_t period_id, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL, no FROM periods WHERE id = ?1",
-                                          period_id));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL, no FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());
   return PeriodState{period_id, project_id, st.int32(2), st.text(0), st.boolean(1)};
 }
@@ -77,8 +76,9 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
 // Without live payments there is nothing to settle; skipping the refresh
 // then keeps certifying open to users who may not read the project's terms.
 Status certify(Connection& conn, const Session& s, const PeriodState& p, const std::string& date) {
-  CVZ_TRY_STATUS(conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1",
-                              p.id, date, now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1", p.id,
+                   date, now_timestamp()));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM period_payments "
                                           "WHERE period_id = ?1 AND deleted_at IS NULL)",
                                           p.id));

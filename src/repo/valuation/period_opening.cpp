@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/error.h"
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
 #include "util/clock.h"
+#include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -43,17 +43,17 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
 
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)",
-      new_ulid(), project_id, no, date, now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)",
+                   new_ulid(), project_id, no, date, now_timestamp()));
   const auto id = static_cast<int32_t>(conn.last_insert_rowid());
   if (last) {
     // The new draft starts from what the previous one certified to date.
-    CVZ_TRY_STATUS(conn.execute(
-        "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
-        "SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?2",
-        id, last->id));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
+                     "SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?2",
+                     id, last->id));
   }
   if (auto e = write_audit_event(conn, s.user_id, project_id, "period", id, "start", std::nullopt,
                                  nlohmann::json{{"no", no}, {"cutoff", date}}))
@@ -68,8 +68,8 @@ Status delete_last_period(Connection& conn, const Session& s, int32_t period_id,
   int32_t no = 0;
   bool deletable = false;
   {
-    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT no, status, hist IS NOT NULL FROM periods WHERE id = ?1",
-                                            period_id));
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT no, status, hist IS NOT NULL FROM periods WHERE id = ?1", period_id));
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) return CommandError::not_found("Payment application not found.");
     no = st.int32(0);
@@ -88,8 +88,8 @@ Status delete_last_period(Connection& conn, const Session& s, int32_t period_id,
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
   CVZ_TRY_STATUS(conn.execute("UPDATE periods SET deleted_at = ?2 WHERE id = ?1", period_id, now_timestamp()));
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, "delete", std::nullopt,
-                                 std::nullopt))
+  if (auto e =
+          write_audit_event(conn, s.user_id, project_id, "period", period_id, "delete", std::nullopt, std::nullopt))
     return command_error_from_sql(*e);
   CVZ_TRY_STATUS(tx.commit());
   return {};

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/error.h"
-#include "repo/valuation/periods.h"
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
+#include "repo/valuation/periods.h"
+#include "util/error.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -22,14 +22,14 @@ struct Side {
   const char* read_sql;
   const char* upsert_sql;
 };
-constexpr Side kApplied = {
-    "sub_qty_s", "SELECT sub_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2",
-    "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT (period_id, boq_item_id) DO UPDATE SET sub_qty_s = excluded.sub_qty_s"};
-constexpr Side kCertified = {
-    "appr_qty_s", "SELECT appr_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2",
-    "INSERT INTO period_quantities (period_id, boq_item_id, appr_qty_s) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT (period_id, boq_item_id) DO UPDATE SET appr_qty_s = excluded.appr_qty_s"};
+constexpr Side kApplied = {"sub_qty_s",
+                           "SELECT sub_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2",
+                           "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT (period_id, boq_item_id) DO UPDATE SET sub_qty_s = excluded.sub_qty_s"};
+constexpr Side kCertified = {"appr_qty_s",
+                             "SELECT appr_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2",
+                             "INSERT INTO period_quantities (period_id, boq_item_id, appr_qty_s) VALUES (?1, ?2, ?3) "
+                             "ON CONFLICT (period_id, boq_item_id) DO UPDATE SET appr_qty_s = excluded.appr_qty_s"};
 const Side& side_of(Which w) { return w == Which::Sub ? kApplied : kCertified; }
 
 // Applied quantities move while the contractor prepares the claim, certified
@@ -130,8 +130,8 @@ Status write_period_quantities(Connection& conn, const Session& s, int32_t perio
     CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
     audit.push_back(std::move(entry));
   }
-  if (auto err = write_audit_event(conn, s.user_id, project_id, "period_quantities", period_id, "edit",
-                                   std::nullopt, audit))
+  if (auto err =
+          write_audit_event(conn, s.user_id, project_id, "period_quantities", period_id, "edit", std::nullopt, audit))
     return command_error_from_sql(*err);
   return tx.commit();
 }

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/error.h"
-#include "repo/valuation/periods.h"
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
+#include "repo/valuation/periods.h"
 #include "util/clock.h"
+#include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -93,11 +93,12 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
     CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
     CVZ_TRY_STATUS(write_values(conn, period_id, state, values));
     // The texts as sent; notes stay out of the trail.
-    const nlohmann::json after = {{"cutoff", audit_text(values.cutoff)}, {"mos", audit_text(values.mos)},
-                        {"mosAppr", audit_text(values.mos_appr)}, {"ded", audit_text(values.ded)},
-                        {"ipcRef", audit_text(values.ipc_ref)}};
-    if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, "set_values", std::nullopt,
-                                   after))
+    const nlohmann::json after = {{"cutoff", audit_text(values.cutoff)},
+                                  {"mos", audit_text(values.mos)},
+                                  {"mosAppr", audit_text(values.mos_appr)},
+                                  {"ded", audit_text(values.ded)},
+                                  {"ipcRef", audit_text(values.ipc_ref)}};
+    if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, "set_values", std::nullopt, after))
       return command_error_from_sql(*e);
     CVZ_TRY_STATUS(tx.commit());
   }

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "repo/valuation/inputs.h"
 #include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 
@@ -56,8 +56,7 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
   const std::optional<Date> submitted = date_of(row.submitted_at);
   const std::optional<Date> certified_on = date_of(row.certified_at);
   const std::optional<Date> paid_on = date_of(row.paid_at);
-  const std::optional<Date> ipc_due =
-      submitted ? std::optional<Date>(submitted->add_days(t.ipc_days)) : std::nullopt;
+  const std::optional<Date> ipc_due = submitted ? std::optional<Date>(submitted->add_days(t.ipc_days)) : std::nullopt;
   const std::optional<Date> pay_due =
       certified_on ? std::optional<Date>(certified_on->add_days(t.pay_days)) : std::nullopt;
   const bool was_submitted = row.status != "draft";
@@ -127,8 +126,8 @@ struct BillTotals {
   Decimal boq, applied, certified;
 };
 
-PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current,
-                    const ValuationPeriod* previous, const Decimal& sub_value, const Decimal& appr_value) {
+PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
+                    const Decimal& sub_value, const Decimal& appr_value) {
   static const ValuationPeriod kNone;
   const ValuationPeriod& before = previous ? *previous : kNone;
   const Decimal sub = quantity_on(current, i.id, Which::Sub);

@@ -116,8 +116,8 @@ Result<int32_t> write_terms(Connection& conn, const Session& s, int32_t project_
   CVZ_TRY_STATUS(conn.execute(
       "UPDATE contracts SET type = ?2, form = ?3, method_of_measurement = ?4, start = ?5, completion = ?6, "
       "signed = ?7, dlp_days = ?8 WHERE project_id = ?1",
-      project_id, t.contract_type, trim_ws(t.form), trim_ws(t.method_of_measurement), dates.start,
-      dates.completion, dates.signed_, dlp_days));
+      project_id, t.contract_type, trim_ws(t.form), trim_ws(t.method_of_measurement), dates.start, dates.completion,
+      dates.signed_, dlp_days));
   CVZ_TRY_ASSIGN(const int64_t retention, parse_percent(t.retention_pct, "Retention"));
   CVZ_TRY_ASSIGN(const int64_t retention_limit, parse_percent(t.retention_limit_pct, "Retention limit"));
   CVZ_TRY_ASSIGN(const int64_t advance, parse_percent(t.advance_pct, "Advance"));
@@ -128,20 +128,19 @@ Result<int32_t> write_terms(Connection& conn, const Session& s, int32_t project_
   CVZ_TRY_ASSIGN(const int32_t ipc_days, check_day_count(t.ipc_days, "IPC due"));
   CVZ_TRY_ASSIGN(const int32_t pay_days, check_day_count(t.pay_days, "Payment due"));
   const std::string exceptions = serialize_cutoff_exceptions(dates.exceptions).dump();
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE project_settings SET retention_pct_s = ?2, retention_limit_pct_s = ?3, advance_pct_s = ?4, "
-      "recovery_pct_s = ?5, vat_pct_s = ?6, mos_pct_s = ?7, ipa_days = ?8, ipc_days = ?9, pay_days = ?10, "
-      "cutoff_rule = ?11, cutoff_day = ?12, cutoff_exceptions = ?13 WHERE project_id = ?1",
-      project_id, retention, retention_limit, advance, recovery, vat, mos, ipa_days, ipc_days, pay_days,
-      t.cutoff_rule, t.cutoff_day, exceptions));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE project_settings SET retention_pct_s = ?2, retention_limit_pct_s = ?3, advance_pct_s = ?4, "
+                   "recovery_pct_s = ?5, vat_pct_s = ?6, mos_pct_s = ?7, ipa_days = ?8, ipc_days = ?9, pay_days = ?10, "
+                   "cutoff_rule = ?11, cutoff_day = ?12, cutoff_exceptions = ?13 WHERE project_id = ?1",
+                   project_id, retention, retention_limit, advance, recovery, vat, mos, ipa_days, ipc_days, pay_days,
+                   t.cutoff_rule, t.cutoff_day, exceptions));
   CVZ_TRY_STATUS(audit(conn, s, project_id, before, serialize_terms_value(t)));
   return version;
 }
 
 }  // namespace
 
-Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text,
-                                                       std::string_view label) {
+Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label) {
   if (!text) return std::optional<std::string>();
   const std::string_view trimmed = trim_ws(*text);
   if (trimmed.empty()) return std::optional<std::string>();

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "repo/valuation/period_quantities.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/period_quantities.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -20,8 +20,7 @@ Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>
   // A completion before the start leaves no time to earn: every item stays at 0.
   const bool reversed = completion < start;
   const int32_t total = reversed ? 0 : contract_months(start, completion);
-  const int32_t elapsed =
-      reversed || cutoff < start ? 0 : std::clamp(contract_months(start, cutoff), 0, total);
+  const int32_t elapsed = reversed || cutoff < start ? 0 : std::clamp(contract_months(start, cutoff), 0, total);
   std::vector<QtyEdit> edits;
   for (const auto& item : items) {
     if (item.is_summary || item.basis != "time") continue;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "auth/session.h"
-#include "domain/valuation/valuation.h"
 #include "domain/valuation/records.h"
+#include "domain/valuation/valuation.h"
 #include "util/date.h"
 #include "util/result.h"
 #include "util/sqlite.h"

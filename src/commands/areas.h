@@ -1,0 +1,27 @@
+// Each area's commands, added to the table by command_table(). A new area
+// declares its adder here and calls it from build_table().
+#pragma once
+
+#include <vector>
+
+#include "commands/command_table.h"
+
+namespace corvane {
+
+void add_app_commands(std::vector<CommandSpec>& t);
+void add_app_workspace_commands(std::vector<CommandSpec>& t);
+void add_app_session_commands(std::vector<CommandSpec>& t);
+void add_admin_user_commands(std::vector<CommandSpec>& t);
+void add_admin_project_commands(std::vector<CommandSpec>& t);
+void add_boq_edit_commands(std::vector<CommandSpec>& t);
+void add_boq_structure_commands(std::vector<CommandSpec>& t);
+void add_boq_workbook_commands(std::vector<CommandSpec>& t);
+void add_code_commands(std::vector<CommandSpec>& t);
+void add_valuation_application_commands(std::vector<CommandSpec>& t);
+void add_valuation_quantity_commands(std::vector<CommandSpec>& t);
+void add_valuation_header_commands(std::vector<CommandSpec>& t);
+void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t);
+// The commands whose areas are not built yet.
+void add_pending_commands(std::vector<CommandSpec>& t);
+
+}  // namespace corvane

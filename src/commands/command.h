@@ -1,0 +1,203 @@
+// How an area writes its commands: an argument record declared once with
+// CVZ_ARGS, a body that takes the record, and a row that names the command.
+//
+//   #define LOAD_BOQ_ARGS(F) F(int32_t, project_id, "projectId")
+//   CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
+//
+//   Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {...}
+//
+//   t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals."));
+//
+// The record gives the strict reader (keys in declaration order, the first
+// bad one is the rejection), the keys the table lists and the TypeScript
+// argument type; the body's return type gives the result type. A body that
+// returns Status answers null.
+#pragma once
+
+#include <algorithm>
+#include <any>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "commands/command_table.h"
+
+namespace corvane {
+
+template <class T>
+struct ArgsCodec;  // specialised by CVZ_ARGS
+
+namespace args_detail {
+
+std::string rejection_prefix(std::string_view key, std::string_view command);
+
+template <class T>
+std::optional<std::string> read_arg(std::string_view command, const JsonIn& obj, std::string_view key, T& out) {
+  auto it = obj.find(std::string(key));
+  if (it == obj.end()) {
+    if (record_detail::is_optional<T>::value) return std::nullopt;
+    return rejection_prefix(key, command) + "command " + std::string(command) + " missing required key " +
+           std::string(key);
+  }
+  if (auto e = Codec<T>::read(*it, out)) return rejection_prefix(key, command) + *e;
+  return std::nullopt;
+}
+
+// An optional argument may be left out as well as sent as null.
+template <class T>
+std::string ts_field(TsEmitter& e, const char* key) {
+  const bool optional = record_detail::is_optional<T>::value;
+  return std::string("  ") + key + (optional ? "?: " : ": ") + Codec<T>::ts(e) + ";\n";
+}
+
+template <class Body>
+struct BodyTraits;
+template <class R, class A>
+struct BodyTraits<R (*)(CommandContext&, A)> {
+  using Args = std::remove_cvref_t<A>;
+  using Answer = R;
+};
+
+template <class R>
+struct AnswerTraits;
+template <>
+struct AnswerTraits<Status> {
+  static std::string ts(TsEmitter&) { return "null"; }
+  static Result<Json> json(Status&& r) {
+    if (!r.ok()) return std::move(r).error();
+    return Json(nullptr);
+  }
+};
+template <class T>
+struct AnswerTraits<Result<T>> {
+  static std::string ts(TsEmitter& e) { return Codec<T>::ts(e); }
+  static Result<Json> json(Result<T>&& r) {
+    if (!r.ok()) return std::move(r).error();
+    return to_json_moved(std::move(r).value());
+  }
+};
+
+template <class Args>
+std::optional<std::string> read_args(std::string_view command, const JsonIn& args, std::any& out) {
+  static const JsonIn empty = JsonIn::object();
+  static const std::vector<ArgKey> keys = ArgsCodec<Args>::keys();
+  if (!args.is_object() && !args.is_null() && !keys.empty()) {
+    return rejection_prefix(keys.front().key, command) + "invalid type: " + json_type_name(args) + ", expected a map";
+  }
+  Args& v = out.emplace<Args>();
+  return ArgsCodec<Args>::read(command, args.is_object() ? args : empty, v);
+}
+
+template <auto Body>
+Result<Json> run_body(CommandContext& ctx, std::any& args) {
+  using Traits = BodyTraits<decltype(Body)>;
+  auto& a = *std::any_cast<typename Traits::Args>(&args);
+  return AnswerTraits<typename Traits::Answer>::json(Body(ctx, std::move(a)));
+}
+
+template <class Args>
+std::string args_ts(TsEmitter& e) {
+  return ArgsCodec<Args>::ts(e);
+}
+
+}  // namespace args_detail
+
+// A built command: its row and its body.
+template <auto Body>
+CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode mode = Mode::Sync) {
+  using Traits = args_detail::BodyTraits<decltype(Body)>;
+  using Args = typename Traits::Args;
+  return {name,
+          ArgsCodec<Args>::keys(),
+          gate,
+          mode,
+          doc,
+          &args_detail::read_args<Args>,
+          &args_detail::run_body<Body>,
+          &args_detail::args_ts<Args>,
+          &args_detail::AnswerTraits<typename Traits::Answer>::ts};
+}
+
+// A command whose area is not built yet: its arguments are read and its gate
+// passed, then it answers "This command is not available yet.". Answer is the
+// result type, void for null.
+template <class Args, class Answer>
+CommandSpec pending(std::string_view name, Gate gate, std::string_view doc, Mode mode = Mode::Sync) {
+  std::string (*result_ts)(TsEmitter&) = nullptr;
+  if constexpr (std::is_void_v<Answer>)
+    result_ts = [](TsEmitter&) { return std::string("null"); };
+  else
+    result_ts = [](TsEmitter& e) { return Codec<Answer>::ts(e); };
+  return {name,    ArgsCodec<Args>::keys(),     gate,     mode, doc, &args_detail::read_args<Args>,
+          nullptr, &args_detail::args_ts<Args>, result_ts};
+}
+
+// The argument record of a command that takes none.
+struct NoArgs {};
+template <>
+struct ArgsCodec<NoArgs> {
+  static std::vector<ArgKey> keys() { return {}; }
+  static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
+  static std::string ts(TsEmitter&) { return "{}"; }
+};
+
+// An argument record whose fields are not declared yet: any object or array.
+struct AnyObject {};
+template <>
+struct Codec<AnyObject> {
+  static void write(Json& out, const AnyObject&) { out = Json::object(); }
+  static std::optional<std::string> read(const JsonIn& in, AnyObject&);
+  static std::string ts(TsEmitter&) { return "Record<string, unknown>"; }
+};
+
+// A result record that arrives with the area that owns it: Unbuilt<"Ir"> is
+// written to the bindings as `export type Ir = unknown;`.
+template <std::size_t N>
+struct TypeName {
+  char text[N];
+  constexpr TypeName(const char (&v)[N]) { std::copy_n(v, N, text); }  // NOLINT: implicit by design
+};
+template <TypeName Name>
+struct Unbuilt {};
+template <TypeName Name>
+struct Codec<Unbuilt<Name>> {
+  static std::string ts(TsEmitter& e) {
+    const std::string name = Name.text;
+    if (e.claim(name)) e.add("export type " + name + " = unknown;\n");
+    return name;
+  }
+};
+
+}  // namespace corvane
+
+#define CVZ_ARG_KEY(type, name, key) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
+#define CVZ_ARG_READ(type, name, key) \
+  if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
+#define CVZ_ARG_TS(type, name, key) decl += ::corvane::args_detail::ts_field<type>(e, key);
+
+// Use inside namespace corvane.
+#define CVZ_ARGS(Name, FIELDS)                                                                                \
+  struct Name {                                                                                               \
+    FIELDS(CVZ_REC_MEMBER)                                                                                    \
+  };                                                                                                          \
+  template <>                                                                                                 \
+  struct ArgsCodec<Name> {                                                                                    \
+    static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                            \
+    static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) { \
+      FIELDS(CVZ_ARG_READ)                                                                                    \
+      return std::nullopt;                                                                                    \
+    }                                                                                                         \
+    static std::string ts(::corvane::TsEmitter& e) {                                                          \
+      if (e.claim(#Name)) {                                                                                   \
+        std::string decl = "export interface " #Name " {\n";                                                  \
+        FIELDS(CVZ_ARG_TS)                                                                                    \
+        decl += "}\n";                                                                                        \
+        e.add(std::move(decl));                                                                               \
+      }                                                                                                       \
+      return #Name;                                                                                           \
+    }                                                                                                         \
+  };
