@@ -29,4 +29,12 @@ std::optional<SqlError> write_audit_event(Connection& conn, int32_t user_id, std
   return st->step_raw(row);
 }
 
+Status audit_event(Connection& conn, int32_t user_id, std::optional<int32_t> project_id, std::string_view entity,
+                   std::optional<int32_t> entity_id, std::string_view action,
+                   const std::optional<nlohmann::json>& before, const std::optional<nlohmann::json>& after) {
+  if (auto e = write_audit_event(conn, user_id, project_id, entity, entity_id, action, before, after))
+    return command_error_from_sql(*e);
+  return {};
+}
+
 }  // namespace corvane

@@ -20,5 +20,10 @@ std::optional<SqlError> write_audit_event(Connection& conn, int32_t user_id, std
                                           std::string_view entity, std::optional<int32_t> entity_id,
                                           std::string_view action, const std::optional<nlohmann::json>& before,
                                           const std::optional<nlohmann::json>& after);
+// The same, with the engine's error turned into the command's.
+Status audit_event(Connection& conn, int32_t user_id, std::optional<int32_t> project_id, std::string_view entity,
+                   std::optional<int32_t> entity_id, std::string_view action,
+                   const std::optional<nlohmann::json>& before = std::nullopt,
+                   const std::optional<nlohmann::json>& after = std::nullopt);
 
 }  // namespace corvane

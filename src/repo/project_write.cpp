@@ -34,6 +34,17 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   return CommandError::conflict(current);
 }
 
+Status ProjectWrite::audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id,
+                           std::string_view action, const std::optional<nlohmann::json>& before,
+                           const std::optional<nlohmann::json>& after) {
+  return audit_event(conn, s.user_id, project_id, entity, entity_id, action, before, after);
+}
+
+Status ProjectWrite::bump_again() {
+  CVZ_TRY_ASSIGN(version, bump_project_version(conn, project_id, version));
+  return {};
+}
+
 std::string_view record_table_name(RecordTable table) {
   switch (table) {
     case RecordTable::Bills: return "bills";

@@ -1,14 +1,22 @@
-// The services every write path shares: the optimistic lock on a project (a
-// change quotes the version it saw and raises it by one) and the look-up of
-// the project a record belongs to. They work on the caller's
-// connection, inside the caller's transaction.
+// The services every write path shares: the one way a write runs (BEGIN
+// IMMEDIATE, the optimistic lock on a project, the write's own SQL and its
+// audit row, commit), the lock itself (a change quotes the version it saw and
+// raises it by one) and the look-up of the project a record belongs to.
+//
+//   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+//     CVZ_TRY_STATUS(conn.execute("UPDATE ...", ...));
+//     return w.audit(session, "bill", bill_id, "update", before, after);
+//   });
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "auth/audit.h"
+#include "auth/session.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -27,6 +35,67 @@ Result<int32_t> bump_project_version(Connection& conn, int32_t project_id, int32
 // answer is `conflict` with the version stored at that moment: the other
 // writer is in the middle of changing the project.
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id);
+
+// What the body of a project write works with: the project, the version the
+// write raised it to, and the audit trail.
+struct ProjectWrite {
+  Connection& conn;
+  int32_t project_id = 0;
+  int32_t version = 0;  // after the bump
+
+  // One audit row of this write on this project.
+  Status audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id, std::string_view action,
+               const std::optional<nlohmann::json>& before = std::nullopt,
+               const std::optional<nlohmann::json>& after = std::nullopt);
+  // Raises the version once more, for a write that counts as several changes
+  // (each bill an import creates, then its rows).
+  Status bump_again();
+};
+
+namespace write_detail {
+template <class R>
+struct Answer {
+  using type = R;  // Result<T>
+};
+template <>
+struct Answer<Status> {
+  using type = Result<int32_t>;  // the new version
+};
+}  // namespace write_detail
+
+// Runs one change to a project: begins the write (BEGIN IMMEDIATE, a busy
+// database answering `conflict`), checks and raises the version, runs `body`,
+// commits. Any failure before the commit rolls everything back. The answer is
+// the body's Result, or for a body that answers a Status, the new version.
+template <class F>
+auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_version, F&& body) ->
+    typename write_detail::Answer<std::invoke_result_t<F&, ProjectWrite&>>::type {
+  using BodyAnswer = std::invoke_result_t<F&, ProjectWrite&>;
+  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+  CVZ_TRY_ASSIGN(const int32_t version, bump_project_version(conn, project_id, expected_version));
+  ProjectWrite w{conn, project_id, version};
+  if constexpr (std::is_same_v<BodyAnswer, Status>) {
+    CVZ_TRY_STATUS(body(w));
+    CVZ_TRY_STATUS(tx.commit());
+    return w.version;
+  } else {
+    auto answer = body(w);
+    if (!answer.ok()) return answer;
+    CVZ_TRY_STATUS(tx.commit());
+    return answer;
+  }
+}
+
+// Runs one change that belongs to no project (users, roles, the EPS, codes
+// and settings of the whole workspace): BEGIN IMMEDIATE, `body`, commit.
+template <class F>
+auto with_workspace_write(Connection& conn, F&& body) -> std::invoke_result_t<F&> {
+  CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn));
+  auto answer = body();
+  if (!answer.ok()) return answer;
+  CVZ_TRY_STATUS(tx.commit());
+  return answer;
+}
 
 // The tables whose rows are looked up by id alone; each has project_id and deleted_at.
 enum class RecordTable {

@@ -16,6 +16,19 @@ SqlError sql_error_from(sqlite3* db, int rc) {
 
 std::string sqlite_runtime_version() { return sqlite3_libversion(); }
 
+Result<int32_t> Statement::checked_int32(int col) const {
+  const int64_t v = int64(col);
+  if (v < INT32_MIN || v > INT32_MAX)
+    return CommandError::database("Integer " + std::to_string(v) + " out of range at index " + std::to_string(col));
+  return static_cast<int32_t>(v);
+}
+
+Result<std::optional<int32_t>> Statement::checked_opt_int32(int col) const {
+  if (is_null(col)) return std::optional<int32_t>();
+  CVZ_TRY_ASSIGN(const int32_t v, checked_int32(col));
+  return std::optional<int32_t>(v);
+}
+
 CommandError command_error_from_sql(const SqlError& e) {
   if (e.kind == SqlError::Kind::NoRows) return CommandError::not_found("Not found.");
   if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_CONSTRAINT &&

@@ -70,6 +70,10 @@ class Statement {
   std::string_view text_view(int col) const;
   std::optional<int64_t> opt_int64(int col) const;
   std::optional<int32_t> opt_int32(int col) const;
+  // A stored integer that must fit 32 bits; anything else fails the read as a
+  // database error ("Integer 4294967296 out of range at index 0").
+  Result<int32_t> checked_int32(int col) const;
+  Result<std::optional<int32_t>> checked_opt_int32(int col) const;
   std::optional<std::string> opt_text(int col) const;
   int column_count() const;
 

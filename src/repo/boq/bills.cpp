@@ -26,11 +26,6 @@ bool one_of(const std::array<std::string_view, N>& list, std::string_view v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-Status sql_status(const std::optional<SqlError>& e) {
-  if (e) return command_error_from_sql(*e);
-  return {};
-}
-
 Status require_bills_write(Connection& conn, const Session& session, int32_t project_id) {
   return require_module_access(conn, session, "bills", Access::Write, true, project_id);
 }
@@ -109,8 +104,8 @@ Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t
       input.method_of_measurement, input.notes, sort, now));
   const auto bill_id = static_cast<int32_t>(conn.last_insert_rowid());
   CVZ_TRY_STATUS(save_id_rule(conn, bill_id, input.rule));
-  CVZ_TRY_STATUS(sql_status(write_audit_event(conn, session.user_id, project_id, "bill", bill_id, "create",
-                                              std::nullopt, nlohmann::json{{"no", input.no}, {"name", input.name}})));
+  CVZ_TRY_STATUS(audit_event(conn, session.user_id, project_id, "bill", bill_id, "create", std::nullopt,
+                             nlohmann::json{{"no", input.no}, {"name", input.name}}));
   return bill_id;
 }
 
@@ -118,12 +113,8 @@ Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t pr
                             const BillInput& input) {
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
   CVZ_TRY_STATUS(validate_bill_input(input));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
-    CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, input));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version,
+                                    [&](ProjectWrite&) { return write_new_bill(conn, session, project_id, input); }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -132,9 +123,7 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
   CVZ_TRY_ASSIGN(int32_t project_id, project_of_bill(conn, bill_id));
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
   CVZ_TRY_STATUS(validate_bill_input(input));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_ASSIGN(nlohmann::json before, bill_audit_snapshot(conn, bill_id));
     CVZ_TRY_STATUS(conn.execute(
         "UPDATE bills SET no = ?2, name = ?3, kind = ?4, pay = ?5, method_of_measurement = ?6, notes = ?7, "
@@ -144,10 +133,8 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
     CVZ_TRY_STATUS(save_id_rule(conn, bill_id, input.rule));
     nlohmann::json after{
         {"no", input.no}, {"name", input.name}, {"kind", input.kind}, {"pay", optional_text(input.pay)}};
-    CVZ_TRY_STATUS(sql_status(write_audit_event(conn, session.user_id, project_id, "bill", bill_id, "update",
-                                                std::move(before), std::move(after))));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return w.audit(session, "bill", bill_id, "update", std::move(before), std::move(after));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -162,15 +149,11 @@ Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bi
       return CommandError::invalid("Only an empty bill can be deleted. Delete or move its items first.");
     }
   }
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(
         conn.execute("UPDATE bills SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", bill_id, now_timestamp()));
-    CVZ_TRY_STATUS(sql_status(
-        write_audit_event(conn, session.user_id, project_id, "bill", bill_id, "delete", std::nullopt, std::nullopt)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return w.audit(session, "bill", bill_id, "delete");
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -178,9 +161,7 @@ Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill
                           int32_t direction) {
   CVZ_TRY_ASSIGN(int32_t project_id, project_of_bill(conn, bill_id));
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     std::vector<int32_t> order;
     {
       auto st =
@@ -202,8 +183,8 @@ Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill
     for (size_t k = 0; k < order.size(); ++k) {
       CVZ_TRY_STATUS(conn.execute("UPDATE bills SET sort = ?2 WHERE id = ?1", order[k], static_cast<int64_t>(k)));
     }
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return {};
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
