@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang-format
   libsqlite3-dev nlohmann-json3-dev libicu-dev libpcre2-dev libargon2-dev
   libzip-dev libzstd-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
   libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libsecret-1-dev

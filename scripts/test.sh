@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The cheap checks first, so a layout slip fails in seconds, not after the build.
+bash scripts/check-layers.sh
+bash scripts/format.sh --check
 bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 (cd frontend && npm run --silent check)

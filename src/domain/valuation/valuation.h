@@ -25,12 +25,12 @@ namespace corvane {
 struct ValuationItem {
   int32_t id = 0;
   int32_t bill_id = 0;
-  std::optional<int32_t> parent_id;
-  std::string reference, description, unit;
-  Decimal qty, rate;  // 4 places
+  std::optional<int32_t> parent_id{};
+  std::string reference{}, description{}, unit{};
+  Decimal qty{}, rate{};  // 4 places
   bool is_summary = false;
-  bool is_vo = false;  // added by a variation
-  std::string basis;   // effective valuation basis
+  bool is_vo = false;   // added by a variation
+  std::string basis{};  // effective valuation basis
 };
 
 // One stored application as read.

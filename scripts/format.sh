@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Lays out the C++ and the front end the one way the tree is written.
+#   scripts/format.sh          rewrites what differs
+#   scripts/format.sh --check  lists what differs and fails, changing nothing
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t cxx < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -E '^(src|tests|bench)/')
+if [ "${1:-}" = "--check" ]; then
+  clang-format --dry-run --Werror "${cxx[@]}"
+else
+  clang-format -i "${cxx[@]}"
+fi

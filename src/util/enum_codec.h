@@ -1,0 +1,118 @@
+// Enumerations the front end sees, declared once as a list of values and
+// their wire texts. The declaration gives the C++ enum, the list of its
+// values, the text of a value, the value of a text, the JSON writer and
+// strict reader, and for the front end a TypeScript union type with a
+// constant array of the texts in declaration order:
+//
+//   #define APPLICATION_STATUS_VALUES(V) \
+//     V(Draft, "draft")                  \
+//     V(Submitted, "submitted")
+//   CVZ_ENUM(ApplicationStatus, APPLICATION_STATUS_VALUES)
+//
+// gives `enum class ApplicationStatus { Draft, Submitted }`,
+// `enum_text(ApplicationStatus::Draft) == "draft"`,
+// `enum_from_text<ApplicationStatus>("draft")`, and in TypeScript
+// `export type ApplicationStatus = "draft" | "submitted";` and
+// `export const APPLICATION_STATUS_VALUES: readonly ApplicationStatus[] = [...]`.
+#pragma once
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/record.h"
+
+namespace corvane {
+
+template <class E>
+struct EnumTexts;  // specialised by CVZ_ENUM: kValues, kTexts, kName
+
+template <class E>
+constexpr std::string_view enum_text(E value) {
+  return EnumTexts<E>::kTexts[static_cast<std::size_t>(value)];
+}
+
+template <class E>
+constexpr std::optional<E> enum_from_text(std::string_view text) {
+  for (std::size_t i = 0; i < EnumTexts<E>::kTexts.size(); ++i)
+    if (EnumTexts<E>::kTexts[i] == text) return EnumTexts<E>::kValues[i];
+  return std::nullopt;
+}
+
+namespace enum_detail {
+
+// "`a` or `b`" for two values, "one of `a`, `b`, `c`" for more.
+template <std::size_t N>
+std::string expected_list(const std::array<std::string_view, N>& texts) {
+  std::string out = N == 2 ? "" : "one of ";
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += N == 2 ? " or " : ", ";
+    out += "`" + std::string(texts[i]) + "`";
+  }
+  return out;
+}
+
+inline std::string upper_snake(std::string_view camel) {
+  std::string out;
+  for (std::size_t i = 0; i < camel.size(); ++i) {
+    const char c = camel[i];
+    if (i > 0 && std::isupper(static_cast<unsigned char>(c))) out += '_';
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+}  // namespace enum_detail
+
+template <class E>
+struct EnumCodec {
+  static void write(Json& out, E value) { out = std::string(enum_text(value)); }
+  static std::optional<std::string> read(const JsonIn& in, E& value) {
+    const std::string expected = enum_detail::expected_list(EnumTexts<E>::kTexts);
+    if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected " + expected;
+    const auto& text = in.get_ref<const std::string&>();
+    auto parsed = enum_from_text<E>(text);
+    if (!parsed) return "unknown variant `" + text + "`, expected " + expected;
+    value = *parsed;
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) {
+    const std::string name(EnumTexts<E>::kName);
+    if (e.claim(name)) {
+      std::string union_type, list;
+      for (std::size_t i = 0; i < EnumTexts<E>::kTexts.size(); ++i) {
+        const std::string quoted = "\"" + std::string(EnumTexts<E>::kTexts[i]) + "\"";
+        union_type += (i > 0 ? " | " : "") + quoted;
+        list += (i > 0 ? ", " : "") + quoted;
+      }
+      e.add("export type " + name + " = " + union_type + ";\nexport const " + enum_detail::upper_snake(name) +
+            "_VALUES: readonly " + name + "[] = [" + list + "];\n");
+    }
+    return name;
+  }
+};
+
+}  // namespace corvane
+
+#define CVZ_ENUM_MEMBER(value, text) value,
+#define CVZ_ENUM_TEXT(value, text) text,
+#define CVZ_ENUM_COUNT(value, text) +1
+
+// Use inside namespace corvane.
+#define CVZ_ENUM(Name, VALUES)                                                              \
+  enum class Name { VALUES(CVZ_ENUM_MEMBER) };                                              \
+  template <>                                                                               \
+  struct EnumTexts<Name> {                                                                  \
+    static constexpr std::size_t kCount = 0 VALUES(CVZ_ENUM_COUNT);                         \
+    static constexpr std::string_view kName = #Name;                                        \
+    static constexpr std::array<std::string_view, kCount> kTexts = {VALUES(CVZ_ENUM_TEXT)}; \
+    static constexpr std::array<Name, kCount> kValues = [] {                                \
+      std::array<Name, kCount> values{};                                                    \
+      for (std::size_t i = 0; i < kCount; ++i) values[i] = static_cast<Name>(i);            \
+      return values;                                                                        \
+    }();                                                                                    \
+  };                                                                                        \
+  template <>                                                                               \
+  struct Codec<Name> : EnumCodec<Name> {};
