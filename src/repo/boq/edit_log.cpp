@@ -62,11 +62,6 @@ void bind_image_value(Statement& st, int idx, const Image& v) {
   }
 }
 
-Status sql_status(const std::optional<SqlError>& e) {
-  if (e) return command_error_from_sql(*e);
-  return {};
-}
-
 }  // namespace
 
 // ---- batches ----
@@ -141,8 +136,8 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
   CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1", project_id,
                               session.user_id));
   nlohmann::json after = {{"batch", batch.id}, {"rows", batch.changes.size()}};
-  return sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, batch.label, std::nullopt,
-                                      std::move(after)));
+  return audit_event(conn, session.user_id, project_id, "boq", std::nullopt, batch.label, std::nullopt,
+                     std::move(after));
 }
 
 Status require_items_in_project(Connection& conn, int32_t project_id, std::span<const int32_t> ids) {
@@ -320,9 +315,7 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
   CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
   Replay replay;
   std::string batch_id;
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_ASSIGN(auto picked, pick_batch(conn, project_id, session.user_id, redo));
     if (!picked) return CommandError::invalid(redo ? "Nothing to redo." : "Nothing to undo.");
     batch_id = *picked;
@@ -345,11 +338,9 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
         conn.execute("UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
                      project_id, session.user_id, batch_id, redo ? 0 : 1));
     for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
-    CVZ_TRY_STATUS(
-        sql_status(write_audit_event(conn, session.user_id, project_id, "boq", std::nullopt, redo ? "redo" : "undo",
-                                     std::nullopt, nlohmann::json{{"batch", batch_id}})));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return w.audit(session, "boq", std::nullopt, redo ? "redo" : "undo", std::nullopt,
+                   nlohmann::json{{"batch", batch_id}});
+  }));
   return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload);
 }
 

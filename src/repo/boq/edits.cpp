@@ -219,13 +219,13 @@ Status apply_cell_edits(Connection& conn, const Session& session, int32_t projec
   for (const auto& e : edits) ids.push_back(e.item_id);
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
 
-  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
-  EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
-  // Each edit is written at once, so a later edit sees the earlier ones.
-  for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
-  CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-  return tx.commit();
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
+    // Each edit is written at once, so a later edit sees the earlier ones.
+    for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
+  return {};
 }
 
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,

@@ -107,12 +107,9 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
                                    const std::vector<ImportRow>& rows) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   if (bill_id) CVZ_TRY_STATUS(require_bill_in_project(conn, *bill_id, project_id));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
-    CVZ_TRY_STATUS(write_import_rows(conn, session, project_id, bill_id, rows));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+    return write_import_rows(conn, session, project_id, bill_id, rows);
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -137,17 +134,16 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
     CVZ_TRY_STATUS(require_module_access(conn, session, "bills", Access::Write, true, project_id));
     for (const auto& input : to_create) CVZ_TRY_STATUS(validate_bill_input(input));
   }
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    int32_t version = expected_version;
-    for (const auto& input : to_create) {
-      CVZ_TRY_ASSIGN(version, bump_project_version(conn, project_id, version));
-      CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, input));
+  // One raise for each bill created, then one for the rows; the write's own
+  // raise is the first of them.
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+    for (size_t k = 0; k < to_create.size(); ++k) {
+      if (k > 0) CVZ_TRY_STATUS(w.bump_again());
+      CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, to_create[k]));
     }
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-    CVZ_TRY_STATUS(write_import_rows(conn, session, project_id, std::nullopt, preview.rows));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    if (!to_create.empty()) CVZ_TRY_STATUS(w.bump_again());
+    return write_import_rows(conn, session, project_id, std::nullopt, preview.rows);
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 

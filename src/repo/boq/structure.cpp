@@ -108,9 +108,7 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
   }
   CVZ_TRY_ASSIGN(Decimal qty, parse_number_input(item.qty, "Quantity"));
   CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(item.rate, "Rate"));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     EditBatch batch = start_edit_batch("add_item");
     if (item.parent_id) {
       CVZ_TRY_STATUS(record_item_before(batch, conn, *item.parent_id));
@@ -133,9 +131,8 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
         trim_ws_copy(item.unit), qty_s, rate_s, sort, item.is_summary, now));
     record_new_item(batch, static_cast<int32_t>(conn.last_insert_rowid()));
     CVZ_TRY_STATUS(resequence_bill_items(conn, item.bill_id));
-    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -143,9 +140,7 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
                                  const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     EditBatch batch = start_edit_batch("delete_items");
     // Breadth first over live sub-items, each item once; the selection's
     // repeats stay, and are simply updated twice with the same values.
@@ -162,9 +157,8 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
       CVZ_TRY_STATUS(record_item_before(batch, conn, id));
       CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
     }
-    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -172,9 +166,7 @@ Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t 
                               int32_t item_id, int32_t direction) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
     CVZ_TRY_STATUS(resequence_bill_items(conn, at.bill_id));
     std::vector<std::pair<int32_t, int32_t>> siblings;  // id, sort
@@ -206,9 +198,8 @@ Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t 
         CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
       }
     }
-    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -216,9 +207,7 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
                                 int32_t item_id, bool indent) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
     EditBatch batch = start_edit_batch(indent ? "indent" : "outdent");
     CVZ_TRY_STATUS(record_item_before(batch, conn, item_id));
@@ -261,9 +250,8 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
       CVZ_TRY_STATUS(set_sort(conn, item_id, highest + 5));
     }
     CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
-    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
@@ -272,9 +260,7 @@ Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session,
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
-  {
-    CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     EditBatch batch = start_edit_batch("move_to_bill");
     int64_t base = 0;
     {
@@ -307,9 +293,8 @@ Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session,
       }
     }
     CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
-    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
-    CVZ_TRY_STATUS(tx.commit());
-  }
+    return write_edit_batch(conn, session, project_id, std::move(batch));
+  }));
   return build_boq_view(conn, session.user_id, project_id);
 }
 
