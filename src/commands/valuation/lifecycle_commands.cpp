@@ -2,10 +2,8 @@
 // application by hand, and listing, recording and withdrawing payments.
 #include "commands/areas.h"
 #include "commands/command.h"
-#include "repo/project_write.h"
 #include "repo/valuation/payments.h"
 #include "repo/valuation/period_lifecycle.h"
-#include "repo/valuation/periods.h"
 
 namespace corvane {
 
@@ -34,11 +32,9 @@ CVZ_ARGS(DeletePaymentArgs, DELETE_PAYMENT_ARGS)
 
 namespace {
 
-// Answers the project's version as read back after the commit.
+// Answers the project's version as the change left it.
 Result<int32_t> cmd_transition_period(CommandContext& ctx, const TransitionPeriodArgs& a) {
-  CVZ_TRY_STATUS(change_period_status(ctx.db(), ctx.user(), a.period_id, a.version, a.action, a.on));
-  CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(ctx.db(), a.period_id));
-  return read_project_version(ctx.db(), project_id);
+  return change_period_status(ctx.db(), ctx.user(), a.period_id, a.version, a.action, a.on);
 }
 
 Result<std::vector<Payment>> cmd_list_payments(CommandContext& ctx, const ListPaymentsArgs& a) {

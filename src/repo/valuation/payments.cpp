@@ -70,19 +70,18 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
   CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(amount, "Amount"));
   if (!(value > Decimal())) return CommandError::invalid("The amount must be more than zero.");
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value));
-  CVZ_TRY_STATUS(
-      conn.execute("INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                   new_ulid(), period_id, on.to_string(), amount_c, trim_ws_copy(reference), now_timestamp()));
-  CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
-  // The payment's own id stays out of the trail: the application is the entity.
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "add", std::nullopt,
-                                 nlohmann::json{{"amount", format_money(value)}, {"date", on.to_string()}}))
-    return command_error_from_sql(*e);
-  return tx.commit();
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                     new_ulid(), period_id, on.to_string(), amount_c, trim_ws_copy(reference), now_timestamp()));
+    CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
+    // The payment's own id stays out of the trail: the application is the entity.
+    return w.audit(s, "payment", period_id, "add", std::nullopt,
+                   nlohmann::json{{"amount", format_money(value)}, {"date", on.to_string()}});
+  }));
+  return {};
 }
 
 Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, int32_t version) {
@@ -100,14 +99,13 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
   }
   CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
-  CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "payment", period_id, "delete",
-                                 nlohmann::json{{"payment", payment_id}}, std::nullopt))
-    return command_error_from_sql(*e);
-  return tx.commit();
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
+    CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
+    return w.audit(s, "payment", period_id, "delete", nlohmann::json{{"payment", payment_id}});
+  }));
+  return {};
 }
 
 Status refresh_payment_status(Connection& conn, const Session& s, int32_t project_id, int32_t period_id) {

@@ -71,21 +71,19 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
     no = last->no + 1;
   }
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  const std::string now = now_timestamp();
-  // The certification date is kept as given; only its absence falls back.
-  const std::string certified = certified_at.value_or(date);
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO periods (uuid, project_id, no, cutoff, status, hist_only, hist, submitted_at, certified_at, "
-      "ipc_ref, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7, ?7, ?8, ?9, ?9)",
-      new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)), now));
-  const auto id = static_cast<int32_t>(conn.last_insert_rowid());
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", id, "add_history", std::nullopt,
-                                 hist_to_json_value(hist)))
-    return command_error_from_sql(*e);
-  CVZ_TRY_STATUS(tx.commit());
-  return id;
+  return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
+    const std::string now = now_timestamp();
+    // The certification date is kept as given; only its absence falls back.
+    const std::string certified = certified_at.value_or(date);
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO periods (uuid, project_id, no, cutoff, status, hist_only, hist, submitted_at, certified_at, "
+        "ipc_ref, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7, ?7, ?8, ?9, ?9)",
+        new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)),
+        now));
+    const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+    CVZ_TRY_STATUS(w.audit(s, "period", id, "add_history", std::nullopt, hist_to_json_value(hist)));
+    return id;
+  });
 }
 
 }  // namespace corvane

@@ -118,20 +118,18 @@ Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id
                project_id, no);
 }
 
-Status change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                            const std::string& action, const std::optional<std::string>& on) {
+Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                     const std::string& action, const std::optional<std::string>& on) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const PeriodState p, read_state(conn, period_id, project_id));
   CVZ_TRY_ASSIGN(const std::string date, settle_date(on));
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(apply_move(conn, s, p, action, date));
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, action,
-                                 nlohmann::json{{"status", p.status}}, nlohmann::json{{"date", date}}))
-    return command_error_from_sql(*e);
-  return tx.commit();
+  return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    CVZ_TRY_STATUS(apply_move(conn, s, p, action, date));
+    return w.audit(s, "period", period_id, action, nlohmann::json{{"status", p.status}},
+                   nlohmann::json{{"date", date}});
+  });
 }
 
 }  // namespace corvane

@@ -20,8 +20,9 @@ Result<int64_t> count_later_certified_periods(Connection& conn, int32_t project_
 Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id, int32_t no);
 
 // Applies `action` ("submit", "reopen" or "certify") to a live application in
-// its own transaction. A missing or blank `on` means today.
-Status change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                            const std::string& action, const std::optional<std::string>& on);
+// its own transaction. A missing or blank `on` means today. Returns the
+// project's version the change set.
+Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                     const std::string& action, const std::optional<std::string>& on);
 
 }  // namespace corvane

@@ -41,25 +41,22 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
     return CommandError::invalid("The cut-off must be after the previous application's cut-off.");
   const int32_t no = last ? last->no + 1 : 1;
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(
-      conn.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
-                   "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)",
-                   new_ulid(), project_id, no, date, now_timestamp()));
-  const auto id = static_cast<int32_t>(conn.last_insert_rowid());
-  if (last) {
-    // The new draft starts from what the previous one certified to date.
+  return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     CVZ_TRY_STATUS(
-        conn.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
-                     "SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?2",
-                     id, last->id));
-  }
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "period", id, "start", std::nullopt,
-                                 nlohmann::json{{"no", no}, {"cutoff", date}}))
-    return command_error_from_sql(*e);
-  CVZ_TRY_STATUS(tx.commit());
-  return id;
+        conn.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+                     "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)",
+                     new_ulid(), project_id, no, date, now_timestamp()));
+    const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+    if (last) {
+      // The new draft starts from what the previous one certified to date.
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
+                       "SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?2",
+                       id, last->id));
+    }
+    CVZ_TRY_STATUS(w.audit(s, "period", id, "start", std::nullopt, nlohmann::json{{"no", no}, {"cutoff", date}}));
+    return id;
+  });
 }
 
 Status delete_last_period(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
@@ -85,13 +82,10 @@ Status delete_last_period(Connection& conn, const Session& s, int32_t period_id,
   if (!deletable || max_no != no)
     return CommandError::invalid("Only the last application can be deleted, and only while it is a draft.");
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
-  CVZ_TRY_STATUS(conn.execute("UPDATE periods SET deleted_at = ?2 WHERE id = ?1", period_id, now_timestamp()));
-  if (auto e =
-          write_audit_event(conn, s.user_id, project_id, "period", period_id, "delete", std::nullopt, std::nullopt))
-    return command_error_from_sql(*e);
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET deleted_at = ?2 WHERE id = ?1", period_id, now_timestamp()));
+    return w.audit(s, "period", period_id, "delete");
+  }));
   return {};
 }
 

@@ -7,7 +7,6 @@
 
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
-#include "repo/valuation/periods.h"
 #include "util/error.h"
 #include "util/numbers.h"
 
@@ -101,8 +100,8 @@ Decimal previous_cumulative(const ValuationInputs& in, size_t position, int32_t 
 
 }  // namespace
 
-Status write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                               const std::vector<QtyEdit>& edits) {
+Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                                        const std::vector<QtyEdit>& edits) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
@@ -113,34 +112,29 @@ Status write_period_quantities(Connection& conn, const Session& s, int32_t perio
   CVZ_TRY_ASSIGN(const bool past_certificate, holds_past_certificate(conn, period_id));
   if (past_certificate) return CommandError::invalid("Imported past certificates have no item quantities.");
 
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
-  nlohmann::json audit = nlohmann::json::array();
-  for (const QtyEdit& e : edits) {
-    const ValuationItem* item = find_item(in, e.item_id);
-    if (!item) return CommandError::not_found("BOQ item not found.");
-    if (item->is_summary) return CommandError::invalid("Summary items are valued through their sub-items.");
-    CVZ_TRY_STATUS(check_status(e.which, status));
-    const Decimal previous = previous_cumulative(in, position, item->id, e.which);
-    CVZ_TRY_ASSIGN(const Decimal cumulative, requested_cumulative(e, item->qty, previous));
-    // Variation items may take back more than was claimed; nothing else goes below zero.
-    if (cumulative.signum() < 0 && !item->is_vo)
-      return CommandError::invalid("A cumulative quantity cannot be negative.");
-    CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative));
-    CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
-    audit.push_back(std::move(entry));
-  }
-  if (auto err =
-          write_audit_event(conn, s.user_id, project_id, "period_quantities", period_id, "edit", std::nullopt, audit))
-    return command_error_from_sql(*err);
-  return tx.commit();
+  return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+    nlohmann::json audit = nlohmann::json::array();
+    for (const QtyEdit& e : edits) {
+      const ValuationItem* item = find_item(in, e.item_id);
+      if (!item) return CommandError::not_found("BOQ item not found.");
+      if (item->is_summary) return CommandError::invalid("Summary items are valued through their sub-items.");
+      CVZ_TRY_STATUS(check_status(e.which, status));
+      const Decimal previous = previous_cumulative(in, position, item->id, e.which);
+      CVZ_TRY_ASSIGN(const Decimal cumulative, requested_cumulative(e, item->qty, previous));
+      // Variation items may take back more than was claimed; nothing else goes below zero.
+      if (cumulative.signum() < 0 && !item->is_vo)
+        return CommandError::invalid("A cumulative quantity cannot be negative.");
+      CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative));
+      CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
+      audit.push_back(std::move(entry));
+    }
+    return w.audit(s, "period_quantities", period_id, "edit", std::nullopt, audit);
+  });
 }
 
 Result<int32_t> set_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                       const std::vector<QtyEdit>& edits) {
-  CVZ_TRY_STATUS(write_period_quantities(conn, s, period_id, expected_version, edits));
-  CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(conn, period_id));
-  return read_project_version(conn, project_id);
+  return write_period_quantities(conn, s, period_id, expected_version, edits);
 }
 
 }  // namespace corvane

@@ -16,14 +16,14 @@
 namespace corvane {
 
 // Applies the edits in order in a transaction of its own, with one version
-// bump and one audit event however many edits there are (none included).
-// Never call it inside a caller's transaction. On any refusal nothing of the
-// call remains.
-Status write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                               const std::vector<QtyEdit>& edits);
+// bump and one audit event however many edits there are (none included);
+// returns the version it set. Never call it inside a caller's transaction.
+// On any refusal nothing of the call remains.
+Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                                        const std::vector<QtyEdit>& edits);
 
-// The application window's edit: the writer above, then the project's
-// version as it stands after the change.
+// The application window's edit: the writer above, answering the project's
+// version as the change left it.
 Result<int32_t> set_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                       const std::vector<QtyEdit>& edits);
 

@@ -11,7 +11,6 @@
 
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
-#include "repo/valuation/periods.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -88,9 +87,7 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
   CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const PeriodState state, read_period_state(conn, period_id));
 
-  {
-    CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-    CVZ_TRY_STATUS(bump_project_version(conn, project_id, version));
+  return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(write_values(conn, period_id, state, values));
     // The texts as sent; notes stay out of the trail.
     const nlohmann::json after = {{"cutoff", audit_text(values.cutoff)},
@@ -98,12 +95,8 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
                                   {"mosAppr", audit_text(values.mos_appr)},
                                   {"ded", audit_text(values.ded)},
                                   {"ipcRef", audit_text(values.ipc_ref)}};
-    if (auto e = write_audit_event(conn, s.user_id, project_id, "period", period_id, "set_values", std::nullopt, after))
-      return command_error_from_sql(*e);
-    CVZ_TRY_STATUS(tx.commit());
-  }
-  CVZ_TRY_ASSIGN(const int32_t project, period_project_id(conn, period_id));
-  return read_project_version(conn, project);
+    return w.audit(s, "period", period_id, "set_values", std::nullopt, after);
+  });
 }
 
 }  // namespace corvane

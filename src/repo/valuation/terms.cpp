@@ -1,7 +1,5 @@
 #include "repo/valuation/terms.h"
 
-#include <limits>
-
 #include "repo/project_write.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -15,19 +13,6 @@ constexpr const char* kTermsQuery =
     "s.retention_pct_s, s.retention_limit_pct_s, s.advance_pct_s, s.recovery_pct_s, s.vat_pct_s, s.mos_pct_s, "
     "s.ipa_days, s.ipc_days, s.pay_days, s.cutoff_rule, s.cutoff_day, s.cutoff_exceptions "
     "FROM contracts c JOIN project_settings s ON s.project_id = c.project_id WHERE c.project_id = ?1";
-
-Result<int32_t> column_int32(const Statement& st, int col) {
-  const int64_t v = st.int64(col);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return CommandError::database("Integer " + std::to_string(v) + " out of range at index " + std::to_string(col));
-  return static_cast<int32_t>(v);
-}
-
-Result<std::optional<int32_t>> column_opt_int32(const Statement& st, int col) {
-  if (st.is_null(col)) return std::optional<int32_t>();
-  CVZ_TRY_ASSIGN(int32_t v, column_int32(st, col));
-  return std::optional<int32_t>(v);
-}
 
 // A stored list that does not read as pairs of texts counts as no exceptions.
 std::vector<CutoffException> read_exceptions(const std::string& text) {
@@ -45,18 +30,18 @@ Result<Terms> map_terms_row(const Statement& st) {
   t.start = st.opt_text(3);
   t.completion = st.opt_text(4);
   t.signed_ = st.opt_text(5);
-  CVZ_TRY_ASSIGN(t.dlp_days, column_int32(st, 6));
+  CVZ_TRY_ASSIGN(t.dlp_days, st.checked_int32(6));
   t.retention_pct = format_scaled(st.int64(7));
   t.retention_limit_pct = format_scaled(st.int64(8));
   t.advance_pct = format_scaled(st.int64(9));
   t.recovery_pct = format_scaled(st.int64(10));
   t.vat_pct = format_scaled(st.int64(11));
   t.mos_pct = format_scaled(st.int64(12));
-  CVZ_TRY_ASSIGN(t.ipa_days, column_int32(st, 13));
-  CVZ_TRY_ASSIGN(t.ipc_days, column_int32(st, 14));
-  CVZ_TRY_ASSIGN(t.pay_days, column_int32(st, 15));
+  CVZ_TRY_ASSIGN(t.ipa_days, st.checked_int32(13));
+  CVZ_TRY_ASSIGN(t.ipc_days, st.checked_int32(14));
+  CVZ_TRY_ASSIGN(t.pay_days, st.checked_int32(15));
   t.cutoff_rule = st.text(16);
-  CVZ_TRY_ASSIGN(t.cutoff_day, column_opt_int32(st, 17));
+  CVZ_TRY_ASSIGN(t.cutoff_day, st.checked_opt_int32(17));
   t.cutoff_exceptions = read_exceptions(st.text(18));
   return t;
 }
@@ -99,17 +84,10 @@ Result<CheckedDates> check_terms(Connection& conn, const Session& s, int32_t pro
   return d;
 }
 
-Status audit(Connection& conn, const Session& s, int32_t project_id, const nlohmann::json& before,
-             const nlohmann::json& after) {
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "contract", project_id, "update_terms", before, after))
-    return command_error_from_sql(*e);
-  return {};
-}
-
-// The writes of a save, inside the caller's transaction.
-Result<int32_t> write_terms(Connection& conn, const Session& s, int32_t project_id, int32_t expected_version,
-                            const Terms& t, const CheckedDates& dates) {
-  CVZ_TRY_ASSIGN(const int32_t version, bump_project_version(conn, project_id, expected_version));
+// The writes of a save, after the version lock and inside the write's transaction.
+Status write_terms(ProjectWrite& w, const Session& s, const Terms& t, const CheckedDates& dates) {
+  Connection& conn = w.conn;
+  const int32_t project_id = w.project_id;
   CVZ_TRY_ASSIGN(const Terms stored, load_terms(conn, s, project_id));
   const nlohmann::json before = serialize_terms_value(stored);
   CVZ_TRY_ASSIGN(const int32_t dlp_days, check_day_count(t.dlp_days, "Defects liability period"));
@@ -134,8 +112,7 @@ Result<int32_t> write_terms(Connection& conn, const Session& s, int32_t project_
                    "cutoff_rule = ?11, cutoff_day = ?12, cutoff_exceptions = ?13 WHERE project_id = ?1",
                    project_id, retention, retention_limit, advance, recovery, vat, mos, ipa_days, ipc_days, pay_days,
                    t.cutoff_rule, t.cutoff_day, exceptions));
-  CVZ_TRY_STATUS(audit(conn, s, project_id, before, serialize_terms_value(t)));
-  return version;
+  return w.audit(s, "contract", project_id, "update_terms", before, serialize_terms_value(t));
 }
 
 }  // namespace
@@ -162,16 +139,18 @@ Result<Terms> load_terms(Connection& conn, const Session& s, int32_t project_id)
 Result<int32_t> save_terms(Connection& conn, const Session& s, int32_t project_id, int32_t expected_version,
                            Terms terms) {
   CVZ_TRY_ASSIGN(const CheckedDates dates, check_terms(conn, s, project_id, terms));
-  CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
-  CVZ_TRY_ASSIGN(const int32_t version, write_terms(conn, s, project_id, expected_version, terms, dates));
-  CVZ_TRY_STATUS(tx.commit());
-  return version;
+  return with_project_write(conn, project_id, expected_version,
+                            [&](ProjectWrite& w) { return write_terms(w, s, terms, dates); });
 }
 
 Result<int32_t> save_terms_in_transaction(Connection& conn, const Session& s, int32_t project_id,
                                           int32_t expected_version, Terms terms) {
   CVZ_TRY_ASSIGN(const CheckedDates dates, check_terms(conn, s, project_id, terms));
-  return write_terms(conn, s, project_id, expected_version, terms, dates);
+  // The caller holds the transaction, so only the lock is taken here.
+  CVZ_TRY_ASSIGN(const int32_t version, bump_project_version(conn, project_id, expected_version));
+  ProjectWrite w{conn, project_id, version};
+  CVZ_TRY_STATUS(write_terms(w, s, terms, dates));
+  return version;
 }
 
 }  // namespace corvane
