@@ -87,7 +87,8 @@ auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_v
 }
 
 // Runs one change that belongs to no project (users, roles, the EPS, codes
-// and settings of the whole workspace): BEGIN IMMEDIATE, `body`, commit.
+// and settings of the whole workspace), or a change to a project that quotes
+// no version: BEGIN IMMEDIATE, `body`, commit.
 template <class F>
 auto with_workspace_write(Connection& conn, F&& body) -> std::invoke_result_t<F&> {
   CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn));

@@ -1,6 +1,5 @@
 #include "repo/admin/eps.h"
 
-#include <limits>
 #include <set>
 
 #include "repo/admin/projects.h"
@@ -18,26 +17,6 @@ Status require_write(Connection& conn, const Session& s) {
   return require_module_access(conn, s, kModule, Access::Write, false, 0);
 }
 
-Result<int32_t> column_int32(const Statement& st, int col) {
-  const int64_t v = st.int64(col);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return CommandError::database("Integer " + std::to_string(v) + " out of range at index " + std::to_string(col));
-  return static_cast<int32_t>(v);
-}
-
-Result<std::optional<int32_t>> column_opt_int32(const Statement& st, int col) {
-  if (st.is_null(col)) return std::optional<int32_t>();
-  CVZ_TRY_ASSIGN(int32_t v, column_int32(st, col));
-  return std::optional<int32_t>(v);
-}
-
-Status audit_node(Connection& conn, const Session& s, int32_t id, std::string_view action,
-                  const std::optional<nlohmann::json>& before, const std::optional<nlohmann::json>& after) {
-  if (auto e = write_audit_event(conn, s.user_id, std::nullopt, "eps_node", id, action, before, after))
-    return command_error_from_sql(*e);
-  return {};
-}
-
 nlohmann::json parent_json(std::optional<int32_t> parent_id) {
   return parent_id ? nlohmann::json(*parent_id) : nlohmann::json(nullptr);
 }
@@ -47,7 +26,7 @@ Result<std::optional<int32_t>> parent_of(Connection& conn, int32_t id) {
   auto st = conn.query("SELECT parent_id FROM eps_nodes WHERE id = ?1", id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
-  return column_opt_int32(st.value(), 0);
+  return st->checked_opt_int32(0);
 }
 
 // Behind the last live sibling under the parent (NULL: the top level).
@@ -56,7 +35,7 @@ Result<int32_t> next_position(Connection& conn, std::optional<int32_t> parent_id
                        parent_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
-  return column_int32(st.value(), 0);
+  return st->checked_int32(0);
 }
 
 template <class... A>
@@ -93,10 +72,10 @@ Result<EpsTree> get_eps_tree(Connection& conn, const Session& s) {
       if (!row.ok()) return std::move(row).error();
       if (!row.value()) break;
       EpsNode n;
-      CVZ_TRY_ASSIGN(n.id, column_int32(st.value(), 0));
-      CVZ_TRY_ASSIGN(n.parent_id, column_opt_int32(st.value(), 1));
+      CVZ_TRY_ASSIGN(n.id, st->checked_int32(0));
+      CVZ_TRY_ASSIGN(n.parent_id, st->checked_opt_int32(1));
       n.name = st->text(2);
-      CVZ_TRY_ASSIGN(n.sort, column_int32(st.value(), 3));
+      CVZ_TRY_ASSIGN(n.sort, st->checked_int32(3));
       tree.nodes.push_back(std::move(n));
     }
   }
@@ -110,75 +89,76 @@ Result<EpsNode> add_eps_node(Connection& conn, const Session& s, std::optional<i
   CVZ_TRY_ASSIGN(const std::string trimmed, require_text(name, "Name"));
   // The checks and the writes share one transaction, so the parent cannot
   // vanish between them and the change never lands without its audit row.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  if (parent_id) CVZ_TRY_STATUS(check_eps_node(conn, *parent_id));
-  CVZ_TRY_ASSIGN(const int32_t sort, next_position(conn, parent_id));
-  const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO eps_nodes (uuid, parent_id, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
-      new_ulid(), parent_id, trimmed, sort, now));
-  const auto id = static_cast<int32_t>(conn.last_insert_rowid());
-  CVZ_TRY_STATUS(audit_node(conn, s, id, "create", std::nullopt,
-                            nlohmann::json{{"name", trimmed}, {"parentId", parent_json(parent_id)}}));
-  CVZ_TRY_STATUS(tx.commit());
-  return EpsNode{id, parent_id, trimmed, sort};
+  return with_workspace_write(conn, [&]() -> Result<EpsNode> {
+    if (parent_id) CVZ_TRY_STATUS(check_eps_node(conn, *parent_id));
+    CVZ_TRY_ASSIGN(const int32_t sort, next_position(conn, parent_id));
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO eps_nodes (uuid, parent_id, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
+        new_ulid(), parent_id, trimmed, sort, now));
+    const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+    CVZ_TRY_STATUS(audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "create", std::nullopt,
+                               nlohmann::json{{"name", trimmed}, {"parentId", parent_json(parent_id)}}));
+    return EpsNode{id, parent_id, trimmed, sort};
+  });
 }
 
 Status rename_eps_node(Connection& conn, const Session& s, int32_t id, std::string_view name) {
   CVZ_TRY_STATUS(require_write(conn, s));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(check_eps_node(conn, id));
-  CVZ_TRY_ASSIGN(const std::string trimmed, require_text(name, "Name"));
-  std::string before;
-  {
-    auto st = conn.query("SELECT name FROM eps_nodes WHERE id = ?1", id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_STATUS(st->expect_row());
-    before = st->text(0);
-  }
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE eps_nodes SET name = ?2, updated_at = ?3 WHERE id = ?1", id, trimmed, now_timestamp()));
-  CVZ_TRY_STATUS(
-      audit_node(conn, s, id, "rename", nlohmann::json{{"name", before}}, nlohmann::json{{"name", trimmed}}));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(check_eps_node(conn, id));
+    CVZ_TRY_ASSIGN(const std::string trimmed, require_text(name, "Name"));
+    std::string before;
+    {
+      auto st = conn.query("SELECT name FROM eps_nodes WHERE id = ?1", id);
+      if (!st.ok()) return std::move(st).error();
+      CVZ_TRY_STATUS(st->expect_row());
+      before = st->text(0);
+    }
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE eps_nodes SET name = ?2, updated_at = ?3 WHERE id = ?1", id, trimmed, now_timestamp()));
+    return audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "rename", nlohmann::json{{"name", before}},
+                       nlohmann::json{{"name", trimmed}});
+  });
 }
 
 Status move_eps_node(Connection& conn, const Session& s, int32_t id, std::optional<int32_t> parent_id) {
   CVZ_TRY_STATUS(require_write(conn, s));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(check_eps_node(conn, id));
-  if (parent_id) {
-    CVZ_TRY_STATUS(check_eps_node(conn, *parent_id));
-    CVZ_TRY_STATUS(check_not_inside(conn, id, *parent_id));
-  } else {
-    CVZ_TRY_ASSIGN(const auto present, parent_of(conn, id));
-    if (!present) return {};  // already top-level: nothing to do
-  }
-  CVZ_TRY_ASSIGN(const int32_t sort, next_position(conn, parent_id));
-  CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET parent_id = ?2, sort = ?3, updated_at = ?4 WHERE id = ?1", id,
-                              parent_id, sort, now_timestamp()));
-  CVZ_TRY_STATUS(audit_node(conn, s, id, "move", std::nullopt, nlohmann::json{{"parentId", parent_json(parent_id)}}));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(check_eps_node(conn, id));
+    if (parent_id) {
+      CVZ_TRY_STATUS(check_eps_node(conn, *parent_id));
+      CVZ_TRY_STATUS(check_not_inside(conn, id, *parent_id));
+    } else {
+      CVZ_TRY_ASSIGN(const auto present, parent_of(conn, id));
+      if (!present) return {};  // already top-level: nothing to do
+    }
+    CVZ_TRY_ASSIGN(const int32_t sort, next_position(conn, parent_id));
+    CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET parent_id = ?2, sort = ?3, updated_at = ?4 WHERE id = ?1", id,
+                                parent_id, sort, now_timestamp()));
+    return audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "move", std::nullopt,
+                       nlohmann::json{{"parentId", parent_json(parent_id)}});
+  });
 }
 
 Status delete_eps_node(Connection& conn, const Session& s, int32_t id) {
   CVZ_TRY_STATUS(require_write(conn, s));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(check_eps_node(conn, id));
-  CVZ_TRY_ASSIGN(const int64_t contents,
-                 count(conn,
-                       "SELECT (SELECT COUNT(*) FROM eps_nodes WHERE parent_id = ?1 AND deleted_at IS NULL) + "
-                       "(SELECT COUNT(*) FROM projects WHERE eps_node_id = ?1 AND deleted_at IS NULL)",
-                       id));
-  if (contents > 0) return CommandError::invalid("Only an empty EPS node can be deleted.");
-  CVZ_TRY_ASSIGN(const int64_t top_level,
-                 count(conn, "SELECT COUNT(*) FROM eps_nodes WHERE parent_id IS NULL AND deleted_at IS NULL"));
-  CVZ_TRY_ASSIGN(const int64_t is_top, count(conn, "SELECT parent_id IS NULL FROM eps_nodes WHERE id = ?1", id));
-  if (is_top != 0 && top_level < 2) return CommandError::invalid("The last top-level EPS node cannot be deleted.");
-  const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
-  CVZ_TRY_STATUS(audit_node(conn, s, id, "delete", std::nullopt, std::nullopt));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(check_eps_node(conn, id));
+    CVZ_TRY_ASSIGN(const int64_t contents,
+                   count(conn,
+                         "SELECT (SELECT COUNT(*) FROM eps_nodes WHERE parent_id = ?1 AND deleted_at IS NULL) + "
+                         "(SELECT COUNT(*) FROM projects WHERE eps_node_id = ?1 AND deleted_at IS NULL)",
+                         id));
+    if (contents > 0) return CommandError::invalid("Only an empty EPS node can be deleted.");
+    CVZ_TRY_ASSIGN(const int64_t top_level,
+                   count(conn, "SELECT COUNT(*) FROM eps_nodes WHERE parent_id IS NULL AND deleted_at IS NULL"));
+    CVZ_TRY_ASSIGN(const int64_t is_top, count(conn, "SELECT parent_id IS NULL FROM eps_nodes WHERE id = ?1", id));
+    if (is_top != 0 && top_level < 2) return CommandError::invalid("The last top-level EPS node cannot be deleted.");
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
+    return audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "delete");
+  });
 }
 
 }  // namespace corvane

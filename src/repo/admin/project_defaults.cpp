@@ -125,15 +125,14 @@ Result<ProjectDefaults> get_project_defaults(Connection& conn) {
 Status save_project_defaults(Connection& conn, const Session& s, const ProjectDefaults& d) {
   if (!s.is_admin) return CommandError::forbidden("Only an administrator can change the admin preferences.");
   CVZ_TRY_STATUS(check_values(d));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(
-      conn.execute("INSERT INTO workspace_settings (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                   kSettingKey, project_defaults_text(d)));
-  if (auto e = write_audit_event(conn, s.user_id, std::nullopt, "workspace_settings", std::nullopt, "update",
-                                 std::nullopt, nlohmann::json(to_json_value(d))))
-    return command_error_from_sql(*e);
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO workspace_settings (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                     kSettingKey, project_defaults_text(d)));
+    return audit_event(conn, s.user_id, std::nullopt, "workspace_settings", std::nullopt, "update", std::nullopt,
+                       nlohmann::json(to_json_value(d)));
+  });
 }
 
 }  // namespace corvane

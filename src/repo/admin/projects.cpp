@@ -1,7 +1,5 @@
 #include "repo/admin/projects.h"
 
-#include <limits>
-
 #include "repo/admin/project_defaults.h"
 #include "repo/project_write.h"
 #include "repo/valuation/terms.h"
@@ -25,22 +23,6 @@ bool one_of(const std::string& value, const char* const (&set)[N]) {
   for (const char* v : set)
     if (value == v) return true;
   return false;
-}
-
-// Ids and versions travel as 32-bit integers, so a stored value beyond that
-// range is a database failure rather than a silently wrapped number.
-Result<int32_t> column_int32(const Statement& st, int col) {
-  const int64_t v = st.int64(col);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return CommandError::database("Integer " + std::to_string(v) + " out of range at index " + std::to_string(col));
-  return static_cast<int32_t>(v);
-}
-
-Status audit_project(Connection& conn, const Session& s, int32_t project_id, std::string_view action,
-                     const std::optional<nlohmann::json>& before, const std::optional<nlohmann::json>& after) {
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "project", project_id, action, before, after))
-    return command_error_from_sql(*e);
-  return {};
 }
 
 Result<std::string> checked_currency(const std::string& text) {
@@ -111,9 +93,9 @@ Result<CheckedProjectInput> validate_project_input(Connection& conn, const Proje
 
 Result<ProjectSummary> map_project_row(const Statement& st) {
   ProjectSummary p;
-  CVZ_TRY_ASSIGN(p.id, column_int32(st, 0));
+  CVZ_TRY_ASSIGN(p.id, st.checked_int32(0));
   p.uuid = st.text(1);
-  CVZ_TRY_ASSIGN(p.eps_node_id, column_int32(st, 2));
+  CVZ_TRY_ASSIGN(p.eps_node_id, st.checked_int32(2));
   p.code = st.text(3);
   p.name = st.text(4);
   p.client = st.text(5);
@@ -125,7 +107,7 @@ Result<ProjectSummary> map_project_row(const Statement& st) {
   p.start = st.opt_text(11);
   p.completion = st.opt_text(12);
   p.data_date = st.opt_text(13);
-  CVZ_TRY_ASSIGN(p.version, column_int32(st, 14));
+  CVZ_TRY_ASSIGN(p.version, st.checked_int32(14));
   p.updated_at = st.text(15);
   return p;
 }
@@ -206,25 +188,26 @@ Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const 
   CVZ_TRY_ASSIGN(const CheckedProjectInput in, validate_project_input(conn, input));
   // The project, its rows, its audit event and the defaults commit together:
   // a failure anywhere leaves no half-made project behind.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT INTO projects (uuid, eps_node_id, code, name, client, consultant, contractor, currency, status, "
-      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)",
-      new_ulid(), in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency, in.status,
-      now));
-  const auto id = static_cast<int32_t>(conn.last_insert_rowid());
-  CVZ_TRY_STATUS(conn.execute("INSERT INTO project_settings (project_id) VALUES (?1)", id));
-  CVZ_TRY_STATUS(conn.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4)", id,
-                              in.contract_type, in.start, in.completion));
-  CVZ_TRY_STATUS(
-      conn.execute("INSERT INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')", id, s.user_id));
-  CVZ_TRY_ASSIGN(const ProjectSummary created, reread_summary(conn, id));
-  CVZ_TRY_STATUS(audit_project(conn, s, id, "create", std::nullopt, project_summary_json(created)));
-  CVZ_TRY_STATUS(apply_project_defaults(conn, s, id));
-  CVZ_TRY_ASSIGN(ProjectSummary result, reread_summary(conn, id));
-  CVZ_TRY_STATUS(tx.commit());
-  return result;
+  // The project does not exist before this write, so there is no version to lock.
+  return with_workspace_write(conn, [&]() -> Result<ProjectSummary> {
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO projects (uuid, eps_node_id, code, name, client, consultant, contractor, currency, status, "
+        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)",
+        new_ulid(), in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency, in.status,
+        now));
+    const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+    CVZ_TRY_STATUS(conn.execute("INSERT INTO project_settings (project_id) VALUES (?1)", id));
+    CVZ_TRY_STATUS(conn.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, ?2, ?3, ?4)",
+                                id, in.contract_type, in.start, in.completion));
+    CVZ_TRY_STATUS(conn.execute("INSERT INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')", id,
+                                s.user_id));
+    CVZ_TRY_ASSIGN(const ProjectSummary created, reread_summary(conn, id));
+    CVZ_TRY_STATUS(
+        audit_event(conn, s.user_id, id, "project", id, "create", std::nullopt, project_summary_json(created)));
+    CVZ_TRY_STATUS(apply_project_defaults(conn, s, id));
+    return reread_summary(conn, id);
+  });
 }
 
 // ---- update and deletion ----
@@ -236,6 +219,8 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   // A stale version is reported before the input is judged.
   if (before.version != version) return CommandError::conflict(before.version);
   CVZ_TRY_ASSIGN(const CheckedProjectInput in, validate_project_input(conn, input));
+  // Not with_project_write: the version is checked and raised by the project
+  // row's own UPDATE below, in one statement with the new values.
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   const std::string now = now_timestamp();
   CVZ_TRY_STATUS(conn.execute(
@@ -248,7 +233,7 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
     auto st = conn.query("SELECT version FROM projects WHERE id = ?1", project_id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(st->expect_row());
-    CVZ_TRY_ASSIGN(const int32_t current, column_int32(st.value(), 0));
+    CVZ_TRY_ASSIGN(const int32_t current, st->checked_int32(0));
     return CommandError::conflict(current);
   }
   // A project written by another path may lack its contract row; the update
@@ -259,8 +244,8 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
                    "completion = excluded.completion",
                    project_id, in.contract_type, in.start, in.completion));
   CVZ_TRY_ASSIGN(ProjectSummary after, reread_summary(conn, project_id));
-  CVZ_TRY_STATUS(
-      audit_project(conn, s, project_id, "update", project_summary_json(before), project_summary_json(after)));
+  CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "update", project_summary_json(before),
+                             project_summary_json(after)));
   CVZ_TRY_STATUS(tx.commit());
   return after;
 }
@@ -268,12 +253,13 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
 Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ProjectSummary before, load_project_summary(conn, s, project_id));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE projects SET deleted_at = ?2, updated_at = ?2, version = version + 1 WHERE id = ?1", project_id, now));
-  CVZ_TRY_STATUS(audit_project(conn, s, project_id, "delete", project_summary_json(before), std::nullopt));
-  return tx.commit();
+  // The call quotes no version, so there is no lock to take.
+  return with_workspace_write(conn, [&]() -> Status {
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(conn.execute(
+        "UPDATE projects SET deleted_at = ?2, updated_at = ?2, version = version + 1 WHERE id = ?1", project_id, now));
+    return audit_event(conn, s.user_id, project_id, "project", project_id, "delete", project_summary_json(before));
+  });
 }
 
 // ---- members ----
@@ -291,7 +277,7 @@ Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const 
     if (!row.ok()) return std::move(row).error();
     if (!row.value()) break;
     ProjectMember m;
-    CVZ_TRY_ASSIGN(m.user_id, column_int32(st.value(), 0));
+    CVZ_TRY_ASSIGN(m.user_id, st->checked_int32(0));
     m.name = st->text(1);
     m.username = st->text(2);
     m.role = st->text(3);
@@ -306,26 +292,26 @@ Status set_project_members(Connection& conn, const Session& s, int32_t project_i
   CVZ_TRY_ASSIGN(const auto members, load_project_members(conn, s, project_id));
   nlohmann::json before = nlohmann::json::array();
   for (const auto& m : members) before.push_back(m.user_id);
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(
-      conn.execute("DELETE FROM project_members WHERE project_id = ?1 AND user_id != ?2", project_id, s.user_id));
-  for (const int32_t user_id : user_ids) {
-    if (user_id == s.user_id) continue;
-    {
-      auto st = conn.query("SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1 AND deleted_at IS NULL)", user_id);
-      if (!st.ok()) return std::move(st).error();
-      CVZ_TRY_STATUS(st->expect_row());
-      if (!st->boolean(0)) return CommandError::not_found("User not found.");
-    }
+  // The call quotes no version, so there is no lock to take.
+  return with_workspace_write(conn, [&]() -> Status {
     CVZ_TRY_STATUS(
-        conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'member')",
-                     project_id, user_id));
-  }
-  nlohmann::json after = nlohmann::json::array();
-  for (const int32_t id : user_ids) after.push_back(id);
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "project_members", project_id, "update", before, after))
-    return command_error_from_sql(*e);
-  return tx.commit();
+        conn.execute("DELETE FROM project_members WHERE project_id = ?1 AND user_id != ?2", project_id, s.user_id));
+    for (const int32_t user_id : user_ids) {
+      if (user_id == s.user_id) continue;
+      {
+        auto st = conn.query("SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1 AND deleted_at IS NULL)", user_id);
+        if (!st.ok()) return std::move(st).error();
+        CVZ_TRY_STATUS(st->expect_row());
+        if (!st->boolean(0)) return CommandError::not_found("User not found.");
+      }
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'member')",
+                       project_id, user_id));
+    }
+    nlohmann::json after = nlohmann::json::array();
+    for (const int32_t id : user_ids) after.push_back(id);
+    return audit_event(conn, s.user_id, project_id, "project_members", project_id, "update", before, after);
+  });
 }
 
 }  // namespace corvane

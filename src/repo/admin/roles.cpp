@@ -42,41 +42,40 @@ Status set_role_access(Connection& conn, const Session& s, int32_t role_id, cons
   if (!is_module_key(module)) return CommandError::invalid("Unknown window.");
 
   // The change and its audit row commit together or not at all.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  std::string key;
-  {
-    auto st = conn.query("SELECT key FROM roles WHERE id = ?1", role_id);
-    if (!st.ok()) return std::move(st).error();
-    auto has = st->step();
-    if (!has.ok()) return std::move(has).error();
-    if (!has.value()) return CommandError::not_found("Access profile not found.");
-    key = st->text(0);
-  }
-  // Someone must always be able to reach this window to repair access.
-  if (key == "admin" && module == "users" && access != Access::Write)
-    return CommandError::invalid("The Administrator profile must keep access to Users & access profiles.");
+  return with_workspace_write(conn, [&]() -> Status {
+    std::string key;
+    {
+      auto st = conn.query("SELECT key FROM roles WHERE id = ?1", role_id);
+      if (!st.ok()) return std::move(st).error();
+      auto has = st->step();
+      if (!has.ok()) return std::move(has).error();
+      if (!has.value()) return CommandError::not_found("Access profile not found.");
+      key = st->text(0);
+    }
+    // Someone must always be able to reach this window to repair access.
+    if (key == "admin" && module == "users" && access != Access::Write)
+      return CommandError::invalid("The Administrator profile must keep access to Users & access profiles.");
 
-  std::optional<std::string> before_access;
-  {
-    auto st = conn.query("SELECT access FROM role_modules WHERE role_id = ?1 AND module = ?2", role_id, module);
-    if (!st.ok()) return std::move(st).error();
-    auto has = st->step();
-    if (!has.ok()) return std::move(has).error();
-    if (has.value()) before_access = st->text(0);
-  }
-  if (access == Access::None) {
-    CVZ_TRY_STATUS(conn.execute("DELETE FROM role_modules WHERE role_id = ?1 AND module = ?2", role_id, module));
-  } else {
-    CVZ_TRY_STATUS(
-        conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT (role_id, module) DO UPDATE SET access = excluded.access",
-                     role_id, module, access_name(access)));
-  }
-  JsonIn before = {{"access", before_access ? JsonIn(*before_access) : JsonIn(nullptr)}, {"module", module}};
-  JsonIn after = {{"access", access_name(access)}, {"module", module}};
-  if (auto e = write_audit_event(conn, s.user_id, std::nullopt, "role", role_id, "set_access", before, after))
-    return command_error_from_sql(*e);
-  return tx.commit();
+    std::optional<std::string> before_access;
+    {
+      auto st = conn.query("SELECT access FROM role_modules WHERE role_id = ?1 AND module = ?2", role_id, module);
+      if (!st.ok()) return std::move(st).error();
+      auto has = st->step();
+      if (!has.ok()) return std::move(has).error();
+      if (has.value()) before_access = st->text(0);
+    }
+    if (access == Access::None) {
+      CVZ_TRY_STATUS(conn.execute("DELETE FROM role_modules WHERE role_id = ?1 AND module = ?2", role_id, module));
+    } else {
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (role_id, module) DO UPDATE SET access = excluded.access",
+                       role_id, module, access_name(access)));
+    }
+    JsonIn before = {{"access", before_access ? JsonIn(*before_access) : JsonIn(nullptr)}, {"module", module}};
+    JsonIn after = {{"access", access_name(access)}, {"module", module}};
+    return audit_event(conn, s.user_id, std::nullopt, "role", role_id, "set_access", before, after);
+  });
 }
 
 }  // namespace corvane

@@ -1,7 +1,5 @@
 #include "repo/admin/users.h"
 
-#include <limits>
-
 #include "auth/password.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -49,21 +47,6 @@ constexpr const char* kNoRoles = "Choose at least one access profile.";
 constexpr const char* kLastAdmin = "At least one active Administrator with the full edition is required.";
 constexpr const char* kUserNotFound = "User not found.";
 
-Status audit(Connection& conn, int32_t actor, int32_t user_id, const char* action, const std::optional<JsonIn>& before,
-             const std::optional<JsonIn>& after) {
-  if (auto e = write_audit_event(conn, actor, std::nullopt, "user", user_id, action, before, after))
-    return command_error_from_sql(*e);
-  return {};
-}
-
-// Ids travel as 32-bit integers, so a stored id outside that range is refused.
-Result<int32_t> column_i32(const Statement& st, int col) {
-  int64_t v = st.int64(col);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return CommandError::database("Integer " + std::to_string(v) + " out of range at index " + std::to_string(col));
-  return static_cast<int32_t>(v);
-}
-
 std::vector<std::string> split_role_keys(std::string_view joined) {
   std::vector<std::string> keys;
   size_t start = 0;
@@ -100,7 +83,7 @@ Result<int32_t> count_users(Connection& conn) {
   auto st = conn.query("SELECT COUNT(*) FROM users WHERE deleted_at IS NULL");
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
-  return column_i32(st.value(), 0);
+  return st->checked_int32(0);
 }
 
 Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) {
@@ -117,14 +100,14 @@ Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) 
     if (!has.ok()) return std::move(has).error();
     if (!has.value()) break;
     UserRow r;
-    CVZ_TRY_ASSIGN(r.id, column_i32(st.value(), 0));
+    CVZ_TRY_ASSIGN(r.id, st->checked_int32(0));
     r.name = st->text(1);
     r.username = st->text(2);
     r.email = st->opt_text(3);
     r.edition = st->text(4);
     int32_t active = 0, must_change = 0;
-    CVZ_TRY_ASSIGN(active, column_i32(st.value(), 5));
-    CVZ_TRY_ASSIGN(must_change, column_i32(st.value(), 6));
+    CVZ_TRY_ASSIGN(active, st->checked_int32(5));
+    CVZ_TRY_ASSIGN(must_change, st->checked_int32(6));
     r.active = active != 0;
     r.must_change_password = must_change != 0;
     r.last_login_at = st->opt_text(7);
@@ -144,7 +127,7 @@ Result<std::vector<UserRow>> list_user_directory(Connection& conn, const Session
     if (!has.ok()) return std::move(has).error();
     if (!has.value()) break;
     UserRow r;
-    CVZ_TRY_ASSIGN(r.id, column_i32(st.value(), 0));
+    CVZ_TRY_ASSIGN(r.id, st->checked_int32(0));
     r.name = st->text(1);
     r.username = st->text(2);
     r.active = true;  // the directory's fixed values for what it does not read
@@ -198,7 +181,7 @@ Result<std::optional<int32_t>> role_id_by_key(Connection& conn, const std::strin
   auto has = st->step();
   if (!has.ok()) return std::move(has).error();
   if (!has.value()) return std::optional<int32_t>();
-  CVZ_TRY_ASSIGN(int32_t id, column_i32(st.value(), 0));
+  CVZ_TRY_ASSIGN(int32_t id, st->checked_int32(0));
   return std::optional<int32_t>(id);
 }
 
@@ -255,12 +238,12 @@ Result<int32_t> insert_user(Connection& conn, const UserInput& input, std::strin
 Result<int32_t> create_user(Connection& conn, const Session& s, const UserInput& input,
                             std::string_view temp_password) {
   CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, temp_password, true));
-  JsonIn after = {{"edition", input.edition}, {"roles", input.roles}, {"username", input.username}};
-  CVZ_TRY_STATUS(audit(conn, s.user_id, id, "create", std::nullopt, after));
-  CVZ_TRY_STATUS(tx.commit());
-  return id;
+  return with_workspace_write(conn, [&]() -> Result<int32_t> {
+    CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, temp_password, true));
+    JsonIn after = {{"edition", input.edition}, {"roles", input.roles}, {"username", input.username}};
+    CVZ_TRY_STATUS(audit_event(conn, s.user_id, std::nullopt, "user", id, "create", std::nullopt, after));
+    return id;
+  });
 }
 
 Status update_user(Connection& conn, const Session& s, int32_t id, const UserInput& input) {
@@ -273,30 +256,30 @@ Status update_user(Connection& conn, const Session& s, int32_t id, const UserInp
 
   // The Administrator count and the state before are read under the write
   // lock, so two updates cannot each leave the other as the last one.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  const bool stays_full_admin = input.edition == "full" && input.active && has_admin_role(input.roles);
-  if (!stays_full_admin) {
-    CVZ_TRY_ASSIGN(int64_t others, count_other_full_admins(conn, id));
-    if (others == 0) return CommandError::invalid(kLastAdmin);
-  }
-  CVZ_TRY_ASSIGN(auto rows, list_user_rows(conn, s));
-  auto before = find_user_row(rows, id);
-  if (!before) return CommandError::not_found(kUserNotFound);
+  return with_workspace_write(conn, [&]() -> Status {
+    const bool stays_full_admin = input.edition == "full" && input.active && has_admin_role(input.roles);
+    if (!stays_full_admin) {
+      CVZ_TRY_ASSIGN(int64_t others, count_other_full_admins(conn, id));
+      if (others == 0) return CommandError::invalid(kLastAdmin);
+    }
+    CVZ_TRY_ASSIGN(auto rows, list_user_rows(conn, s));
+    auto before = find_user_row(rows, id);
+    if (!before) return CommandError::not_found(kUserNotFound);
 
-  const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE users SET name = ?2, username = ?3, email = ?4, edition = ?5, active = ?6, updated_at = ?7 "
-                   "WHERE id = ?1",
-                   id, name, username, email, input.edition, input.active, now));
-  CVZ_TRY_STATUS(conn.execute("DELETE FROM user_roles WHERE user_id = ?1", id));
-  CVZ_TRY_STATUS(link_roles(conn, id, role_ids));
-  JsonIn after = {{"active", input.active},
-                  {"edition", input.edition},
-                  {"name", name},
-                  {"roles", input.roles},
-                  {"username", username}};
-  CVZ_TRY_STATUS(audit(conn, s.user_id, id, "update", user_row_to_json(*before), after));
-  return tx.commit();
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(conn.execute(
+        "UPDATE users SET name = ?2, username = ?3, email = ?4, edition = ?5, active = ?6, updated_at = ?7 "
+        "WHERE id = ?1",
+        id, name, username, email, input.edition, input.active, now));
+    CVZ_TRY_STATUS(conn.execute("DELETE FROM user_roles WHERE user_id = ?1", id));
+    CVZ_TRY_STATUS(link_roles(conn, id, role_ids));
+    JsonIn after = {{"active", input.active},
+                    {"edition", input.edition},
+                    {"name", name},
+                    {"roles", input.roles},
+                    {"username", username}};
+    return audit_event(conn, s.user_id, std::nullopt, "user", id, "update", user_row_to_json(*before), after);
+  });
 }
 
 Status reset_user_password(Connection& conn, const Session& s, int32_t id, std::string_view temp_password) {
@@ -304,35 +287,36 @@ Status reset_user_password(Connection& conn, const Session& s, int32_t id, std::
   CVZ_TRY_ASSIGN(auto hash, hash_or_error(temp_password));
   const std::string now = now_timestamp();
   // The new password and its audit row stand or fall together.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE users SET password_hash = ?2, must_change_password = 1, failed_attempts = 0, locked_until = NULL, "
-      "updated_at = ?3 WHERE id = ?1 AND deleted_at IS NULL",
-      id, hash, now));
-  if (conn.changes() == 0) return CommandError::not_found(kUserNotFound);
-  CVZ_TRY_STATUS(audit(conn, s.user_id, id, "reset_password", std::nullopt, std::nullopt));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(conn.execute(
+        "UPDATE users SET password_hash = ?2, must_change_password = 1, failed_attempts = 0, locked_until = NULL, "
+        "updated_at = ?3 WHERE id = ?1 AND deleted_at IS NULL",
+        id, hash, now));
+    if (conn.changes() == 0) return CommandError::not_found(kUserNotFound);
+    return audit_event(conn, s.user_id, std::nullopt, "user", id, "reset_password");
+  });
 }
 
 Result<int32_t> setup_first_admin(Connection& conn, const std::string& name, const std::string& username,
                                   std::string_view password) {
   // The write lock from the start: two first-Administrator calls cannot
   // both see an empty workspace.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_ASSIGN(int32_t existing, count_users(conn));
-  if (existing > 0) return CommandError::forbidden("An Administrator already exists.");
-  UserInput input;
-  input.name = name;
-  input.username = username;
-  input.edition = "full";
-  input.active = true;
-  input.roles = {"admin"};
-  CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, password, false));
-  CVZ_TRY_STATUS(audit(conn, id, id, "create_first_admin", std::nullopt, JsonIn{{"username", username}}));
-  CVZ_TRY_STATUS(conn.execute(
-      "INSERT OR IGNORE INTO project_members (project_id, user_id, role) SELECT id, ?1, 'owner' FROM projects", id));
-  CVZ_TRY_STATUS(tx.commit());
-  return id;
+  return with_workspace_write(conn, [&]() -> Result<int32_t> {
+    CVZ_TRY_ASSIGN(int32_t existing, count_users(conn));
+    if (existing > 0) return CommandError::forbidden("An Administrator already exists.");
+    UserInput input;
+    input.name = name;
+    input.username = username;
+    input.edition = "full";
+    input.active = true;
+    input.roles = {"admin"};
+    CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, password, false));
+    CVZ_TRY_STATUS(audit_event(conn, id, std::nullopt, "user", id, "create_first_admin", std::nullopt,
+                               JsonIn{{"username", username}}));
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT OR IGNORE INTO project_members (project_id, user_id, role) SELECT id, ?1, 'owner' FROM projects", id));
+    return id;
+  });
 }
 
 Status change_password(Connection& conn, const Session& s, std::string_view current, std::string_view new_password) {
@@ -348,12 +332,12 @@ Status change_password(Connection& conn, const Session& s, std::string_view curr
     return command_error_from_auth(AuthError::of(AuthError::Kind::PasswordTooShort));
   if (new_password == current) return CommandError::invalid("Choose a password different from the current one.");
   CVZ_TRY_ASSIGN(auto hash, hash_or_error(new_password));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE users SET password_hash = ?2, must_change_password = 0, updated_at = ?3 WHERE id = ?1",
-                   s.user_id, hash, now_timestamp()));
-  CVZ_TRY_STATUS(audit(conn, s.user_id, s.user_id, "change_password", std::nullopt, std::nullopt));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE users SET password_hash = ?2, must_change_password = 0, updated_at = ?3 WHERE id = ?1",
+                     s.user_id, hash, now_timestamp()));
+    return audit_event(conn, s.user_id, std::nullopt, "user", s.user_id, "change_password");
+  });
 }
 
 }  // namespace corvane

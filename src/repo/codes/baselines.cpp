@@ -38,13 +38,6 @@ Status require_baseline_write(Connection& conn, const Session& s, int32_t projec
   return require_module_access(conn, s, "codes", Access::Write, true, project_id);
 }
 
-Status audit_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id,
-                      std::string_view action, const std::optional<nlohmann::json>& after = std::nullopt) {
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "baseline", baseline_id, action, std::nullopt, after))
-    return command_error_from_sql(*e);
-  return {};
-}
-
 Status read_snapshot(Connection& conn, int32_t project_id, std::vector<SnapshotItem>& items,
                      std::vector<AmountLine>& lines) {
   auto st = conn.query(
@@ -105,12 +98,11 @@ Result<std::vector<Baseline>> list_baselines(Connection& conn, const Session& s,
   return baselines;
 }
 
-Result<int32_t> create_baseline(Connection& conn, const Session& s, int32_t project_id, std::string_view name) {
-  CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
-  CVZ_TRY_ASSIGN(const std::string trimmed, require_name(name, "Baseline name"));
-  // The first-baseline test belongs to the same transaction as the insert, so
-  // two first baselines taken at once cannot both become the contract one.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
+namespace {
+
+// The snapshot, the contract flag and the project's pointer, inside the
+// caller's transaction.
+Result<int32_t> write_baseline(Connection& conn, const Session& s, int32_t project_id, const std::string& trimmed) {
   std::vector<SnapshotItem> items;
   std::vector<AmountLine> lines;
   CVZ_TRY_STATUS(read_snapshot(conn, project_id, items, lines));
@@ -152,41 +144,51 @@ Result<int32_t> create_baseline(Connection& conn, const Session& s, int32_t proj
   }
   CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1 WHERE id = ?1", project_id));
   nlohmann::json after = {{"contract", first}, {"name", trimmed}, {"total", format_money(total)}};
-  CVZ_TRY_STATUS(audit_baseline(conn, s, project_id, baseline_id, "create", after));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "create", std::nullopt, after));
   return baseline_id;
+}
+
+}  // namespace
+
+Result<int32_t> create_baseline(Connection& conn, const Session& s, int32_t project_id, std::string_view name) {
+  CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
+  CVZ_TRY_ASSIGN(const std::string trimmed, require_name(name, "Baseline name"));
+  // The first-baseline test belongs to the same transaction as the insert, so
+  // two first baselines taken at once cannot both become the contract one.
+  return with_workspace_write(conn, [&] { return write_baseline(conn, s, project_id, trimmed); });
 }
 
 Status set_contract_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  {
-    auto st =
-        conn.query("SELECT EXISTS(SELECT 1 FROM baselines WHERE id = ?1 AND project_id = ?2 AND deleted_at IS NULL)",
-                   baseline_id, project_id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_STATUS(st->expect_row());
-    if (!st->boolean(0)) return CommandError::not_found("Baseline not found.");
-  }
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id, baseline_id));
-  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1", project_id,
-                              baseline_id));
-  CVZ_TRY_STATUS(audit_baseline(conn, s, project_id, baseline_id, "set_contract"));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    {
+      auto st =
+          conn.query("SELECT EXISTS(SELECT 1 FROM baselines WHERE id = ?1 AND project_id = ?2 AND deleted_at IS NULL)",
+                     baseline_id, project_id);
+      if (!st.ok()) return std::move(st).error();
+      CVZ_TRY_STATUS(st->expect_row());
+      if (!st->boolean(0)) return CommandError::not_found("Baseline not found.");
+    }
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id, baseline_id));
+    CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1", project_id,
+                                baseline_id));
+    return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "set_contract");
+  });
 }
 
 Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
-                              baseline_id, project_id, now_timestamp()));
-  // Only the loss of the contract baseline changes what the project is worth.
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2",
-                   project_id, baseline_id));
-  CVZ_TRY_STATUS(audit_baseline(conn, s, project_id, baseline_id, "delete"));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
+                     baseline_id, project_id, now_timestamp()));
+    // Only the loss of the contract baseline changes what the project is worth.
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2",
+                     project_id, baseline_id));
+    return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "delete");
+  });
 }
 
 Result<std::vector<BaselineDiff>> compare_baseline(Connection& conn, const Session& s, int32_t project_id,

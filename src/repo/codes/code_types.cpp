@@ -96,9 +96,8 @@ Result<int32_t> add_code_type(Connection& conn, const Session& s, std::optional<
       "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)", new_ulid(),
       project_id, trimmed, now_timestamp()));
   const auto id = static_cast<int32_t>(conn.last_insert_rowid());
-  if (auto e = write_audit_event(conn, s.user_id, project_id, "code_type", id, "create", std::nullopt,
-                                 nlohmann::json{{"name", trimmed}}))
-    return command_error_from_sql(*e);
+  CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "code_type", id, "create", std::nullopt,
+                             nlohmann::json{{"name", trimmed}}));
   return id;
 }
 
@@ -114,13 +113,11 @@ Status delete_code_type(Connection& conn, const Session& s, int32_t type_id) {
   CVZ_TRY_ASSIGN(const auto project_id, code_type_project(conn, type_id));
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The type, its item assignments and the audit row go together or not at all.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute("UPDATE code_types SET deleted_at = ?2 WHERE id = ?1", type_id, now_timestamp()));
-  CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE type_id = ?1", type_id));
-  if (auto e =
-          write_audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete", std::nullopt, std::nullopt))
-    return command_error_from_sql(*e);
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(conn.execute("UPDATE code_types SET deleted_at = ?2 WHERE id = ?1", type_id, now_timestamp()));
+    CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE type_id = ?1", type_id));
+    return audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete");
+  });
 }
 
 Result<int32_t> add_code_value(Connection& conn, const Session& s, int32_t type_id, std::optional<int32_t> parent_id,
@@ -156,10 +153,10 @@ Status update_code_value(Connection& conn, const Session& s, int32_t value_id, s
 Status delete_code_value(Connection& conn, const Session& s, int32_t value_id) {
   CVZ_TRY_STATUS(require_value_write(conn, s, value_id));
   // The value and its item assignments go together or not at all.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute("UPDATE code_values SET deleted_at = ?2 WHERE id = ?1", value_id, now_timestamp()));
-  CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE value_id = ?1", value_id));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(conn.execute("UPDATE code_values SET deleted_at = ?2 WHERE id = ?1", value_id, now_timestamp()));
+    return conn.execute("DELETE FROM boq_item_codes WHERE value_id = ?1", value_id);
+  });
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include "repo/codes/resources.h"
 
 #include "repo/codes/code_types.h"
+#include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -50,10 +51,10 @@ Status delete_resource(Connection& conn, const Session& s, int32_t resource_id) 
   }
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The resource and the items' links to it go together or not at all.
-  CVZ_TRY_ASSIGN(auto tx, Transaction::immediate(conn));
-  CVZ_TRY_STATUS(conn.execute("UPDATE resources SET deleted_at = ?2 WHERE id = ?1", resource_id, now_timestamp()));
-  CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET resource_id = NULL WHERE resource_id = ?1", resource_id));
-  return tx.commit();
+  return with_workspace_write(conn, [&]() -> Status {
+    CVZ_TRY_STATUS(conn.execute("UPDATE resources SET deleted_at = ?2 WHERE id = ?1", resource_id, now_timestamp()));
+    return conn.execute("UPDATE boq_items SET resource_id = NULL WHERE resource_id = ?1", resource_id);
+  });
 }
 
 }  // namespace corvane
