@@ -35,29 +35,6 @@ class ReadSnapshot {
   bool owned_ = false;
 };
 
-// A stored integer that must fit 32 bits; anything else fails the read like a
-// conversion error of the database layer.
-std::optional<CommandError> read_i32(const Statement& st, int col, int32_t& out) {
-  const int64_t v = st.int64(col);
-  if (v < INT32_MIN || v > INT32_MAX) {
-    return command_error_from_sql(SqlError{
-        SqlError::Kind::Other, 0, 0, "Integer " + std::to_string(v) + " out of range at index " + std::to_string(col)});
-  }
-  out = static_cast<int32_t>(v);
-  return std::nullopt;
-}
-
-std::optional<CommandError> read_opt_i32(const Statement& st, int col, std::optional<int32_t>& out) {
-  if (st.is_null(col)) {
-    out.reset();
-    return std::nullopt;
-  }
-  int32_t v = 0;
-  if (auto e = read_i32(st, col, v)) return e;
-  out = v;
-  return std::nullopt;
-}
-
 // The view order (bill sort, bill id, item sort, item id) is applied in
 // memory: sorting the keys costs far less than sorting whole rows in SQL.
 const std::string kItemSelect =
@@ -110,11 +87,12 @@ std::string id_list(std::span<const int32_t> ids) {
 
 // Fills the row in place: an item is large, and a view holds thousands.
 std::optional<CommandError> fill_item(const Statement& st, ItemRow& r, AmountLine& line) {
-  std::optional<CommandError> e;
-  if ((e = read_i32(st, 0, r.id)) || (e = read_i32(st, 1, r.bill_id)) || (e = read_opt_i32(st, 2, r.parent_id)) ||
-      (e = read_opt_i32(st, 12, r.variation_id)) || (e = read_opt_i32(st, 13, r.resource_id)) ||
-      (e = read_i32(st, 16, r.sort)))
-    return e;
+  CVZ_TRY_ASSIGN(r.id, st.checked_int32(0));
+  CVZ_TRY_ASSIGN(r.bill_id, st.checked_int32(1));
+  CVZ_TRY_ASSIGN(r.parent_id, st.checked_opt_int32(2));
+  CVZ_TRY_ASSIGN(r.variation_id, st.checked_opt_int32(12));
+  CVZ_TRY_ASSIGN(r.resource_id, st.checked_opt_int32(13));
+  CVZ_TRY_ASSIGN(r.sort, st.checked_int32(16));
   r.section = st.text(3);
   r.reference = st.text(4);
   r.description = st.text(5);
@@ -166,12 +144,11 @@ Result<std::vector<ValuationRow>> load_valuation_rows(Connection& conn, int32_t 
     CVZ_TRY_ASSIGN(bool row, st->step());
     if (!row) break;
     ValuationRow v;
-    int32_t sort = 0;
-    std::optional<CommandError> e;
-    if ((e = read_i32(*st, 0, v.line.id)) || (e = read_i32(*st, 1, v.bill_id)) ||
-        (e = read_opt_i32(*st, 2, v.line.parent_id)) || (e = read_opt_i32(*st, 6, v.line.variation_id)) ||
-        (e = read_i32(*st, 8, sort)))
-      return *e;
+    CVZ_TRY_ASSIGN(v.line.id, st->checked_int32(0));
+    CVZ_TRY_ASSIGN(v.bill_id, st->checked_int32(1));
+    CVZ_TRY_ASSIGN(v.line.parent_id, st->checked_opt_int32(2));
+    CVZ_TRY_ASSIGN(v.line.variation_id, st->checked_opt_int32(6));
+    CVZ_TRY_ASSIGN(const int32_t sort, st->checked_int32(8));
     v.reference = st->text(3);
     v.line.qty = quantity_from_scaled(st->int64(4));
     v.line.rate = quantity_from_scaled(st->int64(5));
@@ -215,8 +192,7 @@ Status attach_side_values(Connection& conn, int32_t project_id, std::span<const 
             "WHERE i.project_id = ?1 AND i.deleted_at IS NULL"
           : "SELECT item_id, type_id, value_id FROM boq_item_codes WHERE item_id IN (" + id_list(only) + ")";
   CVZ_TRY_STATUS(run(codes_sql, [](const Statement& st, ItemRow& r) -> std::optional<CommandError> {
-    int32_t value = 0;
-    if (auto e = read_i32(st, 2, value)) return e;
+    CVZ_TRY_ASSIGN(const int32_t value, st.checked_int32(2));
     r.codes.insert_or_assign(std::to_string(st.int64(1)), value);
     return std::nullopt;
   }));
@@ -279,8 +255,8 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
     CVZ_TRY_ASSIGN(bool row, st->step());
     if (!row) break;
     BillRow b;
-    std::optional<CommandError> e;
-    if ((e = read_i32(*st, 0, b.id)) || (e = read_i32(*st, 7, b.sort))) return *e;
+    CVZ_TRY_ASSIGN(b.id, st->checked_int32(0));
+    CVZ_TRY_ASSIGN(b.sort, st->checked_int32(7));
     b.no = st->text(1);
     b.name = st->text(2);
     b.kind = st->text(3);
@@ -294,9 +270,9 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
       IdRuleDto rule;
       rule.prefix = st->text(8);
       rule.separator = st->text(9);
-      if ((e = read_i32(*st, 10, rule.digits)) || (e = read_i32(*st, 11, rule.start)) ||
-          (e = read_i32(*st, 12, rule.step)))
-        return *e;
+      CVZ_TRY_ASSIGN(rule.digits, st->checked_int32(10));
+      CVZ_TRY_ASSIGN(rule.start, st->checked_int32(11));
+      CVZ_TRY_ASSIGN(rule.step, st->checked_int32(12));
       b.rule = std::move(rule);
     }
     bills.push_back(std::move(b));
