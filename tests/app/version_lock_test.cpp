@@ -1,5 +1,5 @@
-// The project version lock, the audit writer and the record look-up, on a
-// real workspace.
+// The write scaffold and the project version lock, the audit writer, the
+// checked column reads and the record look-up, on a real workspace.
 #include <gtest/gtest.h>
 
 #include "repo/project_write.h"
@@ -39,6 +39,12 @@ class VersionLockTest : public WorkspaceFixture {
     auto st = conn->query("SELECT updated_at FROM projects WHERE id = ?1", project);
     EXPECT_TRUE(st.ok() && st->step().value());
     return st->text(0);
+  }
+
+  int64_t audit_rows() {
+    auto st = conn->query("SELECT COUNT(*) FROM audit_events");
+    EXPECT_TRUE(st.ok() && st->step().value());
+    return st->int64(0);
   }
 
   PooledConnection conn;
@@ -99,6 +105,109 @@ TEST_F(VersionLockTest, WriterThatFindsTheDatabaseBusyGetsAConflict) {
   auto stale = bump_project_version(*conn, live, 7);
   ASSERT_FALSE(stale.ok());
   EXPECT_EQ(stale.error(), CommandError::conflict(8));
+}
+
+TEST_F(VersionLockTest, ProjectWriteCommitsEverythingOrNothing) {
+  struct Case {
+    const char* name;
+    int32_t expected;
+    bool bump_again;
+    bool body_fails;
+    Result<int32_t> answer;
+    bool body_runs;
+  };
+  const Case cases[] = {
+      {"commits", 7, false, false, 8, true},
+      {"counts as two changes", 7, true, false, 9, true},
+      {"body refuses after writing", 7, true, true, CommandError::invalid("Refused."), true},
+      {"stale version", 6, false, false, CommandError::conflict(7), false},
+  };
+  Session s;
+  s.user_id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(conn->exec("UPDATE projects SET version = 7, updated_at = 'old'; DELETE FROM audit_events").ok());
+    bool ran = false;
+    auto r = with_project_write(*conn, live, c.expected, [&](ProjectWrite& w) -> Status {
+      ran = true;
+      EXPECT_EQ(w.version, 8);
+      CVZ_TRY_STATUS(w.audit(s, "project", live, "touch"));
+      if (c.bump_again) CVZ_TRY_STATUS(w.bump_again());
+      if (c.body_fails) return CommandError::invalid("Refused.");
+      return {};
+    });
+    EXPECT_EQ(ran, c.body_runs);
+    EXPECT_FALSE(conn->in_transaction());
+    ASSERT_EQ(r.ok(), c.answer.ok());
+    if (!r.ok()) {
+      EXPECT_EQ(r.error(), c.answer.error());
+      EXPECT_EQ(read_project_version(*conn, live).value(), 7);
+      EXPECT_EQ(updated_at(live), "old");
+      EXPECT_EQ(audit_rows(), 0) << "the body's audit row went with it";
+      continue;
+    }
+    EXPECT_EQ(r.value(), c.answer.value());
+    EXPECT_EQ(read_project_version(*conn, live).value(), r.value()) << "the answer is the version committed";
+    EXPECT_EQ(audit_rows(), 1);
+  }
+}
+
+TEST_F(VersionLockTest, ResultBodiesAnswerTheirOwnValueOrRollBack) {
+  Session s;
+  s.user_id = 1;
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    ASSERT_TRUE(conn->exec("DELETE FROM audit_events").ok());
+    auto project = with_project_write(*conn, live, read_project_version(*conn, live).value(),
+                                      [&](ProjectWrite& w) -> Result<std::string> {
+                                        CVZ_TRY_STATUS(w.audit(s, "project", live, "touch"));
+                                        if (fails) return CommandError::not_found("Gone.");
+                                        return std::string("answer");
+                                      });
+    auto workspace = with_workspace_write(*conn, [&]() -> Result<int32_t> {
+      CVZ_TRY_STATUS(audit_event(*conn, 1, std::nullopt, "user", 1, "touch"));
+      if (fails) return CommandError::invalid("Refused.");
+      return 42;
+    });
+    EXPECT_FALSE(conn->in_transaction());
+    if (fails) {
+      EXPECT_EQ(project.error(), CommandError::not_found("Gone."));
+      EXPECT_EQ(workspace.error(), CommandError::invalid("Refused."));
+      EXPECT_EQ(audit_rows(), 0);
+    } else {
+      EXPECT_EQ(project.value(), "answer");
+      EXPECT_EQ(workspace.value(), 42);
+      EXPECT_EQ(audit_rows(), 2);
+    }
+  }
+}
+
+TEST_F(VersionLockTest, CheckedReadsRefuseWhatDoesNotFit32Bits) {
+  struct Case {
+    std::optional<int64_t> stored;
+    Result<std::optional<int32_t>> read;
+  };
+  const Case cases[] = {
+      {INT32_MAX, std::optional<int32_t>(INT32_MAX)},
+      {INT32_MIN, std::optional<int32_t>(INT32_MIN)},
+      {int64_t{INT32_MAX} + 1, CommandError::database("Integer 2147483648 out of range at index 1")},
+      {int64_t{INT32_MIN} - 1, CommandError::database("Integer -2147483649 out of range at index 1")},
+      {std::nullopt, std::optional<int32_t>()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or(0));
+    auto st = conn->query("SELECT 0, ?1", c.stored);
+    ASSERT_TRUE(st.ok() && st->step().value());
+    auto opt = st->checked_opt_int32(1);
+    ASSERT_EQ(opt.ok(), c.read.ok());
+    if (!c.read.ok()) {
+      EXPECT_EQ(opt.error(), c.read.error());
+      EXPECT_EQ(st->checked_int32(1).error(), c.read.error());
+      continue;
+    }
+    EXPECT_EQ(opt.value(), c.read.value());
+    if (c.stored) EXPECT_EQ(st->checked_int32(1).value(), *c.stored);
+  }
 }
 
 TEST_F(VersionLockTest, AuditRowsStoreCompactSortedJson) {
