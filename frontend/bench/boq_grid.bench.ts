@@ -78,7 +78,11 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   const inPage = await p.evaluate(async (id) => {
     const token = new URLSearchParams(window.location.search).get("token") ?? "";
     const t = performance.now();
-    const res = await fetch("/invoke/load_boq", { method: "POST", headers: { "Content-Type": "application/json", "X-Corvane-Token": token }, body: JSON.stringify({ projectId: id }) });
+    const res = await fetch("/invoke/load_boq", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
+      body: JSON.stringify({ projectId: id }),
+    });
     const text = await res.text();
     const got = performance.now();
     JSON.parse(text);
@@ -118,7 +122,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     const times: number[] = [];
     for (let i = 0; i < 60; i++) {
       const before = performance.now();
-      el.scrollTop = ((i * 7919) % 100) / 100 * el.scrollHeight;
+      el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
       await new Promise((r) => requestAnimationFrame(r));
       times.push(performance.now() - before);
     }

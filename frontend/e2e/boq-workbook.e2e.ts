@@ -166,7 +166,9 @@ describe("BoQ workbook round trip", () => {
     await l.getByRole("button", { name: "Close" }).click();
 
     // Clearing the filter shows every unit again; opening the layout brings the filter back.
-    await viewBar().getByRole("button", { name: /^Filters/ }).click();
+    await viewBar()
+      .getByRole("button", { name: /^Filters/ })
+      .click();
     await dialog("filters-dialog").getByRole("button", { name: "Clear filter" }).click();
     await expect.poll(async () => new Set(await shownRefs()).size).toBeGreaterThan(1);
     await viewBar().getByRole("button", { name: "Layouts" }).click();

@@ -12,7 +12,18 @@ let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
-type Item = { id: number; parentId: number | null; ref: string; description: string; unit: string; qty: string; rate: string; amount: string; remarks: string; isSummary: boolean };
+type Item = {
+  id: number;
+  parentId: number | null;
+  ref: string;
+  description: string;
+  unit: string;
+  qty: string;
+  rate: string;
+  amount: string;
+  remarks: string;
+  isSummary: boolean;
+};
 type View = { version: number; bills: { id: number }[]; items: Item[]; canUndo: boolean; canRedo: boolean; totals: { revised: string } };
 const view = () => ok<View>("load_boq", { projectId });
 
@@ -22,7 +33,11 @@ beforeAll(async () => {
   await ok("login", admin);
   projectId = await createProject(server, "DMM-03", "Dammam Pump Station");
   const version = await ok<number>("project_version_of", { projectId });
-  await ok("create_bill", { projectId, version, bill: { no: "1", name: "Earthworks", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null } });
+  await ok("create_bill", {
+    projectId,
+    version,
+    bill: { no: "1", name: "Earthworks", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
   await addViewerMember(server, projectId);
   await ok("logout");
   browser = await startBrowser();
@@ -60,7 +75,7 @@ describe("BOQ workspace", () => {
     await p.goto(server.url);
     await signIn(p, admin.username, admin.password);
     await p.getByTestId("shell").waitFor();
-    await p.locator(".nav-item[data-key=\"projects\"]").click();
+    await p.locator('.nav-item[data-key="projects"]').click();
     await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
     await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
     await p.locator('.nav-item[data-key="boq"]').click();

@@ -94,7 +94,9 @@ describe("bills, codes and baselines", () => {
     });
     await d.getByLabel("Digits").fill("4");
     await d.getByRole("button", { name: "Save" }).click();
-    await expect.poll(() => p.getByTestId("conflict-notice").textContent()).toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await expect
+      .poll(() => p.getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
     await expect.poll(() => d.getByLabel("Bill name").inputValue()).toBe("Site works");
     expect(await d.getByLabel("Digits").inputValue()).toBe("2");
     await d.getByLabel("Digits").fill("4");
@@ -168,7 +170,9 @@ describe("bills, codes and baselines", () => {
     expect(await row.locator("td").allTextContents()).toEqual(["Finish", "List", "Paint, Tile", "Delete"]);
     await expect.poll(() => p.getByLabel("Field name").inputValue()).toBe("");
     expect(await p.getByLabel("Type").inputValue()).toBe("list");
-    expect(await p.getByTestId("udf-tab").textContent()).toContain("User-defined fields appear in the BOQ Columns dialog and can be edited, filtered and grouped like any column.");
+    expect(await p.getByTestId("udf-tab").textContent()).toContain(
+      "User-defined fields appear in the BOQ Columns dialog and can be edited, filtered and grouped like any column.",
+    );
 
     await tab("Responsible persons").click();
     await p.getByLabel("Name", { exact: true }).fill("Omar Haddad");
@@ -205,7 +209,15 @@ describe("bills, codes and baselines", () => {
     await row.getByRole("button", { name: "Compare" }).click();
     const cmp = p.getByTestId("baseline-compare");
     await expect.poll(() => cmp.getByRole("heading").textContent()).toBe("Compared with “Contract”: 1 difference");
-    expect(await cmp.locator("th").allTextContents()).toEqual(["Bill", "BOQ ID", "Description", "Change", "Qty (baseline → now)", "Rate (baseline → now)", "Difference"]);
+    expect(await cmp.locator("th").allTextContents()).toEqual([
+      "Bill",
+      "BOQ ID",
+      "Description",
+      "Change",
+      "Qty (baseline → now)",
+      "Rate (baseline → now)",
+      "Difference",
+    ]);
     expect(await cmp.locator("tbody tr td").allTextContents()).toEqual(["1", "EW-10", "Excavation", "changed", "10 → 12", "5 → 5", "10.00"]);
     await snap(p, "63-baseline-compare");
   });

@@ -30,9 +30,7 @@ describe("gate", () => {
 
     await label("Currency").fill("SA");
     await button("Create workspace").click();
-    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe(
-      "Currency must be a three-letter code, e.g. SAR.",
-    );
+    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe("Currency must be a three-letter code, e.g. SAR.");
     await label("Currency").fill("sar");
     await button("Create workspace").click();
     await page.getByTestId("first-admin-screen").waitFor();

@@ -158,7 +158,19 @@ export async function createProject(server: Server, code: string, name: string):
   const tree = await callOk<{ nodes: { id: number; parentId: number | null }[] }>(server, "get_eps_tree");
   const root = tree.nodes.find((n) => n.parentId === null)!;
   const project = await callOk<{ id: number }>(server, "create_project", {
-    input: { epsNodeId: root.id, code, name, client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "remeasured", start: null, completion: null },
+    input: {
+      epsNodeId: root.id,
+      code,
+      name,
+      client: "",
+      consultant: "",
+      contractor: "",
+      currency: "SAR",
+      status: "active",
+      contractType: "remeasured",
+      start: null,
+      completion: null,
+    },
   });
   return project.id;
 }

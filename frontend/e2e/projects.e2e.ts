@@ -141,9 +141,7 @@ describe("projects and users", () => {
     await expect.poll(() => p.getByLabel("Cost controller: Measurement sheets & IRs").inputValue()).toBe("read");
     // The Administrator profile keeps its access to this window.
     await p.getByLabel("Administrator (all modules): Users & access profiles").selectOption("read");
-    await expect
-      .poll(() => p.getByTestId("grid-error").textContent())
-      .toBe("The Administrator profile must keep access to Users & access profiles.");
+    await expect.poll(() => p.getByTestId("grid-error").textContent()).toBe("The Administrator profile must keep access to Users & access profiles.");
     expect(await p.getByLabel("Administrator (all modules): Users & access profiles").inputValue()).toBe("write");
     await snap(p, "22-access-grid");
 

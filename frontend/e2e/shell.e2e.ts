@@ -39,13 +39,9 @@ describe("shell", () => {
     // Arrow keys choose another match.
     await page.keyboard.press("Control+k");
     await page.keyboard.type("cost");
-    await expect.poll(() => results.allTextContents()).toEqual([
-      "Cost dashboard",
-      "Cost report & CVR",
-      "Expenses (actual cost)",
-      "PS, schedule works & cost plus",
-      "CVR – cost & value",
-    ]);
+    await expect
+      .poll(() => results.allTextContents())
+      .toEqual(["Cost dashboard", "Cost report & CVR", "Expenses (actual cost)", "PS, schedule works & cost plus", "CVR – cost & value"]);
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     await expect.poll(activeKey).toBe("cost_report");

@@ -13,9 +13,7 @@ export function ChangePasswordScreen(props: { session: Session; onDone: () => vo
       }
     >
       <h1 className="gate-title">Change your password</h1>
-      <p className="gate-sub">
-        {props.session.name}, your password must be changed before you continue.
-      </p>
+      <p className="gate-sub">{props.session.name}, your password must be changed before you continue.</p>
       <ChangePasswordForm
         onDone={props.onDone}
         actions={(busy) => (

@@ -9,12 +9,7 @@ import { GateFrame } from "./GateFrame";
 
 export const PASSWORDS_DIFFER = "The two passwords do not match.";
 
-export function FirstAdminScreen(props: {
-  workspace: WorkspaceInfo;
-  notes: string[];
-  onSession: (s: Session) => void;
-  onChangeWorkspace: () => void;
-}) {
+export function FirstAdminScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: Session) => void; onChangeWorkspace: () => void }) {
   const [name, setName] = useState("");
   const [username, setUsername] = useState("admin");
   const [password, setPassword] = useState("");

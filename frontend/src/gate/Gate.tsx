@@ -256,20 +256,10 @@ export function Gate() {
         </div>
       )}
       {lockedAs && workspace && (
-        <LockScreen
-          session={lockedAs}
-          workspaceName={workspace.name}
-          onUnlocked={(s) => enter(workspace, s)}
-          onSignOut={() => void signOut()}
-        />
+        <LockScreen session={lockedAs} workspaceName={workspace.name} onUnlocked={(s) => enter(workspace, s)} onSignOut={() => void signOut()} />
       )}
       {offeredWorkspace && !locked && (
-        <OfferedWorkspace
-          path={offeredWorkspace}
-          signedIn={session !== null}
-          onOpened={opened}
-          onClose={() => setOfferedWorkspace(null)}
-        />
+        <OfferedWorkspace path={offeredWorkspace} signedIn={session !== null} onOpened={opened} onClose={() => setOfferedWorkspace(null)} />
       )}
       {diagnostics && (
         <DiagnosticsDialog

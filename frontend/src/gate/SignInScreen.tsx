@@ -5,12 +5,7 @@ import { Field } from "../lib/ui/Field";
 import { Notice } from "../lib/ui/Notice";
 import { GateFrame } from "./GateFrame";
 
-export function SignInScreen(props: {
-  workspace: WorkspaceInfo;
-  notes: string[];
-  onSession: (s: Session) => void;
-  onChangeWorkspace: () => void;
-}) {
+export function SignInScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: Session) => void; onChangeWorkspace: () => void }) {
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);

@@ -10,12 +10,7 @@ import { GateFrame } from "./GateFrame";
 
 type Tab = "open" | "create";
 
-export function WorkspaceScreen(props: {
-  status: WorkspaceStatus;
-  onOpened: (info: WorkspaceInfo) => void;
-  onContinue: () => void;
-  onDiagnostics: () => void;
-}) {
+export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (info: WorkspaceInfo) => void; onContinue: () => void; onDiagnostics: () => void }) {
   const { status } = props;
   const [tab, setTab] = useState<Tab>(status.recent.length || status.open ? "open" : "create");
   const [openPath, setOpenPath] = useState(status.recent[0] ?? status.defaultPath);

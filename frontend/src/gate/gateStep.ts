@@ -14,9 +14,7 @@ export function gateStep(status: WorkspaceStatus, session: Session | null): Gate
 // What the user should know about the file that was just opened.
 export function openingNotes(info: { recoveredFromUncleanShutdown: boolean; preMigrationBackup: string | null }): string[] {
   const notes: string[] = [];
-  if (info.recoveredFromUncleanShutdown)
-    notes.push("This workspace was not closed properly last time. Its integrity check passed.");
-  if (info.preMigrationBackup)
-    notes.push(`The workspace was upgraded for this version of Corvane. A copy of the earlier file was kept: ${info.preMigrationBackup}`);
+  if (info.recoveredFromUncleanShutdown) notes.push("This workspace was not closed properly last time. Its integrity check passed.");
+  if (info.preMigrationBackup) notes.push(`The workspace was upgraded for this version of Corvane. A copy of the earlier file was kept: ${info.preMigrationBackup}`);
   return notes;
 }

@@ -4,15 +4,9 @@ import { UNREACHABLE_MESSAGE, errorMessage, isConflict, toProblem } from "./erro
 
 describe("toProblem", () => {
   it.each([
+    [new CommandFailure({ kind: "notLoggedIn", message: "Please log in." }, null), { kind: "notLoggedIn", message: "Please log in." }],
     [
-      new CommandFailure({ kind: "notLoggedIn", message: "Please log in." }, null),
-      { kind: "notLoggedIn", message: "Please log in." },
-    ],
-    [
-      new CommandFailure(
-        { kind: "conflict", message: "Someone saved a newer copy of this project.", currentVersion: 7 },
-        null,
-      ),
+      new CommandFailure({ kind: "conflict", message: "Someone saved a newer copy of this project.", currentVersion: 7 }, null),
       { kind: "conflict", message: "Someone saved a newer copy of this project.", currentVersion: 7 },
     ],
     // currentVersion is only meaningful on a conflict

@@ -17,8 +17,7 @@ export function toProblem(e: unknown): Problem {
   if (e instanceof CommandFailure) {
     if (e.error) {
       const p: Problem = { kind: e.error.kind, message: e.error.message };
-      if (e.error.kind === "conflict" && typeof e.error.currentVersion === "number")
-        p.currentVersion = e.error.currentVersion;
+      if (e.error.kind === "conflict" && typeof e.error.currentVersion === "number") p.currentVersion = e.error.currentVersion;
       return p;
     }
     return { kind: "rejected", message: e.rejection ?? e.message };

@@ -35,12 +35,7 @@ describe("JobBoard", () => {
     expect(board.get("J3")?.status).toBe("cancelled");
   });
 
-  it.each([
-    [null],
-    ["text"],
-    [{ kind: "x" }],
-    [{ jobId: 5, status: "running" }],
-  ])("ignores a malformed payload %j", (payload) => {
+  it.each([[null], ["text"], [{ kind: "x" }], [{ jobId: 5, status: "running" }]])("ignores a malformed payload %j", (payload) => {
     const board = new JobBoard();
     board.apply(payload);
     expect(board.snapshot()).toEqual([]);

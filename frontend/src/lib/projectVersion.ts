@@ -17,10 +17,7 @@ export interface VersionPort {
   refresh(): Promise<void>;
 }
 
-export async function runVersionedChange<T>(
-  port: VersionPort,
-  change: (version: number) => Promise<T>,
-): Promise<ChangeOutcome<T>> {
+export async function runVersionedChange<T>(port: VersionPort, change: (version: number) => Promise<T>): Promise<ChangeOutcome<T>> {
   let version = port.current();
   try {
     if (version === null) {

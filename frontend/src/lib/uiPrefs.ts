@@ -24,8 +24,6 @@ export function readUiPrefs(json: string | undefined): UiPrefs {
   return {
     navigator: typeof o.navigator === "boolean" ? o.navigator : DEFAULT_UI_PREFS.navigator,
     details: typeof o.details === "boolean" ? o.details : DEFAULT_UI_PREFS.details,
-    collapsedStages: Array.isArray(o.collapsedStages)
-      ? o.collapsedStages.filter((n): n is number => Number.isInteger(n))
-      : DEFAULT_UI_PREFS.collapsedStages,
+    collapsedStages: Array.isArray(o.collapsedStages) ? o.collapsedStages.filter((n): n is number => Number.isInteger(n)) : DEFAULT_UI_PREFS.collapsedStages,
   };
 }

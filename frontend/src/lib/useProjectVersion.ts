@@ -19,11 +19,7 @@ export interface VersionedProject<T> {
 
 // `versionOf` reads the version out of the loaded data for loaders that return
 // it themselves (load_boq); otherwise project_version_of is asked alongside.
-export function useProjectVersion<T>(
-  projectId: number | null,
-  load: (projectId: number) => Promise<T>,
-  versionOf?: (data: T) => number,
-): VersionedProject<T> {
+export function useProjectVersion<T>(projectId: number | null, load: (projectId: number) => Promise<T>, versionOf?: (data: T) => number): VersionedProject<T> {
   const [data, setData] = useState<T | null>(null);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -47,10 +43,7 @@ export function useProjectVersion<T>(
     setLoading(true);
     try {
       const readVersion = versionOfRef.current;
-      const [d, v] = await Promise.all([
-        loadRef.current(projectId),
-        readVersion ? Promise.resolve(null) : projectVersionOf({ projectId }),
-      ]);
+      const [d, v] = await Promise.all([loadRef.current(projectId), readVersion ? Promise.resolve(null) : projectVersionOf({ projectId })]);
       // A newer load (or another project) has taken over meanwhile.
       if (mine !== seq.current) return;
       setData(d);
@@ -72,7 +65,7 @@ export function useProjectVersion<T>(
   }, [reload]);
 
   const change = useCallback(
-    async <R,>(run: (version: number) => Promise<R>) => {
+    async <R>(run: (version: number) => Promise<R>) => {
       setNotice(null);
       const out = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run);
       if (!out.ok && out.conflict) setNotice(out.message);

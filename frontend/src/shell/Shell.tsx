@@ -109,10 +109,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     return () => window.removeEventListener("keydown", onKey);
   }, [props.locked]);
 
-  const promptPath = useCallback(
-    (options: PathPromptOptions) => new Promise<string | null>((resolve) => setPrompt({ options, resolve })),
-    [],
-  );
+  const promptPath = useCallback((options: PathPromptOptions) => new Promise<string | null>((resolve) => setPrompt({ options, resolve })), []);
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
 
   const api: ShellApi = useMemo(

@@ -2,13 +2,7 @@
 import type { ModuleDef, Session, StageDef, WorkspaceInfo } from "../generated/bindings";
 import { windowFor } from "../windows/registry";
 
-export function WindowHost(props: {
-  module: ModuleDef | null;
-  intent: string | undefined;
-  stages: StageDef[];
-  session: Session;
-  workspace: WorkspaceInfo;
-}) {
+export function WindowHost(props: { module: ModuleDef | null; intent: string | undefined; stages: StageDef[]; session: Session; workspace: WorkspaceInfo }) {
   const m = props.module;
   if (!m) return <StartPage session={props.session} workspace={props.workspace} />;
   const access = props.session.modules[m.key] === "write" ? "write" : "read";
@@ -17,9 +11,7 @@ export function WindowHost(props: {
   return (
     <section className="win" aria-label={m.title} data-testid="active-window" data-key={m.key}>
       <header className="win-head">
-        <div className="win-crumb">
-          {stage ? `${stage.no} · ${stage.title}` : ""}
-        </div>
+        <div className="win-crumb">{stage ? `${stage.no} · ${stage.title}` : ""}</div>
         <div className="win-title-row">
           <h1 className="win-title">{m.title}</h1>
           <span className="win-alias">{m.alias}</span>

@@ -106,12 +106,7 @@ export function buildMenus(a: MenuActions): Menu[] {
     { label: "Tools", items: windows("Tools") },
     {
       label: "Help",
-      items: [
-        ...windows("Help"),
-        { label: "Export diagnostics…", action: a.exportDiagnostics },
-        SEPARATOR,
-        { label: "About Corvane", action: a.about },
-      ],
+      items: [...windows("Help"), { label: "Export diagnostics…", action: a.exportDiagnostics }, SEPARATOR, { label: "About Corvane", action: a.about }],
     },
   ];
   return menus.filter((m) => m.items.some((i) => !i.separator));

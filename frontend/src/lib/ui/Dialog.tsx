@@ -1,14 +1,7 @@
 // A modal dialog: focus goes in, Escape cancels, focus returns on close.
 import { useEffect, useRef, type ReactNode } from "react";
 
-export function Dialog(props: {
-  title: string;
-  onClose: () => void;
-  children: ReactNode;
-  footer?: ReactNode;
-  width?: number;
-  testId?: string;
-}) {
+export function Dialog(props: { title: string; onClose: () => void; children: ReactNode; footer?: ReactNode; width?: number; testId?: string }) {
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const before = document.activeElement as HTMLElement | null;

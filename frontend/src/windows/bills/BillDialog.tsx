@@ -28,7 +28,10 @@ export function BillDialog(props: {
     if (bill) setForm(billFormOf(bill));
   }, [bill]);
 
-  const set = <K extends keyof BillForm>(key: K) => (value: BillForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set =
+    <K extends keyof BillForm>(key: K) =>
+    (value: BillForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
   const setRule = (key: keyof RuleForm) => (value: string) => setForm((f) => ({ ...f, rule: { ...f.rule, [key]: value } }));
 
   const submit = async (e: FormEvent) => {

@@ -149,7 +149,9 @@ function BillList(props: { project: OpenProject }) {
                   <td className="wrap">{b.methodOfMeasurement || "—"}</td>
                   <td className="num">{b.items}</td>
                   <td className="num mono">{b.amount}</td>
-                  <td className="muted" data-testid="bill-rule">{ruleSummary(b.rule)}</td>
+                  <td className="muted" data-testid="bill-rule">
+                    {ruleSummary(b.rule)}
+                  </td>
                 </tr>
               ))}
             </tbody>

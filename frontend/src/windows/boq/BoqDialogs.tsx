@@ -31,7 +31,16 @@ export function FindReplaceDialog(props: { selectedCount: number; onRun(r: Repla
   const [wholeCell, setWholeCell] = useState(false);
   const [onlySelected, setOnlySelected] = useState(false);
   const ready = find !== "" && fields.length > 0;
-  const run = () => ready && props.onRun({ find, replace, fields: REPLACE_FIELDS.filter((f) => fields.includes(f)), matchCase, wholeCell, onlySelected: onlySelected && props.selectedCount > 0 });
+  const run = () =>
+    ready &&
+    props.onRun({
+      find,
+      replace,
+      fields: REPLACE_FIELDS.filter((f) => fields.includes(f)),
+      matchCase,
+      wholeCell,
+      onlySelected: onlySelected && props.selectedCount > 0,
+    });
   return (
     <Dialog
       title="Find and replace"

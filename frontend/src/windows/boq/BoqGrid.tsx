@@ -178,8 +178,7 @@ export function BoqGrid(props: GridProps) {
       const to = e.shiftKey ? ci - 1 : ci + 1;
       if (to < 0 || to >= columns.length) return;
       moveTo(Math.max(ri, 0), to);
-    }
-    else if (plain && e.key === " " && r?.kind === "item") moveTo(ri, ci, "toggle");
+    } else if (plain && e.key === " " && r?.kind === "item") moveTo(ri, ci, "toggle");
     else if (e.ctrlKey && !e.altKey && (e.key === "ArrowRight" || e.key === "ArrowLeft") && r && (r.kind !== "item" || r.hasChildren)) {
       if (r.open !== (e.key === "ArrowRight")) props.onToggle(r.key);
     } else if (plain && (e.key === "Enter" || e.key === "F2") && r && r.kind !== "item") props.onToggle(r.key);
@@ -272,7 +271,10 @@ export function BoqGrid(props: GridProps) {
                   onMouseDown={() => props.onActive({ row: r.key, col: active?.col ?? columns[0]?.id ?? "ref" }, "none")}
                   onDoubleClick={() => props.onToggle(r.key)}
                 >
-                  <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: viewWidth ? Math.min(totalWidth, viewWidth) : "100%" }}>
+                  <span
+                    className="boq-band"
+                    style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: viewWidth ? Math.min(totalWidth, viewWidth) : "100%" }}
+                  >
                     <Fold open={r.open} onClick={() => props.onToggle(r.key)} />
                     {r.kind === "bill" ? (
                       <>
@@ -308,7 +310,16 @@ export function BoqGrid(props: GridProps) {
                   const dup = c.id === "ref" && props.duplicates.has(it.id);
                   let content: ReactNode = shownValue(it, c, props.decimals, "");
                   if (c.id === "bill") content = billTextOf(rows, it);
-                  if (isEditing) content = <Editor col={c} editing={editing} setValue={(value) => setEditing({ ...editing, value })} onKeyDown={editorKeys} onBlur={() => finishEdit(true)} />;
+                  if (isEditing)
+                    content = (
+                      <Editor
+                        col={c}
+                        editing={editing}
+                        setValue={(value) => setEditing({ ...editing, value })}
+                        onKeyDown={editorKeys}
+                        onBlur={() => finishEdit(true)}
+                      />
+                    );
                   return (
                     <div
                       key={c.id}
@@ -387,7 +398,15 @@ function Editor(props: {
     const opts = col.options ?? [];
     const known = opts.some(([v]) => v === editing.value);
     return (
-      <select ref={ref} className="boq-editor" aria-label={col.label} value={editing.value} onChange={(e) => props.setValue(e.target.value)} onKeyDown={props.onKeyDown} onBlur={props.onBlur}>
+      <select
+        ref={ref}
+        className="boq-editor"
+        aria-label={col.label}
+        value={editing.value}
+        onChange={(e) => props.setValue(e.target.value)}
+        onKeyDown={props.onKeyDown}
+        onBlur={props.onBlur}
+      >
         {!known && <option value={editing.value}>{editing.value}</option>}
         {opts.map(([v, t]) => (
           <option key={v} value={v}>

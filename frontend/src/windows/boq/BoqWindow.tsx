@@ -185,17 +185,19 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const columns = useMemo(() => allColumns(codeTypes, udfs, resources), [codeTypes, udfs, resources]);
   const numberUdfs = useMemo(() => new Set(udfs.filter((u) => u.type === "number").map((u) => `udf:${u.id}`)), [udfs]);
   const arr = useMemo(() => {
-    const base = arrangement ?? defaultArrangement(columns.map((c) => c.id), numberUdfs);
+    const base =
+      arrangement ??
+      defaultArrangement(
+        columns.map((c) => c.id),
+        numberUdfs,
+      );
     // Columns that arrived after the arrangement was made join it hidden.
     const have = new Set(base.columns.map((c) => c.key));
     const extra = columns.filter((c) => !have.has(c.id)).map((c) => ({ key: c.id, width: defaultWidth(c.id, numberUdfs), visible: false }));
     return extra.length ? { ...base, columns: [...base.columns, ...extra] } : base;
   }, [arrangement, columns, numberUdfs]);
   const byId = useMemo(() => new Map(columns.map((c) => [c.id, c])), [columns]);
-  const shown = useMemo(
-    () => arr.columns.filter((c) => c.visible && byId.has(c.key)).map((c) => ({ ...byId.get(c.key)!, width: c.width })),
-    [arr, byId],
-  );
+  const shown = useMemo(() => arr.columns.filter((c) => c.visible && byId.has(c.key)).map((c) => ({ ...byId.get(c.key)!, width: c.width })), [arr, byId]);
 
   const codeText = useMemo(() => {
     const m = new Map<string, string>();
@@ -465,7 +467,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const setWidths = (w: Record<string, number>) =>
     setArrangement({ ...arr, columns: arr.columns.map((c) => (w[c.key] !== undefined ? { ...c, width: Math.max(40, Math.round(w[c.key])) } : c)) });
 
-
   return (
     <div className="boq-main" onKeyDown={(e) => onWindowKey(e)}>
       <div className="aw-bar boq-bar" role="toolbar" aria-label="BOQ actions">
@@ -530,9 +531,23 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       </div>
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
       <div className="aw-notices">
-        {error && <Notice tone="error" testId="window-error">{error}</Notice>}
-        {info && <Notice tone="info" testId="window-info">{info}</Notice>}
-        {view && dups.size > 0 && <Notice tone="warn" testId="boq-dups">{Object.keys(view.duplicates).length === 1 ? "1 BOQ ID is used more than once." : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}</Notice>}
+        {error && (
+          <Notice tone="error" testId="window-error">
+            {error}
+          </Notice>
+        )}
+        {info && (
+          <Notice tone="info" testId="window-info">
+            {info}
+          </Notice>
+        )}
+        {view && dups.size > 0 && (
+          <Notice tone="warn" testId="boq-dups">
+            {Object.keys(view.duplicates).length === 1
+              ? "1 BOQ ID is used more than once."
+              : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
+          </Notice>
+        )}
       </div>
       {view && view.bills.length === 0 ? (
         <p className="aw-empty">
@@ -569,14 +584,21 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       {view && (
         <div className="boq-totals" data-testid="boq-totals">
           <span>
-            Original <b className="mono" data-testid="total-original">{formatNumber(view.totals.original, arr.decimals)}</b>
+            Original{" "}
+            <b className="mono" data-testid="total-original">
+              {formatNumber(view.totals.original, arr.decimals)}
+            </b>
             {view.totals.fromBaseline && <span className="muted"> (contract baseline)</span>}
           </span>
           <span>
             Variations <b className="mono">{formatNumber(view.totals.variations, arr.decimals)}</b>
           </span>
           <span>
-            Revised <b className="mono" data-testid="total-revised">{formatNumber(view.totals.revised, arr.decimals)}</b> {view.currency}
+            Revised{" "}
+            <b className="mono" data-testid="total-revised">
+              {formatNumber(view.totals.revised, arr.decimals)}
+            </b>{" "}
+            {view.currency}
           </span>
           <span className="aw-bar-spacer" />
           <span className="muted">
@@ -593,7 +615,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
             const itemIds = req.onlySelected ? [...selected] : [];
             void runChange({
               run: async (version) => {
-                const r = await findReplaceBoq({ projectId, version, request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds } });
+                const r = await findReplaceBoq({
+                  projectId,
+                  version,
+                  request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds },
+                });
                 return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
               },
             });
@@ -662,12 +688,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         />
       )}
       {open?.kind === "reimport" && view && (
-        <ReimportDialog
-          projectId={projectId}
-          version={view.version}
-          onDone={(v) => showView(v)}
-          onClose={() => setOpen(null)}
-        />
+        <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => showView(v)} onClose={() => setOpen(null)} />
       )}
       {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
       {open?.kind === "delete" && <ConfirmDelete count={open.ids.length} onConfirm={() => doDelete(open.ids)} onClose={() => setOpen(null)} />}

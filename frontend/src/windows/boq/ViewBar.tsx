@@ -19,7 +19,11 @@ export function ViewBar(props: {
     <div className="aw-bar boq-bar boq-arrange" role="toolbar" aria-label="BOQ view">
       <label className="boq-pick">
         <span>Group by</span>
-        <select className="input" value={arr.group1 ?? ""} onChange={(e) => onChange({ ...arr, group1: e.target.value || null, group2: e.target.value ? arr.group2 : null })}>
+        <select
+          className="input"
+          value={arr.group1 ?? ""}
+          onChange={(e) => onChange({ ...arr, group1: e.target.value || null, group2: e.target.value ? arr.group2 : null })}
+        >
           <option value="">Bills</option>
           {groupChoices.map((c) => (
             <option key={c.id} value={c.id}>
@@ -43,7 +47,11 @@ export function ViewBar(props: {
       </label>
       <label className="boq-pick">
         <span>Sort by</span>
-        <select className="input" value={sortKey} onChange={(e) => onChange({ ...arr, sort: e.target.value ? [{ key: e.target.value, desc: arr.sort[0]?.desc ?? false }] : [] })}>
+        <select
+          className="input"
+          value={sortKey}
+          onChange={(e) => onChange({ ...arr, sort: e.target.value ? [{ key: e.target.value, desc: arr.sort[0]?.desc ?? false }] : [] })}
+        >
           <option value="">BoQ order</option>
           {columns
             .filter((c) => c.id !== "bill")

@@ -8,28 +8,68 @@ function bill(id: number, no: string): BillRow {
 
 function item(id: number, billId: number, parentId: number | null, extra: Partial<ItemRow> = {}): ItemRow {
   return {
-    id, billId, parentId, section: "", ref: `R${id}`, description: `Item ${id}`, unit: "m", qty: "1", rate: "1", amount: "1.00",
-    budget: null, basis: null, feePct: null, variationId: null, resourceId: null, activityCode: "", remarks: "",
-    sort: id * 10, isSummary: false, codes: {}, udf: {}, ...extra,
+    id,
+    billId,
+    parentId,
+    section: "",
+    ref: `R${id}`,
+    description: `Item ${id}`,
+    unit: "m",
+    qty: "1",
+    rate: "1",
+    amount: "1.00",
+    budget: null,
+    basis: null,
+    feePct: null,
+    variationId: null,
+    resourceId: null,
+    activityCode: "",
+    remarks: "",
+    sort: id * 10,
+    isSummary: false,
+    codes: {},
+    udf: {},
+    ...extra,
   };
 }
 
 function view(items: ItemRow[], bills = [bill(1, "1"), bill(2, "2")]): BoqView {
-  return { projectId: 1, version: 4, currency: "SAR", bills, items, totals: { original: "0.00", variations: "0.00", revised: "0.00", fromBaseline: false }, duplicates: {}, canUndo: false, canRedo: false };
+  return {
+    projectId: 1,
+    version: 4,
+    currency: "SAR",
+    bills,
+    items,
+    totals: { original: "0.00", variations: "0.00", revised: "0.00", fromBaseline: false },
+    duplicates: {},
+    canUndo: false,
+    canRedo: false,
+  };
 }
 
 const plain: RowOptions = { collapsed: new Set(), group1: null, group2: null, sort: null, keep: null };
-const shape = (rows: GridRow[]) => rows.map((r) => (r.kind === "item" ? `${"  ".repeat(r.depth)}${r.item.id}` : r.kind === "bill" ? `B${r.bill.id}` : `G${r.level}:${r.label}(${r.count})`));
+const shape = (rows: GridRow[]) =>
+  rows.map((r) => (r.kind === "item" ? `${"  ".repeat(r.depth)}${r.item.id}` : r.kind === "bill" ? `B${r.bill.id}` : `G${r.level}:${r.label}(${r.count})`));
 
 describe("mergePatch", () => {
   it("replaces held items in place, drops removed ones, ignores unknown ones and takes the project-wide parts", () => {
     const v = view([item(1, 1, null), item(2, 1, 1), item(3, 1, null)]);
     const patch: BoqPatch = {
-      version: 5, items: [item(2, 1, 1, { qty: "7" }), item(9, 1, null)], removed: [3, 3, 42], bills: [bill(1, "1")],
-      totals: { original: "9.00", variations: "0.00", revised: "9.00", fromBaseline: false }, duplicates: { R1: [1, 2] }, canUndo: true, canRedo: false, reload: false,
+      version: 5,
+      items: [item(2, 1, 1, { qty: "7" }), item(9, 1, null)],
+      removed: [3, 3, 42],
+      bills: [bill(1, "1")],
+      totals: { original: "9.00", variations: "0.00", revised: "9.00", fromBaseline: false },
+      duplicates: { R1: [1, 2] },
+      canUndo: true,
+      canRedo: false,
+      reload: false,
     };
     const m = mergePatch(v, patch);
-    expect(m.items.map((i) => [i.id, i.qty])).toEqual([[1, "1"], [2, "7"]]);
+    expect(m.items.map((i) => [i.id, i.qty])).toEqual([
+      [1, "1"],
+      [2, "7"],
+    ]);
     expect([m.version, m.bills.length, m.totals.original, m.duplicates, m.canUndo, m.currency]).toEqual([5, 1, "9.00", { R1: [1, 2] }, true, "SAR"]);
   });
 });
@@ -76,7 +116,12 @@ describe("buildRows", () => {
   });
 
   it("groups on two levels with counts and amounts of non-summary items", () => {
-    const g = [item(1, 1, null, { unit: "m", section: "A", amount: "2.50" }), item(2, 1, null, { unit: "m", section: "B", amount: "1.25" }), item(3, 2, null, { unit: "kg", section: "A" }), item(4, 1, null, { unit: "m", section: "A", isSummary: true, amount: "9.00" })];
+    const g = [
+      item(1, 1, null, { unit: "m", section: "A", amount: "2.50" }),
+      item(2, 1, null, { unit: "m", section: "B", amount: "1.25" }),
+      item(3, 2, null, { unit: "kg", section: "A" }),
+      item(4, 1, null, { unit: "m", section: "A", isSummary: true, amount: "9.00" }),
+    ];
     const rows = buildRows(view(g), { ...plain, group1: "unit", group2: "section" });
     expect(shape(rows)).toEqual(["G0:kg(1)", "G1:A(1)", "3", "G0:m(3)", "G1:A(2)", "1", "4", "G1:B(1)", "2"]);
     expect(rows.filter((r) => r.kind === "group").map((r) => (r.kind === "group" ? r.amount : ""))).toEqual(["1.00", "1.00", "3.75", "2.50", "1.25"]);

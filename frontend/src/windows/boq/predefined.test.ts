@@ -3,8 +3,27 @@ import type { ItemRow } from "../../generated/bindings";
 import { predefinedKeeps } from "./predefined";
 
 const base: ItemRow = {
-  id: 1, billId: 1, parentId: null, section: "", ref: "1.1", description: "Concrete", unit: "m3", qty: "2", rate: "3", amount: "6.00",
-  budget: null, basis: null, feePct: null, variationId: null, resourceId: null, activityCode: "", remarks: "", sort: 0, isSummary: false, codes: {}, udf: {},
+  id: 1,
+  billId: 1,
+  parentId: null,
+  section: "",
+  ref: "1.1",
+  description: "Concrete",
+  unit: "m3",
+  qty: "2",
+  rate: "3",
+  amount: "6.00",
+  budget: null,
+  basis: null,
+  feePct: null,
+  variationId: null,
+  resourceId: null,
+  activityCode: "",
+  remarks: "",
+  sort: 0,
+  isSummary: false,
+  codes: {},
+  udf: {},
 };
 
 describe("predefined filters", () => {

@@ -2,15 +2,7 @@
 // marked. Anyone who may read them compares one with the BoQ as it is now;
 // writers take, mark and delete them.
 import { useState, type FormEvent } from "react";
-import {
-  compareBaseline,
-  createBaseline,
-  deleteBaseline,
-  listBaselines,
-  setContractBaseline,
-  type Baseline,
-  type BaselineDiff,
-} from "../../generated/bindings";
+import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setContractBaseline, type Baseline, type BaselineDiff } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";

@@ -51,10 +51,7 @@ describe("comparison rows", () => {
   it("shows baseline and current side by side and a missing value as a dash", () => {
     const cases: [Partial<BaselineDiff>, string[]][] = [
       [{}, ["1", "1.001", "Excavation", "changed", "10 → 12", "5 → 5", "10.00"]],
-      [
-        { change: "added", baselineQty: null, baselineRate: null, baselineAmount: null },
-        ["1", "1.001", "Excavation", "added", "— → 12", "— → 5", "10.00"],
-      ],
+      [{ change: "added", baselineQty: null, baselineRate: null, baselineAmount: null }, ["1", "1.001", "Excavation", "added", "— → 12", "— → 5", "10.00"]],
       [
         { change: "removed", currentQty: null, currentRate: null, currentAmount: null, difference: "-50.00" },
         ["1", "1.001", "Excavation", "removed", "10 → —", "5 → —", "-50.00"],

@@ -73,7 +73,15 @@ export function NodeNameDialog(props: {
   const [name, setName] = useState(props.initial);
   const s = useSubmit(props.onDone);
   return (
-    <FormDialog title={props.title} action={props.action} busy={s.busy} error={s.error} onSubmit={() => s.run(() => props.save(name))} onClose={props.onClose} testId="eps-name-dialog">
+    <FormDialog
+      title={props.title}
+      action={props.action}
+      busy={s.busy}
+      error={s.error}
+      onSubmit={() => s.run(() => props.save(name))}
+      onClose={props.onClose}
+      testId="eps-name-dialog"
+    >
       {props.note && <p className="muted">{props.note}</p>}
       <Field label="Name" value={name} onChange={setName} maxLength={400} />
     </FormDialog>
@@ -82,7 +90,13 @@ export function NodeNameDialog(props: {
 
 const TOP = "top";
 
-export function MoveNodeDialog(props: { node: EpsNode; nodes: EpsNode[]; save: (parentId: number | null) => Promise<unknown>; onDone: () => void; onClose: () => void }) {
+export function MoveNodeDialog(props: {
+  node: EpsNode;
+  nodes: EpsNode[];
+  save: (parentId: number | null) => Promise<unknown>;
+  onDone: () => void;
+  onClose: () => void;
+}) {
   const inside = subtreeOf(props.nodes, props.node.id);
   const choices = nodeChoices(props.nodes).filter((c) => !inside.has(c.id));
   const [target, setTarget] = useState(props.node.parentId === null ? TOP : String(props.node.parentId));
@@ -116,7 +130,16 @@ export function MoveNodeDialog(props: { node: EpsNode; nodes: EpsNode[]; save: (
 export function ConfirmDialog(props: { title: string; text: string; action: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
   const s = useSubmit(props.onDone);
   return (
-    <FormDialog title={props.title} action={props.action} danger busy={s.busy} error={s.error} onSubmit={() => s.run(props.run)} onClose={props.onClose} testId="confirm-dialog">
+    <FormDialog
+      title={props.title}
+      action={props.action}
+      danger
+      busy={s.busy}
+      error={s.error}
+      onSubmit={() => s.run(props.run)}
+      onClose={props.onClose}
+      testId="confirm-dialog"
+    >
       <p>{props.text}</p>
     </FormDialog>
   );

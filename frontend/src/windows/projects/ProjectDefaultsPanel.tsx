@@ -119,7 +119,13 @@ export function ProjectDefaultsPanel() {
                 <span className="prec-name">{PRECEDENCE_LABELS[key] ?? key}</span>
                 {canSave && (
                   <>
-                    <button type="button" className="btn btn-quiet prec-btn" aria-label={`Move ${PRECEDENCE_LABELS[key] ?? key} up`} disabled={i === 0} onClick={() => set("precedence")(moveEntry(form.precedence, i, -1))}>
+                    <button
+                      type="button"
+                      className="btn btn-quiet prec-btn"
+                      aria-label={`Move ${PRECEDENCE_LABELS[key] ?? key} up`}
+                      disabled={i === 0}
+                      onClick={() => set("precedence")(moveEntry(form.precedence, i, -1))}
+                    >
                       ↑
                     </button>
                     <button
@@ -143,7 +149,11 @@ export function ProjectDefaultsPanel() {
         <Notice tone="error" testId="defaults-error">
           {error}
         </Notice>
-        {saved && <Notice tone="info" testId="defaults-saved">The project defaults were saved.</Notice>}
+        {saved && (
+          <Notice tone="info" testId="defaults-saved">
+            The project defaults were saved.
+          </Notice>
+        )}
       </div>
       {canSave && (
         <div className="defaults-foot">

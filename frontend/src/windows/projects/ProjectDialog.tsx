@@ -20,7 +20,11 @@ export function ProjectDialog(props: {
   onClose: () => void;
 }) {
   const editing = props.projectId !== null;
-  const project = useProjectVersion(props.projectId, (id) => getProject({ id }), (p) => p.version);
+  const project = useProjectVersion(
+    props.projectId,
+    (id) => getProject({ id }),
+    (p) => p.version,
+  );
   const [form, setForm] = useState<ProjectForm>(() => newProjectForm(props.epsNodeId, props.currency));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -30,7 +34,10 @@ export function ProjectDialog(props: {
     if (project.data) setForm(projectFormOf(project.data));
   }, [project.data]);
 
-  const set = <K extends keyof ProjectForm>(key: K) => (value: ProjectForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set =
+    <K extends keyof ProjectForm>(key: K) =>
+    (value: ProjectForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();

@@ -52,7 +52,13 @@ export function ProjectsWindow(props: WindowProps) {
           Project defaults
         </button>
       </div>
-      {tab === "eps" ? <EpsPanel /> : <div className="aw-scroll"><ProjectDefaultsPanel /></div>}
+      {tab === "eps" ? (
+        <EpsPanel />
+      ) : (
+        <div className="aw-scroll">
+          <ProjectDefaultsPanel />
+        </div>
+      )}
     </div>
   );
 }
@@ -105,7 +111,9 @@ function EpsPanel() {
   // Up and Down walk the rows, Left and Right fold nodes, Enter opens a
   // project, F2 renames a node and Delete deletes what is selected.
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
-    const i = rows.findIndex((r) => (r.kind === "node" ? selected?.kind === "node" && r.node.id === selected.id : selected?.kind === "project" && r.project.id === selected.id));
+    const i = rows.findIndex((r) =>
+      r.kind === "node" ? selected?.kind === "node" && r.node.id === selected.id : selected?.kind === "project" && r.project.id === selected.id,
+    );
     const row = rows[i];
     const pick = (r: TreeRow | undefined) => r && setSelected(r.kind === "node" ? { kind: "node", id: r.node.id } : { kind: "project", id: r.project.id });
     if (e.key === "ArrowDown") pick(rows[Math.min(i + 1, rows.length - 1)]);
@@ -148,7 +156,12 @@ function EpsPanel() {
               Delete node
             </button>
             <span className="aw-bar-sep" />
-            <button type="button" className="btn btn-primary" disabled={targetNode === null} onClick={() => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode })}>
+            <button
+              type="button"
+              className="btn btn-primary"
+              disabled={targetNode === null}
+              onClick={() => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode })}
+            >
               New project
             </button>
           </>
@@ -158,7 +171,13 @@ function EpsPanel() {
           <Icon name="refresh" size={14} /> Refresh
         </button>
       </div>
-      <div className="aw-notices">{error && <Notice tone="error" testId="window-error">{error}</Notice>}</div>
+      <div className="aw-notices">
+        {error && (
+          <Notice tone="error" testId="window-error">
+            {error}
+          </Notice>
+        )}
+      </div>
       <div className="aw-split">
         <div className="aw-pane">
           {tree && (
@@ -176,7 +195,17 @@ function EpsPanel() {
                     onClick={() => setSelected({ kind: "node", id: r.node.id })}
                     onDoubleClick={() => toggle(r.node.id)}
                   >
-                    <button type="button" tabIndex={-1} className={`eps-fold${r.open ? " is-open" : ""}`} aria-label={r.open ? "Collapse" : "Expand"} style={{ visibility: r.hasChildren ? "visible" : "hidden" }} onClick={(e) => { e.stopPropagation(); toggle(r.node.id); }}>
+                    <button
+                      type="button"
+                      tabIndex={-1}
+                      className={`eps-fold${r.open ? " is-open" : ""}`}
+                      aria-label={r.open ? "Collapse" : "Expand"}
+                      style={{ visibility: r.hasChildren ? "visible" : "hidden" }}
+                      onClick={(e) => {
+                        e.stopPropagation();
+                        toggle(r.node.id);
+                      }}
+                    >
                       <Icon name="chevron" size={12} />
                     </button>
                     <Icon name="folder" size={15} />
@@ -252,10 +281,23 @@ function EpsPanel() {
         />
       )}
       {open?.kind === "rename" && (
-        <NodeNameDialog title="Rename node" action="Rename" initial={open.node.name} save={(name) => renameEpsNode({ id: open.node.id, name })} onDone={closeAnd()} onClose={() => setOpen(null)} />
+        <NodeNameDialog
+          title="Rename node"
+          action="Rename"
+          initial={open.node.name}
+          save={(name) => renameEpsNode({ id: open.node.id, name })}
+          onDone={closeAnd()}
+          onClose={() => setOpen(null)}
+        />
       )}
       {open?.kind === "move" && tree && (
-        <MoveNodeDialog node={open.node} nodes={tree.nodes} save={(parentId) => moveEpsNode({ id: open.node.id, parentId })} onDone={closeAnd()} onClose={() => setOpen(null)} />
+        <MoveNodeDialog
+          node={open.node}
+          nodes={tree.nodes}
+          save={(parentId) => moveEpsNode({ id: open.node.id, parentId })}
+          onDone={closeAnd()}
+          onClose={() => setOpen(null)}
+        />
       )}
       {open?.kind === "deleteNode" && (
         <ConfirmDialog

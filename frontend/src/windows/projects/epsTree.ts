@@ -3,8 +3,7 @@
 import type { EpsNode, ProjectSummary } from "../../generated/bindings";
 
 export type TreeRow =
-  | { kind: "node"; node: EpsNode; depth: number; hasChildren: boolean; open: boolean }
-  | { kind: "project"; project: ProjectSummary; depth: number };
+  { kind: "node"; node: EpsNode; depth: number; hasChildren: boolean; open: boolean } | { kind: "project"; project: ProjectSummary; depth: number };
 
 // Keeping the list's order within each parent gives the siblings' order.
 function childrenByParent(nodes: EpsNode[]): Map<number | null, EpsNode[]> {

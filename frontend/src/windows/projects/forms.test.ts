@@ -23,7 +23,20 @@ const builtIn: ProjectDefaults = {
 
 describe("project form", () => {
   it("round-trips a project and turns blank dates into none", () => {
-    const p = { id: 1, epsNodeId: 4, code: "P-1", name: "Quay", client: "", consultant: "", contractor: "", currency: "SAR", status: "active", contractType: "lumpsum", start: "2026-01-01", completion: null } as ProjectSummary;
+    const p = {
+      id: 1,
+      epsNodeId: 4,
+      code: "P-1",
+      name: "Quay",
+      client: "",
+      consultant: "",
+      contractor: "",
+      currency: "SAR",
+      status: "active",
+      contractType: "lumpsum",
+      start: "2026-01-01",
+      completion: null,
+    } as ProjectSummary;
     const f = projectFormOf(p);
     expect(f.completion).toBe("");
     expect(projectInputOf(f)).toMatchObject({ epsNodeId: 4, start: "2026-01-01", completion: null, contractType: "lumpsum" });

@@ -37,7 +37,9 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
     <>
       <div className="aw-bar">
         <span className="muted">
-          {props.canWrite ? "Choose none, read or write for each access profile and window. Changes are saved at once." : "Each access profile's access to each window."}
+          {props.canWrite
+            ? "Choose none, read or write for each access profile and window. Changes are saved at once."
+            : "Each access profile's access to each window."}
         </span>
       </div>
       {error && (

@@ -13,7 +13,10 @@ export function UserDialog(props: { user: UserRow | null; roles: RoleRow[]; onSa
   const [form, setForm] = useState<UserForm>(() => (props.user ? userFormOf(props.user) : newUserForm()));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const set = <K extends keyof UserForm>(key: K) => (value: UserForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set =
+    <K extends keyof UserForm>(key: K) =>
+    (value: UserForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
@@ -72,7 +75,11 @@ export function UserDialog(props: { user: UserRow | null; roles: RoleRow[]; onSa
             <div className="checks" role="group" aria-label="Access profiles">
               {props.roles.map((r) => (
                 <label key={r.key} className="check">
-                  <input type="checkbox" checked={form.roles.includes(r.key)} onChange={(e) => set("roles")(toggleRole(form.roles, r.key, e.target.checked, props.roles))} />
+                  <input
+                    type="checkbox"
+                    checked={form.roles.includes(r.key)}
+                    onChange={(e) => set("roles")(toggleRole(form.roles, r.key, e.target.checked, props.roles))}
+                  />
                   <span className="grow">{r.name}</span>
                 </label>
               ))}
@@ -121,7 +128,8 @@ export function ResetPasswordDialog(props: { user: UserRow; onDone: () => void; 
           {error}
         </Notice>
         <p>
-          Give <strong>{props.user.name}</strong> (<span className="mono">{props.user.username}</span>) a temporary password. A lock-out after failed sign-ins is lifted too.
+          Give <strong>{props.user.name}</strong> (<span className="mono">{props.user.username}</span>) a temporary password. A lock-out after failed sign-ins is
+          lifted too.
         </p>
         <Field label="Temporary password" type="password" value={password} onChange={setPassword} autoComplete="new-password" />
         <div className="dialog-foot dialog-foot-inline">

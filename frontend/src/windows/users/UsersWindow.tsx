@@ -157,7 +157,9 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
         />
       )}
       {open?.kind === "edit" && <UserDialog user={open.user} roles={props.roles} onSaved={done("The user was saved.")} onClose={() => setOpen(null)} />}
-      {open?.kind === "reset" && <ResetPasswordDialog user={open.user} onDone={done(`${open.user.name} has a new temporary password.`)} onClose={() => setOpen(null)} />}
+      {open?.kind === "reset" && (
+        <ResetPasswordDialog user={open.user} onDone={done(`${open.user.name} has a new temporary password.`)} onClose={() => setOpen(null)} />
+      )}
     </>
   );
 }

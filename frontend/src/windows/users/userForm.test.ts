@@ -15,7 +15,17 @@ describe("user form", () => {
   });
 
   it("starts an edit from the stored user without a password", () => {
-    const u: UserRow = { id: 3, name: "Sam", username: "sam", email: null, edition: "viewer", active: false, mustChangePassword: true, roles: ["site"], lastLoginAt: null };
+    const u: UserRow = {
+      id: 3,
+      name: "Sam",
+      username: "sam",
+      email: null,
+      edition: "viewer",
+      active: false,
+      mustChangePassword: true,
+      roles: ["site"],
+      lastLoginAt: null,
+    };
     expect(userFormOf(u)).toEqual({ name: "Sam", username: "sam", email: "", edition: "viewer", active: false, roles: ["site"], tempPassword: "" });
   });
 

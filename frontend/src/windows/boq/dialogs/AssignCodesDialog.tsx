@@ -2,14 +2,7 @@
 // New types and values can be made on the spot; types made here always
 // belong to the open project.
 import { useCallback, useEffect, useState } from "react";
-import {
-  addCodeType,
-  addCodeValue,
-  editBoqCells,
-  listCodeTypes,
-  type BoqPatch,
-  type CodeType,
-} from "../../../generated/bindings";
+import { addCodeType, addCodeValue, editBoqCells, listCodeTypes, type BoqPatch, type CodeType } from "../../../generated/bindings";
 import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
@@ -22,13 +15,7 @@ export function codeTypeLabel(t: CodeType): string {
   return t.projectId === null ? `${t.name} (global)` : t.name;
 }
 
-export function AssignCodesDialog(props: {
-  projectId: number;
-  version: number;
-  itemIds: number[];
-  onPatched: (patch: BoqPatch) => void;
-  onClose: () => void;
-}) {
+export function AssignCodesDialog(props: { projectId: number; version: number; itemIds: number[]; onPatched: (patch: BoqPatch) => void; onClose: () => void }) {
   const { projectId } = props;
   const [types, setTypes] = useState<CodeType[] | null>(null);
   const [typeId, setTypeId] = useState<number | null>(null);
@@ -112,12 +99,7 @@ export function AssignCodesDialog(props: {
           <button type="button" className="btn" disabled={busy || !type || count === 0} onClick={() => void assign(null)}>
             Clear
           </button>
-          <button
-            type="button"
-            className="btn btn-primary"
-            disabled={busy || !type || valueId === null || count === 0}
-            onClick={() => void assign(valueId)}
-          >
+          <button type="button" className="btn btn-primary" disabled={busy || !type || valueId === null || count === 0} onClick={() => void assign(valueId)}>
             Assign
           </button>
         </>
@@ -148,11 +130,7 @@ export function AssignCodesDialog(props: {
           </label>
           <label className="field">
             <span>Value</span>
-            <select
-              className="input"
-              value={valueId ?? ""}
-              onChange={(e) => setValueId(e.target.value === "" ? null : Number(e.target.value))}
-            >
+            <select className="input" value={valueId ?? ""} onChange={(e) => setValueId(e.target.value === "" ? null : Number(e.target.value))}>
               <option value=""></option>
               {type?.values.map((v) => (
                 <option key={v.id} value={v.id}>

@@ -42,8 +42,7 @@ export function FiltersDialog(props: {
     );
   }, [props.projectId, props.fields]);
 
-  const setRule = (i: number, patch: Partial<FilterRule>) =>
-    setDraft((d) => ({ ...d, rules: d.rules.map((r, j) => (j === i ? { ...r, ...patch } : r)) }));
+  const setRule = (i: number, patch: Partial<FilterRule>) => setDraft((d) => ({ ...d, rules: d.rules.map((r, j) => (j === i ? { ...r, ...patch } : r)) }));
 
   const load = (id: string) => {
     setChosen(id);
@@ -67,8 +66,7 @@ export function FiltersDialog(props: {
   };
 
   // A rule on a field that is no longer offered still shows under its key.
-  const fieldChoices = (rule: FilterRule) =>
-    fields.some((f) => f.id === rule.field) ? fields : [...fields, { id: rule.field, label: rule.field } as ColumnDef];
+  const fieldChoices = (rule: FilterRule) => (fields.some((f) => f.id === rule.field) ? fields : [...fields, { id: rule.field, label: rule.field } as ColumnDef]);
 
   return (
     <Dialog
@@ -121,11 +119,7 @@ export function FiltersDialog(props: {
 
       <label className="field">
         <span>Match</span>
-        <select
-          className="input"
-          value={draft.match === "all" ? "all" : "any"}
-          onChange={(e) => setDraft((d) => ({ ...d, match: e.target.value }))}
-        >
+        <select className="input" value={draft.match === "all" ? "all" : "any"} onChange={(e) => setDraft((d) => ({ ...d, match: e.target.value }))}>
           <option value="all">all</option>
           <option value="any">any</option>
         </select>

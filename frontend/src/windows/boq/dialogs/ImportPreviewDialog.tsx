@@ -3,14 +3,7 @@
 // what the user saw is what is stored. A PDF the reader finds no rows in can
 // be read by the AI assistant instead, whose preview is shown the same way.
 import { useEffect, useState } from "react";
-import {
-  aiReadBoq,
-  importBoqPreview,
-  loadBoq,
-  previewBoqImport,
-  type BoqView,
-  type ImportPreview,
-} from "../../../generated/bindings";
+import { aiReadBoq, importBoqPreview, loadBoq, previewBoqImport, type BoqView, type ImportPreview } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { useShell } from "../../../shell/ShellContext";

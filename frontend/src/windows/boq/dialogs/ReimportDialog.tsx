@@ -10,17 +10,11 @@ import "./dialogs.css";
 
 export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {
   const lines = [s.changedCells === 1 ? "1 cell changed." : `${s.changedCells} cells changed.`];
-  if (s.unknownKeys > 0)
-    lines.push(s.unknownKeys === 1 ? "1 row has a key that matches no item." : `${s.unknownKeys} rows have keys that match no item.`);
+  if (s.unknownKeys > 0) lines.push(s.unknownKeys === 1 ? "1 row has a key that matches no item." : `${s.unknownKeys} rows have keys that match no item.`);
   return lines;
 }
 
-export function ReimportDialog(props: {
-  projectId: number;
-  version: number;
-  onDone: (view: BoqView) => void;
-  onClose: () => void;
-}) {
+export function ReimportDialog(props: { projectId: number; version: number; onDone: (view: BoqView) => void; onClose: () => void }) {
   const [summary, setSummary] = useState<UpdateSummary | null>(null);
   const { path, error, busy, choose } = useFileStep({
     prompt: { title: "Import changes from Excel", label: "Workbook exported for editing", confirm: "Import" },

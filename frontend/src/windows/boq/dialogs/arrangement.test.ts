@@ -165,9 +165,7 @@ describe("layout texts", () => {
       decimals: 3,
     });
     expect(t.sort).toBe('[{"field":"qty","dir":"desc"}]');
-    expect(t.filters).toBe(
-      '{"predefined":"dq-zero-qty","filter":{"match":"all","rules":[{"field":"unit","op":"=","value":"m3"}]}}',
-    );
+    expect(t.filters).toBe('{"predefined":"dq-zero-qty","filter":{"match":"all","rules":[{"field":"unit","op":"=","value":"m3"}]}}');
     expect([t.group1, t.group2]).toEqual(["bill", "code:2"]);
   });
 

@@ -212,8 +212,7 @@ function isDecimalField(field: string): boolean {
 
 function compareRuleOperands(field: string, text: string, value: string): number {
   const v = value.trim();
-  if (isDecimalField(field) && isPlainNumber(v) && (text === "" || isPlainNumber(text)))
-    return compareDecimal(text === "" ? "0" : text, v);
+  if (isDecimalField(field) && isPlainNumber(v) && (text === "" || isPlainNumber(text))) return compareDecimal(text === "" ? "0" : text, v);
   return textCollator.compare(text, value);
 }
 
@@ -348,9 +347,7 @@ export function arrangementFromLayout(l: LayoutTexts, opts: ReadOptions = {}): G
     return null;
   }
   const cols = isObject(columns) ? columns : {};
-  const visible = Array.isArray(cols.visible)
-    ? cols.visible.filter((k): k is string => typeof k === "string")
-    : DEFAULT_VISIBLE;
+  const visible = Array.isArray(cols.visible) ? cols.visible.filter((k): k is string => typeof k === "string") : DEFAULT_VISIBLE;
   const widths = isObject(cols.widths) ? cols.widths : {};
   const widthOf = (key: string) => {
     const w = widths[key];
@@ -374,8 +371,7 @@ export function arrangementFromLayout(l: LayoutTexts, opts: ReadOptions = {}): G
   const sortEntries: SortEntry[] = [];
   if (Array.isArray(sort)) {
     const s = sort[0];
-    if (isObject(s) && typeof s.field === "string" && s.field !== "" && s.field !== "bill")
-      sortEntries.push({ key: s.field, desc: s.dir === "desc" });
+    if (isObject(s) && typeof s.field === "string" && s.field !== "" && s.field !== "bill") sortEntries.push({ key: s.field, desc: s.dir === "desc" });
   }
 
   const f = isObject(filters) ? filters : {};
@@ -394,11 +390,6 @@ export function arrangementFromLayout(l: LayoutTexts, opts: ReadOptions = {}): G
   };
 }
 
-export function layoutFromArrangement(
-  a: GridArrangement,
-  name: string,
-  shared: boolean,
-  id: number | null = null,
-): Layout {
+export function layoutFromArrangement(a: GridArrangement, name: string, shared: boolean, id: number | null = null): Layout {
   return { id, name, window: "boq", shared, ...arrangementToLayoutTexts(a) };
 }
