@@ -1,21 +1,13 @@
 // The windows by module key. A window that is not built yet shows its title
 // and a short note; each window registers itself here when it is built.
 import type { ComponentType } from "react";
-import type { ModuleDef } from "../generated/bindings";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
+import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
-
-export interface WindowProps {
-  module: ModuleDef;
-  // The session's access to this window: read shows a read-only view.
-  access: "read" | "write";
-  // Where a menu entry asked the window to open (a tab, a dialog), if anywhere.
-  intent?: string;
-}
 
 const built: Partial<Record<string, ComponentType<WindowProps>>> = {
   boq: BoqWindow,

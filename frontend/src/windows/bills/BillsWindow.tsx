@@ -8,7 +8,7 @@ import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../registry";
+import type { WindowProps } from "../types";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
 import { singleProject } from "./singleProject";

@@ -29,7 +29,7 @@ import {
 import { toProblem } from "../../lib/errors";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../registry";
+import type { WindowProps } from "../types";
 import { buildRows, duplicateIds, formatNumber, mergePatch, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, type ActiveCell } from "./BoqGrid";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { useShell } from "../../shell/ShellContext";
 import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../registry";
+import type { WindowProps } from "../types";
 import { BaselinesTab } from "./BaselinesTab";
 import { CodesTab } from "./CodesTab";
 import { ResourcesTab } from "./ResourcesTab";

@@ -6,7 +6,7 @@ import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../registry";
+import type { WindowProps } from "../types";
 import { shortTimestamp } from "../format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
