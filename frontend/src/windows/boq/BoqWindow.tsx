@@ -1,8 +1,6 @@
 // BOQ workspace: the open project's bills and items in one virtual tree grid,
-// edited in place. Cell edits and undo answer with a patch that is merged
-// into the held view; every other change answers with the whole view. Each
-// change carries the version the window holds; a stale one opens the
-// conflict dialog, which loads the newer copy or sends the change again.
+// edited in place. The view and the changes to it are held by useBoqChanges;
+// this file draws them and turns keys and buttons into changes.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import {
   addBoqItem,
@@ -14,23 +12,19 @@ import {
   listCodeTypes,
   listResources,
   listUdfs,
-  loadBoq,
   moveBoqItem,
-  projectVersionOf,
   renumberBill,
   undoBoq,
-  type BoqPatch,
   type BoqView,
   type CodeType,
   type ItemRow,
   type Resource,
   type Udf,
 } from "../../generated/bindings";
-import { toProblem } from "../../lib/errors";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
-import { buildRows, duplicateIds, formatNumber, mergePatch, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
+import { buildRows, duplicateIds, formatNumber, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, type ActiveCell } from "./BoqGrid";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
@@ -42,21 +36,9 @@ import { ReimportDialog } from "./dialogs/ReimportDialog";
 import { allColumns } from "./columns";
 import { billLookup, compareItemsBy, defaultWidth, DEFAULT_DECIMALS, DEFAULT_VISIBLE, emptyRules, itemMatches, type GridArrangement } from "./dialogs/arrangement";
 import { predefinedKeeps } from "./predefined";
+import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
-
-type Answer = { kind: "view"; view: BoqView; note?: string } | { kind: "patch"; patch: BoqPatch };
-
-interface Change {
-  run(version: number): Promise<Answer>;
-  // Where the active cell goes once the answer is in.
-  after?(before: BoqView | null, now: BoqView): void;
-}
-
-interface Conflict {
-  change: Change;
-  currentVersion?: number;
-}
 
 export function BoqWindow(props: WindowProps) {
   const shell = useShell();
@@ -133,12 +115,8 @@ type Open =
 function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
   const { projectId, canWrite } = props;
   const shell = useShell();
-  const [view, setView] = useState<BoqView | null>(null);
-  const viewRef = useRef<BoqView | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [info, setInfo] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [conflict, setConflict] = useState<Conflict | null>(null);
+  const changes = useBoqChanges(projectId);
+  const { view, busy, run: runChange } = changes;
   const [open, setOpen] = useState<Open>(null);
   const [codeTypes, setCodeTypes] = useState<CodeType[]>([]);
   const [udfs, setUdfs] = useState<Udf[]>([]);
@@ -149,29 +127,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [search, setSearch] = useState("");
   const anchor = useRef<string | null>(null);
-  const queue = useRef<Promise<unknown>>(Promise.resolve());
-
-  const showView = useCallback((v: BoqView) => {
-    viewRef.current = v;
-    setView(v);
-  }, []);
-
-  const reload = useCallback(async () => {
-    try {
-      performance.mark("boq:load");
-      const v = await loadBoq({ projectId });
-      performance.mark("boq:loaded");
-      // A change answered while this load was on its way may hold a newer copy.
-      if (viewRef.current && v.version < viewRef.current.version) return;
-      showView(v);
-      setError(null);
-    } catch (e) {
-      setError(toProblem(e).message);
-    }
-  }, [projectId, showView]);
 
   useEffect(() => {
-    void reload();
     Promise.all([listCodeTypes({ projectId }), listUdfs({ projectId }), listResources({ projectId })]).then(
       ([c, u, r]) => {
         setCodeTypes(c);
@@ -180,7 +137,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       },
       () => undefined,
     );
-  }, [projectId, reload]);
+  }, [projectId]);
 
   const columns = useMemo(() => allColumns(codeTypes, udfs, resources), [codeTypes, udfs, resources]);
   const numberUdfs = useMemo(() => new Set(udfs.filter((u) => u.type === "number").map((u) => `udf:${u.id}`)), [udfs]);
@@ -258,59 +215,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   // The active item's parent as the grid draws it; only such an item can be outdented.
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
-
-  // Changes run one after another, each with the version the last answer left.
-  const apply = useCallback(
-    async (answer: Answer, forceReload: boolean) => {
-      if (answer.kind === "view") showView(answer.view);
-      else if (answer.patch.reload || forceReload || !viewRef.current) await reload();
-      else showView(mergePatch(viewRef.current, answer.patch));
-      if (answer.kind === "view" && answer.note) setInfo(answer.note);
-    },
-    [reload, showView],
-  );
-
-  const runChange = useCallback(
-    (change: Change, version?: number, afterKeep = false) => {
-      const job = queue.current.then(async () => {
-        const v = version ?? viewRef.current?.version;
-        if (v === undefined) return;
-        const before = viewRef.current;
-        setBusy(true);
-        setError(null);
-        setInfo(null);
-        try {
-          const answer = await change.run(v);
-          await apply(answer, afterKeep);
-          if (viewRef.current) change.after?.(before, viewRef.current);
-        } catch (e) {
-          const p = toProblem(e);
-          if (p.kind === "conflict") setConflict({ change, currentVersion: p.currentVersion });
-          else setError(p.message);
-        } finally {
-          setBusy(false);
-        }
-      });
-      queue.current = job.catch(() => undefined);
-      return job;
-    },
-    [apply],
-  );
-
-  const keepMine = async (c: Conflict) => {
-    setConflict(null);
-    let v = c.currentVersion;
-    if (v === undefined) {
-      try {
-        v = await projectVersionOf({ projectId });
-      } catch (e) {
-        setError(toProblem(e).message);
-        return;
-      }
-    }
-    // The held view is stale, so after the change the whole view is read again.
-    await runChange(c.change, v, true);
-  };
 
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
@@ -525,20 +429,20 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           Export
         </button>
         <span className="aw-bar-spacer" />
-        <button type="button" className="btn btn-quiet" onClick={() => void reload()}>
+        <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
           Reload
         </button>
       </div>
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
       <div className="aw-notices">
-        {error && (
+        {changes.error && (
           <Notice tone="error" testId="window-error">
-            {error}
+            {changes.error}
           </Notice>
         )}
-        {info && (
+        {changes.info && (
           <Notice tone="info" testId="window-info">
-            {info}
+            {changes.info}
           </Notice>
         )}
         {view && dups.size > 0 && (
@@ -668,7 +572,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           itemIds={open.ids}
           onPatched={(patch) => {
             setOpen(null);
-            void apply({ kind: "patch", patch }, false);
+            void changes.apply({ kind: "patch", patch });
             // New types or values may have been made in the dialog.
             listCodeTypes({ projectId }).then(setCodeTypes, () => undefined);
           }}
@@ -682,25 +586,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           billNos={view.bills.map((b) => b.no)}
           onSaved={(v) => {
             setOpen(null);
-            showView(v);
+            void changes.apply({ kind: "view", view: v });
           }}
           onClose={() => setOpen(null)}
         />
       )}
       {open?.kind === "reimport" && view && (
-        <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => showView(v)} onClose={() => setOpen(null)} />
+        <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => void changes.apply({ kind: "view", view: v })} onClose={() => setOpen(null)} />
       )}
       {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
       {open?.kind === "delete" && <ConfirmDelete count={open.ids.length} onConfirm={() => doDelete(open.ids)} onClose={() => setOpen(null)} />}
-      {conflict && (
-        <ConflictDialog
-          onLoad={() => {
-            setConflict(null);
-            void reload();
-          }}
-          onKeep={() => void keepMine(conflict)}
-        />
-      )}
+      {changes.conflict && <ConflictDialog onLoad={changes.loadNewer} onKeep={() => void changes.keepMine()} />}
     </div>
   );
 }
