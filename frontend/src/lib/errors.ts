@@ -35,3 +35,7 @@ export function errorMessage(e: unknown): string {
 export function isConflict(e: unknown): boolean {
   return toProblem(e).kind === "conflict";
 }
+
+// A failure the screen already reports another way (the conflict notice of a
+// stale change): a form adds no message of its own for it.
+export class AlreadyShown extends Error {}

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { CommandFailure } from "../invoke";
-import { CONFLICT_NOTICE, runVersionedChange, type VersionPort } from "./projectVersion";
+import { AlreadyShown } from "./errors";
+import { changeValue, CONFLICT_NOTICE, runVersionedChange, type ChangeOutcome, type VersionPort } from "./projectVersion";
 
 // A project held at `version`; refresh plays the reload and may move it on.
 function port(version: number | null, nextVersions: number[] = []) {
@@ -60,5 +61,28 @@ describe("runVersionedChange", () => {
   it("a success whose reload fails still counts as a success", async () => {
     const p: VersionPort = { current: () => 1, refresh: async () => Promise.reject(new Error("gone")) };
     expect(await runVersionedChange(p, async () => "ok")).toEqual({ ok: true, value: "ok" });
+  });
+});
+
+describe("changeValue", () => {
+  const thrown = (out: ChangeOutcome<number>) => {
+    try {
+      changeValue(out);
+    } catch (e) {
+      return e;
+    }
+    return null;
+  };
+
+  it("gives the value of a change that went through", () => {
+    expect(changeValue({ ok: true, value: 7 })).toBe(7);
+  });
+
+  it("throws a refusal's words for the form, and a conflict quietly", () => {
+    const refusal = thrown({ ok: false, conflict: false, kind: "invalid", message: "Bill number is required." });
+    expect(refusal).toBeInstanceOf(Error);
+    expect(refusal).not.toBeInstanceOf(AlreadyShown);
+    expect((refusal as Error).message).toBe("Bill number is required.");
+    expect(thrown({ ok: false, conflict: true, message: CONFLICT_NOTICE })).toBeInstanceOf(AlreadyShown);
   });
 });

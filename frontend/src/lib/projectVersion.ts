@@ -1,7 +1,7 @@
 // Every change to a project carries the version the window holds. On a stale
 // version the window loads the project again and asks the user to apply the
 // change again; any other failure is shown as the back end worded it.
-import { toProblem, type ProblemKind } from "./errors";
+import { AlreadyShown, toProblem, type ProblemKind } from "./errors";
 
 export const CONFLICT_NOTICE = "Someone saved a newer copy. The latest data is shown — please apply your change again.";
 
@@ -37,4 +37,12 @@ export async function runVersionedChange<T>(port: VersionPort, change: (version:
     }
     return { ok: false, conflict: false, kind: p.kind, message: p.message };
   }
+}
+
+// The value of a change that went through, for a form's submit action. A
+// refusal throws the back end's message; a conflict throws quietly, since the
+// window shows the conflict notice and the latest data instead.
+export function changeValue<T>(out: ChangeOutcome<T>): T {
+  if (out.ok) return out.value;
+  throw out.conflict ? new AlreadyShown(out.message) : new Error(out.message);
 }

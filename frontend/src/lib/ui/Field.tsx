@@ -1,13 +1,35 @@
-import type { InputHTMLAttributes } from "react";
+// Labelled controls. The label is what screen readers and tests find a control
+// by; the text a control holds is the form's own state, kept exactly as typed.
+import type { InputHTMLAttributes, ReactNode } from "react";
 
-// A labelled text box; the label is what screen readers and tests find it by.
-export function Field(
-  props: { label: string; value: string; onChange: (v: string) => void; mono?: boolean } & Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange">,
-) {
-  const { label, value, onChange, mono, className, ...rest } = props;
+// A label around any control (a select, a text area). A unit (%, days) sits
+// inside the control's right edge.
+export function Labelled(props: { label: string; className?: string; unit?: string; children: ReactNode }) {
+  const field = (
+    <label className={`field${props.className ? ` ${props.className}` : ""}`}>
+      <span>{props.label}</span>
+      {props.children}
+    </label>
+  );
+  if (!props.unit) return field;
   return (
-    <label className="field">
-      <span>{label}</span>
+    <div className="unit-field">
+      {field}
+      <span className="unit">{props.unit}</span>
+    </div>
+  );
+}
+
+export type FieldProps = { label: string; value: string; onChange: (v: string) => void; mono?: boolean; unit?: string } & Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "onChange"
+>;
+
+// A labelled text box.
+export function Field(props: FieldProps) {
+  const { label, value, onChange, mono, unit, className, ...rest } = props;
+  return (
+    <Labelled label={label} unit={unit}>
       <input
         className={`input${mono ? " input-mono" : ""}${className ? ` ${className}` : ""}`}
         value={value}
@@ -15,6 +37,18 @@ export function Field(
         spellCheck={false}
         {...rest}
       />
-    </label>
+    </Labelled>
   );
+}
+
+// Money, quantities and percentages travel as decimal strings: the text goes
+// out exactly as typed ("1.50" stays "1.50") and the back end reads it.
+export function DecimalField(props: Omit<FieldProps, "type" | "inputMode">) {
+  return <Field {...props} inputMode="decimal" />;
+}
+
+// A business date as YYYY-MM-DD text, "" when there is none; the browser's
+// date box gives and takes exactly that form.
+export function DateField(props: Omit<FieldProps, "type">) {
+  return <Field {...props} type="date" />;
 }

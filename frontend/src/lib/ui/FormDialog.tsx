@@ -1,0 +1,80 @@
+// The frame of a dialog that is one form: its notices on top, the fields, then
+// Cancel and the primary action. Enter in a field submits, Escape cancels (see
+// Dialog), and the primary action waits while the last one is on its way.
+import type { ReactNode } from "react";
+import { Dialog } from "./Dialog";
+import { Notice } from "./Notice";
+
+// Cancel, then the primary action. Without onAction the primary button submits
+// the form it sits in.
+export function DialogButtons(props: {
+  action: string;
+  onCancel: () => void;
+  onAction?: () => void;
+  busy?: boolean;
+  disabled?: boolean;
+  danger?: boolean;
+  cancel?: string;
+  // Before the buttons: the version held, another button.
+  children?: ReactNode;
+}) {
+  return (
+    <>
+      {props.children}
+      <button type="button" className="btn" onClick={props.onCancel}>
+        {props.cancel ?? "Cancel"}
+      </button>
+      <button
+        type={props.onAction ? "button" : "submit"}
+        className={`btn ${props.danger ? "btn-danger" : "btn-primary"}`}
+        disabled={props.busy || props.disabled}
+        onClick={props.onAction}
+      >
+        {props.action}
+      </button>
+    </>
+  );
+}
+
+export function FormDialog(props: {
+  title: string;
+  testId: string;
+  width?: number;
+  action: string;
+  onSubmit: () => void;
+  onClose: () => void;
+  busy: boolean;
+  // The primary action waits for something besides busy (a field still empty).
+  disabled?: boolean;
+  danger?: boolean;
+  error: string | null;
+  // The conflict notice after a stale change (useProjectVersion's notice).
+  notice?: string | null;
+  // Left of the buttons, e.g. the version the dialog holds.
+  aside?: ReactNode;
+  children: ReactNode;
+}) {
+  return (
+    <Dialog title={props.title} onClose={props.onClose} testId={props.testId} width={props.width}>
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          props.onSubmit();
+        }}
+      >
+        <Notice tone="warn" testId="conflict-notice">
+          {props.notice}
+        </Notice>
+        <Notice tone="error" testId="dialog-error">
+          {props.error}
+        </Notice>
+        {props.children}
+        <div className="dialog-foot dialog-foot-inline">
+          <DialogButtons action={props.action} onCancel={props.onClose} busy={props.busy} disabled={props.disabled} danger={props.danger}>
+            {props.aside}
+          </DialogButtons>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
