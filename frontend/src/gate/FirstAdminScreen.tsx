@@ -2,7 +2,7 @@
 // signed in at once.
 import { useState, type FormEvent } from "react";
 import { setupFirstAdmin, type Session, type WorkspaceInfo } from "../generated/bindings";
-import { errorMessage } from "../lib/errors";
+import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Notice } from "../lib/ui/Notice";
 import { GateFrame } from "./GateFrame";
@@ -14,23 +14,12 @@ export function FirstAdminScreen(props: { workspace: WorkspaceInfo; notes: strin
   const [username, setUsername] = useState("admin");
   const [password, setPassword] = useState("");
   const [repeat, setRepeat] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (password !== repeat) {
-      setError(PASSWORDS_DIFFER);
-      return;
-    }
-    setBusy(true);
-    setError(null);
-    try {
-      props.onSession(await setupFirstAdmin({ name, username, password }));
-    } catch (err) {
-      setError(errorMessage(err));
-      setBusy(false);
-    }
+    if (password !== repeat) return s.setError(PASSWORDS_DIFFER);
+    void s.run(async () => props.onSession(await setupFirstAdmin({ name, username, password })));
   };
 
   return (
@@ -52,14 +41,14 @@ export function FirstAdminScreen(props: { workspace: WorkspaceInfo; notes: strin
         </Notice>
       ))}
       <Notice tone="error" testId="gate-error">
-        {error}
+        {s.error}
       </Notice>
       <form onSubmit={submit}>
         <Field label="Full name" value={name} onChange={setName} autoFocus autoComplete="name" />
         <Field label="User name" value={username} onChange={setUsername} autoComplete="username" />
         <Field label="Password" type="password" value={password} onChange={setPassword} autoComplete="new-password" />
         <Field label="Repeat password" type="password" value={repeat} onChange={setRepeat} autoComplete="new-password" />
-        <button className="btn btn-primary btn-wide" disabled={busy}>
+        <button className="btn btn-primary btn-wide" disabled={s.busy}>
           Create administrator
         </button>
       </form>

@@ -2,27 +2,26 @@
 // left it underneath.
 import { useState, type FormEvent } from "react";
 import { unlockSession, type Session } from "../generated/bindings";
-import { errorMessage } from "../lib/errors";
+import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 
 export function LockScreen(props: { session: Session; workspaceName: string; onUnlocked: (s: Session) => void; onSignOut: () => void }) {
   const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      props.onUnlocked(await unlockSession({ password }));
-    } catch (err) {
-      setError(errorMessage(err));
-      setPassword("");
-      setBusy(false);
-    }
+    void s.run(async () => {
+      try {
+        props.onUnlocked(await unlockSession({ password }));
+      } catch (err) {
+        // A refused password is not left in the box.
+        setPassword("");
+        throw err;
+      }
+    });
   };
 
   return (
@@ -36,14 +35,14 @@ export function LockScreen(props: { session: Session; workspaceName: string; onU
           This session of <strong>{props.workspaceName}</strong> is locked. Enter your password to continue.
         </p>
         <Notice tone="error" testId="gate-error">
-          {error}
+          {s.error}
         </Notice>
         <form onSubmit={submit}>
           <div className="lock-user muted">
             <Icon name="user" size={14} /> {props.session.username}
           </div>
           <Field label="Password" type="password" value={password} onChange={setPassword} autoFocus autoComplete="current-password" />
-          <button className="btn btn-primary btn-wide" disabled={busy}>
+          <button className="btn btn-primary btn-wide" disabled={s.busy}>
             Unlock
           </button>
         </form>

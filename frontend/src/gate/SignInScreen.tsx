@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { login, type Session, type WorkspaceInfo } from "../generated/bindings";
-import { errorMessage } from "../lib/errors";
+import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Notice } from "../lib/ui/Notice";
 import { GateFrame } from "./GateFrame";
@@ -8,20 +8,19 @@ import { GateFrame } from "./GateFrame";
 export function SignInScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: Session) => void; onChangeWorkspace: () => void }) {
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      props.onSession(await login({ username, password }));
-    } catch (err) {
-      setError(errorMessage(err));
-      setPassword("");
-      setBusy(false);
-    }
+    void s.run(async () => {
+      try {
+        props.onSession(await login({ username, password }));
+      } catch (err) {
+        // A refused password is not left in the box; the user name stays.
+        setPassword("");
+        throw err;
+      }
+    });
   };
 
   return (
@@ -43,12 +42,12 @@ export function SignInScreen(props: { workspace: WorkspaceInfo; notes: string[];
         </Notice>
       ))}
       <Notice tone="error" testId="gate-error">
-        {error}
+        {s.error}
       </Notice>
       <form onSubmit={submit}>
         <Field label="User name" value={username} onChange={setUsername} autoFocus autoComplete="username" />
         <Field label="Password" type="password" value={password} onChange={setPassword} autoComplete="current-password" />
-        <button className="btn btn-primary btn-wide" disabled={busy}>
+        <button className="btn btn-primary btn-wide" disabled={s.busy}>
           Sign in
         </button>
       </form>

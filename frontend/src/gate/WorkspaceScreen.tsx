@@ -1,11 +1,11 @@
 // Opening or creating the workspace file that everything else lives in.
 import { useState, type FormEvent } from "react";
 import { createWorkspace, openWorkspace, type WorkspaceInfo, type WorkspaceStatus } from "../generated/bindings";
-import { errorMessage } from "../lib/errors";
 import { fileName, folderOf } from "../lib/paths";
 import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
+import { useSubmit } from "../lib/useSubmit";
 import { GateFrame } from "./GateFrame";
 
 type Tab = "open" | "create";
@@ -18,19 +18,9 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
   const [name, setName] = useState("My company");
   const [country, setCountry] = useState("");
   const [currency, setCurrency] = useState("SAR");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
-  const run = async (work: () => Promise<WorkspaceInfo>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      props.onOpened(await work());
-    } catch (e) {
-      setError(errorMessage(e));
-      setBusy(false);
-    }
-  };
+  const run = (work: () => Promise<WorkspaceInfo>) => s.run(async () => props.onOpened(await work()));
   const open = (path: string) => run(() => openWorkspace({ path }));
   const submitOpen = (e: FormEvent) => {
     e.preventDefault();
@@ -77,7 +67,7 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
         </button>
       </div>
       <Notice tone="error" testId="workspace-error">
-        {error}
+        {s.error}
       </Notice>
       {tab === "open" ? (
         <div role="tabpanel">
@@ -87,7 +77,7 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
               <ul className="recent-list">
                 {status.recent.map((path) => (
                   <li key={path}>
-                    <button type="button" className="recent-item" disabled={busy} onClick={() => void open(path)}>
+                    <button type="button" className="recent-item" disabled={s.busy} onClick={() => void open(path)}>
                       <Icon name="db" />
                       <span className="recent-name">{fileName(path)}</span>
                       {/* Cut from the left so the distinctive end of the folder stays visible. */}
@@ -105,7 +95,7 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
               <Field label="Workspace file" value={openPath} onChange={setOpenPath} mono />
             </div>
             <div className="field">
-              <button className="btn btn-primary" disabled={busy}>
+              <button className="btn btn-primary" disabled={s.busy}>
                 Open
               </button>
             </div>
@@ -123,7 +113,7 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
               <Field label="Currency" value={currency} onChange={setCurrency} maxLength={8} />
             </div>
           </div>
-          <button className="btn btn-primary btn-wide" disabled={busy}>
+          <button className="btn btn-primary btn-wide" disabled={s.busy}>
             Create workspace
           </button>
         </form>

@@ -1,5 +1,6 @@
 import { ChangePasswordForm } from "../gate/ChangePasswordForm";
 import { Dialog } from "../lib/ui/Dialog";
+import { DialogButtons } from "../lib/ui/FormDialog";
 
 export function ChangePasswordDialog(props: { onDone: () => void; onClose: () => void }) {
   return (
@@ -8,12 +9,7 @@ export function ChangePasswordDialog(props: { onDone: () => void; onClose: () =>
         onDone={props.onDone}
         actions={(busy) => (
           <div className="dialog-foot dialog-foot-inline">
-            <button type="button" className="btn" onClick={props.onClose}>
-              Cancel
-            </button>
-            <button className="btn btn-primary" disabled={busy}>
-              Change password
-            </button>
+            <DialogButtons action="Change password" busy={busy} onCancel={props.onClose} />
           </div>
         )}
       />

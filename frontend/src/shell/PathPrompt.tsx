@@ -1,10 +1,9 @@
 // Asks for a file path in words. The loopback page has no native file dialog,
 // so exports and the diagnostics archive name their file here.
-import { useState, type FormEvent } from "react";
-import { errorMessage } from "../lib/errors";
-import { Dialog } from "../lib/ui/Dialog";
+import { useState } from "react";
 import { Field } from "../lib/ui/Field";
-import { Notice } from "../lib/ui/Notice";
+import { FormDialog } from "../lib/ui/FormDialog";
+import { useSubmit } from "../lib/useSubmit";
 
 export interface PathPromptOptions {
   title: string;
@@ -15,33 +14,20 @@ export interface PathPromptOptions {
 
 export function PathPrompt(props: PathPromptOptions & { onSubmit: (path: string) => Promise<void>; onClose: () => void }) {
   const [path, setPath] = useState(props.initial);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      await props.onSubmit(path);
-    } catch (err) {
-      setError(errorMessage(err));
-      setBusy(false);
-    }
-  };
+  const s = useSubmit({ leaves: true });
   return (
-    <Dialog title={props.title} onClose={props.onClose} testId="path-prompt" width={600}>
-      <form onSubmit={submit}>
-        <Notice tone="error">{error}</Notice>
-        <Field label={props.label} value={path} onChange={setPath} mono />
-        <div className="dialog-foot dialog-foot-inline">
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button className="btn btn-primary" disabled={busy || !path.trim()}>
-            {props.confirm}
-          </button>
-        </div>
-      </form>
-    </Dialog>
+    <FormDialog
+      title={props.title}
+      testId="path-prompt"
+      width={600}
+      action={props.confirm}
+      busy={s.busy}
+      disabled={!path.trim()}
+      error={s.error}
+      onSubmit={() => void s.run(() => props.onSubmit(path))}
+      onClose={props.onClose}
+    >
+      <Field label={props.label} value={path} onChange={setPath} mono />
+    </FormDialog>
   );
 }

@@ -1,11 +1,11 @@
 // Creating or editing one bill with its numbering rule, under the project's
 // version lock: a stale save reloads the bills and the form shows the latest.
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useState } from "react";
 import { createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
-import type { ChangeOutcome } from "../../lib/projectVersion";
-import { Dialog } from "../../lib/ui/Dialog";
-import { Field } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { Field, Labelled } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
 import { BILL_KINDS, VALUATION_BASES, billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
 
 export function BillDialog(props: {
@@ -20,8 +20,7 @@ export function BillDialog(props: {
 }) {
   const { bill } = props;
   const [form, setForm] = useState<BillForm>(() => (bill ? billFormOf(bill) : newBillForm()));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
   // The form follows every load of the bill, the one after a conflict included.
   useEffect(() => {
@@ -34,90 +33,72 @@ export function BillDialog(props: {
       setForm((f) => ({ ...f, [key]: value }));
   const setRule = (key: keyof RuleForm) => (value: string) => setForm((f) => ({ ...f, rule: { ...f.rule, [key]: value } }));
 
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    setError(null);
+  const submit = () => {
     const read = billInputOf(form);
-    if (!read.ok) {
-      setError(read.message);
-      return;
-    }
+    if (!read.ok) return s.setError(read.message);
     const input = read.input;
-    setBusy(true);
-    const out = await props.change((version) =>
-      bill ? updateBill({ billId: bill.id, version, bill: input }) : createBill({ projectId: props.projectId, version, bill: input }),
-    );
-    if (out.ok) {
-      props.onSaved(out.value);
-      return;
-    }
-    if (!out.conflict) setError(out.message);
-    setBusy(false);
+    void s.run(async () => {
+      const out = await props.change((version) =>
+        bill ? updateBill({ billId: bill.id, version, bill: input }) : createBill({ projectId: props.projectId, version, bill: input }),
+      );
+      props.onSaved(changeValue(out));
+    });
   };
 
   return (
-    <Dialog title={bill ? "Edit bill" : "New bill"} onClose={props.onClose} width={600} testId="bill-dialog">
-      <form onSubmit={submit}>
-        <Notice tone="warn" testId="conflict-notice">
-          {props.notice}
-        </Notice>
-        <Notice tone="error" testId="dialog-error">
-          {error}
-        </Notice>
-        <div className="form-grid">
-          <Field label="Bill number" value={form.no} onChange={set("no")} mono />
-          <label className="field">
-            <span>Kind</span>
-            <select className="input" value={form.kind} onChange={(e) => set("kind")(e.target.value)}>
-              {BILL_KINDS.map((k) => (
-                <option key={k.key} value={k.key}>
-                  {k.label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <div className="span-2">
-            <Field label="Bill name" value={form.name} onChange={set("name")} />
-          </div>
-          <label className="field">
-            <span>Valuation basis</span>
-            <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value)}>
-              <option value="">None</option>
-              {VALUATION_BASES.map((b) => (
-                <option key={b} value={b}>
-                  {b}
-                </option>
-              ))}
-            </select>
-          </label>
-          <Field label="Method of measurement" value={form.methodOfMeasurement} onChange={set("methodOfMeasurement")} />
-          <label className="field span-2">
-            <span>Notes</span>
-            <textarea className="input bill-notes" value={form.notes} onChange={(e) => set("notes")(e.target.value)} rows={2} />
-          </label>
+    <FormDialog
+      title={bill ? "Edit bill" : "New bill"}
+      testId="bill-dialog"
+      width={600}
+      action={bill ? "Save" : "Create bill"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="Bill number" value={form.no} onChange={set("no")} mono />
+        <Labelled label="Kind">
+          <select className="input" value={form.kind} onChange={(e) => set("kind")(e.target.value)}>
+            {BILL_KINDS.map((k) => (
+              <option key={k.key} value={k.key}>
+                {k.label}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <div className="span-2">
+          <Field label="Bill name" value={form.name} onChange={set("name")} />
         </div>
-        <fieldset className="defaults-sec bill-rule" data-testid="rule-editor">
-          <legend>Numbering rule</legend>
-          <div className="bill-rule-grid">
-            <Field label="Prefix" value={form.rule.prefix} onChange={setRule("prefix")} mono />
-            <Field label="Separator" value={form.rule.separator} onChange={setRule("separator")} mono />
-            <Field label="Digits" value={form.rule.digits} onChange={setRule("digits")} mono inputMode="numeric" />
-            <Field label="Start" value={form.rule.start} onChange={setRule("start")} mono inputMode="numeric" />
-            <Field label="Step" value={form.rule.step} onChange={setRule("step")} mono inputMode="numeric" />
-          </div>
-          <RulePreview rule={form.rule} />
-        </fieldset>
-        <div className="dialog-foot dialog-foot-inline">
-          {props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button className="btn btn-primary" disabled={busy}>
-            {bill ? "Save" : "Create bill"}
-          </button>
+        <Labelled label="Valuation basis">
+          <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value)}>
+            <option value="">None</option>
+            {VALUATION_BASES.map((b) => (
+              <option key={b} value={b}>
+                {b}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <Field label="Method of measurement" value={form.methodOfMeasurement} onChange={set("methodOfMeasurement")} />
+        <Labelled label="Notes" className="span-2">
+          <textarea className="input bill-notes" value={form.notes} onChange={(e) => set("notes")(e.target.value)} rows={2} />
+        </Labelled>
+      </div>
+      <fieldset className="defaults-sec bill-rule" data-testid="rule-editor">
+        <legend>Numbering rule</legend>
+        <div className="bill-rule-grid">
+          <Field label="Prefix" value={form.rule.prefix} onChange={setRule("prefix")} mono />
+          <Field label="Separator" value={form.rule.separator} onChange={setRule("separator")} mono />
+          <Field label="Digits" value={form.rule.digits} onChange={setRule("digits")} mono inputMode="numeric" />
+          <Field label="Start" value={form.rule.start} onChange={setRule("start")} mono inputMode="numeric" />
+          <Field label="Step" value={form.rule.step} onChange={setRule("step")} mono inputMode="numeric" />
         </div>
-      </form>
-    </Dialog>
+        <RulePreview rule={form.rule} />
+      </fieldset>
+    </FormDialog>
   );
 }
 

@@ -3,7 +3,9 @@
 // deleted here under the project's version lock; their items live in the BoQ.
 import { useState, type KeyboardEvent } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
@@ -42,8 +44,7 @@ function BillList(props: { project: OpenProject }) {
   const boq = useProjectVersion(props.project.id, loadView, versionOfView);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const moving = useSubmit();
 
   const bills = boq.data?.bills ?? [];
   const index = bills.findIndex((b) => b.id === selectedId);
@@ -52,11 +53,7 @@ function BillList(props: { project: OpenProject }) {
 
   const move = async (direction: -1 | 1) => {
     if (!selected) return;
-    setError(null);
-    setBusy(true);
-    const out = await boq.change((version) => moveBill({ billId: selected.id, version, direction }));
-    if (!out.ok && !out.conflict) setError(out.message);
-    setBusy(false);
+    await moving.run(async () => changeValue(await boq.change((version) => moveBill({ billId: selected.id, version, direction }))));
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
@@ -87,10 +84,10 @@ function BillList(props: { project: OpenProject }) {
             <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", id: selected.id })}>
               Edit bill
             </button>
-            <button type="button" className="btn" disabled={!selected || busy || index === 0} onClick={() => void move(-1)}>
+            <button type="button" className="btn" disabled={!selected || moving.busy || index === 0} onClick={() => void move(-1)}>
               Move up
             </button>
-            <button type="button" className="btn" disabled={!selected || busy || index === bills.length - 1} onClick={() => void move(1)}>
+            <button type="button" className="btn" disabled={!selected || moving.busy || index === bills.length - 1} onClick={() => void move(1)}>
               Move down
             </button>
             <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", bill: selected })}>
@@ -114,7 +111,7 @@ function BillList(props: { project: OpenProject }) {
           </Notice>
         )}
         <Notice tone="error" testId="window-error">
-          {error ?? boq.error}
+          {moving.error ?? boq.error}
         </Notice>
       </div>
       <div className="aw-scroll">

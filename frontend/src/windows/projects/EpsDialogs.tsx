@@ -1,65 +1,11 @@
 // The small dialogs of the EPS tree: a node's name, where a node moves to,
 // and confirming a deletion. Each shows the back end's answer in place.
-import { useState, type FormEvent, type ReactNode } from "react";
+import { useState } from "react";
 import type { EpsNode } from "../../generated/bindings";
-import { errorMessage } from "../../lib/errors";
-import { Dialog } from "../../lib/ui/Dialog";
-import { Field } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
+import { Field, Labelled } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
 import { nodeChoices, subtreeOf } from "./epsTree";
-
-// Runs a change and keeps the dialog open with the message when it fails.
-export function useSubmit(onDone: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async (work: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await work();
-      onDone();
-    } catch (e) {
-      setError(errorMessage(e));
-      setBusy(false);
-    }
-  };
-  return { busy, error, run };
-}
-
-function FormDialog(props: {
-  title: string;
-  action: string;
-  busy: boolean;
-  error: string | null;
-  onSubmit: () => void;
-  onClose: () => void;
-  testId: string;
-  danger?: boolean;
-  children: ReactNode;
-}) {
-  const submit = (e: FormEvent) => {
-    e.preventDefault();
-    props.onSubmit();
-  };
-  return (
-    <Dialog title={props.title} onClose={props.onClose} testId={props.testId}>
-      <form onSubmit={submit}>
-        <Notice tone="error" testId="dialog-error">
-          {props.error}
-        </Notice>
-        {props.children}
-        <div className="dialog-foot dialog-foot-inline">
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button className={`btn ${props.danger ? "btn-danger" : "btn-primary"}`} disabled={props.busy}>
-            {props.action}
-          </button>
-        </div>
-      </form>
-    </Dialog>
-  );
-}
 
 export function NodeNameDialog(props: {
   title: string;
@@ -71,14 +17,19 @@ export function NodeNameDialog(props: {
   onClose: () => void;
 }) {
   const [name, setName] = useState(props.initial);
-  const s = useSubmit(props.onDone);
+  const s = useSubmit({ leaves: true });
   return (
     <FormDialog
       title={props.title}
       action={props.action}
       busy={s.busy}
       error={s.error}
-      onSubmit={() => s.run(() => props.save(name))}
+      onSubmit={() =>
+        void s.run(async () => {
+          await props.save(name);
+          props.onDone();
+        })
+      }
       onClose={props.onClose}
       testId="eps-name-dialog"
     >
@@ -100,19 +51,23 @@ export function MoveNodeDialog(props: {
   const inside = subtreeOf(props.nodes, props.node.id);
   const choices = nodeChoices(props.nodes).filter((c) => !inside.has(c.id));
   const [target, setTarget] = useState(props.node.parentId === null ? TOP : String(props.node.parentId));
-  const s = useSubmit(props.onDone);
+  const s = useSubmit({ leaves: true });
   return (
     <FormDialog
       title={`Move “${props.node.name}”`}
       action="Move"
       busy={s.busy}
       error={s.error}
-      onSubmit={() => s.run(() => props.save(target === TOP ? null : Number(target)))}
+      onSubmit={() =>
+        void s.run(async () => {
+          await props.save(target === TOP ? null : Number(target));
+          props.onDone();
+        })
+      }
       onClose={props.onClose}
       testId="eps-move-dialog"
     >
-      <label className="field">
-        <span>Move under</span>
+      <Labelled label="Move under">
         <select className="input" value={target} onChange={(e) => setTarget(e.target.value)}>
           <option value={TOP}>Top level</option>
           {choices.map((c) => (
@@ -121,14 +76,14 @@ export function MoveNodeDialog(props: {
             </option>
           ))}
         </select>
-      </label>
+      </Labelled>
       <p className="muted">The node takes its nodes and projects with it.</p>
     </FormDialog>
   );
 }
 
 export function ConfirmDialog(props: { title: string; text: string; action: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
-  const s = useSubmit(props.onDone);
+  const s = useSubmit({ leaves: true });
   return (
     <FormDialog
       title={props.title}
@@ -136,7 +91,12 @@ export function ConfirmDialog(props: { title: string; text: string; action: stri
       danger
       busy={s.busy}
       error={s.error}
-      onSubmit={() => s.run(props.run)}
+      onSubmit={() =>
+        void s.run(async () => {
+          await props.run();
+          props.onDone();
+        })
+      }
       onClose={props.onClose}
       testId="confirm-dialog"
     >

@@ -4,15 +4,16 @@ import { useEffect, useState } from "react";
 import { listProjectMembers, setProjectMembers, userDirectory, type ProjectMember, type ProjectSummary, type UserRow } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Dialog } from "../../lib/ui/Dialog";
+import { DialogButtons } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { useSubmit } from "./EpsDialogs";
+import { useSubmit } from "../../lib/useSubmit";
 
 export function MembersDialog(props: { project: ProjectSummary; selfId: number; onDone: () => void; onClose: () => void }) {
   const [members, setMembers] = useState<ProjectMember[] | null>(null);
   const [directory, setDirectory] = useState<UserRow[] | null>(null);
   const [chosen, setChosen] = useState<Set<number>>(new Set());
   const [loadError, setLoadError] = useState<string | null>(null);
-  const s = useSubmit(props.onDone);
+  const s = useSubmit({ leaves: true });
 
   useEffect(() => {
     Promise.all([listProjectMembers({ id: props.project.id }), userDirectory()]).then(
@@ -30,6 +31,12 @@ export function MembersDialog(props: { project: ProjectSummary; selfId: number; 
   for (const m of members ?? []) if (!people.some((p) => p.id === m.userId)) people.push({ id: m.userId, name: m.name, username: m.username });
   const selfRow = members?.find((m) => m.userId === props.selfId);
 
+  const save = () =>
+    s.run(async () => {
+      await setProjectMembers({ id: props.project.id, userIds: [...chosen] });
+      props.onDone();
+    });
+
   const toggle = (id: number, on: boolean) => {
     const next = new Set(chosen);
     if (on) next.add(id);
@@ -42,21 +49,7 @@ export function MembersDialog(props: { project: ProjectSummary; selfId: number; 
       title={`Members of ${props.project.code}`}
       onClose={props.onClose}
       testId="members-dialog"
-      footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button
-            type="button"
-            className="btn btn-primary"
-            disabled={s.busy || !directory}
-            onClick={() => s.run(() => setProjectMembers({ id: props.project.id, userIds: [...chosen] }))}
-          >
-            Save members
-          </button>
-        </>
-      }
+      footer={<DialogButtons action="Save members" busy={s.busy} disabled={!directory} onCancel={props.onClose} onAction={() => void save()} />}
     >
       <Notice tone="error" testId="dialog-error">
         {loadError ?? s.error}

@@ -3,8 +3,9 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { getProjectDefaults, saveProjectDefaults } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
-import { Field } from "../../lib/ui/Field";
+import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
+import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../shell/ShellContext";
 import { CONTRACT_TYPES, PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
 
@@ -26,42 +27,39 @@ export function ProjectDefaultsPanel() {
   const shell = useShell();
   const canSave = shell.session.isAdmin;
   const [form, setForm] = useState<DefaultsForm | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const s = useSubmit();
   const [saved, setSaved] = useState(false);
 
   useEffect(() => {
     getProjectDefaults().then(
       (d) => setForm(defaultsFormOf(d)),
-      (e) => setError(errorMessage(e)),
+      (e) => s.setError(errorMessage(e)),
     );
   }, []);
 
-  if (!form) return <div className="aw-notices">{error && <Notice tone="error">{error}</Notice>}</div>;
+  if (!form) return <div className="aw-notices">{s.error && <Notice tone="error">{s.error}</Notice>}</div>;
 
   const set = (key: keyof DefaultsForm) => (value: string | string[]) => {
     setSaved(false);
     setForm({ ...form, [key]: value });
   };
-  const text = (key: keyof DefaultsForm, label: string, unit?: string) => (
-    <div className="unit-field">
-      <Field label={label} value={String(form[key] ?? "")} onChange={set(key)} readOnly={!canSave} inputMode={unit ? "decimal" : undefined} />
-      {unit && <span className="unit">{unit}</span>}
-    </div>
-  );
+  // Terms with a unit are percentages and day counts, kept as typed.
+  const text = (key: keyof DefaultsForm, label: string, unit?: string) => {
+    const value = String(form[key] ?? "");
+    return unit ? (
+      <DecimalField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} />
+    ) : (
+      <Field label={label} value={value} onChange={set(key)} readOnly={!canSave} />
+    );
+  };
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    setBusy(true);
-    setError(null);
     setSaved(false);
-    try {
+    void s.run(async () => {
       await saveProjectDefaults({ defaults: defaultsOf(form) });
       setSaved(true);
-    } catch (err) {
-      setError(errorMessage(err));
-    }
-    setBusy(false);
+    });
   };
 
   return (
@@ -73,14 +71,13 @@ export function ProjectDefaultsPanel() {
       <div className="defaults-cols">
         <fieldset className="defaults-sec">
           <legend>Contract</legend>
-          <label className="field">
-            <span>Contract type</span>
+          <Labelled label="Contract type">
             <select className="input" value={form.contractType} disabled={!canSave} onChange={(e) => set("contractType")(e.target.value)}>
               {CONTRACT_TYPES.map((t) => (
                 <option key={t}>{t}</option>
               ))}
             </select>
-          </label>
+          </Labelled>
           {text("form", "Form of contract")}
           {text("methodOfMeasurement", "Method of measurement")}
           {text("dlpDays", "Defects period", "days")}
@@ -147,7 +144,7 @@ export function ProjectDefaultsPanel() {
       {/* Next to the button, where the user acted. */}
       <div className="defaults-foot">
         <Notice tone="error" testId="defaults-error">
-          {error}
+          {s.error}
         </Notice>
         {saved && (
           <Notice tone="info" testId="defaults-saved">
@@ -157,7 +154,7 @@ export function ProjectDefaultsPanel() {
       </div>
       {canSave && (
         <div className="defaults-foot">
-          <button className="btn btn-primary" disabled={busy}>
+          <button className="btn btn-primary" disabled={s.busy}>
             Save project defaults
           </button>
         </div>

@@ -1,12 +1,12 @@
 // Creating a project, or editing one under the project's version lock: a
 // stale edit reloads the project and says so, and the form shows the latest.
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useState } from "react";
 import { createProject, getProject, updateProject, type EpsNode, type ProjectSummary } from "../../generated/bindings";
-import { errorMessage } from "../../lib/errors";
+import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { Dialog } from "../../lib/ui/Dialog";
-import { Field } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
+import { useSubmit } from "../../lib/useSubmit";
+import { DateField, Field, Labelled } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
 import { nodeChoices } from "./epsTree";
 import { CONTRACT_TYPES, PROJECT_STATUSES, newProjectForm, projectFormOf, projectInputOf, type ProjectForm } from "./forms";
 
@@ -26,8 +26,7 @@ export function ProjectDialog(props: {
     (p) => p.version,
   );
   const [form, setForm] = useState<ProjectForm>(() => newProjectForm(props.epsNodeId, props.currency));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit({ leaves: true });
 
   // The form follows every load of the project, the one after a conflict included.
   useEffect(() => {
@@ -39,92 +38,69 @@ export function ProjectDialog(props: {
     (value: ProjectForm[K]) =>
       setForm((f) => ({ ...f, [key]: value }));
 
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    setBusy(true);
-    setError(null);
-    const input = projectInputOf(form);
-    if (props.projectId === null) {
-      try {
-        props.onSaved(await createProject({ input }));
-        return;
-      } catch (err) {
-        setError(errorMessage(err));
-      }
-    } else {
+  const submit = () =>
+    s.run(async () => {
+      const input = projectInputOf(form);
       const id = props.projectId;
+      if (id === null) return props.onSaved(await createProject({ input }));
       const out = await project.change((version) => updateProject({ id, version, input }));
-      if (out.ok) {
-        props.onSaved(out.value);
-        return;
-      }
-      if (!out.conflict) setError(out.message);
-    }
-    setBusy(false);
-  };
+      props.onSaved(changeValue(out));
+    });
 
   const ready = !editing || project.data !== null;
   return (
-    <Dialog title={editing ? "Edit project" : "New project"} onClose={props.onClose} width={620} testId="project-dialog">
-      <form onSubmit={submit}>
-        <Notice tone="warn" testId="conflict-notice">
-          {project.notice}
-        </Notice>
-        <Notice tone="error" testId="dialog-error">
-          {error ?? project.error}
-        </Notice>
-        {ready && (
-          <div className="form-grid">
-            <label className="field span-2">
-              <span>EPS node</span>
-              <select className="input" value={form.epsNodeId} onChange={(e) => set("epsNodeId")(Number(e.target.value))}>
-                {nodeChoices(props.nodes).map((c) => (
-                  <option key={c.id} value={c.id}>
-                    {c.label}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <Field label="Project code" value={form.code} onChange={set("code")} mono />
-            <Field label="Currency" value={form.currency} onChange={set("currency")} mono maxLength={8} />
-            <div className="span-2">
-              <Field label="Project name" value={form.name} onChange={set("name")} />
-            </div>
-            <div className="span-2">
-              <Field label="Client" value={form.client} onChange={set("client")} />
-            </div>
-            <Field label="Consultant" value={form.consultant} onChange={set("consultant")} />
-            <Field label="Contractor" value={form.contractor} onChange={set("contractor")} />
-            <label className="field">
-              <span>Status</span>
-              <select className="input" value={form.status} onChange={(e) => set("status")(e.target.value)}>
-                {PROJECT_STATUSES.map((s) => (
-                  <option key={s}>{s}</option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              <span>Contract type</span>
-              <select className="input" value={form.contractType} onChange={(e) => set("contractType")(e.target.value)}>
-                {CONTRACT_TYPES.map((s) => (
-                  <option key={s}>{s}</option>
-                ))}
-              </select>
-            </label>
-            <Field label="Start" type="date" value={form.start} onChange={set("start")} />
-            <Field label="Completion" type="date" value={form.completion} onChange={set("completion")} />
+    <FormDialog
+      title={editing ? "Edit project" : "New project"}
+      testId="project-dialog"
+      width={620}
+      action={editing ? "Save" : "Create project"}
+      busy={s.busy}
+      disabled={!ready}
+      notice={project.notice}
+      error={s.error ?? project.error}
+      aside={editing && project.version !== null && <span className="muted grow-left">Version {project.version}</span>}
+      onSubmit={() => void submit()}
+      onClose={props.onClose}
+    >
+      {ready && (
+        <div className="form-grid">
+          <Labelled label="EPS node" className="span-2">
+            <select className="input" value={form.epsNodeId} onChange={(e) => set("epsNodeId")(Number(e.target.value))}>
+              {nodeChoices(props.nodes).map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.label}
+                </option>
+              ))}
+            </select>
+          </Labelled>
+          <Field label="Project code" value={form.code} onChange={set("code")} mono />
+          <Field label="Currency" value={form.currency} onChange={set("currency")} mono maxLength={8} />
+          <div className="span-2">
+            <Field label="Project name" value={form.name} onChange={set("name")} />
           </div>
-        )}
-        <div className="dialog-foot dialog-foot-inline">
-          {editing && project.version !== null && <span className="muted grow-left">Version {project.version}</span>}
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button className="btn btn-primary" disabled={busy || !ready}>
-            {editing ? "Save" : "Create project"}
-          </button>
+          <div className="span-2">
+            <Field label="Client" value={form.client} onChange={set("client")} />
+          </div>
+          <Field label="Consultant" value={form.consultant} onChange={set("consultant")} />
+          <Field label="Contractor" value={form.contractor} onChange={set("contractor")} />
+          <Labelled label="Status">
+            <select className="input" value={form.status} onChange={(e) => set("status")(e.target.value)}>
+              {PROJECT_STATUSES.map((status) => (
+                <option key={status}>{status}</option>
+              ))}
+            </select>
+          </Labelled>
+          <Labelled label="Contract type">
+            <select className="input" value={form.contractType} onChange={(e) => set("contractType")(e.target.value)}>
+              {CONTRACT_TYPES.map((type) => (
+                <option key={type}>{type}</option>
+              ))}
+            </select>
+          </Labelled>
+          <DateField label="Start" value={form.start} onChange={set("start")} />
+          <DateField label="Completion" value={form.completion} onChange={set("completion")} />
         </div>
-      </form>
-    </Dialog>
+      )}
+    </FormDialog>
   );
 }

@@ -1,10 +1,10 @@
 // Each access profile's access to each window, window by window down the
 // stages. A change is saved at once and applies from the next command of
 // every user holding the profile.
-import { Fragment, useState } from "react";
+import { Fragment } from "react";
 import { listRoles, setRoleAccess, type RoleRow } from "../../generated/bindings";
-import { errorMessage } from "../../lib/errors";
 import { Notice } from "../../lib/ui/Notice";
+import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../shell/ShellContext";
 
 type Level = "none" | "read" | "write";
@@ -13,25 +13,17 @@ const LEVELS: Level[] = ["none", "read", "write"];
 export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles: (roles: RoleRow[]) => void }) {
   const shell = useShell();
   const { stages, modules } = shell.catalogue;
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState<string | null>(null);
+  const saving = useSubmit();
 
-  const change = async (role: RoleRow, module: string, access: Level) => {
-    setError(null);
-    setBusy(`${role.id}:${module}`);
-    try {
-      await setRoleAccess({ roleId: role.id, module, access });
-    } catch (e) {
-      setError(errorMessage(e));
-    }
-    // The grid shows what is stored, whether or not the change went through.
-    try {
-      props.onRoles(await listRoles());
-    } catch (e) {
-      setError(errorMessage(e));
-    }
-    setBusy(null);
-  };
+  const change = (role: RoleRow, module: string, access: Level) =>
+    saving.run(async () => {
+      try {
+        await setRoleAccess({ roleId: role.id, module, access });
+      } finally {
+        // The grid shows what is stored, whether or not the change went through.
+        props.onRoles(await listRoles());
+      }
+    });
 
   return (
     <>
@@ -42,10 +34,10 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
             : "Each access profile's access to each window."}
         </span>
       </div>
-      {error && (
+      {saving.error && (
         <div className="aw-notices">
           <Notice tone="error" testId="grid-error">
-            {error}
+            {saving.error}
           </Notice>
         </div>
       )}
@@ -84,7 +76,7 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
                               <select
                                 className={`access-select lv-${level}`}
                                 value={level}
-                                disabled={busy !== null}
+                                disabled={saving.busy}
                                 aria-label={`${r.name}: ${m.title}`}
                                 onChange={(e) => void change(r, m.key, e.target.value as Level)}
                               >

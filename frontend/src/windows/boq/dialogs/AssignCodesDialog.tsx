@@ -5,8 +5,9 @@ import { useCallback, useEffect, useState } from "react";
 import { addCodeType, addCodeValue, editBoqCells, listCodeTypes, type BoqPatch, type CodeType } from "../../../generated/bindings";
 import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
-import { Field } from "../../../lib/ui/Field";
+import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { useSubmit } from "../../../lib/useSubmit";
 import { isBlank } from "../../codes/codesText";
 import "../../admin.css";
 import "./dialogs.css";
@@ -23,8 +24,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
   const [newType, setNewType] = useState("");
   const [newCode, setNewCode] = useState("");
   const [newDescription, setNewDescription] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const s = useSubmit();
 
   const refresh = useCallback(async () => {
     const list = await listCodeTypes({ projectId });
@@ -35,26 +35,14 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
   useEffect(() => {
     refresh().then(
       (list) => setTypeId((t) => t ?? list[0]?.id ?? null),
-      (e) => setError(errorMessage(e)),
+      (e) => s.setError(errorMessage(e)),
     );
   }, [refresh]);
 
   const type = types?.find((t) => t.id === typeId) ?? null;
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await work();
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   const addType = () =>
-    run(async () => {
+    s.run(async () => {
       const id = await addCodeType({ projectId, name: newType });
       setNewType("");
       await refresh();
@@ -63,7 +51,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
     });
 
   const addValue = () =>
-    run(async () => {
+    s.run(async () => {
       if (typeId === null) return;
       const id = await addCodeValue({ typeId, code: newCode, description: newDescription });
       setNewCode("");
@@ -73,7 +61,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
     });
 
   const assign = (value: number | null) =>
-    run(async () => {
+    s.run(async () => {
       if (typeId === null) return;
       const patch = await editBoqCells({
         projectId,
@@ -96,23 +84,22 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
           <button type="button" className="btn" onClick={props.onClose}>
             Cancel
           </button>
-          <button type="button" className="btn" disabled={busy || !type || count === 0} onClick={() => void assign(null)}>
+          <button type="button" className="btn" disabled={s.busy || !type || count === 0} onClick={() => void assign(null)}>
             Clear
           </button>
-          <button type="button" className="btn btn-primary" disabled={busy || !type || valueId === null || count === 0} onClick={() => void assign(valueId)}>
+          <button type="button" className="btn btn-primary" disabled={s.busy || !type || valueId === null || count === 0} onClick={() => void assign(valueId)}>
             Assign
           </button>
         </>
       }
     >
       <Notice tone="error" testId="dialog-error">
-        {error}
+        {s.error}
       </Notice>
       {types && types.length === 0 && <p className="muted">No code types yet.</p>}
       {types && types.length > 0 && (
         <div className="form-grid">
-          <label className="field">
-            <span>Code type</span>
+          <Labelled label="Code type">
             <select
               className="input"
               value={typeId ?? ""}
@@ -127,9 +114,8 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
                 </option>
               ))}
             </select>
-          </label>
-          <label className="field">
-            <span>Value</span>
+          </Labelled>
+          <Labelled label="Value">
             <select className="input" value={valueId ?? ""} onChange={(e) => setValueId(e.target.value === "" ? null : Number(e.target.value))}>
               <option value=""></option>
               {type?.values.map((v) => (
@@ -138,7 +124,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
                 </option>
               ))}
             </select>
-          </label>
+          </Labelled>
         </div>
       )}
       {type && (
@@ -151,7 +137,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
         >
           <Field label="New value code" value={newCode} onChange={setNewCode} />
           <Field label="Description" value={newDescription} onChange={setNewDescription} />
-          <button className="btn" disabled={busy || isBlank(newCode)}>
+          <button className="btn" disabled={s.busy || isBlank(newCode)}>
             Create
           </button>
         </form>
@@ -164,7 +150,7 @@ export function AssignCodesDialog(props: { projectId: number; version: number; i
         }}
       >
         <Field label="New code type" placeholder="e.g. Zone" value={newType} onChange={setNewType} />
-        <button className="btn" disabled={busy || isBlank(newType)}>
+        <button className="btn" disabled={s.busy || isBlank(newType)}>
           Add code type
         </button>
       </form>

@@ -2,10 +2,11 @@
 // hidden item keys that let the edited workbook come back as changes.
 import { useState } from "react";
 import { exportBoqExcel } from "../../../generated/bindings";
-import { errorMessage } from "../../../lib/errors";
 import { fileName, folderOf, joinPath } from "../../../lib/paths";
 import { Dialog } from "../../../lib/ui/Dialog";
+import { DialogButtons } from "../../../lib/ui/FormDialog";
 import { Notice } from "../../../lib/ui/Notice";
+import { useSubmit } from "../../../lib/useSubmit";
 import { useShell } from "../../../shell/ShellContext";
 import "../../admin.css";
 import "./dialogs.css";
@@ -18,12 +19,11 @@ export function exportFileName(projectCode: string, forEditing: boolean): string
 export function ExportBoqDialog(props: { projectId: number; onClose: () => void; forEditing?: boolean }) {
   const shell = useShell();
   const [forEditing, setForEditing] = useState(props.forEditing ?? false);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const s = useSubmit();
   const code = shell.openProjects.find((p) => p.id === props.projectId)?.code ?? "";
 
   const run = async () => {
-    setError(null);
+    s.setError(null);
     const path = await shell.promptPath({
       title: forEditing ? "Export to Excel for editing" : "Export to Excel",
       label: "Workbook file",
@@ -31,16 +31,11 @@ export function ExportBoqDialog(props: { projectId: number; onClose: () => void;
       confirm: "Export",
     });
     if (path === null) return;
-    setBusy(true);
-    try {
+    await s.run(async () => {
       await exportBoqExcel({ projectId: props.projectId, path, forEditing });
       shell.notify(`Exported ${fileName(path)}.`);
       props.onClose();
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
@@ -48,19 +43,10 @@ export function ExportBoqDialog(props: { projectId: number; onClose: () => void;
       title="Export to Excel"
       onClose={props.onClose}
       testId="export-boq-dialog"
-      footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn btn-primary" disabled={busy} onClick={() => void run()}>
-            Export…
-          </button>
-        </>
-      }
+      footer={<DialogButtons action="Export…" busy={s.busy} onCancel={props.onClose} onAction={() => void run()} />}
     >
       <Notice tone="error" testId="dialog-error">
-        {error}
+        {s.error}
       </Notice>
       <div className="checks" role="radiogroup" aria-label="Form">
         <label className="check">

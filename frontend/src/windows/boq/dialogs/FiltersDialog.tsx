@@ -3,10 +3,10 @@
 // Every save adds a new filter; nothing here changes or removes a saved one.
 import { useEffect, useState } from "react";
 import { listCodeTypes, listFilters, listUdfs, saveFilter, type SavedFilter } from "../../../generated/bindings";
-import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
-import { Field } from "../../../lib/ui/Field";
+import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { useSubmit } from "../../../lib/useSubmit";
 import { isBlank } from "../../codes/codesText";
 import { allColumns, type ColumnDef } from "../columns";
 import { emptyRules, FILTER_OPS, newRule, rulesFromJson, rulesToJson, type FilterRule, type FilterRules } from "./arrangement";
@@ -26,8 +26,7 @@ export function FiltersDialog(props: {
   const [saved, setSaved] = useState<SavedFilter[]>([]);
   const [chosen, setChosen] = useState("");
   const [name, setName] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const saving = useSubmit();
 
   useEffect(() => {
     // A list that fails on opening leaves the saved filters empty, unremarked.
@@ -51,19 +50,12 @@ export function FiltersDialog(props: {
     if (rules) setDraft(rules);
   };
 
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
+  const save = () =>
+    saving.run(async () => {
       await saveFilter({ filter: { id: null, name, rules: rulesToJson(draft) } });
       setSaved(await listFilters());
       setName("");
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   // A rule on a field that is no longer offered still shows under its key.
   const fieldChoices = (rule: FilterRule) => (fields.some((f) => f.id === rule.field) ? fields : [...fields, { id: rule.field, label: rule.field } as ColumnDef]);
@@ -103,10 +95,9 @@ export function FiltersDialog(props: {
       }
     >
       <Notice tone="error" testId="dialog-error">
-        {error}
+        {saving.error}
       </Notice>
-      <label className="field">
-        <span>Saved filters</span>
+      <Labelled label="Saved filters">
         <select className="input" value={chosen} onChange={(e) => load(e.target.value)} aria-label="Saved filters">
           <option value="">Load a saved filter…</option>
           {saved.map((f) => (
@@ -115,15 +106,14 @@ export function FiltersDialog(props: {
             </option>
           ))}
         </select>
-      </label>
+      </Labelled>
 
-      <label className="field">
-        <span>Match</span>
+      <Labelled label="Match">
         <select className="input" value={draft.match === "all" ? "all" : "any"} onChange={(e) => setDraft((d) => ({ ...d, match: e.target.value }))}>
           <option value="all">all</option>
           <option value="any">any</option>
         </select>
-      </label>
+      </Labelled>
 
       {draft.rules.map((rule, i) => {
         const col = fields.find((f) => f.id === rule.field);
@@ -187,7 +177,7 @@ export function FiltersDialog(props: {
         }}
       >
         <Field label="Name to save as" value={name} onChange={setName} />
-        <button className="btn btn-primary" disabled={busy || isBlank(name) || draft.rules.length === 0}>
+        <button className="btn btn-primary" disabled={saving.busy || isBlank(name) || draft.rules.length === 0}>
           Save
         </button>
       </form>

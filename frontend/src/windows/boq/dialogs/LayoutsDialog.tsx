@@ -6,6 +6,7 @@ import { errorMessage } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
+import { useSubmit } from "../../../lib/useSubmit";
 import { isBlank } from "../../codes/codesText";
 import { arrangementFromLayout, layoutFromArrangement, LAYOUT_UNREADABLE, type GridArrangement } from "./arrangement";
 import "../../admin.css";
@@ -21,39 +22,30 @@ export function LayoutsDialog(props: {
 }) {
   const { projectId, current } = props;
   const [layouts, setLayouts] = useState<Layout[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const s = useSubmit();
   const [name, setName] = useState("");
   const [shared, setShared] = useState(false);
-  const [busy, setBusy] = useState(false);
 
   const refresh = useCallback(async () => {
     setLayouts(await listLayouts({ projectId, window: "boq" }));
   }, [projectId]);
 
   useEffect(() => {
-    refresh().catch((e) => setError(errorMessage(e)));
+    refresh().catch((e) => s.setError(errorMessage(e)));
   }, [refresh]);
 
-  const run = async (work: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
+  // Every change lists the layouts again.
+  const run = (work: () => Promise<unknown>) =>
+    s.run(async () => {
       await work();
       await refresh();
-      return true;
-    } catch (e) {
-      setError(errorMessage(e));
-      return false;
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const open = (l: Layout) => {
     // Columns the layout does not show stay available, hidden.
     const a = arrangementFromLayout(l, { knownKeys: current.columns.map((c) => c.key), numberUdfs: props.numberUdfs });
     if (!a) {
-      setError(LAYOUT_UNREADABLE);
+      s.setError(LAYOUT_UNREADABLE);
       return;
     }
     props.onApply(a);
@@ -78,7 +70,7 @@ export function LayoutsDialog(props: {
       }
     >
       <Notice tone="error" testId="dialog-error">
-        {error}
+        {s.error}
       </Notice>
       {layouts && layouts.length === 0 && <p className="muted">No saved layouts yet.</p>}
       {layouts && layouts.length > 0 && (
@@ -95,7 +87,7 @@ export function LayoutsDialog(props: {
               <button
                 type="button"
                 className="btn"
-                disabled={busy}
+                disabled={s.busy}
                 onClick={() => run(() => saveLayout({ projectId, layout: layoutFromArrangement(current, l.name, l.shared, l.id) }))}
               >
                 Save over
@@ -103,7 +95,7 @@ export function LayoutsDialog(props: {
               <button
                 type="button"
                 className="btn btn-danger"
-                disabled={busy || l.id === null}
+                disabled={s.busy || l.id === null}
                 onClick={() => l.id !== null && run(() => deleteLayout({ projectId, id: l.id! }))}
               >
                 Delete
@@ -124,7 +116,7 @@ export function LayoutsDialog(props: {
           <input type="checkbox" checked={shared} onChange={(e) => setShared(e.target.checked)} />
           <span>Share with project</span>
         </label>
-        <button className="btn btn-primary" disabled={busy || isBlank(name)}>
+        <button className="btn btn-primary" disabled={s.busy || isBlank(name)}>
           Save
         </button>
       </form>

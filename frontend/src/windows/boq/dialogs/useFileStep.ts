@@ -2,8 +2,8 @@
 // opens and again on "Choose another file"; the work on the chosen file runs
 // with `busy` set and its failure shown as `error`.
 import { useEffect, useRef, useState } from "react";
-import { errorMessage } from "../../../lib/errors";
 import { folderOf, joinPath } from "../../../lib/paths";
+import { useSubmit } from "../../../lib/useSubmit";
 import type { PathPromptOptions } from "../../../shell/PathPrompt";
 import { useShell } from "../../../shell/ShellContext";
 
@@ -16,31 +16,18 @@ export function useFileStep(options: {
 }) {
   const shell = useShell();
   const [path, setPath] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const s = useSubmit();
   const asked = useRef(false);
 
-  const run = async (work: () => Promise<void>) => {
-    setError(null);
-    setBusy(true);
-    try {
-      await work();
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   const choose = async () => {
-    setError(null);
+    s.setError(null);
     const p = await shell.promptPath({ ...options.prompt, initial: path ?? joinPath(folderOf(shell.workspace.path), "") });
     if (p === null) {
       if (options.cancelCloses()) options.onClose();
       return;
     }
     setPath(p);
-    await run(() => options.read(p));
+    await s.run(() => options.read(p));
   };
 
   useEffect(() => {
@@ -50,5 +37,5 @@ export function useFileStep(options: {
     void choose();
   }, []);
 
-  return { path, error, busy, choose, run };
+  return { path, error: s.error, busy: s.busy, choose, run: s.run };
 }
