@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 mapfile -t cxx < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -E '^(src|tests|bench)/')
 if [ "${1:-}" = "--check" ]; then
   clang-format --dry-run --Werror "${cxx[@]}"
+  (cd frontend && npm run --silent format:check)
 else
   clang-format -i "${cxx[@]}"
+  (cd frontend && npm run --silent format)
 fi
