@@ -131,7 +131,7 @@ TEST_F(DefaultsTest, TheChecksRunInOrderAndStoreNothingOnFailure) {
 }
 
 TEST_F(DefaultsTest, OnlyAnAdministratorSaves) {
-  add_user("est", {"estimator"});
+  create_user("est", {"estimator"});
   sign_in("est");
   EXPECT_EQ(message_of(call("get_project_defaults")), "ok");
   JsonIn bad = builtin();

@@ -155,7 +155,7 @@ TEST_F(EpsTest, NodesAreListedBySortThenNameInByteOrder) {
 TEST_F(EpsTest, EachUserSeesEveryNodeButOnlyTheirProjects) {
   create_project("B-2");
   create_project("A-1");
-  const int32_t est = add_user("est", {"estimator"});
+  const int32_t est = create_user("est", {"estimator"});
   (void)est;
   auto admin_tree = call("get_eps_tree");
   ASSERT_TRUE(is_ok(admin_tree));
@@ -173,7 +173,7 @@ TEST_F(EpsTest, EachUserSeesEveryNodeButOnlyTheirProjects) {
 }
 
 TEST_F(EpsTest, ViewersReadTheTreeButChangeNothing) {
-  add_user("view", {"estimator"}, "viewer");
+  create_user("view", {"estimator"}, "viewer");
   sign_in("view");
   EXPECT_TRUE(is_ok(call("get_eps_tree")));
   const char* read_only = "This edition is read-only.";

@@ -12,8 +12,8 @@ class MembersTest : public ProjectFixture {
   void SetUp() override {
     ProjectFixture::SetUp();
     project = create_project("M");
-    zed = add_user("zed", {"estimator"}, "full", "Zed");
-    adam = add_user("adam", {"payment"}, "full", "adam");
+    zed = create_user("zed", {"estimator"}, "full", "Zed");
+    adam = create_user("adam", {"payment"}, "full", "adam");
   }
   // "username:role" in list order.
   std::vector<std::string> members() {
@@ -29,7 +29,7 @@ class MembersTest : public ProjectFixture {
                   " FROM audit_events WHERE entity = 'project_members' ORDER BY id DESC LIMIT 1");
   }
 
-  int32_t project = 0, zed = 0, adam = 0;
+  int32_t zed = 0, adam = 0;
 };
 
 TEST_F(MembersTest, ReplacingKeepsTheCallerAndListsByNameInByteOrder) {

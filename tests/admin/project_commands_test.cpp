@@ -262,9 +262,9 @@ TEST_F(ProjectCommands, VersionOfIsABareInteger) {
 TEST_F(ProjectCommands, AccessComesBeforeExistence) {
   const int32_t id = create_project("ACC");
   EXPECT_EQ(message_of(call("get_project", {{"id", 4242}})), "Project not found.");
-  add_user("est", {"estimator"});
-  add_user("pay", {"payment"});
-  add_user("view", {"estimator"}, "viewer");
+  create_user("est", {"estimator"});
+  create_user("pay", {"payment"});
+  create_user("view", {"estimator"}, "viewer");
 
   sign_in("est");
   const char* not_member = "You are not a member of this project.";
@@ -288,7 +288,7 @@ TEST_F(ProjectCommands, AccessComesBeforeExistence) {
 
 TEST_F(ProjectCommands, ADeletedProjectIsNotFoundForItsMembers) {
   const int32_t id = create_project("MEM");
-  const int32_t est = add_user("est", {"estimator"});
+  const int32_t est = create_user("est", {"estimator"});
   ASSERT_TRUE(is_ok(call("set_project_members", {{"id", id}, {"userIds", JsonIn::array({est})}})));
   ASSERT_TRUE(is_ok(call("delete_project", {{"id", id}})));
   sign_in("est");

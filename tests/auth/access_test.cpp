@@ -19,11 +19,6 @@ class AccessTest : public AuthFixture {
     EXPECT_TRUE(r.ok()) << r.error().message;
     return static_cast<int32_t>(conn->last_insert_rowid());
   }
-  void add_member(int32_t project, int32_t user) {
-    auto conn = db();
-    auto r = conn->execute("INSERT INTO project_members (project_id, user_id) VALUES (?1, ?2)", project, user);
-    ASSERT_TRUE(r.ok()) << r.error().message;
-  }
   Session session_of(int32_t id) {
     auto conn = db();
     std::string error;

@@ -149,7 +149,7 @@ TEST_F(Bills, StaleVersionAndStrangerAreRefusedBeforeWriting) {
   EXPECT_EQ(kind_of(stale), "conflict");
   EXPECT_EQ(stale.value["currentVersion"], version());
 
-  const int32_t viewer = add_user("someone", "estimator");
+  const int32_t viewer = add_user({"someone", {"estimator"}});
   auto refused = as_user(viewer, [&] { return create(input("B", "N")); });
   EXPECT_EQ(kind_of(refused), "forbidden");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM bills"), "0");

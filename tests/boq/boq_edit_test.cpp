@@ -15,9 +15,9 @@ class BoqEdit : public BoqFixture {
     other_bill = add_bill("2", 1);
     top = add_item({.bill = bill, .ref = "1", .summary = true, .sort = 0});
     mid = add_item({.bill = bill, .ref = "1.1", .parent = top, .summary = true, .sort = 10});
-    leaf = add_item({.bill = bill, .ref = "1.1.1", .qty_s = 10000, .rate_s = 10000, .parent = mid, .sort = 20});
-    sibling = add_item({.bill = bill, .ref = "1.1.2", .qty_s = 10000, .rate_s = 50000, .parent = mid, .sort = 30});
-    elsewhere = add_item({.bill = other_bill, .ref = "2.1", .qty_s = 10000, .rate_s = 70000});
+    leaf = add_item({.bill = bill, .ref = "1.1.1", .qty = "1", .rate = "1", .parent = mid, .sort = 20});
+    sibling = add_item({.bill = bill, .ref = "1.1.2", .qty = "1", .rate = "5", .parent = mid, .sort = 30});
+    elsewhere = add_item({.bill = other_bill, .ref = "2.1", .qty = "1", .rate = "7"});
   }
 
   std::string column(const std::string& name, int32_t item) {
@@ -105,7 +105,7 @@ TEST_F(BoqEdit, RefusesBadCellsAndLeavesNothingBehind) {
   const int32_t foreign = insert(
       "INSERT INTO resources (uuid, project_id, name, created_at, updated_at) VALUES ('r2', ?1, 'Crew', 'x', 'x')",
       other_project);
-  const int32_t foreign_item = add_item({.bill = add_bill("9", 0, other_project)}, other_project);
+  const int32_t foreign_item = add_item({.bill = add_bill({.no = "9", .project = other_project})});
   struct Case {
     int32_t item;
     std::string field;
@@ -191,12 +191,12 @@ TEST_F(BoqEdit, AnEmptyListChangesNothingAndAnswersEveryItem) {
 }
 
 TEST_F(BoqEdit, ReadOnlyUsersAndOutsidersAreRefusedBeforeAnythingIsRead) {
-  const int32_t viewer = add_user("viewer", "estimator");
+  const int32_t viewer = add_user({"viewer", {"estimator"}});
   exec("UPDATE users SET edition = 'viewer' WHERE id = " + std::to_string(viewer));
   add_member(project, viewer);
   auto e = as_user(viewer, [&] { return edit({{leaf, "qty", "1"}}); });
   EXPECT_EQ(message_of(e), "This edition is read-only.");
-  const int32_t outsider = add_user("outsider", "estimator");
+  const int32_t outsider = add_user({"outsider", {"estimator"}});
   e = as_user(outsider, [&] { return edit({{424242, "qty", "1"}}); });
   EXPECT_EQ(message_of(e), "You are not a member of this project.");
 }

@@ -15,9 +15,9 @@ class BoqUndo : public BoqFixture {
     BoqFixture::SetUp();
     bill = add_bill("1");
     head = add_item({.bill = bill, .ref = "1", .summary = true, .sort = 0});
-    item = add_item({.bill = bill, .ref = "1.1", .qty_s = 20000, .rate_s = 10000, .parent = head, .sort = 10});
-    other = add_item({.bill = bill, .ref = "1.2", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 20});
-    colleague = add_user("colleague", "estimator");
+    item = add_item({.bill = bill, .ref = "1.1", .qty = "2", .rate = "1", .parent = head, .sort = 10});
+    other = add_item({.bill = bill, .ref = "1.2", .qty = "1", .rate = "1", .parent = head, .sort = 20});
+    colleague = add_user({"colleague", {"estimator"}});
     add_member(project, colleague);
   }
 
@@ -163,8 +163,7 @@ TEST_F(BoqUndo, ACodeValueOrFieldDeletedSinceIsNotBroughtBack) {
 
 TEST_F(BoqUndo, UndoingAnAdditionRemovesTheItemAndAsksForAReload) {
   // An added item as the BoQ actions log it: no state before.
-  const int32_t added =
-      add_item({.bill = bill, .ref = "1.3", .qty_s = 10000, .rate_s = 10000, .parent = head, .sort = 30});
+  const int32_t added = add_item({.bill = bill, .ref = "1.3", .qty = "1", .rate = "1", .parent = head, .sort = 30});
   {
     auto conn = db();
     auto s = load_session(conn.get(), admin);

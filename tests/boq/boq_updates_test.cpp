@@ -21,17 +21,11 @@ class BoqUpdatesTest : public BoqWorkbookFixture {
   void SetUp() override {
     BoqWorkbookFixture::SetUp();
     bill = add_bill("1");
-    dig = add_item(
-        {.bill = bill, .ref = "1.1", .qty_s = 12505000, .rate_s = 100000, .sort = 0, .description = "Excavate"});
+    dig = add_item({.bill = bill, .ref = "1.1", .qty = "1250.5", .rate = "10", .sort = 0, .description = "Excavate"});
     set_text(dig, "unit", "m3");
     group = add_item({.bill = bill, .ref = "1.2", .summary = true, .sort = 10, .description = "Group"});
-    child = add_item({.bill = bill,
-                      .ref = "1.2.1",
-                      .qty_s = 10000,
-                      .rate_s = 20000,
-                      .parent = group,
-                      .sort = 20,
-                      .description = "Pour"});
+    child = add_item(
+        {.bill = bill, .ref = "1.2.1", .qty = "1", .rate = "2", .parent = group, .sort = 20, .description = "Pour"});
   }
 
   int32_t bill = 0, dig = 0, group = 0, child = 0;
@@ -46,7 +40,8 @@ TEST_F(BoqUpdatesTest, ExportedCopyBroughtStraightBackChangesNothing) {
   set_text(dig, "remarks", "see https://example.com/spec?a=1 for details ");
   set_text(child, "remarks", "(www.example.com/pour), checked");
   set_text(group, "remarks", "\tplain note\x01");
-  insert("UPDATE boq_items SET qty_s = 1234567890123456, rate_s = 98765432109876 WHERE id = ?1", child);
+  insert("UPDATE boq_items SET qty_s = ?2, rate_s = ?3 WHERE id = ?1", child, scaled("123456789012.3456"),
+         scaled("9876543210.9876"));
   // Links the file stores differently from the remark: a "#" part kept
   // apart, characters percent-escaped; and texts that read back otherwise.
   const std::vector<std::string> odd_texts = {"www.example.com/a#b",
@@ -213,7 +208,7 @@ TEST_F(BoqUpdatesTest, WriteAccessAndVersionOnlyMatterWhenSomethingChanged) {
   write_edited(path, kAllHeadings, {{"1.1", "Excavate", "m3", 1250.5, 10.0, 0.0, "", key_of(dig)}});
   auto e = import_updates(path, stale);
   EXPECT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
-  const int32_t viewer = add_user("viewer", "estimator");
+  const int32_t viewer = add_user({"viewer", {"estimator"}});
   exec("UPDATE users SET edition = 'viewer' WHERE id = " + std::to_string(viewer));
   add_member(project, viewer);
   e = as_user(viewer, [&] { return import_updates(path); });

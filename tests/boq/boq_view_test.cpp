@@ -13,38 +13,38 @@ class BoqView : public BoqFixture {};
 
 TEST_F(BoqView, ItemAmountsRoundHalfAwayFromZeroAtTheItem) {
   struct Case {
-    int64_t qty_s, rate_s;
+    const char *qty, *rate;
     const char* amount;
   } cases[] = {
-      {30000, 3350, "1.01"},    // 3 x 0.335 = 1.005
-      {10000, 50, "0.01"},      // 1 x 0.005
-      {-10000, 50, "-0.01"},    // away from zero below it too
-      {15000, 82345, "12.35"},  // 12.35175
-      {25000, 40000, "10.00"},
-      {1, 1, "0.00"},                  // 0.00000001
-      {123456789, 10000, "12345.68"},  // 12345.6789
+      {"3", "0.335", "1.01"},        // 1.005
+      {"1", "0.005", "0.01"},        // half a cent, away from zero
+      {"-1", "0.005", "-0.01"},      // away from zero below it too
+      {"1.5", "8.2345", "12.35"},    // 12.35175
+      {"2.5", "4", "10.00"},         // exact
+      {"0.0001", "0.0001", "0.00"},  // 0.00000001
+      {"12345.6789", "1", "12345.68"},
   };
   const int32_t bill = add_bill("1");
   std::vector<int32_t> ids;
-  for (const auto& c : cases) ids.push_back(add_item({.bill = bill, .qty_s = c.qty_s, .rate_s = c.rate_s}));
+  for (const auto& c : cases) ids.push_back(add_item({.bill = bill, .qty = c.qty, .rate = c.rate}));
   const Json view = load();
   for (size_t k = 0; k < std::size(cases); ++k) {
-    EXPECT_EQ(item_of(view, ids[k])["amount"], cases[k].amount) << cases[k].qty_s << " x " << cases[k].rate_s;
+    EXPECT_EQ(item_of(view, ids[k])["amount"], cases[k].amount) << cases[k].qty << " x " << cases[k].rate;
   }
 }
 
 TEST_F(BoqView, SummariesAddTheirChildrensRoundedAmounts) {
   const int32_t bill = add_bill("1");
-  const int32_t head = add_item({.bill = bill, .qty_s = 50000, .rate_s = 50000, .summary = true, .sort = 0});
-  const int32_t a = add_item({.bill = bill, .qty_s = 10000, .rate_s = 50, .parent = head, .sort = 10});
-  const int32_t b = add_item({.bill = bill, .qty_s = 10000, .rate_s = 50, .parent = head, .sort = 20});
-  const int32_t empty_head = add_item({.bill = bill, .qty_s = 10000, .rate_s = 990000, .summary = true, .sort = 30});
+  const int32_t head = add_item({.bill = bill, .qty = "5", .rate = "5", .summary = true, .sort = 0});
+  const int32_t a = add_item({.bill = bill, .qty = "1", .rate = "0.005", .parent = head, .sort = 10});
+  const int32_t b = add_item({.bill = bill, .qty = "1", .rate = "0.005", .parent = head, .sort = 20});
+  const int32_t empty_head = add_item({.bill = bill, .qty = "1", .rate = "99", .summary = true, .sort = 30});
   // A non-summary item with children keeps its own quantity x rate.
-  const int32_t plain = add_item({.bill = bill, .qty_s = 20000, .rate_s = 10000, .sort = 40});
-  const int32_t under_plain = add_item({.bill = bill, .qty_s = 10000, .rate_s = 10000, .parent = plain, .sort = 50});
+  const int32_t plain = add_item({.bill = bill, .qty = "2", .rate = "1", .sort = 40});
+  const int32_t under_plain = add_item({.bill = bill, .qty = "1", .rate = "1", .parent = plain, .sort = 50});
   // A child of a deleted summary is valued on its own and counts in no summary.
   const int32_t gone = add_item({.bill = bill, .summary = true, .sort = 60});
-  const int32_t orphan = add_item({.bill = bill, .qty_s = 10000, .rate_s = 30000, .parent = gone, .sort = 70});
+  const int32_t orphan = add_item({.bill = bill, .qty = "1", .rate = "3", .parent = gone, .sort = 70});
   exec("UPDATE boq_items SET deleted_at = '2024-01-01T00:00:00+00:00' WHERE id = " + std::to_string(gone));
 
   const Json view = load();
@@ -65,8 +65,8 @@ TEST_F(BoqView, SummariesAddTheirChildrensRoundedAmounts) {
 TEST_F(BoqView, SummaryChainsAndCyclesEnd) {
   const int32_t bill = add_bill("1");
   // Two summaries naming each other: each walk ends at depth 32.
-  const int32_t x = add_item({.bill = bill, .qty_s = 10000, .rate_s = 10000, .summary = true, .sort = 0});
-  const int32_t y = add_item({.bill = bill, .qty_s = 10000, .rate_s = 20000, .parent = x, .summary = true, .sort = 10});
+  const int32_t x = add_item({.bill = bill, .qty = "1", .rate = "1", .summary = true, .sort = 0});
+  const int32_t y = add_item({.bill = bill, .qty = "1", .rate = "2", .parent = x, .summary = true, .sort = 10});
   exec("UPDATE boq_items SET parent_id = " + std::to_string(y) + " WHERE id = " + std::to_string(x));
   const Json view = load();
   EXPECT_EQ(view["items"].size(), 2u);
@@ -75,8 +75,8 @@ TEST_F(BoqView, SummaryChainsAndCyclesEnd) {
 
 TEST_F(BoqView, WritesEveryKeyInOrderWithNullsAndEmptyMaps) {
   const int32_t bill = add_bill("7");
-  const int32_t item = add_item(
-      {.bill = bill, .ref = "A.1", .qty_s = 125000, .rate_s = 1000000, .description = "Say \"hi\"\\\n\tمرحبا"});
+  const int32_t item =
+      add_item({.bill = bill, .ref = "A.1", .qty = "12.5", .rate = "100", .description = "Say \"hi\"\\\n\tمرحبا"});
   const Json view = load();
   EXPECT_EQ(view["projectId"], project);
   EXPECT_EQ(view["currency"], "SAR");
@@ -101,7 +101,7 @@ TEST_F(BoqView, WritesEveryKeyInOrderWithNullsAndEmptyMaps) {
 
 TEST_F(BoqView, StoredFiguresAreShownInTheirTextForms) {
   const int32_t bill = add_bill("1");
-  const int32_t item = add_item({.bill = bill, .qty_s = 15000, .rate_s = 0});
+  const int32_t item = add_item({.bill = bill, .qty = "1.5", .rate = "0"});
   exec("UPDATE boq_items SET budget_c = 150, fee_pct_s = 25000, basis = 'sor' WHERE id = " + std::to_string(item));
   exec("INSERT INTO boq_id_rules (bill_id, prefix, separator, digits, start, step) VALUES (" + std::to_string(bill) +
        ", 'A', '-', 3, 1, 1)");
@@ -183,26 +183,26 @@ TEST_F(BoqView, DuplicateBoqIdsCompareTrimmedAndFullyUpperCased) {
 
 TEST_F(BoqView, TotalsComeFromTheContractBaselineWhenItHoldsPricedItems) {
   const int32_t bill = add_bill("1");
-  add_item({.bill = bill, .qty_s = 10000, .rate_s = 1000000});                 // 100.00
-  add_item({.bill = bill, .qty_s = 10000, .rate_s = 250000, .variation = 4});  // 25.00
+  add_item({.bill = bill, .qty = "1", .rate = "100"});                 // 100.00
+  add_item({.bill = bill, .qty = "1", .rate = "25", .variation = 4});  // 25.00
   const std::string now = now_timestamp();
   // A contract baseline of summaries and variations only does not count.
   const int32_t base = insert(
       "INSERT INTO baselines (uuid, project_id, name, is_contract, created_at, updated_at) VALUES (?1, ?2, 'C', 1, ?3, "
       "?3)",
       new_ulid(), project, now);
-  auto add_line = [&](int64_t amount_c, int summary, int vo) {
+  auto add_line = [&](const std::string& amount, int summary, int vo) {
     insert(
         "INSERT INTO baseline_items (baseline_id, item_uuid, bill_no, ref, description, unit, qty_s, rate_s, "
         "amount_c, is_summary, is_vo) VALUES (?1, 'u', '1', '', '', '', 0, 0, ?2, ?3, ?4)",
-        base, amount_c, summary, vo);
+        base, cents(amount), summary, vo);
   };
-  add_line(99900, 1, 0);
-  add_line(50000, 0, 1);
+  add_line("999.00", 1, 0);
+  add_line("500.00", 0, 1);
   Json totals = load()["totals"];
   EXPECT_EQ(totals.dump(), R"({"original":"100.00","variations":"25.00","revised":"125.00","fromBaseline":false})");
 
-  add_line(1234567, 0, 0);
+  add_line("12345.67", 0, 0);
   totals = load()["totals"];
   EXPECT_EQ(totals.dump(), R"({"original":"12345.67","variations":"25.00","revised":"12370.67","fromBaseline":true})");
 }
@@ -216,10 +216,10 @@ TEST_F(BoqView, AnEmptyProjectAndTheAccessRules) {
   auto missing = call("load_boq", {{"projectId", 424242}});
   EXPECT_EQ(message_of(missing), "Project not found.");
 
-  const int32_t outsider = add_user("outsider", "estimator");
+  const int32_t outsider = add_user({"outsider", {"estimator"}});
   auto refused = as_user(outsider, [&] { return call("load_boq", {{"projectId", project}}); });
   EXPECT_EQ(message_of(refused), "You are not a member of this project.");
-  const int32_t site = add_user("site", "site");
+  const int32_t site = add_user({"site", {"site"}});
   add_member(project, site);
   refused = as_user(site, [&] { return call("load_boq", {{"projectId", project}}); });
   EXPECT_EQ(message_of(refused), "You do not have permission to do this.");

@@ -20,9 +20,9 @@ class BoqWorkbookExportTest : public BoqWorkbookFixture {
   void SetUp() override {
     BoqWorkbookFixture::SetUp();
     bill = add_bill("1");
-    dig = add_item({.bill = bill, .ref = "1.1", .qty_s = 20000, .rate_s = 35000, .sort = 0, .description = "Dig"});
+    dig = add_item({.bill = bill, .ref = "1.1", .qty = "2", .rate = "3.5", .sort = 0, .description = "Dig"});
     group = add_item({.bill = bill, .ref = "1.2", .summary = true, .sort = 10, .description = "Group"});
-    child = add_item({.bill = bill, .ref = "1.2.1", .qty_s = 10000, .rate_s = 100000, .parent = group, .sort = 20});
+    child = add_item({.bill = bill, .ref = "1.2.1", .qty = "1", .rate = "10", .parent = group, .sort = 20});
     set_text(dig, "description", "Dig\tthe\ntrench");
     set_text(dig, "remarks", "(see www.example.com/spec), then call");
     empty_bill = add_bill("2", 10);
@@ -195,11 +195,11 @@ TEST_F(BoqWorkbookExportTest, LevelsFollowTheTreeWithinTheBillAndSheetNamesStayA
   add_bill("3", 30);  // same number and name: a sheet of its own
   std::optional<int32_t> parent;
   for (int i = 0; i < 40; ++i) {
-    parent = add_item(
-        {.bill = deep, .ref = "3." + std::to_string(i), .qty_s = 10000, .rate_s = 10000, .parent = parent, .sort = i});
+    parent =
+        add_item({.bill = deep, .ref = "3." + std::to_string(i), .qty = "1", .rate = "1", .parent = parent, .sort = i});
   }
   add_item({.bill = deep, .ref = "3.empty", .summary = true, .sort = 40});
-  add_item({.bill = deep, .ref = "3.foreign", .qty_s = 10000, .rate_s = 10000, .parent = dig, .sort = 41});
+  add_item({.bill = deep, .ref = "3.foreign", .qty = "1", .rate = "1", .parent = dig, .sort = 41});
 
   const auto path = file("tree.xlsx");
   ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);
@@ -286,7 +286,7 @@ TEST_F(BoqWorkbookExportTest, FailedWriteLeavesUsersFileAndNoRecord) {
 }
 
 TEST_F(BoqWorkbookExportTest, NonMemberCannotExport) {
-  const int32_t outsider = add_user("outsider", "estimator");
+  const int32_t outsider = add_user({"outsider", {"estimator"}});
   auto e = as_user(outsider, [&] { return export_boq(file("x.xlsx"), false); });
   EXPECT_EQ(kind_of(e), "forbidden");
   EXPECT_EQ(message_of(e), "You are not a member of this project.");

@@ -59,7 +59,7 @@ TEST_F(Items, AddingRenumbersEqualSortsByIdAndChecksBeforeWriting) {
     Envelope e;
     std::string message;
   };
-  const int32_t foreign = add_bill("X", 0, add_project("P-2"));
+  const int32_t foreign = add_bill({.no = "X", .project = add_project("P-2")});
   JsonIn bad_qty = {{"billId", bill}, {"ref", ""},   {"description", ""}, {"unit", ""},
                     {"qty", "ten"},   {"rate", "0"}, {"isSummary", false}};
   const std::vector<Case> cases = {

@@ -97,7 +97,7 @@ TEST_F(Renumber, RewritesEveryLiveItemAlongTheTreeAsOneUndoableBatch) {
   ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
   EXPECT_EQ(refs(bill), (Refs{"a", "a1", "b"}));
 
-  const int32_t foreign = add_bill("X", 0, add_project("P-2"));
+  const int32_t foreign = add_bill({.no = "X", .project = add_project("P-2")});
   const int32_t before = version();
   EXPECT_EQ(message_of(call("renumber_bill", {{"projectId", project}, {"version", before}, {"billId", foreign}})),
             "Bill not found.");

@@ -35,25 +35,20 @@ class Baselines : public CodesFixture {
     const int32_t summary = add_item({.bill = bill, .ref = "A.1", .summary = true, .sort = 1, .description = "Works"});
     add_item({.bill = bill,
               .ref = "A.1.1",
-              .qty_s = 30000,
-              .rate_s = 3350,
+              .qty = "3",
+              .rate = "0.335",
               .parent = summary,
               .sort = 2,
               .description = "Part"});
-    add_item({.bill = bill,
-              .ref = "A.1.2",
-              .qty_s = 20000,
-              .rate_s = 10000,
-              .parent = summary,
-              .sort = 3,
-              .description = "Part"});
+    add_item(
+        {.bill = bill, .ref = "A.1.2", .qty = "2", .rate = "1", .parent = summary, .sort = 3, .description = "Part"});
     add_item({.bill = bill,
               .ref = "A.1.3",
-              .qty_s = 10000,
-              .rate_s = 5000,
+              .qty = "1",
+              .rate = "0.5",
               .parent = summary,
-              .sort = 4,
               .variation = 7,
+              .sort = 4,
               .description = "Extra"});
   }
 };
@@ -88,7 +83,7 @@ TEST_F(Baselines, TheContractBaselineIsTheOriginalSumOfTheBoqTotals) {
   arrange_summary_bill();
   EXPECT_EQ(totals()["fromBaseline"], false);
   const int32_t first = take("Contract");
-  exec("UPDATE boq_items SET rate_s = 990000 WHERE ref = 'A.1.2'");
+  insert("UPDATE boq_items SET rate_s = ?1 WHERE ref = 'A.1.2'", scaled("99"));
   Json t = totals();
   EXPECT_EQ(t["fromBaseline"], true);
   EXPECT_EQ(t["original"], "3.01") << "a later rate leaves the contract sum alone";
@@ -135,22 +130,22 @@ TEST_F(Baselines, ComparisonGivesOneRowPerDifference) {
   const int32_t one = add_bill("1", 1);
   const int32_t two = add_bill("2", 2);
   add_item({.bill = one, .ref = "1.0", .summary = true, .description = "Heading"});
-  add_item({.bill = one, .ref = "1.1", .qty_s = 10000, .rate_s = 10000, .sort = 1, .description = "Same"});
+  add_item({.bill = one, .ref = "1.1", .qty = "1", .rate = "1", .sort = 1, .description = "Same"});
   const int32_t qty =
-      add_item({.bill = one, .ref = "1.2", .qty_s = 100000, .rate_s = 50000, .sort = 2, .description = "Blockwork"});
+      add_item({.bill = one, .ref = "1.2", .qty = "10", .rate = "5", .sort = 2, .description = "Blockwork"});
   const int32_t renamed =
-      add_item({.bill = one, .ref = "1.3", .qty_s = 20000, .rate_s = 10000, .sort = 3, .description = "Concrete"});
+      add_item({.bill = one, .ref = "1.3", .qty = "2", .rate = "1", .sort = 3, .description = "Concrete"});
   const int32_t gone =
-      add_item({.bill = one, .ref = "1.4", .qty_s = -2500, .rate_s = 10000, .sort = 4, .description = "Credit"});
+      add_item({.bill = one, .ref = "1.4", .qty = "-0.25", .rate = "1", .sort = 4, .description = "Credit"});
   const int32_t moved =
-      add_item({.bill = one, .ref = "1.5", .qty_s = 10000, .rate_s = 10000, .sort = 5, .description = "Moved"});
+      add_item({.bill = one, .ref = "1.5", .qty = "1", .rate = "1", .sort = 5, .description = "Moved"});
   const int32_t baseline = take("Contract");
 
-  exec("UPDATE boq_items SET qty_s = 120000 WHERE id = " + std::to_string(qty));
+  insert("UPDATE boq_items SET qty_s = ?2 WHERE id = ?1", qty, scaled("12"));
   exec("UPDATE boq_items SET description = 'concrete', unit = 'm3' WHERE id = " + std::to_string(renamed));
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(gone));
   exec("UPDATE boq_items SET bill_id = " + std::to_string(two) + " WHERE id = " + std::to_string(moved));
-  add_item({.bill = one, .ref = "1.6", .qty_s = 20000, .rate_s = 30000, .sort = 6, .description = "New"});
+  add_item({.bill = one, .ref = "1.6", .qty = "2", .rate = "3", .sort = 6, .description = "New"});
 
   auto r = call("compare_baseline", {{"projectId", project}, {"baselineId", baseline}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
@@ -178,9 +173,9 @@ TEST_F(Baselines, ComparisonGivesOneRowPerDifference) {
 }
 
 TEST_F(Baselines, AccessIsTestedAgainstTheProjectArgument) {
-  const int32_t reader = add_user("payment", "payment");  // boq but no codes
+  const int32_t reader = add_user({"payment", {"payment"}});  // boq but no codes
   add_member(project, reader);
-  const int32_t outsider = add_user("estimator", "estimator");
+  const int32_t outsider = add_user({"estimator", {"estimator"}});
   const int32_t id = take("Contract");
   EXPECT_TRUE(is_ok(as_user(reader, "list_baselines", {{"projectId", project}})));
   EXPECT_TRUE(is_ok(as_user(reader, "compare_baseline", {{"projectId", project}, {"baselineId", id}})));

@@ -122,8 +122,8 @@ TEST_F(CodeTypes, DeletingATypeDropsItsAssignmentsInEveryProjectAndIsAudited) {
   const int32_t keep = add_type(project, "Zone");
   const int32_t v = value_id(global, "EL");
   const int32_t z = value_id(keep, "Z1");
-  const int32_t a = add_item({add_bill("1"), "1.1"});
-  const int32_t b = add_item({add_bill("1", 0, other_project), "1.1"}, other_project);
+  const int32_t a = add_item({.bill = add_bill("1"), .ref = "1.1"});
+  const int32_t b = add_item({.bill = add_bill({.no = "1", .project = other_project}), .ref = "1.1"});
   assign(a, global, v);
   assign(b, global, v);
   assign(a, keep, z);
@@ -146,7 +146,7 @@ TEST_F(CodeTypes, DeletingATypeDropsItsAssignmentsInEveryProjectAndIsAudited) {
 TEST_F(CodeTypes, ADeletionThatCannotFinishLeavesTypeValueAndAssignmentsInPlace) {
   const int32_t type = add_type(project, "Zone");
   const int32_t v = value_id(type, "Z1");
-  const int32_t item = add_item({add_bill("1"), "1.1"});
+  const int32_t item = add_item({.bill = add_bill("1"), .ref = "1.1"});
   assign(item, type, v);
   refuse("BEFORE DELETE ON boq_item_codes");
 
@@ -159,9 +159,9 @@ TEST_F(CodeTypes, ADeletionThatCannotFinishLeavesTypeValueAndAssignmentsInPlace)
 }
 
 TEST_F(CodeTypes, AccessFollowsTheWindowAndTheTypesProject) {
-  const int32_t reader = add_user("payment", "payment");  // boq write, no codes
-  const int32_t viewer = add_user("viewer", "estimator", "viewer");
-  const int32_t outsider = add_user("estimator", "estimator");  // codes write, no membership
+  const int32_t reader = add_user({"payment", {"payment"}});  // boq write, no codes
+  const int32_t viewer = add_user({"viewer", {"estimator"}, "viewer"});
+  const int32_t outsider = add_user({"estimator", {"estimator"}});  // codes write, no membership
   add_member(project, reader);
   add_member(project, viewer);
   const int32_t mine = add_type(project, "Zone");
@@ -224,8 +224,8 @@ TEST_F(CodeTypes, DeletingAResourceClearsItFromItemsOfEveryProject) {
   auto r = call("add_resource", {{"name", " Site lead "}, {"role", " QS "}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   const int32_t res = r.value.get<int32_t>();
-  add_item({add_bill("1"), "1.1"});
-  const int32_t b = add_item({add_bill("1", 0, other_project), "1.1"}, other_project);
+  add_item({.bill = add_bill("1"), .ref = "1.1"});
+  const int32_t b = add_item({.bill = add_bill({.no = "1", .project = other_project}), .ref = "1.1"});
   insert("UPDATE boq_items SET resource_id = ?1, deleted_at = CASE id WHEN ?2 THEN 'x' END", res, b);
   const int32_t v = version(project);
   const std::string stamps = scalar("SELECT group_concat(updated_at) FROM boq_items");
@@ -243,8 +243,8 @@ TEST_F(CodeTypes, DeletingAResourceClearsItFromItemsOfEveryProject) {
 }
 
 TEST_F(CodeTypes, ResourceDeletionTellsNothingToCallersWithoutAccessAndKeepsAllOrNothing) {
-  const int32_t reader = add_user("payment", "payment");
-  const int32_t outsider = add_user("estimator", "estimator");
+  const int32_t reader = add_user({"payment", {"payment"}});
+  const int32_t outsider = add_user({"estimator", {"estimator"}});
   auto r = call("add_resource", {{"projectId", project}, {"name", "Lead"}, {"role", ""}});
   ASSERT_TRUE(is_ok(r));
   const int32_t res = r.value.get<int32_t>();
@@ -254,7 +254,7 @@ TEST_F(CodeTypes, ResourceDeletionTellsNothingToCallersWithoutAccessAndKeepsAllO
   EXPECT_EQ(message_of(as_user(reader, "delete_resource", {{"id", 9999}})), "You do not have permission to do this.");
   EXPECT_EQ(message_of(as_user(outsider, "delete_resource", {{"id", res}})), "You are not a member of this project.");
 
-  add_item({add_bill("1"), "1.1"});
+  add_item({.bill = add_bill("1"), .ref = "1.1"});
   insert("UPDATE boq_items SET resource_id = ?1", res);
   refuse("BEFORE UPDATE OF resource_id ON boq_items");
   EXPECT_EQ(kind_of(call("delete_resource", {{"id", res}})), "database");

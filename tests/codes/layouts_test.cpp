@@ -46,7 +46,7 @@ TEST_F(Layouts, TextsMustBeJsonBeforeTheNameIsLookedAt) {
 }
 
 TEST_F(Layouts, PersonalLayoutsFollowTheUserSharedOnesStayInTheirProject) {
-  const int32_t other = add_user("viewer", "estimator", "viewer");
+  const int32_t other = add_user({"viewer", {"estimator"}, "viewer"});
   add_member(project, other);
   const int32_t mine = save(project, layout("mine", false)).value.get<int32_t>();
   const int32_t team =
@@ -70,7 +70,7 @@ TEST_F(Layouts, PersonalLayoutsFollowTheUserSharedOnesStayInTheirProject) {
   EXPECT_EQ(message_of(as_user(other, "save_layout", {{"projectId", project}, {"layout", layout("x", false, mine)}})),
             "Layout not found.");
 
-  const int32_t outsider = add_user("estimator", "estimator");
+  const int32_t outsider = add_user({"estimator", {"estimator"}});
   EXPECT_EQ(message_of(as_user(outsider, "list_layouts", {{"projectId", project}, {"window", "boq"}})),
             "You are not a member of this project.");
 }
@@ -104,7 +104,7 @@ TEST_F(Layouts, FiltersNeedAnObjectWithARulesArray) {
 }
 
 TEST_F(Layouts, FiltersBelongToTheirOwnerAlone) {
-  const int32_t site = add_user("site", "site");  // no window access at all
+  const int32_t site = add_user({"site", {"site"}});  // no window access at all
   auto r = as_user(site, "save_filter", {{"filter", {{"name", "Mine"}, {"rules", R"({"rules":[]})"}}}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   const int32_t id = r.value.get<int32_t>();

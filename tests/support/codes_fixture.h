@@ -15,11 +15,6 @@ class CodesFixture : public BoqFixture {
     other_project = add_project("P-2");
   }
 
-  using BoqFixture::version;
-  int32_t version(int32_t project_id) {
-    return std::stoi(scalar("SELECT version FROM projects WHERE id = ?1", project_id));
-  }
-
   // Runs one call as another user, then returns to the administrator.
   Envelope as_user(int32_t user, const std::string& name, const JsonIn& args) {
     return BoqFixture::as_user(user, [&] { return call(name, args); });

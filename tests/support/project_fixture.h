@@ -1,5 +1,5 @@
-// A workspace with a signed-in first Administrator, helpers to add and sign
-// in other users through the user commands, and small readers of the tables.
+// A workspace with a signed-in first Administrator, and helpers to create and
+// sign in other users and to create projects through the commands.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,26 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "support/workspace_fixture.h"
+#include "support/rows_fixture.h"
 
 namespace corvane::testing {
 
 inline constexpr const char* kAdminPassword = "first admin password";
 inline constexpr const char* kTempPassword = "temporary password";
 
-class ProjectFixture : public WorkspaceFixture {
+class ProjectFixture : public RowsFixture {
  protected:
   void SetUp() override {
-    WorkspaceFixture::SetUp();
+    RowsFixture::SetUp();
     auto r = call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kAdminPassword}});
     ASSERT_TRUE(is_ok(r)) << message_of(r);
     admin_id = r.value["userId"].get<int32_t>();
     root_node = std::stoi(scalar("SELECT id FROM eps_nodes WHERE parent_id IS NULL"));
   }
 
-  // Creates a user as the Administrator and leaves the Administrator signed in.
-  int32_t add_user(const std::string& username, std::vector<std::string> roles, const std::string& edition = "full",
-                   const std::string& name = "") {
+  // Creates a user through the user commands as the Administrator and leaves
+  // the Administrator signed in.
+  int32_t create_user(const std::string& username, std::vector<std::string> roles, const std::string& edition = "full",
+                      const std::string& name = "") {
     sign_in_admin();
     JsonIn input = {{"name", name.empty() ? username : name},
                     {"username", username},
@@ -60,28 +61,6 @@ class ProjectFixture : public WorkspaceFixture {
     return r.value;
   }
   int32_t create_project(const std::string& code) { return create(project_input(code)).value("id", 0); }
-
-  // The first column of the first row as text, "NULL" for a null.
-  std::string scalar(const std::string& sql) {
-    auto conn = db();
-    auto st = conn->prepare(sql);
-    EXPECT_TRUE(st.ok()) << sql << ": " << st.error().message;
-    if (!st.ok()) return {};
-    auto row = st->step();
-    EXPECT_TRUE(row.ok() && row.value()) << sql;
-    if (!row.ok() || !row.value()) return {};
-    return st->is_null(0) ? "NULL" : st->text(0);
-  }
-  int64_t count(const std::string& sql) { return std::stoll(scalar(sql)); }
-  void exec(const std::string& sql) {
-    auto conn = db();
-    auto r = conn->exec(sql);
-    ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
-  }
-  // Makes every later audit insert fail, to see that no change outlives its audit row.
-  void refuse_audit_rows() {
-    exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_events BEGIN SELECT RAISE(ABORT, 'audit refused'); END");
-  }
 
   int32_t admin_id = 0;
   int32_t root_node = 0;

@@ -2,7 +2,7 @@
 // effective basis as stored, each item's amount rounded before it is added.
 #include <vector>
 
-#include "support/valuation_quantities_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -27,7 +27,7 @@ class BasisSummaryTest : public QuantitiesFixture {
 };
 
 TEST_F(BasisSummaryTest, WithoutCountedItemsEveryRowIsZeroInFixedOrder) {
-  add_item({.bill = bill, .ref = "S", .qty_s = 10000, .rate_s = 10000, .summary = true});
+  add_item({.bill = bill, .ref = "S", .qty = "1", .rate = "1", .summary = true});
   const Json s = summary();
   ASSERT_TRUE(s.is_array());
   EXPECT_EQ(rows(s),
@@ -54,21 +54,21 @@ TEST_F(BasisSummaryTest, WithoutCountedItemsEveryRowIsZeroInFixedOrder) {
 
 TEST_F(BasisSummaryTest, ItemsCountUnderTheirEffectiveBasis) {
   // Two items of 1 x 0.005: each rounds to 0.01 before it is added.
-  add_item({.bill = bill, .ref = "P1", .qty_s = 10000, .rate_s = 50, .basis = "ps"});
-  add_item({.bill = bill, .ref = "P2", .qty_s = 10000, .rate_s = 50, .basis = "ps"});
+  add_item({.bill = bill, .ref = "P1", .qty = "1", .rate = "0.005", .basis = "ps"});
+  add_item({.bill = bill, .ref = "P2", .qty = "1", .rate = "0.005", .basis = "ps"});
   // Neither item nor bill names a basis: the remeasured contract's default.
-  add_item({.bill = bill, .ref = "R1", .qty_s = 20000, .rate_s = 125000});
+  add_item({.bill = bill, .ref = "R1", .qty = "2", .rate = "12.5"});
   // A variation item with a negative quantity lowers its basis.
-  add_item({.bill = bill, .ref = "R2", .qty_s = -10000, .rate_s = 1500000, .variation = 2});
-  const int32_t lump_bill = add_bill("2", 1, "lumpsum");
-  add_item({.bill = lump_bill, .ref = "L1", .qty_s = 10000, .rate_s = 15000000000, .basis = ""});
+  add_item({.bill = bill, .ref = "R2", .qty = "-1", .rate = "150", .variation = 2});
+  const int32_t lump_bill = add_bill({.no = "2", .sort = 1, .pay = "lumpsum"});
+  add_item({.bill = lump_bill, .ref = "L1", .qty = "1", .rate = "1500000", .basis = ""});
   // The item's own basis wins over its bill's.
-  add_item({.bill = lump_bill, .ref = "T1", .qty_s = 30000, .rate_s = 10000, .basis = "time"});
+  add_item({.bill = lump_bill, .ref = "T1", .qty = "3", .rate = "1", .basis = "time"});
   // Texts outside the table count in no row.
-  add_item({.bill = lump_bill, .ref = "X1", .qty_s = 10000, .rate_s = 10000, .basis = "Lumpsum"});
-  add_item({.bill = add_bill("3", 2, "daywork"), .ref = "X2", .qty_s = 10000, .rate_s = 10000});
-  add_item({.bill = bill, .ref = "S", .qty_s = 10000, .rate_s = 10000, .summary = true, .basis = "ps"});
-  const int32_t deleted = add_item({.bill = bill, .ref = "D", .qty_s = 10000, .rate_s = 10000, .basis = "eng"});
+  add_item({.bill = lump_bill, .ref = "X1", .qty = "1", .rate = "1", .basis = "Lumpsum"});
+  add_item({.bill = add_bill({.no = "3", .sort = 2, .pay = "daywork"}), .ref = "X2", .qty = "1", .rate = "1"});
+  add_item({.bill = bill, .ref = "S", .qty = "1", .rate = "1", .summary = true, .basis = "ps"});
+  const int32_t deleted = add_item({.bill = bill, .ref = "D", .qty = "1", .rate = "1", .basis = "eng"});
   exec("UPDATE boq_items SET deleted_at = '2025-01-01T00:00:00+00:00' WHERE id = " + str(deleted));
 
   EXPECT_EQ(rows(summary()),
@@ -78,8 +78,8 @@ TEST_F(BasisSummaryTest, ItemsCountUnderTheirEffectiveBasis) {
 
 TEST_F(BasisSummaryTest, DefaultBasisFollowsTheContractType) {
   insert("UPDATE contracts SET type = 'timecharge' WHERE project_id = ?1", project);
-  add_item({.bill = bill, .ref = "A", .qty_s = 10000, .rate_s = 1500000});
-  add_item({.bill = add_bill("2", 1, ""), .ref = "B", .qty_s = 10000, .rate_s = 10000});
+  add_item({.bill = bill, .ref = "A", .qty = "1", .rate = "150"});
+  add_item({.bill = add_bill({.no = "2", .sort = 1, .pay = ""}), .ref = "B", .qty = "1", .rate = "1"});
   const Json s = summary();
   EXPECT_EQ(s[0]["items"], 0);
   EXPECT_EQ(s[9]["key"], "pmc");
@@ -101,8 +101,8 @@ TEST_F(BasisSummaryTest, AccessNeedsTheWindowAndTheProject) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
-    const int32_t user = add_user(c.user, {c.role});
-    if (c.member) make_member(user);
+    const int32_t user = create_user(c.user, {c.role});
+    if (c.member) add_member(project, user);
     sign_in(c.user);
     auto e = call("basis_summary", {{"projectId", project}});
     EXPECT_EQ(message_of(e), c.message);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/valuation_header_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -24,7 +24,7 @@ class PastCertificateTest : public HeaderFixture {
     a["version"] = v.value_or(version());
     return call("add_history_period", a);
   }
-  int64_t periods() { return count_of("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project); }
+  int64_t periods() { return count("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project); }
 };
 
 TEST_F(PastCertificateTest, FirstCertificateIsStoredAsTypedAndReadBack) {
@@ -40,7 +40,7 @@ TEST_F(PastCertificateTest, FirstCertificateIsStoredAsTypedAndReadBack) {
   ASSERT_TRUE(e.value.is_number_integer());
   const int32_t id = e.value.get<int32_t>();
   EXPECT_EQ(version(), before + 1);
-  EXPECT_EQ(value_of("SELECT id FROM periods WHERE project_id = ?1 AND no = 1", project), std::to_string(id));
+  EXPECT_EQ(scalar("SELECT id FROM periods WHERE project_id = ?1 AND no = 1", project), std::to_string(id));
 
   EXPECT_EQ(column(id, "cutoff || '|' || status || '|' || hist_only || '|' || ipc_ref"), "2024-03-05|paid|1|IPC-01");
   EXPECT_EQ(column(id, "submitted_at || '|' || certified_at"), "2024-03-05|2024-03-05");

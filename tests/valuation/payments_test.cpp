@@ -4,7 +4,7 @@
 // audit trail.
 #include <vector>
 
-#include "support/valuation_lifecycle_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -13,8 +13,7 @@ class PaymentsTest : public LifecycleFixture {
  protected:
   // Certified with 1,000.00 due.
   int32_t certified(int32_t no = 1, const std::string& cutoff = "2026-01-31") {
-    return period_with({.no = no, .cutoff = cutoff, .status = "certified", .certified_at = "2026-02-10"}, 100000,
-                       100000);
+    return period_with({.no = no, .cutoff = cutoff, .status = "certified", .certified_at = "2026-02-10"}, "10", "10");
   }
 };
 
@@ -39,7 +38,8 @@ TEST_F(PaymentsTest, PaymentsCoveringTheAmountDueMakeItPaidAndDeletionsUndoIt) {
   for (const int32_t payment : {first, second}) {
     SCOPED_TRACE(payment);
     insert("UPDATE period_payments SET deleted_at = NULL");
-    insert("UPDATE periods SET status = 'paid', paid_at = '2026-03-20', paid_amount_c = 100000 WHERE id = ?1", id);
+    insert("UPDATE periods SET status = 'paid', paid_at = '2026-03-20', paid_amount_c = ?2 WHERE id = ?1", id,
+           cents("1000.00"));
     const int32_t before = version();
     e = unpay(payment);
     ASSERT_TRUE(is_ok(e)) << message_of(e);
@@ -64,10 +64,10 @@ TEST_F(PaymentsTest, PaidStaysWhileTheRestStillCovers) {
 }
 
 TEST_F(PaymentsTest, NothingDueNeverBecomesPaid) {
-  period_with({.no = 1, .status = "certified"}, 50000, 50000);
+  period_with({.no = 1, .status = "certified"}, "5", "5");
   // Certified below the previous certificate, then level with it.
-  const int32_t negative = period_with({.no = 2, .cutoff = "2026-02-28", .status = "certified"}, 20000, 20000);
-  const int32_t zero = period_with({.no = 3, .cutoff = "2026-03-31", .status = "certified"}, 20000, 20000);
+  const int32_t negative = period_with({.no = 2, .cutoff = "2026-02-28", .status = "certified"}, "2", "2");
+  const int32_t zero = period_with({.no = 3, .cutoff = "2026-03-31", .status = "certified"}, "2", "2");
   const Json view = periods_view();
   ASSERT_EQ(view["periods"][1]["certified"], "-300.00");
   ASSERT_EQ(view["periods"][2]["certified"], "0.00");
@@ -89,11 +89,11 @@ TEST_F(PaymentsTest, CertifyingAgainAfterAReopenSettlesThePaidStatus) {
   EXPECT_EQ(paid_state(id), "submitted|NULL|100000");
   ASSERT_TRUE(is_ok(transition(id, "certify", JsonIn("2026-04-01"))));
   EXPECT_EQ(paid_state(id), "paid|2026-03-15|100000");
-  EXPECT_EQ(q("SELECT certified_at FROM periods WHERE id = " + std::to_string(id)), "2026-04-01");
+  EXPECT_EQ(scalar("SELECT certified_at FROM periods WHERE id = " + std::to_string(id)), "2026-04-01");
 
   // Reopened and certified higher: the same payments no longer cover it.
   ASSERT_TRUE(is_ok(transition(id, "reopen")));
-  insert("UPDATE period_quantities SET appr_qty_s = 120000 WHERE period_id = ?1", id);
+  insert("UPDATE period_quantities SET appr_qty_s = ?2 WHERE period_id = ?1", id, scaled("12"));
   const int32_t v = version();
   auto e = transition(id, "certify");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
@@ -128,7 +128,7 @@ TEST_F(PaymentsTest, InputIsCheckedBeforeAnythingIsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     insert("DELETE FROM periods WHERE project_id = ?1", project);
-    const int32_t id = period_with({.no = 1, .status = c.status}, 100000, 100000);
+    const int32_t id = period_with({.no = 1, .status = c.status}, "10", "10");
     const int32_t v = version();
     auto e = pay(id, c.amount, c.date);
     EXPECT_EQ(kind_of(e), c.kind);
@@ -136,7 +136,7 @@ TEST_F(PaymentsTest, InputIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(version(), v);
     EXPECT_EQ(count("SELECT COUNT(*) FROM period_payments"), 0);
     EXPECT_EQ(audit_rows(), 0);
-    EXPECT_EQ(q("SELECT status || '|' || paid_amount_c FROM periods WHERE id = " + std::to_string(id)),
+    EXPECT_EQ(scalar("SELECT status || '|' || paid_amount_c FROM periods WHERE id = " + std::to_string(id)),
               c.status + "|0");
   }
 }
@@ -156,9 +156,9 @@ TEST_F(PaymentsTest, AmountsAreRoundedToCentsAndReferencesTrimmed) {
     SCOPED_TRACE(c.amount);
     ASSERT_TRUE(is_ok(pay(id, c.amount, " 2026-03-01 ", c.reference)));
     const std::string pay_id = std::to_string(last_payment_id());
-    EXPECT_EQ(q("SELECT amount_c || '|' || reference FROM period_payments WHERE id = " + pay_id), c.stored);
-    EXPECT_EQ(q("SELECT date FROM period_payments WHERE id = " + pay_id), "2026-03-01");
-    EXPECT_EQ(q("SELECT after FROM audit_events ORDER BY id DESC LIMIT 1"),
+    EXPECT_EQ(scalar("SELECT amount_c || '|' || reference FROM period_payments WHERE id = " + pay_id), c.stored);
+    EXPECT_EQ(scalar("SELECT date FROM period_payments WHERE id = " + pay_id), "2026-03-01");
+    EXPECT_EQ(scalar("SELECT after FROM audit_events ORDER BY id DESC LIMIT 1"),
               "{\"amount\":\"" + c.audited + "\",\"date\":\"2026-03-01\"}");
   }
   auto list = call("list_payments", {{"projectId", project}});
@@ -176,22 +176,22 @@ TEST_F(PaymentsTest, ListShowsLivePaymentsOfLiveApplicationsByDateThenId) {
   const int32_t first = certified(1, "2026-01-31");
   const int32_t second = certified(2, "2026-02-28");
   const int32_t gone = certified(3, "2026-03-31");
-  auto add = [&](int32_t period, const std::string& date, int64_t amount_c, bool deleted = false) {
+  auto add = [&](int32_t period, const std::string& date, const std::string& amount, bool deleted = false) {
     return insert(
         "INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at, deleted_at) "
         "VALUES (?1, ?2, ?3, ?4, 'r', '2026-01-01T00:00:00+00:00', ?5)",
-        new_ulid(), period, date, amount_c, deleted ? std::optional<std::string>("2026-01-02") : std::nullopt);
+        new_ulid(), period, date, cents(amount), deleted ? std::optional<std::string>("2026-01-02") : std::nullopt);
   };
-  const int32_t a = add(second, "2026-03-05", 100);
-  const int32_t b = add(first, "2026-03-01", -250);
-  const int32_t c = add(first, "2026-03-05", 7);
-  add(first, "2026-02-01", 5, true);
-  add(gone, "2026-01-01", 9);
+  const int32_t a = add(second, "2026-03-05", "1.00");
+  const int32_t b = add(first, "2026-03-01", "-2.50");
+  const int32_t c = add(first, "2026-03-05", "0.07");
+  add(first, "2026-02-01", "0.05", true);
+  add(gone, "2026-01-01", "0.09");
   insert("UPDATE periods SET deleted_at = '2026-04-01' WHERE id = ?1", gone);
   // Another project's payments stay out.
   const int32_t own = project;
   project = create_project("V-2");
-  add(period_with({.no = 1, .status = "certified"}, 0, 0), "2026-01-01", 1);
+  add(period_with({.no = 1, .status = "certified"}, "0", "0"), "2026-01-01", "0.01");
   project = own;
 
   auto e = call("list_payments", {{"projectId", project}});
@@ -262,7 +262,7 @@ TEST_F(PaymentsTest, AccessToThePaymentLogAndToTheProjectIsNeeded) {
   EXPECT_EQ(paid_state(id), "certified|NULL|3000");
 
   // A site engineer may neither write the log nor list the payments.
-  add_user("site", {"site"});
+  create_user("site", {"site"});
   insert("INSERT INTO project_members (project_id, user_id) SELECT ?1, id FROM users WHERE username = 'site'", project);
   sign_in("site");
   EXPECT_EQ(kind_of(pay(id, "30")), "forbidden");

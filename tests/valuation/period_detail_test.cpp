@@ -23,36 +23,36 @@ class PeriodDetailTest : public ValuationFixture {
     empty_bill = add_bill("B", 1);
     const int32_t gone = add_bill("X", 2);
     exec("UPDATE bills SET deleted_at = '2026-01-01T00:00:00+00:00' WHERE id = " + std::to_string(gone));
-    add_item({.bill = gone, .ref = "X", .qty_s = 10000, .rate_s = 10000});
-    zi = add_item({.bill = z, .ref = "Z", .qty_s = 10000, .rate_s = 10000});
-    h = add_item({.bill = bill, .ref = "H", .qty_s = 20000, .rate_s = 100000, .summary = true, .sort = 0});
-    a = add_item({.bill = bill, .ref = "a", .qty_s = 10000, .rate_s = 50, .parent = h, .sort = 1});
-    b = add_item({.bill = bill, .ref = "b", .qty_s = 10000, .rate_s = 50, .parent = h, .sort = 2});
-    l = add_item({.bill = bill, .ref = "L", .qty_s = 30000, .rate_s = 12500000, .basis = "lumpsum", .sort = 3});
-    l2 = add_item({.bill = bill, .ref = "L2", .qty_s = 10000, .rate_s = 1000000, .basis = "lumpsum", .sort = 4});
-    l0 = add_item({.bill = bill, .ref = "L0", .qty_s = 0, .rate_s = 500000, .basis = "lumpsum", .sort = 5});
-    r = add_item({.bill = bill, .ref = "R", .qty_s = 1000000, .rate_s = 25000, .sort = 6});
-    s = add_item({.bill = bill, .ref = "S", .qty_s = 10000, .rate_s = 100000, .basis = "sor", .sort = 7});
-    v = add_item({.bill = bill, .ref = "V", .qty_s = 15000, .rate_s = 2500, .variation = 4, .sort = 8});
-    n = add_item({.bill = bill, .ref = "N", .qty_s = -15000, .rate_s = 2500, .sort = 9});
-    const int32_t dropped = add_item({.bill = bill, .ref = "D", .qty_s = 10000, .rate_s = 10000, .sort = 10});
+    add_item({.bill = gone, .ref = "X", .qty = "1", .rate = "1"});
+    zi = add_item({.bill = z, .ref = "Z", .qty = "1", .rate = "1"});
+    h = add_item({.bill = bill, .ref = "H", .qty = "2", .rate = "10", .summary = true, .sort = 0});
+    a = add_item({.bill = bill, .ref = "a", .qty = "1", .rate = "0.005", .parent = h, .sort = 1});
+    b = add_item({.bill = bill, .ref = "b", .qty = "1", .rate = "0.005", .parent = h, .sort = 2});
+    l = add_item({.bill = bill, .ref = "L", .qty = "3", .rate = "1250", .basis = "lumpsum", .sort = 3});
+    l2 = add_item({.bill = bill, .ref = "L2", .qty = "1", .rate = "100", .basis = "lumpsum", .sort = 4});
+    l0 = add_item({.bill = bill, .ref = "L0", .qty = "0", .rate = "50", .basis = "lumpsum", .sort = 5});
+    r = add_item({.bill = bill, .ref = "R", .qty = "100", .rate = "2.5", .sort = 6});
+    s = add_item({.bill = bill, .ref = "S", .qty = "1", .rate = "10", .basis = "sor", .sort = 7});
+    v = add_item({.bill = bill, .ref = "V", .qty = "1.5", .rate = "0.25", .variation = 4, .sort = 8});
+    n = add_item({.bill = bill, .ref = "N", .qty = "-1.5", .rate = "0.25", .sort = 9});
+    const int32_t dropped = add_item({.bill = bill, .ref = "D", .qty = "1", .rate = "1", .sort = 10});
     exec("UPDATE boq_items SET deleted_at = '2026-01-01T00:00:00+00:00' WHERE id = " + std::to_string(dropped));
 
     first = add_period({.no = 1, .status = "certified"});
-    set_qty(first, l, 10000, 10000);
-    set_qty(first, r, 1000000, 1000000);
+    set_qty(first, l, "1", "1");
+    set_qty(first, r, "100", "100");
     second = add_period({.no = 2, .cutoff = "2026-02-28"});
-    for (auto [item, sub_s, appr_s] :
-         std::initializer_list<std::tuple<int32_t, int64_t, int64_t>>{{a, 10000, 10000},
-                                                                      {b, 10000, 10000},
-                                                                      {h, 50000, 0},
-                                                                      {l, 20000, 15000},
-                                                                      {l2, 12000, 10000},
-                                                                      {l0, 10000, 0},
-                                                                      {r, 1000000, 1005000},
-                                                                      {s, 50000, 0},
-                                                                      {v, 10000, 0}}) {
-      set_qty(second, item, sub_s, appr_s);
+    for (auto [item, sub, appr] :
+         std::initializer_list<std::tuple<int32_t, const char*, const char*>>{{a, "1", "1"},
+                                                                              {b, "1", "1"},
+                                                                              {h, "5", "0"},
+                                                                              {l, "2", "1.5"},
+                                                                              {l2, "1.2", "1"},
+                                                                              {l0, "1", "0"},
+                                                                              {r, "100", "100.5"},
+                                                                              {s, "5", "0"},
+                                                                              {v, "1", "0"}}) {
+      set_qty(second, item, sub, appr);
     }
   }
 
@@ -179,18 +179,18 @@ TEST_F(PeriodDetailTest, SummaryNestingStopsAtDepth32) {
   for (int depth = 0; depth <= 32; ++depth) {
     chain.push_back(add_item({.bill = deep_bill,
                               .ref = "S" + std::to_string(depth),
-                              .qty_s = 10000,
-                              .rate_s = 30000,
+                              .qty = "1",
+                              .rate = "3",
                               .parent = parent,
                               .summary = true,
                               .sort = depth}));
     parent = chain.back();
   }
   const int32_t leaf =
-      add_item({.bill = deep_bill, .ref = "leaf", .qty_s = 10000, .rate_s = 1000000, .parent = parent, .sort = 99});
+      add_item({.bill = deep_bill, .ref = "leaf", .qty = "1", .rate = "100", .parent = parent, .sort = 99});
   const int32_t p = add_period({});
-  set_qty(p, chain.back(), 20000, 0);
-  set_qty(p, leaf, 10000, 0);
+  set_qty(p, chain.back(), "2", "0");
+  set_qty(p, leaf, "1", "0");
   const Json d = detail(p);
   EXPECT_EQ(item_of(d, chain.front())["subValue"], "6.00");  // the 33rd level on its own quantity
   EXPECT_EQ(item_of(d, chain.back())["subValue"], "100.00");
@@ -200,8 +200,8 @@ TEST_F(PeriodDetailTest, EffectiveBasisFallsBackToBillThenContractType) {
   project = create_project("COST");
   exec("UPDATE contracts SET type = 'costplus' WHERE project_id = " + std::to_string(project));
   const int32_t plain = add_bill("1");
-  const int32_t paid_by_milestone = add_bill("2", 1, "milestone");
-  const int32_t blank_pay = add_bill("3", 2, "");
+  const int32_t paid_by_milestone = add_bill({.no = "2", .sort = 1, .pay = "milestone"});
+  const int32_t blank_pay = add_bill({.no = "3", .sort = 2, .pay = ""});
   const int32_t own = add_item({.bill = paid_by_milestone, .ref = "own", .basis = "time"});
   const int32_t from_bill = add_item({.bill = paid_by_milestone, .ref = "bill", .basis = ""});
   const int32_t from_type = add_item({.bill = plain, .ref = "type", .basis = ""});
@@ -220,7 +220,7 @@ TEST_F(PeriodDetailTest, MissingOrDeletedApplication) {
     EXPECT_EQ(kind_of(e), "notFound");
     EXPECT_EQ(message_of(e), "Payment application not found.");
   }
-  add_user("est", {"estimator"});
+  create_user("est", {"estimator"});
   sign_in("est");
   auto e = call("get_period", {{"periodId", first}});
   EXPECT_EQ(message_of(e), "You do not have permission to do this.");

@@ -14,9 +14,6 @@ class PeriodOpeningTest : public ValuationFixture {
     ValuationFixture::SetUp();
     insert("UPDATE contracts SET start = '2025-01-15' WHERE project_id = ?1", project);
   }
-  std::string q(const std::string& sql) { return scalar(sql); }
-  std::string pid() const { return std::to_string(project); }
-  int32_t version() { return std::stoi(q("SELECT version FROM projects WHERE id = " + pid())); }
   Envelope start(JsonIn cutoff = nullptr, std::optional<int32_t> v = std::nullopt) {
     JsonIn args = {{"projectId", project}, {"version", v.value_or(version())}};
     if (!cutoff.is_null()) args["cutoff"] = cutoff;
@@ -26,10 +23,10 @@ class PeriodOpeningTest : public ValuationFixture {
     return call("delete_period", {{"periodId", period}, {"version", v.value_or(version())}});
   }
   std::string live_periods() {
-    return q(
+    return scalar(
         "SELECT IFNULL(group_concat(no || ':' || cutoff || ':' || status, ' '), '') FROM (SELECT * FROM periods "
-        "WHERE project_id = " +
-        pid() + " AND deleted_at IS NULL ORDER BY no)");
+        "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no)",
+        project);
   }
 };
 
@@ -40,28 +37,29 @@ TEST_F(PeriodOpeningTest, FirstApplicationTakesTheRuleAndLeavesOneAuditEvent) {
   ASSERT_TRUE(e.value.is_number_integer());
   const int32_t id = e.value.get<int32_t>();
   EXPECT_EQ(live_periods(), "1:2025-01-31:draft");
-  EXPECT_EQ(q("SELECT id FROM periods WHERE no = 1 AND project_id = " + pid()), std::to_string(id));
+  EXPECT_EQ(scalar("SELECT id FROM periods WHERE no = 1 AND project_id = ?1", project), std::to_string(id));
   EXPECT_EQ(version(), before + 1);
-  EXPECT_EQ(q("SELECT entity || '|' || entity_id || '|' || action || '|' || IFNULL(before, 'none') || '|' || after "
-              "FROM audit_events WHERE entity = 'period'"),
-            "period|" + std::to_string(id) + "|start|none|{\"cutoff\":\"2025-01-31\",\"no\":1}");
+  EXPECT_EQ(
+      scalar("SELECT entity || '|' || entity_id || '|' || action || '|' || IFNULL(before, 'none') || '|' || after "
+             "FROM audit_events WHERE entity = 'period'"),
+      "period|" + std::to_string(id) + "|start|none|{\"cutoff\":\"2025-01-31\",\"no\":1}");
 }
 
 TEST_F(PeriodOpeningTest, NextApplicationStartsFromThePreviousCertifiedQuantities) {
   const int32_t bill = add_bill("1");
-  const int32_t a = add_item({.bill = bill, .ref = "A", .qty_s = 100000});
-  const int32_t b = add_item({.bill = bill, .ref = "B", .qty_s = 100000});
-  add_item({.bill = bill, .ref = "C", .qty_s = 100000});
+  const int32_t a = add_item({.bill = bill, .ref = "A", .qty = "10"});
+  const int32_t b = add_item({.bill = bill, .ref = "B", .qty = "10"});
+  add_item({.bill = bill, .ref = "C", .qty = "10"});
   const int32_t first = add_period({.no = 1, .cutoff = "2025-01-31", .status = "certified"});
-  set_qty(first, a, 50000, 40000);
-  set_qty(first, b, 20000, 0);
+  set_qty(first, a, "5", "4");
+  set_qty(first, b, "2", "0");
   auto e = start();
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   const std::string id = std::to_string(e.value.get<int32_t>());
   EXPECT_EQ(live_periods(), "1:2025-01-31:certified 2:2025-02-28:draft");
-  EXPECT_EQ(q("SELECT group_concat(boq_item_id || '=' || sub_qty_s || '/' || appr_qty_s, ' ') FROM (SELECT * FROM "
-              "period_quantities WHERE period_id = " +
-              id + " ORDER BY boq_item_id)"),
+  EXPECT_EQ(scalar("SELECT group_concat(boq_item_id || '=' || sub_qty_s || '/' || appr_qty_s, ' ') FROM (SELECT * FROM "
+                   "period_quantities WHERE period_id = " +
+                   id + " ORDER BY boq_item_id)"),
             std::to_string(a) + "=40000/40000 " + std::to_string(b) + "=0/0");
 }
 
@@ -103,7 +101,7 @@ TEST_F(PeriodOpeningTest, RefusalsWriteNothing) {
     EXPECT_EQ(kind_of(e), "invalid");
     EXPECT_EQ(message_of(e), c.message);
     EXPECT_EQ(version(), v);
-    EXPECT_EQ(q("SELECT COUNT(*) FROM periods WHERE project_id = " + pid()), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project), "1");
   }
 }
 
@@ -124,7 +122,7 @@ TEST_F(PeriodOpeningTest, StaleVersionIsAConflictAndWritesNothing) {
   EXPECT_EQ(message_of(e), "Someone saved a newer copy of this project.");
   EXPECT_EQ(live_periods(), "");
   EXPECT_EQ(version(), v);
-  EXPECT_EQ(q("SELECT COUNT(*) FROM audit_events WHERE entity = 'period'"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_events WHERE entity = 'period'"), "0");
 
   const int32_t id = add_period({.no = 1, .cutoff = "2025-01-31"});
   e = remove(id, v + 5);
@@ -162,9 +160,9 @@ TEST_F(PeriodOpeningTest, DeleteOnlyTheLastDraftOrPastCertificate) {
       ASSERT_TRUE(is_ok(e)) << message_of(e);
       EXPECT_TRUE(e.value.is_null());
       EXPECT_EQ(version(), v + 1);
-      EXPECT_NE(q("SELECT deleted_at FROM periods WHERE id = " + id), "");
-      EXPECT_EQ(q("SELECT action FROM audit_events WHERE entity = 'period' AND entity_id = " + id +
-                  " ORDER BY id DESC LIMIT 1"),
+      EXPECT_NE(scalar("SELECT deleted_at FROM periods WHERE id = " + id), "");
+      EXPECT_EQ(scalar("SELECT action FROM audit_events WHERE entity = 'period' AND entity_id = " + id +
+                       " ORDER BY id DESC LIMIT 1"),
                 "delete");
     } else {
       EXPECT_EQ(kind_of(e), "invalid");
@@ -176,13 +174,13 @@ TEST_F(PeriodOpeningTest, DeleteOnlyTheLastDraftOrPastCertificate) {
 
 TEST_F(PeriodOpeningTest, DeletedApplicationIsGoneAndItsNumberIsGivenAgain) {
   const int32_t bill = add_bill("1");
-  const int32_t item = add_item({.bill = bill, .ref = "A", .qty_s = 100000});
+  const int32_t item = add_item({.bill = bill, .ref = "A", .qty = "10"});
   add_period({.no = 1, .cutoff = "2025-01-31", .status = "certified"});
   const int32_t second = add_period({.no = 2, .cutoff = "2025-02-28"});
-  set_qty(second, item, 10000, 10000);
+  set_qty(second, item, "1", "1");
   ASSERT_TRUE(is_ok(remove(second)));
   // The quantities stay with the withdrawn application.
-  EXPECT_EQ(q("SELECT COUNT(*) FROM period_quantities WHERE period_id = " + std::to_string(second)), "1");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM period_quantities WHERE period_id = " + std::to_string(second)), "1");
 
   auto e = remove(second);
   EXPECT_EQ(kind_of(e), "notFound");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/valuation_header_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -67,15 +67,15 @@ TEST_F(PeriodValuesTest, AmountsAreReadAsMoney) {
       {"ded", "0", "ded_c", "0"},  // zero is a value, not a carry-forward
       {"ded", "2,500.125", "ded_c", "250013"},
   };
-  const int32_t id = add_period({.no = 1, .mos_c = 777, .ded_c = 555});
+  const int32_t id = add_period({.no = 1, .mos = "7.77", .ded = "5.55"});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
     auto e = set(id, {{c.field, c.text}});
     ASSERT_TRUE(is_ok(e)) << message_of(e);
     EXPECT_EQ(column(id, c.column), c.stored);
-    insert("UPDATE periods SET mos_c = 777, ded_c = 555 WHERE id = ?1", id);
+    insert("UPDATE periods SET mos_c = ?2, ded_c = ?3 WHERE id = ?1", id, cents("7.77"), cents("5.55"));
   }
-  const int32_t submitted = add_period({.no = 2, .cutoff = "2026-02-28", .status = "submitted", .ded_c = 5});
+  const int32_t submitted = add_period({.no = 2, .cutoff = "2026-02-28", .status = "submitted", .ded = "0.05"});
   ASSERT_TRUE(is_ok(set(submitted, {{"mosAppr", "99.999"}, {"ded", " "}})));
   EXPECT_EQ(column(submitted, "mos_appr_c || '|' || IFNULL(ded_c, 'NULL')"), "10000|NULL");
 }
@@ -101,7 +101,7 @@ TEST_F(PeriodValuesTest, EachValueChangesOnlyInItsStatuses) {
     for (const auto& status : statuses) {
       SCOPED_TRACE(std::string(c.field) + " on " + status);
       insert("DELETE FROM periods WHERE project_id = ?1", project);
-      const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .status = status, .ded_c = 5});
+      const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .status = status, .ded = "0.05"});
       const std::string stored = header(id);
       const int32_t v = version();
       const int64_t audits = period_audits();
@@ -185,7 +185,7 @@ TEST_F(PeriodValuesTest, RefusalsComeInOrderAndUndoEarlierColumns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     insert("DELETE FROM periods WHERE project_id = ?1", project);
-    const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .status = c.status, .mos_c = 100, .ded_c = 7});
+    const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .status = c.status, .mos = "1.00", .ded = "0.07"});
     const std::string stored = header(id) + column(id, "updated_at");
     const int32_t v = version();
     auto e = set(id, c.values);

@@ -16,21 +16,21 @@ std::vector<std::string> keys_of(const Json& object) {
 
 class PeriodsListTest : public ValuationFixture {
  protected:
-  // One item of 10 at 100.00; rates zero, so the applied J is 100 x the
-  // applied quantity and the certified J 100 x the certified one.
-  int32_t one_application(const Period& p, int64_t sub_s = 50000, int64_t appr_s = 40000) {
+  // One item of 10 at 100.00, 5 applied for and 4 certified; rates zero, so
+  // the applied J is 500.00 and the certified J 400.00.
+  int32_t one_application(const Period& p) {
     set_rates({});
     insert("UPDATE project_settings SET ipa_days = 7, ipc_days = 14, pay_days = 30 WHERE project_id = ?1", project);
-    const int32_t item = add_item({.bill = add_bill("1"), .ref = "A", .qty_s = 100000, .rate_s = 1000000});
+    const int32_t item = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
     const int32_t id = add_period(p);
-    set_qty(id, item, sub_s, appr_s);
+    set_qty(id, item, "5", "4");
     return id;
   }
 };
 
 TEST_F(PeriodsListTest, DueDatesPaymentsAndOverdue) {
   struct Payment {
-    int64_t amount_c;
+    std::string amount;
     bool deleted;
   };
   struct Case {
@@ -83,22 +83,22 @@ TEST_F(PeriodsListTest, DueDatesPaymentsAndOverdue) {
        {{"ipcDue", "2026-02-17"}, {"overdue", Json::array({"ipc"})}}},
       {"certified and paid in full is not overdue",
        {.status = "certified", .certified_at = "2026-02-10"},
-       {{40000, false}},
+       {{"400.00", false}},
        {2026, 6, 1},
        {{"payDue", "2026-03-12"}, {"paid", "400.00"}, {"outstanding", "0.00"}, {"overdue", Json::array()}}},
       {"a partial payment leaves the rest outstanding, not yet overdue on the due date",
        {.status = "certified", .certified_at = "2026-02-10"},
-       {{15000, false}, {10000, true}},
+       {{"150.00", false}, {"100.00", true}},
        {2026, 3, 12},
        {{"paid", "150.00"}, {"outstanding", "250.00"}, {"overdue", Json::array()}}},
       {"a partial payment is overdue the day after the payment due date",
        {.status = "certified", .certified_at = "2026-02-10"},
-       {{15000, false}},
+       {{"150.00", false}},
        {2026, 3, 13},
        {{"outstanding", "250.00"}, {"overdue", Json::array({"payment"})}}},
       {"paid before certified: negative days, overpayment outstanding below zero",
        {.status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-02-05"},
-       {{50000, false}},
+       {{"500.00", false}},
        {2027, 1, 1},
        {{"daysToPay", -5}, {"outstanding", "-100.00"}, {"overdue", Json::array()}, {"paidAt", "2026-02-05"}}},
       {"a certification date that is not a date gives no payment due and no days",
@@ -124,7 +124,7 @@ TEST_F(PeriodsListTest, DueDatesPaymentsAndOverdue) {
     SCOPED_TRACE(c.name);
     project = create_project("L-" + std::to_string(++n));
     const int32_t id = one_application(c.period);
-    for (const auto& p : c.payments) add_payment(id, p.amount_c, p.deleted);
+    for (const auto& p : c.payments) add_payment(id, p.amount, p.deleted);
     set_today(c.today.year, c.today.month, c.today.day);
     const Json view = periods_view();
     ASSERT_EQ(view["periods"].size(), 1u);
@@ -220,8 +220,8 @@ TEST_F(PeriodsListTest, TermsAreTheSameRecordAsInTheList) {
 
 TEST_F(PeriodsListTest, AccessIsCheckedOnBothModules) {
   // Estimators may read projects but not payment applications.
-  add_user("est", {"estimator"});
-  add_user("pay", {"payment"});
+  create_user("est", {"estimator"});
+  create_user("pay", {"payment"});
   sign_in("est");
   auto e = call("list_periods", {{"projectId", project}});
   EXPECT_EQ(kind_of(e), "forbidden");

@@ -3,7 +3,7 @@
 // trail, and every refusal leaving nothing behind.
 #include <vector>
 
-#include "support/valuation_quantities_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -12,9 +12,9 @@ class QuantityEditsTest : public QuantitiesFixture {
  protected:
   void SetUp() override {
     QuantitiesFixture::SetUp();
-    item = add_item({.bill = bill, .ref = "A", .qty_s = 30000});
+    item = add_item({.bill = bill, .ref = "A", .qty = "3"});
     previous = add_period({.no = 1, .cutoff = "2025-01-31", .status = "certified"});
-    set_qty(previous, item, 20000, 10000);  // applied 2, certified 1
+    set_qty(previous, item, "2", "1");  // applied 2, certified 1
   }
   JsonIn edit(const char* which, const char* key, const char* value) {
     JsonIn e = {{"itemId", item}, {"which", which}};
@@ -37,54 +37,54 @@ TEST_F(QuantityEditsTest, EachFormOfEditSetsItsSideOnly) {
     const char* name;
     const char* status;
     JsonIn edit;
-    std::string stored;  // applied/certified x 10,000 afterwards
+    std::string stored;  // applied/certified afterwards
   };
   const JsonIn null = nullptr;
   const std::vector<Case> cases = {
-      {"qty is the cumulative", "draft", edit("sub", "qty", "2.75"), "27500/7000"},
-      {"pct of the BoQ quantity", "draft", edit("sub", "pct", "50"), "15000/7000"},
-      {"pct above 100 is taken", "draft", edit("sub", "pct", "150"), "45000/7000"},
-      {"thisPeriod adds to the previous applied", "draft", edit("sub", "thisPeriod", "0.5"), "25000/7000"},
+      {"qty is the cumulative", "draft", edit("sub", "qty", "2.75"), "2.75/0.7"},
+      {"pct of the BoQ quantity", "draft", edit("sub", "pct", "50"), "1.5/0.7"},
+      {"pct above 100 is taken", "draft", edit("sub", "pct", "150"), "4.5/0.7"},
+      {"thisPeriod adds to the previous applied", "draft", edit("sub", "thisPeriod", "0.5"), "2.5/0.7"},
       {"thisPeriod certified adds to the previous certified", "submitted", edit("appr", "thisPeriod", "0.5"),
-       "5000/15000"},
-      {"qty on the certified side", "submitted", edit("appr", "qty", "1.25"), "5000/12500"},
+       "0.5/1.5"},
+      {"qty on the certified side", "submitted", edit("appr", "qty", "1.25"), "0.5/1.25"},
       {"pct wins over thisPeriod and qty",
        "draft",
        {{"itemId", item}, {"which", "sub"}, {"qty", "2"}, {"pct", "100"}, {"thisPeriod", "1"}},
-       "30000/7000"},
+       "3/0.7"},
       {"thisPeriod wins over qty",
        "draft",
        {{"itemId", item}, {"which", "sub"}, {"qty", "0.1"}, {"thisPeriod", "1"}},
-       "30000/7000"},
+       "3/0.7"},
       {"null forms count as not given",
        "draft",
        {{"itemId", item}, {"which", "sub"}, {"qty", "0.4"}, {"pct", nullptr}, {"thisPeriod", nullptr}},
-       "4000/7000"},
-      {"blank thisPeriod keeps the previous", "draft", edit("sub", "thisPeriod", "  "), "20000/7000"},
-      {"blank qty sets zero", "draft", edit("sub", "qty", ""), "0/7000"},
-      {"blank pct sets zero", "draft", edit("sub", "pct", " "), "0/7000"},
-      {"no form sets zero", "draft", edit("sub", nullptr, nullptr), "0/7000"},
-      {"separators and spaces", "draft", edit("sub", "qty", " 1,234.5 "), "12345000/7000"},
-      {"scientific notation", "draft", edit("sub", "qty", "1.5e1"), "150000/7000"},
-      {"half away from zero", "draft", edit("sub", "qty", "0.00005"), "1/7000"},
-      {"array form", "draft", JsonIn::array({item, "sub", null, "50", null}), "15000/7000"},
+       "0.4/0.7"},
+      {"blank thisPeriod keeps the previous", "draft", edit("sub", "thisPeriod", "  "), "2/0.7"},
+      {"blank qty sets zero", "draft", edit("sub", "qty", ""), "0/0.7"},
+      {"blank pct sets zero", "draft", edit("sub", "pct", " "), "0/0.7"},
+      {"no form sets zero", "draft", edit("sub", nullptr, nullptr), "0/0.7"},
+      {"separators and spaces", "draft", edit("sub", "qty", " 1,234.5 "), "1234.5/0.7"},
+      {"scientific notation", "draft", edit("sub", "qty", "1.5e1"), "15/0.7"},
+      {"half away from zero", "draft", edit("sub", "qty", "0.00005"), "0.0001/0.7"},
+      {"array form", "draft", JsonIn::array({item, "sub", null, "50", null}), "1.5/0.7"},
       {"which as a one-key object",
        "submitted",
        {{"itemId", item}, {"which", {{"appr", nullptr}}}, {"qty", "2"}},
-       "5000/20000"},
+       "0.5/2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM periods WHERE no = 2");
     const int32_t target = add_period({.no = 2, .cutoff = "2025-02-28", .status = c.status});
-    set_qty(target, item, 5000, 7000);
+    set_qty(target, item, "0.5", "0.7");
     const int32_t v = version();
     auto e = set_quantities(target, JsonIn::array({c.edit}));
     ASSERT_TRUE(is_ok(e)) << message_of(e);
     EXPECT_EQ(e.value, v + 1);
     EXPECT_EQ(version(), v + 1);
     EXPECT_EQ(stored(target, item), c.stored);
-    EXPECT_EQ(stored(previous, item), "20000/10000");
+    EXPECT_EQ(stored(previous, item), "2/1");
   }
 }
 
@@ -104,27 +104,27 @@ TEST_F(QuantityEditsTest, ThisPeriodWithoutAPreviousQuantityIsTheCumulative) {
     const int32_t target = add_period({.no = 2, .cutoff = "2025-02-28"});
     auto e = set_quantities(target, JsonIn::array({edit("sub", "thisPeriod", "0.5")}));
     ASSERT_TRUE(is_ok(e)) << message_of(e);
-    EXPECT_EQ(stored(target, item), "5000/0");
+    EXPECT_EQ(stored(target, item), "0.5/0");
   }
 }
 
 TEST_F(QuantityEditsTest, PreviousIsTheLiveApplicationJustBeforeWhateverItsStatus) {
   const int32_t second = add_period({.no = 2, .cutoff = "2025-02-28", .status = "submitted"});
-  set_qty(second, item, 25000, 0);
+  set_qty(second, item, "2.5", "0");
   const int32_t deleted = add_period({.no = 3, .cutoff = "2025-03-31", .status = "certified"});
-  set_qty(deleted, item, 29000, 29000);
+  set_qty(deleted, item, "2.9", "2.9");
   exec("UPDATE periods SET deleted_at = '2025-04-01T00:00:00+00:00' WHERE id = " + str(deleted));
   const int32_t target = add_period({.no = 4, .cutoff = "2025-04-30"});
   auto e = set_quantities(target, JsonIn::array({edit("sub", "thisPeriod", "0.25")}));
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(stored(target, item), "27500/0");
+  EXPECT_EQ(stored(target, item), "2.75/0");
 }
 
 TEST_F(QuantityEditsTest, OneAuditEventListsEveryEditInOrder) {
-  const int32_t other = add_item({.bill = bill, .ref = "B", .qty_s = 100000});
-  set_qty(previous, other, 30000, 0);
+  const int32_t other = add_item({.bill = bill, .ref = "B", .qty = "10"});
+  set_qty(previous, other, "3", "0");
   const int32_t target = add_period({.no = 2, .cutoff = "2025-02-28"});
-  set_qty(target, other, 10000, 40000);
+  set_qty(target, other, "1", "4");
   const int32_t v = version();
   // The same item twice: the later edit wins, and each thisPeriod builds on
   // the previous application, not on the earlier edit.
@@ -135,8 +135,8 @@ TEST_F(QuantityEditsTest, OneAuditEventListsEveryEditInOrder) {
                                   }));
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value, v + 1);
-  EXPECT_EQ(stored(target, item), "10000/0");  // a new row holds 0 on the other side
-  EXPECT_EQ(stored(target, other), "50000/40000");
+  EXPECT_EQ(stored(target, item), "1/0");  // a new row holds 0 on the other side
+  EXPECT_EQ(stored(target, other), "5/4");
   EXPECT_EQ(quantity_audits(), 1);
   EXPECT_EQ(last_quantity_audit(),
             str(target) + "|" + str(project) + "|edit|none|" +
@@ -158,29 +158,29 @@ TEST_F(QuantityEditsTest, EmptyEditListStillRaisesTheVersionAndLeavesAnAuditEven
 }
 
 TEST_F(QuantityEditsTest, VariationItemsMayGoBelowZero) {
-  const int32_t vo = add_item({.bill = bill, .ref = "V", .qty_s = 10000, .variation = 3});
+  const int32_t vo = add_item({.bill = bill, .ref = "V", .qty = "1", .variation = 3});
   const int32_t target = add_period({.no = 2, .cutoff = "2025-02-28"});
   auto e = set_quantities(target, JsonIn::array({{{"itemId", vo}, {"which", "sub"}, {"qty", "-1"}}}));
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(stored(target, vo), "-10000/0");
+  EXPECT_EQ(stored(target, vo), "-1/0");
   e = set_quantities(target, JsonIn::array({{{"itemId", vo}, {"which", "sub"}, {"pct", "-12.5"}}}));
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(stored(target, vo), "-1250/0");
+  EXPECT_EQ(stored(target, vo), "-0.125/0");
   EXPECT_EQ(last_quantity_audit().substr(last_quantity_audit().find("[")),
             "[{\"after\":\"-0.125\",\"before\":\"-1\",\"item\":" + str(vo) + ",\"which\":\"sub_qty_s\"}]");
 }
 
 TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
   const int32_t summary = add_item({.bill = bill, .ref = "S", .summary = true});
-  const int32_t large = add_item({.bill = bill, .ref = "L", .qty_s = 10000000000});
-  const int32_t gone = add_item({.bill = bill, .ref = "D", .qty_s = 10000});
+  const int32_t large = add_item({.bill = bill, .ref = "L", .qty = "1000000"});
+  const int32_t gone = add_item({.bill = bill, .ref = "D", .qty = "1"});
   exec("UPDATE boq_items SET deleted_at = '2025-01-01T00:00:00+00:00' WHERE id = " + str(gone));
   const int32_t closed_bill = add_bill("2");
-  const int32_t in_closed_bill = add_item({.bill = closed_bill, .ref = "C", .qty_s = 10000});
+  const int32_t in_closed_bill = add_item({.bill = closed_bill, .ref = "C", .qty = "1"});
   exec("UPDATE bills SET deleted_at = '2025-01-01T00:00:00+00:00' WHERE id = " + str(closed_bill));
   const int32_t mine = project;
   project = create_project("V-2");
-  const int32_t foreign = add_item({.bill = add_bill("1"), .ref = "F", .qty_s = 10000});
+  const int32_t foreign = add_item({.bill = add_bill("1"), .ref = "F", .qty = "1"});
   project = mine;
 
   auto qty = [](int32_t id, const char* which, const char* key, const char* value) {
@@ -258,7 +258,7 @@ TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM periods WHERE no = 2");
     const int32_t target = add_period(c.target);
-    set_qty(target, item, 5000, 7000);
+    set_qty(target, item, "0.5", "0.7");
     const std::string rows = all_quantities();
     const int32_t v = version();
     const int64_t audits = quantity_audits();
@@ -300,8 +300,8 @@ TEST_F(QuantityEditsTest, AccessNeedsWriteOnApplicationsAndMembership) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
-    const int32_t user = add_user(c.user, {c.role}, c.edition);
-    if (c.member) make_member(user);
+    const int32_t user = create_user(c.user, {c.role}, c.edition);
+    if (c.member) add_member(project, user);
     sign_in(c.user);
     const int32_t v = version();
     auto e = set_quantities(target, JsonIn::array({edit("sub", "qty", "1")}));

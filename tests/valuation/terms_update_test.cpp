@@ -31,7 +31,6 @@ class TermsUpdateTest : public ValuationFixture {
             {"cutoffDay", nullptr},
             {"cutoffExceptions", JsonIn::array()}};
   }
-  int32_t version() { return std::stoi(scalar("SELECT version FROM projects WHERE id = " + std::to_string(project))); }
   Envelope save(const JsonIn& terms, std::optional<int32_t> v = std::nullopt) {
     return call("update_terms", {{"projectId", project}, {"version", v.value_or(version())}, {"terms", terms}});
   }

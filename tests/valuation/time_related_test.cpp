@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "repo/valuation/time_related.h"
-#include "support/valuation_quantities_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -29,25 +29,26 @@ TEST(ContractMonths, DayOfMonthDecidesWhetherTheMonthCounts) {
 TEST(TimeRelatedEdits, QuantityIsItemTimesElapsedOverTotalMonths) {
   struct Case {
     const char* name;
-    int64_t qty_s;
+    const char* item_qty;
     const char *start, *completion, *cutoff;
     std::string qty;
   };
   const std::vector<Case> cases = {
-      {"three of twelve months", 120000, "2025-01-01", "2025-12-31", "2025-03-31", "3"},
-      {"the start day already counts", 120000, "2025-01-01", "2025-12-31", "2025-01-01", "1"},
-      {"cut-off before the start", 120000, "2025-01-01", "2025-12-31", "2024-12-31", "0"},
-      {"cut-off after completion", 120000, "2025-01-01", "2025-12-31", "2026-05-31", "12"},
-      {"one month short of the day", 120000, "2025-01-15", "2026-01-14", "2025-02-14", "1"},
-      {"the day reached", 120000, "2025-01-15", "2026-01-14", "2025-02-15", "2"},
-      {"a third rounds down", 100000, "2025-01-01", "2025-03-31", "2025-01-31", "3.3333"},
-      {"two thirds round up", 100000, "2025-01-01", "2025-03-31", "2025-02-28", "6.6667"},
-      {"completion before start", 100000, "2025-06-01", "2025-01-01", "2025-12-31", "0"},
-      {"one-day contract", 25000, "2025-06-01", "2025-06-01", "2025-06-01", "2.5"},
+      {"three of twelve months", "12", "2025-01-01", "2025-12-31", "2025-03-31", "3"},
+      {"the start day already counts", "12", "2025-01-01", "2025-12-31", "2025-01-01", "1"},
+      {"cut-off before the start", "12", "2025-01-01", "2025-12-31", "2024-12-31", "0"},
+      {"cut-off after completion", "12", "2025-01-01", "2025-12-31", "2026-05-31", "12"},
+      {"one month short of the day", "12", "2025-01-15", "2026-01-14", "2025-02-14", "1"},
+      {"the day reached", "12", "2025-01-15", "2026-01-14", "2025-02-15", "2"},
+      {"a third rounds down", "10", "2025-01-01", "2025-03-31", "2025-01-31", "3.3333"},
+      {"two thirds round up", "10", "2025-01-01", "2025-03-31", "2025-02-28", "6.6667"},
+      {"completion before start", "10", "2025-06-01", "2025-01-01", "2025-12-31", "0"},
+      {"one-day contract", "2.5", "2025-06-01", "2025-06-01", "2025-06-01", "2.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<ValuationItem> items = {{.id = 7, .qty = Decimal::from_scaled(c.qty_s, 4), .basis = "time"}};
+    const std::vector<ValuationItem> items = {
+        {.id = 7, .qty = quantity_from_scaled(scaled(c.item_qty)), .basis = "time"}};
     auto edits = time_related_edits(items, date(c.start), date(c.completion), date(c.cutoff));
     ASSERT_TRUE(edits.ok()) << edits.error().message;
     ASSERT_EQ(edits->size(), 1u);
@@ -92,22 +93,22 @@ class ApplyTimeRelatedTest : public QuantitiesFixture {
 };
 
 TEST_F(ApplyTimeRelatedTest, WritesTheAppliedQuantityOfEveryTimeRelatedItem) {
-  const int32_t own = add_item({.bill = bill, .ref = "T1", .qty_s = 120000, .basis = "time", .sort = 1});
-  const int32_t time_bill = add_bill("2", 1, "time");
-  const int32_t from_bill = add_item({.bill = time_bill, .ref = "T2", .qty_s = 100000, .basis = "", .sort = 1});
-  const int32_t vo = add_item({.bill = time_bill, .ref = "T3", .qty_s = 240000, .variation = 5, .sort = 2});
-  const int32_t cased = add_item({.bill = bill, .ref = "X", .qty_s = 10000, .basis = "Time", .sort = 2});
+  const int32_t own = add_item({.bill = bill, .ref = "T1", .qty = "12", .basis = "time", .sort = 1});
+  const int32_t time_bill = add_bill({.no = "2", .sort = 1, .pay = "time"});
+  const int32_t from_bill = add_item({.bill = time_bill, .ref = "T2", .qty = "10", .basis = "", .sort = 1});
+  const int32_t vo = add_item({.bill = time_bill, .ref = "T3", .qty = "24", .variation = 5, .sort = 2});
+  const int32_t cased = add_item({.bill = bill, .ref = "X", .qty = "1", .basis = "Time", .sort = 2});
   add_item({.bill = bill, .ref = "S", .summary = true, .basis = "time", .sort = 3});
   const int32_t target = add_period({.no = 1, .cutoff = "2025-03-31"});
-  set_qty(target, own, 1, 55000);
+  set_qty(target, own, "0.0001", "5.5");
   const int32_t v = version();
   auto e = apply_time(target);
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value, 3);
   EXPECT_EQ(version(), v + 1);
-  EXPECT_EQ(stored(target, own), "30000/55000");  // the certified side is never touched
-  EXPECT_EQ(stored(target, from_bill), "25000/0");
-  EXPECT_EQ(stored(target, vo), "60000/0");
+  EXPECT_EQ(stored(target, own), "3/5.5");  // the certified side is never touched
+  EXPECT_EQ(stored(target, from_bill), "2.5/0");
+  EXPECT_EQ(stored(target, vo), "6/0");
   EXPECT_EQ(stored(target, cased), "none");
   EXPECT_EQ(quantity_audits(), 1);
   EXPECT_EQ(last_quantity_audit(),
@@ -121,15 +122,15 @@ TEST_F(ApplyTimeRelatedTest, WritesTheAppliedQuantityOfEveryTimeRelatedItem) {
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(version(), v + 2);
   EXPECT_EQ(quantity_audits(), 2);
-  EXPECT_EQ(stored(target, own), "30000/55000");
+  EXPECT_EQ(stored(target, own), "3/5.5");
 }
 
 TEST_F(ApplyTimeRelatedTest, CompletionBeforeStartWritesZeroForEveryItem) {
   set_dates("2025-06-01", "2025-01-01");
-  const int32_t a = add_item({.bill = bill, .ref = "T1", .qty_s = 120000, .basis = "time"});
-  const int32_t b = add_item({.bill = bill, .ref = "T2", .qty_s = 10000, .basis = "time"});
+  const int32_t a = add_item({.bill = bill, .ref = "T1", .qty = "12", .basis = "time"});
+  const int32_t b = add_item({.bill = bill, .ref = "T2", .qty = "1", .basis = "time"});
   const int32_t target = add_period({.no = 1, .cutoff = "2025-03-31"});
-  set_qty(target, a, 50000, 0);
+  set_qty(target, a, "5", "0");
   auto e = apply_time(target);
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(e.value, 2);
@@ -138,7 +139,7 @@ TEST_F(ApplyTimeRelatedTest, CompletionBeforeStartWritesZeroForEveryItem) {
 }
 
 TEST_F(ApplyTimeRelatedTest, NoTimeRelatedItemAnswersZeroWithoutWriting) {
-  add_item({.bill = bill, .ref = "R", .qty_s = 10000});
+  add_item({.bill = bill, .ref = "R", .qty = "1"});
   add_item({.bill = bill, .ref = "S", .summary = true, .basis = "time"});
   struct Case {
     const char* name;
@@ -166,7 +167,7 @@ TEST_F(ApplyTimeRelatedTest, NoTimeRelatedItemAnswersZeroWithoutWriting) {
 }
 
 TEST_F(ApplyTimeRelatedTest, RefusalsLeaveNothingBehind) {
-  const int32_t item = add_item({.bill = bill, .ref = "T", .qty_s = 120000, .basis = "time"});
+  const int32_t item = add_item({.bill = bill, .ref = "T", .qty = "12", .basis = "time"});
   const std::string no_dates =
       "Set the contract start and completion dates first (Project \u2192 Contract and cut-off calendar).";
   struct Case {
@@ -216,28 +217,28 @@ TEST_F(ApplyTimeRelatedTest, RefusalsLeaveNothingBehind) {
     exec("DELETE FROM periods");
     set_dates(c.start, c.completion);
     const int32_t target = add_period(c.target);
-    set_qty(target, item, 7, 0);
+    set_qty(target, item, "0.0007", "0");
     const int32_t v = version();
     auto e = apply_time(target, v + c.stale);
     EXPECT_EQ(kind_of(e), c.kind);
     EXPECT_EQ(message_of(e), c.message);
     EXPECT_EQ(version(), v);
-    EXPECT_EQ(stored(target, item), "7/0");
+    EXPECT_EQ(stored(target, item), "0.0007/0");
     EXPECT_EQ(quantity_audits(), 0);
   }
 }
 
 TEST_F(ApplyTimeRelatedTest, MissingApplicationAndAccess) {
-  add_item({.bill = bill, .ref = "T", .qty_s = 120000, .basis = "time"});
+  add_item({.bill = bill, .ref = "T", .qty = "12", .basis = "time"});
   const int32_t target = add_period({.no = 1, .cutoff = "2025-03-31"});
   auto e = apply_time(999999);
   EXPECT_EQ(kind_of(e), "notFound");
   EXPECT_EQ(message_of(e), "Payment application not found.");
 
   // Reading the inputs needs the project; writing needs the applications.
-  const int32_t reader = add_user("reader", {"subcon"});
-  make_member(reader);
-  const int32_t outsider = add_user("outsider", {"payment"});
+  const int32_t reader = create_user("reader", {"subcon"});
+  add_member(project, reader);
+  const int32_t outsider = create_user("outsider", {"payment"});
   (void)outsider;
   for (const char* user : {"reader", "outsider"}) {
     SCOPED_TRACE(user);

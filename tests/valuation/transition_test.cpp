@@ -3,7 +3,7 @@
 // date of a move, the version lock and the audit trail.
 #include <vector>
 
-#include "support/valuation_lifecycle_fixture.h"
+#include "support/valuation_fixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -12,11 +12,11 @@ class TransitionTest : public LifecycleFixture {};
 
 TEST_F(TransitionTest, WalkForwardAndBackWritesEachMove) {
   set_today(2026, 4, 2);
-  const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .mos_c = 5000});
-  set_qty(id, item, 70000, 10000);
+  const int32_t id = add_period({.no = 1, .cutoff = "2026-01-31", .mos = "50.00"});
+  set_qty(id, item, "7", "1");
   const std::string sid = std::to_string(id);
   auto row = [&] {
-    return q(
+    return scalar(
         "SELECT status || '|' || IFNULL(submitted_at, 'NULL') || '|' || IFNULL(certified_at, 'NULL') || '|' || "
         "IFNULL(mos_appr_c, 'NULL') || '|' || (SELECT appr_qty_s FROM period_quantities WHERE period_id = " +
         sid + ") FROM periods WHERE id = " + sid);
@@ -60,7 +60,7 @@ TEST_F(TransitionTest, TodayIsTheDateWhenOnIsMissingOrBlank) {
     const int32_t id = add_period({.no = 1});
     auto e = transition(id, "submit", on);
     ASSERT_TRUE(is_ok(e)) << message_of(e);
-    EXPECT_EQ(q("SELECT submitted_at FROM periods WHERE id = " + std::to_string(id)), "2026-05-20");
+    EXPECT_EQ(scalar("SELECT submitted_at FROM periods WHERE id = " + std::to_string(id)), "2026-05-20");
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(TransitionTest, RefusedMovesWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     insert("DELETE FROM periods WHERE project_id = ?1", project);
-    const int32_t id = period_with(c.period, 30000, 20000);
+    const int32_t id = period_with(c.period, "3", "2");
     const int32_t v = version();
     const int64_t audits = audit_rows();
     auto e = transition(id, c.action, c.on);
@@ -140,8 +140,8 @@ TEST_F(TransitionTest, RefusedMovesWriteNothing) {
     EXPECT_EQ(message_of(e), c.message);
     EXPECT_EQ(version(), v);
     EXPECT_EQ(audit_rows(), audits);
-    EXPECT_EQ(q("SELECT status FROM periods WHERE id = " + std::to_string(id)), c.period.status);
-    EXPECT_EQ(q("SELECT appr_qty_s FROM period_quantities WHERE period_id = " + std::to_string(id)), "20000");
+    EXPECT_EQ(scalar("SELECT status FROM periods WHERE id = " + std::to_string(id)), c.period.status);
+    EXPECT_EQ(scalar("SELECT appr_qty_s FROM period_quantities WHERE period_id = " + std::to_string(id)), "20000");
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(TransitionTest, SubmissionFollowsTheNumbers) {
   auto e = transition(third, "submit");
   EXPECT_EQ(kind_of(e), "invalid");
   EXPECT_EQ(message_of(e), "Submit the earlier applications first.");
-  EXPECT_EQ(q("SELECT status FROM periods WHERE id = " + std::to_string(third)), "draft");
+  EXPECT_EQ(scalar("SELECT status FROM periods WHERE id = " + std::to_string(third)), "draft");
   // A later draft does not hold an earlier one back.
   e = transition(second, "submit");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
@@ -215,8 +215,8 @@ TEST_F(TransitionTest, MovesWithoutPaymentsNeedOnlyWriteOnApplications) {
 
   // Payments kept through a reopen are settled again on certifying, which
   // reads the project's terms like every payment refresh.
-  const int32_t paid = period_with({.no = 2, .cutoff = "2026-02-28", .status = "submitted"}, 100000, 100000);
-  add_payment(paid, 100000);
+  const int32_t paid = period_with({.no = 2, .cutoff = "2026-02-28", .status = "submitted"}, "10", "10");
+  add_payment(paid, "1000.00");
   const int32_t v = version();
   e = transition(paid, "certify");
   EXPECT_EQ(kind_of(e), "forbidden");
@@ -226,14 +226,14 @@ TEST_F(TransitionTest, MovesWithoutPaymentsNeedOnlyWriteOnApplications) {
 
 TEST_F(TransitionTest, ReopeningAPaidApplicationKeepsItsPayments) {
   const int32_t id =
-      period_with({.no = 1, .status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-03-01"}, 100000, 100000);
-  add_payment(id, 100000);
-  insert("UPDATE periods SET paid_amount_c = 100000 WHERE id = ?1", id);
+      period_with({.no = 1, .status = "paid", .certified_at = "2026-02-10", .paid_at = "2026-03-01"}, "10", "10");
+  add_payment(id, "1000.00");
+  insert("UPDATE periods SET paid_amount_c = ?2 WHERE id = ?1", id, cents("1000.00"));
   auto e = transition(id, "reopen");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(q("SELECT status || '|' || IFNULL(certified_at, 'NULL') || '|' || IFNULL(paid_at, 'NULL') || '|' || "
-              "paid_amount_c FROM periods WHERE id = " +
-              std::to_string(id)),
+  EXPECT_EQ(scalar("SELECT status || '|' || IFNULL(certified_at, 'NULL') || '|' || IFNULL(paid_at, 'NULL') || '|' || "
+                   "paid_amount_c FROM periods WHERE id = " +
+                   std::to_string(id)),
             "submitted|NULL|NULL|100000");
   EXPECT_EQ(count("SELECT COUNT(*) FROM period_payments WHERE deleted_at IS NULL"), 1);
   EXPECT_EQ(last_audit(), "period|" + std::to_string(id) + "|reopen|{\"status\":\"paid\"}|{\"date\":\"" +
@@ -266,7 +266,7 @@ TEST_F(TransitionTest, StaleVersionLosesToNothingButTheChecksBeforeTheLock) {
   }
   EXPECT_EQ(version(), v);
   EXPECT_EQ(audit_rows(), 0);
-  EXPECT_EQ(q("SELECT status FROM periods WHERE id = " + std::to_string(id)), "draft");
+  EXPECT_EQ(scalar("SELECT status FROM periods WHERE id = " + std::to_string(id)), "draft");
 
   ASSERT_TRUE(is_ok(transition(id, "submit", std::nullopt, v)));
   EXPECT_EQ(kind_of(transition(id, "certify", std::nullopt, v)), "conflict");
@@ -277,7 +277,7 @@ TEST_F(TransitionTest, MissingOrDeletedApplicationIsReportedBeforeAccess) {
   const int32_t gone = add_period({.no = 2, .cutoff = "2026-02-28"});
   insert("UPDATE periods SET deleted_at = '2026-03-01T00:00:00+00:00' WHERE id = ?1", gone);
   // An estimator has no access to payment applications.
-  add_user("estimator", {"estimator"});
+  create_user("estimator", {"estimator"});
   sign_in("estimator");
   for (const int32_t id : {gone, 999999}) {
     auto e = transition(id, "submit");

@@ -11,7 +11,6 @@ namespace {
 
 class TwoApplicationsTest : public ValuationFixture {
  protected:
-  int32_t version() { return std::stoi(scalar("SELECT version FROM projects WHERE id = " + std::to_string(project))); }
   Envelope run(const std::string& name, JsonIn args) {
     if (!args.contains("version")) args["version"] = version();
     return call(name, args);
@@ -37,8 +36,8 @@ class TwoApplicationsTest : public ValuationFixture {
 
 TEST_F(TwoApplicationsTest, FromTermsToPayment) {
   const int32_t bill = add_bill("1");
-  const int32_t measured = add_item({.bill = bill, .ref = "A", .qty_s = 1000000, .rate_s = 100000});  // 100 x 10.00
-  const int32_t prelims = add_item({.bill = bill, .ref = "P", .qty_s = 120000, .rate_s = 1000000, .basis = "time"});
+  const int32_t measured = add_item({.bill = bill, .ref = "A", .qty = "100", .rate = "10"});
+  const int32_t prelims = add_item({.bill = bill, .ref = "P", .qty = "12", .rate = "100", .basis = "time"});
   ok(run("update_terms", {{"projectId", project},
                           {"terms",
                            {{"contractType", "remeasured"},
