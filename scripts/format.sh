@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t cxx < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -E '^(src|tests|bench)/')
+# Tracked and new files; one deleted but not yet committed is left out.
+mapfile -t cxx < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -E '^(src|tests|bench)/' |
+  while read -r f; do [ -f "$f" ] && echo "$f"; done)
 if [ "${1:-}" = "--check" ]; then
   clang-format --dry-run --Werror "${cxx[@]}"
   (cd frontend && npm run --silent format:check)

@@ -21,7 +21,21 @@ void add_valuation_application_commands(std::vector<CommandSpec>& t);
 void add_valuation_quantity_commands(std::vector<CommandSpec>& t);
 void add_valuation_header_commands(std::vector<CommandSpec>& t);
 void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t);
-// The commands whose areas are not built yet.
-void add_pending_commands(std::vector<CommandSpec>& t);
+// The commands whose areas are not built yet (commands/pending/).
+void add_pending_admin_commands(std::vector<CommandSpec>& t);
+void add_pending_valuation_commands(std::vector<CommandSpec>& t);
+void add_pending_measure_commands(std::vector<CommandSpec>& t);
+void add_pending_change_commands(std::vector<CommandSpec>& t);
+void add_pending_subcontract_commands(std::vector<CommandSpec>& t);
+void add_pending_pricing_commands(std::vector<CommandSpec>& t);
+void add_pending_schedule_commands(std::vector<CommandSpec>& t);
+void add_pending_registers_commands(std::vector<CommandSpec>& t);
+void add_pending_control_commands(std::vector<CommandSpec>& t);
+void add_pending_dashboard_commands(std::vector<CommandSpec>& t);
+void add_pending_reports_commands(std::vector<CommandSpec>& t);
+void add_pending_imports_commands(std::vector<CommandSpec>& t);
+void add_pending_assistant_commands(std::vector<CommandSpec>& t);
+void add_pending_files_commands(std::vector<CommandSpec>& t);
+void add_pending_tasks_commands(std::vector<CommandSpec>& t);
 
 }  // namespace corvane

@@ -28,7 +28,21 @@ std::vector<CommandSpec> build_table() {
   add_valuation_quantity_commands(t);
   add_valuation_header_commands(t);
   add_valuation_lifecycle_commands(t);
-  add_pending_commands(t);
+  add_pending_admin_commands(t);
+  add_pending_valuation_commands(t);
+  add_pending_measure_commands(t);
+  add_pending_change_commands(t);
+  add_pending_subcontract_commands(t);
+  add_pending_pricing_commands(t);
+  add_pending_schedule_commands(t);
+  add_pending_registers_commands(t);
+  add_pending_control_commands(t);
+  add_pending_dashboard_commands(t);
+  add_pending_reports_commands(t);
+  add_pending_imports_commands(t);
+  add_pending_assistant_commands(t);
+  add_pending_files_commands(t);
+  add_pending_tasks_commands(t);
   return t;
 }
 

@@ -4,9 +4,7 @@
 // strict reader, and for the front end a TypeScript union type with a
 // constant array of the texts in declaration order:
 //
-//   #define APPLICATION_STATUS_VALUES(V) \
-//     V(Draft, "draft")                  \
-//     V(Submitted, "submitted")
+//   #define APPLICATION_STATUS_VALUES(V) V(Draft, "draft") V(Submitted, "submitted")
 //   CVZ_ENUM(ApplicationStatus, APPLICATION_STATUS_VALUES)
 //
 // gives `enum class ApplicationStatus { Draft, Submitted }`,

@@ -123,7 +123,9 @@ TEST_F(DefaultsTest, TheChecksRunInOrderAndStoreNothingOnFailure) {
     d["form"] = c.label;
     c.change(d);
     EXPECT_EQ(message_of(save(d)), c.expected) << c.label;
-    if (c.expected != "ok") EXPECT_EQ(stored().find(c.label), std::string::npos) << c.label;
+    if (c.expected != "ok") {
+      EXPECT_EQ(stored().find(c.label), std::string::npos) << c.label;
+    }
   }
   JsonIn number = builtin();
   number["retentionPct"] = 10;

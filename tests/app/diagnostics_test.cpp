@@ -92,7 +92,9 @@ TEST_F(Diagnostics, HoldsVersionsAndOnlyTheLogFiles) {
   for (const auto& m : members) {
     EXPECT_EQ(m.method, ZIP_CM_DEFLATE) << m.name;
     EXPECT_EQ(m.mtime, 1773480414) << m.name;  // 2026-03-14T09:26:54Z
-    if (m.name != "versions.json") EXPECT_EQ(m.content, "current log\n");
+    if (m.name != "versions.json") {
+      EXPECT_EQ(m.content, "current log\n");
+    }
   }
 
   const std::string& text = members[0].content;

@@ -305,7 +305,9 @@ TEST_F(Jobs, RunningJobsAreCappedAndCannotStarveThePool) {
     ASSERT_TRUE(s.wait([&] { return reported == 2; }));
   }
   for (int n = 0; n < 4; ++n)
-    if (ran[n]) EXPECT_EQ(row(ids[n]), "running 50 Halfway -");
+    if (ran[n]) {
+      EXPECT_EQ(row(ids[n]), "running 50 Halfway -");
+    }
 
   // A job cancelled while it waits never runs its body.
   int queued = ran[2] ? 3 : 2;

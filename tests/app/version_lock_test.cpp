@@ -206,7 +206,9 @@ TEST_F(VersionLockTest, CheckedReadsRefuseWhatDoesNotFit32Bits) {
       continue;
     }
     EXPECT_EQ(opt.value(), c.read.value());
-    if (c.stored) EXPECT_EQ(st->checked_int32(1).value(), *c.stored);
+    if (c.stored) {
+      EXPECT_EQ(st->checked_int32(1).value(), *c.stored);
+    }
   }
 }
 

@@ -108,7 +108,9 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
     auto conn = db();
     auto e = check_module_access(conn.get(), s, c.module, c.required, c.project != Project::None, project);
     EXPECT_EQ(e ? describe_auth_error(*e) : "", c.expected);
-    if (e) EXPECT_EQ(command_error_from_auth(*e).kind, ErrorKind::Forbidden);
+    if (e) {
+      EXPECT_EQ(command_error_from_auth(*e).kind, ErrorKind::Forbidden);
+    }
   }
 }
 

@@ -198,7 +198,9 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
     }
     if (c.check) c.check();
     // Back to the stored values for the next case.
-    if (c.changed > 0) ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
+    if (c.changed > 0) {
+      ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
+    }
   }
 }
 

@@ -130,7 +130,9 @@ TEST_F(BoqWorkbookExportTest, EditingCopyHasFormulasCachedFiguresHiddenKeysAndLi
     EXPECT_EQ(got.bold, st.bold);
     EXPECT_EQ(got.indent, st.indent);
     EXPECT_EQ(got.wrap, st.wrap);
-    if (st.wrap) EXPECT_EQ(got.vertical, "top");
+    if (st.wrap) {
+      EXPECT_EQ(got.vertical, "top");
+    }
   }
 
   // The empty bill: total on row 4 with a constant formula.

@@ -52,8 +52,8 @@ class BoqFixture : public RowsFixture {
 
   struct Cell {
     int32_t item;
-    std::string field;
-    std::optional<std::string> value;
+    std::string field{};
+    std::optional<std::string> value{};
   };
   Envelope edit(const std::vector<Cell>& cells, std::optional<int32_t> at_version = std::nullopt) {
     JsonIn edits = JsonIn::array();

@@ -40,7 +40,7 @@ class BoqWorkbookFixture : public BoqFixture {
   }
 
   struct Link {
-    std::string target, shown;
+    std::string target{}, shown{};
   };
   using Value = std::variant<std::string, double, Link>;
   // One sheet: a title row, the headings in row 2, then the rows.

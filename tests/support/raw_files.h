@@ -47,7 +47,9 @@ inline void build_file_at_version(const std::filesystem::path& path, int version
   for (int i = 0; i < version; ++i) {
     auto e = c.exec_raw(sql[static_cast<size_t>(i)]);
     ASSERT_FALSE(e) << "migration " << i + 1 << ": " << e->message;
-    if (i == 1) ASSERT_TRUE(seed_workspace(c, "2025-01-01T00:00:00+00:00").ok());
+    if (i == 1) {
+      ASSERT_TRUE(seed_workspace(c, "2025-01-01T00:00:00+00:00").ok());
+    }
   }
   ASSERT_FALSE(c.exec_raw("PRAGMA user_version = " + std::to_string(version)));
   ASSERT_FALSE(c.exec_raw("COMMIT"));

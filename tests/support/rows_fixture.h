@@ -18,11 +18,11 @@ namespace corvane::testing {
 class RowsFixture : public WorkspaceFixture {
  protected:
   struct User {
-    std::string username;
-    std::vector<std::string> roles;
+    std::string username{};
+    std::vector<std::string> roles{};
     std::string edition = "full";
     bool active = true;
-    std::string name;  // the username when empty
+    std::string name{};  // the username when empty
     // No usable password unless a fixture gives one: sessions are opened by filling the slot.
     std::string password_hash = "not-a-hash";
   };
@@ -59,10 +59,10 @@ class RowsFixture : public WorkspaceFixture {
 
   // Named "Bill <no>".
   struct Bill {
-    std::string no;
+    std::string no{};
     int32_t sort = 0;
-    std::optional<std::string> pay;
-    std::optional<int32_t> project;  // `project` when not given
+    std::optional<std::string> pay{};
+    std::optional<int32_t> project{};  // `project` when not given
   };
   int32_t add_bill(const Bill& b) {
     return insert(
@@ -75,15 +75,15 @@ class RowsFixture : public WorkspaceFixture {
   // An item belongs to its bill's project.
   struct Item {
     int32_t bill = 0;
-    std::string ref;
+    std::string ref{};
     std::string qty = "0";
     std::string rate = "0";
-    std::optional<int32_t> parent;
+    std::optional<int32_t> parent{};
     bool summary = false;
-    std::optional<int32_t> variation;
-    std::optional<std::string> basis;
+    std::optional<int32_t> variation{};
+    std::optional<std::string> basis{};
     int32_t sort = 0;
-    std::optional<std::string> description, unit;  // item_text's when not given
+    std::optional<std::string> description{}, unit{};  // item_text's when not given
   };
   int32_t add_item(const Item& i) {
     const std::string description = i.description.value_or(item_text.named_by_ref ? "Item " + i.ref : "");
@@ -100,7 +100,7 @@ class RowsFixture : public WorkspaceFixture {
   // "Item <ref>" in a unit where an area fixture's views show them.
   struct ItemText {
     bool named_by_ref = false;
-    std::string unit;
+    std::string unit{};
   };
   ItemText item_text;
 

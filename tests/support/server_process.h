@@ -22,7 +22,7 @@ namespace corvane::testing {
 struct ServeProcess {
   pid_t pid = -1;
   int port = 0;
-  std::string token;
+  std::string token{};
   std::filesystem::path home;
   FILE* out = nullptr;
 

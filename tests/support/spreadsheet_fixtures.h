@@ -70,8 +70,8 @@ inline std::string read_bytes(const std::filesystem::path& file) {
 // ---- hand-written OOXML ----
 
 struct XlsxSheet {
-  std::string name;
-  std::string sheet_data;       // the rows, inside <sheetData>
+  std::string name{};
+  std::string sheet_data{};     // the rows, inside <sheetData>
   std::string after_data = {};  // elements after </sheetData> (hyperlinks, …)
   std::string rels = {};        // the sheet's relationships part, empty for none
 };

@@ -49,9 +49,9 @@ class ValuationFixture : public ProjectFixture {
     std::string cutoff = "2026-01-31";
     std::string status = "draft";
     std::string mos = "0";
-    std::optional<std::string> mos_appr, ded;
-    std::optional<std::string> hist;
-    std::optional<std::string> submitted_at, certified_at, paid_at;
+    std::optional<std::string> mos_appr{}, ded{};
+    std::optional<std::string> hist{};
+    std::optional<std::string> submitted_at{}, certified_at{}, paid_at{};
   };
   int32_t add_period(const Period& p) {
     const std::string now = now_timestamp();
@@ -130,7 +130,7 @@ class HeaderFixture : public ValuationFixture {
 // The access refusals every write of applications shares.
 struct AccessCase {
   const char* username;
-  std::vector<std::string> roles;
+  std::vector<std::string> roles{};
   const char* edition;
   bool member;
   const char* message;

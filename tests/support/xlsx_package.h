@@ -18,19 +18,19 @@
 namespace corvane::testing {
 
 struct PackageCell {
-  std::string type;     // the t attribute: "s", "str", "n" (empty) …
-  std::string value;    // shared strings resolved; the cached result for formulas
-  std::string formula;  // without "="
-  int style = 0;        // the s attribute: index into the cell formats
+  std::string type{};     // the t attribute: "s", "str", "n" (empty) …
+  std::string value{};    // shared strings resolved; the cached result for formulas
+  std::string formula{};  // without "="
+  int style = 0;          // the s attribute: index into the cell formats
 };
 
 // What a cell's format sets, as far as the BoQ workbook uses it.
 struct PackageStyle {
-  std::string number_format;  // the format code; empty for the general format
+  std::string number_format{};  // the format code; empty for the general format
   bool bold = false;
   int indent = 0;
   bool wrap = false;
-  std::string vertical;
+  std::string vertical{};
 };
 
 class XlsxPackage {
@@ -135,7 +135,7 @@ class XlsxPackage {
 
  private:
   struct Sheet {
-    std::string part;
+    std::string part{};
     std::map<std::string, PackageCell> cells;
   };
 

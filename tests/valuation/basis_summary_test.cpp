@@ -106,7 +106,9 @@ TEST_F(BasisSummaryTest, AccessNeedsTheWindowAndTheProject) {
     sign_in(c.user);
     auto e = call("basis_summary", {{"projectId", project}});
     EXPECT_EQ(message_of(e), c.message);
-    if (c.message != "ok") EXPECT_EQ(kind_of(e), "forbidden");
+    if (c.message != "ok") {
+      EXPECT_EQ(kind_of(e), "forbidden");
+    }
   }
   sign_in_admin();
   // An administrator reaches the loader, which knows no such project.

@@ -244,7 +244,7 @@ TEST_F(PastCertificateTest, ValuesOfTheWrongShapeRefuseTheCall) {
     const char* name;
     JsonIn hist;
     std::string message;  // empty: accepted, and stored as this text
-    std::string stored;
+    std::string stored{};
   };
   JsonIn missing = hist();
   missing.erase("ded");

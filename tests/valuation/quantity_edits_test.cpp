@@ -265,7 +265,9 @@ TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
     auto e = set_quantities(target, c.edits, v + c.stale);
     EXPECT_EQ(kind_of(e), c.kind);
     EXPECT_EQ(message_of(e), c.message);
-    if (c.kind == "conflict") EXPECT_EQ(e.value["currentVersion"], v);
+    if (c.kind == "conflict") {
+      EXPECT_EQ(e.value["currentVersion"], v);
+    }
     EXPECT_EQ(all_quantities(), rows);
     EXPECT_EQ(version(), v);
     EXPECT_EQ(quantity_audits(), audits);

@@ -44,7 +44,9 @@ TEST(HistRecord, StoredTextReadsOrIsNothing) {
     SCOPED_TRACE(c.name);
     auto h = parse_hist_json(c.text);
     ASSERT_EQ(h.has_value(), c.reads);
-    if (c.reads) EXPECT_EQ(write_hist_json(*h), kCompact);
+    if (c.reads) {
+      EXPECT_EQ(write_hist_json(*h), kCompact);
+    }
   }
 }
 

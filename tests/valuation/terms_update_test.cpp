@@ -155,7 +155,9 @@ TEST_F(TermsUpdateTest, RefusalsNameTheFirstFaultAndWriteNothing) {
     const int32_t v = version();
     auto e = save(terms, v);
     EXPECT_EQ(kind_of(e), c.kind);
-    if (!c.message.empty()) EXPECT_EQ(message_of(e), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(message_of(e), c.message);
+    }
     EXPECT_EQ(version(), v);
     EXPECT_EQ(settings("retention_pct_s || cutoff_rule || IFNULL(start, '') || type"), stored_before);
   }
