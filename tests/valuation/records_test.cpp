@@ -84,11 +84,11 @@ TEST(HistRecord, ArgumentErrorsNameTheFault) {
 }
 
 TEST(WhichRecord, ReadsOnlyTheTwoWords) {
-  Which w = Which::Appr;
+  Which w = Which::Certified;
   EXPECT_FALSE(read_json_value(JsonIn("sub"), w));
-  EXPECT_EQ(w, Which::Sub);
+  EXPECT_EQ(w, Which::Applied);
   EXPECT_FALSE(read_json_value(JsonIn::parse(R"({"appr":null})"), w));
-  EXPECT_EQ(w, Which::Appr);
+  EXPECT_EQ(w, Which::Certified);
   for (const char* refused :
        {R"("Sub")", R"("SUB")", R"(" sub")", R"({"sub":1})", "{}", R"({"sub":null,"appr":null})", "null", "1", "[]"}) {
     EXPECT_TRUE(read_json_value(JsonIn::parse(refused), w)) << refused;
@@ -117,7 +117,7 @@ TEST(EditRecords, ArrayFormsNameEveryMember) {
   QtyEdit e;
   ASSERT_FALSE(read_json_value(JsonIn::parse(R"([12,"sub",null,"50",null])"), e));
   EXPECT_EQ(e.item_id, 12);
-  EXPECT_EQ(e.which, Which::Sub);
+  EXPECT_EQ(e.which, Which::Applied);
   EXPECT_EQ(e.pct, "50");
   EXPECT_FALSE(e.qty);
 

@@ -54,7 +54,7 @@ TEST(TimeRelatedEdits, QuantityIsItemTimesElapsedOverTotalMonths) {
     ASSERT_EQ(edits->size(), 1u);
     const QtyEdit& e = edits->front();
     EXPECT_EQ(e.item_id, 7);
-    EXPECT_EQ(e.which, Which::Sub);
+    EXPECT_EQ(e.which, Which::Applied);
     EXPECT_EQ(e.qty, c.qty);
     EXPECT_FALSE(e.pct || e.this_period);
   }

@@ -16,9 +16,15 @@ struct HistField {
   std::optional<std::string> Hist::*opt;
 };
 constexpr HistField kHistFields[kHistFieldCount] = {
-    {"wd", &Hist::wd, nullptr},   {"vo", &Hist::vo, nullptr},       {"claims", &Hist::claims, nullptr},
-    {"mos", &Hist::mos, nullptr}, {"gross", &Hist::gross, nullptr}, {"ret", &Hist::ret, nullptr},
-    {"adv", &Hist::adv, nullptr}, {"ded", &Hist::ded, nullptr},     {"net", nullptr, &Hist::net},
+    {"wd", &Hist::work_done, nullptr},
+    {"vo", &Hist::variations, nullptr},
+    {"claims", &Hist::claims, nullptr},
+    {"mos", &Hist::materials_on_site, nullptr},
+    {"gross", &Hist::gross, nullptr},
+    {"ret", &Hist::retention, nullptr},
+    {"adv", &Hist::advance_recovery, nullptr},
+    {"ded", &Hist::deductions, nullptr},
+    {"net", nullptr, &Hist::net},
     {"vat", nullptr, &Hist::vat},
 };
 
@@ -105,9 +111,9 @@ std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodVal
 std::optional<std::string> Codec<Which>::read(const JsonIn& in, Which& w) {
   auto word = [&](const std::string& s) -> std::optional<std::string> {
     if (s == "sub")
-      w = Which::Sub;
+      w = Which::Applied;
     else if (s == "appr")
-      w = Which::Appr;
+      w = Which::Certified;
     else
       return "unknown variant `" + s + "`, expected `sub` or `appr`";
     return std::nullopt;

@@ -47,25 +47,25 @@ const char* periods_view_doc(std::string_view key);
 const char* period_item_doc(std::string_view key);
 
 // The side of a valuation: applied (the contractor's claim) or certified.
-enum class Which { Sub, Appr };
+enum class Which { Applied, Certified };
 
 template <>
 struct Codec<Which> {
-  static void write(Json& out, Which w) { out = w == Which::Sub ? "sub" : "appr"; }
+  static void write(Json& out, Which w) { out = w == Which::Applied ? "sub" : "appr"; }
   static std::optional<std::string> read(const JsonIn& in, Which& w);
   static std::string ts(TsEmitter& e);
 };
 
 // Stored values of an imported (history-only) certificate, kept as typed.
 #define HIST_FIELDS(F)                      \
-  F(std::string, wd, "wd")                  \
-  F(std::string, vo, "vo")                  \
+  F(std::string, work_done, "wd")           \
+  F(std::string, variations, "vo")          \
   F(std::string, claims, "claims")          \
-  F(std::string, mos, "mos")                \
+  F(std::string, materials_on_site, "mos")  \
   F(std::string, gross, "gross")            \
-  F(std::string, ret, "ret")                \
-  F(std::string, adv, "adv")                \
-  F(std::string, ded, "ded")                \
+  F(std::string, retention, "ret")          \
+  F(std::string, advance_recovery, "adv")   \
+  F(std::string, deductions, "ded")         \
   F(std::optional<std::string>, net, "net") \
   F(std::optional<std::string>, vat, "vat")
 
@@ -91,20 +91,21 @@ std::string write_hist_json(const Hist& h);
 // The audit snapshot: the same members, kept sorted by key.
 nlohmann::json hist_to_json_value(const Hist& h);
 
-// The twelve certificate summary lines as money texts.
-#define LINES_FIELDS(F)    \
-  F(std::string, a, "a")   \
-  F(std::string, b, "b")   \
-  F(std::string, c, "c")   \
-  F(std::string, d, "d")   \
-  F(std::string, e, "e")   \
-  F(std::string, f, "f")   \
-  F(std::string, g, "g")   \
-  F(std::string, hc, "hc") \
-  F(std::string, h, "h")   \
-  F(std::string, i, "i")   \
-  F(std::string, j, "j")   \
-  F(std::string, k, "k")
+// The twelve certificate summary lines as money texts, under the letters
+// the certificate prints them with.
+#define LINES_FIELDS(F)                      \
+  F(std::string, work_done, "a")             \
+  F(std::string, variations, "b")            \
+  F(std::string, materials_on_site, "c")     \
+  F(std::string, gross_value, "d")           \
+  F(std::string, retention_held, "e")        \
+  F(std::string, advance_recovered, "f")     \
+  F(std::string, previous_certificates, "g") \
+  F(std::string, net_to_date, "hc")          \
+  F(std::string, net_this_certificate, "h")  \
+  F(std::string, vat, "i")                   \
+  F(std::string, amount_due, "j")            \
+  F(std::string, other_deductions, "k")
 CVZ_RECORD(Lines, LINES_FIELDS)
 
 #define PERIOD_SUMMARY_FIELDS(F)                                   \

@@ -15,6 +15,11 @@ Decimal smaller(const Decimal& x, const Decimal& y) { return x > y ? y : x; }
 
 Decimal percent_of(const Decimal& base, const Decimal& pct) { return base * pct / kHundred; }
 
+// Hc: the gross less retention, advance recovery and other deductions.
+Decimal net_of(const LineAmounts& l) {
+  return round2(((l.gross_value - l.retention_held) - l.advance_recovered) - l.other_deductions);
+}
+
 Decimal rate_or_zero(const std::string& text) {
   auto r = parse_number_input(text, "");
   return r.ok() ? r.value() : Decimal();
@@ -23,17 +28,17 @@ Decimal rate_or_zero(const std::string& text) {
 // A past certificate carries its own lines; the side does not matter.
 LineAmounts hist_lines(const Hist& h) {
   LineAmounts l;
-  l.a = stored_amount(h.wd);
-  l.b = round2(stored_amount(h.vo) + stored_amount(h.claims));
-  l.c = stored_amount(h.mos);
-  l.d = stored_amount(h.gross);
-  l.e = stored_amount(h.ret);
-  l.f = stored_amount(h.adv);
-  l.k = stored_amount(h.ded);
+  l.work_done = stored_amount(h.work_done);
+  l.variations = round2(stored_amount(h.variations) + stored_amount(h.claims));
+  l.materials_on_site = stored_amount(h.materials_on_site);
+  l.gross_value = stored_amount(h.gross);
+  l.retention_held = stored_amount(h.retention);
+  l.advance_recovered = stored_amount(h.advance_recovery);
+  l.other_deductions = stored_amount(h.deductions);
   if (h.net)
-    l.hc = stored_amount(*h.net);
+    l.net_to_date = stored_amount(*h.net);
   else
-    l.hc = round2(((l.d - l.e) - l.f) - l.k);
+    l.net_to_date = net_of(l);
   return l;
 }
 
@@ -42,8 +47,8 @@ LineAmounts hist_lines(const Hist& h) {
 Decimal deductions_to_date(const std::vector<ValuationPeriod>& periods, size_t position) {
   for (size_t j = position + 1; j-- > 0;) {
     const ValuationPeriod& p = periods[j];
-    if (p.hist) return p.ded ? *p.ded : stored_amount(p.hist->ded);
-    if (p.ded) return *p.ded;
+    if (p.hist) return p.other_deductions ? *p.other_deductions : stored_amount(p.hist->deductions);
+    if (p.other_deductions) return *p.other_deductions;
   }
   return Decimal();
 }
@@ -71,7 +76,7 @@ Rates terms_rates(const Terms& t) {
 Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which) {
   auto it = p.quantities.find(item_id);
   if (it == p.quantities.end()) return Decimal();
-  return which == Which::Sub ? it->second.sub : it->second.appr;
+  return which == Which::Applied ? it->second.applied : it->second.certified;
 }
 
 LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
@@ -86,14 +91,18 @@ LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<
     (item.is_vo ? variations : work) += value;
   }
   LineAmounts l;
-  l.a = round2(work);
-  l.b = round2(variations);
-  l.c = round2(which == Which::Appr && p.mos_appr ? *p.mos_appr : p.mos);
-  l.d = round2((l.a + l.b) + l.c);
-  l.e = round2(smaller(percent_of(l.d, rates.retention), percent_of(original_sum, rates.retention_limit)));
-  l.f = round2(smaller(percent_of(original_sum, rates.advance), percent_of(l.d, rates.recovery)));
-  l.k = deductions_to_date(periods, position);
-  l.hc = round2(((l.d - l.e) - l.f) - l.k);
+  l.work_done = round2(work);
+  l.variations = round2(variations);
+  l.materials_on_site =
+      round2(which == Which::Certified && p.materials_on_site_certified ? *p.materials_on_site_certified
+                                                                        : p.materials_on_site);
+  l.gross_value = round2((l.work_done + l.variations) + l.materials_on_site);
+  l.retention_held =
+      round2(smaller(percent_of(l.gross_value, rates.retention), percent_of(original_sum, rates.retention_limit)));
+  l.advance_recovered =
+      round2(smaller(percent_of(original_sum, rates.advance), percent_of(l.gross_value, rates.recovery)));
+  l.other_deductions = deductions_to_date(periods, position);
+  l.net_to_date = net_of(l);
   return l;
 }
 
@@ -103,23 +112,34 @@ LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vec
   // What was certified before is always the certified net, whichever side is asked.
   for (size_t j = position; j-- > 0;) {
     if (periods[j].status == "certified" || periods[j].status == "paid") {
-      l.g = lines_to_date(items, periods, j, Which::Appr, rates, original_sum).hc;
+      l.previous_certificates = lines_to_date(items, periods, j, Which::Certified, rates, original_sum).net_to_date;
       break;
     }
   }
-  l.h = round2(l.hc - l.g);
+  l.net_this_certificate = round2(l.net_to_date - l.previous_certificates);
   const auto& hist = periods[position].hist;
   if (hist && hist->vat)
-    l.i = stored_amount(*hist->vat);
+    l.vat = stored_amount(*hist->vat);
   else
-    l.i = round2(percent_of(l.h, rates.vat));
-  l.j = round2(l.h + l.i);
+    l.vat = round2(percent_of(l.net_this_certificate, rates.vat));
+  l.amount_due = round2(l.net_this_certificate + l.vat);
   return l;
 }
 
 Lines lines_text(const LineAmounts& l) {
   auto t = [](const Decimal& d) { return format_money_rounded(d); };
-  return {t(l.a), t(l.b), t(l.c), t(l.d), t(l.e), t(l.f), t(l.g), t(l.hc), t(l.h), t(l.i), t(l.j), t(l.k)};
+  return {t(l.work_done),
+          t(l.variations),
+          t(l.materials_on_site),
+          t(l.gross_value),
+          t(l.retention_held),
+          t(l.advance_recovered),
+          t(l.previous_certificates),
+          t(l.net_to_date),
+          t(l.net_this_certificate),
+          t(l.vat),
+          t(l.amount_due),
+          t(l.other_deductions)};
 }
 
 Decimal original_contract_sum(const std::vector<ContractLine>& items) {

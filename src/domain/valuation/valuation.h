@@ -38,8 +38,9 @@ struct PeriodRow {
   int32_t id = 0;
   int32_t no = 0;
   std::string cutoff, status;
-  Decimal mos;
-  std::optional<Decimal> mos_appr, ded;
+  Decimal materials_on_site;
+  // Absent until submitted; absent deductions carry the previous figure forward.
+  std::optional<Decimal> materials_on_site_certified, other_deductions;
   std::optional<Hist> hist;
   std::optional<std::string> submitted_at, certified_at, paid_at;
   std::string ipc_ref, notes;
@@ -47,14 +48,14 @@ struct PeriodRow {
 
 // Applied and certified quantities to date of one item.
 struct ItemQuantities {
-  Decimal sub, appr;
+  Decimal applied, certified;
 };
 
 // What the certificate computation reads of an application.
 struct ValuationPeriod {
   std::string status;
-  Decimal mos;
-  std::optional<Decimal> mos_appr, ded;
+  Decimal materials_on_site;
+  std::optional<Decimal> materials_on_site_certified, other_deductions;
   std::optional<Hist> hist;
   std::unordered_map<int32_t, ItemQuantities> quantities;
 };
@@ -79,9 +80,21 @@ struct Rates {
   Decimal retention, retention_limit, advance, recovery, vat;
 };
 
-// The twelve certificate lines as decimals, in the order of Lines.
+// The twelve certificate lines as decimals, in the order of Lines; the
+// letters are the certificate's (A, B, ... Hc ... K).
 struct LineAmounts {
-  Decimal a, b, c, d, e, f, g, hc, h, i, j, k;
+  Decimal work_done;              // A
+  Decimal variations;             // B
+  Decimal materials_on_site;      // C
+  Decimal gross_value;            // D = A + B + C
+  Decimal retention_held;         // E
+  Decimal advance_recovered;      // F
+  Decimal previous_certificates;  // G
+  Decimal net_to_date;            // Hc = D - E - F - K
+  Decimal net_this_certificate;   // H = Hc - G
+  Decimal vat;                    // I
+  Decimal amount_due;             // J = H + I
+  Decimal other_deductions;       // K
 };
 
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);

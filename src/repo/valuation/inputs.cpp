@@ -63,9 +63,9 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
     p.no = st.int32(1);
     p.cutoff = st.text(2);
     p.status = st.text(3);
-    p.mos = money_from_cents(st.int64(4));
-    p.mos_appr = opt_money(st, 5);
-    p.ded = opt_money(st, 6);
+    p.materials_on_site = money_from_cents(st.int64(4));
+    p.materials_on_site_certified = opt_money(st, 5);
+    p.other_deductions = opt_money(st, 6);
     // A stored text that does not read as a record counts as none.
     if (auto text = st.opt_text(7)) p.hist = parse_hist_json(*text);
     p.submitted_at = st.opt_text(8);
@@ -79,7 +79,8 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
 }
 
 Result<ValuationPeriod> read_period(Connection& conn, const PeriodRow& row) {
-  ValuationPeriod p{row.status, row.mos, row.mos_appr, row.ded, row.hist, {}};
+  ValuationPeriod p{row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist,
+                    {}};
   CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, row.id));
   for (;;) {
     CVZ_TRY_ASSIGN(const bool more, st.step());

@@ -24,8 +24,9 @@ constexpr const char* kWriteModule = "payment_log";
 Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
   for (size_t k = 0; k < in.rows.size(); ++k) {
     if (in.rows[k].id != period_id) continue;
-    return certificate_lines(line_items(in.items), in.periods, k, Which::Appr, terms_rates(in.terms), in.original_sum)
-        .j;
+    return certificate_lines(line_items(in.items), in.periods, k, Which::Certified, terms_rates(in.terms),
+                             in.original_sum)
+        .amount_due;
   }
   return CommandError::not_found("Payment application not found.");
 }

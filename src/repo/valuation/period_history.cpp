@@ -22,8 +22,9 @@ struct HistAmount {
   const char* label;
 };
 constexpr HistAmount kHistAmounts[] = {
-    {&Hist::wd, "Work done"}, {&Hist::vo, "Variations"}, {&Hist::claims, "Claims"}, {&Hist::mos, "MOS"},
-    {&Hist::gross, "Gross"},  {&Hist::ret, "Retention"}, {&Hist::adv, "Advance"},   {&Hist::ded, "Deductions"},
+    {&Hist::work_done, "Work done"},      {&Hist::variations, "Variations"}, {&Hist::claims, "Claims"},
+    {&Hist::materials_on_site, "MOS"},    {&Hist::gross, "Gross"},           {&Hist::retention, "Retention"},
+    {&Hist::advance_recovery, "Advance"}, {&Hist::deductions, "Deductions"},
 };
 
 Status check_hist_amounts(const Hist& h) {

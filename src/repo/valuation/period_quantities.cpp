@@ -29,14 +29,14 @@ constexpr Side kCertified = {"appr_qty_s",
                              "SELECT appr_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2",
                              "INSERT INTO period_quantities (period_id, boq_item_id, appr_qty_s) VALUES (?1, ?2, ?3) "
                              "ON CONFLICT (period_id, boq_item_id) DO UPDATE SET appr_qty_s = excluded.appr_qty_s"};
-const Side& side_of(Which w) { return w == Which::Sub ? kApplied : kCertified; }
+const Side& side_of(Which w) { return w == Which::Applied ? kApplied : kCertified; }
 
 // Applied quantities move while the contractor prepares the claim, certified
 // ones while the certifier has it.
 Status check_status(Which which, const std::string& status) {
-  if (which == Which::Appr && status != "submitted")
+  if (which == Which::Certified && status != "submitted")
     return CommandError::invalid("Certified quantities can only change while the application is submitted.");
-  if (which == Which::Sub && status != "draft")
+  if (which == Which::Applied && status != "draft")
     return CommandError::invalid("Applied quantities can only change while the application is a draft.");
   return {};
 }

@@ -47,8 +47,8 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
                                     const Rates& rates, const Date& today, size_t k) {
   const PeriodRow& row = in.rows[k];
   const Terms& t = in.terms;
-  const LineAmounts applied = certificate_lines(items, in.periods, k, Which::Sub, rates, in.original_sum);
-  const LineAmounts certified = certificate_lines(items, in.periods, k, Which::Appr, rates, in.original_sum);
+  const LineAmounts applied = certificate_lines(items, in.periods, k, Which::Applied, rates, in.original_sum);
+  const LineAmounts certified = certificate_lines(items, in.periods, k, Which::Certified, rates, in.original_sum);
   CVZ_TRY_ASSIGN(const Decimal paid, paid_to_date(conn, row.id));
 
   // An unreadable cut-off counts the IPA from today rather than failing the list.
@@ -61,7 +61,7 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
       certified_on ? std::optional<Date>(certified_on->add_days(t.pay_days)) : std::nullopt;
   const bool was_submitted = row.status != "draft";
   const bool certified_or_paid = row.status == "certified" || row.status == "paid";
-  const Decimal outstanding = certified_or_paid ? round2(certified.j - paid) : Decimal();
+  const Decimal outstanding = certified_or_paid ? round2(certified.amount_due - paid) : Decimal();
 
   PeriodSummary s;
   s.id = row.id;
@@ -76,10 +76,10 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
   s.certified_at = row.certified_at;
   s.pay_due = text_of(pay_due);
   s.paid_at = row.paid_at;
-  s.applied = format_money_rounded(applied.j);
-  if (was_submitted) s.certified = format_money_rounded(certified.j);
-  s.gross_applied = format_money_rounded(applied.d);
-  if (was_submitted) s.gross_certified = format_money_rounded(certified.d);
+  s.applied = format_money_rounded(applied.amount_due);
+  if (was_submitted) s.certified = format_money_rounded(certified.amount_due);
+  s.gross_applied = format_money_rounded(applied.gross_value);
+  if (was_submitted) s.gross_certified = format_money_rounded(certified.gross_value);
   s.paid = format_money_rounded(paid);
   s.outstanding = format_money_rounded(outstanding);
   s.overdue = overdue_of(row, today, ipa_due, ipc_due, pay_due, outstanding);
@@ -127,11 +127,11 @@ struct BillTotals {
 };
 
 PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
-                    const Decimal& sub_value, const Decimal& appr_value) {
+                    const Decimal& applied_value, const Decimal& certified_value) {
   static const ValuationPeriod kNone;
   const ValuationPeriod& before = previous ? *previous : kNone;
-  const Decimal sub = quantity_on(current, i.id, Which::Sub);
-  const Decimal appr = quantity_on(current, i.id, Which::Appr);
+  const Decimal applied = quantity_on(current, i.id, Which::Applied);
+  const Decimal certified = quantity_on(current, i.id, Which::Certified);
   PeriodItem r;
   r.item_id = i.id;
   r.bill_id = i.bill_id;
@@ -145,17 +145,17 @@ PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, cons
   r.boq_qty = quantity_text(i.qty);
   r.rate = quantity_text(i.rate);
   r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
-  r.prev_sub = quantity_text(quantity_on(before, i.id, Which::Sub));
-  r.sub = quantity_text(sub);
-  r.sub_value = format_money_rounded(sub_value);
-  r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Appr));
-  r.appr = quantity_text(appr);
-  r.appr_value = format_money_rounded(appr_value);
+  r.prev_sub = quantity_text(quantity_on(before, i.id, Which::Applied));
+  r.sub = quantity_text(applied);
+  r.sub_value = format_money_rounded(applied_value);
+  r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Certified));
+  r.appr = quantity_text(certified);
+  r.appr_value = format_money_rounded(certified_value);
   if (i.basis == "lumpsum") {
-    r.sub_pct = percent_of_boq(sub, i.qty);
-    r.appr_pct = percent_of_boq(appr, i.qty);
+    r.sub_pct = percent_of_boq(applied, i.qty);
+    r.appr_pct = percent_of_boq(certified, i.qty);
   }
-  r.flag = item_flag(i.basis, i.qty, sub > appr ? sub : appr);
+  r.flag = item_flag(i.basis, i.qty, applied > certified ? applied : certified);
   return r;
 }
 
@@ -232,15 +232,15 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
   PeriodDetail d;
   d.items.reserve(in.items.size());
   for (const auto& item : in.items) {
-    const Decimal sub_value = valuer.value(item.id, Which::Sub, 0);
-    const Decimal appr_value = valuer.value(item.id, Which::Appr, 0);
-    d.items.push_back(item_row(item, current, previous, sub_value, appr_value));
+    const Decimal applied_value = valuer.value(item.id, Which::Applied, 0);
+    const Decimal certified_value = valuer.value(item.id, Which::Certified, 0);
+    d.items.push_back(item_row(item, current, previous, applied_value, certified_value));
     // Summary items would count their children twice.
     if (item.is_summary) continue;
     BillTotals& bill = totals[item.bill_id];
     bill.boq += round2(item.qty * item.rate);
-    bill.applied += sub_value;
-    bill.certified += appr_value;
+    bill.applied += applied_value;
+    bill.certified += certified_value;
   }
   CVZ_TRY_ASSIGN(d.bills, bill_rows(conn, project_id, totals));
   CVZ_TRY_ASSIGN(d.version, read_project_version(conn, project_id));
@@ -248,11 +248,11 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
   const PeriodRow& row = in.rows[pos];
   d.summary = std::move(summaries[pos]);
   if (pos > 0) d.previous_id = in.rows[pos - 1].id;
-  d.applied = lines_text(certificate_lines(lines, in.periods, pos, Which::Sub, rates, in.original_sum));
-  d.certified = lines_text(certificate_lines(lines, in.periods, pos, Which::Appr, rates, in.original_sum));
-  d.mos = format_money(row.mos);
-  if (row.mos_appr) d.mos_appr = format_money(*row.mos_appr);
-  if (row.ded) d.ded = format_money(*row.ded);
+  d.applied = lines_text(certificate_lines(lines, in.periods, pos, Which::Applied, rates, in.original_sum));
+  d.certified = lines_text(certificate_lines(lines, in.periods, pos, Which::Certified, rates, in.original_sum));
+  d.mos = format_money(row.materials_on_site);
+  if (row.materials_on_site_certified) d.mos_appr = format_money(*row.materials_on_site_certified);
+  if (row.other_deductions) d.ded = format_money(*row.other_deductions);
   d.notes = row.notes;
   d.hist = row.hist;
   d.original_sum = format_money(in.original_sum);

@@ -32,7 +32,7 @@ Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>
       if (!share) return CommandError::invalid("The quantity of item " + item.reference + " is too large.");
       to_date = share->round_half_away(4);
     }
-    edits.push_back({item.id, Which::Sub, format_decimal(to_date), std::nullopt, std::nullopt});
+    edits.push_back({item.id, Which::Applied, format_decimal(to_date), std::nullopt, std::nullopt});
   }
   return edits;
 }
