@@ -34,59 +34,59 @@ constexpr std::array<SystemRole, 7> kSystemRoles = {{
 // payment, subcon, cost, site): w = write, r = read, - = no access, for
 // which no row is written.
 struct ModuleAccess {
-  std::string_view module;
+  WindowKey module;
   std::string_view access;
 };
 
-constexpr std::array<ModuleAccess, 41> kSystemRoleAccess = {{
-    {"projects", "wwwrrrr"},
-    {"project_from_documents", "www----"},
-    {"takeover", "www----"},
-    {"codes", "www----"},
-    {"tender", "www----"},
-    {"rate_analysis", "www----"},
-    {"quotations", "www----"},
-    {"boq_pricing", "www----"},
-    {"boq", "wwww-w-"},
-    {"bills", "wwww---"},
-    {"time_distribution", "w-w----"},
-    {"cash_flow", "w-w----"},
-    {"open_projects", "w-w----"},
-    {"measurement", "w-www-w"},
-    {"attendance", "w-ww--w"},
-    {"expenses", "w-ww-ww"},
-    {"valuation_basis", "w-ww---"},
-    {"ipc_calendar", "w-ww---"},
-    {"qs_calendar", "w-ww---"},
-    {"payment_applications", "w-wwr--"},
-    {"milestone_payments", "w-ww---"},
-    {"engineering_bill", "w-ww---"},
-    {"ps_sums", "w-ww---"},
-    {"payment_log", "w-ww---"},
-    {"subcontractors", "w-www--"},
-    {"variations", "w-ww---"},
-    {"notices", "w-w----"},
-    {"registers", "w-w----"},
-    {"dashboard", "w-ww-w-"},
-    {"cvr", "w-w--w-"},
-    {"health_check", "w-w----"},
-    {"commercial_audit", "w-w----"},
-    {"curves", "w-w--w-"},
-    {"cost_report", "w-w--w-"},
-    {"thresholds", "w-w--w-"},
-    {"reports", "wwwww--"},
-    {"ask_ai", "www----"},
-    {"users", "w------"},
-    {"role_checklist", "wrwrrrr"},
-    {"user_guide", "wrwrrrr"},
-    {"schedule_import", "w-w----"},
+constexpr std::array<ModuleAccess, EnumTexts<WindowKey>::kCount> kSystemRoleAccess = {{
+    {WindowKey::Projects, "wwwrrrr"},
+    {WindowKey::ProjectFromDocuments, "www----"},
+    {WindowKey::Takeover, "www----"},
+    {WindowKey::Codes, "www----"},
+    {WindowKey::Tender, "www----"},
+    {WindowKey::RateAnalysis, "www----"},
+    {WindowKey::Quotations, "www----"},
+    {WindowKey::BoqPricing, "www----"},
+    {WindowKey::Boq, "wwww-w-"},
+    {WindowKey::Bills, "wwww---"},
+    {WindowKey::TimeDistribution, "w-w----"},
+    {WindowKey::CashFlow, "w-w----"},
+    {WindowKey::OpenProjects, "w-w----"},
+    {WindowKey::Measurement, "w-www-w"},
+    {WindowKey::Attendance, "w-ww--w"},
+    {WindowKey::Expenses, "w-ww-ww"},
+    {WindowKey::ValuationBasis, "w-ww---"},
+    {WindowKey::IpcCalendar, "w-ww---"},
+    {WindowKey::QsCalendar, "w-ww---"},
+    {WindowKey::PaymentApplications, "w-wwr--"},
+    {WindowKey::MilestonePayments, "w-ww---"},
+    {WindowKey::EngineeringBill, "w-ww---"},
+    {WindowKey::PsSums, "w-ww---"},
+    {WindowKey::PaymentLog, "w-ww---"},
+    {WindowKey::Subcontractors, "w-www--"},
+    {WindowKey::Variations, "w-ww---"},
+    {WindowKey::Notices, "w-w----"},
+    {WindowKey::Registers, "w-w----"},
+    {WindowKey::Dashboard, "w-ww-w-"},
+    {WindowKey::Cvr, "w-w--w-"},
+    {WindowKey::HealthCheck, "w-w----"},
+    {WindowKey::CommercialAudit, "w-w----"},
+    {WindowKey::Curves, "w-w--w-"},
+    {WindowKey::CostReport, "w-w--w-"},
+    {WindowKey::Thresholds, "w-w--w-"},
+    {WindowKey::Reports, "wwwww--"},
+    {WindowKey::AskAi, "www----"},
+    {WindowKey::Users, "w------"},
+    {WindowKey::RoleChecklist, "wrwrrrr"},
+    {WindowKey::UserGuide, "wrwrrrr"},
+    {WindowKey::ScheduleImport, "w-w----"},
 }};
 
 // The access table must follow the catalogue key for key, so a window added
 // to one and not the other fails the build.
 constexpr bool access_table_follows_catalogue() {
-  for (std::size_t i = 0; i < kModuleKeys.size(); ++i) {
-    if (kSystemRoleAccess[i].module != kModuleKeys[i]) return false;
+  for (std::size_t i = 0; i < kSystemRoleAccess.size(); ++i) {
+    if (kSystemRoleAccess[i].module != EnumTexts<WindowKey>::kValues[i]) return false;
     if (kSystemRoleAccess[i].access.size() != kSystemRoles.size()) return false;
     for (char c : kSystemRoleAccess[i].access) {
       if (c != 'w' && c != 'r' && c != '-') return false;
@@ -110,7 +110,7 @@ Status seed_workspace(Connection& conn, const std::string& now) {
       const char level = row.access[r];
       if (level == '-') continue;
       CVZ_TRY_STATUS(conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3)", role_id,
-                                  row.module, access_text(level)));
+                                  enum_text(row.module), access_text(level)));
     }
   }
 

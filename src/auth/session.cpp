@@ -169,16 +169,16 @@ std::optional<AuthError> membership(Connection& conn, const Session& s, int32_t 
 }
 }  // namespace
 
-std::optional<AuthError> check_module_access(Connection& conn, const Session& s, std::string_view module,
-                                             Access required, bool membership_required, int32_t project_id) {
-  auto it = s.modules.find(std::string(module));
+std::optional<AuthError> check_module_access(Connection& conn, const Session& s, WindowKey module, Access required,
+                                             bool membership_required, int32_t project_id) {
+  auto it = s.modules.find(std::string(enum_text(module)));
   if (it == s.modules.end() || it->second < required) return AuthError::of(AuthError::Kind::Forbidden);
   if (required == Access::Write && s.edition == Edition::Viewer) return AuthError::of(AuthError::Kind::ReadOnly);
   if (membership_required) return membership(conn, s, project_id);
   return std::nullopt;
 }
 
-Status require_module_access(Connection& conn, const Session& s, std::string_view module, Access required,
+Status require_module_access(Connection& conn, const Session& s, WindowKey module, Access required,
                              bool membership_required, int32_t project_id) {
   if (auto e = check_module_access(conn, s, module, required, membership_required, project_id))
     return command_error_from_auth(*e);

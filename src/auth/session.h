@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/module_keys.h"
 #include "util/record.h"
 #include "util/result.h"
 
@@ -78,12 +79,12 @@ CommandError command_error_from_auth(const AuthError& e);
 std::optional<Session> load_session(Connection& conn, int32_t user_id, std::string* error = nullptr);
 
 // Access check made before a repository reads or writes; nullopt means allowed.
-std::optional<AuthError> check_module_access(Connection& conn, const Session& s, std::string_view module,
-                                             Access required, bool membership_required, int32_t project_id);
+std::optional<AuthError> check_module_access(Connection& conn, const Session& s, WindowKey module, Access required,
+                                             bool membership_required, int32_t project_id);
 // Administrators are members of every project; others need a row in
 // project_members. A database failure comes back as a database error.
 Result<bool> is_project_member(Connection& conn, const Session& s, int32_t project_id);
-Status require_module_access(Connection& conn, const Session& s, std::string_view module, Access required,
+Status require_module_access(Connection& conn, const Session& s, WindowKey module, Access required,
                              bool membership_required, int32_t project_id);
 
 }  // namespace corvane

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "app/jobs.h"
+#include "app/module_keys.h"
 #include "commands/command_table.h"
+#include "domain/valuation/records.h"
 
 using namespace corvane;
 
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
   TsEmitter types;
   // The job-progress event's payload travels outside the command table.
   Codec<JobProgress>::ts(types);
+  // Enumerations the front end spells from here, whether or not a command's
+  // record carries them yet.
+  Codec<ApplicationStatus>::ts(types);
+  Codec<ValuationBasis>::ts(types);
+  Codec<WindowKey>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   for (const auto& c : command_table()) {

@@ -48,7 +48,7 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
       {"admin needs the window like anyone",
        {"admin"},
        "full",
-       "no_such_window",
+       "schedule_import",
        Access::Read,
        Project::None,
        kForbidden},
@@ -91,6 +91,10 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
       {"viewer reads outside the project", {"commercial"}, "viewer", "boq", Access::Read, Project::Other, kNotMember},
   };
   const int32_t other = add_project("P-OTHER");
+  // An administrator's access comes from the role's rows, not from being admin.
+  exec(
+      "DELETE FROM role_modules WHERE module = 'schedule_import' "
+      "AND role_id = (SELECT id FROM roles WHERE key = 'admin')");
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -106,7 +110,9 @@ TEST_F(AccessTest, TheAccessRuleGivesItsThreeRefusalsInOrder) {
     }
     const Session s = session_of(user);
     auto conn = db();
-    auto e = check_module_access(conn.get(), s, c.module, c.required, c.project != Project::None, project);
+    const std::optional<WindowKey> window = enum_from_text<WindowKey>(c.module);
+    ASSERT_TRUE(window) << c.module;
+    auto e = check_module_access(conn.get(), s, *window, c.required, c.project != Project::None, project);
     EXPECT_EQ(e ? describe_auth_error(*e) : "", c.expected);
     if (e) {
       EXPECT_EQ(command_error_from_auth(*e).kind, ErrorKind::Forbidden);

@@ -1,8 +1,8 @@
 // The records in which payment applications travel to the front end: the
-// stored values of a past certificate (Hist), the certificate summary lines
-// (Lines), the side of a valuation (Which), the application list and the
-// application detail. They hold every amount, quantity and percentage as the
-// text the front end shows; the valuation engine makes those texts.
+// status of an application, the valuation bases, the stored values of a past
+// certificate (Hist), the certificate summary lines (Lines), the side of a
+// valuation (Which), the application list and the application detail. They hold every amount, quantity and percentage
+// as the text the front end shows; the valuation engine makes those texts.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,41 @@
 #include <vector>
 
 #include "domain/valuation/terms.h"
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// The life cycle of a payment application: drafted by the contractor,
+// submitted for certification, certified, paid in full.
+#define APPLICATION_STATUS_VALUES(V) \
+  V(Draft, "draft")                  \
+  V(Submitted, "submitted")          \
+  V(Certified, "certified")          \
+  V(Paid, "paid")
+CVZ_ENUM(ApplicationStatus, APPLICATION_STATUS_VALUES)
+
+// Certified and paid applications carry a certificate, and with it a
+// locked certified figure.
+constexpr bool is_certified_or_paid(ApplicationStatus s) {
+  return s == ApplicationStatus::Certified || s == ApplicationStatus::Paid;
+}
+
+// How an item earns its value in a payment application. Items, and bills for
+// their items, name one; the contract type gives the rest theirs.
+#define VALUATION_BASIS_VALUES(V) \
+  V(ProvisionalSum, "ps")         \
+  V(ScheduleOfRates, "sor")       \
+  V(TimeCharge, "pmc")            \
+  V(Engineering, "eng")           \
+  V(TimeRelated, "time")          \
+  V(Cost, "cost")                 \
+  V(Stage, "stage")               \
+  V(LumpSum, "lumpsum")           \
+  V(Activity, "activity")         \
+  V(Remeasure, "remeasure")       \
+  V(Milestone, "milestone")
+CVZ_ENUM(ValuationBasis, VALUATION_BASIS_VALUES)
 
 // The same for an input record whose reader is written out by hand.
 #define CVZ_DOC_INPUT_RECORD(Name, FIELDS, DOCS)                                  \
@@ -112,7 +144,7 @@ CVZ_RECORD(Lines, LINES_FIELDS)
   F(int32_t, id, "id")                                             \
   F(int32_t, no, "no")                                             \
   F(std::string, cutoff, "cutoff")                                 \
-  F(std::string, status, "status")                                 \
+  F(ApplicationStatus, status, "status")                           \
   F(bool, hist_only, "histOnly")                                   \
   F(std::string, ipc_ref, "ipcRef")                                \
   F(std::string, ipa_due, "ipaDue")                                \
@@ -223,7 +255,7 @@ CVZ_RECORD(Payment, PAYMENT_FIELDS)
 
 // One row of the valuation-basis summary of a project.
 #define BASIS_ROW_FIELDS(F)                  \
-  F(std::string, key, "key")                 \
+  F(ValuationBasis, key, "key")              \
   F(std::string, explanation, "explanation") \
   F(int32_t, items, "items")                 \
   F(std::string, amount, "amount")

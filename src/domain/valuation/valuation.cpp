@@ -111,7 +111,7 @@ LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vec
   LineAmounts l = lines_to_date(items, periods, position, which, rates, original_sum);
   // What was certified before is always the certified net, whichever side is asked.
   for (size_t j = position; j-- > 0;) {
-    if (periods[j].status == "certified" || periods[j].status == "paid") {
+    if (is_certified_or_paid(periods[j].status)) {
       l.previous_certificates = lines_to_date(items, periods, j, Which::Certified, rates, original_sum).net_to_date;
       break;
     }
@@ -151,21 +151,21 @@ Decimal original_contract_sum(const std::vector<ContractLine>& items) {
   return round2(sum);
 }
 
-std::string default_basis_for_contract_type(std::string_view t) {
-  if (t == "sor") return "sor";
-  if (t == "lumpsum") return "lumpsum";
-  if (t == "costplus" || t == "targetcost") return "cost";
-  if (t == "timecharge") return "pmc";
-  if (t == "milestone") return "milestone";
-  if (t == "engineering") return "eng";
-  return "remeasure";
+ValuationBasis default_basis_for_contract_type(std::string_view t) {
+  if (t == "sor") return ValuationBasis::ScheduleOfRates;
+  if (t == "lumpsum") return ValuationBasis::LumpSum;
+  if (t == "costplus" || t == "targetcost") return ValuationBasis::Cost;
+  if (t == "timecharge") return ValuationBasis::TimeCharge;
+  if (t == "milestone") return ValuationBasis::Milestone;
+  if (t == "engineering") return ValuationBasis::Engineering;
+  return ValuationBasis::Remeasure;
 }
 
 std::string effective_basis(const std::optional<std::string>& item_basis, const std::optional<std::string>& bill_pay,
                             std::string_view contract_type) {
   if (item_basis && !item_basis->empty()) return *item_basis;
   if (bill_pay && !bill_pay->empty()) return *bill_pay;
-  return default_basis_for_contract_type(contract_type);
+  return std::string(enum_text(default_basis_for_contract_type(contract_type)));
 }
 
 Date next_cutoff_date(const ValuationInputs& inputs, const Date& today) {
@@ -211,8 +211,9 @@ std::optional<std::string> percent_of_boq(const Decimal& x, const Decimal& q) {
 }
 
 std::optional<std::string> item_flag(std::string_view basis, const Decimal& boq_qty, const Decimal& largest) {
-  if (basis == "remeasure" && boq_qty >= Decimal() && largest > boq_qty) return std::string("Remeasured above BOQ");
-  if (basis == "lumpsum" && boq_qty > Decimal() && largest > boq_qty)
+  if (basis == enum_text(ValuationBasis::Remeasure) && boq_qty >= Decimal() && largest > boq_qty)
+    return std::string("Remeasured above BOQ");
+  if (basis == enum_text(ValuationBasis::LumpSum) && boq_qty > Decimal() && largest > boq_qty)
     return std::string("Over 100 % \xE2\x80\x94 not payable");
   return std::nullopt;
 }

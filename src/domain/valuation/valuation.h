@@ -30,14 +30,15 @@ struct ValuationItem {
   Decimal qty{}, rate{};  // 4 places
   bool is_summary = false;
   bool is_vo = false;   // added by a variation
-  std::string basis{};  // effective valuation basis
+  std::string basis{};  // effective valuation basis, as stored
 };
 
 // One stored application as read.
 struct PeriodRow {
   int32_t id = 0;
   int32_t no = 0;
-  std::string cutoff, status;
+  std::string cutoff;
+  ApplicationStatus status = ApplicationStatus::Draft;
   Decimal materials_on_site;
   // Absent until submitted; absent deductions carry the previous figure forward.
   std::optional<Decimal> materials_on_site_certified, other_deductions;
@@ -53,7 +54,7 @@ struct ItemQuantities {
 
 // What the certificate computation reads of an application.
 struct ValuationPeriod {
-  std::string status;
+  ApplicationStatus status = ApplicationStatus::Draft;
   Decimal materials_on_site;
   std::optional<Decimal> materials_on_site_certified, other_deductions;
   std::optional<Hist> hist;
@@ -127,7 +128,9 @@ struct ContractLine {
 };
 Decimal original_contract_sum(const std::vector<ContractLine>& items);
 
-std::string default_basis_for_contract_type(std::string_view contract_type);
+ValuationBasis default_basis_for_contract_type(std::string_view contract_type);
+// The item's own basis, else its bill's, else the contract type's. Stored
+// texts are passed on as they are, known or not.
 std::string effective_basis(const std::optional<std::string>& item_basis, const std::optional<std::string>& bill_pay,
                             std::string_view contract_type);
 

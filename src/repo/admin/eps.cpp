@@ -11,7 +11,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kModule = "projects";
+constexpr WindowKey kModule = WindowKey::Projects;
 
 Status require_write(Connection& conn, const Session& s) {
   return require_module_access(conn, s, kModule, Access::Write, false, 0);

@@ -11,7 +11,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kModule = "projects";
+constexpr WindowKey kModule = WindowKey::Projects;
 constexpr const char* kProjectNotFound = "Project not found.";
 
 constexpr const char* kStatuses[] = {"planned", "active", "on-hold", "completed", "closed"};

@@ -1,13 +1,13 @@
 #include "repo/admin/roles.h"
 
-#include "app/modules.h"
+#include "app/module_keys.h"
 #include "repo/project_write.h"
 #include "util/sqlite.h"
 
 namespace corvane {
 
 Result<std::vector<RoleRow>> list_roles(Connection& conn, const Session& s) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Read, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Read, false, 0));
   std::vector<RoleRow> roles;
   {
     auto st = conn.query("SELECT id, key, name FROM roles ORDER BY sort");
@@ -38,8 +38,9 @@ Result<std::vector<RoleRow>> list_roles(Connection& conn, const Session& s) {
 }
 
 Status set_role_access(Connection& conn, const Session& s, int32_t role_id, const std::string& module, Access access) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
-  if (!is_module_key(module)) return CommandError::invalid("Unknown window.");
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Write, false, 0));
+  const std::optional<WindowKey> window = enum_from_text<WindowKey>(module);
+  if (!window) return CommandError::invalid("Unknown window.");
 
   // The change and its audit row commit together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
@@ -53,7 +54,7 @@ Status set_role_access(Connection& conn, const Session& s, int32_t role_id, cons
       key = st->text(0);
     }
     // Someone must always be able to reach this window to repair access.
-    if (key == "admin" && module == "users" && access != Access::Write)
+    if (key == "admin" && *window == WindowKey::Users && access != Access::Write)
       return CommandError::invalid("The Administrator profile must keep access to Users & access profiles.");
 
     std::optional<std::string> before_access;

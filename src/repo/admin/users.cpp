@@ -87,7 +87,7 @@ Result<int32_t> count_users(Connection& conn) {
 }
 
 Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Read, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Read, false, 0));
   auto st = conn.query(
       "SELECT u.id, u.name, u.username, u.email, u.edition, u.active, u.must_change_password, u.last_login_at, "
       "COALESCE((SELECT group_concat(r.key, ',') FROM user_roles ur JOIN roles r ON r.id = ur.role_id "
@@ -118,7 +118,7 @@ Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) 
 }
 
 Result<std::vector<UserRow>> list_user_directory(Connection& conn, const Session& s) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "projects", Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
   auto st = conn.query("SELECT id, name, username FROM users WHERE deleted_at IS NULL AND active = 1 ORDER BY name");
   if (!st.ok()) return std::move(st).error();
   std::vector<UserRow> rows;
@@ -237,7 +237,7 @@ Result<int32_t> insert_user(Connection& conn, const UserInput& input, std::strin
 
 Result<int32_t> create_user(Connection& conn, const Session& s, const UserInput& input,
                             std::string_view temp_password) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Write, false, 0));
   return with_workspace_write(conn, [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, temp_password, true));
     JsonIn after = {{"edition", input.edition}, {"roles", input.roles}, {"username", input.username}};
@@ -247,7 +247,7 @@ Result<int32_t> create_user(Connection& conn, const Session& s, const UserInput&
 }
 
 Status update_user(Connection& conn, const Session& s, int32_t id, const UserInput& input) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Write, false, 0));
   CVZ_TRY_ASSIGN(auto name, check_user_name(input.name));
   CVZ_TRY_ASSIGN(auto username, check_username(input.username));
   CVZ_TRY_ASSIGN(auto email, check_user_email(input.email));
@@ -283,7 +283,7 @@ Status update_user(Connection& conn, const Session& s, int32_t id, const UserInp
 }
 
 Status reset_user_password(Connection& conn, const Session& s, int32_t id, std::string_view temp_password) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "users", Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Users, Access::Write, false, 0));
   CVZ_TRY_ASSIGN(auto hash, hash_or_error(temp_password));
   const std::string now = now_timestamp();
   // The new password and its audit row stand or fall together.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/valuation/records.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kBillKinds = {"measured",  "prelims", "ps", "dayworks",
                                                         "milestone", "eng",     "vo"};
-constexpr std::array<std::string_view, 11> kPayBases = {"ps",    "sor",     "pmc",      "eng",       "time",     "cost",
-                                                        "stage", "lumpsum", "activity", "remeasure", "milestone"};
 
 template <size_t N>
 bool one_of(const std::array<std::string_view, N>& list, std::string_view v) {
@@ -27,7 +26,7 @@ bool one_of(const std::array<std::string_view, N>& list, std::string_view v) {
 }
 
 Status require_bills_write(Connection& conn, const Session& session, int32_t project_id) {
-  return require_module_access(conn, session, "bills", Access::Write, true, project_id);
+  return require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id);
 }
 
 Result<nlohmann::json> bill_audit_snapshot(Connection& conn, int32_t bill_id) {
@@ -51,7 +50,8 @@ Status validate_bill_input(const BillInput& input) {
     return CommandError::invalid("Bill number and name are required.");
   }
   if (!one_of(kBillKinds, input.kind)) return CommandError::invalid("Unknown bill kind.");
-  if (input.pay && !one_of(kPayBases, *input.pay)) return CommandError::invalid("Unknown valuation basis.");
+  if (input.pay && !enum_from_text<ValuationBasis>(*input.pay))
+    return CommandError::invalid("Unknown valuation basis.");
   if (input.rule) {
     const IdRuleDto& r = *input.rule;
     // Lengths are counted as received; the prefix is trimmed only when stored.

@@ -312,7 +312,7 @@ Status replay_side_row(Connection& conn, int32_t project_id, const EditLogRow& r
 }  // namespace
 
 Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t project_id, int32_t version, bool redo) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   Replay replay;
   std::string batch_id;
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "domain/boq/totals.h"
+#include "domain/valuation/records.h"
 #include "repo/boq/edit_log.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
@@ -50,9 +51,6 @@ constexpr std::array<ColumnSpec, 13> kColumns = {{
     {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
 }};
 
-constexpr std::array<std::string_view, 11> kValuationBases = {
-    "ps", "sor", "pmc", "eng", "time", "cost", "stage", "lumpsum", "activity", "remeasure", "milestone"};
-
 using CellValue = std::variant<std::nullptr_t, int64_t, std::string>;
 
 Result<int64_t> scaled_number(std::string_view text, const ColumnSpec& spec) {
@@ -79,10 +77,8 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
     case Cell::Basis: {
       std::string_view basis = trim_ws(value);
       if (basis.empty()) return CellValue(nullptr);
-      for (auto known : kValuationBases) {
-        if (basis == known) return CellValue(std::string(basis));
-      }
-      return CommandError::invalid("Unknown valuation basis.");
+      if (!enum_from_text<ValuationBasis>(basis)) return CommandError::invalid("Unknown valuation basis.");
+      return CellValue(std::string(basis));
     }
     case Cell::Summary: {
       if (value == "1" || value == "true") return CellValue(int64_t{1});
@@ -212,7 +208,7 @@ Status apply_one(Connection& conn, EditBatch& batch, int32_t project_id, const C
 
 Status apply_cell_edits(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                         const std::vector<CellEdit>& edits) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   if (edits.empty()) return {};
   std::vector<int32_t> ids;
   ids.reserve(edits.size());

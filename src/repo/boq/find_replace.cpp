@@ -144,7 +144,7 @@ std::optional<std::string> replace_in_cell(std::string_view cell, std::string_vi
 
 Result<ReplaceResult> find_replace_boq(Connection& conn, const Session& session, int32_t project_id,
                                        int32_t expected_version, const FindReplace& request) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(LoadedItems items, load_item_rows(conn, project_id, request.item_ids));
   std::vector<CellEdit> edits;
   for (const auto& item : items.rows) {

@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 Status require_boq_write(Connection& conn, const Session& session, int32_t project_id) {
-  return require_module_access(conn, session, "boq", Access::Write, true, project_id);
+  return require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id);
 }
 
 // Upper-cased bill number to bill id, over the project's live bills.
@@ -131,7 +131,7 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
     to_create.push_back(BillInput{bill.no, bill.name, "measured", std::nullopt, "", "", std::nullopt});
   }
   if (!to_create.empty()) {
-    CVZ_TRY_STATUS(require_module_access(conn, session, "bills", Access::Write, true, project_id));
+    CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id));
     for (const auto& input : to_create) CVZ_TRY_STATUS(validate_bill_input(input));
   }
   // One raise for each bill created, then one for the rows; the write's own

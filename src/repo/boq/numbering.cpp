@@ -56,7 +56,7 @@ std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rul
 
 Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                               int32_t bill_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     CVZ_TRY_ASSIGN(std::optional<IdRule> stored, load_id_rule(conn, bill_id));

@@ -20,7 +20,7 @@ namespace corvane {
 namespace {
 
 Status require_boq_write(Connection& conn, const Session& session, int32_t project_id) {
-  return require_module_access(conn, session, "boq", Access::Write, true, project_id);
+  return require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id);
 }
 
 Result<std::vector<int32_t>> read_ids(Statement& st) {

@@ -368,7 +368,7 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
 }
 
 Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Read, true, project_id));
   return build_boq_view(conn, session.user_id, project_id);
 }
 

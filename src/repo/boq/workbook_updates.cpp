@@ -157,7 +157,7 @@ bool numbers_equal(std::string_view workbook, std::string_view stored) {
 }
 
 Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Read, true, project_id));
   auto st = conn.query("SELECT id, uuid FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
   if (!st.ok()) return std::move(st).error();
   ItemKeys keys;
@@ -171,7 +171,7 @@ Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_
 
 Status export_boq_excel(Connection& conn, const Session& session, int32_t project_id, const std::filesystem::path& path,
                         bool for_editing) {
-  CVZ_TRY_STATUS(require_module_access(conn, session, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(BoqView view, build_boq_view(conn, session.user_id, project_id));
   auto st = conn.query("SELECT code, name FROM projects WHERE id = ?1", project_id);
   if (!st.ok()) return std::move(st).error();

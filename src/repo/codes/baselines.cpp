@@ -35,7 +35,7 @@ struct SnapshotItem {
 };
 
 Status require_baseline_write(Connection& conn, const Session& s, int32_t project_id) {
-  return require_module_access(conn, s, "codes", Access::Write, true, project_id);
+  return require_module_access(conn, s, WindowKey::Codes, Access::Write, true, project_id);
 }
 
 Status read_snapshot(Connection& conn, int32_t project_id, std::vector<SnapshotItem>& items,
@@ -81,7 +81,7 @@ Result<int64_t> cents_of(const Decimal& d) {
 }  // namespace
 
 Result<std::vector<Baseline>> list_baselines(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   auto st = conn.query(
       "SELECT b.id, b.name, b.is_contract, b.total_c, "
       "(SELECT COUNT(*) FROM baseline_items bi WHERE bi.baseline_id = b.id), b.created_at "
@@ -193,7 +193,7 @@ Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, i
 
 Result<std::vector<BaselineDiff>> compare_baseline(Connection& conn, const Session& s, int32_t project_id,
                                                    int32_t baseline_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   std::vector<BaselineRow> rows;
   {
     auto st = conn.query(

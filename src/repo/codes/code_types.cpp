@@ -64,11 +64,12 @@ Result<std::optional<int32_t>> code_type_project(Connection& conn, int32_t type_
 }
 
 Status require_codes_write(Connection& conn, const Session& s, std::optional<int32_t> project_id) {
-  return require_module_access(conn, s, "codes", Access::Write, project_id.has_value(), project_id.value_or(0));
+  return require_module_access(conn, s, WindowKey::Codes, Access::Write, project_id.has_value(),
+                               project_id.value_or(0));
 }
 
 Result<std::vector<CodeType>> list_code_types(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   std::vector<CodeType> types;
   {
     auto st = conn.query(

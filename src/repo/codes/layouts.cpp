@@ -13,7 +13,7 @@ namespace corvane {
 namespace {
 
 Status require_layout_access(Connection& conn, const Session& s, int32_t project_id) {
-  return require_module_access(conn, s, "boq", Access::Read, true, project_id);
+  return require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id);
 }
 
 bool is_json(const std::string& text) { return nlohmann::json::accept(text); }

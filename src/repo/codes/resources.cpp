@@ -11,7 +11,7 @@
 namespace corvane {
 
 Result<std::vector<Resource>> list_resources(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   auto st = conn.query(
       "SELECT id, project_id, name, role FROM resources WHERE deleted_at IS NULL AND (project_id IS NULL OR "
       "project_id = ?1) ORDER BY name",
@@ -40,7 +40,7 @@ Result<int32_t> add_resource(Connection& conn, const Session& s, std::optional<i
 Status delete_resource(Connection& conn, const Session& s, int32_t resource_id) {
   // The window access comes first, so a caller without it cannot learn which
   // ids exist; membership needs the resource's project and follows the look-up.
-  CVZ_TRY_STATUS(require_module_access(conn, s, "codes", Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Codes, Access::Write, false, 0));
   std::optional<int32_t> project_id;
   {
     auto st = conn.query("SELECT project_id FROM resources WHERE id = ?1 AND deleted_at IS NULL", resource_id);

@@ -42,7 +42,7 @@ std::vector<std::string> clean_udf_options(const std::vector<std::string>& optio
 }
 
 Result<std::vector<Udf>> list_udfs(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "boq", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   auto st = conn.query(
       "SELECT id, project_id, name, type, options FROM udfs WHERE deleted_at IS NULL AND (project_id IS NULL OR "
       "project_id = ?1) ORDER BY sort, name",

@@ -15,23 +15,37 @@ namespace corvane {
 namespace {
 
 struct BasisText {
-  const char* key;
+  ValuationBasis basis;
   const char* explanation;
 };
 
+// The rows in the order the summary shows them.
 constexpr BasisText kBases[] = {
-    {"remeasure", "Executed quantity to date \u00d7 BOQ rate. May exceed the BOQ quantity (flagged)."},
-    {"lumpsum", "Percentage complete \u00d7 item quantity. Above 100 % is flagged and not payable."},
-    {"milestone", "Nothing until the milestone is achieved and evidenced, then the full item."},
-    {"stage", "The full item once the stage date is on or before the cut-off."},
-    {"activity", "The full item once the linked schedule activity is complete."},
-    {"time", "Item \u00d7 elapsed months \u00f7 total months (time-related preliminaries)."},
-    {"ps", "Value of instructions issued and expended against the provisional or prime cost sum."},
-    {"cost", "Actual cost to the cut-off plus the fee percentage."},
-    {"sor", "Ordered and measured quantities to the cut-off \u00d7 scheduled rate."},
-    {"pmc", "Attendance units \u00d7 position rate (time charge)."},
-    {"eng", "Stage progress from deliverables (submitted / approved)."},
+    {ValuationBasis::Remeasure, "Executed quantity to date \u00d7 BOQ rate. May exceed the BOQ quantity (flagged)."},
+    {ValuationBasis::LumpSum, "Percentage complete \u00d7 item quantity. Above 100 % is flagged and not payable."},
+    {ValuationBasis::Milestone, "Nothing until the milestone is achieved and evidenced, then the full item."},
+    {ValuationBasis::Stage, "The full item once the stage date is on or before the cut-off."},
+    {ValuationBasis::Activity, "The full item once the linked schedule activity is complete."},
+    {ValuationBasis::TimeRelated, "Item \u00d7 elapsed months \u00f7 total months (time-related preliminaries)."},
+    {ValuationBasis::ProvisionalSum,
+     "Value of instructions issued and expended against the provisional or prime cost sum."},
+    {ValuationBasis::Cost, "Actual cost to the cut-off plus the fee percentage."},
+    {ValuationBasis::ScheduleOfRates, "Ordered and measured quantities to the cut-off \u00d7 scheduled rate."},
+    {ValuationBasis::TimeCharge, "Attendance units \u00d7 position rate (time charge)."},
+    {ValuationBasis::Engineering, "Stage progress from deliverables (submitted / approved)."},
 };
+
+// Every basis has exactly one row.
+constexpr bool every_basis_once() {
+  if (std::size(kBases) != EnumTexts<ValuationBasis>::kCount) return false;
+  for (ValuationBasis b : EnumTexts<ValuationBasis>::kValues) {
+    int rows = 0;
+    for (const auto& row : kBases) rows += row.basis == b ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return true;
+}
+static_assert(every_basis_once(), "the summary shows each valuation basis in one row");
 
 struct Tally {
   int32_t items = 0;
@@ -45,7 +59,7 @@ CommandError out_of_range(const ValuationItem& item) {
 }  // namespace
 
 Result<std::vector<BasisRow>> load_basis_summary(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "valuation_basis", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::ValuationBasis, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   std::map<std::string, Tally> by_basis;
   for (const auto& item : in.items) {
@@ -62,9 +76,9 @@ Result<std::vector<BasisRow>> load_basis_summary(Connection& conn, const Session
   std::vector<BasisRow> rows;
   rows.reserve(std::size(kBases));
   for (const auto& b : kBases) {
-    const auto it = by_basis.find(b.key);
+    const auto it = by_basis.find(std::string(enum_text(b.basis)));
     const Tally t = it == by_basis.end() ? Tally{} : it->second;
-    rows.push_back({b.key, b.explanation, t.items, format_money(round2(t.amount))});
+    rows.push_back({b.basis, b.explanation, t.items, format_money(round2(t.amount))});
   }
   return rows;
 }

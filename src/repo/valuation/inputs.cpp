@@ -2,6 +2,7 @@
 
 #include "repo/valuation/terms.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 
@@ -62,7 +63,7 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
     p.id = st.int32(0);
     p.no = st.int32(1);
     p.cutoff = st.text(2);
-    p.status = st.text(3);
+    CVZ_TRY_ASSIGN(p.status, checked_enum<ApplicationStatus>(st, 3));
     p.materials_on_site = money_from_cents(st.int64(4));
     p.materials_on_site_certified = opt_money(st, 5);
     p.other_deductions = opt_money(st, 6);

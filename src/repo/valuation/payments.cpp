@@ -11,14 +11,15 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kReadModule = "payment_applications";
-constexpr const char* kWriteModule = "payment_log";
+constexpr WindowKey kReadModule = WindowKey::PaymentApplications;
+constexpr WindowKey kWriteModule = WindowKey::PaymentLog;
 
 // The amount due of an application: J of its certificate on the certified side.
 Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
@@ -31,7 +32,7 @@ Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
   return CommandError::not_found("Payment application not found.");
 }
 
-const std::string* status_of(const ValuationInputs& in, int32_t period_id) {
+const ApplicationStatus* status_of(const ValuationInputs& in, int32_t period_id) {
   for (const auto& row : in.rows) {
     if (row.id == period_id) return &row.status;
   }
@@ -63,8 +64,8 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status FROM periods WHERE id = ?1", period_id));
     CVZ_TRY_STATUS(st.expect_row());
-    const std::string status = st.text(0);
-    if (status != "certified" && status != "paid")
+    CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 0));
+    if (!is_certified_or_paid(status))
       return CommandError::invalid("Payments are recorded against certified applications.");
   }
   CVZ_TRY_ASSIGN(const Date on, parse_required_date(date, "Payment date"));
@@ -112,7 +113,7 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
 Status refresh_payment_status(Connection& conn, const Session& s, int32_t project_id, int32_t period_id) {
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   CVZ_TRY_ASSIGN(const Decimal due, amount_due(in, period_id));
-  const std::string status = *status_of(in, period_id);
+  const ApplicationStatus status = *status_of(in, period_id);
 
   int64_t paid_c = 0;
   std::optional<std::string> latest;
@@ -126,10 +127,10 @@ Status refresh_payment_status(Connection& conn, const Session& s, int32_t projec
   }
   const Decimal paid = money_from_cents(paid_c);
   // The update leaves updated_at alone: the payments moved, not the application.
-  if (paid >= due && due > Decimal() && status == "certified")
+  if (paid >= due && due > Decimal() && status == ApplicationStatus::Certified)
     return conn.execute("UPDATE periods SET status = 'paid', paid_at = ?2, paid_amount_c = ?3 WHERE id = ?1", period_id,
                         latest, paid_c);
-  if (paid < due && status == "paid")
+  if (paid < due && status == ApplicationStatus::Paid)
     return conn.execute("UPDATE periods SET status = 'certified', paid_at = NULL, paid_amount_c = ?2 WHERE id = ?1",
                         period_id, paid_c);
   return conn.execute("UPDATE periods SET paid_amount_c = ?2 WHERE id = ?1", period_id, paid_c);

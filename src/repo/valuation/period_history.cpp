@@ -9,6 +9,7 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -35,7 +36,7 @@ Status check_hist_amounts(const Hist& h) {
 struct LastPeriod {
   int32_t no = 0;
   std::string cutoff;
-  std::string status;
+  ApplicationStatus status = ApplicationStatus::Draft;
 };
 
 Result<std::optional<LastPeriod>> last_live_period(Connection& conn, int32_t project_id) {
@@ -44,7 +45,8 @@ Result<std::optional<LastPeriod>> last_live_period(Connection& conn, int32_t pro
                                           project_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return std::optional<LastPeriod>();
-  return std::optional<LastPeriod>(LastPeriod{st.int32(0), st.text(1), st.text(2)});
+  CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 2));
+  return std::optional<LastPeriod>(LastPeriod{st.int32(0), st.text(1), status});
 }
 
 }  // namespace
@@ -53,17 +55,18 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
                                      const std::string& cutoff, const std::string& status,
                                      const std::optional<std::string>& certified_at, const std::string& ipc_ref,
                                      const Hist& hist) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const Date cutoff_date, parse_required_date(cutoff, "Cut-off"));
   const std::string date = cutoff_date.to_string();
-  if (status != "certified" && status != "paid")
+  const std::optional<ApplicationStatus> past_status = enum_from_text<ApplicationStatus>(status);
+  if (!past_status || !is_certified_or_paid(*past_status))
     return CommandError::invalid("A past certificate is certified or paid.");
   CVZ_TRY_STATUS(check_hist_amounts(hist));
 
   CVZ_TRY_ASSIGN(const std::optional<LastPeriod> last, last_live_period(conn, project_id));
   int32_t no = 1;
   if (last) {
-    if (last->status == "draft" || last->status == "submitted")
+    if (!is_certified_or_paid(last->status))
       return CommandError::invalid(
           "Past certificates are added before the current applications. Remove the open application first.");
     // Stored cut-offs are YYYY-MM-DD, so text order is date order.
@@ -79,8 +82,8 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
     CVZ_TRY_STATUS(conn.execute(
         "INSERT INTO periods (uuid, project_id, no, cutoff, status, hist_only, hist, submitted_at, certified_at, "
         "ipc_ref, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7, ?7, ?8, ?9, ?9)",
-        new_ulid(), project_id, no, date, status, write_hist_json(hist), certified, std::string(trim_ws(ipc_ref)),
-        now));
+        new_ulid(), project_id, no, date, enum_text(*past_status), write_hist_json(hist), certified,
+        std::string(trim_ws(ipc_ref)), now));
     const auto id = static_cast<int32_t>(conn.last_insert_rowid());
     CVZ_TRY_STATUS(w.audit(s, "period", id, "add_history", std::nullopt, hist_to_json_value(hist)));
     return id;

@@ -11,25 +11,27 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kModule = "payment_applications";
+constexpr WindowKey kModule = WindowKey::PaymentApplications;
 
 struct PeriodState {
   int32_t id = 0;
   int32_t project_id = 0;
   int32_t no = 0;
-  std::string status;
+  ApplicationStatus status = ApplicationStatus::Draft;
   bool imported = false;  // holds the stored values of a past certificate
 };
 
 Result<PeriodState> read_state(Connection& conn, int32_t period_id, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL, no FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());
-  return PeriodState{period_id, project_id, st.int32(2), st.text(0), st.boolean(1)};
+  CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 0));
+  return PeriodState{period_id, project_id, st.int32(2), status, st.boolean(1)};
 }
 
 // The date of the move: the one given, else today. Reopening stores it only
@@ -89,11 +91,12 @@ Status certify(Connection& conn, const Session& s, const PeriodState& p, const s
 
 Status apply_move(Connection& conn, const Session& s, const PeriodState& p, const std::string& action,
                   const std::string& date) {
-  if (action == "submit" && p.status == "draft") return submit(conn, p, date);
-  if (action == "reopen" && p.status == "submitted") return reopen_submitted(conn, p);
-  if (action == "reopen" && (p.status == "certified" || p.status == "paid")) return reopen_certified(conn, s, p);
-  if (action == "certify" && p.status == "submitted") return certify(conn, s, p, date);
-  return CommandError::invalid("Cannot " + action + " an application that is " + p.status + ".");
+  if (action == "submit" && p.status == ApplicationStatus::Draft) return submit(conn, p, date);
+  if (action == "reopen" && p.status == ApplicationStatus::Submitted) return reopen_submitted(conn, p);
+  if (action == "reopen" && is_certified_or_paid(p.status)) return reopen_certified(conn, s, p);
+  if (action == "certify" && p.status == ApplicationStatus::Submitted) return certify(conn, s, p, date);
+  return CommandError::invalid("Cannot " + action + " an application that is " + std::string(enum_text(p.status)) +
+                               ".");
 }
 
 Result<int64_t> count(Connection& conn, const char* sql, int32_t project_id, int32_t no) {
@@ -127,7 +130,7 @@ Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(apply_move(conn, s, p, action, date));
-    return w.audit(s, "period", period_id, action, nlohmann::json{{"status", p.status}},
+    return w.audit(s, "period", period_id, action, nlohmann::json{{"status", std::string(enum_text(p.status))}},
                    nlohmann::json{{"date", date}});
   });
 }

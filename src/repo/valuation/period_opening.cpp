@@ -9,13 +9,14 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kModule = "payment_applications";
+constexpr WindowKey kModule = WindowKey::PaymentApplications;
 
 // The cut-off of the new application: the one given, else the rule's.
 Result<std::string> choose_cutoff(const ValuationInputs& in, const std::optional<std::string>& given) {
@@ -32,7 +33,7 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   const PeriodRow* last = in.rows.empty() ? nullptr : &in.rows.back();
-  if (last && last->status == "draft")
+  if (last && last->status == ApplicationStatus::Draft)
     return CommandError::invalid("IPA " + std::to_string(last->no) +
                                  " is still a draft. Submit it before starting the next one.");
   CVZ_TRY_ASSIGN(const std::string date, choose_cutoff(in, cutoff));
@@ -70,7 +71,8 @@ Status delete_last_period(Connection& conn, const Session& s, int32_t period_id,
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) return CommandError::not_found("Payment application not found.");
     no = st.int32(0);
-    deletable = st.text(1) == "draft" || st.boolean(2);
+    CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 1));
+    deletable = status == ApplicationStatus::Draft || st.boolean(2);
   }
   std::optional<int32_t> max_no;
   {

@@ -13,7 +13,7 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kModule = "payment_applications";
+constexpr WindowKey kModule = WindowKey::PaymentApplications;
 
 // The statements of each side. Column names reach the SQL text from here only.
 struct Side {
@@ -33,10 +33,10 @@ const Side& side_of(Which w) { return w == Which::Applied ? kApplied : kCertifie
 
 // Applied quantities move while the contractor prepares the claim, certified
 // ones while the certifier has it.
-Status check_status(Which which, const std::string& status) {
-  if (which == Which::Certified && status != "submitted")
+Status check_status(Which which, ApplicationStatus status) {
+  if (which == Which::Certified && status != ApplicationStatus::Submitted)
     return CommandError::invalid("Certified quantities can only change while the application is submitted.");
-  if (which == Which::Applied && status != "draft")
+  if (which == Which::Applied && status != ApplicationStatus::Draft)
     return CommandError::invalid("Applied quantities can only change while the application is a draft.");
   return {};
 }
@@ -108,7 +108,7 @@ Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int3
   size_t position = 0;
   while (position < in.rows.size() && in.rows[position].id != period_id) ++position;
   if (position == in.rows.size()) return CommandError::not_found("Payment application not found.");
-  const std::string& status = in.rows[position].status;
+  const ApplicationStatus status = in.rows[position].status;
   CVZ_TRY_ASSIGN(const bool past_certificate, holds_past_certificate(conn, period_id));
   if (past_certificate) return CommandError::invalid("Imported past certificates have no item quantities.");
 

@@ -14,22 +14,24 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 
 namespace corvane {
 namespace {
 
 struct PeriodState {
-  std::string status;
+  ApplicationStatus status = ApplicationStatus::Draft;
   bool has_hist = false;
   // Certified and paid applications keep their deductions.
-  bool locked() const { return status == "certified" || status == "paid"; }
+  bool locked() const { return is_certified_or_paid(status); }
 };
 
 Result<PeriodState> read_period_state(Connection& conn, int32_t period_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());
-  return PeriodState{st.text(0), st.boolean(1)};
+  CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 0));
+  return PeriodState{status, st.boolean(1)};
 }
 
 Result<int64_t> read_money(const std::string& text, const char* label) {
@@ -50,18 +52,19 @@ nlohmann::json audit_text(const std::optional<std::string>& v) {
 
 Status write_values(Connection& conn, int32_t id, const PeriodState& p, const PeriodValues& v) {
   if (v.cutoff) {
-    if (p.status != "draft" || p.has_hist)
+    if (p.status != ApplicationStatus::Draft || p.has_hist)
       return CommandError::invalid("The cut-off can only change while the application is a draft.");
     CVZ_TRY_ASSIGN(const Date d, parse_required_date(*v.cutoff, "Cut-off"));
     CVZ_TRY_STATUS(set_column(conn, id, "cutoff", d.to_string()));
   }
   if (v.mos) {
-    if (p.status != "draft") return CommandError::invalid("Materials on site (applied) can only change in a draft.");
+    if (p.status != ApplicationStatus::Draft)
+      return CommandError::invalid("Materials on site (applied) can only change in a draft.");
     CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos, "Materials on site"));
     CVZ_TRY_STATUS(set_column(conn, id, "mos_c", c));
   }
   if (v.mos_appr) {
-    if (p.status != "submitted")
+    if (p.status != ApplicationStatus::Submitted)
       return CommandError::invalid("Certified materials on site can only change once submitted.");
     CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos_appr, "Materials on site"));
     CVZ_TRY_STATUS(set_column(conn, id, "mos_appr_c", c));
@@ -84,7 +87,7 @@ Status write_values(Connection& conn, int32_t id, const PeriodState& p, const Pe
 Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                     const PeriodValues& values) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const PeriodState state, read_period_state(conn, period_id));
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {

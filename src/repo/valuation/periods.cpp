@@ -37,9 +37,18 @@ std::vector<std::string> overdue_of(const PeriodRow& row, const Date& today, con
                                     const std::optional<Date>& ipc_due, const std::optional<Date>& pay_due,
                                     const Decimal& outstanding) {
   if (row.hist) return {};
-  if (row.status == "draft" && ipa_due < today) return {"ipa"};
-  if (row.status == "submitted" && ipc_due && *ipc_due < today) return {"ipc"};
-  if (row.status == "certified" && outstanding > Decimal() && pay_due && *pay_due < today) return {"payment"};
+  switch (row.status) {
+    case ApplicationStatus::Draft:
+      if (ipa_due < today) return {"ipa"};
+      break;
+    case ApplicationStatus::Submitted:
+      if (ipc_due && *ipc_due < today) return {"ipc"};
+      break;
+    case ApplicationStatus::Certified:
+      if (outstanding > Decimal() && pay_due && *pay_due < today) return {"payment"};
+      break;
+    case ApplicationStatus::Paid: break;
+  }
   return {};
 }
 
@@ -59,9 +68,8 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
   const std::optional<Date> ipc_due = submitted ? std::optional<Date>(submitted->add_days(t.ipc_days)) : std::nullopt;
   const std::optional<Date> pay_due =
       certified_on ? std::optional<Date>(certified_on->add_days(t.pay_days)) : std::nullopt;
-  const bool was_submitted = row.status != "draft";
-  const bool certified_or_paid = row.status == "certified" || row.status == "paid";
-  const Decimal outstanding = certified_or_paid ? round2(certified.amount_due - paid) : Decimal();
+  const bool was_submitted = row.status != ApplicationStatus::Draft;
+  const Decimal outstanding = is_certified_or_paid(row.status) ? round2(certified.amount_due - paid) : Decimal();
 
   PeriodSummary s;
   s.id = row.id;
@@ -151,7 +159,7 @@ PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, cons
   r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Certified));
   r.appr = quantity_text(certified);
   r.appr_value = format_money_rounded(certified_value);
-  if (i.basis == "lumpsum") {
+  if (i.basis == enum_text(ValuationBasis::LumpSum)) {
     r.sub_pct = percent_of_boq(applied, i.qty);
     r.appr_pct = percent_of_boq(certified, i.qty);
   }
@@ -197,7 +205,7 @@ Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& input
 }
 
 Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(ValuationInputs inputs, load_valuation_inputs(conn, s, project_id));
   PeriodsView v;
   {
@@ -216,7 +224,7 @@ Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_
 
 Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, "payment_applications", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   size_t pos = 0;
   while (pos < in.rows.size() && in.rows[pos].id != period_id) ++pos;

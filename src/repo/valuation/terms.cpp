@@ -65,7 +65,7 @@ struct CheckedDates {
 // Everything that can be judged without the stored state, in the order that
 // decides which message a caller sees first.
 Result<CheckedDates> check_terms(Connection& conn, const Session& s, int32_t project_id, const Terms& t) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "projects", Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   if (t.cutoff_rule != "month-end" && t.cutoff_rule != "day-n")
     return CommandError::invalid("Cut-off rule must be month-end or a day of the month.");
   if (t.cutoff_rule == "day-n" && (!t.cutoff_day || *t.cutoff_day < 1 || *t.cutoff_day > 31))
@@ -132,7 +132,7 @@ Result<int32_t> check_day_count(int32_t days, std::string_view label) {
 }
 
 Result<Terms> load_terms(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, "projects", Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
   return read_terms(conn, project_id);
 }
 

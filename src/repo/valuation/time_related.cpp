@@ -23,7 +23,7 @@ Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>
   const int32_t elapsed = reversed || cutoff < start ? 0 : std::clamp(contract_months(start, cutoff), 0, total);
   std::vector<QtyEdit> edits;
   for (const auto& item : items) {
-    if (item.is_summary || item.basis != "time") continue;
+    if (item.is_summary || item.basis != enum_text(ValuationBasis::TimeRelated)) continue;
     Decimal to_date;
     if (!reversed) {
       // Multiplied first, divided second, so 10 x 1 / 3 reads 3.3333.
