@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "domain/valuation/due_dates.h"
+#include "domain/valuation/item_values.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -16,11 +18,6 @@ constexpr const char* kPaidQuery =
 constexpr const char* kBillsQuery =
     "SELECT id, no, name FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
 
-std::optional<Date> date_of(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return Date::parse_iso(*text);
-}
-
 std::optional<std::string> text_of(const std::optional<Date>& d) {
   if (!d) return std::nullopt;
   return d->to_string();
@@ -32,42 +29,14 @@ Result<Decimal> paid_to_date(Connection& conn, int32_t period_id) {
   return money_from_cents(st.int64(0));
 }
 
-// What is overdue today; a past certificate never is.
-std::vector<std::string> overdue_of(const PeriodRow& row, const Date& today, const Date& ipa_due,
-                                    const std::optional<Date>& ipc_due, const std::optional<Date>& pay_due,
-                                    const Decimal& outstanding) {
-  if (row.hist) return {};
-  switch (row.status) {
-    case ApplicationStatus::Draft:
-      if (ipa_due < today) return {"ipa"};
-      break;
-    case ApplicationStatus::Submitted:
-      if (ipc_due && *ipc_due < today) return {"ipc"};
-      break;
-    case ApplicationStatus::Certified:
-      if (outstanding > Decimal() && pay_due && *pay_due < today) return {"payment"};
-      break;
-    case ApplicationStatus::Paid: break;
-  }
-  return {};
-}
-
 Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn, const std::vector<LineItem>& items,
                                     const Rates& rates, const Date& today, size_t k) {
   const PeriodRow& row = in.rows[k];
-  const Terms& t = in.terms;
   const LineAmounts applied = certificate_lines(items, in.periods, k, Which::Applied, rates, in.original_sum);
   const LineAmounts certified = certificate_lines(items, in.periods, k, Which::Certified, rates, in.original_sum);
   CVZ_TRY_ASSIGN(const Decimal paid, paid_to_date(conn, row.id));
 
-  // An unreadable cut-off counts the IPA from today rather than failing the list.
-  const Date ipa_due = Date::parse_iso(row.cutoff).value_or(today).add_days(t.ipa_days);
-  const std::optional<Date> submitted = date_of(row.submitted_at);
-  const std::optional<Date> certified_on = date_of(row.certified_at);
-  const std::optional<Date> paid_on = date_of(row.paid_at);
-  const std::optional<Date> ipc_due = submitted ? std::optional<Date>(submitted->add_days(t.ipc_days)) : std::nullopt;
-  const std::optional<Date> pay_due =
-      certified_on ? std::optional<Date>(certified_on->add_days(t.pay_days)) : std::nullopt;
+  const DueDates due = due_dates(row, in.terms, today);
   const bool was_submitted = row.status != ApplicationStatus::Draft;
   const Decimal outstanding = is_certified_or_paid(row.status) ? round2(certified.amount_due - paid) : Decimal();
 
@@ -78,11 +47,11 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
   s.status = row.status;
   s.hist_only = row.hist.has_value();
   s.ipc_ref = row.ipc_ref;
-  s.ipa_due = ipa_due.to_string();
+  s.ipa_due = due.ipa_due.to_string();
   s.submitted_at = row.submitted_at;
-  s.ipc_due = text_of(ipc_due);
+  s.ipc_due = text_of(due.ipc_due);
   s.certified_at = row.certified_at;
-  s.pay_due = text_of(pay_due);
+  s.pay_due = text_of(due.pay_due);
   s.paid_at = row.paid_at;
   s.applied = format_money_rounded(applied.amount_due);
   if (was_submitted) s.certified = format_money_rounded(certified.amount_due);
@@ -90,52 +59,17 @@ Result<PeriodSummary> summarize_one(const ValuationInputs& in, Connection& conn,
   if (was_submitted) s.gross_certified = format_money_rounded(certified.gross_value);
   s.paid = format_money_rounded(paid);
   s.outstanding = format_money_rounded(outstanding);
-  s.overdue = overdue_of(row, today, ipa_due, ipc_due, pay_due, outstanding);
-  if (certified_on && paid_on) s.days_to_pay = static_cast<int32_t>(days_between(*certified_on, *paid_on));
+  s.overdue = overdue_of(row, due, outstanding, today);
+  s.days_to_pay = days_to_pay(row);
   return s;
 }
-
-// Item values of one application on one side; a summary item is the sum of
-// its children, so the values of its children are computed first.
-class ItemValuer {
- public:
-  ItemValuer(const std::vector<ValuationItem>& items, const ValuationPeriod& current)
-      : items_(items), current_(current) {
-    for (size_t n = 0; n < items.size(); ++n) {
-      position_.emplace(items[n].id, n);
-      if (items[n].parent_id) children_[*items[n].parent_id].push_back(items[n].id);
-    }
-  }
-
-  // Summary items deeper than 31 levels are valued on their own quantity,
-  // which also ends a loop in the parent links.
-  Decimal value(int32_t item_id, Which which, int depth) const {
-    auto at = position_.find(item_id);
-    if (at == position_.end()) return Decimal();
-    const ValuationItem& item = items_[at->second];
-    if (item.is_summary && depth <= 31) {
-      Decimal sum;
-      if (auto kids = children_.find(item_id); kids != children_.end()) {
-        for (int32_t child : kids->second) sum += value(child, which, depth + 1);
-      }
-      return round2(sum);
-    }
-    return round2(quantity_on(current_, item_id, which) * item.rate);
-  }
-
- private:
-  const std::vector<ValuationItem>& items_;
-  const ValuationPeriod& current_;
-  std::unordered_map<int32_t, size_t> position_;
-  std::unordered_map<int32_t, std::vector<int32_t>> children_;
-};
 
 struct BillTotals {
   Decimal boq, applied, certified;
 };
 
 PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
-                    const Decimal& applied_value, const Decimal& certified_value) {
+                    const ItemValue& value) {
   static const ValuationPeriod kNone;
   const ValuationPeriod& before = previous ? *previous : kNone;
   const Decimal applied = quantity_on(current, i.id, Which::Applied);
@@ -155,10 +89,10 @@ PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, cons
   r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
   r.prev_sub = quantity_text(quantity_on(before, i.id, Which::Applied));
   r.sub = quantity_text(applied);
-  r.sub_value = format_money_rounded(applied_value);
+  r.sub_value = format_money_rounded(value.applied);
   r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Certified));
   r.appr = quantity_text(certified);
-  r.appr_value = format_money_rounded(certified_value);
+  r.appr_value = format_money_rounded(value.certified);
   if (i.basis == enum_text(ValuationBasis::LumpSum)) {
     r.sub_pct = percent_of_boq(applied, i.qty);
     r.appr_pct = percent_of_boq(certified, i.qty);
@@ -235,20 +169,19 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
 
   const ValuationPeriod& current = in.periods[pos];
   const ValuationPeriod* previous = pos > 0 ? &in.periods[pos - 1] : nullptr;
-  const ItemValuer valuer(in.items, current);
+  const std::vector<ItemValue> values = item_values(in.items, current);
   std::unordered_map<int32_t, BillTotals> totals;
   PeriodDetail d;
   d.items.reserve(in.items.size());
-  for (const auto& item : in.items) {
-    const Decimal applied_value = valuer.value(item.id, Which::Applied, 0);
-    const Decimal certified_value = valuer.value(item.id, Which::Certified, 0);
-    d.items.push_back(item_row(item, current, previous, applied_value, certified_value));
+  for (size_t n = 0; n < in.items.size(); ++n) {
+    const ValuationItem& item = in.items[n];
+    d.items.push_back(item_row(item, current, previous, values[n]));
     // Summary items would count their children twice.
     if (item.is_summary) continue;
     BillTotals& bill = totals[item.bill_id];
     bill.boq += round2(item.qty * item.rate);
-    bill.applied += applied_value;
-    bill.certified += certified_value;
+    bill.applied += values[n].applied;
+    bill.certified += values[n].certified;
   }
   CVZ_TRY_ASSIGN(d.bills, bill_rows(conn, project_id, totals));
   CVZ_TRY_ASSIGN(d.version, read_project_version(conn, project_id));

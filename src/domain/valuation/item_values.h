@@ -1,0 +1,27 @@
+// The value of each item of one payment application, on the applied and the
+// certified side: quantity to date times rate, rounded to cents, and for a
+// summary item the sum of its children's rounded values. Pure arithmetic over
+// what the loader has read.
+#pragma once
+
+#include <vector>
+
+#include "domain/valuation/valuation.h"
+#include "util/decimal.h"
+
+namespace corvane {
+
+struct ItemValue {
+  Decimal applied, certified;
+};
+
+// Summary items more than this many levels below the item being valued are
+// valued on their own quantity, which also ends a loop in the parent links.
+inline constexpr int kMaxSummaryDepth = 31;
+
+// One value per item, parallel to `items`. A summary without children is
+// worth 0; an item whose parent is not among the items counts under no
+// summary.
+std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period);
+
+}  // namespace corvane
