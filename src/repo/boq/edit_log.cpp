@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "repo/boq/edits.h"
+#include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"

@@ -1,10 +1,7 @@
-// The cell-edit engine and the tree-aware renumbering of a bill.
+// The cell-edit engine.
 #include "repo/boq/edits.h"
 
 #include <array>
-#include <functional>
-#include <unordered_map>
-#include <unordered_set>
 #include <variant>
 
 #include "domain/boq/totals.h"
@@ -261,51 +258,6 @@ Result<bool> resource_usable(Connection& conn, int32_t resource_id, int32_t proj
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
   return st->boolean(0);
-}
-
-Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
-  struct Node {
-    int64_t id;
-    std::optional<int64_t> parent;
-  };
-  std::vector<Node> nodes;
-  {
-    auto st = conn.query(
-        "SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
-    if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(bool row, st->step());
-      if (!row) break;
-      nodes.push_back({st->int64(0), st->opt_int64(1)});
-    }
-  }
-  std::unordered_set<int64_t> live;
-  for (const auto& n : nodes) live.insert(n.id);
-  // A parent that is not a live item of this bill makes its item top level.
-  std::unordered_map<int64_t, std::vector<int64_t>> children;
-  std::vector<int64_t> tops;
-  for (const auto& n : nodes) {
-    if (n.parent && live.contains(*n.parent))
-      children[*n.parent].push_back(n.id);
-    else
-      tops.push_back(n.id);
-  }
-  std::vector<int64_t> order;
-  order.reserve(nodes.size());
-  // Items deeper than 32 levels, and loops of parents, are never reached.
-  std::function<void(int64_t, int)> walk = [&](int64_t id, int depth) {
-    order.push_back(id);
-    if (depth >= 32) return;
-    auto it = children.find(id);
-    if (it == children.end()) return;
-    for (int64_t child : it->second) walk(child, depth + 1);
-  };
-  for (int64_t top : tops) walk(top, 0);
-  for (size_t k = 0; k < order.size(); ++k) {
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET sort = ?2 WHERE id = ?1 AND sort != ?2", order[k],
-                                static_cast<int64_t>(k * 10)));
-  }
-  return {};
 }
 
 }  // namespace corvane

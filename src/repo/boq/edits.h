@@ -33,9 +33,4 @@ Result<std::string> check_text_length(std::string_view text, size_t max, std::st
 Result<int64_t> count_live_children(Connection& conn, int32_t item_id);
 Result<bool> resource_usable(Connection& conn, int32_t resource_id, int32_t project_id);
 
-// Gives a bill's live items the sorts 0, 10, 20, ... in the depth-first order
-// of its tree, so every item is followed by its sub-items. Writes only rows
-// whose sort changes, and neither updated_at nor the edit log.
-Status normalize_bill_sort(Connection& conn, int32_t bill_id);
-
 }  // namespace corvane

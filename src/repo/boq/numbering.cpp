@@ -1,7 +1,8 @@
-// Renumbering of item references.
+// Renumbering of item references and the tree order of a bill's items.
 #include "repo/boq/numbering.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "repo/boq/bills.h"
 #include "repo/boq/edit_log.h"
@@ -11,6 +12,54 @@
 
 namespace corvane {
 namespace {
+
+// Pre-order walk of the parent links; the depth bound keeps the recursion short.
+class TreeWalk {
+ public:
+  explicit TreeWalk(const std::vector<WalkRow>& rows) {
+    std::unordered_set<int32_t> present;
+    for (const auto& r : rows) present.insert(r.id);
+    for (const auto& r : rows) {
+      if (r.parent_id && present.contains(*r.parent_id))
+        children_[*r.parent_id].push_back(r.id);
+      else
+        tops_.push_back(r.id);
+    }
+    order_.reserve(rows.size());
+  }
+
+  std::vector<int32_t> order() && {
+    for (int32_t top : tops_) visit(top, 0);
+    return std::move(order_);
+  }
+
+ private:
+  void visit(int32_t id, int depth) {
+    order_.push_back(id);
+    if (depth >= kMaxItemDepth) return;
+    auto it = children_.find(id);
+    if (it == children_.end()) return;
+    for (int32_t child : it->second) visit(child, depth + 1);
+  }
+
+  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+  std::vector<int32_t> tops_;
+  std::vector<int32_t> order_;
+};
+
+// A bill's live items in their present order.
+Result<std::vector<WalkRow>> read_walk_rows(Connection& conn, int32_t bill_id) {
+  auto st = conn.query(
+      "SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
+  if (!st.ok()) return std::move(st).error();
+  std::vector<WalkRow> rows;
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    rows.push_back({st->int32(0), st->opt_int32(1)});
+  }
+  return rows;
+}
 
 std::string zero_padded(int64_t n, int32_t width) {
   std::string digits = std::to_string(n < 0 ? -n : n);
@@ -54,6 +103,18 @@ std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rul
   return out;
 }
 
+std::vector<int32_t> bill_tree_order(const std::vector<WalkRow>& rows) { return TreeWalk(rows).order(); }
+
+Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
+  CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));
+  const std::vector<int32_t> order = bill_tree_order(rows);
+  for (size_t k = 0; k < order.size(); ++k) {
+    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET sort = ?2 WHERE id = ?1 AND sort != ?2", order[k],
+                                static_cast<int64_t>(k * 10)));
+  }
+  return {};
+}
+
 Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                               int32_t bill_id) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
@@ -63,17 +124,7 @@ Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t 
     const IdRule rule = stored.value_or(default_id_rule());
     // Parents first, so each sub-item finds its parent's new reference.
     CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
-    std::vector<WalkRow> rows;
-    {
-      auto st = conn.query(
-          "SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
-      if (!st.ok()) return std::move(st).error();
-      for (;;) {
-        CVZ_TRY_ASSIGN(bool row, st->step());
-        if (!row) break;
-        rows.push_back({st->int32(0), st->opt_int32(1)});
-      }
-    }
+    CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));
     EditBatch batch = start_edit_batch("renumber");
     for (const auto& [id, ref] : compute_item_refs(rule, rows)) {
       CVZ_TRY_STATUS(record_item_before(batch, conn, id));
