@@ -173,27 +173,27 @@ CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
   F(std::string, next_cutoff, "nextCutoff")
 CVZ_RECORD_DOC(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
 
-#define PERIOD_ITEM_FIELDS(F)                        \
-  F(int32_t, item_id, "itemId")                      \
-  F(int32_t, bill_id, "billId")                      \
-  F(std::optional<int32_t>, parent_id, "parentId")   \
-  F(std::string, reference, "ref")                   \
-  F(std::string, description, "description")         \
-  F(std::string, unit, "unit")                       \
-  F(bool, is_summary, "isSummary")                   \
-  F(bool, is_vo, "isVo")                             \
-  F(std::string, basis, "basis")                     \
-  F(std::string, boq_qty, "boqQty")                  \
-  F(std::string, rate, "rate")                       \
-  F(std::string, boq_amount, "boqAmount")            \
-  F(std::string, prev_sub, "prevSub")                \
-  F(std::string, sub, "sub")                         \
-  F(std::string, sub_value, "subValue")              \
-  F(std::string, prev_appr, "prevAppr")              \
-  F(std::string, appr, "appr")                       \
-  F(std::string, appr_value, "apprValue")            \
-  F(std::optional<std::string>, sub_pct, "subPct")   \
-  F(std::optional<std::string>, appr_pct, "apprPct") \
+#define PERIOD_ITEM_FIELDS(F)                                 \
+  F(int32_t, item_id, "itemId")                               \
+  F(int32_t, bill_id, "billId")                               \
+  F(std::optional<int32_t>, parent_id, "parentId")            \
+  F(std::string, reference, "ref")                            \
+  F(std::string, description, "description")                  \
+  F(std::string, unit, "unit")                                \
+  F(bool, is_summary, "isSummary")                            \
+  F(bool, is_vo, "isVo")                                      \
+  F(std::string, basis, "basis")                              \
+  F(std::string, boq_qty, "boqQty")                           \
+  F(std::string, rate, "rate")                                \
+  F(std::string, boq_amount, "boqAmount")                     \
+  F(std::string, previous_applied, "prevSub")                 \
+  F(std::string, applied, "sub")                              \
+  F(std::string, applied_value, "subValue")                   \
+  F(std::string, previous_certified, "prevAppr")              \
+  F(std::string, certified, "appr")                           \
+  F(std::string, certified_value, "apprValue")                \
+  F(std::optional<std::string>, applied_percent, "subPct")    \
+  F(std::optional<std::string>, certified_percent, "apprPct") \
   F(std::optional<std::string>, flag, "flag")
 CVZ_RECORD_DOC(PeriodItem, PERIOD_ITEM_FIELDS, period_item_doc)
 
@@ -206,20 +206,20 @@ CVZ_RECORD_DOC(PeriodItem, PERIOD_ITEM_FIELDS, period_item_doc)
   F(std::string, certified, "certified")
 CVZ_RECORD(PeriodBill, PERIOD_BILL_FIELDS)
 
-#define PERIOD_DETAIL_FIELDS(F)                        \
-  F(int32_t, version, "version")                       \
-  F(PeriodSummary, summary, "summary")                 \
-  F(std::optional<int32_t>, previous_id, "previousId") \
-  F(std::vector<PeriodItem>, items, "items")           \
-  F(Lines, applied, "applied")                         \
-  F(Lines, certified, "certified")                     \
-  F(std::string, mos, "mos")                           \
-  F(std::optional<std::string>, mos_appr, "mosAppr")   \
-  F(std::optional<std::string>, ded, "ded")            \
-  F(std::string, notes, "notes")                       \
-  F(std::optional<Hist>, hist, "hist")                 \
-  F(std::string, original_sum, "originalSum")          \
-  F(Terms, terms, "terms")                             \
+#define PERIOD_DETAIL_FIELDS(F)                                         \
+  F(int32_t, version, "version")                                        \
+  F(PeriodSummary, summary, "summary")                                  \
+  F(std::optional<int32_t>, previous_id, "previousId")                  \
+  F(std::vector<PeriodItem>, items, "items")                            \
+  F(Lines, applied, "applied")                                          \
+  F(Lines, certified, "certified")                                      \
+  F(std::string, materials_on_site, "mos")                              \
+  F(std::optional<std::string>, materials_on_site_certified, "mosAppr") \
+  F(std::optional<std::string>, other_deductions, "ded")                \
+  F(std::string, notes, "notes")                                        \
+  F(std::optional<Hist>, hist, "hist")                                  \
+  F(std::string, original_sum, "originalSum")                           \
+  F(Terms, terms, "terms")                                              \
   F(std::vector<PeriodBill>, bills, "bills")
 CVZ_RECORD(PeriodDetail, PERIOD_DETAIL_FIELDS)
 
@@ -235,12 +235,12 @@ CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 
 // The header values of an application; an absent member leaves the stored
 // value as it is. Object form, or an array of exactly the six members.
-#define PERIOD_VALUES_FIELDS(F)                      \
-  F(std::optional<std::string>, cutoff, "cutoff")    \
-  F(std::optional<std::string>, mos, "mos")          \
-  F(std::optional<std::string>, mos_appr, "mosAppr") \
-  F(std::optional<std::string>, ded, "ded")          \
-  F(std::optional<std::string>, ipc_ref, "ipcRef")   \
+#define PERIOD_VALUES_FIELDS(F)                                         \
+  F(std::optional<std::string>, cutoff, "cutoff")                       \
+  F(std::optional<std::string>, materials_on_site, "mos")               \
+  F(std::optional<std::string>, materials_on_site_certified, "mosAppr") \
+  F(std::optional<std::string>, other_deductions, "ded")                \
+  F(std::optional<std::string>, ipc_ref, "ipcRef")                      \
   F(std::optional<std::string>, notes, "notes")
 CVZ_DOC_INPUT_RECORD(PeriodValues, PERIOD_VALUES_FIELDS, period_values_doc)
 

@@ -57,23 +57,23 @@ Status write_values(Connection& conn, int32_t id, const PeriodState& p, const Pe
     CVZ_TRY_ASSIGN(const Date d, parse_required_date(*v.cutoff, "Cut-off"));
     CVZ_TRY_STATUS(set_column(conn, id, "cutoff", d.to_string()));
   }
-  if (v.mos) {
+  if (v.materials_on_site) {
     if (p.status != ApplicationStatus::Draft)
       return CommandError::invalid("Materials on site (applied) can only change in a draft.");
-    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos, "Materials on site"));
+    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.materials_on_site, "Materials on site"));
     CVZ_TRY_STATUS(set_column(conn, id, "mos_c", c));
   }
-  if (v.mos_appr) {
+  if (v.materials_on_site_certified) {
     if (p.status != ApplicationStatus::Submitted)
       return CommandError::invalid("Certified materials on site can only change once submitted.");
-    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.mos_appr, "Materials on site"));
+    CVZ_TRY_ASSIGN(const int64_t c, read_money(*v.materials_on_site_certified, "Materials on site"));
     CVZ_TRY_STATUS(set_column(conn, id, "mos_appr_c", c));
   }
-  if (v.ded) {
+  if (v.other_deductions) {
     if (p.locked()) return CommandError::invalid("A certified application is locked.");
     std::optional<int64_t> c;  // blank: carry the previous deductions forward
-    if (!trim_ws(*v.ded).empty()) {
-      CVZ_TRY_ASSIGN(c, read_money(*v.ded, "Deductions"));
+    if (!trim_ws(*v.other_deductions).empty()) {
+      CVZ_TRY_ASSIGN(c, read_money(*v.other_deductions, "Deductions"));
     }
     CVZ_TRY_STATUS(set_column(conn, id, "ded_c", c));
   }
@@ -94,9 +94,9 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
     CVZ_TRY_STATUS(write_values(conn, period_id, state, values));
     // The texts as sent; notes stay out of the trail.
     const nlohmann::json after = {{"cutoff", audit_text(values.cutoff)},
-                                  {"mos", audit_text(values.mos)},
-                                  {"mosAppr", audit_text(values.mos_appr)},
-                                  {"ded", audit_text(values.ded)},
+                                  {"mos", audit_text(values.materials_on_site)},
+                                  {"mosAppr", audit_text(values.materials_on_site_certified)},
+                                  {"ded", audit_text(values.other_deductions)},
                                   {"ipcRef", audit_text(values.ipc_ref)}};
     return w.audit(s, "period", period_id, "set_values", std::nullopt, after);
   });

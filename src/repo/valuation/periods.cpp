@@ -87,15 +87,15 @@ PeriodItem item_row(const ValuationItem& i, const ValuationPeriod& current, cons
   r.boq_qty = quantity_text(i.qty);
   r.rate = quantity_text(i.rate);
   r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
-  r.prev_sub = quantity_text(quantity_on(before, i.id, Which::Applied));
-  r.sub = quantity_text(applied);
-  r.sub_value = format_money_rounded(value.applied);
-  r.prev_appr = quantity_text(quantity_on(before, i.id, Which::Certified));
-  r.appr = quantity_text(certified);
-  r.appr_value = format_money_rounded(value.certified);
+  r.previous_applied = quantity_text(quantity_on(before, i.id, Which::Applied));
+  r.applied = quantity_text(applied);
+  r.applied_value = format_money_rounded(value.applied);
+  r.previous_certified = quantity_text(quantity_on(before, i.id, Which::Certified));
+  r.certified = quantity_text(certified);
+  r.certified_value = format_money_rounded(value.certified);
   if (i.basis == enum_text(ValuationBasis::LumpSum)) {
-    r.sub_pct = percent_of_boq(applied, i.qty);
-    r.appr_pct = percent_of_boq(certified, i.qty);
+    r.applied_percent = percent_of_boq(applied, i.qty);
+    r.certified_percent = percent_of_boq(certified, i.qty);
   }
   r.flag = item_flag(i.basis, i.qty, applied > certified ? applied : certified);
   return r;
@@ -191,9 +191,9 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
   if (pos > 0) d.previous_id = in.rows[pos - 1].id;
   d.applied = lines_text(certificate_lines(lines, in.periods, pos, Which::Applied, rates, in.original_sum));
   d.certified = lines_text(certificate_lines(lines, in.periods, pos, Which::Certified, rates, in.original_sum));
-  d.mos = format_money(row.materials_on_site);
-  if (row.materials_on_site_certified) d.mos_appr = format_money(*row.materials_on_site_certified);
-  if (row.other_deductions) d.ded = format_money(*row.other_deductions);
+  d.materials_on_site = format_money(row.materials_on_site);
+  if (row.materials_on_site_certified) d.materials_on_site_certified = format_money(*row.materials_on_site_certified);
+  if (row.other_deductions) d.other_deductions = format_money(*row.other_deductions);
   d.notes = row.notes;
   d.hist = row.hist;
   d.original_sum = format_money(in.original_sum);
