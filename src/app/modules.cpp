@@ -21,7 +21,7 @@ ModuleCatalogue module_catalogue() {
     c.stages.push_back({static_cast<int32_t>(i + 1), std::string(kStageTitles[i])});
   c.modules.reserve(kModules.size());
   for (const auto& m : kModules)
-    c.modules.push_back({std::string(enum_text(m.key)), std::string(m.title), m.stage, std::string(m.alias),
+    c.modules.push_back({m.key, std::string(m.title), m.stage, std::string(m.alias),
                          /*available=*/true, m.needs_project});
   return c;
 }

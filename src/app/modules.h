@@ -88,7 +88,7 @@ CVZ_RECORD(StageDef, STAGE_DEF_FIELDS)
 // The key is typed as text for the front end, whose code also builds these
 // records from plain texts.
 #define MODULE_DEF_FIELDS(F)      \
-  F(std::string, key, "key")      \
+  F(WindowKey, key, "key")        \
   F(std::string, title, "title")  \
   F(int32_t, stage, "stage")      \
   F(std::string, alias, "alias")  \

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { ModuleDef } from "../generated/bindings";
+import type { ModuleDef, WindowKey } from "../generated/bindings";
 import { matchWindows } from "./commandLine";
 
-const w = (key: string, title: string, alias: string): ModuleDef => ({
+const w = (key: WindowKey, title: string, alias: string): ModuleDef => ({
   key,
   title,
   alias,

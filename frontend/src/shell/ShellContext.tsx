@@ -3,7 +3,7 @@
 // details pane, the Edit menu's undo and redo, and the user's settings.
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import type { ModuleCatalogue, ModuleDef, Session, WorkspaceInfo } from "../generated/bindings";
+import type { ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
 import type { PathPromptOptions } from "./PathPrompt";
 
 export type Access = "none" | "read" | "write";
@@ -23,11 +23,11 @@ export interface ShellApi {
   session: Session;
   workspace: WorkspaceInfo;
   catalogue: ModuleCatalogue;
-  access(moduleKey: string): Access;
+  access(moduleKey: WindowKey): Access;
   // Write access in the full edition: what every change needs.
-  canWrite(moduleKey: string): boolean;
+  canWrite(moduleKey: WindowKey): boolean;
   activeWindow: ModuleDef | null;
-  openWindow(moduleKey: string): void;
+  openWindow(moduleKey: WindowKey): void;
   openProjects: OpenProject[];
   setOpenProjects(projects: OpenProject[]): void;
   promptPath(options: PathPromptOptions): Promise<string | null>;

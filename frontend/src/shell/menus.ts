@@ -1,5 +1,7 @@
 // The menu bar as data. Entries that open a window disappear with the window
 // when the session has no access to it.
+import type { WindowKey } from "../generated/bindings";
+
 export interface MenuItem {
   label: string;
   shortcut?: string;
@@ -20,7 +22,7 @@ export const SEPARATOR: MenuItem = { label: "", separator: true };
 export interface WindowEntry {
   menu: "Project" | "Enterprise" | "Tools" | "Help";
   label: string;
-  window: string;
+  window: WindowKey;
   intent?: string;
 }
 

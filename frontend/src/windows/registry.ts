@@ -1,6 +1,7 @@
 // The windows by module key. A window that is not built yet shows its title
 // and a short note; each window registers itself here when it is built.
 import type { ComponentType } from "react";
+import type { WindowKey } from "../generated/bindings";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
@@ -9,7 +10,7 @@ import { ProjectsWindow } from "./projects/ProjectsWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 
-const built: Partial<Record<string, ComponentType<WindowProps>>> = {
+const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
   projects: ProjectsWindow,
   users: UsersWindow,
@@ -17,6 +18,6 @@ const built: Partial<Record<string, ComponentType<WindowProps>>> = {
   codes: CodesWindow,
 };
 
-export function windowFor(moduleKey: string): ComponentType<WindowProps> {
+export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
   return built[moduleKey] ?? PendingWindow;
 }

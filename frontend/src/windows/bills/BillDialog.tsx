@@ -1,12 +1,12 @@
 // Creating or editing one bill with its numbering rule, under the project's
 // version lock: a stale save reloads the bills and the form shows the latest.
 import { useEffect, useState } from "react";
-import { createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { VALUATION_BASIS_VALUES, createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { BILL_KINDS, VALUATION_BASES, billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
+import { BILL_KINDS, billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
 
 export function BillDialog(props: {
   projectId: number;
@@ -75,7 +75,7 @@ export function BillDialog(props: {
         <Labelled label="Valuation basis">
           <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value)}>
             <option value="">None</option>
-            {VALUATION_BASES.map((b) => (
+            {VALUATION_BASIS_VALUES.map((b) => (
               <option key={b} value={b}>
                 {b}
               </option>

@@ -14,8 +14,6 @@ export const BILL_KINDS: { key: string; label: string }[] = [
   { key: "vo", label: "Variations" },
 ];
 
-export const VALUATION_BASES = ["ps", "sor", "pmc", "eng", "time", "cost", "stage", "lumpsum", "activity", "remeasure", "milestone"];
-
 // The rule renumbering applies to a bill that has none of its own.
 export const BUILT_IN_RULE: IdRuleDto = { prefix: "", separator: ".", digits: 3, start: 1, step: 1 };
 

@@ -2,7 +2,7 @@
 // how a cell is edited (default widths and visibility live with the
 // arrangement). Codes and user-defined fields add columns of their own,
 // named `code:<type id>` and `udf:<field id>`.
-import type { CodeType, Resource, Udf } from "../../generated/bindings";
+import { VALUATION_BASIS_VALUES, type CodeType, type Resource, type Udf } from "../../generated/bindings";
 
 export type Editor = "text" | "number" | "select" | "none";
 
@@ -15,8 +15,6 @@ export interface ColumnDef {
   options?: [string, string][];
 }
 
-export const BASES = ["ps", "sor", "pmc", "eng", "time", "cost", "stage", "lumpsum", "activity", "remeasure", "milestone"];
-
 const BASE_COLUMNS: ColumnDef[] = [
   { id: "ref", label: "BOQ ID", numeric: false, editor: "text" },
   { id: "description", label: "Description", numeric: false, editor: "text" },
@@ -25,7 +23,7 @@ const BASE_COLUMNS: ColumnDef[] = [
   { id: "rate", label: "Rate", numeric: true, editor: "number" },
   { id: "amount", label: "Amount", numeric: true, editor: "none" },
   { id: "budget", label: "Budget", numeric: true, editor: "number" },
-  { id: "basis", label: "Basis", numeric: false, editor: "select", options: [["", ""], ...BASES.map((b): [string, string] => [b, b])] },
+  { id: "basis", label: "Basis", numeric: false, editor: "select", options: [["", ""], ...VALUATION_BASIS_VALUES.map((b): [string, string] => [b, b])] },
   { id: "feePct", label: "Fee %", numeric: true, editor: "number" },
   { id: "section", label: "Section", numeric: false, editor: "text" },
   { id: "activityCode", label: "Activity code", numeric: false, editor: "text" },
