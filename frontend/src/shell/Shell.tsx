@@ -2,6 +2,7 @@
 // line, the navigator, the active window, the details pane and the status bar.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ModuleCatalogue, Session, WorkspaceInfo } from "../generated/bindings";
+import { folderOf } from "../lib/paths";
 import { loadCatalogue } from "../lib/statics";
 import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
@@ -15,6 +16,7 @@ import { DiagnosticsDialog } from "./DiagnosticsDialog";
 import { MenuBar } from "./MenuBar";
 import { buildMenus } from "./menus";
 import { Navigator } from "./Navigator";
+import { folderAfter, pickPrompt, savePrompt, type PickFileOptions, type SaveFileOptions } from "./fileDialogs";
 import { PathPrompt, type PathPromptOptions } from "./PathPrompt";
 import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi } from "./ShellContext";
 import { StatusBar } from "./StatusBar";
@@ -110,6 +112,18 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   }, [props.locked]);
 
   const promptPath = useCallback((options: PathPromptOptions) => new Promise<string | null>((resolve) => setPrompt({ options, resolve })), []);
+  const lastFolder = useRef<string | null>(null);
+  const askFile = useCallback(
+    async (prompt: (folder: string) => PathPromptOptions) => {
+      const start = lastFolder.current ?? folderOf(workspace.path);
+      const path = await promptPath(prompt(start));
+      lastFolder.current = folderAfter(path, start);
+      return path;
+    },
+    [promptPath, workspace.path],
+  );
+  const pickFile = useCallback((o: PickFileOptions) => askFile((folder) => pickPrompt(o, folder)), [askFile]);
+  const saveFile = useCallback((o: SaveFileOptions) => askFile((folder) => savePrompt(o, folder)), [askFile]);
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
 
   const api: ShellApi = useMemo(
@@ -124,13 +138,15 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       openProjects,
       setOpenProjects,
       promptPath,
+      pickFile,
+      saveFile,
       notify,
       detailsTarget,
       setEditCommands,
       userSettings: settings.values ?? {},
       saveUserSetting: settings.save,
     }),
-    [session, workspace, catalogue, activeModule, openWindow, openProjects, promptPath, notify, detailsTarget, setEditCommands, settings],
+    [session, workspace, catalogue, activeModule, openWindow, openProjects, promptPath, pickFile, saveFile, notify, detailsTarget, setEditCommands, settings],
   );
 
   const menus = buildMenus({

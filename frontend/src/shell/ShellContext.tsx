@@ -4,6 +4,7 @@
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
+import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
 import type { PathPromptOptions } from "./PathPrompt";
 
 export type Access = "none" | "read" | "write";
@@ -31,6 +32,10 @@ export interface ShellApi {
   openProjects: OpenProject[];
   setOpenProjects(projects: OpenProject[]): void;
   promptPath(options: PathPromptOptions): Promise<string | null>;
+  // A file to read, or null when the user cancels.
+  pickFile(options: PickFileOptions): Promise<string | null>;
+  // Where to write a file, or null when the user cancels.
+  saveFile(options: SaveFileOptions): Promise<string | null>;
   notify(text: string): void;
   detailsTarget: HTMLElement | null;
   setEditCommands(commands: EditCommands | null): void;

@@ -52,3 +52,26 @@ export function DecimalField(props: Omit<FieldProps, "type" | "inputMode">) {
 export function DateField(props: Omit<FieldProps, "type">) {
   return <Field {...props} type="date" />;
 }
+
+// A labelled choice among codes, each shown by its label; the order is the
+// order of `values` (an enumeration's generated `X_VALUES`).
+export function SelectField<T extends string>(props: {
+  label: string;
+  value: T;
+  values: readonly T[];
+  labels: Record<T, string>;
+  onChange: (v: T) => void;
+  disabled?: boolean;
+}) {
+  return (
+    <Labelled label={props.label}>
+      <select className="input" value={props.value} disabled={props.disabled} onChange={(e) => props.onChange(e.target.value as T)}>
+        {props.values.map((v) => (
+          <option key={v} value={v}>
+            {props.labels[v]}
+          </option>
+        ))}
+      </select>
+    </Labelled>
+  );
+}

@@ -2,11 +2,12 @@
 // hidden item keys that let the edited workbook come back as changes.
 import { useState } from "react";
 import { exportBoqExcel } from "../../../generated/bindings";
-import { fileName, folderOf, joinPath } from "../../../lib/paths";
+import { fileName } from "../../../lib/paths";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { DialogButtons } from "../../../lib/ui/FormDialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
+import { XLSX_FILES } from "../../../shell/fileDialogs";
 import { useShell } from "../../../shell/ShellContext";
 import "../../admin.css";
 import "./dialogs.css";
@@ -24,10 +25,10 @@ export function ExportBoqDialog(props: { projectId: number; onClose: () => void;
 
   const run = async () => {
     s.setError(null);
-    const path = await shell.promptPath({
+    const path = await shell.saveFile({
       title: forEditing ? "Export to Excel for editing" : "Export to Excel",
-      label: "Workbook file",
-      initial: joinPath(folderOf(shell.workspace.path), exportFileName(code, forEditing)),
+      defaultName: exportFileName(code, forEditing),
+      filters: [XLSX_FILES],
       confirm: "Export",
     });
     if (path === null) return;

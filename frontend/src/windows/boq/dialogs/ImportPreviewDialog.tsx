@@ -6,6 +6,7 @@ import { useEffect, useState } from "react";
 import { aiReadBoq, importBoqPreview, loadBoq, previewBoqImport, type BoqView, type ImportPreview } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
+import { PDF_FILES, WORKBOOK_FILES } from "../../../shell/fileDialogs";
 import { useShell } from "../../../shell/ShellContext";
 import { ImportReport } from "./ImportReport";
 import { useFileStep } from "./useFileStep";
@@ -54,7 +55,7 @@ export function ImportPreviewDialog(props: {
     }
   };
   const { path, error, busy, choose, run } = useFileStep({
-    prompt: { title: "Import BOQ", label: "Workbook or PDF file", confirm: "Preview" },
+    prompt: { title: "Import BOQ", filters: [WORKBOOK_FILES, PDF_FILES], confirm: "Preview" },
     read: (p) => readInto(previewBoqImport({ path: p }), p),
     cancelCloses: () => !preview,
     onClose: props.onClose,

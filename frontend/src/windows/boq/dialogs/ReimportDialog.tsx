@@ -4,6 +4,7 @@ import { useState } from "react";
 import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
+import { WORKBOOK_FILES } from "../../../shell/fileDialogs";
 import { useFileStep } from "./useFileStep";
 import "../../admin.css";
 import "./dialogs.css";
@@ -17,7 +18,7 @@ export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unkn
 export function ReimportDialog(props: { projectId: number; version: number; onDone: (view: BoqView) => void; onClose: () => void }) {
   const [summary, setSummary] = useState<UpdateSummary | null>(null);
   const { path, error, busy, choose } = useFileStep({
-    prompt: { title: "Import changes from Excel", label: "Workbook exported for editing", confirm: "Import" },
+    prompt: { title: "Import changes from Excel", filters: [WORKBOOK_FILES], confirm: "Import" },
     read: async (p) => {
       const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
       setSummary(s);

@@ -2,13 +2,12 @@
 // opens and again on "Choose another file"; the work on the chosen file runs
 // with `busy` set and its failure shown as `error`.
 import { useEffect, useRef, useState } from "react";
-import { folderOf, joinPath } from "../../../lib/paths";
 import { useSubmit } from "../../../lib/useSubmit";
-import type { PathPromptOptions } from "../../../shell/PathPrompt";
+import type { PickFileOptions } from "../../../shell/fileDialogs";
 import { useShell } from "../../../shell/ShellContext";
 
 export function useFileStep(options: {
-  prompt: Omit<PathPromptOptions, "initial">;
+  prompt: PickFileOptions;
   read: (path: string) => Promise<void>;
   // Whether cancelling the prompt closes the dialog: only while it has nothing to show.
   cancelCloses: () => boolean;
@@ -21,7 +20,7 @@ export function useFileStep(options: {
 
   const choose = async () => {
     s.setError(null);
-    const p = await shell.promptPath({ ...options.prompt, initial: path ?? joinPath(folderOf(shell.workspace.path), "") });
+    const p = await shell.pickFile(options.prompt);
     if (p === null) {
       if (options.cancelCloses()) options.onClose();
       return;
