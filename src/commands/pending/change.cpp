@@ -37,46 +37,6 @@ CVZ_ARGS(DeleteVoLineArgs, DELETE_VO_LINE_ARGS)
   F(std::optional<std::string>, on, "on")
 CVZ_ARGS(TransitionVoArgs, TRANSITION_VO_ARGS)
 
-#define LIST_SUMS_ARGS(F)             \
-  F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
-CVZ_ARGS(ListSumsArgs, LIST_SUMS_ARGS)
-
-#define LIST_INSTRUCTIONS_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(ListInstructionsArgs, LIST_INSTRUCTIONS_ARGS)
-
-#define SAVE_INSTRUCTION_ARGS(F)      \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(AnyObject, instruction, "instruction")
-CVZ_ARGS(SaveInstructionArgs, SAVE_INSTRUCTION_ARGS)
-
-#define DELETE_INSTRUCTION_ARGS(F) \
-  F(int32_t, id, "id")             \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteInstructionArgs, DELETE_INSTRUCTION_ARGS)
-
-#define LIST_MILESTONES_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(ListMilestonesArgs, LIST_MILESTONES_ARGS)
-
-#define SAVE_MILESTONE_ARGS(F)        \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(AnyObject, milestone, "milestone")
-CVZ_ARGS(SaveMilestoneArgs, SAVE_MILESTONE_ARGS)
-
-#define DELETE_MILESTONE_ARGS(F) \
-  F(int32_t, id, "id")           \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteMilestoneArgs, DELETE_MILESTONE_ARGS)
-
-#define CLAIM_MILESTONE_ARGS(F)  \
-  F(int32_t, id, "id")           \
-  F(int32_t, version, "version") \
-  F(Json, which, "which")        \
-  F(bool, confirm, "confirm")
-CVZ_ARGS(ClaimMilestoneArgs, CLAIM_MILESTONE_ARGS)
-
 #define GET_ENG_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
   F(std::optional<std::string>, cutoff, "cutoff")
@@ -141,20 +101,6 @@ void add_pending_change_commands(std::vector<CommandSpec>& t) {
   t.push_back(pending<SaveVoLineArgs, int32_t>("save_vo_line", Gate::Session, "Saves a variation line."));
   t.push_back(pending<DeleteVoLineArgs, void>("delete_vo_line", Gate::Session, "Deletes a variation line."));
   t.push_back(pending<TransitionVoArgs, void>("transition_vo", Gate::Session, "Moves a variation to its next status."));
-  t.push_back(pending<ListSumsArgs, std::vector<Unbuilt<"SumRow">>>(
-      "list_sums", Gate::Session, "The provisional sums with what was spent up to cutoff."));
-  t.push_back(pending<ListInstructionsArgs, std::vector<Unbuilt<"Instruction">>>("list_instructions", Gate::Session,
-                                                                                 "The provisional-sum instructions."));
-  t.push_back(
-      pending<SaveInstructionArgs, int32_t>("save_instruction", Gate::Session, "Saves a provisional-sum instruction."));
-  t.push_back(pending<DeleteInstructionArgs, void>("delete_instruction", Gate::Session,
-                                                   "Deletes a provisional-sum instruction."));
-  t.push_back(pending<ListMilestonesArgs, std::vector<Unbuilt<"Milestone">>>("list_milestones", Gate::Session,
-                                                                             "The milestones."));
-  t.push_back(pending<SaveMilestoneArgs, int32_t>("save_milestone", Gate::Session, "Saves a milestone."));
-  t.push_back(pending<DeleteMilestoneArgs, void>("delete_milestone", Gate::Session, "Deletes a milestone."));
-  t.push_back(pending<ClaimMilestoneArgs, void>("claim_milestone", Gate::Session,
-                                                "Claims or unclaims a milestone in the current payment application."));
   t.push_back(pending<GetEngArgs, Unbuilt<"EngView">>(
       "get_eng", Gate::Session, "The engineering-services bill with its stages and deliverables up to cutoff."));
   t.push_back(pending<SaveEngSettingsArgs, void>(

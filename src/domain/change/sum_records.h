@@ -1,0 +1,46 @@
+// The records in which provisional and prime-cost sums travel to the front
+// end: one line of the sum statement at a cut-off (SumRow) and one
+// instruction spending part of a sum (Instruction). Amounts and quantities are
+// the texts the front end shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/record.h"
+
+namespace corvane {
+
+const char* sum_row_doc(std::string_view key);
+
+// One sum at the statement's cut-off; every amount is worked out when read.
+#define SUM_ROW_FIELDS(F)                    \
+  F(int32_t, item_id, "itemId")              \
+  F(std::string, reference, "ref")           \
+  F(std::string, description, "description") \
+  F(std::string, bill, "bill")               \
+  F(std::string, kind, "kind")               \
+  F(std::string, allowance, "allowance")     \
+  F(std::string, instructed, "instructed")   \
+  F(std::string, balance, "balance")         \
+  F(std::string, certified, "certified")     \
+  F(std::string, adjustment, "adjustment")   \
+  F(bool, check, "check")                    \
+  F(int32_t, instructions, "instructions")
+CVZ_RECORD_DOC(SumRow, SUM_ROW_FIELDS, sum_row_doc)
+
+// One instruction against a sum. Object form, or an array of exactly the
+// seven members; amount and qty are number texts on input.
+#define INSTRUCTION_FIELDS(F)                \
+  F(std::optional<int32_t>, id, "id")        \
+  F(int32_t, item_id, "itemId")              \
+  F(std::string, reference, "ref")           \
+  F(std::string, date, "date")               \
+  F(std::string, description, "description") \
+  F(std::string, amount, "amount")           \
+  F(std::optional<std::string>, qty, "qty")
+CVZ_RECORD_ARRAY(Instruction, INSTRUCTION_FIELDS)
+
+}  // namespace corvane
