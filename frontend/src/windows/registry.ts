@@ -5,8 +5,10 @@ import type { WindowKey } from "../generated/bindings";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
+import { MilestonesWindow } from "./milestones/MilestonesWindow";
 import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
+import { SumsWindow } from "./sums/SumsWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 
@@ -16,6 +18,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  ps_sums: SumsWindow,
+  milestone_payments: MilestonesWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

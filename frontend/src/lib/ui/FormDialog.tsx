@@ -47,6 +47,8 @@ export function FormDialog(props: {
   // The primary action waits for something besides busy (a field still empty).
   disabled?: boolean;
   danger?: boolean;
+  // The cancel button's word, "Cancel" unless given (No for a question).
+  cancel?: string;
   error: string | null;
   // The conflict notice after a stale change (useProjectVersion's notice).
   notice?: string | null;
@@ -70,7 +72,7 @@ export function FormDialog(props: {
         </Notice>
         {props.children}
         <div className="dialog-foot dialog-foot-inline">
-          <DialogButtons action={props.action} onCancel={props.onClose} busy={props.busy} disabled={props.disabled} danger={props.danger}>
+          <DialogButtons action={props.action} onCancel={props.onClose} busy={props.busy} disabled={props.disabled} danger={props.danger} cancel={props.cancel}>
             {props.aside}
           </DialogButtons>
         </div>

@@ -1,0 +1,105 @@
+// PS statement and milestone payments against the real back end: an
+// instruction above a sum's allowance marks the sum until the cut-off moves
+// before it, and an unevidenced milestone is claimed in the draft application
+// once the question is answered Yes.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+type View = { version: number; bills: { id: number; no: string }[] };
+const view = () => ok<View>("load_boq", { projectId });
+
+async function billWithItem(no: string, name: string, kind: string, ref: string, description: string, rate: string) {
+  let v = await view();
+  v = await ok<View>("create_bill", {
+    projectId,
+    version: v.version,
+    bill: { no, name, kind, pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
+  const billId = v.bills.find((b) => b.no === no)!.id;
+  await ok("add_boq_item", {
+    projectId,
+    version: v.version,
+    item: { billId, afterId: null, parentId: null, ref, description, unit: "item", qty: "1", rate, isSummary: false },
+  });
+}
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "RUH-11", "Olaya Offices");
+  await billWithItem("PS", "Provisional Sums", "ps", "PS-1", "Landscaping", "1000");
+  await billWithItem("MS", "Milestones", "milestone", "MS-1", "Roof complete", "5000");
+  await ok("start_next_period", { projectId, version: (await view()).version, cutoff: "2026-01-31" });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+
+describe("sums and milestones", () => {
+  it("marks an over-instructed sum, follows the cut-off and claims a milestone after the question", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="RUH-11"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-11");
+
+    await openWindow("ps_sums");
+    const sum = p.locator('tr[data-sum="PS-1"]');
+    await sum.click();
+    await p.getByRole("button", { name: "New instruction" }).click();
+    const d = p.getByTestId("instruction-dialog");
+    await d.getByLabel("Ref.").fill("PSI-1");
+    await d.getByLabel("Date").fill("2026-01-10");
+    await d.getByLabel("Description").fill("Extra planting");
+    await d.getByLabel("Amount").fill("1200");
+    await d.getByLabel("Amount").press("Enter");
+    await expect.poll(() => d.count()).toBe(0);
+    await expect.poll(() => sum.getAttribute("data-check")).toBe("true");
+    expect(await sum.getByTestId("sum-balance").textContent()).toBe("-200.00");
+    expect(await sum.getByTestId("sum-instructed").textContent()).toBe("1,200.00");
+    await expect.poll(() => p.locator('tr[data-instruction="PSI-1"]').count()).toBe(1);
+    await snap(p, "70-ps-statement");
+
+    // Before the instruction's date nothing is instructed and nothing is marked.
+    await p.getByLabel("Cut-off date").fill("2026-01-09");
+    await expect.poll(() => sum.getByTestId("sum-count").textContent()).toBe("0");
+    expect(await sum.getAttribute("data-check")).toBe("false");
+    expect(await sum.getByTestId("sum-balance").textContent()).toBe("1,000.00");
+
+    await openWindow("milestone_payments");
+    await p.getByRole("button", { name: "New milestone" }).click();
+    const m = p.getByTestId("milestone-dialog");
+    await m.getByLabel("No.").fill("M1");
+    await m.getByLabel("Description").fill("Roof complete");
+    await m.getByLabel("BOQ item").selectOption({ label: "MS-1 – Roof complete" });
+    await m.getByRole("button", { name: "Add milestone" }).click();
+    const row = p.locator('tr[data-milestone="M1"]');
+    await row.waitFor();
+    await row.click();
+    await p.getByRole("button", { name: "Claim in draft IPA" }).click();
+    const q = p.getByTestId("question-dialog");
+    await expect.poll(() => q.textContent()).toContain("This milestone is not recorded as achieved with evidence. Claim it anyway?");
+    await snap(p, "71-milestone-question");
+    await q.getByRole("button", { name: "Yes" }).click();
+    await expect.poll(() => row.getByTestId("milestone-claimed").textContent()).toBe("1");
+    expect(await row.getByTestId("milestone-certified").textContent()).toBe("0");
+  });
+});

@@ -1,0 +1,256 @@
+// Milestone payment application: the open project's payment milestones with
+// the value of each linked BoQ item and what the latest application applies
+// and certifies of it. Milestones are made, edited and deleted here, claimed
+// in the draft application and certified in the submitted one.
+import { useCallback, useState, type KeyboardEvent } from "react";
+import { claimMilestone, deleteMilestone, listMilestones, loadBoq, type ItemRow, type Milestone, type Which } from "../../generated/bindings";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { MilestoneDialog } from "./MilestoneDialog";
+import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
+import "../admin.css";
+
+export function MilestonesWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to work on its milestones");
+  return (
+    <div className="aw" data-testid="milestones-window">
+      {one.project ? (
+        <MilestoneList key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+interface MilestonesView {
+  milestones: Milestone[];
+  items: ItemRow[];
+  version: number;
+}
+
+type Open =
+  | { kind: "new" }
+  | { kind: "edit"; milestone: Milestone }
+  | { kind: "delete"; milestone: Milestone }
+  | { kind: "confirm"; milestone: Milestone; which: Which; question: string }
+  | null;
+
+const dash = (text: string | null) => (text === null || text === "" ? "—" : text);
+
+function MilestoneList(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("milestone_payments");
+  const canClaim = shell.canWrite("payment_applications");
+  const load = useCallback(async (projectId: number): Promise<MilestonesView> => {
+    const [milestones, boq] = await Promise.all([listMilestones({ projectId }), loadBoq({ projectId })]);
+    return { milestones, items: linkableItems(boq.items), version: boq.version };
+  }, []);
+  const view = useProjectVersion(props.project.id, load, (v) => v.version);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const claiming = useSubmit();
+
+  const milestones = view.data?.milestones ?? [];
+  const items = view.data?.items ?? [];
+  const index = milestones.findIndex((m) => m.id === selectedId);
+  const selected = index >= 0 ? milestones[index] : null;
+  const itemRef = (id: number | null) => (id === null ? "—" : (items.find((i) => i.id === id)?.ref ?? `#${id}`));
+
+  // A claim that asks first opens the question; Yes sends it again confirmed.
+  const claim = async (m: Milestone, which: Which, confirm: boolean) => {
+    const id = m.id;
+    if (id === null) return;
+    const out = await view.change((version) => claimMilestone({ id, version, which, confirm }));
+    if (out.ok || out.conflict) return;
+    const question = confirmQuestion(out.message);
+    if (question !== null && !confirm) setOpen({ kind: "confirm", milestone: m, which, question });
+    else throw new Error(out.message);
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, milestones.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", milestone: selected });
+    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", milestone: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && milestones[j]) setSelectedId(milestones[j].id);
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Milestone actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={!view.data} onClick={() => setOpen({ kind: "new" })}>
+              New milestone
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", milestone: selected })}>
+              Edit milestone
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", milestone: selected })}>
+              Delete milestone
+            </button>
+          </>
+        )}
+        {canClaim && (
+          <>
+            <span className="aw-bar-sep" />
+            {(["sub", "appr"] as const).map((which) => (
+              <button
+                key={which}
+                type="button"
+                className="btn"
+                disabled={!selected || claiming.busy}
+                onClick={() => selected && void claiming.run(() => claim(selected, which, false))}
+              >
+                {CLAIM_LABELS[which]}
+              </button>
+            ))}
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <span className="muted">
+          <span className="mono">{props.project.code}</span>
+          {view.version !== null && ` · version ${view.version}`}
+        </span>
+        <button type="button" className="btn btn-quiet" onClick={() => void view.reload().catch(() => undefined)} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      <div className="aw-notices">
+        {!open && (
+          <Notice tone="warn" testId="conflict-notice">
+            {view.notice}
+          </Notice>
+        )}
+        <Notice tone="error" testId="window-error">
+          {claiming.error ?? view.error}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        {view.data && milestones.length === 0 && (
+          <p className="aw-empty">{canWrite ? "No milestones yet. Make the first one with New milestone." : "This project has no milestones."}</p>
+        )}
+        {milestones.length > 0 && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Milestones" data-testid="milestone-list">
+            <thead>
+              <tr>
+                <th>No.</th>
+                <th>Description</th>
+                <th>BOQ item</th>
+                <th>Planned</th>
+                <th>Achieved</th>
+                <th>Evidence</th>
+                <th>Evidence ref.</th>
+                <th className="num">Value</th>
+                <th className="num">Claimed</th>
+                <th className="num">Certified</th>
+              </tr>
+            </thead>
+            <tbody>
+              {milestones.map((m) => (
+                <tr
+                  key={m.id}
+                  aria-selected={m.id === selectedId}
+                  data-milestone={m.no}
+                  onClick={() => setSelectedId(m.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "edit", milestone: m })}
+                >
+                  <td className="mono">{m.no}</td>
+                  <td className="wrap">{m.description}</td>
+                  <td className="mono">{itemRef(m.itemId)}</td>
+                  <td className="mono">{dash(m.plannedDate)}</td>
+                  <td className="mono">{dash(m.achievedDate)}</td>
+                  <td className="wrap">{dash(m.evidence)}</td>
+                  <td>{dash(m.evidenceRef)}</td>
+                  <td className="num mono">{m.value === null ? "—" : formatNumber(m.value)}</td>
+                  <td className="num mono" data-testid="milestone-claimed">
+                    {m.claimed === null ? "—" : formatNumber(m.claimed)}
+                  </td>
+                  <td className="num mono" data-testid="milestone-certified">
+                    {m.certified === null ? "—" : formatNumber(m.certified)}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+
+      {(open?.kind === "new" || open?.kind === "edit") && (
+        <MilestoneDialog
+          projectId={props.project.id}
+          milestone={open.kind === "edit" ? open.milestone : null}
+          items={items}
+          change={view.change}
+          notice={view.notice}
+          version={view.version}
+          onSaved={(id) => {
+            setSelectedId(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete milestone"
+          text={`Delete the milestone ${open.milestone.no}? Quantities already claimed stay in their applications.`}
+          action="Delete milestone"
+          run={async () => {
+            const id = open.milestone.id;
+            if (id === null) return;
+            const out = await view.change((version) => deleteMilestone({ id, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "confirm" && (
+        <QuestionDialog question={open.question} run={() => claim(open.milestone, open.which, true)} onDone={() => setOpen(null)} onClose={() => setOpen(null)} />
+      )}
+    </>
+  );
+}
+
+// A question asked before a claim goes on: Yes repeats it, No leaves it.
+function QuestionDialog(props: { question: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
+  const s = useSubmit({ leaves: true });
+  return (
+    <FormDialog
+      title="Please confirm"
+      testId="question-dialog"
+      action="Yes"
+      cancel="No"
+      busy={s.busy}
+      error={s.error}
+      onSubmit={() =>
+        void s.run(async () => {
+          await props.run();
+          props.onDone();
+        })
+      }
+      onClose={props.onClose}
+    >
+      <p>{props.question}</p>
+    </FormDialog>
+  );
+}

@@ -1,0 +1,56 @@
+// The milestone window's texts: the form, whose texts go to the back end as
+// typed, the claim sides, and how a claim's question is recognised.
+import type { ItemRow, Milestone, Which } from "../../generated/bindings";
+
+export interface MilestoneForm {
+  no: string;
+  description: string;
+  itemId: string;
+  plannedDate: string;
+  achievedDate: string;
+  evidence: string;
+  evidenceRef: string;
+}
+
+export const newMilestoneForm = (): MilestoneForm => ({ no: "", description: "", itemId: "", plannedDate: "", achievedDate: "", evidence: "", evidenceRef: "" });
+
+export function milestoneFormOf(m: Milestone): MilestoneForm {
+  return {
+    no: m.no,
+    description: m.description,
+    itemId: m.itemId === null ? "" : String(m.itemId),
+    plannedDate: m.plannedDate ?? "",
+    achievedDate: m.achievedDate ?? "",
+    evidence: m.evidence,
+    evidenceRef: m.evidenceRef,
+  };
+}
+
+// The record to save; the read-only figures are the back end's to fill.
+export function milestoneOf(form: MilestoneForm, id: number | null): Milestone {
+  return {
+    id,
+    no: form.no,
+    description: form.description,
+    itemId: form.itemId === "" ? null : Number(form.itemId),
+    plannedDate: form.plannedDate === "" ? null : form.plannedDate,
+    achievedDate: form.achievedDate === "" ? null : form.achievedDate,
+    evidence: form.evidence,
+    evidenceRef: form.evidenceRef,
+    value: null,
+    claimed: null,
+    certified: null,
+  };
+}
+
+export const CLAIM_LABELS: Record<Which, string> = { sub: "Claim in draft IPA", appr: "Certify in submitted IPC" };
+
+const CONFIRM_PREFIX = "CONFIRM: ";
+// The question of an answer that asks before going on, or null.
+export function confirmQuestion(message: string): string | null {
+  return message.startsWith(CONFIRM_PREFIX) ? message.slice(CONFIRM_PREFIX.length) : null;
+}
+
+// Items a milestone can pay: the BoQ's priced items, not its summaries.
+export const linkableItems = (items: readonly ItemRow[]): ItemRow[] => items.filter((i) => !i.isSummary);
+export const itemTitle = (i: ItemRow): string => (i.description ? `${i.ref} – ${i.description}` : i.ref);

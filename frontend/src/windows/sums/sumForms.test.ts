@@ -1,0 +1,30 @@
+import { describe, expect, it } from "vitest";
+import { amount, instructionFormOf, instructionOf, localToday, newInstructionForm } from "./sumForms";
+
+describe("instruction form", () => {
+  it("sends the texts as typed and a blank quantity as none", () => {
+    const form = { ...newInstructionForm(7, "2026-03-05"), ref: " PSI-1 ", amount: "1,250.5", qty: "  " };
+    expect(instructionOf(form, null)).toEqual({
+      ok: true,
+      instruction: { id: null, itemId: 7, ref: " PSI-1 ", date: "2026-03-05", description: "", amount: "1,250.5", qty: null },
+    });
+    expect(instructionOf({ ...form, qty: "2.5" }, 3)).toMatchObject({ ok: true, instruction: { id: 3, qty: "2.5" } });
+  });
+  it("needs a sum", () => {
+    expect(instructionOf(newInstructionForm(null, "2026-03-05"), null)).toEqual({ ok: false, message: "Choose the sum the instruction is issued against." });
+  });
+  it("reads a listed instruction back", () => {
+    expect(instructionFormOf({ id: 1, itemId: 2, ref: "A", date: "2026-01-01", description: "d", amount: "5.00", qty: null })).toEqual({
+      itemId: "2",
+      ref: "A",
+      date: "2026-01-01",
+      description: "d",
+      amount: "5.00",
+      qty: "",
+    });
+  });
+  it("groups amounts and dates today", () => {
+    expect(amount("-1200.00")).toBe("-1,200.00");
+    expect(localToday(new Date(2026, 2, 5, 23, 30))).toBe("2026-03-05");
+  });
+});

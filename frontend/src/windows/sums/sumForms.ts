@@ -1,0 +1,52 @@
+// The sums window's texts: kind labels, amounts as people read them, and the
+// instruction form, whose texts go to the back end exactly as typed.
+import type { Instruction, SumRow } from "../../generated/bindings";
+import { formatNumber } from "../boq/boqModel";
+
+export type SumKind = "ps" | "pc";
+export const SUM_KIND_LABELS: Record<SumKind, string> = { ps: "PS", pc: "PC" };
+
+// Money text with thousands separators ("-1,200.00").
+export const amount = (text: string | null): string => formatNumber(text);
+
+export interface InstructionForm {
+  itemId: string;
+  ref: string;
+  date: string;
+  description: string;
+  amount: string;
+  qty: string;
+}
+
+export function newInstructionForm(itemId: number | null, today: string): InstructionForm {
+  return { itemId: itemId === null ? "" : String(itemId), ref: "", date: today, description: "", amount: "", qty: "" };
+}
+
+export function instructionFormOf(i: Instruction): InstructionForm {
+  return { itemId: String(i.itemId), ref: i.ref, date: i.date, description: i.description, amount: i.amount, qty: i.qty ?? "" };
+}
+
+// The record to save; a blank quantity means none.
+export function instructionOf(form: InstructionForm, id: number | null): { ok: true; instruction: Instruction } | { ok: false; message: string } {
+  if (form.itemId === "") return { ok: false, message: "Choose the sum the instruction is issued against." };
+  return {
+    ok: true,
+    instruction: {
+      id,
+      itemId: Number(form.itemId),
+      ref: form.ref,
+      date: form.date,
+      description: form.description,
+      amount: form.amount,
+      qty: form.qty.trim() === "" ? null : form.qty,
+    },
+  };
+}
+
+export const sumTitle = (s: SumRow): string => `${s.ref} – ${s.description}`;
+
+// Today's local date as YYYY-MM-DD.
+export function localToday(now: Date = new Date()): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
