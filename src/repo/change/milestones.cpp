@@ -6,6 +6,7 @@
 
 #include "domain/boq/totals.h"
 #include "domain/valuation/valuation.h"
+#include "repo/change/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/valuation/period_quantities.h"
 #include "repo/valuation/terms.h"
@@ -127,13 +128,7 @@ Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t proje
 }
 
 Status delete_milestone(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Milestones, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
-  auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE milestones SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
-  });
-  if (!written.ok()) return std::move(written).error();
-  return {};
+  return soft_delete_record(conn, s, RecordTable::Milestones, kModule, id, version);
 }
 
 Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm) {

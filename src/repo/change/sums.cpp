@@ -10,6 +10,7 @@
 
 #include "domain/change/sum_figures.h"
 #include "domain/valuation/valuation.h"
+#include "repo/change/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -265,13 +266,7 @@ Result<int32_t> upsert_ps_instruction(Connection& conn, const Session& s, int32_
 }
 
 Status delete_ps_instruction(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::PsInstructions, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
-  auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE ps_instructions SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
-  });
-  if (!written.ok()) return std::move(written).error();
-  return {};
+  return soft_delete_record(conn, s, RecordTable::PsInstructions, kModule, id, version);
 }
 
 }  // namespace corvane

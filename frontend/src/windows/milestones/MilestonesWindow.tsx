@@ -10,7 +10,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -19,18 +19,10 @@ import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
 import "../admin.css";
 
 export function MilestonesWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to work on its milestones");
   return (
-    <div className="aw" data-testid="milestones-window">
-      {one.project ? (
-        <MilestoneList key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="milestones-window" work="to work on its milestones">
+      {(project) => <MilestoneList key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

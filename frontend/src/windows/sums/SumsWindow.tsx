@@ -10,7 +10,7 @@ import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { InstructionDialog } from "./InstructionDialog";
@@ -19,18 +19,10 @@ import "../admin.css";
 import "./sums.css";
 
 export function SumsWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to work on its sums");
   return (
-    <div className="aw" data-testid="sums-window">
-      {one.project ? (
-        <SumStatement key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="sums-window" work="to work on its sums">
+      {(project) => <SumStatement key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 
