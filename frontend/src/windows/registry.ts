@@ -6,6 +6,7 @@ import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
+import { SubcontractsWindow } from "./subcontracts/SubcontractsWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
@@ -16,6 +17,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  subcontractors: SubcontractsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
