@@ -23,6 +23,9 @@ void add_valuation_header_commands(std::vector<CommandSpec>& t);
 void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t);
 void add_sum_commands(std::vector<CommandSpec>& t);
 void add_milestone_commands(std::vector<CommandSpec>& t);
+void add_subcontract_directory_commands(std::vector<CommandSpec>& t);
+void add_subcontract_commands(std::vector<CommandSpec>& t);
+void add_subcontract_line_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);

@@ -30,6 +30,9 @@ std::vector<CommandSpec> build_table() {
   add_valuation_lifecycle_commands(t);
   add_sum_commands(t);
   add_milestone_commands(t);
+  add_subcontract_directory_commands(t);
+  add_subcontract_commands(t);
+  add_subcontract_line_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

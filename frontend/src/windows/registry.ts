@@ -7,6 +7,7 @@ import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { MilestonesWindow } from "./milestones/MilestonesWindow";
 import { PendingWindow } from "./PendingWindow";
+import { SubcontractsWindow } from "./subcontracts/SubcontractsWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { SumsWindow } from "./sums/SumsWindow";
 import type { WindowProps } from "./types";
@@ -20,6 +21,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   codes: CodesWindow,
   ps_sums: SumsWindow,
   milestone_payments: MilestonesWindow,
+  subcontractors: SubcontractsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

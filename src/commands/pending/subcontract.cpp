@@ -1,55 +1,11 @@
-// Not built yet: subcontractors, subcontracts, their certificates and payments. The rows and argument records are
+// Not built yet: subcontract certificates and payments. The rows and argument records are
 // final, so the front end's bindings are; each command answers "This command is not available yet." once its arguments
 // are read and its gate passed. The area that builds them moves these rows, with their bodies, into its own file.
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "domain/subcontract/records.h"
 
 namespace corvane {
-
-#define SAVE_SUBCONTRACTOR_ARGS(F) F(AnyObject, subcontractor, "subcontractor")
-CVZ_ARGS(SaveSubcontractorArgs, SAVE_SUBCONTRACTOR_ARGS)
-
-#define DELETE_SUBCONTRACTOR_ARGS(F) F(int32_t, id, "id")
-CVZ_ARGS(DeleteSubcontractorArgs, DELETE_SUBCONTRACTOR_ARGS)
-
-#define LIST_SUBCONTRACTS_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(ListSubcontractsArgs, LIST_SUBCONTRACTS_ARGS)
-
-#define GET_SUBCONTRACT_ARGS(F) F(int32_t, id, "id")
-CVZ_ARGS(GetSubcontractArgs, GET_SUBCONTRACT_ARGS)
-
-#define SUBCONTRACT_DEFAULTS_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(SubcontractDefaultsArgs, SUBCONTRACT_DEFAULTS_ARGS)
-
-#define SAVE_SUBCONTRACT_ARGS(F)      \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(AnyObject, subcontract, "subcontract")
-CVZ_ARGS(SaveSubcontractArgs, SAVE_SUBCONTRACT_ARGS)
-
-#define DELETE_SUBCONTRACT_ARGS(F) \
-  F(int32_t, id, "id")             \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteSubcontractArgs, DELETE_SUBCONTRACT_ARGS)
-
-#define SAVE_SC_LINE_ARGS(F)                  \
-  F(int32_t, subcontract_id, "subcontractId") \
-  F(int32_t, version, "version")              \
-  F(AnyObject, line, "line")
-CVZ_ARGS(SaveScLineArgs, SAVE_SC_LINE_ARGS)
-
-#define ASSIGN_SC_ITEMS_ARGS(F)                        \
-  F(int32_t, subcontract_id, "subcontractId")          \
-  F(int32_t, version, "version")                       \
-  F(std::vector<int32_t>, item_ids, "itemIds")         \
-  F(std::optional<std::string>, split_pct, "splitPct") \
-  F(std::optional<std::string>, split_qty, "splitQty")
-CVZ_ARGS(AssignScItemsArgs, ASSIGN_SC_ITEMS_ARGS)
-
-#define DELETE_SC_LINE_ARGS(F) \
-  F(int32_t, id, "id")         \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteScLineArgs, DELETE_SC_LINE_ARGS)
 
 #define GET_SC_CERT_ARGS(F) F(int32_t, id, "id")
 CVZ_ARGS(GetScCertArgs, GET_SC_CERT_ARGS)
@@ -110,25 +66,8 @@ CVZ_ARGS(VerifyScApplicationArgs, VERIFY_SC_APPLICATION_ARGS)
 CVZ_ARGS(ExportScCertExcelArgs, EXPORT_SC_CERT_EXCEL_ARGS)
 
 void add_pending_subcontract_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<NoArgs, std::vector<Unbuilt<"Subcontractor">>>("list_subcontractors", Gate::Session,
-                                                                     "The subcontractor directory."));
-  t.push_back(pending<SaveSubcontractorArgs, int32_t>("save_subcontractor", Gate::Session, "Saves a subcontractor."));
   t.push_back(
-      pending<DeleteSubcontractorArgs, void>("delete_subcontractor", Gate::Session, "Deletes a subcontractor."));
-  t.push_back(pending<ListSubcontractsArgs, std::vector<Unbuilt<"SubcontractRow">>>("list_subcontracts", Gate::Session,
-                                                                                    "The project's subcontracts."));
-  t.push_back(pending<GetSubcontractArgs, Unbuilt<"SubcontractDetail">>(
-      "get_subcontract", Gate::Session, "One subcontract with its lines, certificates and payments."));
-  t.push_back(pending<SubcontractDefaultsArgs, Unbuilt<"SubcontractInput">>(
-      "subcontract_defaults", Gate::Session, "The starting values of a new subcontract."));
-  t.push_back(pending<SaveSubcontractArgs, int32_t>("save_subcontract", Gate::Session, "Saves a subcontract."));
-  t.push_back(pending<DeleteSubcontractArgs, void>("delete_subcontract", Gate::Session, "Deletes a subcontract."));
-  t.push_back(pending<SaveScLineArgs, int32_t>("save_sc_line", Gate::Session, "Saves a subcontract line."));
-  t.push_back(pending<AssignScItemsArgs, int32_t>(
-      "assign_sc_items", Gate::Session, "Assigns BoQ items to a subcontract by a split percentage or quantity."));
-  t.push_back(pending<DeleteScLineArgs, void>("delete_sc_line", Gate::Session, "Deletes a subcontract line."));
-  t.push_back(pending<GetScCertArgs, Unbuilt<"ScCertDetail">>("get_sc_cert", Gate::Session,
-                                                              "One subcontract certificate in full."));
+      pending<GetScCertArgs, ScCertDetail>("get_sc_cert", Gate::Session, "One subcontract certificate in full."));
   t.push_back(
       pending<StartScCertArgs, int32_t>("start_sc_cert", Gate::Session, "Opens the next subcontract certificate."));
   t.push_back(pending<SetScCertQuantitiesArgs, void>("set_sc_cert_quantities", Gate::Session,

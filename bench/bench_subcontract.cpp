@@ -1,0 +1,196 @@
+// Subcontracts at their largest: 40 subcontracts of 300 lines, each with 36
+// certificates holding a quantity for every line, and payments. Times the
+// detail and the list through the dispatcher, and the certificate valuation
+// of one subcontract against a plain read of the same quantity rows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/workspace.h"
+#include "commands/dispatch.h"
+#include "repo/subcontract/valuation.h"
+#include "util/clock.h"
+#include "util/ulid.h"
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+namespace {
+
+constexpr int kSubcontracts = 40;
+constexpr int kLines = 300;
+constexpr int kCerts = 36;
+
+struct BenchSc {
+  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
+  AppState state;
+  int32_t project = 0;
+  int32_t first_sc = 0;
+  bool ready = false;
+  std::string error;
+
+  BenchSc() {
+    fs::create_directories(dir);
+    state.config_dir = dir / "config";
+    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
+    if (!opened.ok()) {
+      error = opened.error().message;
+      return;
+    }
+    auto conn = workspace_connection(state);
+    if (!conn.ok()) {
+      error = conn.error().message;
+      return;
+    }
+    if (auto st = fill(conn.value().get()); !st.ok()) {
+      error = st.error().message;
+      return;
+    }
+    ready = true;
+  }
+  ~BenchSc() {
+    close_workspace_db(state);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  Status fill(Connection& c) {
+    const std::string now = now_timestamp();
+    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
+                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
+                  new_ulid(), now));
+    const auto admin = static_cast<int32_t>(c.last_insert_rowid());
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
+    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
+                             new_ulid(), now));
+    const auto node = c.last_insert_rowid();
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
+                  "'B', ?3, ?3)",
+                  new_ulid(), node, now));
+    project = static_cast<int32_t>(c.last_insert_rowid());
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'Gulf Steel', ?2, ?2)",
+                  new_ulid(), now));
+    const auto sub = c.last_insert_rowid();
+    for (int s = 0; s < kSubcontracts; ++s) {
+      CVZ_TRY_STATUS(c.execute(
+          "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, retention_pct_s, retention_limit_pct_s, "
+          "recovery_pct_s, vat_pct_s, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 100000, 50000, 100000, 150000, "
+          "?5, ?5)",
+          new_ulid(), project, sub, "SC-" + std::to_string(s + 1), now));
+      const int64_t sc = c.last_insert_rowid();
+      if (!first_sc) first_sc = static_cast<int32_t>(sc);
+      std::vector<int64_t> lines;
+      for (int l = 0; l < kLines; ++l) {
+        CVZ_TRY_STATUS(
+            c.execute("INSERT INTO subcontract_lines (uuid, subcontract_id, description, qty_s, rate_s, sort) "
+                      "VALUES (?1, ?2, 'Line', ?3, ?4, ?5)",
+                      new_ulid(), sc, (l % 97 + 10) * 10000, (l % 53) * 1235 + 5, l + 1));
+        lines.push_back(c.last_insert_rowid());
+      }
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, created_at) "
+                    "VALUES (?1, ?2, 'advance', '2024-01-05', 10000000, ?3)",
+                    new_ulid(), sc, now));
+      for (int k = 0; k < kCerts; ++k) {
+        const std::string cutoff =
+            std::to_string(2024 + k / 12) + "-" + (k % 12 < 9 ? "0" : "") + std::to_string(k % 12 + 1) + "-28";
+        CVZ_TRY_STATUS(c.execute(
+            "INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, status, certified_date, ded_c, created_at, "
+            "updated_at) VALUES (?1, ?2, ?3, ?4, 'certified', ?4, 1000, ?5, ?5)",
+            new_ulid(), sc, k + 1, cutoff, now));
+        const int64_t cert = c.last_insert_rowid();
+        for (size_t l = 0; l < lines.size(); ++l) {
+          CVZ_TRY_STATUS(
+              c.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) VALUES (?1, ?2, ?3)", cert,
+                        lines[l], static_cast<int64_t>((k + 1) * (l % 7 + 1) * 2500)));
+        }
+        CVZ_TRY_STATUS(
+            c.execute("INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, cert_id, created_at) "
+                      "VALUES (?1, ?2, 'interim', ?3, 500000, ?4, ?5)",
+                      new_ulid(), sc, cutoff, cert, now));
+      }
+    }
+    CVZ_TRY_STATUS(tx.commit());
+    start_session(state, admin);
+    return {};
+  }
+};
+
+BenchSc& data() {
+  static auto* b = new BenchSc();  // kept for the whole run, removed at exit
+  static struct Cleanup {
+    ~Cleanup() { delete b; }
+  } cleanup;
+  return *b;
+}
+
+bool check(benchmark::State& bench) {
+  if (data().ready) return true;
+  bench.SkipWithError(data().error.c_str());
+  return false;
+}
+
+void run_command(benchmark::State& bench, const char* name, const JsonIn& args) {
+  for (auto _ : bench) {
+    Envelope e = call_command(data().state, name, args);
+    if (e.kind != Envelope::Kind::Ok) bench.SkipWithError(e.value.dump().c_str());
+    benchmark::DoNotOptimize(e.to_json().dump().size());
+  }
+}
+
+void BM_GetSubcontract(benchmark::State& bench) {
+  if (!check(bench)) return;
+  run_command(bench, "get_subcontract", {{"id", data().first_sc}});
+}
+BENCHMARK(BM_GetSubcontract)->Unit(benchmark::kMillisecond);
+
+void BM_ListSubcontracts(benchmark::State& bench) {
+  if (!check(bench)) return;
+  run_command(bench, "list_subcontracts", {{"projectId", data().project}});
+}
+BENCHMARK(BM_ListSubcontracts)->Unit(benchmark::kMillisecond);
+
+// The quantity rows of one subcontract's certificates read with no work on them.
+void plain_read(Connection& c, int32_t sc) {
+  auto st = c.query(
+      "SELECT q.line_id, q.qty_cum_s FROM sc_certificates k JOIN sc_certificate_quantities q ON q.cert_id = k.id "
+      "WHERE k.subcontract_id = ?1 AND k.deleted_at IS NULL ORDER BY k.no",
+      sc);
+  int64_t sum = 0;
+  while (st->step().value()) sum += st->int64(0) + st->int64(1);
+  benchmark::DoNotOptimize(sum);
+}
+
+void BM_ValuationAgainstPlainRead(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto conn = workspace_connection(data().state);
+  Connection& c = conn.value().get();
+  double value_s = 0;
+  double plain_s = 0;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : bench) {
+    auto t0 = clock::now();
+    auto in = load_sc_valuation_inputs(c, data().first_sc);
+    auto values = value_sc_certificates(c, in.value());
+    benchmark::DoNotOptimize(values.value().size());
+    auto t1 = clock::now();
+    plain_read(c, data().first_sc);
+    auto t2 = clock::now();
+    value_s += std::chrono::duration<double>(t1 - t0).count();
+    plain_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  bench.counters["ratio"] = plain_s > 0 ? value_s / plain_s : 0;
+}
+BENCHMARK(BM_ValuationAgainstPlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

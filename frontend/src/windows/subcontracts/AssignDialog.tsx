@@ -1,0 +1,120 @@
+// Assigning BoQ items: the project's bills and items as a tree, summary items
+// shown but not pickable, and one split (a percentage of each item or a fixed
+// quantity) for every line made.
+import { useMemo, useState } from "react";
+import { assignScItems, loadBoq, type BoqView, type ItemRow } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { useAsync } from "../../lib/useAsync";
+import { DecimalField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { figure } from "./subcontractsText";
+
+interface TreeRow {
+  key: string;
+  depth: number;
+  bill?: string;
+  item?: ItemRow;
+}
+
+// Bills in their order, each followed by its items depth first.
+export function boqTree(view: BoqView): TreeRow[] {
+  const children = new Map<number | null, ItemRow[]>();
+  for (const i of view.items) {
+    const list = children.get(i.parentId) ?? [];
+    list.push(i);
+    children.set(i.parentId, list);
+  }
+  const out: TreeRow[] = [];
+  const walk = (items: ItemRow[], depth: number) => {
+    for (const i of [...items].sort((a, b) => a.sort - b.sort || a.id - b.id)) {
+      out.push({ key: `i${i.id}`, depth, item: i });
+      walk(children.get(i.id) ?? [], depth + 1);
+    }
+  };
+  for (const b of view.bills) {
+    out.push({ key: `b${b.id}`, depth: 0, bill: `${b.no} ${b.name}` });
+    walk(
+      (children.get(null) ?? []).filter((i) => i.billId === b.id),
+      1,
+    );
+  }
+  return out;
+}
+
+export function AssignDialog(props: {
+  projectId: number;
+  subcontractId: number;
+  change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
+  notice: string | null;
+  onSaved: (count: number) => void;
+  onClose: () => void;
+}) {
+  const boq = useAsync(() => loadBoq({ projectId: props.projectId }));
+  const tree = useMemo(() => (boq.value ? boqTree(boq.value) : []), [boq.value]);
+  const [picked, setPicked] = useState<number[]>([]);
+  const [splitPct, setSplitPct] = useState("");
+  const [splitQty, setSplitQty] = useState("");
+  const s = useSubmit({ leaves: true });
+
+  const toggle = (id: number) => setPicked((p) => (p.includes(id) ? p.filter((x) => x !== id) : [...p, id]));
+  const submit = () => {
+    // Lines follow the order of the BoQ, whatever order the items were ticked in.
+    const itemIds = tree.filter((r) => r.item && picked.includes(r.item.id)).map((r) => r.item!.id);
+    void s.run(async () =>
+      props.onSaved(
+        changeValue(
+          await props.change((version) =>
+            assignScItems({
+              subcontractId: props.subcontractId,
+              version,
+              itemIds,
+              splitPct: splitPct.trim() === "" ? null : splitPct,
+              splitQty: splitQty.trim() === "" ? null : splitQty,
+            }),
+          ),
+        ),
+      ),
+    );
+  };
+
+  return (
+    <FormDialog
+      title="Assign BOQ items"
+      testId="assign-dialog"
+      width={720}
+      action={`Assign ${picked.length} item${picked.length === 1 ? "" : "s"}`}
+      disabled={picked.length === 0}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error ?? boq.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <DecimalField label="Split %" value={splitPct} onChange={setSplitPct} unit="%" autoFocus placeholder="Whole item" />
+        <DecimalField label="Split quantity" value={splitQty} onChange={setSplitQty} placeholder="Or a fixed quantity" />
+      </div>
+      <div className="sc-tree" data-testid="assign-tree">
+        {tree.map((r) =>
+          r.bill !== undefined ? (
+            <div key={r.key} className="sc-tree-bill">
+              {r.bill}
+            </div>
+          ) : (
+            <label key={r.key} className={`sc-tree-item${r.item!.isSummary ? " muted" : ""}`} style={{ paddingLeft: `${r.depth}em` }} data-item={r.item!.ref}>
+              <input type="checkbox" disabled={r.item!.isSummary} checked={picked.includes(r.item!.id)} onChange={() => toggle(r.item!.id)} />
+              <span className="mono">{r.item!.ref}</span> {r.item!.description}
+              {!r.item!.isSummary && (
+                <span className="muted mono">
+                  {" "}
+                  {figure(r.item!.qty)} {r.item!.unit} @ {figure(r.item!.rate)}
+                </span>
+              )}
+            </label>
+          ),
+        )}
+      </div>
+    </FormDialog>
+  );
+}

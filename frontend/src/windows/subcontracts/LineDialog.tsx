@@ -1,0 +1,106 @@
+// One subcontract line, free or linked to a BoQ item. What a linked line
+// leaves blank (description, unit, quantity, rate) comes from its item, the
+// quantity through the split when one is given.
+import { useState } from "react";
+import { loadBoq, saveScLine, type ScLine, type ScLineInput } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { useAsync } from "../../lib/useAsync";
+import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+
+interface Form {
+  boqItemId: number | null;
+  subItemCode: string;
+  description: string;
+  unit: string;
+  qty: string;
+  rate: string;
+  splitPct: string;
+  splitQty: string;
+}
+
+const formOf = (l: ScLine | null): Form =>
+  l
+    ? {
+        boqItemId: l.boqItemId,
+        subItemCode: l.subItemCode,
+        description: l.description,
+        unit: l.unit,
+        qty: l.qty,
+        rate: l.rate,
+        splitPct: l.splitPct ?? "",
+        splitQty: l.splitQty ?? "",
+      }
+    : { boqItemId: null, subItemCode: "", description: "", unit: "", qty: "", rate: "", splitPct: "", splitQty: "" };
+
+const given = (text: string) => (text.trim() === "" ? null : text);
+
+export function LineDialog(props: {
+  projectId: number;
+  subcontractId: number;
+  line: ScLine | null;
+  change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
+  notice: string | null;
+  onSaved: (id: number) => void;
+  onClose: () => void;
+}) {
+  const [form, setForm] = useState<Form>(() => formOf(props.line));
+  const boq = useAsync(() => loadBoq({ projectId: props.projectId }));
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof Form>(key: K) =>
+    (value: Form[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+
+  const submit = () => {
+    const line: ScLineInput = {
+      id: props.line?.id ?? null,
+      boqItemId: form.boqItemId,
+      subItemCode: form.subItemCode,
+      description: form.description,
+      unit: form.unit,
+      qty: given(form.qty),
+      rate: given(form.rate),
+      splitPct: given(form.splitPct),
+      splitQty: given(form.splitQty),
+    };
+    void s.run(async () => props.onSaved(changeValue(await props.change((version) => saveScLine({ subcontractId: props.subcontractId, version, line })))));
+  };
+
+  return (
+    <FormDialog
+      title={props.line ? "Edit line" : "Add line"}
+      testId="line-dialog"
+      width={600}
+      action={props.line ? "Save" : "Add line"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error ?? boq.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Labelled label="BOQ item" className="span-2">
+          <select className="input" autoFocus value={form.boqItemId ?? ""} onChange={(e) => set("boqItemId")(e.target.value === "" ? null : Number(e.target.value))}>
+            <option value="">None (a line of its own)</option>
+            {(boq.value?.items ?? []).map((i) => (
+              <option key={i.id} value={i.id}>
+                {i.ref} — {i.description}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <Field label="Code" value={form.subItemCode} onChange={set("subItemCode")} mono />
+        <Field label="Unit" value={form.unit} onChange={set("unit")} />
+        <div className="span-2">
+          <Field label="Description" value={form.description} onChange={set("description")} />
+        </div>
+        <DecimalField label="Quantity" value={form.qty} onChange={set("qty")} placeholder={form.boqItemId !== null ? "From the split or the item" : ""} />
+        <DecimalField label="Rate" value={form.rate} onChange={set("rate")} placeholder={form.boqItemId !== null ? "The BOQ rate" : ""} />
+        <DecimalField label="Split %" value={form.splitPct} onChange={set("splitPct")} unit="%" />
+        <DecimalField label="Split quantity" value={form.splitQty} onChange={set("splitQty")} />
+      </div>
+    </FormDialog>
+  );
+}

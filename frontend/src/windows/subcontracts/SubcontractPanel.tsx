@@ -1,0 +1,282 @@
+// The selected subcontract in full: its terms, its lines beside the BoQ
+// rates, and the rows of its certificates and payments. Lines are added,
+// edited, deleted and assigned from BoQ items here; every change goes
+// through the project's version lock and the detail is read again after it.
+import { useState } from "react";
+import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { labelOf } from "../../lib/labels";
+import { useAsync } from "../../lib/useAsync";
+import { Notice } from "../../lib/ui/Notice";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import { AssignDialog } from "./AssignDialog";
+import { LineDialog } from "./LineDialog";
+import { SC_CERT_STATUS_LABELS, SC_PAYMENT_KIND_LABELS, SUBCONTRACT_STATUS_LABELS, figure, money, sumMoney } from "./subcontractsText";
+
+type Tab = "terms" | "lines" | "certificates" | "payments";
+const TABS: { key: Tab; title: string }[] = [
+  { key: "lines", title: "Lines" },
+  { key: "terms", title: "Terms" },
+  { key: "certificates", title: "Certificates" },
+  { key: "payments", title: "Payments" },
+];
+
+type Open = { kind: "line"; line: ScLine | null } | { kind: "assign" } | { kind: "delete"; line: ScLine } | null;
+
+export function SubcontractPanel(props: {
+  projectId: number;
+  id: number;
+  // Changes with every load of the list, after which the detail is read again.
+  revision: unknown;
+  canWrite: boolean;
+  change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
+  notice: string | null;
+}) {
+  const detail = useAsync(() => getSubcontract({ id: props.id }), props.revision);
+  const [tab, setTab] = useState<Tab>("lines");
+  const [selectedLine, setSelectedLine] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const d = detail.value;
+  const line = d?.lines.find((l) => l.id === selectedLine) ?? null;
+
+  return (
+    <section className="sc-panel" data-testid="subcontract-panel" aria-label="Subcontract">
+      <div className="tabs" role="tablist" aria-label="Subcontract parts">
+        {TABS.map((t) => (
+          <button key={t.key} type="button" role="tab" className="tab" aria-selected={tab === t.key} onClick={() => setTab(t.key)}>
+            {t.title}
+          </button>
+        ))}
+        {d && (
+          <span className="muted sc-panel-title">
+            <span className="mono">{d.row.ref}</span> · {d.row.subcontractor}
+          </span>
+        )}
+      </div>
+      <Notice tone="error" testId="panel-error">
+        {detail.error}
+      </Notice>
+      {d && tab === "terms" && <TermsView d={d} />}
+      {d && tab === "lines" && (
+        <>
+          {props.canWrite && (
+            <div className="aw-bar" role="toolbar" aria-label="Line actions">
+              <button type="button" className="btn" onClick={() => setOpen({ kind: "line", line: null })}>
+                Add line
+              </button>
+              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "line", line })}>
+                Edit line
+              </button>
+              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "delete", line })}>
+                Delete line
+              </button>
+              <button type="button" className="btn" onClick={() => setOpen({ kind: "assign" })}>
+                Assign BOQ items
+              </button>
+            </div>
+          )}
+          <LinesGrid lines={d.lines} selected={selectedLine} onSelect={setSelectedLine} onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })} />
+        </>
+      )}
+      {d && tab === "certificates" && <CertificatesGrid d={d} />}
+      {d && tab === "payments" && <PaymentsGrid d={d} />}
+
+      {open?.kind === "line" && (
+        <LineDialog
+          projectId={props.projectId}
+          subcontractId={props.id}
+          line={open.line}
+          change={props.change}
+          notice={props.notice}
+          onSaved={(id) => {
+            setOpen(null);
+            setSelectedLine(id);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "assign" && (
+        <AssignDialog
+          projectId={props.projectId}
+          subcontractId={props.id}
+          change={props.change}
+          notice={props.notice}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete line"
+          text={`Delete the line ${open.line.description}?`}
+          action="Delete line"
+          run={async () => changeValue(await props.change((version) => deleteScLine({ id: open.line.id, version })))}
+          onDone={() => {
+            setOpen(null);
+            setSelectedLine(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </section>
+  );
+}
+
+function TermsView(props: { d: SubcontractDetail }) {
+  const t = props.d.terms;
+  const pct = (v: string) => `${v} %`;
+  const items: [string, string][] = [
+    ["Reference", t.ref],
+    ["Package", t.package || "—"],
+    ["Subcontractor", props.d.row.subcontractor],
+    ["Agreed value", t.value === null ? "Sum of the lines" : money(t.value)],
+    ["Retention", pct(t.retentionPct)],
+    ["Retention limit", pct(t.retentionLimitPct)],
+    ["Advance", pct(t.advancePct)],
+    ["Recovery", pct(t.recoveryPct)],
+    ["VAT", pct(t.vatPct)],
+    ["Materials on site", pct(t.mosPct)],
+    ["Payment days", String(t.payDays)],
+    ["Status", labelOf(SUBCONTRACT_STATUS_LABELS, t.status)],
+  ];
+  return (
+    <dl className="sc-terms" data-testid="terms-view">
+      {items.map(([k, v]) => (
+        <div key={k}>
+          <dt className="muted">{k}</dt>
+          <dd>{v}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function LinesGrid(props: { lines: ScLine[]; selected: number | null; onSelect: (id: number) => void; onOpen: (l: ScLine) => void }) {
+  if (props.lines.length === 0) return <p className="aw-empty">No lines yet.</p>;
+  return (
+    <div className="aw-scroll">
+      <table className="grid" aria-label="Lines" data-testid="line-list">
+        <thead>
+          <tr>
+            <th>BOQ ref</th>
+            <th>Code</th>
+            <th>Description</th>
+            <th>Unit</th>
+            <th className="num">Qty</th>
+            <th className="num">Rate</th>
+            <th className="num">BOQ rate</th>
+            <th className="num">Amount</th>
+            <th className="num">Split</th>
+          </tr>
+        </thead>
+        <tbody>
+          {props.lines.map((l) => (
+            <tr key={l.id} aria-selected={l.id === props.selected} data-line={l.id} onClick={() => props.onSelect(l.id)} onDoubleClick={() => props.onOpen(l)}>
+              <td className="mono">{l.itemRef ?? ""}</td>
+              <td className="mono">{l.subItemCode}</td>
+              <td>{l.description}</td>
+              <td>{l.unit}</td>
+              <td className="num mono">{figure(l.qty)}</td>
+              <td className="num mono">{figure(l.rate)}</td>
+              <td className={`num mono${l.boqRate !== null && l.boqRate !== l.rate ? " sc-differs" : ""}`}>{figure(l.boqRate)}</td>
+              <td className="num mono" data-col="amount">
+                {money(l.amount)}
+              </td>
+              <td className="num mono">{l.splitPct !== null ? `${l.splitPct} %` : figure(l.splitQty)}</td>
+            </tr>
+          ))}
+        </tbody>
+        <tfoot>
+          <tr className="sc-total">
+            <td colSpan={7}>Total</td>
+            <td className="num mono">{money(sumMoney(props.lines.map((l) => l.amount)))}</td>
+            <td />
+          </tr>
+        </tfoot>
+      </table>
+    </div>
+  );
+}
+
+function CertificatesGrid(props: { d: SubcontractDetail }) {
+  const certs = props.d.certificates;
+  if (certs.length === 0) return <p className="aw-empty">No certificates yet.</p>;
+  return (
+    <div className="aw-scroll">
+      <table className="grid" aria-label="Certificates" data-testid="certificate-list">
+        <thead>
+          <tr>
+            <th className="num">No.</th>
+            <th>Cut-off</th>
+            <th>Status</th>
+            <th>Reference</th>
+            <th>Certified</th>
+            <th className="num">Gross</th>
+            <th className="num">Retention</th>
+            <th className="num">Recovery</th>
+            <th className="num">Net to date</th>
+            <th className="num">Net</th>
+            <th className="num">VAT</th>
+            <th className="num">Due</th>
+            <th className="num">Paid</th>
+          </tr>
+        </thead>
+        <tbody>
+          {certs.map((c) => (
+            <tr key={c.id}>
+              <td className="num">{c.no}</td>
+              <td className="mono">{c.cutoff}</td>
+              <td>{labelOf(SC_CERT_STATUS_LABELS, c.status)}</td>
+              <td>{c.reference}</td>
+              <td className="mono">{c.certifiedDate ?? "—"}</td>
+              {[c.gross, c.retention, c.recovery, c.netCum, c.net, c.vat, c.due, c.paid].map((v, i) => (
+                <td key={i} className="num mono">
+                  {money(v)}
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function PaymentsGrid(props: { d: SubcontractDetail }) {
+  const payments = props.d.payments;
+  if (payments.length === 0) return <p className="aw-empty">No payments yet.</p>;
+  const certNo = (id: number | null) => props.d.certificates.find((c) => c.id === id)?.no;
+  return (
+    <div className="aw-scroll">
+      <table className="grid" aria-label="Payments" data-testid="payment-list">
+        <thead>
+          <tr>
+            <th>Date</th>
+            <th>Kind</th>
+            <th className="num">Amount</th>
+            <th>Certificate</th>
+            <th>Reference</th>
+          </tr>
+        </thead>
+        <tbody>
+          {payments.map((p) => (
+            <tr key={p.id}>
+              <td className="mono">{p.date}</td>
+              <td>{labelOf(SC_PAYMENT_KIND_LABELS, p.type)}</td>
+              <td className="num mono">{money(p.amount)}</td>
+              <td>{p.certId !== null && certNo(p.certId) !== undefined ? `No. ${certNo(p.certId)}` : "—"}</td>
+              <td>{p.ref}</td>
+            </tr>
+          ))}
+        </tbody>
+        <tfoot>
+          <tr className="sc-total">
+            <td colSpan={2}>Total</td>
+            <td className="num mono">{money(sumMoney(payments.map((p) => p.amount)))}</td>
+            <td colSpan={2} />
+          </tr>
+        </tfoot>
+      </table>
+    </div>
+  );
+}

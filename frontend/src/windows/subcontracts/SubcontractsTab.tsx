@@ -1,0 +1,212 @@
+// The open project's subcontracts: one row each with its running totals and
+// a Total row, the terms made from the project's proposal, closing and
+// activating, deleting, and the selected subcontract in full below.
+import { useState, type KeyboardEvent } from "react";
+import {
+  deleteSubcontract,
+  getSubcontract,
+  listSubcontracts,
+  saveSubcontract,
+  subcontractDefaults,
+  type SubcontractInput,
+  type SubcontractRow,
+} from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
+import { labelOf } from "../../lib/labels";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import type { OpenProject } from "../../shell/ShellContext";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import { SubcontractPanel } from "./SubcontractPanel";
+import { SUBCONTRACT_STATUS_LABELS, money, sumMoney } from "./subcontractsText";
+import { TermsDialog } from "./TermsDialog";
+
+type Open = { kind: "terms"; terms: SubcontractInput } | { kind: "delete"; row: SubcontractRow } | null;
+
+const loadRows = (projectId: number) => listSubcontracts({ projectId });
+
+const MONEY: { key: keyof SubcontractRow; title: string }[] = [
+  { key: "value", title: "Value" },
+  { key: "linesValue", title: "Lines value" },
+  { key: "certified", title: "Certified" },
+  { key: "paid", title: "Paid" },
+  { key: "retentionHeld", title: "Retention held" },
+  { key: "advancePaid", title: "Advance paid" },
+];
+
+export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean }) {
+  const { canWrite } = props;
+  const rows = useProjectVersion(props.project.id, loadRows);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const acting = useSubmit();
+
+  const list = rows.data ?? [];
+  const index = list.findIndex((r) => r.id === selectedId);
+  const selected = index >= 0 ? list[index] : null;
+
+  const newSubcontract = () => void acting.run(async () => setOpen({ kind: "terms", terms: await subcontractDefaults({ projectId: props.project.id }) }));
+  const editTerms = (row: SubcontractRow) => void acting.run(async () => setOpen({ kind: "terms", terms: (await getSubcontract({ id: row.id })).terms }));
+  const toggleStatus = (row: SubcontractRow) =>
+    void acting.run(async () => {
+      const { terms } = await getSubcontract({ id: row.id });
+      const status = terms.status === "active" ? "closed" : "active";
+      changeValue(await rows.change((version) => saveSubcontract({ projectId: props.project.id, version, subcontract: { ...terms, status } })));
+    });
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, list.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && canWrite) editTerms(selected);
+    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", row: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && list[j]) setSelectedId(list[j].id);
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Subcontract actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={acting.busy} onClick={newSubcontract}>
+              New subcontract
+            </button>
+            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && editTerms(selected)}>
+              Edit terms
+            </button>
+            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && toggleStatus(selected)}>
+              {selected?.status === "closed" ? "Activate" : "Close"}
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", row: selected })}>
+              Delete subcontract
+            </button>
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <span className="muted">
+          <span className="mono">{props.project.code}</span>
+          {rows.version !== null && ` · version ${rows.version}`}
+        </span>
+        <button type="button" className="btn btn-quiet" onClick={() => void rows.reload().catch(() => undefined)} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      <div className="aw-notices">
+        {!open && (
+          <Notice tone="warn" testId="conflict-notice">
+            {rows.notice}
+          </Notice>
+        )}
+        <Notice tone="error" testId="window-error">
+          {acting.error ?? rows.error}
+        </Notice>
+      </div>
+      <div className="sc-split">
+        <div className="aw-scroll sc-rows">
+          {rows.data && list.length > 0 && (
+            <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Subcontracts" data-testid="subcontract-list">
+              <thead>
+                <tr>
+                  <th>Ref</th>
+                  <th>Package</th>
+                  <th>Subcontractor</th>
+                  <th>Status</th>
+                  {MONEY.map((m) => (
+                    <th key={m.key} className="num">
+                      {m.title}
+                    </th>
+                  ))}
+                  <th>Latest certificate</th>
+                  <th>Overdue</th>
+                </tr>
+              </thead>
+              <tbody>
+                {list.map((r) => (
+                  <tr
+                    key={r.id}
+                    aria-selected={r.id === selectedId}
+                    data-subcontract={r.ref}
+                    className={r.overdue ? "sc-overdue" : undefined}
+                    onClick={() => setSelectedId(r.id)}
+                    onDoubleClick={() => canWrite && editTerms(r)}
+                  >
+                    <td className="mono">{r.ref}</td>
+                    <td>{r.package}</td>
+                    <td>{r.subcontractor}</td>
+                    <td>{labelOf(SUBCONTRACT_STATUS_LABELS, r.status)}</td>
+                    {MONEY.map((m) => (
+                      <td key={m.key} className="num mono" data-col={m.key}>
+                        {money(r[m.key] as string)}
+                      </td>
+                    ))}
+                    <td>{r.latestCert ?? "—"}</td>
+                    <td data-testid="overdue-mark" title={r.overdue ? "Certified, not fully paid and past the payment days." : undefined}>
+                      {r.overdue ? "Overdue" : ""}
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+              <tfoot>
+                <tr className="sc-total" data-testid="subcontract-total">
+                  <td colSpan={4}>Total</td>
+                  {MONEY.map((m) => (
+                    <td key={m.key} className="num mono" data-col={m.key}>
+                      {money(sumMoney(list.map((r) => r[m.key] as string)))}
+                    </td>
+                  ))}
+                  <td colSpan={2} />
+                </tr>
+              </tfoot>
+            </table>
+          )}
+          {rows.data && list.length === 0 && (
+            <p className="aw-empty">{canWrite ? "No subcontracts yet. Let the first one with New subcontract." : "This project has no subcontracts yet."}</p>
+          )}
+        </div>
+        {selected && (
+          <SubcontractPanel
+            key={selected.id}
+            projectId={props.project.id}
+            id={selected.id}
+            revision={rows.data}
+            canWrite={canWrite}
+            change={rows.change}
+            notice={rows.notice}
+          />
+        )}
+      </div>
+
+      {open?.kind === "terms" && (
+        <TermsDialog
+          projectId={props.project.id}
+          initial={open.terms}
+          change={rows.change}
+          notice={rows.notice}
+          version={rows.version}
+          onSaved={(id) => {
+            setOpen(null);
+            setSelectedId(id);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete subcontract"
+          text={`Delete the subcontract ${open.row.ref}? A subcontract with certificates is closed instead.`}
+          action="Delete subcontract"
+          run={async () => changeValue(await rows.change((version) => deleteSubcontract({ id: open.row.id, version })))}
+          onDone={() => {
+            setOpen(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

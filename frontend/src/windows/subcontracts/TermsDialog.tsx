@@ -1,0 +1,89 @@
+// A subcontract's terms: new from the project's proposal, or the stored ones
+// to edit. The subcontractor comes from the directory; the texts go out as
+// typed and the back end reads and checks them.
+import { useState } from "react";
+import { SUBCONTRACT_STATUS_VALUES, listSubcontractors, saveSubcontract, type SubcontractInput, type SubcontractStatus } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { useAsync } from "../../lib/useAsync";
+import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { SUBCONTRACT_STATUS_LABELS } from "./subcontractsText";
+
+type Form = Omit<SubcontractInput, "value" | "payDays"> & { value: string; payDays: string };
+
+const formOf = (t: SubcontractInput): Form => ({ ...t, value: t.value ?? "", payDays: String(t.payDays) });
+
+export function TermsDialog(props: {
+  projectId: number;
+  initial: SubcontractInput;
+  change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
+  notice: string | null;
+  version: number | null;
+  onSaved: (id: number) => void;
+  onClose: () => void;
+}) {
+  const [form, setForm] = useState<Form>(() => formOf(props.initial));
+  const pool = useAsync(() => listSubcontractors());
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof Form>(key: K) =>
+    (value: Form[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+
+  const submit = () => {
+    const payDays = Number(form.payDays.trim());
+    if (form.payDays.trim() === "" || !Number.isInteger(payDays)) return s.setError("Payment days must be a whole number.");
+    const subcontract: SubcontractInput = { ...form, value: form.value.trim() === "" ? null : form.value, payDays };
+    void s.run(async () => props.onSaved(changeValue(await props.change((version) => saveSubcontract({ projectId: props.projectId, version, subcontract })))));
+  };
+
+  const isNew = props.initial.id === null;
+  return (
+    <FormDialog
+      title={isNew ? "New subcontract" : "Subcontract terms"}
+      testId="terms-dialog"
+      width={620}
+      action={isNew ? "Create subcontract" : "Save"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error ?? pool.error}
+      aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="Reference" value={form.ref} onChange={set("ref")} mono autoFocus />
+        <Labelled label="Subcontractor">
+          <select className="input" value={form.subcontractorId} onChange={(e) => set("subcontractorId")(Number(e.target.value))}>
+            <option value={0}>Choose from the directory…</option>
+            {(pool.value ?? []).map((p) => (
+              <option key={p.id} value={p.id ?? 0}>
+                {p.name}
+                {p.trade ? ` — ${p.trade}` : ""}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <div className="span-2">
+          <Field label="Package" value={form.package} onChange={set("package")} />
+        </div>
+        <DecimalField label="Agreed value" value={form.value} onChange={set("value")} placeholder="Blank = the sum of the lines" />
+        <Field label="Payment days" value={form.payDays} onChange={set("payDays")} inputMode="numeric" unit="days" />
+        <DecimalField label="Retention" value={form.retentionPct} onChange={set("retentionPct")} unit="%" />
+        <DecimalField label="Retention limit" value={form.retentionLimitPct} onChange={set("retentionLimitPct")} unit="%" />
+        <DecimalField label="Advance" value={form.advancePct} onChange={set("advancePct")} unit="%" />
+        <DecimalField label="Recovery" value={form.recoveryPct} onChange={set("recoveryPct")} unit="%" />
+        <DecimalField label="VAT" value={form.vatPct} onChange={set("vatPct")} unit="%" />
+        <DecimalField label="Materials on site" value={form.mosPct} onChange={set("mosPct")} unit="%" />
+        <SelectField<SubcontractStatus>
+          label="Status"
+          value={form.status as SubcontractStatus}
+          values={SUBCONTRACT_STATUS_VALUES}
+          labels={SUBCONTRACT_STATUS_LABELS}
+          onChange={(v) => set("status")(v)}
+        />
+      </div>
+    </FormDialog>
+  );
+}

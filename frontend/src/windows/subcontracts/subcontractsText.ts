@@ -1,0 +1,58 @@
+// Labels of the subcontract codes, and the sums the lists show under their
+// money columns. Money arrives as exact decimal text and is added as whole
+// hundredths, never as floating point.
+import type { ScCertStatus, SubcontractStatus } from "../../generated/bindings";
+import { formatNumber } from "../boq/boqModel";
+
+export const SUBCONTRACT_STATUS_LABELS: Record<SubcontractStatus, string> = {
+  active: "Active",
+  closed: "Closed",
+};
+
+export const SC_CERT_STATUS_LABELS: Record<ScCertStatus, string> = {
+  draft: "Draft",
+  submitted: "Submitted",
+  certified: "Certified",
+  paid: "Paid",
+};
+
+// A payment's kind travels as text (ScPayment.type).
+export type ScPaymentKind = "advance" | "interim" | "retention";
+
+export const SC_PAYMENT_KIND_LABELS: Record<ScPaymentKind, string> = {
+  advance: "Advance",
+  interim: "Interim",
+  retention: "Retention release",
+};
+
+// Money text for a list: two decimals, thousands separated.
+export function money(text: string | null | undefined): string {
+  if (text === null || text === undefined) return "";
+  return formatNumber(text, 2);
+}
+
+// Quantities and rates as sent, thousands separated.
+export function figure(text: string | null | undefined): string {
+  if (text === null || text === undefined) return "";
+  return formatNumber(text);
+}
+
+function cents(text: string): bigint | null {
+  const m = /^(-?)(\d+)(?:\.(\d{1,2}))?$/.exec(text.trim());
+  if (!m) return null;
+  const v = BigInt(m[2]) * 100n + BigInt((m[3] ?? "").padEnd(2, "0"));
+  return m[1] ? -v : v;
+}
+
+// The sum of money texts as money text; null when one of them is not money.
+export function sumMoney(texts: readonly string[]): string | null {
+  let total = 0n;
+  for (const t of texts) {
+    const c = cents(t);
+    if (c === null) return null;
+    total += c;
+  }
+  const neg = total < 0n;
+  const digits = (neg ? -total : total).toString().padStart(3, "0");
+  return `${neg ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
+}

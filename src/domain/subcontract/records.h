@@ -1,0 +1,203 @@
+// The records of the subcontracting side of a project: the subcontractor
+// directory, a subcontract's terms, summary row and detail, its lines, its
+// certificates and their valued lines, its payments and the quantity edits of
+// a certificate. Money, quantities and percentages travel as text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/enum_codec.h"
+#include "util/record.h"
+
+namespace corvane {
+
+// A subcontract is let (active) or retired (closed).
+#define SUBCONTRACT_STATUS_VALUES(V) \
+  V(Active, "active")                \
+  V(Closed, "closed")
+CVZ_ENUM(SubcontractStatus, SUBCONTRACT_STATUS_VALUES)
+
+// The life cycle of a subcontract certificate.
+#define SC_CERT_STATUS_VALUES(V) \
+  V(Draft, "draft")              \
+  V(Submitted, "submitted")      \
+  V(Certified, "certified")      \
+  V(Paid, "paid")
+CVZ_ENUM(ScCertStatus, SC_CERT_STATUS_VALUES)
+
+const char* subcontract_input_doc(std::string_view key);
+const char* subcontract_row_doc(std::string_view key);
+const char* sc_line_doc(std::string_view key);
+const char* sc_line_input_doc(std::string_view key);
+const char* sc_payment_doc(std::string_view key);
+const char* sc_qty_edit_doc(std::string_view key);
+
+// One entry of the workspace-wide subcontractor pool.
+#define SUBCONTRACTOR_FIELDS(F)       \
+  F(std::optional<int32_t>, id, "id") \
+  F(std::string, name, "name")        \
+  F(std::string, trade, "trade")      \
+  F(std::string, contact, "contact")  \
+  F(std::string, phone, "phone")      \
+  F(std::string, email, "email")      \
+  F(std::string, cr_no, "crNo")       \
+  F(std::string, vat_no, "vatNo")     \
+  F(int32_t, rating, "rating")        \
+  F(std::string, notes, "notes")
+CVZ_RECORD(Subcontractor, SUBCONTRACTOR_FIELDS)
+
+// The commercial terms of one subcontract, read as sent and written as stored.
+#define SUBCONTRACT_INPUT_FIELDS(F)                        \
+  F(std::optional<int32_t>, id, "id")                      \
+  F(int32_t, subcontractor_id, "subcontractorId")          \
+  F(std::string, reference, "ref")                         \
+  F(std::string, package, "package")                       \
+  F(std::optional<std::string>, value, "value")            \
+  F(std::string, retention_pct, "retentionPct")            \
+  F(std::string, retention_limit_pct, "retentionLimitPct") \
+  F(std::string, advance_pct, "advancePct")                \
+  F(std::string, recovery_pct, "recoveryPct")              \
+  F(std::string, vat_pct, "vatPct")                        \
+  F(int32_t, pay_days, "payDays")                          \
+  F(std::string, mos_pct, "mosPct")                        \
+  F(std::string, status, "status")
+CVZ_RECORD_DOC(SubcontractInput, SUBCONTRACT_INPUT_FIELDS, subcontract_input_doc)
+
+// The summary of one subcontract with its running totals; never stored.
+#define SUBCONTRACT_ROW_FIELDS(F)                          \
+  F(int32_t, id, "id")                                     \
+  F(std::string, reference, "ref")                         \
+  F(std::string, package, "package")                       \
+  F(int32_t, subcontractor_id, "subcontractorId")          \
+  F(std::string, subcontractor, "subcontractor")           \
+  F(SubcontractStatus, status, "status")                   \
+  F(std::string, value, "value")                           \
+  F(std::string, lines_value, "linesValue")                \
+  F(std::string, certified, "certified")                   \
+  F(std::string, paid, "paid")                             \
+  F(std::string, retention_held, "retentionHeld")          \
+  F(std::string, advance_paid, "advancePaid")              \
+  F(std::optional<std::string>, latest_cert, "latestCert") \
+  F(bool, overdue, "overdue")
+CVZ_RECORD_DOC(SubcontractRow, SUBCONTRACT_ROW_FIELDS, subcontract_row_doc)
+
+// One stored line with its amount, split and the linked item's reference and rate.
+#define SC_LINE_FIELDS(F)                              \
+  F(int32_t, id, "id")                                 \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")  \
+  F(std::optional<std::string>, item_ref, "itemRef")   \
+  F(std::string, sub_item_code, "subItemCode")         \
+  F(std::string, description, "description")           \
+  F(std::string, unit, "unit")                         \
+  F(std::string, qty, "qty")                           \
+  F(std::string, rate, "rate")                         \
+  F(std::string, amount, "amount")                     \
+  F(std::optional<std::string>, split_pct, "splitPct") \
+  F(std::optional<std::string>, split_qty, "splitQty") \
+  F(std::optional<std::string>, boq_rate, "boqRate")
+CVZ_RECORD_DOC(ScLine, SC_LINE_FIELDS, sc_line_doc)
+
+// One line as a caller submits it; blanks of a linked line come from its item.
+#define SC_LINE_INPUT_FIELDS(F)                        \
+  F(std::optional<int32_t>, id, "id")                  \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")  \
+  F(std::string, sub_item_code, "subItemCode")         \
+  F(std::string, description, "description")           \
+  F(std::string, unit, "unit")                         \
+  F(std::optional<std::string>, qty, "qty")            \
+  F(std::optional<std::string>, rate, "rate")          \
+  F(std::optional<std::string>, split_pct, "splitPct") \
+  F(std::optional<std::string>, split_qty, "splitQty")
+CVZ_RECORD_DOC(ScLineInput, SC_LINE_INPUT_FIELDS, sc_line_input_doc)
+
+// One certificate as a summary row with the headline amounts of its valuation.
+#define SC_CERT_ROW_FIELDS(F)                                    \
+  F(int32_t, id, "id")                                           \
+  F(int32_t, no, "no")                                           \
+  F(std::string, cutoff, "cutoff")                               \
+  F(ScCertStatus, status, "status")                              \
+  F(std::string, reference, "reference")                         \
+  F(std::optional<std::string>, submitted_date, "submittedDate") \
+  F(std::optional<std::string>, certified_date, "certifiedDate") \
+  F(std::string, gross, "gross")                                 \
+  F(std::string, retention, "retention")                         \
+  F(std::string, recovery, "recovery")                           \
+  F(std::string, net_cum, "netCum")                              \
+  F(std::string, net, "net")                                     \
+  F(std::string, vat, "vat")                                     \
+  F(std::string, due, "due")                                     \
+  F(std::string, paid, "paid")
+CVZ_RECORD(ScCertRow, SC_CERT_ROW_FIELDS)
+
+// One line of a subcontract as valued on one certificate.
+#define SC_CERT_LINE_FIELDS(F)               \
+  F(int32_t, line_id, "lineId")              \
+  F(std::string, reference, "reference")     \
+  F(std::string, description, "description") \
+  F(std::string, unit, "unit")               \
+  F(std::string, line_qty, "lineQty")        \
+  F(std::string, rate, "rate")               \
+  F(std::string, prev_qty, "prevQty")        \
+  F(std::string, qty_cum, "qtyCum")          \
+  F(std::string, this_qty, "thisQty")        \
+  F(std::string, amount_cum, "amountCum")    \
+  F(bool, over, "over")
+CVZ_RECORD(ScCertLine, SC_CERT_LINE_FIELDS)
+
+// One certificate opened in full.
+#define SC_CERT_DETAIL_FIELDS(F)              \
+  F(ScCertRow, summary, "summary")            \
+  F(int32_t, subcontract_id, "subcontractId") \
+  F(std::string, mos, "mos")                  \
+  F(std::string, ded, "ded")                  \
+  F(std::string, ded_note, "dedNote")         \
+  F(std::string, a, "a")                      \
+  F(std::string, b, "b")                      \
+  F(std::string, c, "c")                      \
+  F(std::string, ret, "ret")                  \
+  F(std::string, adv, "adv")                  \
+  F(std::string, rec, "rec")                  \
+  F(std::string, ded_cum, "dedCum")           \
+  F(std::string, prev_net, "prevNet")         \
+  F(std::vector<ScCertLine>, lines, "lines")  \
+  F(bool, editable, "editable")               \
+  F(int32_t, version, "version")
+CVZ_RECORD(ScCertDetail, SC_CERT_DETAIL_FIELDS)
+
+// One payment to a subcontractor: an advance, an interim payment or a
+// release of retention.
+#define SC_PAYMENT_FIELDS(F)                   \
+  F(std::optional<int32_t>, id, "id")          \
+  F(std::string, kind, "type")                 \
+  F(std::string, date, "date")                 \
+  F(std::string, amount, "amount")             \
+  F(std::optional<int32_t>, cert_id, "certId") \
+  F(std::string, reference, "ref")
+CVZ_RECORD_DOC(ScPayment, SC_PAYMENT_FIELDS, sc_payment_doc)
+
+// The quantity of one line on one certificate: cumulative, or this certificate's own.
+#define SC_QTY_EDIT_FIELDS(F)                      \
+  F(int32_t, line_id, "lineId")                    \
+  F(std::optional<std::string>, qty_cum, "qtyCum") \
+  F(std::optional<std::string>, this_qty, "thisQty")
+CVZ_RECORD_DOC(ScQtyEdit, SC_QTY_EDIT_FIELDS, sc_qty_edit_doc)
+
+// One subcontract in full.
+#define SUBCONTRACT_DETAIL_FIELDS(F)                      \
+  F(SubcontractRow, row, "row")                           \
+  F(SubcontractInput, terms, "terms")                     \
+  F(std::vector<ScLine>, lines, "lines")                  \
+  F(std::vector<ScCertRow>, certificates, "certificates") \
+  F(std::vector<ScPayment>, payments, "payments")
+CVZ_RECORD(SubcontractDetail, SUBCONTRACT_DETAIL_FIELDS)
+
+// The input as received, as a JSON value with its keys sorted, for the audit trail.
+nlohmann::json subcontractor_to_value(const Subcontractor& s);
+nlohmann::json subcontract_input_to_value(const SubcontractInput& in);
+nlohmann::json sc_payment_to_value(const ScPayment& p);
+
+}  // namespace corvane
