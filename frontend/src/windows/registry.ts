@@ -6,7 +6,9 @@ import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
+import { PricingWindow } from "./pricing/PricingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
+import { TenderWindow } from "./tender/TenderWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 
@@ -16,6 +18,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  tender: TenderWindow,
+  boq_pricing: PricingWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
