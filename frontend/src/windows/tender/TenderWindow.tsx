@@ -170,6 +170,10 @@ function BillTable(props: { view: TenderView; canWrite: boolean; busy: boolean; 
         ))}
         <tr className="tender-total" data-testid="tender-total">
           <td>{view.total.label}</td>
+          <td className="num mono">{formatNumber(view.total.direct)}</td>
+          <td />
+          <td />
+          <td />
           <Figures bill={view.total} />
         </tr>
       </tbody>
