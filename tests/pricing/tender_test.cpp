@@ -3,6 +3,8 @@
 // the order of the checks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/pricing_fixture.h"
 
 namespace corvane::testing {
@@ -165,6 +167,18 @@ TEST_F(TenderTest, EmptyProjectsAndZeroDirectCostsGiveZeroRatios) {
   t = tender();
   EXPECT_EQ(figures(t["bills"][0]), "0.00|0.00|0.00|0.00|0.00|0|0");
   EXPECT_EQ(figures(t["bills"][1]), "-100.00|-10.00|0.00|0.00|-110.00|0|1.1");
+}
+
+// Figures beyond the decimal's range are refused as the user's input, never a crash.
+TEST_F(TenderTest, AnEstimateBeyondTheDecimalRangeIsRefused) {
+  add_item({.bill = add_bill("1"), .ref = "1", .qty = "900000000000000", .rate = "90000000000000"});
+  ASSERT_TRUE(is_ok(save_tender("1000", "1000", "1000")));
+  auto r = call("get_tender", {{"projectId", project}});
+  EXPECT_EQ(kind_of(r), "invalid") << message_of(r);
+  const auto path = std::filesystem::temp_directory_path() / "corvane-overflow-adjudication.xlsx";
+  auto e = call("export_adjudication", {{"projectId", project}, {"path", path.string()}});
+  EXPECT_EQ(kind_of(e), "invalid") << message_of(e);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(TenderTest, ReadersNeedTheTenderAndTheBoqAndMembership) {

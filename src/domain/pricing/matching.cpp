@@ -5,7 +5,6 @@
 #include <array>
 #include <utility>
 
-#include "util/decimal.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -73,22 +72,23 @@ std::string normalise_unit(std::string_view unit) {
   return cleaned;
 }
 
-int score_word_sets(const WordSet& a, std::string_view unit_a, const WordSet& b, std::string_view unit_b) {
-  if (a.empty() || b.empty()) return 0;
-  const WordSet& small = a.size() <= b.size() ? a : b;
-  const WordSet& large = a.size() <= b.size() ? b : a;
-  int64_t common = 0;
-  for (const auto& w : small) common += large.count(w);
-  const int64_t all = static_cast<int64_t>(a.size() + b.size()) - common;
-  Decimal ratio = Decimal(common * 100) / Decimal(all);
-  // Halved before rounding: 200/3 × 0.5 rounds to 33, not 33.5 → 34.
-  if (normalise_unit(unit_a) != normalise_unit(unit_b)) ratio = ratio * Decimal::from_scaled(5, 1);
-  return static_cast<int>(*ratio.round_half_away(0).to_int64());
+int match_score(int64_t common, int64_t all, bool same_unit) {
+  // common × 100 / all, × 0.5 for different units, rounded half away from
+  // zero: exact in integers, so the halving still comes before the rounding
+  // (200/3 × 0.5 gives 33, where rounding first would give 34).
+  const int64_t twice = common * (same_unit ? 200 : 100);
+  return static_cast<int>((twice + all) / (2 * all));
 }
 
 int score_item_match(std::string_view description_a, std::string_view unit_a, std::string_view description_b,
                      std::string_view unit_b) {
-  return score_word_sets(significant_words(description_a), unit_a, significant_words(description_b), unit_b);
+  const WordSet a = significant_words(description_a);
+  const WordSet b = significant_words(description_b);
+  if (a.empty() || b.empty()) return 0;
+  int64_t common = 0;
+  for (const auto& w : a) common += static_cast<int64_t>(b.count(w));
+  const auto all = static_cast<int64_t>(a.size() + b.size()) - common;
+  return match_score(common, all, normalise_unit(unit_a) == normalise_unit(unit_b));
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 // schedule names by it too (with blank units).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,7 +22,9 @@ std::string normalise_unit(std::string_view unit);
 // 0 to 100.
 int score_item_match(std::string_view description_a, std::string_view unit_a, std::string_view description_b,
                      std::string_view unit_b);
-// The same with the word sets already built (the suggestion pool builds each once).
-int score_word_sets(const WordSet& a, std::string_view unit_a, const WordSet& b, std::string_view unit_b);
+// The score from the counts alone: `common` words shared out of `all`
+// distinct words (at least 1), halved when the normalised units differ. The
+// suggestion pool counts shared words through its word index and calls this.
+int match_score(int64_t common, int64_t all, bool same_unit);
 
 }  // namespace corvane

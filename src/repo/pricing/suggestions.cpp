@@ -20,19 +20,27 @@ constexpr size_t kMaxCandidates = 3;
 
 struct PoolEntry {
   std::string source, code, description, unit, rate;
-  WordSet words;
+  uint32_t words = 0;  // how many significant words the description has
+  uint32_t unit_id = 0;
 };
 
-// The pool with every entry indexed by its words, so an item is only ever
-// scored against entries that share a word with it.
+// The pool with every entry indexed by its words, so an item only ever meets
+// the entries that share a word with it, and the shared words are counted on
+// the way instead of by comparing word sets. Units are interned once.
 struct Pool {
   std::vector<PoolEntry> entries;
   std::unordered_map<std::string, std::vector<uint32_t>> by_word;
+  std::unordered_map<std::string, uint32_t> units;
 
+  uint32_t unit_id(std::string_view unit) {
+    return units.try_emplace(normalise_unit(unit), static_cast<uint32_t>(units.size())).first->second;
+  }
   void add(PoolEntry e) {
-    e.words = significant_words(e.description);
+    const WordSet words = significant_words(e.description);
     const auto index = static_cast<uint32_t>(entries.size());
-    for (const auto& w : e.words) by_word[w].push_back(index);
+    for (const auto& w : words) by_word[w].push_back(index);
+    e.words = static_cast<uint32_t>(words.size());
+    e.unit_id = unit_id(e.unit);
     entries.push_back(std::move(e));
   }
 };
@@ -61,30 +69,45 @@ Status add_history(Connection& conn, const Session& session, int32_t project_id,
   return {};
 }
 
-std::vector<Candidate> candidates_for(const Pool& pool, const ItemRow& item, int32_t threshold,
-                                      std::vector<uint32_t>& seen, uint32_t stamp) {
+// Scratch space of one call: shared-word counts per pool entry, and the
+// entries touched for the current item (so only those are reset).
+struct Tally {
+  std::vector<uint32_t> common;
+  std::vector<uint32_t> touched;
+};
+
+std::vector<Candidate> candidates_for(Pool& pool, const ItemRow& item, int32_t threshold, Tally& tally) {
   const WordSet words = significant_words(item.description);
-  std::vector<uint32_t> hits;
   for (const auto& w : words) {
     auto it = pool.by_word.find(w);
     if (it == pool.by_word.end()) continue;
     for (uint32_t k : it->second) {
-      if (seen[k] == stamp) continue;
-      seen[k] = stamp;
-      hits.push_back(k);
+      if (tally.common[k]++ == 0) tally.touched.push_back(k);
     }
   }
-  std::sort(hits.begin(), hits.end());  // pool order: library first, by description
-  std::vector<Candidate> out;
-  for (uint32_t k : hits) {
+  const uint32_t unit = pool.unit_id(item.unit);
+  // (score, pool index): the best three by score, ties in pool order, so
+  // library entries (by description) come before other projects' items.
+  std::vector<std::pair<int, uint32_t>> kept;
+  for (uint32_t k : tally.touched) {
     const PoolEntry& e = pool.entries[k];
-    const int score = score_word_sets(words, item.unit, e.words, e.unit);
-    if (score < threshold) continue;
-    out.push_back({e.source, e.code, e.description, e.unit, e.rate, score});
+    const int64_t common = tally.common[k];
+    const int score = match_score(common, static_cast<int64_t>(words.size() + e.words) - common, e.unit_id == unit);
+    tally.common[k] = 0;
+    if (score >= threshold) kept.emplace_back(score, k);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.confidence > b.confidence; });
-  if (out.size() > kMaxCandidates) out.resize(kMaxCandidates);
+  tally.touched.clear();
+  const auto better = [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  const size_t n = std::min(kept.size(), kMaxCandidates);
+  std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end(), better);
+  std::vector<Candidate> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const PoolEntry& e = pool.entries[kept[i].second];
+    out.push_back({e.source, e.code, e.description, e.unit, e.rate, kept[i].first});
+  }
   return out;
 }
 
@@ -120,13 +143,12 @@ Result<std::vector<Suggestion>> suggest_rate_candidates(Connection& conn, const 
   CVZ_TRY_STATUS(add_history(conn, session, project_id, pool));
 
   const int32_t threshold = std::max(min_confidence, 1);
-  std::vector<uint32_t> seen(pool.entries.size(), 0);
+  Tally tally{std::vector<uint32_t>(pool.entries.size(), 0), {}};
   std::vector<Suggestion> out;
   out.reserve(items.size());
-  uint32_t stamp = 0;
   for (const ItemRow* item : items) {
     out.push_back({item->id, item->reference, item->description, item->unit, item->rate,
-                   candidates_for(pool, *item, threshold, seen, ++stamp)});
+                   candidates_for(pool, *item, threshold, tally)});
   }
   return out;
 }
