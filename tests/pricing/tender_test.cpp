@@ -183,6 +183,7 @@ TEST_F(TenderTest, AnEstimateBeyondTheDecimalRangeIsRefused) {
 
 TEST_F(TenderTest, ReadersNeedTheTenderAndTheBoqAndMembership) {
   add_priced_bill("1", "100");
+  EXPECT_EQ(message_of(call("get_tender", {{"projectId", 4242}})), "Project not found.");
   const int32_t id = create_user("outsider", {"estimator"});
   (void)id;
   sign_in("outsider");
@@ -191,6 +192,10 @@ TEST_F(TenderTest, ReadersNeedTheTenderAndTheBoqAndMembership) {
   sign_in_admin();
   sign_in_member("site", {"site"});
   EXPECT_EQ(message_of(call("get_tender", {{"projectId", project}})), "You do not have permission to do this.");
+  sign_in_admin();
+  sign_in_member("viewer", {"estimator"}, "viewer");
+  EXPECT_TRUE(is_ok(call("get_tender", {{"projectId", project}})));
+  EXPECT_EQ(message_of(save_tender("1", "1", "1")), "This edition is read-only.");
 }
 
 }  // namespace

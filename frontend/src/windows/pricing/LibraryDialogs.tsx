@@ -12,7 +12,7 @@ import { WORKBOOK_FILES } from "../../shell/fileDialogs";
 import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
 import { useFileStep } from "../boq/dialogs/useFileStep";
-import { pricedItems } from "./pricingModel";
+import { pricedItems, toggled } from "./pricingModel";
 
 const EMPTY: LibraryRate = { id: null, code: "", description: "", unit: "", rate: "", currency: "", source: "", date: null, tags: "" };
 
@@ -94,13 +94,7 @@ export function AddItemsDialog(props: { project: OpenProject; onAdded: (count: n
       .catch((e: unknown) => setLoadError(errorMessage(e)));
   }, [props.project.id]);
 
-  const toggle = (id: number) =>
-    setChosen((c) => {
-      const next = new Set(c);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+  const toggle = (id: number) => setChosen((c) => toggled(c, id));
   const all = items !== null && items.length > 0 && chosen.size === items.length;
 
   return (

@@ -11,7 +11,7 @@ import { Field, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
-import { acceptedRates, confidenceOf, SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "./pricingModel";
+import { acceptedRates, confidenceOf, SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, toggled, type SuggestionScope } from "./pricingModel";
 
 const loadView = (projectId: number) => loadBoq({ projectId });
 const versionOfView = (v: BoqView) => v.version;
@@ -97,18 +97,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
             {items.map((i) => (
               <li key={i.id}>
                 <label>
-                  <input
-                    type="checkbox"
-                    checked={chosenItems.has(i.id)}
-                    onChange={() =>
-                      setChosenItems((c) => {
-                        const next = new Set(c);
-                        if (next.has(i.id)) next.delete(i.id);
-                        else next.add(i.id);
-                        return next;
-                      })
-                    }
-                  />{" "}
+                  <input type="checkbox" checked={chosenItems.has(i.id)} onChange={() => setChosenItems((c) => toggled(c, i.id))} />{" "}
                   <span className="mono">{i.ref}</span> {i.description}
                 </label>
               </li>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ItemRow, Suggestion } from "../../generated/bindings";
-import { acceptedRates, confidenceOf, pricedItems } from "./pricingModel";
+import { acceptedRates, confidenceOf, pricedItems, toggled } from "./pricingModel";
 
 const item = (id: number, rate: string, isSummary = false) => ({ id, rate, isSummary }) as ItemRow;
 const suggestion = (itemId: number, rates: string[]) =>
@@ -35,5 +35,14 @@ describe("pricing model", () => {
     expect(confidenceOf("4.5")).toBeNull();
     expect(confidenceOf("")).toBeNull();
     expect(confidenceOf("99999999999")).toBeNull();
+  });
+});
+
+describe("toggled", () => {
+  it("adds a missing id and takes out a present one, leaving the set given alone", () => {
+    const s = new Set([1, 2]);
+    expect([...toggled(s, 3)]).toEqual([1, 2, 3]);
+    expect([...toggled(s, 1)]).toEqual([2]);
+    expect([...s]).toEqual([1, 2]);
   });
 });

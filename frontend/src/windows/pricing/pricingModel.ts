@@ -37,3 +37,11 @@ export function confidenceOf(text: string): number | null {
   const n = Number(t);
   return Number.isSafeInteger(n) && Math.abs(n) <= 2147483647 ? n : null;
 }
+
+// The set with `id` added, or taken out when it was in.
+export function toggled(set: ReadonlySet<number>, id: number): Set<number> {
+  const next = new Set(set);
+  if (next.has(id)) next.delete(id);
+  else next.add(id);
+  return next;
+}
