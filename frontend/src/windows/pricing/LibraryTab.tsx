@@ -47,7 +47,7 @@ export function LibraryTab(props: { project: OpenProject | null; canWrite: boole
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Rate library actions">
+      <div className="aw-bar pricing-library-bar" role="toolbar" aria-label="Rate library actions">
         <div className="pricing-search">
           <Field label="Search" value={query} onChange={setQuery} placeholder="Description, code or tags" autoFocus />
         </div>
