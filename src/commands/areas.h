@@ -26,6 +26,8 @@ void add_milestone_commands(std::vector<CommandSpec>& t);
 void add_subcontract_directory_commands(std::vector<CommandSpec>& t);
 void add_subcontract_commands(std::vector<CommandSpec>& t);
 void add_subcontract_line_commands(std::vector<CommandSpec>& t);
+void add_pricing_tender_commands(std::vector<CommandSpec>& t);
+void add_pricing_library_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);

@@ -33,6 +33,8 @@ std::vector<CommandSpec> build_table() {
   add_subcontract_directory_commands(t);
   add_subcontract_commands(t);
   add_subcontract_line_commands(t);
+  add_pricing_tender_commands(t);
+  add_pricing_library_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

@@ -10,6 +10,9 @@ import { PendingWindow } from "./PendingWindow";
 import { SubcontractsWindow } from "./subcontracts/SubcontractsWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { SumsWindow } from "./sums/SumsWindow";
+import { PricingWindow } from "./pricing/PricingWindow";
+import { ProjectsWindow } from "./projects/ProjectsWindow";
+import { TenderWindow } from "./tender/TenderWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 
@@ -22,6 +25,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   ps_sums: SumsWindow,
   milestone_payments: MilestonesWindow,
   subcontractors: SubcontractsWindow,
+  tender: TenderWindow,
+  boq_pricing: PricingWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

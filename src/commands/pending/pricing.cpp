@@ -1,36 +1,10 @@
-// Not built yet: the tender, rate analyses, the rate library and quotations. The rows and argument records are final,
+// Not built yet: rate analyses, the productivity library and quotations. The rows and argument records are final,
 // so the front end's bindings are; each command answers "This command is not available yet." once its arguments are
 // read and its gate passed. The area that builds them moves these rows, with their bodies, into its own file.
 #include "commands/areas.h"
 #include "commands/command.h"
 
 namespace corvane {
-
-#define GET_TENDER_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(GetTenderArgs, GET_TENDER_ARGS)
-
-#define SAVE_TENDER_ARGS(F)                     \
-  F(int32_t, project_id, "projectId")           \
-  F(int32_t, version, "version")                \
-  F(std::string, overheads_pct, "overheadsPct") \
-  F(std::string, risk_pct, "riskPct")           \
-  F(std::string, profit_pct, "profitPct")       \
-  F(std::string, notes, "notes")
-CVZ_ARGS(SaveTenderArgs, SAVE_TENDER_ARGS)
-
-#define SAVE_TENDER_MARKUP_ARGS(F)                             \
-  F(int32_t, project_id, "projectId")                          \
-  F(int32_t, version, "version")                               \
-  F(int32_t, bill_id, "billId")                                \
-  F(std::optional<std::string>, overheads_pct, "overheadsPct") \
-  F(std::optional<std::string>, risk_pct, "riskPct")           \
-  F(std::optional<std::string>, profit_pct, "profitPct")
-CVZ_ARGS(SaveTenderMarkupArgs, SAVE_TENDER_MARKUP_ARGS)
-
-#define EXPORT_ADJUDICATION_ARGS(F)   \
-  F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
-CVZ_ARGS(ExportAdjudicationArgs, EXPORT_ADJUDICATION_ARGS)
 
 #define SAVE_PRODUCTIVITY_ARGS(F) F(AnyObject, entry, "entry")
 CVZ_ARGS(SaveProductivityArgs, SAVE_PRODUCTIVITY_ARGS)
@@ -79,35 +53,6 @@ CVZ_ARGS(DeleteRateAnalysisArgs, DELETE_RATE_ANALYSIS_ARGS)
   F(int32_t, id, "id")              \
   F(int32_t, version, "version")
 CVZ_ARGS(AdoptRateAnalysisArgs, ADOPT_RATE_ANALYSIS_ARGS)
-
-#define LIST_RATE_LIBRARY_ARGS(F) F(std::string, query, "query")
-CVZ_ARGS(ListRateLibraryArgs, LIST_RATE_LIBRARY_ARGS)
-
-#define SAVE_LIBRARY_RATE_ARGS(F) F(std::string, rate, "rate")
-CVZ_ARGS(SaveLibraryRateArgs, SAVE_LIBRARY_RATE_ARGS)
-
-#define DELETE_LIBRARY_RATE_ARGS(F) F(int32_t, id, "id")
-CVZ_ARGS(DeleteLibraryRateArgs, DELETE_LIBRARY_RATE_ARGS)
-
-#define ADD_ITEMS_TO_LIBRARY_ARGS(F)  \
-  F(int32_t, project_id, "projectId") \
-  F(std::vector<int32_t>, item_ids, "itemIds")
-CVZ_ARGS(AddItemsToLibraryArgs, ADD_ITEMS_TO_LIBRARY_ARGS)
-
-#define IMPORT_RATE_LIBRARY_ARGS(F) F(std::string, path, "path")
-CVZ_ARGS(ImportRateLibraryArgs, IMPORT_RATE_LIBRARY_ARGS)
-
-#define SUGGEST_RATES_ARGS(F)                                 \
-  F(int32_t, project_id, "projectId")                         \
-  F(std::optional<std::vector<int32_t>>, item_ids, "itemIds") \
-  F(Json, min_confidence, "minConfidence")
-CVZ_ARGS(SuggestRatesArgs, SUGGEST_RATES_ARGS)
-
-#define ACCEPT_RATES_ARGS(F)          \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(Json, rates, "rates")
-CVZ_ARGS(AcceptRatesArgs, ACCEPT_RATES_ARGS)
 
 #define LIST_QUOTE_PACKAGES_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListQuotePackagesArgs, LIST_QUOTE_PACKAGES_ARGS)
@@ -168,13 +113,6 @@ CVZ_ARGS(SetQuotePricesArgs, SET_QUOTE_PRICES_ARGS)
 CVZ_ARGS(AdoptQuotesArgs, ADOPT_QUOTES_ARGS)
 
 void add_pending_pricing_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<GetTenderArgs, Unbuilt<"TenderView">>("get_tender", Gate::Session,
-                                                            "The tender with its markups and totals."));
-  t.push_back(pending<SaveTenderArgs, void>("save_tender", Gate::Session, "Stores the project's markups and notes."));
-  t.push_back(
-      pending<SaveTenderMarkupArgs, void>("save_tender_markup", Gate::Session, "Stores or clears one bill's markups."));
-  t.push_back(pending<ExportAdjudicationArgs, void>("export_adjudication", Gate::Session,
-                                                    "Writes the tender adjudication workbook to path."));
   t.push_back(pending<NoArgs, std::vector<Unbuilt<"Productivity">>>("list_productivity", Gate::Session,
                                                                     "The productivity library."));
   t.push_back(
@@ -196,19 +134,6 @@ void add_pending_pricing_commands(std::vector<CommandSpec>& t) {
   t.push_back(pending<DeleteRateAnalysisArgs, void>("delete_rate_analysis", Gate::Session, "Deletes a rate analysis."));
   t.push_back(pending<AdoptRateAnalysisArgs, void>("adopt_rate_analysis", Gate::Session,
                                                    "Writes the analysed rate into the BoQ item."));
-  t.push_back(pending<ListRateLibraryArgs, std::vector<Unbuilt<"LibraryRate">>>("list_rate_library", Gate::Session,
-                                                                                "Searches the rate library."));
-  t.push_back(pending<SaveLibraryRateArgs, int32_t>("save_library_rate", Gate::Session, "Saves a library rate."));
-  t.push_back(pending<DeleteLibraryRateArgs, void>("delete_library_rate", Gate::Session, "Deletes a library rate."));
-  t.push_back(pending<AddItemsToLibraryArgs, int32_t>("add_items_to_library", Gate::Session,
-                                                      "Copies priced BoQ items into the rate library."));
-  t.push_back(pending<ImportRateLibraryArgs, int32_t>("import_rate_library", Gate::Session,
-                                                      "Imports library rates from a workbook."));
-  t.push_back(pending<SuggestRatesArgs, std::vector<Unbuilt<"Suggestion">>>(
-      "suggest_rates", Gate::Session,
-      "Rate suggestions for the project's items, or only for itemIds when given, at or above minConfidence."));
-  t.push_back(pending<AcceptRatesArgs, void>("accept_rates", Gate::Session,
-                                             "Writes accepted rate suggestions into the BoQ items."));
   t.push_back(pending<ListQuotePackagesArgs, std::vector<Unbuilt<"PackageRow">>>("list_quote_packages", Gate::Session,
                                                                                  "The project's quotation packages."));
   t.push_back(pending<GetQuotePackageArgs, Unbuilt<"PackageView">>(

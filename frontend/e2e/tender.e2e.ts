@@ -1,0 +1,156 @@
+// The tender and the pricing window against the real back end: a two-bill
+// tender with one bill's own overheads, exported as the adjudication
+// workbook; the rate library searched, edited and filled from a workbook;
+// two suggested rates accepted and taken back by one undo in the BOQ.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+
+type Item = { id: number; ref: string; rate: string };
+type View = { version: number; items: Item[] };
+const view = () => ok<View>("load_boq", { projectId });
+
+const row = (billNo: string, ref: string, description: string, unit: string, qty: string, rate: string) => ({
+  billNo,
+  ref,
+  description,
+  unit,
+  qty,
+  rate,
+  remarks: "",
+  isSubItem: false,
+  isSummary: false,
+});
+const priceList = () => join(server.folder, "price-list.xlsx");
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  // Another project's priced BoQ, exported, is the price list to import.
+  const source = await createProject(server, "SRC-02", "Earlier tower");
+  await ok("append_boq_rows", {
+    projectId: source,
+    version: await ok<number>("project_version_of", { projectId: source }),
+    rows: [row("1", "S1", "Reinforced concrete walls", "m3", "10", "450"), row("1", "S2", "Steel rebar bars", "t", "2", "3200")],
+  });
+  await ok("export_boq_excel", { projectId: source, path: priceList(), forEditing: false });
+  projectId = await createProject(server, "TND-01", "Harbour offices");
+  await ok("append_boq_rows", {
+    projectId,
+    version: await ok<number>("project_version_of", { projectId }),
+    rows: [
+      row("1", "1.1", "Excavation", "m3", "100", "10"),
+      row("2", "2.1", "Blockwork", "m2", "1", "2500"),
+      row("2", "2.2", "Concrete walls", "m3", "5", "0"),
+      row("2", "2.3", "Steel rebar", "t", "1", "0"),
+    ],
+  });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const dialog = (testId: string) => page().getByTestId(testId);
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+async function answerPath(path: string, confirm: string) {
+  const prompt = dialog("path-prompt");
+  await prompt.locator("input").fill(path);
+  await prompt.getByRole("button", { name: confirm, exact: true }).click();
+  await prompt.waitFor({ state: "detached" });
+}
+const cells = (testId: string) => page().getByTestId(testId).locator("td").allTextContents();
+
+describe("tender and pricing", () => {
+  it("prices a two-bill tender with one bill's own overheads and exports it", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="TND-01"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("TND-01");
+    await openWindow("tender");
+
+    const form = p.getByRole("form", { name: "Project markups" });
+    await form.getByLabel("Overheads %").fill("10");
+    await form.getByLabel("Risk %").fill("5");
+    await form.getByLabel("Profit %").fill("10");
+    await form.getByLabel("Risk %").press("Enter");
+    await expect.poll(() => cells("tender-total")).toEqual(["Total", "3,500.00", "", "", "", "350.00", "192.50", "404.25", "4,446.75", "9.09", "1.2705"]);
+
+    const own = p
+      .locator("tr[data-bill]")
+      .nth(1)
+      .getByLabel(/^Overheads %/);
+    await own.fill("12.5");
+    await own.press("Enter");
+    await expect.poll(() => cells("tender-total")).toEqual(["Total", "3,500.00", "", "", "", "412.50", "195.63", "410.81", "4,518.94", "9.09", "1.2911"]);
+    await snap(p, "tender-01-estimate");
+
+    const path = join(server.folder, "adjudication.xlsx");
+    await p.getByRole("button", { name: "Export adjudication workbook…" }).click();
+    await answerPath(path, "Export");
+    await expect.poll(() => p.getByTestId("export-done").textContent()).toBe(`Adjudication workbook written to ${path}.`);
+    expect(existsSync(path)).toBe(true);
+  });
+
+  it("searches, edits and imports library rates", async () => {
+    const p = page();
+    await openWindow("boq_pricing");
+    await p.getByRole("button", { name: "New rate" }).click();
+    const d = dialog("library-rate-dialog");
+    await d.getByLabel("Code").fill("LIB-1");
+    await d.getByLabel("Description").fill("Timber door set");
+    await d.getByLabel("Unit").fill("no");
+    await d.getByLabel("Rate").fill("850");
+    await d.getByRole("button", { name: "Save" }).click();
+    await p.locator('tr[data-rate="Timber door set"]').waitFor();
+
+    await p.locator('tr[data-rate="Timber door set"]').dblclick();
+    await d.getByLabel("Rate").fill("1,250.5");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => p.locator('tr[data-rate="Timber door set"] td').nth(3).textContent()).toBe("1,250.5");
+
+    await p.getByRole("button", { name: "Import from workbook…" }).click();
+    await answerPath(priceList(), "Import");
+    await expect.poll(() => p.getByTestId("library-done").textContent()).toMatch(/^\d+ rates imported\.$/);
+    await p.getByLabel("Search").fill("REBAR");
+    await expect.poll(() => p.locator("tr[data-rate]").evaluateAll((els) => els.map((e) => e.getAttribute("data-rate")))).toEqual(["Steel rebar bars"]);
+    await snap(p, "tender-02-library");
+  });
+
+  it("accepts two suggested rates and undoes them in one step", async () => {
+    const p = page();
+    await p.getByRole("tab", { name: "Suggestions", exact: true }).click();
+    await p.getByLabel("Minimum confidence").fill("20");
+    await p.getByRole("button", { name: "Suggest rates" }).click();
+    await expect.poll(() => p.locator("tr[data-item]").evaluateAll((els) => els.map((e) => e.getAttribute("data-item")))).toEqual(["2.2", "2.3"]);
+    await snap(p, "tender-03-suggestions");
+    await p.getByRole("button", { name: "Accept 2 rates" }).click();
+    await expect.poll(() => p.getByTestId("suggestions-done").textContent()).toContain("2 rates written into the BoQ.");
+    const rates = async () => (await view()).items.filter((i) => i.ref === "2.2" || i.ref === "2.3").map((i) => i.rate);
+    await expect.poll(rates).not.toEqual(["0", "0"]);
+    expect((await rates()).every((r) => r !== "0")).toBe(true);
+
+    await openWindow("boq");
+    await p.getByTestId("boq-grid").waitFor();
+    await p.getByRole("button", { name: "Undo" }).click();
+    await expect.poll(rates).toEqual(["0", "0"]);
+  });
+});

@@ -1,0 +1,157 @@
+// The rate library: a search over descriptions, codes and tags, the matching
+// entries by description, and (for writers) new, edit, delete, workbook
+// import and copies of the open project's priced BoQ items.
+import { useEffect, useState, type KeyboardEvent } from "react";
+import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../generated/bindings";
+import { Field } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import type { OpenProject } from "../../shell/ShellContext";
+import { formatNumber } from "../boq/boqModel";
+import { useList } from "../codes/useList";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import { AddItemsDialog, ImportLibraryDialog, LibraryRateDialog } from "./LibraryDialogs";
+
+type Open = { kind: "new" } | { kind: "edit"; rate: LibraryRate } | { kind: "delete"; rate: LibraryRate } | { kind: "import" } | { kind: "items" } | null;
+
+export function LibraryTab(props: { project: OpenProject | null; canWrite: boolean }) {
+  const [query, setQuery] = useState("");
+  const list = useList(() => listRateLibrary({ query }));
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const [done, setDone] = useState<string | null>(null);
+
+  useEffect(() => {
+    void list.reload();
+  }, [query]);
+
+  const rows = list.rows ?? [];
+  const index = rows.findIndex((r) => r.id === selectedId);
+  const selected = index >= 0 ? rows[index] : null;
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", rate: selected });
+    else if (e.key === "Delete" && selected && props.canWrite) setOpen({ kind: "delete", rate: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
+  };
+
+  const closeWith = (message: string | null) => {
+    setOpen(null);
+    setDone(message);
+    void list.reload();
+  };
+
+  return (
+    <>
+      <div className="aw-bar pricing-library-bar" role="toolbar" aria-label="Rate library actions">
+        <div className="pricing-search">
+          <Field label="Search" value={query} onChange={setQuery} placeholder="Description, code or tags" autoFocus />
+        </div>
+        {props.canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
+              New rate
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", rate: selected })}>
+              Edit rate
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", rate: selected })}>
+              Delete rate
+            </button>
+            <button type="button" className="btn" onClick={() => setOpen({ kind: "import" })}>
+              Import from workbook…
+            </button>
+            <button type="button" className="btn" disabled={!props.project} onClick={() => setOpen({ kind: "items" })}>
+              Add BoQ items…
+            </button>
+          </>
+        )}
+      </div>
+      <div className="aw-notices">
+        <Notice tone="error" testId="tab-error">
+          {list.error}
+        </Notice>
+        <Notice tone="info" testId="library-done">
+          {done}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        {list.rows && rows.length > 0 && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Rate library" data-testid="library-list">
+            <thead>
+              <tr>
+                <th>Code</th>
+                <th>Description</th>
+                <th>Unit</th>
+                <th className="num">Rate</th>
+                <th>Currency</th>
+                <th>Source</th>
+                <th>Date</th>
+                <th>Tags</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr
+                  key={r.id}
+                  aria-selected={r.id === selectedId}
+                  data-rate={r.description}
+                  onClick={() => setSelectedId(r.id)}
+                  onDoubleClick={() => props.canWrite && setOpen({ kind: "edit", rate: r })}
+                >
+                  <td className="mono">{r.code}</td>
+                  <td className="wrap">{r.description}</td>
+                  <td>{r.unit}</td>
+                  <td className="num mono">{formatNumber(r.rate)}</td>
+                  <td>{r.currency}</td>
+                  <td>{r.source}</td>
+                  <td className="mono">{r.date ?? ""}</td>
+                  <td className="muted">{r.tags}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {list.rows && rows.length === 0 && <p className="aw-empty">{query.trim() ? "No rate matches the search." : "The rate library is empty."}</p>}
+      </div>
+
+      {(open?.kind === "new" || open?.kind === "edit") && (
+        <LibraryRateDialog
+          rate={open.kind === "edit" ? open.rate : null}
+          onSaved={(id) => {
+            setSelectedId(id);
+            closeWith(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete rate"
+          text={`Delete the library rate “${open.rate.description}”?`}
+          action="Delete rate"
+          run={() => deleteLibraryRate({ id: open.rate.id as number })}
+          onDone={() => {
+            setSelectedId(null);
+            closeWith(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "import" && (
+        <ImportLibraryDialog onImported={(n) => closeWith(`${n} ${n === 1 ? "rate" : "rates"} imported.`)} onClose={() => setOpen(null)} />
+      )}
+      {open?.kind === "items" && props.project && (
+        <AddItemsDialog
+          project={props.project}
+          onAdded={(n) => closeWith(`${n} ${n === 1 ? "item" : "items"} added to the library.`)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

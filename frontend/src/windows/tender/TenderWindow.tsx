@@ -1,0 +1,252 @@
+// Tender estimate & adjudication: the open project's markups (overheads, risk
+// and profit, set for the project and overridable per bill) over each bill's
+// direct cost, with the Total row, and the adjudication workbook. Changes run
+// under the project's version lock; read access shows and exports only.
+import { useEffect, useState, type KeyboardEvent } from "react";
+import { exportAdjudication, getTender, saveTender, saveTenderMarkup, type TenderBill, type TenderView } from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { DecimalField, Labelled } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import { XLSX_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import type { WindowProps } from "../types";
+import "../admin.css";
+import "./tender.css";
+
+export function TenderWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to work on its tender");
+  return (
+    <div className="aw" data-testid="tender-window">
+      {one.project ? (
+        <TenderEstimate key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+const loadTender = (projectId: number) => getTender({ projectId });
+
+// A bill's own percentages as typed. A save always sends all three, since a
+// blank one clears that override.
+interface MarkupTexts {
+  overheadsPct: string;
+  riskPct: string;
+  profitPct: string;
+}
+
+interface ProjectForm {
+  overheadsPct: string;
+  riskPct: string;
+  profitPct: string;
+  notes: string;
+}
+
+function TenderEstimate(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("tender");
+  const tender = useProjectVersion(props.project.id, loadTender);
+  const [form, setForm] = useState<ProjectForm | null>(null);
+  const saving = useSubmit();
+  const exporting = useSubmit();
+  const [exported, setExported] = useState<string | null>(null);
+
+  // The form follows what is stored whenever the estimate is read again.
+  const data = tender.data;
+  useEffect(() => {
+    if (data) setForm({ overheadsPct: data.overheadsPct, riskPct: data.riskPct, profitPct: data.profitPct, notes: data.notes });
+  }, [data]);
+
+  const submit = () =>
+    void saving.run(async () => {
+      if (!form) return;
+      changeValue(await tender.change((version) => saveTender({ projectId: props.project.id, version, ...form })));
+    });
+
+  const saveBill = (billId: number, texts: MarkupTexts) =>
+    saving.run(async () => {
+      changeValue(await tender.change((version) => saveTenderMarkup({ projectId: props.project.id, version, billId, ...texts })));
+    });
+
+  const exportWorkbook = () =>
+    void exporting.run(async () => {
+      setExported(null);
+      const path = await shell.saveFile({
+        title: "Export adjudication workbook",
+        defaultName: `${props.project.code} tender adjudication.xlsx`,
+        filters: [XLSX_FILES],
+        confirm: "Export",
+      });
+      if (path === null) return;
+      await exportAdjudication({ projectId: props.project.id, path });
+      setExported(path);
+    });
+
+  const set = (key: keyof ProjectForm) => (v: string) => setForm((f) => (f ? { ...f, [key]: v } : f));
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Tender actions">
+        <button type="button" className="btn" disabled={!data || exporting.busy} onClick={exportWorkbook}>
+          Export adjudication workbook…
+        </button>
+        <span className="aw-bar-spacer" />
+        <span className="muted">
+          <span className="mono">{props.project.code}</span>
+          {tender.version !== null && ` · version ${tender.version}`}
+        </span>
+      </div>
+      <div className="aw-notices">
+        <Notice tone="warn" testId="conflict-notice">
+          {tender.notice}
+        </Notice>
+        <Notice tone="error" testId="window-error">
+          {saving.error ?? exporting.error ?? tender.error}
+        </Notice>
+        <Notice tone="info" testId="export-done">
+          {exported && `Adjudication workbook written to ${exported}.`}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        {form && (
+          <form
+            className="tender-form"
+            aria-label="Project markups"
+            onSubmit={(e) => {
+              e.preventDefault();
+              submit();
+            }}
+          >
+            <DecimalField label="Overheads %" value={form.overheadsPct} onChange={set("overheadsPct")} readOnly={!canWrite} autoFocus />
+            <DecimalField label="Risk %" value={form.riskPct} onChange={set("riskPct")} readOnly={!canWrite} />
+            <DecimalField label="Profit %" value={form.profitPct} onChange={set("profitPct")} readOnly={!canWrite} />
+            <Labelled label="Notes" className="tender-notes">
+              <textarea className="input" rows={2} value={form.notes} readOnly={!canWrite} onChange={(e) => set("notes")(e.target.value)} />
+            </Labelled>
+            {canWrite && (
+              <button type="submit" className="btn btn-primary" disabled={saving.busy}>
+                Save markups
+              </button>
+            )}
+          </form>
+        )}
+        {data && <BillTable view={data} canWrite={canWrite} busy={saving.busy} onSave={saveBill} />}
+      </div>
+    </>
+  );
+}
+
+function BillTable(props: { view: TenderView; canWrite: boolean; busy: boolean; onSave: (billId: number, texts: MarkupTexts) => Promise<boolean> }) {
+  const { view } = props;
+  if (view.bills.length === 0) return <p className="aw-empty">This project has no bills yet.</p>;
+  return (
+    <table className="grid tender-grid" aria-label="Tender bills" data-testid="tender-bills">
+      <thead>
+        <tr>
+          <th>Bill</th>
+          <th className="num">Direct</th>
+          <th className="num">Overheads %</th>
+          <th className="num">Risk %</th>
+          <th className="num">Profit %</th>
+          <th className="num">Overheads</th>
+          <th className="num">Risk</th>
+          <th className="num">Profit</th>
+          <th className="num">Total</th>
+          <th className="num">Margin %</th>
+          <th className="num">Factor</th>
+        </tr>
+      </thead>
+      <tbody>
+        {view.bills.map((b) => (
+          <BillLine key={b.billId} bill={b} view={view} canWrite={props.canWrite} busy={props.busy} onSave={props.onSave} />
+        ))}
+        <tr className="tender-total" data-testid="tender-total">
+          <td>{view.total.label}</td>
+          <td className="num mono">{formatNumber(view.total.direct)}</td>
+          <td />
+          <td />
+          <td />
+          <Figures bill={view.total} />
+        </tr>
+      </tbody>
+    </table>
+  );
+}
+
+function Figures(props: { bill: TenderBill }) {
+  const b = props.bill;
+  return (
+    <>
+      <td className="num mono">{formatNumber(b.overheads)}</td>
+      <td className="num mono">{formatNumber(b.risk)}</td>
+      <td className="num mono">{formatNumber(b.profit)}</td>
+      <td className="num mono">{formatNumber(b.total)}</td>
+      <td className="num mono">{formatNumber(b.marginPct)}</td>
+      <td className="num mono">{b.factor}</td>
+    </>
+  );
+}
+
+// One bill: its own three percentages edited in place; Enter (or leaving the
+// row after a change) saves all three together, since a blank one clears.
+function BillLine(props: {
+  bill: TenderBill;
+  view: TenderView;
+  canWrite: boolean;
+  busy: boolean;
+  onSave: (billId: number, texts: MarkupTexts) => Promise<boolean>;
+}) {
+  const b = props.bill;
+  const stored: MarkupTexts = { overheadsPct: b.overheadsPct ?? "", riskPct: b.riskPct ?? "", profitPct: b.profitPct ?? "" };
+  const [texts, setTexts] = useState<MarkupTexts>(stored);
+  useEffect(() => setTexts(stored), [b.overheadsPct, b.riskPct, b.profitPct]);
+  const dirty = texts.overheadsPct !== stored.overheadsPct || texts.riskPct !== stored.riskPct || texts.profitPct !== stored.profitPct;
+
+  const save = () => {
+    if (dirty && b.billId !== null) void props.onSave(b.billId, texts);
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key === "Enter") {
+      e.preventDefault();
+      save();
+    } else if (e.key === "Escape") {
+      setTexts(stored);
+    }
+  };
+  const cell = (key: keyof MarkupTexts, label: string, placeholder: string) => (
+    <td className="num">
+      {props.canWrite ? (
+        <input
+          className="input input-mono tender-pct"
+          aria-label={`${label} ${b.label}`}
+          inputMode="decimal"
+          value={texts[key]}
+          placeholder={placeholder}
+          disabled={props.busy}
+          onChange={(e) => setTexts({ ...texts, [key]: e.target.value })}
+          onKeyDown={onKeyDown}
+        />
+      ) : (
+        <span className={texts[key] ? "mono" : "mono muted"}>{texts[key] || placeholder}</span>
+      )}
+    </td>
+  );
+  return (
+    <tr data-bill={b.billId ?? undefined} onBlur={(e) => !e.currentTarget.contains(e.relatedTarget as Node | null) && save()}>
+      <td>{b.label}</td>
+      <td className="num mono">{formatNumber(b.direct)}</td>
+      {cell("overheadsPct", "Overheads %", props.view.overheadsPct)}
+      {cell("riskPct", "Risk %", props.view.riskPct)}
+      {cell("profitPct", "Profit %", props.view.profitPct)}
+      <Figures bill={b} />
+    </tr>
+  );
+}
