@@ -9,6 +9,7 @@ import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
+import { VariationsWindow } from "./variations/VariationsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -16,6 +17,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  variations: VariationsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
