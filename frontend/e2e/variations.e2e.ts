@@ -13,18 +13,6 @@ let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
-const row = (ref: string, description: string, unit: string, qty: string, rate: string) => ({
-  billNo: "1",
-  ref,
-  description,
-  unit,
-  qty,
-  rate,
-  remarks: "",
-  isSubItem: false,
-  isSummary: false,
-});
-
 beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
@@ -34,7 +22,10 @@ beforeAll(async () => {
   await ok("append_boq_rows", {
     projectId,
     version,
-    rows: [row("A", "Kerbs", "m", "1200", "4.5"), row("B", "Pipes", "m", "350", "38")],
+    rows: [
+      ["A", "Kerbs", "1200", "4.5"],
+      ["B", "Pipes", "350", "38"],
+    ].map(([ref, description, qty, rate]) => ({ billNo: "1", ref, description, unit: "m", qty, rate, remarks: "", isSubItem: false, isSummary: false })),
   });
   await ok("logout");
   browser = await startBrowser();
