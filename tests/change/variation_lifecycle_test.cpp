@@ -177,9 +177,12 @@ TEST_F(VariationLifecycleTest, SameBillPutsLinesBesideTheChangedWork) {
   const int32_t later = add_item({.bill = bill_b, .ref = "B.8", .rate = "5", .sort = 80});
   add_line(id, {.mode = "omit", .qty = "1", .rate = "0", .item = later, .description = "Gone"});
   insert("UPDATE boq_items SET deleted_at = 'x' WHERE id = ?1", later);
+  // Added work that names an item goes in beside it too.
+  add_line(id, {.qty = "1", .rate = "2", .item = item_a, .description = "Beside"});
   must_move(id, "submit");
   must_move(id, "approve");
   EXPECT_EQ(vo_items(), (std::vector<std::string>{
+                            "A|VO-S.5|VO-S|Beside|m|10000|20000|11",
                             "A|VO-S.3|VO-S|Loose|m|20000|30000|45",
                             "B|VO-S.1|VO-S|Rate change: Up|m|100000|15000|21",
                             "B|VO-S.2|VO-S|Omit: Less|m|-10000|105000|21",

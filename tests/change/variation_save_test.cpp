@@ -106,12 +106,18 @@ TEST_F(VariationSaveTest, HeaderRefusalsComeInOrderAndWriteNothing) {
 }
 
 TEST_F(VariationSaveTest, AccessComesBeforeValidation) {
+  const int32_t id = create_variation();
+  const int32_t line = add_line(id, {});
   for (const auto& c : access_refusals()) {
     SCOPED_TRACE(c.username);
     sign_in_as(c.username, c.roles, c.edition, c.member);
-    auto e = save_header({.title = ""});
-    EXPECT_EQ(kind_of(e), "forbidden");
-    EXPECT_EQ(message_of(e), c.message);
+    const int32_t v = version();
+    for (const auto& e : {save_header({.title = ""}), save_line(id, {.mode = "bad"}),
+                          call("delete_vo_line", {{"id", line}, {"version", v - 1}}), move(id, "approve")}) {
+      EXPECT_EQ(kind_of(e), "forbidden");
+      EXPECT_EQ(message_of(e), c.message);
+    }
+    EXPECT_EQ(version(), v);
   }
 }
 
