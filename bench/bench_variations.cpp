@@ -3,17 +3,12 @@
 // lists the whole project to find its row) and export_vo_register.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/workspace.h"
-#include "commands/dispatch.h"
-#include "util/clock.h"
-#include "util/ulid.h"
+#include "bench_project.h"
 
-namespace fs = std::filesystem;
 using namespace corvane;
 
 namespace {
@@ -22,58 +17,14 @@ constexpr int kVariations = 500;
 constexpr int kLines = 20;
 constexpr int kItems = 200;
 
-struct BenchVariations {
-  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
-  AppState state;
-  int32_t admin = 0;
-  int32_t project = 0;
+struct BenchVariations : corvane::bench::BenchProject {
   int32_t middle = 0;  // a variation half-way down the list
-  bool ready = false;
-  std::string error;
 
   BenchVariations() {
-    fs::create_directories(dir);
-    state.config_dir = dir / "config";
-    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
-    if (!opened.ok()) {
-      error = opened.error().message;
-      return;
-    }
-    auto conn = workspace_connection(state);
-    if (!conn.ok()) {
-      error = conn.error().message;
-      return;
-    }
-    if (auto st = fill(conn.value().get()); !st.ok()) {
-      error = st.error().message;
-      return;
-    }
-    ready = true;
-  }
-  ~BenchVariations() {
-    close_workspace_db(state);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
   }
 
-  Status fill(Connection& c) {
-    const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-                  new_ulid(), now));
-    admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
-                             new_ulid(), now));
-    const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
-                  "'B', ?3, ?3)",
-                  new_ulid(), node, now));
-    project = static_cast<int32_t>(c.last_insert_rowid());
+  Status fill(Connection& c, const std::string& now) {
     CVZ_TRY_STATUS(c.execute(
         "INSERT INTO bills (uuid, project_id, no, name, created_at, updated_at) VALUES (?1, ?2, '1', '1', ?3, ?3)",
         new_ulid(), project, now));
@@ -110,8 +61,6 @@ struct BenchVariations {
                       new_ulid(), variation, item, (n % 1013) * 2500 + 1, (n % 211) * 4321 + 7, mode, l + 1));
       }
     }
-    CVZ_TRY_STATUS(tx.commit());
-    start_session(state, admin);
     return {};
   }
 };
@@ -124,11 +73,7 @@ BenchVariations& data() {
   return *b;
 }
 
-bool check(benchmark::State& bench) {
-  if (data().ready) return true;
-  bench.SkipWithError(data().error.c_str());
-  return false;
-}
+bool check(benchmark::State& bench) { return data().check(bench); }
 
 void run(benchmark::State& bench, const char* command, const JsonIn& args) {
   if (!check(bench)) return;
