@@ -252,7 +252,7 @@ function Register(props: { project: OpenProject }) {
         <LineDialog
           variationId={selected.id}
           line={open.line}
-          items={(boq?.items ?? []).filter((i) => !i.isSummary && i.variationId === null)}
+          items={(boq?.items ?? []).filter((i) => !i.isSummary)}
           change={lineChange}
           notice={vo.notice}
           onSaved={() => setOpen(null)}
