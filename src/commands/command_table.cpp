@@ -35,6 +35,7 @@ std::vector<CommandSpec> build_table() {
   add_subcontract_line_commands(t);
   add_pricing_tender_commands(t);
   add_pricing_library_commands(t);
+  add_variation_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

@@ -15,6 +15,7 @@ import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { TenderWindow } from "./tender/TenderWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
+import { VariationsWindow } from "./variations/VariationsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -27,6 +28,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   subcontractors: SubcontractsWindow,
   tender: TenderWindow,
   boq_pricing: PricingWindow,
+  variations: VariationsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

@@ -7,35 +7,6 @@
 
 namespace corvane {
 
-#define LIST_VARIATIONS_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(ListVariationsArgs, LIST_VARIATIONS_ARGS)
-
-#define GET_VARIATION_ARGS(F) F(int32_t, id, "id")
-CVZ_ARGS(GetVariationArgs, GET_VARIATION_ARGS)
-
-#define SAVE_VARIATION_ARGS(F)        \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(AnyObject, header, "header")
-CVZ_ARGS(SaveVariationArgs, SAVE_VARIATION_ARGS)
-
-#define SAVE_VO_LINE_ARGS(F)              \
-  F(int32_t, variation_id, "variationId") \
-  F(int32_t, version, "version")          \
-  F(AnyObject, line, "line")
-CVZ_ARGS(SaveVoLineArgs, SAVE_VO_LINE_ARGS)
-
-#define DELETE_VO_LINE_ARGS(F) \
-  F(int32_t, id, "id")         \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteVoLineArgs, DELETE_VO_LINE_ARGS)
-
-#define TRANSITION_VO_ARGS(F)      \
-  F(int32_t, id, "id")             \
-  F(int32_t, version, "version")   \
-  F(std::string, action, "action") \
-  F(std::optional<std::string>, on, "on")
-CVZ_ARGS(TransitionVoArgs, TRANSITION_VO_ARGS)
 
 #define GET_ENG_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
@@ -87,20 +58,7 @@ CVZ_ARGS(BuildEngBillArgs, BUILD_ENG_BILL_ARGS)
   F(std::string, path, "path")
 CVZ_ARGS(ImportFeeScheduleArgs, IMPORT_FEE_SCHEDULE_ARGS)
 
-#define EXPORT_VO_REGISTER_ARGS(F)    \
-  F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
-CVZ_ARGS(ExportVoRegisterArgs, EXPORT_VO_REGISTER_ARGS)
-
 void add_pending_change_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<ListVariationsArgs, std::vector<Unbuilt<"VariationRow">>>("list_variations", Gate::Session,
-                                                                                "The project's variations."));
-  t.push_back(pending<GetVariationArgs, Unbuilt<"VariationDetail">>("get_variation", Gate::Session,
-                                                                    "One variation with its lines."));
-  t.push_back(pending<SaveVariationArgs, int32_t>("save_variation", Gate::Session, "Saves a variation's header."));
-  t.push_back(pending<SaveVoLineArgs, int32_t>("save_vo_line", Gate::Session, "Saves a variation line."));
-  t.push_back(pending<DeleteVoLineArgs, void>("delete_vo_line", Gate::Session, "Deletes a variation line."));
-  t.push_back(pending<TransitionVoArgs, void>("transition_vo", Gate::Session, "Moves a variation to its next status."));
   t.push_back(pending<GetEngArgs, Unbuilt<"EngView">>(
       "get_eng", Gate::Session, "The engineering-services bill with its stages and deliverables up to cutoff."));
   t.push_back(pending<SaveEngSettingsArgs, void>(
@@ -117,8 +75,6 @@ void add_pending_change_commands(std::vector<CommandSpec>& t) {
                                               "Builds the engineering bill's items from the stages."));
   t.push_back(pending<ImportFeeScheduleArgs, int32_t>("import_fee_schedule", Gate::Session,
                                                       "Imports stages and deliverables from a fee-schedule workbook."));
-  t.push_back(pending<ExportVoRegisterArgs, void>("export_vo_register", Gate::Session,
-                                                  "Writes the VO register workbook to path."));
 }
 
 }  // namespace corvane

@@ -1,0 +1,93 @@
+// A workspace in a temporary folder with one project "B" and a signed-in
+// administrator "bench", for benchmarks that fill the project with rows of
+// their own. Removed with its folder when the benchmark program ends.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/workspace.h"
+#include "commands/dispatch.h"
+#include "util/clock.h"
+#include "util/ulid.h"
+
+namespace corvane::bench {
+
+class BenchProject {
+ public:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("corvane-bench-" + new_ulid());
+  AppState state;
+  int32_t admin = 0;
+  int32_t project = 0;
+  bool ready = false;
+  std::string error;
+
+  BenchProject() = default;
+  BenchProject(const BenchProject&) = delete;
+  BenchProject& operator=(const BenchProject&) = delete;
+  ~BenchProject() {
+    close_workspace_db(state);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Skips the benchmark with the reason when the workspace could not be made.
+  bool check(benchmark::State& bench) const {
+    if (ready) return true;
+    bench.SkipWithError(error.c_str());
+    return false;
+  }
+
+ protected:
+  // Makes the workspace, then in one transaction the administrator, the
+  // project and whatever `fill` adds; signs the administrator in.
+  void open(const std::function<Status(Connection&, const std::string& now)>& fill) {
+    std::filesystem::create_directories(dir);
+    state.config_dir = dir / "config";
+    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
+    if (!opened.ok()) {
+      error = opened.error().message;
+      return;
+    }
+    auto conn = workspace_connection(state);
+    if (!conn.ok()) {
+      error = conn.error().message;
+      return;
+    }
+    if (auto st = make(conn.value().get(), fill); !st.ok()) {
+      error = st.error().message;
+      return;
+    }
+    start_session(state, admin);
+    ready = true;
+  }
+
+ private:
+  Status make(Connection& c, const std::function<Status(Connection&, const std::string& now)>& fill) {
+    const std::string now = now_timestamp();
+    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
+                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
+                  new_ulid(), now));
+    admin = static_cast<int32_t>(c.last_insert_rowid());
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
+    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
+                             new_ulid(), now));
+    const auto node = c.last_insert_rowid();
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
+                  "'B', ?3, ?3)",
+                  new_ulid(), node, now));
+    project = static_cast<int32_t>(c.last_insert_rowid());
+    CVZ_TRY_STATUS(fill(c, now));
+    return tx.commit();
+  }
+};
+
+}  // namespace corvane::bench

@@ -1,0 +1,74 @@
+// Adding or changing one line of a variation. Omissions and rate changes
+// name the BoQ item they change; its rate is shown beside the new one.
+import { useState } from "react";
+import { saveVoLine, type ItemRow, type VoLineRow } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { formatNumber } from "../boq/boqModel";
+import { MODE_LABELS, MODE_VALUES, lineFormOf, lineOf, needsItem, type LineForm } from "./variationModel";
+
+export function LineDialog(props: {
+  variationId: number;
+  line: VoLineRow | null;
+  items: ItemRow[];
+  change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+  notice: string | null;
+  onSaved: () => void;
+  onClose: () => void;
+}) {
+  const [form, setForm] = useState<LineForm>(() => lineFormOf(props.line));
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof LineForm>(key: K) =>
+    (value: LineForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+  const item = props.items.find((i) => String(i.id) === form.boqItemId) ?? null;
+  const missingItem = needsItem(form.mode) && form.boqItemId === "";
+
+  const submit = () =>
+    void s.run(async () => {
+      const line = lineOf(form, props.line?.id ?? null);
+      changeValue(await props.change((version) => saveVoLine({ variationId: props.variationId, version, line })));
+      props.onSaved();
+    });
+
+  return (
+    <FormDialog
+      title={props.line ? "Edit line" : "New line"}
+      testId="vo-line-dialog"
+      width={600}
+      action={props.line ? "Save" : "Add line"}
+      busy={s.busy}
+      disabled={missingItem}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <SelectField label="Mode" value={form.mode} values={MODE_VALUES} labels={MODE_LABELS} onChange={set("mode")} />
+        <Labelled label={needsItem(form.mode) ? "BOQ item" : "BOQ item (optional)"}>
+          <select className="input" value={form.boqItemId} onChange={(e) => set("boqItemId")(e.target.value)}>
+            <option value="">{needsItem(form.mode) ? "Choose an item" : "None"}</option>
+            {props.items.map((i) => (
+              <option key={i.id} value={String(i.id)}>
+                {i.ref} – {i.description}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <div className="span-2">
+          <Field label="Description" value={form.description} onChange={set("description")} />
+        </div>
+        <Field label="Unit" value={form.unit} onChange={set("unit")} disabled={needsItem(form.mode)} />
+        <DecimalField label="Qty" value={form.qty} onChange={set("qty")} mono />
+        <DecimalField label="Rate" value={form.rate} onChange={set("rate")} mono />
+        <Labelled label="Original rate">
+          <input className="input input-mono num" value={item ? formatNumber(item.rate) : ""} readOnly tabIndex={-1} />
+        </Labelled>
+      </div>
+    </FormDialog>
+  );
+}

@@ -1,0 +1,71 @@
+// Creating a variation or changing its header, under the project's version
+// lock. "Same bill" asks for the bill that takes added work without an item.
+import { useState } from "react";
+import { saveVariation, type BillRow, type VariationRow } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { INTEGRATION_LABELS, INTEGRATION_VALUES, headerFormOf, headerOf, type HeaderForm } from "./variationModel";
+
+export function VariationDialog(props: {
+  projectId: number;
+  row: VariationRow | null;
+  bills: BillRow[];
+  change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+  notice: string | null;
+  onSaved: (id: number) => void;
+  onClose: () => void;
+}) {
+  const [form, setForm] = useState<HeaderForm>(() => headerFormOf(props.row));
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof HeaderForm>(key: K) =>
+    (value: HeaderForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+
+  const submit = () =>
+    void s.run(async () => {
+      const header = headerOf(form, props.row?.id ?? null);
+      const id = changeValue(await props.change((version) => saveVariation({ projectId: props.projectId, version, header })));
+      props.onSaved(id);
+    });
+
+  return (
+    <FormDialog
+      title={props.row ? "Edit variation" : "New variation"}
+      testId="variation-dialog"
+      width={560}
+      action={props.row ? "Save" : "Create variation"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="Ref." value={form.ref} onChange={set("ref")} mono />
+        <DateField label="Date" value={form.date} onChange={set("date")} />
+        <div className="span-2">
+          <Field label="Title" value={form.title} onChange={set("title")} />
+        </div>
+        <Labelled label="Reason" className="span-2">
+          <textarea className="input vo-reason" value={form.reason} onChange={(e) => set("reason")(e.target.value)} rows={2} />
+        </Labelled>
+        <SelectField label="Integration" value={form.integration} values={INTEGRATION_VALUES} labels={INTEGRATION_LABELS} onChange={set("integration")} />
+        {form.integration === "same" && (
+          <Labelled label="Bill for added work">
+            <select className="input" value={form.billId} onChange={(e) => set("billId")(e.target.value)}>
+              <option value="">None</option>
+              {props.bills.map((b) => (
+                <option key={b.id} value={String(b.id)}>
+                  {b.no} – {b.name}
+                </option>
+              ))}
+            </select>
+          </Labelled>
+        )}
+      </div>
+    </FormDialog>
+  );
+}

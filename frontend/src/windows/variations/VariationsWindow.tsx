@@ -1,0 +1,377 @@
+// Variations (VO): the open project's variation register, the chosen
+// variation's lines, and its moves through draft, pending, approved and
+// rejected. Approval writes the lines into the BoQ; reopening takes them out.
+// With read access the register can be read and exported, nothing more.
+import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import {
+  deleteVoLine,
+  exportVoRegister,
+  getVariation,
+  listVariations,
+  loadBoq,
+  transitionVo,
+  type BoqView,
+  type VariationDetail,
+  type VariationRow,
+  type VoLineRow,
+} from "../../generated/bindings";
+import { fileName } from "../../lib/paths";
+import { labelOf } from "../../lib/labels";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { DateField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import { XLSX_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { LineDialog } from "./LineDialog";
+import { VariationDialog } from "./VariationDialog";
+import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, todayText, type VoAction } from "./variationModel";
+import "../admin.css";
+import "./variations.css";
+
+type Open =
+  | { kind: "new" }
+  | { kind: "edit"; row: VariationRow }
+  | { kind: "line"; line: VoLineRow | null }
+  | { kind: "deleteLine"; line: VoLineRow }
+  | { kind: "move"; action: VoAction; row: VariationRow }
+  | null;
+
+export function VariationsWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to work on its variations");
+  return (
+    <div className="aw" data-testid="variations-window">
+      {one.project ? (
+        <Register key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+const loadRows = (projectId: number) => listVariations({ projectId });
+const money = (text: string) => formatNumber(text, 2);
+
+function Register(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("variations");
+  const vo = useProjectVersion(props.project.id, loadRows);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [detail, setDetail] = useState<VariationDetail | null>(null);
+  const [boq, setBoq] = useState<BoqView | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const acting = useSubmit();
+
+  const rows = vo.data ?? [];
+  const index = rows.findIndex((r) => r.id === selectedId);
+  const selected = index >= 0 ? rows[index] : null;
+
+  // The chosen variation's lines follow every load of the register.
+  const loadDetail = useCallback(async () => {
+    if (selectedId === null) return setDetail(null);
+    try {
+      setDetail(await getVariation({ id: selectedId }));
+    } catch {
+      setDetail(null);
+    }
+  }, [selectedId]);
+  useEffect(() => {
+    void loadDetail();
+  }, [loadDetail, vo.data]);
+
+  // Bills and items for the pickers; only an editor needs them.
+  useEffect(() => {
+    if (!canWrite || vo.version === null) return;
+    loadBoq({ projectId: props.project.id })
+      .then(setBoq)
+      .catch(() => setBoq(null));
+  }, [canWrite, props.project.id, vo.version]);
+
+  const move = (action: VoAction, row: VariationRow, on: string | null) => vo.change((version) => transitionVo({ id: row.id, version, action, on }));
+
+  const startMove = (action: VoAction) => {
+    if (!selected) return;
+    if (action === "delete" || DATED_ACTIONS.includes(action)) return setOpen({ kind: "move", action, row: selected });
+    void acting.run(async () => changeValue(await move(action, selected, null)));
+  };
+
+  const exportRegister = async () => {
+    acting.setError(null);
+    const path = await shell.saveFile({
+      title: "Export to Excel",
+      defaultName: `${props.project.code.trim() || "VO"} VO register.xlsx`,
+      filters: [XLSX_FILES],
+      confirm: "Export",
+    });
+    if (path === null) return;
+    await acting.run(async () => {
+      await exportVoRegister({ projectId: props.project.id, path });
+      shell.notify(`Exported ${fileName(path)}.`);
+    });
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && canWrite && !isLocked(selected)) setOpen({ kind: "edit", row: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
+  };
+
+  const editable = canWrite && selected !== null && !isLocked(selected);
+  const lineChange = (run: (version: number) => Promise<number>) => vo.change(run);
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Variation actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={vo.data === null} onClick={() => setOpen({ kind: "new" })}>
+              New VO
+            </button>
+            <button type="button" className="btn" disabled={!editable} onClick={() => selected && setOpen({ kind: "edit", row: selected })}>
+              Edit VO
+            </button>
+            <span className="aw-bar-sep" />
+            {selected &&
+              allowedActions(selected.status).map((a) => (
+                <button key={a} type="button" className={`btn${a === "delete" ? " btn-danger" : ""}`} disabled={acting.busy} onClick={() => startMove(a)}>
+                  {ACTION_LABELS[a]}
+                </button>
+              ))}
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <span className="muted vo-project">
+          <span className="mono">{props.project.code}</span>
+          {vo.version !== null && ` · version ${vo.version}`}
+        </span>
+        <button type="button" className="btn" disabled={acting.busy} onClick={() => void exportRegister()}>
+          Export to Excel…
+        </button>
+        <button type="button" className="btn btn-quiet" onClick={() => void vo.reload().catch(() => undefined)} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      <div className="aw-notices">
+        {!open && (
+          <Notice tone="warn" testId="conflict-notice">
+            {vo.notice}
+          </Notice>
+        )}
+        <Notice tone="error" testId="window-error">
+          {acting.error ?? vo.error}
+        </Notice>
+      </div>
+      <div className="aw-scroll vo-body">
+        {vo.data && rows.length > 0 && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Variations" data-testid="vo-list">
+            <thead>
+              <tr>
+                <th>Ref.</th>
+                <th>Title</th>
+                <th>Date</th>
+                <th>Status</th>
+                <th>Integration</th>
+                <th>Approved</th>
+                <th className="num">Amount</th>
+                <th className="num">Lines</th>
+                <th className="num">Age</th>
+                <th>Integrated</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr
+                  key={r.id}
+                  aria-selected={r.id === selectedId}
+                  data-vo={r.ref}
+                  title={r.reason || undefined}
+                  onClick={() => setSelectedId(r.id)}
+                  onDoubleClick={() => canWrite && !isLocked(r) && setOpen({ kind: "edit", row: r })}
+                >
+                  <td className="mono">{r.ref}</td>
+                  <td>{r.title}</td>
+                  <td className="mono">{r.date}</td>
+                  <td data-testid="vo-status">{labelOf(STATUS_LABELS, r.status)}</td>
+                  <td>{labelOf(INTEGRATION_LABELS, r.integration)}</td>
+                  <td className="mono">{r.approvedDate ?? "—"}</td>
+                  <td className="num mono" data-testid="vo-amount">
+                    {money(r.amount)}
+                  </td>
+                  <td className="num">{r.lines}</td>
+                  <td className="num">{r.ageDays ?? "—"}</td>
+                  <td>{r.integrated ? "Yes" : "No"}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {vo.data && rows.length === 0 && (
+          <p className="aw-empty">{canWrite ? "No variations yet. Raise the first one with New VO." : "This project has no variations yet."}</p>
+        )}
+        {selected && detail && detail.row.id === selected.id && (
+          <Lines
+            detail={detail}
+            editable={editable}
+            onAdd={() => setOpen({ kind: "line", line: null })}
+            onEdit={(line) => setOpen({ kind: "line", line })}
+            onDelete={(line) => setOpen({ kind: "deleteLine", line })}
+          />
+        )}
+      </div>
+
+      {(open?.kind === "new" || open?.kind === "edit") && (
+        <VariationDialog
+          projectId={props.project.id}
+          row={open.kind === "edit" ? open.row : null}
+          bills={boq?.bills ?? []}
+          change={vo.change}
+          notice={vo.notice}
+          onSaved={(id) => {
+            setSelectedId(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "line" && selected && (
+        <LineDialog
+          variationId={selected.id}
+          line={open.line}
+          items={(boq?.items ?? []).filter((i) => !i.isSummary)}
+          change={lineChange}
+          notice={vo.notice}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "deleteLine" && (
+        <ConfirmDialog
+          title="Delete line"
+          text={`Delete the line "${open.line.description}"?`}
+          action="Delete line"
+          run={async () => changeValue(await vo.change((version) => deleteVoLine({ id: open.line.id ?? 0, version })))}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "move" && open.action === "delete" && (
+        <ConfirmDialog
+          title="Delete variation"
+          text={`Delete the variation ${open.row.ref} – ${open.row.title}?`}
+          action="Delete"
+          run={async () => changeValue(await move("delete", open.row, null))}
+          onDone={() => {
+            setOpen(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "move" && open.action !== "delete" && (
+        <DatedMove action={open.action} row={open.row} notice={vo.notice} run={(on) => move(open.action, open.row, on)} onClose={() => setOpen(null)} />
+      )}
+    </>
+  );
+}
+
+function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () => void; onEdit: (l: VoLineRow) => void; onDelete: (l: VoLineRow) => void }) {
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const selected = props.detail.lines.find((l) => l.id === selectedId) ?? null;
+  return (
+    <section className="vo-lines" data-testid="vo-lines">
+      <div className="vo-lines-head">
+        <h3>
+          Lines of <span className="mono">{props.detail.row.ref}</span>
+        </h3>
+        {props.editable && (
+          <>
+            <button type="button" className="btn" onClick={props.onAdd}>
+              Add line
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && props.onEdit(selected)}>
+              Edit line
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && props.onDelete(selected)}>
+              Delete line
+            </button>
+          </>
+        )}
+      </div>
+      {props.detail.lines.length === 0 ? (
+        <p className="muted">No lines yet.</p>
+      ) : (
+        <table className="grid" aria-label="Lines">
+          <thead>
+            <tr>
+              <th>Mode</th>
+              <th>BOQ item</th>
+              <th>Description</th>
+              <th>Unit</th>
+              <th className="num">Qty</th>
+              <th className="num">Rate</th>
+              <th className="num">Original rate</th>
+              <th className="num">Amount</th>
+            </tr>
+          </thead>
+          <tbody>
+            {props.detail.lines.map((l) => (
+              <tr key={l.id ?? 0} aria-selected={l.id === selectedId} onClick={() => setSelectedId(l.id)} onDoubleClick={() => props.editable && props.onEdit(l)}>
+                <td>{labelOf(MODE_LABELS, l.mode)}</td>
+                <td className="mono">{l.itemRef ?? "—"}</td>
+                <td>{l.description}</td>
+                <td>{l.unit}</td>
+                <td className="num mono">{formatNumber(l.qty)}</td>
+                <td className="num mono">{formatNumber(l.rate)}</td>
+                <td className="num mono">{l.originalRate === null ? "—" : formatNumber(l.originalRate)}</td>
+                <td className="num mono" data-testid="line-amount">
+                  {money(l.amount)}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
+  );
+}
+
+// Approval and rejection on a date the user confirms, today unless changed.
+function DatedMove(props: { action: VoAction; row: VariationRow; notice: string | null; run: (on: string) => Promise<ChangeOutcome<null>>; onClose: () => void }) {
+  const [on, setOn] = useState(todayText());
+  const s = useSubmit({ leaves: true });
+  return (
+    <FormDialog
+      title={`${ACTION_LABELS[props.action]} ${props.row.ref}`}
+      testId="vo-move-dialog"
+      width={380}
+      action={ACTION_LABELS[props.action]}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={() =>
+        void s.run(async () => {
+          changeValue(await props.run(on));
+          props.onClose();
+        })
+      }
+      onClose={props.onClose}
+    >
+      <DateField label="Date" value={on} onChange={setOn} />
+    </FormDialog>
+  );
+}

@@ -1,0 +1,65 @@
+// The records in which variations travel: a variation in the register, one
+// variation with its lines, the header as the window sends it, and one line
+// both as shown and as sent. Statuses, integrations and modes stay texts: the
+// saves check them with messages of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/record.h"
+
+namespace corvane {
+
+const char* variation_row_doc(std::string_view key);
+const char* variation_header_doc(std::string_view key);
+const char* vo_line_doc(std::string_view key);
+
+#define VARIATION_ROW_FIELDS(F)                                \
+  F(int32_t, id, "id")                                         \
+  F(std::string, reference, "ref")                             \
+  F(std::string, title, "title")                               \
+  F(std::string, reason, "reason")                             \
+  F(std::string, date, "date")                                 \
+  F(std::string, status, "status")                             \
+  F(std::string, integration, "integration")                   \
+  F(std::optional<int32_t>, bill_id, "billId")                 \
+  F(std::optional<std::string>, approved_date, "approvedDate") \
+  F(std::string, amount, "amount")                             \
+  F(int32_t, lines, "lines")                                   \
+  F(std::optional<int32_t>, age_days, "ageDays")               \
+  F(bool, integrated, "integrated")
+CVZ_RECORD_ARRAY_DOC(VariationRow, VARIATION_ROW_FIELDS, variation_row_doc)
+
+#define VO_LINE_ROW_FIELDS(F)                                  \
+  F(std::optional<int32_t>, id, "id")                          \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")          \
+  F(std::optional<std::string>, item_ref, "itemRef")           \
+  F(std::string, description, "description")                   \
+  F(std::string, unit, "unit")                                 \
+  F(std::string, qty, "qty")                                   \
+  F(std::string, rate, "rate")                                 \
+  F(std::string, mode, "mode")                                 \
+  F(std::optional<std::string>, original_rate, "originalRate") \
+  F(std::string, amount, "amount")
+CVZ_RECORD_ARRAY_DOC(VoLineRow, VO_LINE_ROW_FIELDS, vo_line_doc)
+
+#define VARIATION_DETAIL_FIELDS(F) \
+  F(VariationRow, row, "row")      \
+  F(std::vector<VoLineRow>, lines, "lines")
+CVZ_RECORD_ARRAY(VariationDetail, VARIATION_DETAIL_FIELDS)
+
+#define VARIATION_HEADER_FIELDS(F)           \
+  F(std::optional<int32_t>, id, "id")        \
+  F(std::string, reference, "ref")           \
+  F(std::string, title, "title")             \
+  F(std::string, reason, "reason")           \
+  F(std::string, date, "date")               \
+  F(std::string, integration, "integration") \
+  F(std::optional<int32_t>, bill_id, "billId")
+CVZ_RECORD_ARRAY_DOC(VariationHeader, VARIATION_HEADER_FIELDS, variation_header_doc)
+
+}  // namespace corvane

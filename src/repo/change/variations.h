@@ -1,0 +1,56 @@
+// The variations of a project: the register and one variation with its
+// valued lines, the saves of headers and lines, the moves through the life
+// cycle, the approved lines written into the BoQ, and the register workbook.
+// The takeover import and the demo data call the three writers directly;
+// each bumps the project version and answers no version.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/change/variation_records.h"
+#include "util/decimal.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The project's live variations by date, then reference (plain text order),
+// each valued from its current lines. Checks read access to the window, with
+// membership, whoever calls.
+Result<std::vector<VariationRow>> load_variation_rows(Connection& conn, const Session& s, int32_t project_id);
+// One live variation as its project's list shows it, with its lines.
+Result<VariationDetail> load_variation_detail(Connection& conn, const Session& s, int32_t variation_id);
+// Every live variation of the project with its lines, in list order, from one listing.
+Result<std::vector<VariationDetail>> load_variation_details(Connection& conn, const Session& s, int32_t project_id);
+// A variation's lines by sort, then id, each valued. No access check.
+Result<std::vector<VoLineRow>> load_vo_lines(Connection& conn, int32_t variation_id);
+// The stored status, deleted variations included; "Not found." without a row.
+Result<std::string> variation_status(Connection& conn, int32_t variation_id);
+// The amount of valued lines; refused when it leaves the decimal range.
+Result<Decimal> value_lines_or_error(const std::vector<VoLineRow>& lines);
+
+// Creates (no id) or changes a header; answers the variation's id.
+Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                        const VariationHeader& header);
+// Adds (no id) or changes a line; answers the line's id.
+Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
+                               const VoLineRow& line);
+// Deletes a line for good.
+Status remove_vo_line(Connection& conn, const Session& s, int32_t line_id, int32_t version);
+
+// submit, withdraw, approve, reject, reopen or delete, on the date given
+// (blank or none: today).
+Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
+                           const std::string& action, const std::optional<std::string>& on);
+// Writes one BoQ item per line of the variation, inside the approval's transaction.
+Status integrate_variation(Connection& conn, int32_t project_id, int32_t variation_id);
+
+// Writes the register workbook at `path` and records the export.
+Status export_vo_register(Connection& conn, const Session& s, int32_t project_id, const std::filesystem::path& path);
+
+}  // namespace corvane
