@@ -11,7 +11,6 @@ import { SubcontractsWindow } from "./subcontracts/SubcontractsWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { SumsWindow } from "./sums/SumsWindow";
 import { PricingWindow } from "./pricing/PricingWindow";
-import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { TenderWindow } from "./tender/TenderWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
