@@ -2,8 +2,10 @@
 // and a short note; each window registers itself here when it is built.
 import type { ComponentType } from "react";
 import type { WindowKey } from "../generated/bindings";
+import { AttendanceWindow } from "./attendance/AttendanceWindow";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
+import { ExpensesWindow } from "./expenses/ExpensesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
@@ -16,6 +18,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  attendance: AttendanceWindow,
+  expenses: ExpensesWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
