@@ -7,8 +7,7 @@ import { changeValue } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
@@ -97,25 +96,9 @@ function Attendance(props: { project: OpenProject }) {
             Save attendance{changes.length > 0 ? ` (${changes.length})` : ""}
           </button>
         )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {grid.version !== null && ` · version ${grid.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void grid.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={grid.version} onRefresh={() => void grid.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {grid.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {saving.error ?? grid.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={grid.notice} error={saving.error ?? grid.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {m && rows.length === 0 && (
           <p className="aw-empty">{canWrite ? "No staff yet. Add positions, then staff members, below." : "This project has no staff yet."}</p>

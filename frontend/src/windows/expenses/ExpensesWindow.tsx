@@ -5,8 +5,7 @@ import { useEffect, useState, type KeyboardEvent } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
@@ -89,25 +88,9 @@ function Expenses(props: { project: OpenProject }) {
             </button>
           </>
         )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {list.version !== null && ` · version ${list.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void list.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {list.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {list.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {list.data && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Expenses" data-testid="expense-list">
