@@ -227,5 +227,31 @@ TEST_F(ExpensesTest, ActualsPerItemKeepEveryStatusAndSkipUnreadableDates) {
   EXPECT_EQ(map.at(b)[0].date.to_string(), "2025-03-31");
 }
 
+// A delete finds the record's project before it checks access to it.
+TEST_F(ExpensesTest, DeletesFindTheRecordBeforeCheckingAccess) {
+  const int32_t expense_id = new_expense();
+  const int32_t staff_id = new_staff("Ali", new_position("Foreman", "1"));
+  sign_in_member("outsider", {"site"}, "full", false);
+  const int32_t v = version();
+  struct Case {
+    const char* command;
+    int32_t id;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"delete_expense", 999, "Record not found."},
+      {"delete_expense", expense_id, "You are not a member of this project."},
+      {"delete_staff", 999, "Record not found."},
+      {"delete_staff", staff_id, "You are not a member of this project."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.id));
+    EXPECT_EQ(message_of(call(c.command, {{"id", c.id}, {"version", v}})), c.message);
+  }
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expenses WHERE deleted_at IS NULL"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM staff WHERE deleted_at IS NULL"), 1);
+}
+
 }  // namespace
 }  // namespace corvane::testing
