@@ -9,6 +9,12 @@ import { useSubmit } from "../../lib/useSubmit";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
 import { STATUS_LABELS } from "./expenseLabels";
 
+// Today on the user's calendar, as YYYY-MM-DD.
+function localToday(): string {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+}
+
 export function ExpenseDialog(props: {
   projectId: number;
   expense: ExpenseRow | null;
@@ -21,7 +27,7 @@ export function ExpenseDialog(props: {
 }) {
   const e = props.expense;
   const [form, setForm] = useState({
-    date: e?.date ?? new Date().toISOString().slice(0, 10),
+    date: e?.date ?? localToday(),
     costCategory: e?.costCategory ?? props.categories[0]?.key ?? "",
     description: e?.description ?? "",
     vendor: e?.vendor ?? "",
