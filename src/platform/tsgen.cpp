@@ -8,6 +8,7 @@
 #include "app/jobs.h"
 #include "app/module_keys.h"
 #include "commands/command_table.h"
+#include "domain/measure/records.h"
 #include "domain/valuation/records.h"
 
 using namespace corvane;
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   Codec<ApplicationStatus>::ts(types);
   Codec<ValuationBasis>::ts(types);
   Codec<WindowKey>::ts(types);
+  Codec<PositionUnit>::ts(types);
+  Codec<ExpenseStatus>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   for (const auto& c : command_table()) {

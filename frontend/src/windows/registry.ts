@@ -2,8 +2,10 @@
 // and a short note; each window registers itself here when it is built.
 import type { ComponentType } from "react";
 import type { WindowKey } from "../generated/bindings";
+import { AttendanceWindow } from "./attendance/AttendanceWindow";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
+import { ExpensesWindow } from "./expenses/ExpensesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { MilestonesWindow } from "./milestones/MilestonesWindow";
 import { PendingWindow } from "./PendingWindow";
@@ -28,6 +30,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   tender: TenderWindow,
   boq_pricing: PricingWindow,
   variations: VariationsWindow,
+  attendance: AttendanceWindow,
+  expenses: ExpensesWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

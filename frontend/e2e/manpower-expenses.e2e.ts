@@ -1,0 +1,174 @@
+// Manpower attendance and expenses against the real back end: an
+// administrator adds a position linked to a BoQ item and a staff member,
+// types a month of attendance with one refused cell, records, edits and
+// deletes an expense; a viewer-edition site member sees no write controls.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, callOk, chooseMenu, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+type Month = { values: Record<string, string>; units: Record<string, Record<string, string>>; positions: { id: number; rate: string; itemId: number | null }[] };
+type Expense = { description: string; actual: string; budget: string | null; status: string; costCategory: string };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "RUH-11", "Ring Road Depot");
+  const version = await ok<number>("project_version_of", { projectId });
+  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+    projectId,
+    version,
+    bill: { no: "1", name: "Preliminaries", kind: "prelims", pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
+  await ok("add_boq_item", {
+    projectId,
+    version: made.version,
+    item: {
+      billId: made.bills[0].id,
+      afterId: null,
+      parentId: null,
+      ref: "P-1",
+      description: "Site staff",
+      unit: "week",
+      qty: "52",
+      rate: "1000",
+      isSummary: false,
+    },
+  });
+  const sam = await ok<number>("create_user", {
+    input: { name: "Sam Site", username: "sam", email: null, edition: "viewer", active: true, roles: ["site"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [sam] });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+const openProject = async () => {
+  await openWindow("projects");
+  await page().locator('.eps-project[data-project="RUH-11"]').dblclick();
+  await expect.poll(() => page().getByTestId("open-projects").textContent()).toContain("RUH-11");
+};
+
+describe("manpower attendance and expenses", () => {
+  it("adds a position and a staff member and saves a month with one refused cell", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openProject();
+    await openWindow("attendance");
+
+    await p.getByRole("button", { name: "New position" }).click();
+    const pd = p.getByTestId("position-dialog");
+    await pd.getByLabel("Title").fill(" Foreman ");
+    await pd.getByRole("combobox", { name: /^Unit/ }).selectOption("week");
+    await pd.getByLabel("Rate per unit").fill("1,250.5");
+    await pd.getByLabel("BoQ item").selectOption({ label: "P-1 – Site staff" });
+    await pd.getByLabel("Title").press("Enter");
+    const position = p.locator('tr[data-position="Foreman"]');
+    await position.waitFor();
+    expect(await position.locator("td").allTextContents()).toEqual(["Foreman", "Week", "1,250.5", "P-1", "0.00"]);
+
+    await p.getByRole("button", { name: "New staff member" }).click();
+    const sd = p.getByTestId("staff-dialog");
+    await sd.getByLabel("Name", { exact: true }).fill("Ali Hassan");
+    await sd.getByLabel("ID no").fill("A-77");
+    await sd.getByLabel("Start", { exact: true }).fill("2025-01-05");
+    await sd.getByRole("button", { name: "Add staff member" }).click();
+    await p.locator('tr[data-member="Ali Hassan"]').waitFor();
+    expect(await p.locator('tr[data-member="Ali Hassan"] td').allTextContents()).toEqual(["Ali Hassan", "A-77", "Foreman", "2025-01-05", "", "EditDelete"]);
+
+    const month = await p.getByLabel("Month", { exact: true }).inputValue();
+    const cell = (day: string) => p.getByLabel(`Ali Hassan ${month}-${day}`, { exact: true });
+    await cell("01").fill("1");
+    await cell("02").fill("0.5");
+    await cell("03").fill("40");
+    await p.getByRole("button", { name: "Save attendance (3)" }).click();
+    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe("Units must be between 0 and 31.");
+    expect(await cell("03").inputValue()).toBe("40");
+    await cell("03").fill("1");
+    await cell("03").press("Enter");
+    await expect.poll(() => position.getByTestId("position-value").textContent()).toBe("3,126.25");
+    expect(await p.getByRole("button", { name: /^Save attendance/ }).isDisabled()).toBe(true);
+    const saved = await ok<Month>("attendance_month", { projectId, month });
+    expect(Object.values(saved.units)[0]).toEqual({ [`${month}-01`]: "1", [`${month}-02`]: "0.5", [`${month}-03`]: "1" });
+    expect(saved.positions[0]).toMatchObject({ rate: "1250.5" });
+    await snap(p, "70-attendance");
+  });
+
+  it("records, edits and deletes an expense", async () => {
+    const p = page();
+    await openWindow("expenses");
+    await p.getByRole("button", { name: "New expense" }).click();
+    const d = p.getByTestId("expense-dialog");
+    await d.getByLabel("Date").fill("2025-03-31");
+    await d.getByLabel("Category").selectOption({ label: "Plant" });
+    await d.getByLabel("Description").fill("Crane hire");
+    await d.getByLabel("Vendor").fill("Lift Co");
+    await d.getByLabel("Actual").fill("1,234.565");
+    await d.getByLabel("Status").selectOption("paid");
+    await d.getByRole("button", { name: "Add expense" }).click();
+    const row = p.locator('tr[data-expense="Crane hire"]');
+    await row.waitFor();
+    expect(await row.locator("td").allTextContents()).toEqual(["2025-03-31", "Plant", "Crane hire", "Lift Co", "", "", "", "1,234.57", "", "Paid"]);
+
+    await row.dblclick();
+    await d.getByLabel("Actual").fill("2000");
+    await d.getByLabel("Budget").fill("5,000");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => row.locator("td").nth(7).textContent()).toBe("2,000.00");
+    expect(await ok<Expense[]>("list_expenses", { projectId })).toMatchObject([{ costCategory: "plant", actual: "2000.00", budget: "5000.00", status: "paid" }]);
+    await snap(p, "71-expenses");
+
+    await row.click();
+    await p.getByRole("button", { name: "Delete expense" }).click();
+    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete expense" }).click();
+    await expect.poll(() => row.count()).toBe(0);
+    expect(await ok<Expense[]>("list_expenses", { projectId })).toEqual([]);
+    await ok("save_expense", {
+      projectId,
+      version: await ok<number>("project_version_of", { projectId }),
+      expense: { costCategory: "labour", description: "Night shift", vendor: "", docRef: "", date: "2025-04-01", actual: "10", status: "approved" },
+    });
+  });
+
+  it("shows a viewer-edition member the month and the expenses without any write control", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signIn(p, "sam", "temporary pw 1");
+    await p.getByTestId("change-password-screen").waitFor();
+    await p.getByLabel("Current password").fill("temporary pw 1");
+    await p.getByLabel("New password", { exact: true }).fill("site viewer 26");
+    await p.getByLabel("Repeat new password").fill("site viewer 26");
+    await p.getByRole("button", { name: "Change password" }).click();
+    await p.getByTestId("shell").waitFor();
+    await openProject();
+
+    await openWindow("attendance");
+    await p.locator('tr[data-staff="Ali Hassan"]').waitFor();
+    const att = p.getByTestId("attendance-window");
+    for (const name of ["New position", "New staff member", "Edit", "Delete"]) expect(await att.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    expect(await att.getByRole("button", { name: /^Save attendance/ }).count()).toBe(0);
+    expect(await att.getByTestId("attendance-grid").locator("input").count()).toBe(0);
+
+    await openWindow("expenses");
+    await p.locator('tr[data-expense="Night shift"]').waitFor();
+    for (const name of ["New expense", "Edit expense", "Delete expense"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
+    await snap(p, "72-expenses-read-only");
+  });
+});

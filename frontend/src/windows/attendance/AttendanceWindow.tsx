@@ -1,0 +1,282 @@
+// Manpower attendance (PMC): one month of the open project as a grid of staff
+// against days, typed cells saved together in one call, the month's value per
+// position, and the positions and staff that make the grid's rows.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
+import { labelOf } from "../../lib/labels";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
+import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
+import "../admin.css";
+import "./attendance.css";
+
+type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
+
+export function AttendanceWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to record its attendance");
+  return (
+    <div className="aw" data-testid="attendance-window">
+      {one.project ? (
+        <Attendance key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+function Attendance(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("attendance");
+  const [month, setMonth] = useState(() => monthOf(new Date()));
+  const load = useMemo(() => (projectId: number) => attendanceMonth({ projectId, month }), [month]);
+  const grid = useProjectVersion(props.project.id, load);
+  const [typed, setTyped] = useState<Record<string, string>>({});
+  const [open, setOpen] = useState<Open>(null);
+  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const saving = useSubmit();
+
+  // The hook loads the first month itself; later months load here.
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    setTyped({});
+    grid.reload().catch(() => undefined);
+  }, [month]);
+
+  // Items for the position's BoQ link; a user without BoQ access links none.
+  useEffect(() => {
+    if (!canWrite) return;
+    loadBoq({ projectId: props.project.id })
+      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+      .catch(() => setItems(null));
+  }, [canWrite, props.project.id]);
+
+  const m: AttendanceMonth | null = grid.data;
+  const days = daysOf(month);
+  const rows = m ? gridRows(m) : [];
+  const positionOf = (id: number | null) => m?.positions.find((p) => p.id === id) ?? null;
+  const changes = m ? pendingEdits(m, typed, rows, days) : [];
+
+  const save = () =>
+    void saving.run(async () => {
+      if (!m) return;
+      changeValue(await grid.change((version) => setAttendance({ projectId: props.project.id, version, edits: changes })));
+      setTyped({});
+    });
+
+  const staffList = m?.staff ?? [];
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Attendance actions">
+        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
+          Previous month
+        </button>
+        <input className="input input-mono att-month" type="month" aria-label="Month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
+          Next month
+        </button>
+        {canWrite && (
+          <button type="button" className="btn btn-primary" disabled={!m || changes.length === 0 || saving.busy} onClick={save}>
+            Save attendance{changes.length > 0 ? ` (${changes.length})` : ""}
+          </button>
+        )}
+        <ProjectBarEnd code={props.project.code} version={grid.version} onRefresh={() => void grid.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={grid.notice} error={saving.error ?? grid.error} dialogOpen={open !== null} />
+      <div className="aw-scroll">
+        {m && rows.length === 0 && (
+          <p className="aw-empty">{canWrite ? "No staff yet. Add positions, then staff members, below." : "This project has no staff yet."}</p>
+        )}
+        {m && rows.length > 0 && (
+          <table className="grid att-grid" aria-label="Attendance" data-testid="attendance-grid">
+            <thead>
+              <tr>
+                <th>Staff member</th>
+                <th>Position</th>
+                {days.map((d) => (
+                  <th key={d} className="num">
+                    {Number(d.slice(8))}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr key={r.staffId} data-staff={r.name} className={r.deleted ? "muted" : undefined}>
+                  <td>{r.name}</td>
+                  <td>{positionOf(r.positionId)?.title ?? ""}</td>
+                  {days.map((d) => {
+                    const key = cellKey(r.staffId, d);
+                    const value = typed[key] ?? storedUnits(m, r.staffId, d);
+                    return (
+                      <td key={d} className="num att-cell">
+                        {canWrite && !r.deleted ? (
+                          <input
+                            className={`att-input${typed[key] !== undefined && typed[key].trim() !== storedUnits(m, r.staffId, d) ? " att-changed" : ""}`}
+                            aria-label={`${r.name} ${d}`}
+                            inputMode="decimal"
+                            value={value}
+                            onChange={(e) => setTyped((t) => ({ ...t, [key]: e.target.value }))}
+                            onKeyDown={(e) => e.key === "Enter" && changes.length > 0 && save()}
+                          />
+                        ) : (
+                          <span data-cell={d}>{value}</span>
+                        )}
+                      </td>
+                    );
+                  })}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+
+        {m && (
+          <div className="att-panels">
+            <section className="att-panel" data-testid="positions-panel">
+              <h3>Positions</h3>
+              {canWrite && (
+                <div className="aw-bar">
+                  <button type="button" className="btn" onClick={() => setOpen({ kind: "position", position: null })}>
+                    New position
+                  </button>
+                </div>
+              )}
+              <table className="grid" aria-label="Positions">
+                <thead>
+                  <tr>
+                    <th>Title</th>
+                    <th>Unit</th>
+                    <th className="num">Rate</th>
+                    <th>BoQ item</th>
+                    <th className="num">Value of the month</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {m.positions.map((p) => (
+                    <tr key={p.id} data-position={p.title} onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}>
+                      <td>{p.title}</td>
+                      <td>{labelOf(UNIT_LABELS, p.unit)}</td>
+                      <td className="num mono">{formatNumber(p.rate)}</td>
+                      <td className="mono">{p.itemId === null ? "—" : (items?.find((i) => i.id === p.itemId)?.ref ?? `#${p.itemId}`)}</td>
+                      <td className="num mono" data-testid="position-value">
+                        {formatNumber(m.values[String(p.id)] ?? "0.00")}
+                      </td>
+                    </tr>
+                  ))}
+                  {Object.keys(m.values)
+                    .filter((id) => !m.positions.some((p) => String(p.id) === id))
+                    .map((id) => (
+                      <tr key={id} className="muted">
+                        <td>Deleted position #{id}</td>
+                        <td />
+                        <td />
+                        <td />
+                        <td className="num mono">{formatNumber(m.values[id])}</td>
+                      </tr>
+                    ))}
+                </tbody>
+              </table>
+              {canWrite && m.positions.length > 0 && <p className="muted">Double-click a position to edit it.</p>}
+            </section>
+            <section className="att-panel" data-testid="staff-panel">
+              <h3>Staff</h3>
+              {canWrite && (
+                <div className="aw-bar">
+                  <button type="button" className="btn" disabled={m.positions.length === 0} onClick={() => setOpen({ kind: "staff", staff: null })}>
+                    New staff member
+                  </button>
+                </div>
+              )}
+              <table className="grid" aria-label="Staff">
+                <thead>
+                  <tr>
+                    <th>Name</th>
+                    <th>ID no</th>
+                    <th>Position</th>
+                    <th>Start</th>
+                    <th>End</th>
+                    {canWrite && <th />}
+                  </tr>
+                </thead>
+                <tbody>
+                  {staffList.map((s) => (
+                    <tr key={s.id} data-member={s.name}>
+                      <td>{s.name}</td>
+                      <td className="mono">{s.idNo}</td>
+                      <td>{positionOf(s.positionId)?.title ?? ""}</td>
+                      <td className="mono">{s.start ?? ""}</td>
+                      <td className="mono">{s.end ?? ""}</td>
+                      {canWrite && (
+                        <td className="att-actions">
+                          <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "staff", staff: s })}>
+                            Edit
+                          </button>
+                          <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", staff: s })}>
+                            Delete
+                          </button>
+                        </td>
+                      )}
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </section>
+          </div>
+        )}
+      </div>
+
+      {open?.kind === "position" && (
+        <PositionDialog
+          projectId={props.project.id}
+          position={open.position}
+          items={items}
+          change={grid.change}
+          notice={grid.notice}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "staff" && m && (
+        <StaffDialog
+          projectId={props.project.id}
+          staff={open.staff}
+          positions={m.positions}
+          change={grid.change}
+          notice={grid.notice}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete staff member"
+          text={`Delete ${open.staff.name}? Their recorded days stay in the months they worked.`}
+          action="Delete staff member"
+          run={async () => {
+            const out = await grid.change((version) => deleteStaff({ id: open.staff.id ?? 0, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

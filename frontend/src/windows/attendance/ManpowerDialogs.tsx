@@ -1,0 +1,136 @@
+// Saving one position or one staff member under the project's version lock.
+// A save answers the record's id; the window loads the month again.
+import { useState } from "react";
+import { POSITION_UNIT_VALUES, savePosition, saveStaff, type ItemRow, type Position, type PositionUnit, type StaffMember } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { UNIT_LABELS } from "./attendanceModel";
+
+type Change = (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+
+export function PositionDialog(props: {
+  projectId: number;
+  position: Position | null;
+  // Items to link, when the BoQ can be read.
+  items: ItemRow[] | null;
+  change: Change;
+  notice: string | null;
+  onSaved: () => void;
+  onClose: () => void;
+}) {
+  const p = props.position;
+  const [title, setTitle] = useState(p?.title ?? "");
+  const [unit, setUnit] = useState<PositionUnit>((p?.unit as PositionUnit) ?? "day");
+  const [rate, setRate] = useState(p?.rate ?? "");
+  const [itemId, setItemId] = useState(p?.itemId ?? null);
+  const s = useSubmit({ leaves: true });
+
+  const submit = () =>
+    void s.run(async () => {
+      const position: Position = { id: p?.id ?? null, title, unit, rate, itemId };
+      changeValue(await props.change((version) => savePosition({ projectId: props.projectId, version, position })));
+      props.onSaved();
+    });
+
+  return (
+    <FormDialog
+      title={p ? "Edit position" : "New position"}
+      testId="position-dialog"
+      width={520}
+      action={p ? "Save" : "Add position"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <div className="span-2">
+          <Field label="Title" value={title} onChange={setTitle} autoFocus />
+        </div>
+        <SelectField label="Unit" value={unit} values={POSITION_UNIT_VALUES} labels={UNIT_LABELS} onChange={setUnit} />
+        <DecimalField label="Rate per unit" value={rate} onChange={setRate} mono />
+        <div className="span-2">
+          <ItemSelect items={props.items} value={itemId} onChange={setItemId} />
+        </div>
+      </div>
+    </FormDialog>
+  );
+}
+
+export function ItemSelect(props: { items: ItemRow[] | null; value: number | null; onChange: (id: number | null) => void }) {
+  const known = props.items ?? [];
+  const missing = props.value !== null && !known.some((i) => i.id === props.value);
+  return (
+    <Labelled label="BoQ item">
+      <select className="input" value={props.value ?? ""} onChange={(e) => props.onChange(e.target.value === "" ? null : Number(e.target.value))}>
+        <option value="">None</option>
+        {missing && <option value={props.value ?? ""}>Item #{props.value}</option>}
+        {known.map((i) => (
+          <option key={i.id} value={i.id}>
+            {i.ref} – {i.description}
+          </option>
+        ))}
+      </select>
+    </Labelled>
+  );
+}
+
+export function StaffDialog(props: {
+  projectId: number;
+  staff: StaffMember | null;
+  positions: Position[];
+  change: Change;
+  notice: string | null;
+  onSaved: () => void;
+  onClose: () => void;
+}) {
+  const m = props.staff;
+  const [name, setName] = useState(m?.name ?? "");
+  const [idNo, setIdNo] = useState(m?.idNo ?? "");
+  const [positionId, setPositionId] = useState<number>(m?.positionId ?? props.positions[0]?.id ?? 0);
+  const [start, setStart] = useState(m?.start ?? "");
+  const [end, setEnd] = useState(m?.end ?? "");
+  const s = useSubmit({ leaves: true });
+
+  const submit = () =>
+    void s.run(async () => {
+      const staff: StaffMember = { id: m?.id ?? null, name, idNo, positionId, start: start || null, end: end || null };
+      changeValue(await props.change((version) => saveStaff({ projectId: props.projectId, version, staff })));
+      props.onSaved();
+    });
+
+  return (
+    <FormDialog
+      title={m ? "Edit staff member" : "New staff member"}
+      testId="staff-dialog"
+      width={520}
+      action={m ? "Save" : "Add staff member"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="Name" value={name} onChange={setName} autoFocus />
+        <Field label="ID no" value={idNo} onChange={setIdNo} mono />
+        <div className="span-2">
+          <Labelled label="Position">
+            <select className="input" value={positionId} onChange={(e) => setPositionId(Number(e.target.value))}>
+              {props.positions.map((p) => (
+                <option key={p.id} value={p.id ?? 0}>
+                  {p.title}
+                </option>
+              ))}
+            </select>
+          </Labelled>
+        </div>
+        <DateField label="Start" value={start} onChange={setStart} />
+        <DateField label="End" value={end} onChange={setEnd} />
+      </div>
+    </FormDialog>
+  );
+}

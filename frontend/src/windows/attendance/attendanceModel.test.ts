@@ -1,0 +1,33 @@
+import { describe, expect, it } from "vitest";
+import type { AttendanceMonth } from "../../generated/bindings";
+import { daysOf, gridRows, pendingEdits, shiftMonth } from "./attendanceModel";
+
+const month: AttendanceMonth = {
+  positions: [{ id: 1, title: "Foreman", unit: "day", rate: "10", itemId: null }],
+  staff: [{ id: 5, name: "Ali", idNo: "", positionId: 1, start: null, end: null }],
+  units: { "5": { "2025-02-03": "1" }, "9": { "2025-02-04": "2" } },
+  values: { "1": "30.00" },
+};
+
+describe("the month grid", () => {
+  it("moves across year ends and knows a month's days", () => {
+    expect(shiftMonth("2025-12", 1)).toBe("2026-01");
+    expect(shiftMonth("2025-01", -1)).toBe("2024-12");
+    expect(daysOf("2024-02")).toHaveLength(29);
+    expect(daysOf("2025-02").at(-1)).toBe("2025-02-28");
+  });
+
+  it("keeps deleted staff with units as read-only rows", () => {
+    expect(gridRows(month).map((r) => [r.staffId, r.deleted])).toEqual([
+      [5, false],
+      [9, true],
+    ]);
+  });
+
+  it("sends only the cells that changed: blank clears, zero is recorded", () => {
+    const rows = gridRows(month);
+    const typed = { "5|2025-02-03": " 1 ", "5|2025-02-05": "0", "5|2025-02-06": "", "9|2025-02-04": "7" };
+    expect(pendingEdits(month, typed, rows, daysOf("2025-02"))).toEqual([{ staffId: 5, date: "2025-02-05", units: "0" }]);
+    expect(pendingEdits(month, { "5|2025-02-03": "" }, rows, daysOf("2025-02"))).toEqual([{ staffId: 5, date: "2025-02-03", units: "" }]);
+  });
+});

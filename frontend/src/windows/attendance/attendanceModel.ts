@@ -1,0 +1,67 @@
+// The month grid without React: which month, which days, which rows, and
+// which typed cells are changes to send.
+import type { AttendanceEdit, AttendanceMonth, PositionUnit } from "../../generated/bindings";
+
+export const UNIT_LABELS: Record<PositionUnit, string> = { day: "Day", week: "Week", month: "Month" };
+
+// YYYY-MM of a local date.
+export function monthOf(d: Date): string {
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
+}
+
+// The month `by` months after `month` (YYYY-MM).
+export function shiftMonth(month: string, by: number): string {
+  const [y, m] = month.split("-").map(Number);
+  const n = y * 12 + (m - 1) + by;
+  return `${Math.floor(n / 12)}-${String((n % 12) + 1).padStart(2, "0")}`;
+}
+
+// Every day of the month as YYYY-MM-DD.
+export function daysOf(month: string): string[] {
+  const [y, m] = month.split("-").map(Number);
+  const count = new Date(Date.UTC(y, m, 0)).getUTCDate();
+  return Array.from({ length: count }, (_, i) => `${month}-${String(i + 1).padStart(2, "0")}`);
+}
+
+export interface GridRow {
+  staffId: number;
+  name: string;
+  positionId: number | null;
+  // A deleted staff member whose days still count in the month: shown, never edited.
+  deleted: boolean;
+}
+
+// Live staff by name, then deleted staff who have units in the month.
+export function gridRows(m: AttendanceMonth): GridRow[] {
+  const rows: GridRow[] = m.staff.map((s) => ({ staffId: s.id ?? 0, name: s.name, positionId: s.positionId, deleted: false }));
+  const live = new Set(rows.map((r) => String(r.staffId)));
+  const gone = Object.keys(m.units)
+    .filter((id) => !live.has(id))
+    .map(Number)
+    .sort((a, b) => a - b);
+  for (const id of gone) rows.push({ staffId: id, name: `Deleted staff member #${id}`, positionId: null, deleted: true });
+  return rows;
+}
+
+export const cellKey = (staffId: number, date: string) => `${staffId}|${date}`;
+
+// The stored text of a cell, "" when the day has no row.
+export function storedUnits(m: AttendanceMonth, staffId: number, date: string): string {
+  return m.units[String(staffId)]?.[date] ?? "";
+}
+
+// The typed cells that differ from what is stored, in grid order. A blank
+// cell clears the day; "0" records a zero.
+export function pendingEdits(m: AttendanceMonth, typed: Record<string, string>, rows: GridRow[], days: string[]): AttendanceEdit[] {
+  const out: AttendanceEdit[] = [];
+  for (const r of rows) {
+    if (r.deleted) continue;
+    for (const d of days) {
+      const text = typed[cellKey(r.staffId, d)];
+      if (text === undefined) continue;
+      if (text.trim() === storedUnits(m, r.staffId, d)) continue;
+      out.push({ staffId: r.staffId, date: d, units: text });
+    }
+  }
+  return out;
+}

@@ -1,0 +1,92 @@
+// Recording or editing one expense. Amounts go out as typed; the back end
+// reads them and answers the expense's id.
+import { useState } from "react";
+import { EXPENSE_STATUS_VALUES, saveExpense, type CostCategory, type ExpenseRow, type ExpenseStatus, type ItemRow } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { ItemSelect } from "../attendance/ManpowerDialogs";
+import { STATUS_LABELS } from "./expenseLabels";
+
+// Today on the user's calendar, as YYYY-MM-DD.
+function localToday(): string {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+}
+
+export function ExpenseDialog(props: {
+  projectId: number;
+  expense: ExpenseRow | null;
+  categories: CostCategory[];
+  items: ItemRow[] | null;
+  change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+  notice: string | null;
+  onSaved: (id: number) => void;
+  onClose: () => void;
+}) {
+  const e = props.expense;
+  const [form, setForm] = useState({
+    date: e?.date ?? localToday(),
+    costCategory: e?.costCategory ?? props.categories[0]?.key ?? "",
+    description: e?.description ?? "",
+    vendor: e?.vendor ?? "",
+    docRef: e?.docRef ?? "",
+    itemId: e?.itemId ?? null,
+    budget: e?.budget ?? "",
+    actual: e?.actual ?? "",
+    remaining: e?.remaining ?? "",
+    status: (e?.status as ExpenseStatus) ?? "approved",
+  });
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof typeof form>(key: K) =>
+    (value: (typeof form)[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+
+  const submit = () =>
+    void s.run(async () => {
+      const expense: ExpenseRow = { id: e?.id ?? null, ...form, budget: form.budget || null, remaining: form.remaining || null };
+      const id = changeValue(await props.change((version) => saveExpense({ projectId: props.projectId, version, expense })));
+      props.onSaved(id);
+    });
+
+  return (
+    <FormDialog
+      title={e ? "Edit expense" : "New expense"}
+      testId="expense-dialog"
+      width={600}
+      action={e ? "Save" : "Add expense"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <DateField label="Date" value={form.date} onChange={set("date")} autoFocus />
+        <Labelled label="Category">
+          <select className="input" value={form.costCategory} onChange={(ev) => set("costCategory")(ev.target.value)}>
+            {props.categories.map((c) => (
+              <option key={c.key} value={c.key}>
+                {c.name}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <div className="span-2">
+          <Field label="Description" value={form.description} onChange={set("description")} />
+        </div>
+        <Field label="Vendor" value={form.vendor} onChange={set("vendor")} />
+        <Field label="Doc ref" value={form.docRef} onChange={set("docRef")} mono />
+        <div className="span-2">
+          <ItemSelect items={props.items} value={form.itemId} onChange={set("itemId")} />
+        </div>
+        <DecimalField label="Budget" value={form.budget} onChange={set("budget")} mono />
+        <DecimalField label="Actual" value={form.actual} onChange={set("actual")} mono />
+        <DecimalField label="Remaining" value={form.remaining} onChange={set("remaining")} mono />
+        <SelectField label="Status" value={form.status} values={EXPENSE_STATUS_VALUES} labels={STATUS_LABELS} onChange={set("status")} />
+      </div>
+    </FormDialog>
+  );
+}

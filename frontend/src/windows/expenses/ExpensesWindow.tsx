@@ -1,0 +1,173 @@
+// Expenses (actual cost): the open project's expenses by date, each booked to
+// a cost category and optionally to a BoQ item, added, edited and deleted
+// under the project's version lock.
+import { useEffect, useState, type KeyboardEvent } from "react";
+import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
+import { labelOf } from "../../lib/labels";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { ExpenseDialog } from "./ExpenseDialog";
+import { STATUS_LABELS } from "./expenseLabels";
+import "../admin.css";
+
+type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
+
+export function ExpensesWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to record its expenses");
+  return (
+    <div className="aw" data-testid="expenses-window">
+      {one.project ? (
+        <Expenses key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+const load = (projectId: number) => listExpenses({ projectId });
+const money = (text: string | null) => (text === null ? "" : formatNumber(text, 2));
+
+function Expenses(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("expenses");
+  const list = useProjectVersion(props.project.id, load);
+  const [categories, setCategories] = useState<CostCategory[]>([]);
+  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+
+  useEffect(() => {
+    costCategories({ projectId: props.project.id })
+      .then(setCategories)
+      .catch(() => setCategories([]));
+    // A user without BoQ access sees item ids only.
+    loadBoq({ projectId: props.project.id })
+      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+      .catch(() => setItems(null));
+  }, [props.project.id]);
+
+  const rows = list.data ?? [];
+  const index = rows.findIndex((r) => r.id === selectedId);
+  const selected = index >= 0 ? rows[index] : null;
+  const categoryName = (key: string) => categories.find((c) => c.key === key)?.name ?? key;
+  const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", expense: selected });
+    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", expense: selected });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Expense actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={!list.data || categories.length === 0} onClick={() => setOpen({ kind: "new" })}>
+              New expense
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", expense: selected })}>
+              Edit expense
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", expense: selected })}>
+              Delete expense
+            </button>
+          </>
+        )}
+        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
+      <div className="aw-scroll">
+        {list.data && rows.length > 0 && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Expenses" data-testid="expense-list">
+            <thead>
+              <tr>
+                <th>Date</th>
+                <th>Category</th>
+                <th>Description</th>
+                <th>Vendor</th>
+                <th>Doc ref</th>
+                <th>Item</th>
+                <th className="num">Budget</th>
+                <th className="num">Actual</th>
+                <th className="num">Remaining</th>
+                <th>Status</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr
+                  key={r.id}
+                  data-expense={r.description}
+                  aria-selected={r.id === selectedId}
+                  onClick={() => setSelectedId(r.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "edit", expense: r })}
+                >
+                  <td className="mono">{r.date}</td>
+                  <td>{categoryName(r.costCategory)}</td>
+                  <td>{r.description}</td>
+                  <td>{r.vendor}</td>
+                  <td className="mono">{r.docRef}</td>
+                  <td className="mono">{itemRef(r.itemId)}</td>
+                  <td className="num mono">{money(r.budget)}</td>
+                  <td className="num mono">{money(r.actual)}</td>
+                  <td className="num mono">{money(r.remaining)}</td>
+                  <td>{labelOf(STATUS_LABELS, r.status)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {list.data && rows.length === 0 && (
+          <p className="aw-empty">{canWrite ? "No expenses yet. Record the first one with New expense." : "This project has no expenses yet."}</p>
+        )}
+      </div>
+
+      {(open?.kind === "new" || open?.kind === "edit") && (
+        <ExpenseDialog
+          projectId={props.project.id}
+          expense={open.kind === "edit" ? open.expense : null}
+          categories={categories}
+          items={items}
+          change={list.change}
+          notice={list.notice}
+          onSaved={(id) => {
+            setSelectedId(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete expense"
+          text={`Delete the expense of ${open.expense.date} – ${open.expense.description || categoryName(open.expense.costCategory)}?`}
+          action="Delete expense"
+          run={async () => {
+            const out = await list.change((version) => deleteExpense({ id: open.expense.id ?? 0, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,102 @@
+#include "repo/measure/attendance.h"
+
+#include <nlohmann/json.hpp>
+
+#include "domain/measure/month_values.h"
+#include "repo/measure/checks.h"
+#include "repo/project_write.h"
+#include "util/error.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr WindowKey kModule = WindowKey::Attendance;
+
+Result<std::vector<Position>> live_positions(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, title, unit, rate_s, item_id FROM positions "
+                                          "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY title",
+                                          project_id));
+  std::vector<Position> out;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    out.push_back({st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)});
+  }
+  return out;
+}
+
+Result<std::vector<StaffMember>> live_staff(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, id_no, position_id, start, \"end\" FROM staff "
+                                          "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY name",
+                                          project_id));
+  std::vector<StaffMember> out;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
+  }
+  return out;
+}
+
+// One edit inside the transaction: the staff member, the day, then the units.
+Status apply_edit(Connection& conn, int32_t project_id, const AttendanceEdit& e) {
+  CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::Staff, e.staff_id));
+  if (owner != project_id) return CommandError::not_found("Staff member not found.");
+  CVZ_TRY_ASSIGN(const std::string day, parse_date_input(e.date, "Date"));
+  if (trim_ws(e.units).empty())
+    return conn.execute("DELETE FROM attendance WHERE staff_id = ?1 AND date = ?2", e.staff_id, day);
+  CVZ_TRY_ASSIGN(const Decimal units, parse_number_input(e.units, "Units"));
+  // Tested as typed: 31.00001 is refused although it rounds to 31.
+  if (units < Decimal() || units > Decimal(31)) return CommandError::invalid("Units must be between 0 and 31.");
+  CVZ_TRY_ASSIGN(const int64_t units_s, scale_quantity_or_error(units));
+  return conn.execute(
+      "INSERT INTO attendance (staff_id, date, units_s) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (staff_id, date) DO UPDATE SET units_s = excluded.units_s",
+      e.staff_id, day, units_s);
+}
+
+}  // namespace
+
+Result<AttendanceMonth> load_attendance_month(Connection& conn, const Session& s, int32_t project_id,
+                                              const std::string& month) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(const Date first, parse_required_date(month + "-01", "Month"));
+  const Date next = first.add_months(1);
+
+  AttendanceMonth out;
+  CVZ_TRY_ASSIGN(out.positions, live_positions(conn, project_id));
+  CVZ_TRY_ASSIGN(out.staff, live_staff(conn, project_id));
+
+  // Deleted staff and positions are joined too, so the month's values hold
+  // every recorded day; each is valued at the current position's rate.
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT a.staff_id, a.date, a.units_s, p.id, p.rate_s FROM attendance a "
+                                          "JOIN staff s ON s.id = a.staff_id "
+                                          "JOIN positions p ON p.id = s.position_id "
+                                          "WHERE s.project_id = ?1 AND a.date >= ?2 AND a.date < ?3",
+                                          project_id, first.to_string(), next.to_string()));
+  MonthValues values;
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) break;
+    const int64_t units_s = st.int64(2);
+    out.units[std::to_string(st.int32(0))].emplace(st.text(1), format_scaled(units_s));
+    values.add(st.int32(3), units_s, st.int64(4));
+  }
+  out.values = values.written();
+  return out;
+}
+
+Status apply_attendance_edits(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                              const std::vector<AttendanceEdit>& edits) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    for (const auto& e : edits) CVZ_TRY_STATUS(apply_edit(conn, project_id, e));
+    return w.audit(s, "attendance", std::nullopt, "edit", std::nullopt,
+                   nlohmann::json{{"cells", static_cast<int64_t>(edits.size())}});
+  }));
+  return {};
+}
+
+}  // namespace corvane
