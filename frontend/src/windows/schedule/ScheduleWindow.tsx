@@ -243,9 +243,23 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
       <h3 className="sch-heading">Mapping of bills to the schedule</h3>
       {mapping.scheduleId === null && <p className="muted">Import a schedule to map bills to its WBS or activity codes.</p>}
       <div className="sch-map-bar">
-        <SelectField label="Map" value={draft.mapBy} values={MAP_BY_VALUES} labels={MAP_BY_LABELS} disabled={!props.canWrite} onChange={(v) => setDraft(withMapBy(draft, v))} />
+        <SelectField
+          label="Map"
+          value={draft.mapBy}
+          values={MAP_BY_VALUES}
+          labels={MAP_BY_LABELS}
+          disabled={!props.canWrite}
+          onChange={(v) => setDraft(withMapBy(draft, v))}
+        />
         {draft.mapBy === "code" && typeNames.length > 0 && (
-          <SelectField label="Code type" value={codeType} values={typeNames} labels={typeLabels} disabled={!props.canWrite} onChange={(v) => setDraft(withCodeType(draft, v))} />
+          <SelectField
+            label="Code type"
+            value={codeType}
+            values={typeNames}
+            labels={typeLabels}
+            disabled={!props.canWrite}
+            onChange={(v) => setDraft(withCodeType(draft, v))}
+          />
         )}
         <span className="aw-bar-spacer" />
         {props.canWrite && (
@@ -284,7 +298,12 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
           {options.map((o, i) => (
             <li key={`${o.key}-${i}`} style={{ paddingLeft: `${o.depth * 16}px` }}>
               <label>
-                <input type="checkbox" checked={keys.includes(o.key)} disabled={!props.canWrite || billId === null} onChange={() => billId !== null && setDraft(toggleKey(draft, billId, o.key))} />
+                <input
+                  type="checkbox"
+                  checked={keys.includes(o.key)}
+                  disabled={!props.canWrite || billId === null}
+                  onChange={() => billId !== null && setDraft(toggleKey(draft, billId, o.key))}
+                />
                 <span>{o.label}</span>
                 <span className="num mono">{money(o.cost)}</span>
               </label>
