@@ -77,6 +77,18 @@ TEST_F(XerImport, ACostLoadingThatRunsCenturiesAheadImports) {
             R"({"activities":1,"cost":"2000.5","file":"file.xer"})");
 }
 
+TEST_F(XerImport, RefusesACostLoadingOfMoreThanFiveMillionMonthsBeforeSpreading) {
+  // 42 activities over the whole calendar: 42 x 119,988 months.
+  std::string text = xer_line("%T", {"TASK"}) + xer_line("%F", {"task_id"}) + xer_line("%R", {"1"}) +
+                     xer_line("%T", {"TASKRSRC"}) +
+                     xer_line("%F", {"task_id", "target_cost", "target_start_date", "target_end_date"});
+  for (int i = 0; i < 42; ++i) text += xer_line("%R", {std::to_string(i), "10", "0001-01-01", "9999-12-31"});
+  const int32_t before = version();
+  EXPECT_EQ(import_text(text), "failed 0 - The schedule's cost loading spans too many months.");
+  EXPECT_EQ(count("SELECT count(*) FROM schedules"), 0);
+  EXPECT_EQ(version(), before);
+}
+
 TEST_F(XerImport, JobsFailWithTheReadersAndTheStoresTexts) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -43,9 +44,33 @@ struct Prepared {
   std::unordered_map<std::string, Decimal> activity_cost;
   // task id -> month -> summed share
   std::unordered_map<std::string, std::map<std::string, Decimal>> month_cost;
-  size_t month_rows = 0;
   Decimal total;
 };
+
+// A month as a number, for counting spans without month keys.
+int64_t month_index(const Date& d) { return int64_t{d.year} * 12 + d.month - 1; }
+
+// The number of distinct (task, month) pairs the spreads will fill: each
+// task's month spans merged.
+template <class Assignments>
+size_t cost_month_rows(const Assignments& dated) {
+  std::unordered_map<std::string_view, std::vector<std::pair<int64_t, int64_t>>> spans;
+  for (const auto& a : dated) {
+    const Date end = std::max(a.start, a.finish);
+    spans[a.task_id].emplace_back(month_index(a.start), month_index(end));
+  }
+  size_t rows = 0;
+  for (auto& [task, list] : spans) {
+    std::sort(list.begin(), list.end());
+    int64_t covered_to = std::numeric_limits<int64_t>::min();
+    for (const auto& [from, to] : list) {
+      const int64_t begin = std::max(from, covered_to + 1);
+      if (to >= begin) rows += static_cast<size_t>(to - begin + 1);
+      covered_to = std::max(covered_to, to);
+    }
+  }
+  return rows;
+}
 
 Result<Prepared> prepare(const XerFile& file) {
   Prepared p;
@@ -74,6 +99,15 @@ Result<Prepared> prepare(const XerFile& file) {
                                              parse_xer_date(XerColumns::value(row, end))};
     }
   }
+  // The dated assignments, spread only once their months are known to be few
+  // enough to store: the count needs no arithmetic and no month map.
+  struct Dated {
+    std::string task_id;
+    Decimal cost;
+    Date start;
+    Date finish;
+  };
+  std::vector<Dated> dated;
   if (const XerTable* assignments = xer_table(file, "TASKRSRC")) {
     const XerColumns cols(assignments);
     const auto task = cols.position("task_id");
@@ -83,7 +117,7 @@ Result<Prepared> prepare(const XerFile& file) {
     for (const auto& row : assignments->rows) {
       const auto cost = xer_decimal(XerColumns::value(row, cost_pos));
       if (!cost || cost->is_zero()) continue;
-      const std::string task_id(XerColumns::value(row, task));
+      std::string task_id(XerColumns::value(row, task));
       auto& activity = p.activity_cost[task_id];
       activity = activity + *cost;
       auto target = targets.find(task_id);
@@ -92,15 +126,17 @@ Result<Prepared> prepare(const XerFile& file) {
       std::optional<Date> finish = parse_xer_date(XerColumns::value(row, end_pos));
       if (!finish && target != targets.end()) finish = target->second.second;
       if (!start) continue;
-      if (!finish) finish = start;
-      auto& months = p.month_cost[task_id];
-      for (auto& [month, share] : spread_cost_by_month(*cost, *start, *finish)) {
-        auto [it, added] = months.try_emplace(month, Decimal());
-        it->second = it->second + share;
-        if (added && ++p.month_rows > kMaxCostMonthRows) {
-          return CommandError::invalid("The schedule's cost loading spans too many months.");
-        }
-      }
+      dated.push_back({std::move(task_id), *cost, *start, finish ? *finish : *start});
+    }
+  }
+  if (cost_month_rows(dated) > kMaxCostMonthRows) {
+    return CommandError::invalid("The schedule's cost loading spans too many months.");
+  }
+  for (const auto& a : dated) {
+    auto& months = p.month_cost[a.task_id];
+    for (auto& [month, share] : spread_cost_by_month(a.cost, a.start, a.finish)) {
+      auto& sum = months[month];
+      sum = sum + share;
     }
   }
   for (const auto& [id, cost] : p.activity_cost) p.total = p.total + cost;
