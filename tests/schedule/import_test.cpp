@@ -2,6 +2,8 @@
 // and its rows, the job's failures and the refusals that start no job.
 #include <gtest/gtest.h>
 
+#include "app/jobs.h"
+#include "repo/schedule/store.h"
 #include "support/schedule_fixture.h"
 
 namespace corvane {
@@ -117,6 +119,26 @@ TEST_F(XerImport, ADeletedProjectFailsTheJobInsteadOfGainingASchedule) {
   EXPECT_EQ(import_text(xer_tasks({{"1", "a"}})), "failed 0 - Project not found.");
   EXPECT_EQ(import_text(xer_tasks({{"1", "a"}}), 9999), "failed 0 - Project not found.");
   EXPECT_EQ(count("SELECT count(*) FROM schedules"), 0);
+}
+
+TEST_F(XerImport, TheContractDocumentsStepReportsBetweenFiftyAndEightyThreeAndNeverStops) {
+  const std::string path = testing::schedule_fixture_path("tower.xer");
+  auto conn = db();
+  const auto session = load_session(conn.get(), admin_id);
+  ASSERT_TRUE(session);
+  std::optional<Result<int32_t>> stored;
+  auto id = start_job(state, JobKind::ProjectFromDocuments, [&](JobContext& ctx, Connection* job_db) -> Result<JobEnd> {
+    stored = import_xer_file(*job_db, *session, project, path, ctx);
+    return JobEnd::Completed;
+  });
+  ASSERT_TRUE(id.ok());
+  const std::string message = "Importing the schedule (XER file)";
+  EXPECT_EQ(
+      wait_job(id.value()),
+      (std::vector<std::string>{"running 0 Started -", "running 70 " + message + " -", "running 73 " + message + " -",
+                                "running 73 " + message + " -", "running 83 " + message + " -", kDone}));
+  ASSERT_TRUE(stored && stored->ok());
+  EXPECT_EQ(scalar("SELECT source_file FROM schedules WHERE id = ?1", stored->value()), "tower.xer");
 }
 
 TEST_F(XerImport, RefusalsStartNoJob) {
