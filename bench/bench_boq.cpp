@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/workspace.h"
+#include "bench_support.h"
 #include "commands/dispatch.h"
 #include "domain/boq/records.h"
 #include "repo/boq/view.h"
@@ -30,58 +31,16 @@ constexpr int kLevel3 = 4;   // per level-2 summary
 constexpr int kLeaves = 11;  // per level-3 summary
 constexpr int kLoose = 15;   // top-level priced items per bill: 1,000 items a bill in all
 
-struct BenchBoq {
-  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
-  AppState state;
-  int32_t admin = 0;
-  int32_t project = 0;
+struct BenchBoq : bench::BenchWorkspace {
   int32_t deep_item = 0;  // a priced item three summaries down
-  bool ready = false;
-  std::string error;
 
   BenchBoq() {
-    fs::create_directories(dir);
-    state.config_dir = dir / "config";
-    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
-    if (!opened.ok()) {
-      error = opened.error().message;
-      return;
-    }
-    auto conn = workspace_connection(state);
-    if (!conn.ok()) {
-      error = conn.error().message;
-      return;
-    }
-    if (auto st = fill(conn.value().get()); !st.ok()) {
-      error = st.error().message;
-      return;
-    }
-    ready = true;
-  }
-  ~BenchBoq() {
-    close_workspace_db(state);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    open([this](Connection& c) { return fill(c); });
+    if (ready) start_session(state, admin);
   }
 
   Status fill(Connection& c) {
     const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-                  new_ulid(), now));
-    admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
-                             new_ulid(), now));
-    const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
-                  "'B', ?3, ?3)",
-                  new_ulid(), node, now));
-    project = static_cast<int32_t>(c.last_insert_rowid());
     CVZ_TRY_STATUS(c.execute(
         "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Trade', ?3, ?3)",
         new_ulid(), project, now));
@@ -147,8 +106,6 @@ struct BenchBoq {
         CVZ_TRY_STATUS(add_item(bill, std::nullopt, false, sort++ * 10, "x-" + std::to_string(l)));
       }
     }
-    CVZ_TRY_STATUS(tx.commit());
-    start_session(state, admin);
     return {};
   }
 };

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/workspace.h"
 #include "auth/session.h"
+#include "bench_support.h"
 #include "repo/project_write.h"
 #include "repo/schedule/mapping.h"
 #include "repo/schedule/mapping_view.h"
@@ -54,62 +55,22 @@ void write_xer(const fs::path& path) {
   out << "%E\n";
 }
 
-struct BenchSchedule {
-  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
-  fs::path file = dir / "bench.xer";
-  AppState state;
+struct BenchSchedule : bench::BenchWorkspace {
+  std::filesystem::path file = dir / "bench.xer";
   Session session;
-  int32_t project = 0;
-  bool ready = false;
-  std::string error;
 
   BenchSchedule() {
-    fs::create_directories(dir);
+    open([](Connection&) { return Status{}; });
+    if (!ready) return;
     write_xer(file);
-    state.config_dir = dir / "config";
-    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
-    if (!opened.ok()) {
-      error = opened.error().message;
-      return;
-    }
     auto conn = workspace_connection(state);
-    if (!conn.ok()) {
-      error = conn.error().message;
+    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
+    if (!s) {
+      ready = false;
+      error = "no session";
       return;
     }
-    if (auto st = fill(conn.value().get()); !st.ok()) {
-      error = st.error().message;
-      return;
-    }
-    ready = true;
-  }
-  ~BenchSchedule() {
-    close_workspace_db(state);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  Status fill(Connection& c) {
-    const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-                  new_ulid(), now));
-    const auto admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
-                             new_ulid(), now));
-    const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, currency, created_at, updated_at) "
-                  "VALUES (?1, ?2, 'B', 'B', 'SAR', ?3, ?3)",
-                  new_ulid(), node, now));
-    project = static_cast<int32_t>(c.last_insert_rowid());
-    auto s = load_session(c, admin);
-    if (!s) return CommandError::database("no session");
     session = *s;
-    return {};
   }
 };
 
