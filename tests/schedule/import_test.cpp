@@ -141,6 +141,33 @@ TEST_F(XerImport, TheContractDocumentsStepReportsBetweenFiftyAndEightyThreeAndNe
   EXPECT_EQ(scalar("SELECT source_file FROM schedules WHERE id = ?1", stored->value()), "tower.xer");
 }
 
+// A cancel that arrives while the file is read stops the import; one that
+// arrives after the last reading report lets the schedule be stored in full.
+TEST_F(XerImport, ACancelStopsOnlyTheReading) {
+  auto conn = db();
+  const auto session = load_session(conn.get(), admin_id);
+  ASSERT_TRUE(session);
+  std::string big = xer_tasks({});
+  for (int i = 0; i < 45'000; ++i) big += xer_line("%R", {std::to_string(i), "x"});
+  const struct {
+    std::string path;
+    std::string final_report;
+    int64_t schedules;
+  } cases[] = {
+      {write_file("big.xer", big), "cancelled 0 - -", 0},
+      {write_file("small.xer", xer_tasks({{"1", "a"}})), "cancelled 0 - -", 1},
+  };
+  for (const auto& c : cases) {
+    auto id = start_job(state, JobKind::XerImport, [&](JobContext& ctx, Connection* job_db) {
+      cancel_job(state, ctx.job_id());
+      return run_xer_import(ctx, job_db, *session, project, c.path);
+    });
+    ASSERT_TRUE(id.ok());
+    EXPECT_EQ(wait_job(id.value()).back(), c.final_report) << c.path;
+    EXPECT_EQ(count("SELECT count(*) FROM schedules"), c.schedules) << c.path;
+  }
+}
+
 TEST_F(XerImport, RefusalsStartNoJob) {
   const struct {
     const char* username;
