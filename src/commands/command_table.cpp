@@ -36,6 +36,8 @@ std::vector<CommandSpec> build_table() {
   add_pricing_tender_commands(t);
   add_pricing_library_commands(t);
   add_variation_commands(t);
+  add_schedule_import_commands(t);
+  add_schedule_mapping_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

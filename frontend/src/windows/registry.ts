@@ -14,6 +14,7 @@ import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { SumsWindow } from "./sums/SumsWindow";
 import { PricingWindow } from "./pricing/PricingWindow";
 import { TenderWindow } from "./tender/TenderWindow";
+import { ScheduleWindow } from "./schedule/ScheduleWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
@@ -32,6 +33,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   variations: VariationsWindow,
   attendance: AttendanceWindow,
   expenses: ExpensesWindow,
+  schedule_import: ScheduleWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

@@ -1,40 +1,12 @@
-// Not built yet: schedule import, mapping, time distribution, cash flow and earned value. The rows and argument records
-// are final, so the front end's bindings are; each command answers "This command is not available yet." once its
-// arguments are read and its gate passed. The area that builds them moves these rows, with their bodies, into its own
-// file.
+// Not built yet: the schedule health check, time distribution, cash flow and earned value. The rows and argument
+// records are final, so the front end's bindings are; each command answers "This command is not available yet." once
+// its arguments are read and its gate passed. The area that builds them moves these rows, with their bodies, into its
+// own file.
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "domain/schedule/records.h"
 
 namespace corvane {
-
-#define START_XER_IMPORT_ARGS(F)      \
-  F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
-CVZ_ARGS(StartXerImportArgs, START_XER_IMPORT_ARGS)
-
-#define LIST_SCHEDULES_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(ListSchedulesArgs, LIST_SCHEDULES_ARGS)
-
-#define SET_SCHEDULE_BASELINE_ARGS(F) \
-  F(int32_t, id, "id")                \
-  F(int32_t, version, "version")
-CVZ_ARGS(SetScheduleBaselineArgs, SET_SCHEDULE_BASELINE_ARGS)
-
-#define DELETE_SCHEDULE_ARGS(F) \
-  F(int32_t, id, "id")          \
-  F(int32_t, version, "version")
-CVZ_ARGS(DeleteScheduleArgs, DELETE_SCHEDULE_ARGS)
-
-#define GET_SCHEDULE_MAPPING_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(GetScheduleMappingArgs, GET_SCHEDULE_MAPPING_ARGS)
-
-#define SAVE_SCHEDULE_MAPPING_ARGS(F)   \
-  F(int32_t, project_id, "projectId")   \
-  F(int32_t, version, "version")        \
-  F(std::string, map_by, "mapBy")       \
-  F(std::string, code_type, "codeType") \
-  F(Json, map, "map")
-CVZ_ARGS(SaveScheduleMappingArgs, SAVE_SCHEDULE_MAPPING_ARGS)
 
 #define SCHEDULE_HEALTH_CHECK_ARGS(F) \
   F(int32_t, project_id, "projectId") \
@@ -84,19 +56,8 @@ CVZ_ARGS(GetEarnedValueArgs, GET_EARNED_VALUE_ARGS)
 CVZ_ARGS(StorePeriodPerformanceArgs, STORE_PERIOD_PERFORMANCE_ARGS)
 
 void add_pending_schedule_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<StartXerImportArgs, std::string>(
-      "start_xer_import", Gate::Session, "Starts a job that imports an XER schedule file; returns the job id."));
-  t.push_back(pending<ListSchedulesArgs, std::vector<Unbuilt<"ScheduleRow">>>("list_schedules", Gate::Session,
-                                                                              "The project's imported schedules."));
-  t.push_back(
-      pending<SetScheduleBaselineArgs, void>("set_schedule_baseline", Gate::Session, "Makes a schedule the baseline."));
-  t.push_back(pending<DeleteScheduleArgs, void>("delete_schedule", Gate::Session, "Deletes a schedule."));
-  t.push_back(pending<GetScheduleMappingArgs, Unbuilt<"MappingView">>("get_schedule_mapping", Gate::Session,
-                                                                      "The mapping of the BoQ to the schedule."));
-  t.push_back(pending<SaveScheduleMappingArgs, void>("save_schedule_mapping", Gate::Session,
-                                                     "Stores the mapping of bills to the schedule."));
-  t.push_back(pending<ScheduleHealthCheckArgs, Unbuilt<"HealthView">>("schedule_health_check", Gate::Session,
-                                                                      "The quality checks of a schedule."));
+  t.push_back(pending<ScheduleHealthCheckArgs, HealthView>("schedule_health_check", Gate::Session,
+                                                           "The quality checks of a schedule."));
   t.push_back(pending<CurvesFromScheduleArgs, int32_t>("curves_from_schedule", Gate::Session,
                                                        "Builds the time distribution from the mapped schedule."));
   t.push_back(pending<GetDistributionArgs, Unbuilt<"DistView">>("get_distribution", Gate::Session,

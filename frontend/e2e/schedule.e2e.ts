@@ -1,0 +1,90 @@
+// Schedule import (XER) against the real back end: an administrator imports a
+// schedule file twice, moves the baseline, maps two bills to WBS nodes and
+// sees their mapped cost, then deletes the older version.
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "schedule", "tower.xer");
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  const projectId = await createProject(server, "RUH-12", "Tower A");
+  let version = (await ok<{ version: number }>("load_boq", { projectId })).version;
+  for (const [no, name] of [
+    ["1", "Substructure and frame"],
+    ["2", "External works"],
+  ]) {
+    const bill = { no, name, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null };
+    version = (await ok<{ version: number }>("create_bill", { projectId, version, bill })).version;
+  }
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const versionRow = (v: number) => page().locator(`[data-testid="schedule-list"] tr[data-version="${v}"]`);
+const mapBill = (no: string) => page().locator(`[data-testid="map-bills"] tr[data-bill="${no}"]`);
+
+async function importFixture() {
+  const p = page();
+  await p.getByRole("button", { name: "Import XER…" }).click();
+  const prompt = p.getByTestId("path-prompt");
+  await prompt.locator("input").fill(FIXTURE);
+  await prompt.getByRole("button", { name: "Import", exact: true }).click();
+  await expect.poll(() => p.getByTestId("import-job").getAttribute("data-status")).toBe("done");
+}
+
+describe("schedule import", () => {
+  it("imports, moves the baseline, maps two bills and deletes a version", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await p.locator('.nav-item[data-key="projects"]').click();
+    await p.locator('.eps-project[data-project="RUH-12"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-12");
+    await p.locator('.nav-item[data-key="schedule_import"]').click();
+    await p.getByTestId("schedule-window").waitFor();
+
+    await importFixture();
+    await versionRow(1).waitFor();
+    expect(await versionRow(1).getByTestId("baseline-mark").textContent()).toBe("Baseline");
+    expect(await versionRow(1).locator("td.num.mono").textContent()).toBe("3,930.00");
+    await importFixture();
+    await versionRow(2).waitFor();
+
+    await versionRow(2).click();
+    await p.getByRole("button", { name: "Set as baseline" }).click();
+    await expect.poll(() => versionRow(2).getByTestId("baseline-mark").textContent()).toBe("Baseline");
+    expect(await versionRow(1).getByTestId("baseline-mark").textContent()).toBe("");
+
+    await mapBill("1").click();
+    await p.getByTestId("map-options").getByLabel("T Tower").check();
+    await mapBill("2").click();
+    await p.getByTestId("map-options").getByLabel("X Loose").check();
+    await p.getByRole("button", { name: "Save mapping" }).click();
+    await expect.poll(() => mapBill("1").getByTestId("mapped-cost").textContent()).toBe("3,819.99");
+    expect(await mapBill("2").getByTestId("mapped-cost").textContent()).toBe("40.00");
+    await snap(p, "schedule-mapping");
+
+    await versionRow(1).click();
+    await p.getByRole("button", { name: "Delete version" }).click();
+    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete version" }).click();
+    await expect.poll(() => versionRow(1).count()).toBe(0);
+    expect(await versionRow(2).count()).toBe(1);
+  });
+});

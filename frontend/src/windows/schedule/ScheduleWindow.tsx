@@ -1,0 +1,316 @@
+// Schedule import (XER): the open project's imported schedule versions, the
+// import job that adds one, the baseline mark, and the mapping of bills to
+// the preferred version's WBS nodes or activity-code values.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import {
+  cancelJob,
+  deleteSchedule,
+  getScheduleMapping,
+  listSchedules,
+  loadBoq,
+  saveScheduleMapping,
+  setScheduleBaseline,
+  startXerImport,
+  type BillRow,
+  type MapOption,
+  type MappingView,
+  type ScheduleRow,
+} from "../../generated/bindings";
+import { errorMessage } from "../../lib/errors";
+import { jobBoard, type JobStatus } from "../../lib/jobs";
+import { labelOf } from "../../lib/labels";
+import { changeValue } from "../../lib/projectVersion";
+import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { SelectField } from "../../lib/ui/Field";
+import { Icon } from "../../lib/ui/icons";
+import { Notice } from "../../lib/ui/Notice";
+import { XER_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { shortTimestamp } from "../format";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
+import "../admin.css";
+import "./schedule.css";
+
+const JOB_STATUS_LABELS: Record<JobStatus, string> = { running: "Running", done: "Done", failed: "Failed", cancelled: "Cancelled" };
+
+interface ScheduleData {
+  version: number;
+  schedules: ScheduleRow[];
+  mapping: MappingView;
+  bills: BillRow[];
+}
+
+async function loadAll(projectId: number): Promise<ScheduleData> {
+  const [schedules, mapping, boq] = await Promise.all([listSchedules({ projectId }), getScheduleMapping({ projectId }), loadBoq({ projectId })]);
+  return { version: boq.version, schedules, mapping, bills: boq.bills };
+}
+const versionOfData = (d: ScheduleData) => d.version;
+const money = (text: string | null) => formatNumber(text, 2);
+
+export function ScheduleWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to import its schedule");
+  return (
+    <div className="aw" data-testid="schedule-window">
+      {one.project ? (
+        <SchedulePane key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+function SchedulePane(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("schedule_import");
+  const data = useProjectVersion(props.project.id, loadAll, versionOfData);
+  const [jobId, setJobId] = useState<string | null>(null);
+  const [jobError, setJobError] = useState<string | null>(null);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [deleting, setDeleting] = useState<ScheduleRow | null>(null);
+  const acting = useSubmit();
+  useSyncExternalStore(jobBoard.subscribe, jobBoard.snapshot);
+  const job = jobId ? jobBoard.get(jobId) : undefined;
+  const running = job !== undefined && job.status === "running";
+
+  const schedules = data.data?.schedules ?? [];
+  const selected = schedules.find((s) => s.id === selectedId) ?? null;
+
+  const importFile = () =>
+    acting.run(async () => {
+      const path = await shell.pickFile({ title: "Import schedule (XER)", filters: [XER_FILES], confirm: "Import" });
+      if (path === null) return;
+      setJobError(null);
+      const id = await startXerImport({ projectId: props.project.id, path });
+      setJobId(id);
+      // Whatever the end, the list is read again: a cancel while saving still adds a version.
+      void jobBoard.waitFor(id).then((final) => {
+        if (final.status === "failed") setJobError(final.error ?? "The import failed.");
+        data.reload().catch(() => undefined);
+      });
+    });
+
+  const mark = () =>
+    acting.run(async () => {
+      if (selected) changeValue(await data.change((version) => setScheduleBaseline({ id: selected.id, version })));
+    });
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Schedule actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={running || acting.busy} onClick={() => void importFile()}>
+              Import XER…
+            </button>
+            {running && (
+              <button type="button" className="btn" onClick={() => jobId && void cancelJob({ jobId }).catch((e) => setJobError(errorMessage(e)))}>
+                Cancel import
+              </button>
+            )}
+            <button type="button" className="btn" disabled={!selected || selected.isBaseline || acting.busy} onClick={() => void mark()}>
+              Set as baseline
+            </button>
+            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setDeleting(selected)}>
+              Delete version
+            </button>
+          </>
+        )}
+        <span className="aw-bar-spacer" />
+        <span className="muted">
+          <span className="mono">{props.project.code}</span>
+          {data.version !== null && ` · version ${data.version}`}
+        </span>
+        <button type="button" className="btn btn-quiet" onClick={() => void data.reload().catch(() => undefined)} title="Refresh">
+          <Icon name="refresh" size={14} /> Refresh
+        </button>
+      </div>
+      {job && (
+        <div className="sch-job" data-testid="import-job" data-status={job.status}>
+          <progress max={100} value={job.progress} />
+          <span>
+            {labelOf(JOB_STATUS_LABELS, job.status)} {job.progress}%{job.message ? ` · ${job.message}` : ""}
+          </span>
+        </div>
+      )}
+      <div className="aw-notices">
+        <Notice tone="warn" testId="conflict-notice">
+          {data.notice}
+        </Notice>
+        <Notice tone="error" testId="window-error">
+          {jobError ?? acting.error ?? data.error}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        <h3 className="sch-heading">Versions</h3>
+        {data.data && schedules.length === 0 && <p className="aw-empty">No schedule has been imported yet.</p>}
+        {schedules.length > 0 && (
+          <table className="grid" aria-label="Schedule versions" data-testid="schedule-list">
+            <thead>
+              <tr>
+                <th className="num">Version</th>
+                <th>Baseline</th>
+                <th>Name</th>
+                <th>File</th>
+                <th>Data date</th>
+                <th>Start</th>
+                <th>Finish</th>
+                <th className="num">Activities</th>
+                <th className="num">Cost</th>
+                <th>Imported</th>
+              </tr>
+            </thead>
+            <tbody>
+              {schedules.map((s) => (
+                <tr key={s.id} data-version={s.version} aria-selected={s.id === selectedId} onClick={() => setSelectedId(s.id)}>
+                  <td className="num">{s.version}</td>
+                  <td data-testid="baseline-mark">{s.isBaseline ? "Baseline" : ""}</td>
+                  <td>{s.name}</td>
+                  <td className="mono">{s.sourceFile}</td>
+                  <td className="mono">{s.dataDate ?? "—"}</td>
+                  <td className="mono">{s.start ?? "—"}</td>
+                  <td className="mono">{s.finish ?? "—"}</td>
+                  <td className="num">{s.activities}</td>
+                  <td className="num mono">{money(s.cost)}</td>
+                  <td className="mono">{shortTimestamp(s.importedAt)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {data.data && <MappingPane key={mappingKey(data.data.mapping)} projectId={props.project.id} data={data.data} canWrite={canWrite} save={data.change} />}
+      </div>
+      {deleting && (
+        <ConfirmDialog
+          title="Delete schedule version"
+          text={`Delete version ${deleting.version} (${deleting.sourceFile}) with its activities and cost loading?`}
+          action="Delete version"
+          run={async () => changeValue(await data.change((version) => deleteSchedule({ id: deleting.id, version })))}
+          onDone={() => {
+            setDeleting(null);
+            setSelectedId(null);
+          }}
+          onClose={() => setDeleting(null)}
+        />
+      )}
+    </>
+  );
+}
+
+// The draft starts again whenever the saved mapping or the schedule changes.
+const mappingKey = (m: MappingView) => JSON.stringify([m.scheduleId, m.mapBy, m.codeType, m.map]);
+
+function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: boolean; save: VersionedProject<ScheduleData>["change"] }) {
+  const { mapping, bills } = props.data;
+  const [draft, setDraft] = useState<MappingDraft>(() => draftOf(mapping));
+  const [billId, setBillId] = useState<number | null>(bills[0]?.id ?? null);
+  const saving = useSubmit();
+  useEffect(() => {
+    if (billId === null && bills.length) setBillId(bills[0].id);
+  }, [billId, bills]);
+
+  const typeNames = mapping.codeTypes.map((t) => t.name);
+  const codeType = draft.codeType || typeNames[0] || "";
+  const options: MapOption[] = draft.mapBy === "wbs" ? mapping.wbs : (mapping.codeTypes.find((t) => t.name === codeType)?.values ?? []);
+  const keys = billId === null ? [] : (draft.keys[billId] ?? []);
+  const typeLabels = Object.fromEntries(typeNames.map((n) => [n, n])) as Record<string, string>;
+
+  const save = () =>
+    saving.run(async () =>
+      changeValue(
+        await props.save((version) =>
+          saveScheduleMapping({
+            projectId: props.projectId,
+            version,
+            mapBy: draft.mapBy,
+            codeType: draft.mapBy === "code" ? codeType : draft.codeType,
+            map: billMaps(draft),
+          }),
+        ),
+      ),
+    );
+
+  return (
+    <section className="sch-mapping" aria-label="Mapping" data-testid="mapping">
+      <h3 className="sch-heading">Mapping of bills to the schedule</h3>
+      {mapping.scheduleId === null && <p className="muted">Import a schedule to map bills to its WBS or activity codes.</p>}
+      <div className="sch-map-bar">
+        <SelectField
+          label="Map"
+          value={draft.mapBy}
+          values={MAP_BY_VALUES}
+          labels={MAP_BY_LABELS}
+          disabled={!props.canWrite}
+          onChange={(v) => setDraft(withMapBy(draft, v))}
+        />
+        {draft.mapBy === "code" && typeNames.length > 0 && (
+          <SelectField
+            label="Code type"
+            value={codeType}
+            values={typeNames}
+            labels={typeLabels}
+            disabled={!props.canWrite}
+            onChange={(v) => setDraft(withCodeType(draft, v))}
+          />
+        )}
+        <span className="aw-bar-spacer" />
+        {props.canWrite && (
+          <button type="button" className="btn btn-primary" disabled={saving.busy} onClick={() => void save()}>
+            Save mapping
+          </button>
+        )}
+      </div>
+      <Notice tone="error" testId="mapping-error">
+        {saving.error}
+      </Notice>
+      <div className="sch-map-split">
+        <table className="grid" aria-label="Bills" data-testid="map-bills">
+          <thead>
+            <tr>
+              <th>Bill</th>
+              <th>Name</th>
+              <th className="num">Keys</th>
+              <th className="num">Mapped cost</th>
+            </tr>
+          </thead>
+          <tbody>
+            {bills.map((b) => (
+              <tr key={b.id} data-bill={b.no} aria-selected={b.id === billId} onClick={() => setBillId(b.id)}>
+                <td className="mono">{b.no}</td>
+                <td>{b.name}</td>
+                <td className="num">{(draft.keys[b.id] ?? []).length}</td>
+                <td className="num mono" data-testid="mapped-cost">
+                  {money(mappedCostOf(mapping, b.id))}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        <ul className="sch-options" aria-label={draft.mapBy === "wbs" ? "WBS" : "Code values"} data-testid="map-options">
+          {options.map((o, i) => (
+            <li key={`${o.key}-${i}`} style={{ paddingLeft: `${o.depth * 16}px` }}>
+              <label>
+                <input
+                  type="checkbox"
+                  checked={keys.includes(o.key)}
+                  disabled={!props.canWrite || billId === null}
+                  onChange={() => billId !== null && setDraft(toggleKey(draft, billId, o.key))}
+                />
+                <span>{o.label}</span>
+                <span className="num mono">{money(o.cost)}</span>
+              </label>
+            </li>
+          ))}
+        </ul>
+      </div>
+    </section>
+  );
+}

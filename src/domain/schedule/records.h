@@ -1,0 +1,105 @@
+// The records in which imported schedules travel to the front end: a schedule
+// version, the quality checks and the health view built on them, and the
+// mapping of bills to the schedule's WBS nodes or activity-code values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/record.h"
+
+namespace corvane {
+
+// One imported schedule version of a project.
+#define SCHEDULE_ROW_FIELDS(F)                         \
+  F(int32_t, id, "id")                                 \
+  F(std::string, source_file, "sourceFile")            \
+  F(std::string, name, "name")                         \
+  F(std::optional<std::string>, data_date, "dataDate") \
+  F(std::optional<std::string>, start, "start")        \
+  F(std::optional<std::string>, finish, "finish")      \
+  F(int32_t, version, "version")                       \
+  F(bool, is_baseline, "isBaseline")                   \
+  F(int32_t, activities, "activities")                 \
+  F(std::string, cost, "cost")                         \
+  F(std::string, imported_at, "importedAt")
+CVZ_RECORD(ScheduleRow, SCHEDULE_ROW_FIELDS)
+
+// One quality check of a schedule version.
+#define CHECK_ROW_FIELDS(F)              \
+  F(std::string, key, "key")             \
+  F(std::string, name, "name")           \
+  F(int32_t, count, "count")             \
+  F(int32_t, base, "base")               \
+  F(std::string, value, "value")         \
+  F(std::string, threshold, "threshold") \
+  F(bool, pass, "pass")
+CVZ_RECORD(CheckRow, CHECK_ROW_FIELDS)
+
+const char* health_view_doc(std::string_view key);
+
+// The health check of one schedule version beside the QS metrics.
+#define HEALTH_VIEW_FIELDS(F)                                             \
+  F(std::optional<ScheduleRow>, schedule, "schedule")                     \
+  F(std::vector<CheckRow>, checks, "checks")                              \
+  F(int32_t, passed, "passed")                                            \
+  F(int32_t, items_not_linked, "itemsNotLinked")                          \
+  F(int32_t, items_total, "itemsTotal")                                   \
+  F(std::vector<std::string>, bills_without_curves, "billsWithoutCurves") \
+  F(std::string, cost_loaded, "costLoaded")                               \
+  F(std::string, boq_total, "boqTotal")                                   \
+  F(std::string, cost_difference, "costDifference")
+CVZ_RECORD_DOC(HealthView, HEALTH_VIEW_FIELDS, &health_view_doc)
+
+// The schedule keys (WBS external ids or activity-code values) mapped to one
+// bill, in the user's order. Also read as the two-entry array [billId, keys].
+#define BILL_MAP_FIELDS(F)      \
+  F(int32_t, bill_id, "billId") \
+  F(std::vector<std::string>, keys, "keys")
+CVZ_RECORD_ARRAY(BillMap, BILL_MAP_FIELDS)
+
+// A WBS node or an activity-code value offered for mapping.
+#define MAP_OPTION_FIELDS(F)     \
+  F(std::string, key, "key")     \
+  F(std::string, label, "label") \
+  F(int32_t, depth, "depth")     \
+  F(std::string, cost, "cost")
+CVZ_RECORD(MapOption, MAP_OPTION_FIELDS)
+
+// An activity-code type of the schedule with its offered values.
+#define SCHEDULE_CODE_TYPE_FIELDS(F) \
+  F(std::string, name, "name")       \
+  F(std::vector<MapOption>, values, "values")
+CVZ_RECORD(ScheduleCodeType, SCHEDULE_CODE_TYPE_FIELDS)
+
+// The planned cost the mapping brings to one bill; travels as the pair
+// [billId, amount].
+struct MappedCost {
+  int32_t bill_id = 0;
+  std::string amount;
+  bool operator==(const MappedCost&) const = default;
+};
+template <>
+struct Codec<MappedCost> {
+  static void write(Json& out, const MappedCost& v) { out = Json::array({v.bill_id, v.amount}); }
+  static std::optional<std::string> read(const JsonIn& in, MappedCost& v);
+  static std::string ts(TsEmitter&) { return "[number, string]"; }
+};
+
+const char* mapping_view_doc(std::string_view key);
+
+// The mapping screen: what the preferred schedule offers and what is mapped.
+#define MAPPING_VIEW_FIELDS(F)                              \
+  F(std::optional<int32_t>, schedule_id, "scheduleId")      \
+  F(std::string, map_by, "mapBy")                           \
+  F(std::string, code_type, "codeType")                     \
+  F(std::vector<BillMap>, map, "map")                       \
+  F(std::vector<MapOption>, wbs, "wbs")                     \
+  F(std::vector<ScheduleCodeType>, code_types, "codeTypes") \
+  F(std::vector<MappedCost>, mapped_cost, "mappedCost")
+CVZ_RECORD_DOC(MappingView, MAPPING_VIEW_FIELDS, &mapping_view_doc)
+
+}  // namespace corvane
