@@ -7,7 +7,6 @@
 
 namespace corvane {
 
-
 #define GET_ENG_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
   F(std::optional<std::string>, cutoff, "cutoff")
