@@ -21,6 +21,7 @@ void add_valuation_application_commands(std::vector<CommandSpec>& t);
 void add_valuation_quantity_commands(std::vector<CommandSpec>& t);
 void add_valuation_header_commands(std::vector<CommandSpec>& t);
 void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t);
+void add_registers_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);

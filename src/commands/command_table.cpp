@@ -28,6 +28,7 @@ std::vector<CommandSpec> build_table() {
   add_valuation_quantity_commands(t);
   add_valuation_header_commands(t);
   add_valuation_lifecycle_commands(t);
+  add_registers_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

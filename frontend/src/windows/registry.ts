@@ -7,6 +7,7 @@ import { CodesWindow } from "./codes/CodesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { PendingWindow } from "./PendingWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
+import { RegistersWindow } from "./registers/RegistersWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 
@@ -16,6 +17,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   users: UsersWindow,
   bills: BillsWindow,
   codes: CodesWindow,
+  registers: RegistersWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
