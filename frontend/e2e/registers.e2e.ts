@@ -5,7 +5,20 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, createProject, callOk, seedWorkspace, type Browser, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  chooseMenu,
+  createProject,
+  callOk,
+  openProject,
+  seedWorkspace,
+  type Browser,
+  type Server,
+  signIn,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -58,9 +71,7 @@ describe("commercial registers", () => {
     await p.getByTestId("shell").waitFor();
     await openRegisters();
     await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to see its commercial registers.");
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="RIY-02"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RIY-02");
+    await openProject(p, "RIY-02");
     await chooseMenu(p, "Project", "Risk & opportunity register");
     await expect.poll(() => tab("risk").getAttribute("aria-selected")).toBe("true");
     await expect.poll(() => tab("priceadj").textContent()).toBe("Price adjustment (1)");
@@ -144,16 +155,8 @@ describe("commercial registers", () => {
   it("shows a viewer-edition member the registers without write controls", async () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
-    await signIn(p, "rita", "temporary pw 1");
-    await p.getByTestId("change-password-screen").waitFor();
-    await p.getByLabel("Current password").fill("temporary pw 1");
-    await p.getByLabel("New password", { exact: true }).fill("reader only 26");
-    await p.getByLabel("Repeat new password").fill("reader only 26");
-    await p.getByRole("button", { name: "Change password" }).click();
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="RIY-02"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RIY-02");
+    await signInFirstTime(p, "rita", "temporary pw 1", "reader only 26");
+    await openProject(p, "RIY-02");
     await openRegisters();
     await tab("priceadj").click();
     await row("PA-001").waitFor();
