@@ -179,6 +179,9 @@ TEST_F(RegisterEvaluationTest, MoneyTotalsReadTextsAsHeld) {
             Json::parse(R"({"committed":"10.36","invoiced":"0.00","paid":"0.00","uninvoiced":"-989.64"})"));
   add_row({.reg = "risk", .data = R"({"impact":"5"})"});
   EXPECT_EQ(view_ok("risk")["totals"], Json::parse(R"({"emv":"0.00","impact":"5.00"})"));
+  // A sum beyond the decimal range shows no figure rather than a wrong one.
+  add_row({.reg = "risk", .data = R"({"impact":"79228162514264337593543950335"})"});
+  EXPECT_EQ(view_ok("risk")["totals"], Json::parse(R"({"emv":"0.00","impact":""})"));
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ TEST_F(RegisterViewTest, NoticePeriodFromTheThresholds) {
        {Threshold{R"({"noticeDays":14})", 14, "2024-01-15"}, Threshold{R"({"noticeDays":-3})", -3, "2024-01-01"},
         Threshold{R"({"noticeDays":"14"})", 28, "2024-01-29"}, Threshold{R"({"noticeDays":14.5})", 28, "2024-01-29"},
         Threshold{R"({"noticeDays":null})", 28, "2024-01-29"}, Threshold{R"({"other":1})", 28, "2024-01-29"},
-        Threshold{"[]", 28, "2024-01-29"}}) {
+        Threshold{"[]", 28, "2024-01-29"},
+        // Far past the calendar: no time-bar, and the view still answers.
+        Threshold{R"({"noticeDays":9000000000})", 2147483647, ""}}) {
     SCOPED_TRACE(t.json);
     insert("UPDATE project_settings SET thresholds = ?2 WHERE project_id = ?1", project, std::string(t.json));
     const Json v = view_ok("claims");

@@ -229,13 +229,14 @@ RegisterValues register_money_totals(const RegisterDef& def, const std::vector<R
   RegisterValues totals;
   for (const ColDef& c : def.cols) {
     if (c.kind != ColKind::Money) continue;
-    Decimal sum;
+    std::optional<Decimal> sum = Decimal();
     for (const RegisterRowView& row : rows) {
       auto it = row.values.find(c.key);
-      if (it == row.values.end()) continue;
-      if (auto d = parse_decimal(it->second)) sum = sum.checked_add(*d).value_or(sum);
+      if (it == row.values.end() || !sum) continue;
+      if (auto d = parse_decimal(it->second)) sum = sum->checked_add(*d);
     }
-    totals[c.key] = two_decimal_text(sum);
+    // A sum beyond the decimal range has no figure rather than a wrong one.
+    totals[c.key] = sum ? two_decimal_text(*sum) : std::string();
   }
   return totals;
 }

@@ -50,7 +50,8 @@ RegisterRowView evaluate_register_row(std::string_view register_key, int32_t id,
                                       std::string status, std::string_view data, const RegisterEvalContext& ctx);
 
 // Per money column of the definition (computed ones included): the sum of the
-// texts parse_decimal reads exactly as held, rounded to two places.
+// texts parse_decimal reads exactly as held, rounded to two places ("" for a
+// sum beyond the decimal range).
 RegisterValues register_money_totals(const RegisterDef& def, const std::vector<RegisterRowView>& rows);
 
 // One entry per definition, in the definitions' order; 0 where `counts` has none.
