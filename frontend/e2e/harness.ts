@@ -191,6 +191,24 @@ export async function signIn(page: Page, username: string, password: string): Pr
   await page.getByRole("button", { name: "Sign in" }).click();
 }
 
+// Signs in with a temporary password and sets the user's own at the prompt.
+export async function signInFirstTime(page: Page, username: string, temporary: string, password: string): Promise<void> {
+  await signIn(page, username, temporary);
+  await page.getByTestId("change-password-screen").waitFor();
+  await page.getByLabel("Current password").fill(temporary);
+  await page.getByLabel("New password", { exact: true }).fill(password);
+  await page.getByLabel("Repeat new password").fill(password);
+  await page.getByRole("button", { name: "Change password" }).click();
+  await page.getByTestId("shell").waitFor();
+}
+
+// Opens a project from the EPS by its code.
+export async function openProject(page: Page, code: string): Promise<void> {
+  await page.locator('.nav-item[data-key="projects"]').click();
+  await page.locator(`.eps-project[data-project="${code}"]`).dblclick();
+  await page.getByTestId("open-projects").filter({ hasText: code }).waitFor();
+}
+
 // Chooses an entry of the menu bar by pointer.
 export async function chooseMenu(page: Page, menu: string, entry: string): Promise<void> {
   await page.locator(".menu-top", { hasText: menu }).click();

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "export/xlsx.h"
 #include "util/numbers.h"
 #include "util/text.h"
-#include "util/ulid.h"
 
 namespace corvane {
 namespace {
@@ -89,12 +87,6 @@ int level_of(const ItemRow& item, const std::unordered_map<int32_t, const ItemRo
   }
   return level;
 }
-
-#define LXW_TRY(expr)                                \
-  do {                                               \
-    lxw_error cvz_lxw_e = (expr);                    \
-    if (cvz_lxw_e != LXW_NO_ERROR) return cvz_lxw_e; \
-  } while (0)
 
 class BoqWorkbookWriter {
  public:
@@ -257,16 +249,10 @@ class BoqWorkbookWriter {
   OwnFormats own_;
 };
 
-#undef LXW_TRY
-
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool is_link_trim_char(char c) {
   return c == '"' || c == '\'' || c == '(' || c == ')' || c == ',' || c == ';' || c == '<' || c == '>';
-}
-
-CommandError write_failed(const std::string& reason) {
-  return CommandError::database("Could not write the workbook: " + reason);
 }
 
 }  // namespace
@@ -294,33 +280,8 @@ std::optional<std::string> remark_link_target(std::string_view remarks) {
 
 Status write_boq_workbook(const BoqView& view, std::string_view title, const std::filesystem::path& path,
                           const ItemKeys* keys) {
-  // libxlsxwriter writes the package straight into the file it is given, so
-  // it gets a name of its own in the same folder (the rename then stays on
-  // one file system and replaces the user's file in one step). The name is
-  // short, so a long file name still leaves room for it.
-  std::filesystem::path temp = path;
-  temp.replace_filename("." + new_ulid() + ".tmp");
-  XlsxWorkbook wb = new_workbook(temp);
-  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  lxw_error e = BoqWorkbookWriter(wb, view, title, keys).write();
-  if (e == LXW_NO_ERROR) {
-    e = wb.save();
-  } else {
-    // Dropping the unsaved workbook writes nothing.
-    wb = XlsxWorkbook();
-  }
-  std::error_code ec;
-  if (e != LXW_NO_ERROR) {
-    std::filesystem::remove(temp, ec);
-    return workbook_write_error(e);
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return write_failed(ec.message());
-  }
-  return {};
+  return write_workbook_replacing(path,
+                                  [&](XlsxWorkbook& wb) { return BoqWorkbookWriter(wb, view, title, keys).write(); });
 }
 
 }  // namespace corvane

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <system_error>
 
 #include "util/text.h"
+#include "util/ulid.h"
 
 namespace corvane {
 namespace {
@@ -494,6 +496,37 @@ std::string cell_ref(uint32_t row, uint16_t col) {
 
 CommandError workbook_write_error(lxw_error error) {
   return CommandError::database(std::string("Could not write the workbook: ") + lxw_strerror(error));
+}
+
+Status write_workbook_replacing(const std::filesystem::path& path,
+                                const std::function<lxw_error(XlsxWorkbook&)>& fill) {
+  // libxlsxwriter writes the package straight into the file it is given, so
+  // it gets a name of its own in the same folder (the rename then stays on
+  // one file system and replaces the user's file in one step). The name is
+  // short, so a long file name still leaves room for it.
+  std::filesystem::path temp = path;
+  temp.replace_filename("." + new_ulid() + ".tmp");
+  XlsxWorkbook wb = new_workbook(temp);
+  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
+  lxw_error e = fill(wb);
+  if (e == LXW_NO_ERROR) {
+    e = wb.save();
+  } else {
+    // Dropping the unsaved workbook writes nothing.
+    wb = XlsxWorkbook();
+  }
+  std::error_code ec;
+  if (e != LXW_NO_ERROR) {
+    std::filesystem::remove(temp, ec);
+    return workbook_write_error(e);
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return CommandError::database("Could not write the workbook: " + ec.message());
+  }
+  return {};
 }
 
 std::optional<std::vector<std::string>> next_row_texts(RowCursor& rows) {

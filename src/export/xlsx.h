@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,14 @@
 #include "import/workbook_reader.h"
 #include "util/decimal.h"
 #include "util/error.h"
+#include "util/result.h"
+
+// Returns the library's error from the enclosing writer at the first failure.
+#define LXW_TRY(expr)                                \
+  do {                                               \
+    lxw_error cvz_lxw_e = (expr);                    \
+    if (cvz_lxw_e != LXW_NO_ERROR) return cvz_lxw_e; \
+  } while (0)
 
 namespace corvane {
 
@@ -107,6 +116,11 @@ double longest_line_chars(std::string_view text);
 // Removes code points below 32 except line feed, and 127 to 159, and escapes
 // a literal "_xHHHH_" so that readers do not take it for a character.
 std::string clean_cell_text(std::string_view text);
+// Writes a workbook at `path`, replacing any file there: `fill` lays it out,
+// it is saved beside the path under a temporary name and renamed over the
+// path only once complete, so a failure leaves the user's file as it was.
+// Errors read "Could not write the workbook: …".
+Status write_workbook_replacing(const std::filesystem::path& path, const std::function<lxw_error(XlsxWorkbook&)>& fill);
 // "Could not write the workbook: {library's text}", kind database.
 CommandError workbook_write_error(lxw_error error);
 

@@ -11,6 +11,7 @@
 // accept an array of the fields in declared order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -131,6 +132,33 @@ struct Codec<std::vector<T>> {
     std::string inner = Codec<T>::ts(e);
     if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
     return inner + "[]";
+  }
+};
+// A fixed number of values, read only from an array of exactly that length.
+template <class T, size_t N>
+struct Codec<std::array<T, N>> {
+  static void write(Json& out, const std::array<T, N>& v) {
+    out = Json::array();
+    for (const auto& x : v) {
+      Json j;
+      Codec<T>::write(j, x);
+      out.push_back(std::move(j));
+    }
+  }
+  static std::optional<std::string> read(const JsonIn& in, std::array<T, N>& v) {
+    const std::string expected = "an array of length " + std::to_string(N);
+    if (!in.is_array()) return "invalid type: " + json_type_name(in) + ", expected " + expected;
+    if (in.size() != N) return "invalid length " + std::to_string(in.size()) + ", expected " + expected;
+    for (size_t i = 0; i < N; ++i) {
+      if (auto e = Codec<T>::read(in[i], v[i])) return e;
+    }
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) {
+    std::string inner = Codec<T>::ts(e);
+    std::string out = "[";
+    for (size_t i = 0; i < N; ++i) out += (i > 0 ? ", " : "") + inner;
+    return out + "]";
   }
 };
 // A map of text keys, written with the keys in ascending order.

@@ -15,6 +15,7 @@ import { SumsWindow } from "./sums/SumsWindow";
 import { PricingWindow } from "./pricing/PricingWindow";
 import { TenderWindow } from "./tender/TenderWindow";
 import { ScheduleWindow } from "./schedule/ScheduleWindow";
+import { RegistersWindow } from "./registers/RegistersWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
@@ -34,6 +35,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   attendance: AttendanceWindow,
   expenses: ExpensesWindow,
   schedule_import: ScheduleWindow,
+  registers: RegistersWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

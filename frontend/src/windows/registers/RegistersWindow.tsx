@@ -1,0 +1,256 @@
+// Commercial registers: the nine registers of the open project, one tab each,
+// with their evaluated rows, warnings and money totals. Rows are added,
+// edited and deleted here under the project's version lock; the price
+// adjustment tab also holds the project's weights.
+import { useEffect, useRef, useState } from "react";
+import {
+  deleteRegisterRow,
+  exportRegister,
+  listRegister,
+  newRegisterRef,
+  saveRegisterRow,
+  setPriceWeights,
+  type RegisterRowView,
+  type RegisterView,
+} from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { Notice } from "../../lib/ui/Notice";
+import { XLSX_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { RowEditor, type RowDraft } from "./RowEditor";
+import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
+import "../admin.css";
+import "./registers.css";
+
+export function RegistersWindow(props: WindowProps) {
+  const shell = useShell();
+  const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
+  return (
+    <div className="aw" data-testid="registers-window">
+      {project ? (
+        <Registers key={project.id} project={project} initial={props.intent === "claims" ? "claims" : "risk"} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          Open a project from Projects (EPS) to see its commercial registers.
+        </p>
+      )}
+    </div>
+  );
+}
+
+type Open = { kind: "edit"; row: RowDraft } | { kind: "delete"; row: RegisterRowView } | null;
+
+function Registers(props: { project: OpenProject; initial: string }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("registers");
+  const [key, setKey] = useState(props.initial);
+  const keyRef = useRef(key);
+  keyRef.current = key;
+  const view = useProjectVersion(props.project.id, (projectId) => listRegister({ projectId, register: keyRef.current }));
+  const [filter, setFilter] = useState("");
+  const [open, setOpen] = useState<Open>(null);
+  const [weights, setWeights] = useState<string[]>([]);
+  const exporting = useSubmit();
+  const savingWeights = useSubmit();
+
+  // The hook loads the first tab itself; a later tab is loaded when chosen.
+  const first = useRef(true);
+  const { reload } = view;
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    reload().catch(() => undefined);
+  }, [key, reload]);
+
+  const data: RegisterView | null = view.data && view.data.def.key === key ? view.data : null;
+  const loadedWeights = data?.weights ?? null;
+  useEffect(() => {
+    setWeights(loadedWeights ? [...loadedWeights] : []);
+  }, [loadedWeights]);
+
+  const rows = data ? data.rows.filter((r) => matchesFilter(r, filter)) : [];
+  const cols = data ? shownColumns(data.def) : [];
+  const hasTotals = data !== null && Object.keys(data.totals).length > 0;
+
+  const newRow = async () => {
+    if (!data) return;
+    const ref = await newRegisterRef({ projectId: props.project.id, register: key }).catch(() => "");
+    setOpen({ kind: "edit", row: { id: null, ref, status: data.def.statuses[0] ?? "", values: {} } });
+  };
+
+  const editRow = (r: RegisterRowView) => {
+    if (!canWrite) return;
+    setOpen({ kind: "edit", row: { id: r.id, ref: r.ref, status: r.status, values: { ...r.values } } });
+  };
+
+  const exportIt = async () => {
+    if (!data) return;
+    const path = await shell.saveFile({
+      title: "Export register",
+      defaultName: exportFileName(props.project.code, data.def.name),
+      filters: [XLSX_FILES],
+      confirm: "Export",
+    });
+    if (path === null) return;
+    await exporting.run(async () => {
+      await exportRegister({ projectId: props.project.id, register: key, path });
+      shell.notify(`Exported ${data.def.name}.`);
+    });
+  };
+
+  const saveWeights = () =>
+    void savingWeights.run(async () => {
+      changeValue(
+        await view.change((version) => setPriceWeights({ projectId: props.project.id, version, weights: [weights[0], weights[1], weights[2], weights[3]] })),
+      );
+    });
+
+  const registers = view.data?.registers ?? [];
+  return (
+    <>
+      <div className="tabs aw-tabs reg-tabs" role="tablist">
+        {registers.map(([k, name, count]) => (
+          <button key={k} type="button" role="tab" className="tab" aria-selected={k === key} data-register={k} onClick={() => setKey(k)}>
+            {tabLabel(name, count)}
+          </button>
+        ))}
+      </div>
+      <div className="aw-bar reg-bar" role="toolbar" aria-label="Register actions">
+        {canWrite && (
+          <button type="button" className="btn btn-primary" disabled={!data} onClick={() => void newRow()}>
+            New row
+          </button>
+        )}
+        <input className="input reg-filter" placeholder="Filter" aria-label="Filter" value={filter} onChange={(e) => setFilter(e.target.value)} />
+        <button type="button" className="btn" disabled={!data || data.rows.length === 0 || exporting.busy} onClick={() => void exportIt()}>
+          Export…
+        </button>
+        {data && key === "claims" && <span className="muted">Time-bar = event date + {data.noticeDays} days (project notice period)</span>}
+        {data && weights.length === 4 && (
+          <span className="reg-weights" data-testid="weights">
+            Weights a / b / c / d
+            {weights.map((w, i) => (
+              <input
+                key={i}
+                className="input input-mono reg-weight"
+                aria-label={`Weight ${"abcd"[i]}`}
+                value={w}
+                disabled={!canWrite}
+                onChange={(e) => setWeights((ws) => ws.map((x, j) => (j === i ? e.target.value : x)))}
+                onKeyDown={(e) => {
+                  if (e.key === "Enter" && canWrite && weightsChanged(loadedWeights, weights)) saveWeights();
+                }}
+              />
+            ))}
+            {canWrite && weightsChanged(loadedWeights, weights) && (
+              <button type="button" className="btn btn-primary" disabled={savingWeights.busy} onClick={saveWeights}>
+                Save weights
+              </button>
+            )}
+          </span>
+        )}
+      </div>
+      <div className="aw-notices">
+        {!open && (
+          <Notice tone="warn" testId="conflict-notice">
+            {view.notice}
+          </Notice>
+        )}
+        <Notice tone="error" testId="window-error">
+          {exporting.error ?? savingWeights.error ?? view.error}
+        </Notice>
+      </div>
+      <div className="aw-scroll">
+        {data && (
+          <table className="grid reg-table" aria-label={data.def.name} data-testid="register-table">
+            <thead>
+              <tr>
+                <th>Ref.</th>
+                {cols.map((c) => (
+                  <th key={c.key} className={isNumeric(c.kind) ? "num" : undefined}>
+                    {c.label}
+                  </th>
+                ))}
+                <th>Status</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((r) => (
+                <tr key={r.id} data-ref={r.ref} onDoubleClick={() => editRow(r)}>
+                  <td className="mono">{r.ref}</td>
+                  {cols.map((c) => (
+                    <td
+                      key={c.key}
+                      data-col={c.key}
+                      className={
+                        [isNumeric(c.kind) ? "num mono" : "", c.kind === "long" ? "reg-long" : "", c.computed ? "reg-computed" : ""].join(" ").trim() || undefined
+                      }
+                    >
+                      {cellText(c, r.values[c.key])}
+                    </td>
+                  ))}
+                  <td>{r.status}</td>
+                  <td className="reg-last">
+                    {r.flag && (
+                      <span className={`reg-flag ${flagClass(r.flagLevel)}`} data-testid="row-flag">
+                        {r.flag}
+                      </span>
+                    )}
+                    {canWrite && (
+                      <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", row: r })}>
+                        Delete
+                      </button>
+                    )}
+                  </td>
+                </tr>
+              ))}
+              {rows.length > 0 && hasTotals && (
+                <tr className="reg-total" data-testid="total-row">
+                  <td>Total</td>
+                  {cols.map((c) => (
+                    <td key={c.key} data-col={c.key} className="num mono">
+                      {data.totals[c.key] !== undefined ? cellText({ ...c, kind: "money" }, data.totals[c.key]) : ""}
+                    </td>
+                  ))}
+                  <td />
+                  <td />
+                </tr>
+              )}
+            </tbody>
+          </table>
+        )}
+        {data && data.rows.length === 0 && <p className="aw-empty">No rows yet.</p>}
+        {data && <p className="muted reg-hint">Columns in italics are computed. Double-click a row to edit it.</p>}
+      </div>
+
+      {open?.kind === "edit" && data && (
+        <RowEditor
+          def={data.def}
+          row={open.row}
+          notice={view.notice}
+          version={view.version}
+          save={(row) => view.change((version) => saveRegisterRow({ projectId: props.project.id, version, register: key, row }))}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete row"
+          text={`Delete ${open.row.ref}?`}
+          action="Delete"
+          run={async () => changeValue(await view.change((version) => deleteRegisterRow({ id: open.row.id, version })))}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

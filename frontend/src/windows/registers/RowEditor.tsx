@@ -1,0 +1,105 @@
+// One register row in a form: its reference and status, then one field per
+// column of the register in the definition's order (computed columns shown,
+// not entered). A refused or stale save leaves the form open with the text
+// as typed.
+import { useState } from "react";
+import type { ColDef, RegisterDef, RegisterRowInput } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { cellText } from "./registersModel";
+
+export interface RowDraft {
+  id: number | null;
+  ref: string;
+  status: string;
+  values: Record<string, string>;
+}
+
+// "—" for no choice, then the choices as they read.
+function choices(values: readonly string[]): { values: string[]; labels: Record<string, string> } {
+  const labels: Record<string, string> = { "": "—" };
+  for (const v of values) labels[v] = v;
+  return { values: ["", ...values], labels };
+}
+
+const INPUT_MODE: Partial<Record<ColDef["kind"], "decimal" | "numeric">> = { number: "decimal", money: "decimal", pct: "decimal", int: "numeric" };
+
+export function RowEditor(props: {
+  def: RegisterDef;
+  row: RowDraft;
+  notice: string | null;
+  version: number | null;
+  save: (row: RegisterRowInput) => Promise<ChangeOutcome<number>>;
+  onSaved: () => void;
+  onClose: () => void;
+}) {
+  const { def } = props;
+  const [draft, setDraft] = useState<RowDraft>(props.row);
+  const s = useSubmit({ leaves: true });
+  const setValue = (key: string) => (v: string) => setDraft((d) => ({ ...d, values: { ...d.values, [key]: v } }));
+
+  const submit = () =>
+    void s.run(async () => {
+      const values: Record<string, string> = {};
+      for (const c of def.cols) if (!c.computed && draft.values[c.key] !== undefined) values[c.key] = draft.values[c.key];
+      changeValue(await props.save({ id: draft.id, ref: draft.ref, status: draft.status, values }));
+      props.onSaved();
+    });
+
+  const statuses = choices(def.statuses);
+  return (
+    <FormDialog
+      title={`${def.name} — ${props.row.id === null ? "new row" : props.row.ref}`}
+      testId="row-editor"
+      width={640}
+      action="Save"
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="Ref." value={draft.ref} onChange={(v) => setDraft((d) => ({ ...d, ref: v }))} placeholder="automatic" mono autoFocus />
+        <SelectField
+          label="Status"
+          value={draft.status}
+          values={statuses.values}
+          labels={statuses.labels}
+          onChange={(v) => setDraft((d) => ({ ...d, status: v }))}
+        />
+        {def.cols.map((c) => (
+          <ColumnField key={c.key} col={c} value={draft.values[c.key] ?? ""} onChange={setValue(c.key)} />
+        ))}
+      </div>
+    </FormDialog>
+  );
+}
+
+function ColumnField(props: { col: ColDef; value: string; onChange: (v: string) => void }) {
+  const { col } = props;
+  if (col.computed) {
+    return <Field label={col.label} value={cellText(col, props.value)} onChange={() => undefined} disabled unit="computed" />;
+  }
+  if (col.kind === "select") {
+    const options = choices(col.options);
+    // A stored value that is no longer an option still shows.
+    if (!options.values.includes(props.value)) {
+      options.values.push(props.value);
+      options.labels[props.value] = props.value;
+    }
+    return <SelectField label={col.label} value={props.value} values={options.values} labels={options.labels} onChange={props.onChange} />;
+  }
+  if (col.kind === "long") {
+    return (
+      <Labelled label={col.label} className="span-2">
+        <textarea className="input reg-long-input" value={props.value} onChange={(e) => props.onChange(e.target.value)} rows={2} />
+      </Labelled>
+    );
+  }
+  if (col.kind === "date") return <DateField label={col.label} value={props.value} onChange={props.onChange} />;
+  return <Field label={col.label} value={props.value} onChange={props.onChange} inputMode={INPUT_MODE[col.kind]} mono={INPUT_MODE[col.kind] !== undefined} />;
+}

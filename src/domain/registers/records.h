@@ -1,0 +1,127 @@
+// The records of the commercial registers as the front end and the other
+// areas see them: a register's definition (columns and statuses), a row as
+// the user sends it, an evaluated row, the view of one register, and the
+// state of a claim or notice against its time-bar.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/enum_codec.h"
+#include "util/record.h"
+
+namespace corvane {
+
+// What a register column holds; it decides how an entry is checked and
+// stored, how it is shown and how the workbook writes it.
+#define COL_KIND_VALUES(V) \
+  V(Text, "text")          \
+  V(Long, "long")          \
+  V(Number, "number")      \
+  V(Money, "money")        \
+  V(Date, "date")          \
+  V(Int, "int")            \
+  V(Pct, "pct")            \
+  V(Select, "select")      \
+  V(Bool, "bool")
+CVZ_ENUM(ColKind, COL_KIND_VALUES)
+
+#define COL_DEF_FIELDS(F)        \
+  F(std::string, key, "key")     \
+  F(std::string, label, "label") \
+  F(ColKind, kind, "kind")       \
+  F(bool, computed, "computed")  \
+  F(std::vector<std::string>, options, "options")
+CVZ_RECORD(ColDef, COL_DEF_FIELDS)
+
+#define REGISTER_DEF_FIELDS(F)                      \
+  F(std::string, key, "key")                        \
+  F(std::string, name, "name")                      \
+  F(std::string, ref_prefix, "refPrefix")           \
+  F(std::vector<std::string>, statuses, "statuses") \
+  F(std::vector<ColDef>, cols, "cols")
+CVZ_RECORD(RegisterDef, REGISTER_DEF_FIELDS)
+
+using RegisterValues = std::map<std::string, std::string>;
+
+// A row as typed: no id for a new row, a blank reference for the next one.
+#define REGISTER_ROW_INPUT_FIELDS(F)  \
+  F(std::optional<int32_t>, id, "id") \
+  F(std::string, reference, "ref")    \
+  F(std::string, status, "status")    \
+  F(RegisterValues, values, "values")
+CVZ_RECORD(RegisterRowInput, REGISTER_ROW_INPUT_FIELDS)
+
+#define REGISTER_ROW_VIEW_FIELDS(F)           \
+  F(int32_t, id, "id")                        \
+  F(std::string, reference, "ref")            \
+  F(std::string, status, "status")            \
+  F(RegisterValues, values, "values")         \
+  F(std::optional<std::string>, flag, "flag") \
+  F(std::optional<std::string>, flag_level, "flagLevel")
+inline const char* register_row_view_doc(std::string_view key) {
+  if (key == "values") return "Inputs and computed columns, by column key.";
+  if (key == "flag") return "A warning for the row (time-barred, expiring, closing soon …).";
+  return nullptr;
+}
+CVZ_RECORD_DOC(RegisterRowView, REGISTER_ROW_VIEW_FIELDS, register_row_view_doc)
+
+// One entry of a view's register list: key, name and live row count,
+// travelling as a three-element array.
+struct RegisterCount {
+  std::string key{};
+  std::string name{};
+  int32_t count = 0;
+  bool operator==(const RegisterCount&) const = default;
+};
+template <>
+struct Codec<RegisterCount> {
+  static void write(Json& out, const RegisterCount& v) { out = Json::array({v.key, v.name, v.count}); }
+  static std::optional<std::string> read(const JsonIn& in, RegisterCount& v);
+  static std::string ts(TsEmitter&) { return "[string, string, number]"; }
+};
+
+#define REGISTER_VIEW_FIELDS(F)                                  \
+  F(RegisterDef, def, "def")                                     \
+  F(std::vector<RegisterRowView>, rows, "rows")                  \
+  F(RegisterValues, totals, "totals")                            \
+  F(int32_t, notice_days, "noticeDays")                          \
+  F(std::optional<std::vector<std::string>>, weights, "weights") \
+  F(std::vector<RegisterCount>, registers, "registers")
+inline const char* register_view_doc(std::string_view key) {
+  if (key == "totals") return "Totals of the money columns (by key).";
+  return nullptr;
+}
+CVZ_RECORD_DOC(RegisterView, REGISTER_VIEW_FIELDS, register_view_doc)
+
+// How a notice or claim stands against its time-bar; late, open and barred
+// carry a count of days.
+#define TIME_BAR_STATE_VALUES(V) \
+  V(InTime, "inTime")            \
+  V(Late, "late")                \
+  V(Open, "open")                \
+  V(Barred, "barred")            \
+  V(NoEvent, "noEvent")
+CVZ_ENUM(TimeBarState, TIME_BAR_STATE_VALUES)
+
+constexpr bool time_bar_has_days(TimeBarState s) {
+  return s == TimeBarState::Late || s == TimeBarState::Open || s == TimeBarState::Barred;
+}
+
+// Written as {"state": …} with "days" only for the states that carry it.
+struct TimeBar {
+  TimeBarState state = TimeBarState::NoEvent;
+  int32_t days = 0;  // meaningful only where time_bar_has_days(state)
+  bool operator==(const TimeBar&) const = default;
+};
+template <>
+struct Codec<TimeBar> {
+  static void write(Json& out, const TimeBar& v);
+  static std::optional<std::string> read(const JsonIn& in, TimeBar& v);
+  static std::string ts(TsEmitter& e);
+};
+
+}  // namespace corvane
