@@ -1,6 +1,13 @@
 import { Gate } from "./gate/Gate";
+import { FileBrowserHost } from "./shell/FileBrowser";
 
-// The whole application is the gate; the shell lives at its end.
+// The whole application is the gate; the shell lives at its end. The file
+// browser serves both.
 export function App() {
-  return <Gate />;
+  return (
+    <>
+      <Gate />
+      <FileBrowserHost />
+    </>
+  );
 }

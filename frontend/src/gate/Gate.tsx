@@ -21,7 +21,7 @@ import { IdleWatch, idleSettings, watchActivity } from "../lib/idle";
 import { isWorkspaceFile } from "../lib/paths";
 import { Notice } from "../lib/ui/Notice";
 import { listen } from "../transport";
-import { DiagnosticsDialog } from "../shell/DiagnosticsDialog";
+import { saveDiagnostics } from "../shell/DiagnosticsDialog";
 import { Shell } from "../shell/Shell";
 import { ChangePasswordScreen } from "./ChangePasswordScreen";
 import { FirstAdminScreen } from "./FirstAdminScreen";
@@ -53,7 +53,6 @@ export function Gate() {
   const [notes, setNotes] = useState<string[]>([]);
   const [offeredWorkspace, setOfferedWorkspace] = useState<string | null>(null);
   const [projectFile, setProjectFile] = useState<string | null>(null);
-  const [diagnostics, setDiagnostics] = useState(false);
   const [toast, setToast] = useState<string | null>(null);
   const layer = useRef<HTMLDivElement>(null);
   const screenRef = useRef(screen);
@@ -198,7 +197,10 @@ export function Gate() {
           status={screen.status}
           onOpened={opened}
           onContinue={() => void resolve()}
-          onDiagnostics={() => setDiagnostics(true)}
+          onDiagnostics={() => {
+            const near = screen.status.open?.path ?? screen.status.defaultPath;
+            void saveDiagnostics(near).then((text) => text && setToast(text));
+          }}
         />
       );
       break;
@@ -260,16 +262,6 @@ export function Gate() {
       )}
       {offeredWorkspace && !locked && (
         <OfferedWorkspace path={offeredWorkspace} signedIn={session !== null} onOpened={opened} onClose={() => setOfferedWorkspace(null)} />
-      )}
-      {diagnostics && (
-        <DiagnosticsDialog
-          nearPath={screen.kind === "workspace" ? (screen.status.open?.path ?? screen.status.defaultPath) : ""}
-          onSaved={(path) => {
-            setDiagnostics(false);
-            setToast(`Diagnostics saved to ${path}.`);
-          }}
-          onClose={() => setDiagnostics(false)}
-        />
       )}
     </>
   );
