@@ -21,6 +21,7 @@ import {
   type Resource,
   type Udf,
 } from "../../generated/bindings";
+import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
@@ -192,6 +193,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           return b ? `${b.no} ${b.name}` : "";
         }
         if (key.startsWith("udf:")) return i.udf[key.slice(4)] ?? "";
+        if (key === "basis") return labelOf(VALUATION_BASIS_LABELS, i.basis);
         return (i[key as "section" | "unit"] as string | null) ?? "";
       },
     });
