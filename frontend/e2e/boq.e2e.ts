@@ -124,10 +124,18 @@ describe("BOQ workspace", () => {
     await expect.poll(() => p.getByTestId("total-revised").textContent()).toBe("3,000.00");
     expect(await p.getByRole("button", { name: "Undo" }).isDisabled()).toBe(false);
 
-    // A refused value is reported in the back end's words and changes nothing.
-    await typeCell("lots", "Enter");
-    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe("Rate must be a number.");
-    await p.keyboard.press("ArrowUp");
+    // A refused value keeps its editor open, the back end's words beside the
+    // cell, and changes nothing until the user gives up on it.
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("lots");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.getByTestId("cell-refusal").textContent()).toBe("Rate must be a number.");
+    expect(await editor().inputValue()).toBe("lots");
+    expect(await p.getByTestId("window-error").count()).toBe(0);
+    await snap(p, "boq-02-refused");
+    await p.keyboard.press("Escape");
+    await editor().waitFor({ state: "detached" });
     expect(await cellText(a, "rate")).toBe("2.5");
 
     await p.keyboard.press("Control+z");
@@ -288,6 +296,27 @@ describe("BOQ workspace", () => {
     await p.getByRole("menu", { name: "Edit" }).getByRole("menuitem", { name: /^Undo/ }).click();
     await expect.poll(itemCount).toBe(3);
     await expect.poll(() => p.locator(`[data-item="${pasted.id}"]`).count()).toBe(0);
+  });
+
+  it("saves a half-typed cell before the idle lock and shows it after unlocking", async () => {
+    const p = page();
+    await p.goto(`${server.url}&idleMs=2000`);
+    await p.getByTestId("shell").waitFor();
+    await p.locator('.nav-item[data-key="projects"]').click();
+    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
+    await p.locator('.nav-item[data-key="boq"]').click();
+    const c = ids[2];
+    await cell(c, "description").dblclick();
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("Disposal off site");
+    await p.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    await p.getByLabel("Password", { exact: true }).fill(admin.password);
+    await p.getByRole("button", { name: "Unlock" }).click();
+    await expect.poll(() => p.getByTestId("lock-screen").count()).toBe(0);
+    // Saved before the lock: no editor is left waiting for it.
+    expect(await editor().count()).toBe(0);
+    await expect.poll(() => cellText(c, "description")).toBe("Disposal off site");
+    expect((await view()).items.find((i) => i.id === c)?.description).toBe("Disposal off site");
   });
 
   it("shows a viewer-edition member the BoQ without any way to change it", async () => {

@@ -18,6 +18,7 @@ import {
 import { watchCommandErrors } from "../invoke";
 import { errorMessage } from "../lib/errors";
 import { IdleWatch, idleSettings, watchActivity } from "../lib/idle";
+import { flushDrafts } from "../lib/drafts";
 import { isWorkspaceFile } from "../lib/paths";
 import { Notice } from "../lib/ui/Notice";
 import { listen } from "../transport";
@@ -142,9 +143,12 @@ export function Gate() {
     return () => clearTimeout(t);
   }, [toast]);
 
-  const lock = useCallback(() => {
+  const lock = useCallback(async () => {
+    if (lockedRef.current) return;
+    // Typing still in an editor is saved while the session can still save it.
+    await flushDrafts();
     const current = screenRef.current;
-    if (current.kind !== "shell" && current.kind !== "changePassword") return;
+    if (lockedRef.current || (current.kind !== "shell" && current.kind !== "changePassword")) return;
     rememberLock(current.workspace.path, current.session);
     setLockedAs(current.session);
     lockSession().catch(() => undefined);

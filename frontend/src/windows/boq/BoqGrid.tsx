@@ -6,6 +6,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNod
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
+import { holdDraft, insideInert } from "../../lib/drafts";
 import { cellText, formatNumber, type GridRow } from "./boqModel";
 import type { ColumnDef } from "./columns";
 
@@ -26,7 +27,8 @@ export interface GridProps {
   readOnly: boolean;
   onActive(cell: ActiveCell, extend: "none" | "range" | "toggle"): void;
   onToggle(rowKey: string): void;
-  onCommit(item: ItemRow, col: string, value: string): void;
+  // Answers the refusal's message, or null once the value is saved.
+  onCommit(item: ItemRow, col: string, value: string): Promise<string | null>;
   onWidths(widths: Record<string, number>): void;
   // Keys the grid itself does not handle; true when the window used the key.
   onKey(e: KeyboardEvent<HTMLElement>): boolean;
@@ -42,6 +44,8 @@ interface Editing {
   row: string;
   col: string;
   value: string;
+  // Why the back end refused this value; the editor stays open with it.
+  error?: string;
 }
 
 // The text an editor starts with: the stored value, not the formatted one.
@@ -141,18 +145,61 @@ export function BoqGrid(props: GridProps) {
     return true;
   };
 
+  // Saves a draft; a refused value comes back into its editor with the
+  // reason, unless another cell is being edited by then. Reads the latest
+  // rows and callbacks, since it also runs as the grid goes away.
+  const latest = useRef({ rows, rowIndex, onCommit: props.onCommit, onActive: props.onActive });
+  latest.current = { rows, rowIndex, onCommit: props.onCommit, onActive: props.onActive };
+  const commitDraft = async (e: Editing) => {
+    const { rows: now, rowIndex: index, onCommit, onActive } = latest.current;
+    const r = now[index.get(e.row) ?? -1];
+    if (r?.kind !== "item" || rawValue(r.item, e.col) === e.value) return;
+    const refused = await onCommit(r.item, e.col, e.value);
+    if (!refused || editRef.current) return;
+    setEditing({ ...e, error: refused });
+    onActive({ row: e.row, col: e.col }, "none");
+  };
+
   const finishEdit = (save: boolean, then?: () => void) => {
     // Leaving the editor by a key also blurs it; only the first finish counts.
     const e = editRef.current;
     editRef.current = null;
     setEditing(null);
-    if (e && save) {
-      const r = rows[rowIndex.get(e.row) ?? -1];
-      if (r?.kind === "item" && rawValue(r.item, e.col) !== e.value) props.onCommit(r.item, e.col, e.value);
-    }
+    if (e && save) void commitDraft(e);
     then?.();
     focusGrid();
   };
+
+  // The session's lock saves the draft first; closing the window saves it
+  // too; reloading the page asks first.
+  const drafting = editing !== null;
+  useEffect(() => {
+    if (!drafting) return;
+    const release = holdDraft(async () => {
+      const e = editRef.current;
+      if (!e) return;
+      editRef.current = null;
+      setEditing(null);
+      await commitDraft(e);
+    });
+    const beforeUnload = (ev: BeforeUnloadEvent) => {
+      const e = editRef.current;
+      const r = e ? latest.current.rows[latest.current.rowIndex.get(e.row) ?? -1] : undefined;
+      if (e && r?.kind === "item" && rawValue(r.item, e.col) !== e.value) ev.preventDefault();
+    };
+    window.addEventListener("beforeunload", beforeUnload);
+    return () => {
+      release();
+      window.removeEventListener("beforeunload", beforeUnload);
+    };
+  }, [drafting]);
+  useEffect(
+    () => () => {
+      const e = editRef.current;
+      if (e) void commitDraft(e);
+    },
+    [],
+  );
 
   const page = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 400) / ROW_HEIGHT) - 1);
 
@@ -315,9 +362,12 @@ export function BoqGrid(props: GridProps) {
                       <Editor
                         col={c}
                         editing={editing}
-                        setValue={(value) => setEditing({ ...editing, value })}
+                        setValue={(value) => setEditing({ ...editing, value, error: undefined })}
                         onKeyDown={editorKeys}
-                        onBlur={() => finishEdit(true)}
+                        onBlur={() => {
+                          // The lock screen taking the focus is no reason to end the edit.
+                          if (!insideInert(gridRef.current)) finishEdit(true);
+                        }}
                       />
                     );
                   return (
@@ -417,15 +467,23 @@ function Editor(props: {
     );
   }
   return (
-    <input
-      ref={ref}
-      className={`boq-editor${col.numeric ? " num" : ""}`}
-      aria-label={col.label}
-      value={editing.value}
-      spellCheck={false}
-      onChange={(e) => props.setValue(e.target.value)}
-      onKeyDown={props.onKeyDown}
-      onBlur={props.onBlur}
-    />
+    <>
+      <input
+        ref={ref}
+        className={`boq-editor${col.numeric ? " num" : ""}`}
+        aria-label={col.label}
+        aria-invalid={editing.error ? true : undefined}
+        value={editing.value}
+        spellCheck={false}
+        onChange={(e) => props.setValue(e.target.value)}
+        onKeyDown={props.onKeyDown}
+        onBlur={props.onBlur}
+      />
+      {editing.error && (
+        <div className="boq-refusal" role="alert" data-testid="cell-refusal">
+          {editing.error}
+        </div>
+      )}
+    </>
   );
 }

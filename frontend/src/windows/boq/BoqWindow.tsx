@@ -218,9 +218,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
+  // Answers with the refusal, so that the cell's editor can stay open with it.
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
-      void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }) }),
+      new Promise<string | null>((answer) => {
+        void runChange({
+          run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
+          refused: answer,
+        }).then(() => answer(null));
+      }),
     [projectId, runChange],
   );
   const undo = useCallback(
@@ -436,7 +442,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         </button>
       </div>
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
-      <div className="aw-notices">
+      <div className="aw-notices boq-notices">
         {changes.error && (
           <Notice tone="error" testId="window-error">
             {changes.error}
