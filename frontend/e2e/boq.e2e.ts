@@ -279,23 +279,44 @@ describe("BOQ workspace", () => {
     await expect.poll(shownItems).toEqual([a, b, c]);
   });
 
-  it("appends pasted spreadsheet rows to the bill and undoes them from the Edit menu", async () => {
+  it("copies rows as tab-separated text and pastes a rate column into the existing items as one change", async () => {
     const p = page();
-    const [a] = ids;
-    await cell(a, "ref").click();
-    await p.locator(".boq-grid").evaluate((el) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "D\tFormwork to sides\tm2\t80\t45\n");
-      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    });
-    await expect.poll(itemCount).toBe(4);
-    const pasted = (await view()).items.at(-1)!;
-    expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
-    await expect.poll(() => cellText(pasted.id, "amount")).toBe("3,600.00");
+    await p.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    const shownIds = (await p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))))).slice(0, 3);
+    const before = await view();
+    const rowOf = (id: number) => before.items.find((i) => i.id === id)!;
+    await cell(shownIds[0], "description").click();
+    await cell(shownIds[2], "description").click({ modifiers: ["Shift"] });
+    await p.keyboard.press("Control+c");
+    const copied = await p.evaluate(() => navigator.clipboard.readText());
+    expect(
+      copied
+        .split("\r\n")
+        .slice(0, 3)
+        .map((l) => l.split("\t").slice(0, 2)),
+    ).toEqual(shownIds.map((id) => [rowOf(id).ref, rowOf(id).description]));
+
+    // Three rates land on the three items from the active cell down: no new item, one undo.
+    await cell(shownIds[0], "rate").click();
+    await p.evaluate(() => navigator.clipboard.writeText("10\r\n20\r\n1,000\r\n"));
+    await p.keyboard.press("Control+v");
+    const rates = () => view().then((v) => shownIds.map((id) => v.items.find((i) => i.id === id)!.rate));
+    const expected = shownIds.map((id, k) => (rowOf(id).isSummary ? rowOf(id).rate : ["10", "20", "1000"][k]));
+    await expect.poll(rates).toEqual(expected);
+    expect(await itemCount()).toBe(before.items.length);
     await p.locator(".menu-top", { hasText: "Edit" }).click();
     await p.getByRole("menu", { name: "Edit" }).getByRole("menuitem", { name: /^Undo/ }).click();
-    await expect.poll(itemCount).toBe(3);
-    await expect.poll(() => p.locator(`[data-item="${pasted.id}"]`).count()).toBe(0);
+    await expect.poll(rates).toEqual(shownIds.map((id) => rowOf(id).rate));
+
+    // On the bill's band every line is a new item of the bill.
+    await p.locator(".boq-bill").first().click();
+    await p.evaluate(() => navigator.clipboard.writeText("D\tFormwork to sides\tm2\t80\t45\n"));
+    await p.keyboard.press("Control+v");
+    await expect.poll(itemCount).toBe(before.items.length + 1);
+    const pasted = (await view()).items.at(-1)!;
+    expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
+    await p.keyboard.press("Control+z");
+    await expect.poll(itemCount).toBe(before.items.length);
   });
 
   it("saves a half-typed cell before the idle lock and shows it after unlocking", async () => {

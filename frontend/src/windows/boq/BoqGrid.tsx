@@ -8,6 +8,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../../lib/drafts";
 import { cellText, formatNumber, type GridRow } from "./boqModel";
+import { toTsv } from "./clipboard";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 28;
@@ -33,6 +34,8 @@ export interface GridProps {
   // Keys the grid itself does not handle; true when the window used the key.
   onKey(e: KeyboardEvent<HTMLElement>): boolean;
   onPaste(text: string): void;
+  // The cells to copy as shown, or null when nothing is to be copied.
+  onCopy(cut: boolean): string[][] | null;
   // The sort shown on the headers; a header click asks for the next one.
   sort: { key: string; desc: boolean } | null;
   onSortClick(col: string): void;
@@ -55,7 +58,7 @@ export function rawValue(item: ItemRow, col: string): string {
   return col === "bill" || col === "amount" ? "" : cellText(item, col, NO_BILLS);
 }
 
-function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {
+export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {
   if (col.id === "bill") return billText;
   if (col.id === "amount") return formatNumber(item.amount, decimals);
   if (col.id === "budget") return formatNumber(item.budget, decimals);
@@ -269,6 +272,20 @@ export function BoqGrid(props: GridProps) {
         if (editing) return;
         e.preventDefault();
         props.onPaste(e.clipboardData.getData("text/plain"));
+      }}
+      onCopy={(e) => {
+        if (editing) return;
+        const cells = props.onCopy(false);
+        if (!cells) return;
+        e.preventDefault();
+        e.clipboardData.setData("text/plain", toTsv(cells));
+      }}
+      onCut={(e) => {
+        if (editing) return;
+        const cells = props.onCopy(true);
+        if (!cells) return;
+        e.preventDefault();
+        e.clipboardData.setData("text/plain", toTsv(cells));
       }}
       data-testid="boq-grid"
     >

@@ -26,7 +26,8 @@ import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
 import { buildRows, duplicateIds, formatNumber, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
-import { BoqGrid, type ActiveCell } from "./BoqGrid";
+import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
+import { clearEdits, parseTsv, planPaste } from "./clipboard";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
@@ -295,11 +296,53 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   };
 
   // Rows pasted from a spreadsheet go to the end of the active row's bill.
+  // The items the grid shows from the active one down, and the shown columns
+  // from the active one rightwards: where a paste lands.
+  const itemsFromActive = (): ItemRow[] => {
+    const at = rows.findIndex((r) => r.key === active?.row);
+    return at < 0 ? [] : rows.slice(at).flatMap((r) => (r.kind === "item" ? [r.item] : []));
+  };
+  const columnsFromActive = () =>
+    shown.slice(
+      Math.max(
+        0,
+        shown.findIndex((c) => c.id === active?.col),
+      ),
+    );
+
   const paste = (text: string) => {
-    const billId = activeBillId;
-    const pasted = pastedRows(text);
-    if (!canWrite || billId === null || pasted.length === 0) return;
-    void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
+    if (!canWrite) return;
+    if (!activeItem) {
+      // On a bill's band every line is a new item of that bill.
+      const billId = activeBillId;
+      const pasted = pastedRows(text);
+      if (billId === null || pasted.length === 0) return;
+      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
+      return;
+    }
+    const targets = itemsFromActive();
+    const plan = planPaste(parseTsv(text), targets, columnsFromActive());
+    const edits = plan.edits;
+    if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+    const billId = targets.at(-1)?.billId ?? activeBillId;
+    if (plan.extra.length && billId !== null)
+      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+  };
+
+  // Several selected rows copy whole, as shown; otherwise the active cell.
+  const copyCells = (cut: boolean): string[][] | null => {
+    const picked = selected.size > 1 ? rows.flatMap((r) => (r.kind === "item" && selected.has(r.item.id) ? [r.item] : [])) : activeItem ? [activeItem] : [];
+    if (!picked.length) return null;
+    const cols = selected.size > 1 ? shown : shown.filter((c) => c.id === active?.col);
+    const billText = (i: ItemRow) => {
+      const b = view?.bills.find((x) => x.id === i.billId);
+      return b ? `${b.no} ${b.name}` : "";
+    };
+    if (cut && canWrite) {
+      const edits = clearEdits(picked, cols);
+      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+    }
+    return picked.map((i) => cols.map((c) => shownValue(i, c, arr.decimals, billText(i))));
   };
 
   const canUndo = canWrite && !!view?.canUndo;
@@ -483,6 +526,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onWidths={setWidths}
           onKey={onGridKey}
           onPaste={paste}
+          onCopy={copyCells}
           sort={arr.sort[0] ?? null}
           onSortClick={(key) => {
             // Ascending, then descending, then back to BoQ order.
