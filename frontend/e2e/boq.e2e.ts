@@ -259,7 +259,7 @@ describe("BOQ workspace", () => {
     const bar = p.getByRole("toolbar", { name: "BOQ view" });
 
     await bar.getByLabel("Group by").selectOption({ label: "Unit" });
-    await expect.poll(() => p.locator(".boq-group").allTextContents()).toEqual([expect.stringMatching(/^m2\s*1 items/), expect.stringMatching(/^m3\s*2 items/)]);
+    await expect.poll(() => p.locator(".boq-group").allTextContents()).toEqual([expect.stringMatching(/^m2\s*1 item(?!s)/), expect.stringMatching(/^m3\s*2 items/)]);
     await bar.getByLabel("Group by").selectOption({ label: "Bills" });
 
     await bar.getByLabel("Sort by").selectOption({ label: "Quantity" });
@@ -307,6 +307,15 @@ describe("BOQ workspace", () => {
     await p.locator(".menu-top", { hasText: "Edit" }).click();
     await p.getByRole("menu", { name: "Edit" }).getByRole("menuitem", { name: /^Undo/ }).click();
     await expect.poll(rates).toEqual(shownIds.map((id) => rowOf(id).rate));
+
+    // The right-click menu offers the clipboard and the row commands.
+    await cell(shownIds[0], "rate").click({ button: "right" });
+    const menu = p.getByRole("menu", { name: "Item" });
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual(
+      ["Copy", "Cut", "Paste", "Add item", "Add sub-item", "Delete", "Indent", "Outdent", "Move up", "Move down"].map((s) => expect.stringContaining(s)),
+    );
+    await p.keyboard.press("Escape");
+    await expect.poll(() => menu.count()).toBe(0);
 
     // On the bill's band every line is a new item of the bill.
     await p.locator(".boq-bill").first().click();

@@ -9,6 +9,7 @@ import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../../lib/drafts";
 import { cellText, formatNumber, type GridRow } from "./boqModel";
 import { toTsv } from "./clipboard";
+import { countOf } from "../format";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 28;
@@ -36,6 +37,8 @@ export interface GridProps {
   onPaste(text: string): void;
   // The cells to copy as shown, or null when nothing is to be copied.
   onCopy(cut: boolean): string[][] | null;
+  // A right click at this point of the screen.
+  onMenu(x: number, y: number): void;
   // The sort shown on the headers; a header click asks for the next one.
   sort: { key: string; desc: boolean } | null;
   onSortClick(col: string): void;
@@ -273,6 +276,11 @@ export function BoqGrid(props: GridProps) {
         e.preventDefault();
         props.onPaste(e.clipboardData.getData("text/plain"));
       }}
+      onContextMenu={(e) => {
+        if (editing) return;
+        e.preventDefault();
+        props.onMenu(e.clientX, e.clientY);
+      }}
       onCopy={(e) => {
         if (editing) return;
         const cells = props.onCopy(false);
@@ -343,13 +351,13 @@ export function BoqGrid(props: GridProps) {
                     {r.kind === "bill" ? (
                       <>
                         <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
-                        <span className="boq-band-meta">{r.bill.items} items</span>
+                        <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
                         <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>
                       </>
                     ) : (
                       <>
                         <span>{r.label === "" ? "(blank)" : r.label}</span>
-                        <span className="boq-band-meta">{r.count} items</span>
+                        <span className="boq-band-meta">{countOf(r.count, "item")}</span>
                         <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>
                       </>
                     )}
@@ -397,6 +405,8 @@ export function BoqGrid(props: GridProps) {
                       title={dup ? "Duplicate BOQ ID" : undefined}
                       onMouseDown={(e) => {
                         if (isEditing) return;
+                        // A right click within the selection keeps it for the menu.
+                        if (e.button === 2 && props.selected.has(it.id)) return;
                         props.onActive({ row: r.key, col: c.id }, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "none");
                       }}
                       onDoubleClick={() => {

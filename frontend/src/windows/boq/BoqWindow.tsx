@@ -27,7 +27,9 @@ import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
 import { buildRows, duplicateIds, formatNumber, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
-import { clearEdits, parseTsv, planPaste } from "./clipboard";
+import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+import { GridMenu, type GridMenuItem } from "./GridMenu";
+import { countOf } from "../format";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
@@ -329,6 +331,36 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
   };
 
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  const clipboardWrite = (cut: boolean) => {
+    const cells = copyCells(cut);
+    if (cells) navigator.clipboard?.writeText(toTsv(cells)).catch(() => shell.notify("The clipboard could not be written."));
+  };
+  const clipboardPaste = () => {
+    navigator.clipboard
+      ?.readText()
+      .then(paste)
+      .catch(() => shell.notify("The clipboard could not be read: paste with Ctrl+V."));
+  };
+  const menuItems = (): GridMenuItem[] => {
+    const write = canWrite || undefined;
+    const on = (ok: unknown, fn: () => void) => (ok ? fn : undefined);
+    return [
+      { label: "Copy", shortcut: "Ctrl+C", action: () => clipboardWrite(false) },
+      { label: "Cut", shortcut: "Ctrl+X", action: on(write, () => clipboardWrite(true)) },
+      { label: "Paste", shortcut: "Ctrl+V", action: on(write, clipboardPaste) },
+      { label: "", separator: true },
+      { label: "Add item", shortcut: "Insert", action: on(write && activeBillId !== null, () => addItem(false)) },
+      { label: "Add sub-item", shortcut: "Shift+Insert", action: on(write && activeItem, () => addItem(true)) },
+      { label: "Delete", shortcut: "Delete", action: on(write && targetIds().length, askDelete) },
+      { label: "", separator: true },
+      { label: "Indent", shortcut: "Alt+→", action: on(write && activeItem, () => indent(true)) },
+      { label: "Outdent", shortcut: "Alt+←", action: on(write && activeItem && activeParent !== null, () => indent(false)) },
+      { label: "Move up", shortcut: "Alt+↑", action: on(write && activeItem, () => move(-1)) },
+      { label: "Move down", shortcut: "Alt+↓", action: on(write && activeItem, () => move(1)) },
+    ];
+  };
+
   // Several selected rows copy whole, as shown; otherwise the active cell.
   const copyCells = (cut: boolean): string[][] | null => {
     const picked = selected.size > 1 ? rows.flatMap((r) => (r.kind === "item" && selected.has(r.item.id) ? [r.item] : [])) : activeItem ? [activeItem] : [];
@@ -527,6 +559,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onKey={onGridKey}
           onPaste={paste}
           onCopy={copyCells}
+          onMenu={(x, y) => setMenu({ x, y })}
           sort={arr.sort[0] ?? null}
           onSortClick={(key) => {
             // Ascending, then descending, then back to BoQ order.
@@ -537,6 +570,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onPainted={() => performance.mark("boq:painted")}
         />
       )}
+      {menu && <GridMenu x={menu.x} y={menu.y} items={menuItems()} onClose={() => setMenu(null)} />}
       {view && (
         <div className="boq-totals" data-testid="boq-totals">
           <span>
@@ -558,7 +592,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           </span>
           <span className="aw-bar-spacer" />
           <span className="muted">
-            {view.items.length} items · version {view.version}
+            {countOf(view.items.length, "item")} · version {view.version}
           </span>
         </div>
       )}
