@@ -332,8 +332,8 @@ describe("BOQ workspace", () => {
     const p = page();
     await p.goto(`${server.url}&idleMs=2000`);
     await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
+    // The open project came back with the page.
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
     await p.locator('.nav-item[data-key="boq"]').click();
     const c = ids[2];
     await cell(c, "description").dblclick();

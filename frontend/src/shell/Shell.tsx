@@ -57,9 +57,16 @@ type Dialogs = "about" | "password" | null;
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
   const [active, setActive] = useState<{ key: string; intent?: string } | null>(null);
-  const [openProjects, setOpenProjects] = useState<OpenProject[]>([]);
+  const [openProjects, setOpenProjectsState] = useState<OpenProject[]>([]);
   const settings = useUserSettings(session.userId);
   const prefs = useMemo(() => readUiPrefs(settings.values?.[UI_PREFS_KEY]), [settings.values]);
+  // The projects open when the user last worked come back once the settings are in.
+  const restored = useRef(false);
+  useEffect(() => {
+    if (restored.current || !settings.values) return;
+    restored.current = true;
+    setOpenProjectsState(prefs.openProjects);
+  }, [settings.values, prefs]);
   const [commandSignal, setCommandSignal] = useState(0);
   const [menuSignal, setMenuSignal] = useState(0);
   const [message, setMessage] = useState<string | null>(null);
@@ -91,6 +98,13 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       settings.save(UI_PREFS_KEY, { ...prefs, ...change }).catch(() => undefined);
     },
     [settings, prefs],
+  );
+  const setOpenProjects = useCallback(
+    (projects: OpenProject[]) => {
+      setOpenProjectsState(projects);
+      savePrefs({ openProjects: projects });
+    },
+    [savePrefs],
   );
   const setCollapsed = useCallback((collapsedStages: number[]) => savePrefs({ collapsedStages }), [savePrefs]);
   const toggleNavigator = () => savePrefs({ navigator: !prefs.navigator });

@@ -27,6 +27,7 @@ import { nodePath, treeRows, type TreeRow } from "./epsTree";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
+import { withActive } from "../bills/singleProject";
 import "../admin.css";
 
 type Tab = "eps" | "defaults";
@@ -93,7 +94,7 @@ function EpsPanel() {
 
   const isOpen = (id: number) => shell.openProjects.some((p) => p.id === id);
   const openProject = (p: ProjectSummary) => {
-    if (!isOpen(p.id)) shell.setOpenProjects([...shell.openProjects, { id: p.id, code: p.code, name: p.name }]);
+    shell.setOpenProjects(withActive(shell.openProjects, { id: p.id, code: p.code, name: p.name }));
     shell.notify(`${p.code} is open.`);
   };
   const toggle = (id: number, to?: boolean) => {
