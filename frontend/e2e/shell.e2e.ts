@@ -113,6 +113,21 @@ describe("shell", () => {
   });
 });
 
+describe("one page at a time", () => {
+  it("lets a second tab take the page over and the first take it back", async () => {
+    const { page } = browser;
+    const second = await page.context().newPage();
+    await second.goto(server.url);
+    await second.getByTestId("shell").waitFor();
+    await expect.poll(() => page.getByTestId("other-tab").textContent()).toContain("Corvane is open in another tab.");
+    expect(await page.getByTestId("shell").count()).toBe(0);
+    await page.getByRole("button", { name: "Use Corvane here" }).click();
+    await page.getByTestId("shell").waitFor();
+    await second.getByTestId("other-tab").waitFor();
+    await second.close();
+  });
+});
+
 describe("idle lock", () => {
   it("locks after the idle time, not while the user is active, and unlocks where the user was", async () => {
     const { page } = browser;
