@@ -107,6 +107,9 @@ export function BoqGrid(props: GridProps) {
     onColumnSizingChange: (u: Updater<ColumnSizingState>) => props.onWidths(typeof u === "function" ? u(sizing) : u),
   });
   const totalWidth = columns.reduce((s, c) => s + c.width, 0);
+  // A band's total sits under the Amount column wherever that column is.
+  const amountAt = columns.findIndex((c) => c.id === "amount");
+  const amountBox = amountAt < 0 ? null : { left: columns.slice(0, amountAt).reduce((s, c) => s + c.width, 0), width: columns[amountAt].width };
 
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -352,16 +355,21 @@ export function BoqGrid(props: GridProps) {
                       <>
                         <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
                         <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
-                        <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>
+                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>}
                       </>
                     ) : (
                       <>
                         <span>{r.label === "" ? "(blank)" : r.label}</span>
                         <span className="boq-band-meta">{countOf(r.count, "item")}</span>
-                        <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>
+                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>}
                       </>
                     )}
                   </span>
+                  {amountBox && (
+                    <span className="boq-band-total mono" style={amountBox}>
+                      {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, props.decimals)}
+                    </span>
+                  )}
                 </div>
               );
             }
