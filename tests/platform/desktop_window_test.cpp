@@ -52,6 +52,47 @@ wait $pid
 echo "exit=$?"
 )";
 
+// The native file dialog driven by keyboard: on the workspace screen of a
+// fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
+// dialog takes the path typed into its name box; Tab then reaches "Create
+// workspace".
+constexpr const char* kDialogScript = R"(#!/bin/sh
+bin="$1"; target="$2"
+"$bin" >"$HOME/corvane.out" 2>&1 &
+pid=$!
+win=""
+for i in $(seq 1 300); do
+  win=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
+sleep 6
+xdotool windowfocus --sync "$win" 2>/dev/null
+for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
+dlg=""
+for i in $(seq 1 100); do
+  dlg=$(xdotool search --onlyvisible --name '^New workspace file$' 2>/dev/null | head -n 1)
+  [ -n "$dlg" ] && break
+  sleep 0.1
+done
+if [ -n "$dlg" ]; then
+  echo "dialog shown"
+  sleep 1
+  xdotool windowfocus --sync "$dlg" 2>/dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$target"
+  xdotool key Return
+  sleep 1
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
+  for i in $(seq 1 100); do [ -f "$target" ] && break; sleep 0.1; done
+fi
+kill -TERM $pid
+wait $pid
+echo "exit=$?"
+)";
+
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;
@@ -76,6 +117,7 @@ class DesktopWindow : public ::testing::Test {
     for (const char* d : {"home", "iso", "run"}) fs::create_directories(tmp_.path / d);
     fs::permissions(tmp_.path / "run", fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(tmp_.path / "window.sh") << kScript;
+    std::ofstream(tmp_.path / "dialog.sh") << kDialogScript;
   }
 
   struct Run {
@@ -83,7 +125,8 @@ class DesktopWindow : public ::testing::Test {
     std::string geometry;
   };
   // One start and SIGTERM of the program; the screenshot goes to `shot`.
-  Run open_and_close(const fs::path& shot = {}) {
+  // `script` is given the program and `arg`.
+  Run open_and_close(const fs::path& shot = {}, const char* script = "window.sh") {
     const fs::path geometry = tmp_.path / "geometry.txt";
     fs::remove(geometry);
     // Test programs run side by side: two virtual displays started at once
@@ -98,7 +141,7 @@ class DesktopWindow : public ::testing::Test {
           " HOME='" +
           home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() + "' XDG_RUNTIME_DIR='" +
           (tmp_.path / "run").string() + "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " +
-          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
+          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / script).string() + "' '" +
           CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
       output = run(cmd);
       // A display that was not ready (or not ours) is worth another try.
@@ -139,6 +182,17 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   EXPECT_EQ(saved["main"]["width"], 1280);
   EXPECT_EQ(saved["main"]["height"], 800);
   EXPECT_FALSE(fs::exists(tmp_.path / "iso" / "config" / ".window-state.json"));
+}
+
+TEST_F(DesktopWindow, TheNativeSaveDialogNamesTheNewWorkspaceAndItsFolderIsRemembered) {
+  fs::create_directories(home() / "Jobs");
+  const fs::path target = home() / "Jobs" / "Chosen.cvzdb";
+  // The dialog script takes the file to name where the window script takes its screenshot.
+  Run r = open_and_close(target, "dialog.sh");
+  EXPECT_NE(r.output.find("dialog shown"), std::string::npos) << r.output << slurp(home() / "corvane.out");
+  EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(target)) << r.output;
+  EXPECT_EQ(slurp(home() / ".config" / "corvane" / "last-folder.txt"), (home() / "Jobs").string());
 }
 
 TEST_F(DesktopWindow, RestoresTheSavedSize) {
