@@ -65,6 +65,8 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
   if (col.id === "bill") return billText;
   if (col.id === "amount") return formatNumber(item.amount, decimals);
   if (col.id === "budget") return formatNumber(item.budget, decimals);
+  // A summary heading's quantity and rate come from its sub-items: no 0 to read.
+  if (item.isSummary && (col.id === "qty" || col.id === "rate")) return "";
   const raw = rawValue(item, col.id);
   if (col.options) return col.options.find(([v]) => v === raw)?.[1] ?? raw;
   if (col.numeric) return formatNumber(raw);
@@ -410,7 +412,7 @@ export function BoqGrid(props: GridProps) {
                       className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
                       style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
                       data-col={c.id}
-                      title={dup ? "Duplicate BOQ ID" : undefined}
+                      title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? String(content) || undefined : undefined}
                       onMouseDown={(e) => {
                         if (isEditing) return;
                         // A right click within the selection keeps it for the menu.

@@ -25,7 +25,7 @@ import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
-import { buildRows, duplicateIds, formatNumber, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
+import { buildRows, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
 import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
@@ -87,6 +87,26 @@ export function BoqWindow(props: WindowProps) {
         />
       )}
     </div>
+  );
+}
+
+// Beside the contract baseline: what the BoQ adds up to now, and the gap.
+function BaselineGap(props: { current: string; baseline: string; decimals: number }) {
+  return (
+    <>
+      <span>
+        Current BoQ{" "}
+        <b className="mono" data-testid="total-current">
+          {formatNumber(props.current, props.decimals)}
+        </b>
+      </span>
+      <span>
+        Difference{" "}
+        <b className="mono" data-testid="total-difference">
+          {formatNumber(differenceMoney(props.current, props.baseline), props.decimals)}
+        </b>
+      </span>
+    </>
   );
 }
 
@@ -583,6 +603,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           <span>
             Variations <b className="mono">{formatNumber(view.totals.variations, arr.decimals)}</b>
           </span>
+          {view.totals.fromBaseline && <BaselineGap current={sumMoney(view.bills.map((b) => b.amount))} baseline={view.totals.original} decimals={arr.decimals} />}
           <span>
             Revised{" "}
             <b className="mono" data-testid="total-revised">

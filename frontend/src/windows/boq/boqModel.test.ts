@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { buildRows, compareDecimal, compareText, formatNumber, mergePatch, subtreeIds, treeParentId, type GridRow, type RowOptions } from "./boqModel";
+import {
+  buildRows,
+  compareDecimal,
+  differenceMoney,
+  compareText,
+  formatNumber,
+  mergePatch,
+  subtreeIds,
+  treeParentId,
+  type GridRow,
+  type RowOptions,
+} from "./boqModel";
 
 function bill(id: number, no: string): BillRow {
   return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };
@@ -163,5 +174,16 @@ describe("pastedRows", () => {
       ["1.1", "Concrete", "m3", "12.5", "300", "Grade 40"],
       ["1.2", "Rebar", "", "0", "0", ""],
     ]);
+  });
+});
+
+describe("differenceMoney", () => {
+  it.each([
+    ["1,250.50", "1000", "250.50"],
+    ["1000", "1250.5", "-250.50"],
+    ["-5", "-7.25", "2.25"],
+    ["0.1", "0.2", "-0.10"],
+  ])("%s less %s is %s", (a, b, d) => {
+    expect(differenceMoney(a, b)).toBe(d);
   });
 });
