@@ -328,6 +328,18 @@ describe("BOQ workspace", () => {
     await expect.poll(itemCount).toBe(before.items.length);
   });
 
+  it("finds the next cell holding the words with Ctrl+F", async () => {
+    const p = page();
+    await cell(ids[0], "ref").click();
+    await p.keyboard.press("Control+f");
+    await p.getByRole("search", { name: "Find" }).getByLabel("Find").fill("SURPLUS");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("data-item")).toBe(String(ids[2]));
+    expect(await p.locator(".boq-td.is-active").getAttribute("data-col")).toBe("description");
+    await p.keyboard.press("Escape");
+    await expect.poll(() => p.getByRole("search", { name: "Find" }).count()).toBe(0);
+  });
+
   it("saves a half-typed cell before the idle lock and shows it after unlocking", async () => {
     const p = page();
     await p.goto(`${server.url}&idleMs=2000`);

@@ -22,13 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs under xvfb-run: start the program, wait for its window, wait until
-// the page has painted and stopped changing, photograph the screen (unless
-// no file is named for it), then ask the program to end and report how it
-// ended.
-constexpr const char* kScript = R"(#!/bin/sh
-bin="$1"; shot="$2"; geometry="$3"
-"$bin" >"$HOME/corvane.out" 2>&1 &
+// Both scripts start the program and wait for its window.
+const std::string kStart = R"(#!/bin/sh
+"$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 win=""
 for i in $(seq 1 300); do
@@ -37,6 +33,13 @@ for i in $(seq 1 300); do
   sleep 0.1
 done
 if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
+)";
+
+// Runs under xvfb-run: start the program, wait for its window, wait until
+// the page has painted and stopped changing, photograph the screen (unless
+// no file is named for it), then ask the program to end and report how it
+// ended.
+const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
 last=0; same=0
 [ -n "$shot" ] && for i in $(seq 1 120); do
@@ -56,17 +59,7 @@ echo "exit=$?"
 // fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
 // dialog takes the path typed into its name box; Tab then reaches "Create
 // workspace".
-constexpr const char* kDialogScript = R"(#!/bin/sh
-bin="$1"; target="$2"
-"$bin" >"$HOME/corvane.out" 2>&1 &
-pid=$!
-win=""
-for i in $(seq 1 300); do
-  win=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
+const std::string kDialogScript = kStart + R"(target="$2"
 sleep 6
 xdotool windowfocus --sync "$win" 2>/dev/null
 for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done

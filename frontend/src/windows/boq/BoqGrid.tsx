@@ -2,7 +2,7 @@
 // so tens of thousands of items scroll at once. One cell is active; the
 // keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
 // Enter or Tab saves. Keys the grid does not use go to the window.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
@@ -264,6 +264,16 @@ export function BoqGrid(props: GridProps) {
     }
   };
 
+  // Copy and cut while no cell is being edited; the editor's own text box
+  // copies its own selection.
+  const clip = (e: ClipboardEvent<HTMLDivElement>, cut: boolean) => {
+    if (editing) return;
+    const cells = props.onCopy(cut);
+    if (!cells) return;
+    e.preventDefault();
+    e.clipboardData.setData("text/plain", toTsv(cells));
+  };
+
   const headers = table.getHeaderGroups()[0]?.headers ?? [];
   const items = virtualizer.getVirtualItems();
 
@@ -286,20 +296,8 @@ export function BoqGrid(props: GridProps) {
         e.preventDefault();
         props.onMenu(e.clientX, e.clientY);
       }}
-      onCopy={(e) => {
-        if (editing) return;
-        const cells = props.onCopy(false);
-        if (!cells) return;
-        e.preventDefault();
-        e.clipboardData.setData("text/plain", toTsv(cells));
-      }}
-      onCut={(e) => {
-        if (editing) return;
-        const cells = props.onCopy(true);
-        if (!cells) return;
-        e.preventDefault();
-        e.clipboardData.setData("text/plain", toTsv(cells));
-      }}
+      onCopy={(e) => clip(e, false)}
+      onCut={(e) => clip(e, true)}
       data-testid="boq-grid"
     >
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">

@@ -29,6 +29,7 @@ import { buildRows, differenceMoney, duplicateIds, formatNumber, sumMoney, paste
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
 import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
+import { FindBar, findCell, type FindCell } from "./FindBar";
 import { countOf } from "../format";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
@@ -405,6 +406,20 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   );
   useEditCommands(editCommands);
 
+  const [finding, setFinding] = useState(false);
+  const findNext = (text: string, back: boolean): boolean => {
+    const billText = (i: ItemRow) => {
+      const b = view?.bills.find((x) => x.id === i.billId);
+      return b ? `${b.no} ${b.name}` : "";
+    };
+    const cells: FindCell[] = rows.flatMap((r) =>
+      r.kind === "item" ? shown.map((c) => ({ row: r.key, col: c.id, text: shownValue(r.item, c, arr.decimals, billText(r.item)) })) : [],
+    );
+    const hit = findCell(cells, text, active, back);
+    if (hit) onActive(hit, "none");
+    return hit !== null;
+  };
+
   // Keys that work anywhere in the window except inside a text box.
   const onWindowKey = (e: KeyboardEvent<HTMLElement>): boolean => {
     const t = e.target as HTMLElement;
@@ -414,6 +429,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     if (ctrl && !e.altKey && k === "z" && !e.shiftKey) canUndo && undo(false);
     else if (ctrl && !e.altKey && (k === "y" || (k === "z" && e.shiftKey))) canRedo && undo(true);
     else if (ctrl && !e.altKey && k === "h") canWrite && setOpen({ kind: "find" });
+    else if (ctrl && !e.altKey && k === "f") setFinding(true);
     else return false;
     e.preventDefault();
     e.stopPropagation();
@@ -536,6 +552,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           Reload
         </button>
       </div>
+      {finding && (
+        <FindBar
+          onFind={findNext}
+          onClose={() => {
+            setFinding(false);
+            document.querySelector<HTMLElement>(".boq-grid")?.focus();
+          }}
+        />
+      )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
       <div className="aw-notices boq-notices">
         {changes.error && (

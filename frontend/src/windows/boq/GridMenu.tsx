@@ -1,13 +1,11 @@
 // The grid's right-click menu: the clipboard and the row commands, each with
 // the key that does the same. Escape, a click elsewhere or a choice closes it.
 import { useEffect, useRef } from "react";
+import { MenuEntries } from "../../shell/MenuBar";
+import type { MenuItem } from "../../shell/menus";
 
-export interface GridMenuItem {
-  label: string;
-  shortcut?: string;
-  action?: () => void;
-  separator?: boolean;
-}
+// An entry without an action is shown disabled.
+export type GridMenuItem = MenuItem;
 
 export function GridMenu(props: { x: number; y: number; items: GridMenuItem[]; onClose: () => void }) {
   const box = useRef<HTMLDivElement>(null);
@@ -38,28 +36,7 @@ export function GridMenu(props: { x: number; y: number; items: GridMenuItem[]; o
         e.preventDefault();
       }}
     >
-      {props.items.map((item, j) =>
-        item.separator ? (
-          <div key={`sep${j}`} className="menu-sep" role="separator" />
-        ) : (
-          <button
-            key={item.label}
-            type="button"
-            role="menuitem"
-            className="menu-item"
-            disabled={!item.action}
-            onMouseEnter={(e) => e.currentTarget.focus()}
-            onClick={() => {
-              props.onClose();
-              item.action?.();
-            }}
-          >
-            <span className="menu-check" />
-            <span className="menu-label">{item.label}</span>
-            {item.shortcut && <span className="menu-key">{item.shortcut}</span>}
-          </button>
-        ),
-      )}
+      <MenuEntries items={props.items.map((item) => ({ ...item, disabled: !item.separator && !item.action }))} onChosen={props.onClose} />
     </div>
   );
 }
