@@ -195,6 +195,16 @@ describe("BOQ workspace", () => {
     await d.getByRole("button", { name: "Replace all" }).click();
     await expect.poll(() => p.getByTestId("window-info").textContent()).toBe("1 cell changed.");
     await expect.poll(() => cellText(b, "description")).toBe("Excavation in hard rock");
+
+    // Find next reaches the cell, Replace changes that one cell only.
+    await p.keyboard.press("Control+h");
+    await d.getByLabel("Find").fill("HARD");
+    await d.getByLabel("Replace with").fill("soft");
+    await d.getByRole("button", { name: "Find next" }).click();
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("data-item")).toBe(String(b));
+    await d.getByRole("button", { name: "Replace", exact: true }).click();
+    await expect.poll(() => cellText(b, "description")).toBe("Excavation in soft rock");
+    await d.getByRole("button", { name: "Cancel" }).click();
   });
 
   it("offers to keep the user's change or load the newer copy after another session saved", async () => {

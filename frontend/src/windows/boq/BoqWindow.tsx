@@ -15,6 +15,7 @@ import {
   moveBoqItem,
   renumberBill,
   undoBoq,
+  type BillRow,
   type BoqView,
   type CodeType,
   type ItemRow,
@@ -25,13 +26,13 @@ import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
-import { buildRows, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
+import { buildRows, cellText, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
 import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
-import { FindBar, findCell, type FindCell } from "./FindBar";
+import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
 import { countOf } from "../format";
-import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
+import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
 import { FiltersDialog } from "./dialogs/FiltersDialog";
@@ -407,6 +408,25 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   useEditCommands(editCommands);
 
   const [finding, setFinding] = useState(false);
+  const NO_BILL_NAMES = new Map<number, BillRow>();
+  // Find next and Replace of the replace dialog: the raw text of the chosen columns.
+  const replaceCells = (req: ReplaceRequest): FindCell[] =>
+    rows.flatMap((r) =>
+      r.kind === "item" && (!req.onlySelected || selected.has(r.item.id))
+        ? req.fields.map((f) => ({ row: r.key, col: f, text: cellText(r.item, f, NO_BILL_NAMES) }))
+        : [],
+    );
+  const replaceNext = (req: ReplaceRequest): boolean => {
+    const hit = findCellBy(replaceCells(req), (t) => replacedText(t, req) !== null, active, false);
+    if (hit) onActive(hit, "none");
+    return hit !== null;
+  };
+  const replaceOne = (req: ReplaceRequest) => {
+    const item = activeItem;
+    const now = item && active && req.fields.includes(active.col) ? replacedText(cellText(item, active.col, NO_BILL_NAMES), req) : null;
+    if (item && active && now !== null) void edit(item, active.col, now);
+    replaceNext(req);
+  };
   const findNext = (text: string, back: boolean): boolean => {
     const billText = (i: ItemRow) => {
       const b = view?.bills.find((x) => x.id === i.billId);
@@ -645,6 +665,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       {open?.kind === "find" && view && (
         <FindReplaceDialog
           selectedCount={selected.size}
+          onNext={replaceNext}
+          onReplace={replaceOne}
           onClose={() => setOpen(null)}
           onRun={(req) => {
             setOpen(null);

@@ -12,16 +12,20 @@ export interface FindTarget {
 // The cells in the grid's order, each with its text as shown.
 export type FindCell = FindTarget & { text: string };
 
-// From the cell after (or before) `from`, round the end, to the first holding `text`.
-export function findCell(cells: FindCell[], text: string, from: FindTarget | null, back: boolean): FindTarget | null {
-  const needle = text.trim().toLocaleLowerCase();
-  if (!needle || !cells.length) return null;
+// From the cell after (or before) `from`, round the end, to the first whose text passes.
+export function findCellBy(cells: FindCell[], test: (text: string) => boolean, from: FindTarget | null, back: boolean): FindTarget | null {
   const at = from ? cells.findIndex((c) => c.row === from.row && c.col === from.col) : -1;
   for (let step = 1; step <= cells.length; step++) {
     const i = (((back ? at - step : at + step) % cells.length) + cells.length) % cells.length;
-    if (cells[i].text.toLocaleLowerCase().includes(needle)) return { row: cells[i].row, col: cells[i].col };
+    if (test(cells[i].text)) return { row: cells[i].row, col: cells[i].col };
   }
   return null;
+}
+
+// The same for the first cell holding `text`, in any letter case.
+export function findCell(cells: FindCell[], text: string, from: FindTarget | null, back: boolean): FindTarget | null {
+  const needle = text.trim().toLocaleLowerCase();
+  return needle ? findCellBy(cells, (t) => t.toLocaleLowerCase().includes(needle), from, back) : null;
 }
 
 export function FindBar(props: { onFind(text: string, back: boolean): boolean; onClose(): void }) {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
+import { replacedText } from "./BoqDialogs";
 import {
   buildRows,
   compareDecimal,
@@ -185,5 +186,19 @@ describe("differenceMoney", () => {
     ["0.1", "0.2", "-0.10"],
   ])("%s less %s is %s", (a, b, d) => {
     expect(differenceMoney(a, b)).toBe(d);
+  });
+});
+
+describe("replacedText", () => {
+  const r = (find: string, replace: string, matchCase = false, wholeCell = false) => ({ find, replace, matchCase, wholeCell });
+  it.each([
+    ["Rock and rock", r("rock", "stone"), "stone and stone"],
+    ["Rock and rock", r("rock", "stone", true), "Rock and stone"],
+    ["Rock", r("rock", "Stone", false, true), "Stone"],
+    ["Rock breaking", r("rock", "Stone", false, true), null],
+    ["1+1 (net)", r("(net)", "$&"), "1+1 $&"],
+    ["Backfill", r("rock", "stone"), null],
+  ] as [string, ReturnType<typeof r>, string | null][])("%j with %j", (text, req, out) => {
+    expect(replacedText(text, req)).toBe(out);
   });
 });
