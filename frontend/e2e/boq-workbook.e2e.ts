@@ -56,9 +56,10 @@ const viewBar = () => page().getByRole("toolbar", { name: "BOQ view" });
 const dialog = (testId: string) => page().getByTestId(testId);
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
 
+// The in-page file browser takes a whole path typed as the file's name.
 async function answerPath(path: string, confirm: string) {
-  const prompt = dialog("path-prompt");
-  await prompt.locator("input").fill(path);
+  const prompt = dialog("file-browser");
+  await prompt.getByLabel("File name").fill(path);
   await prompt.getByRole("button", { name: confirm, exact: true }).click();
   await prompt.waitFor({ state: "detached" });
 }

@@ -124,10 +124,18 @@ describe("BOQ workspace", () => {
     await expect.poll(() => p.getByTestId("total-revised").textContent()).toBe("3,000.00");
     expect(await p.getByRole("button", { name: "Undo" }).isDisabled()).toBe(false);
 
-    // A refused value is reported in the back end's words and changes nothing.
-    await typeCell("lots", "Enter");
-    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe("Rate must be a number.");
-    await p.keyboard.press("ArrowUp");
+    // A refused value keeps its editor open, the back end's words beside the
+    // cell, and changes nothing until the user gives up on it.
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("lots");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.getByTestId("cell-refusal").textContent()).toBe("Rate must be a number.");
+    expect(await editor().inputValue()).toBe("lots");
+    expect(await p.getByTestId("window-error").count()).toBe(0);
+    await snap(p, "boq-02-refused");
+    await p.keyboard.press("Escape");
+    await editor().waitFor({ state: "detached" });
     expect(await cellText(a, "rate")).toBe("2.5");
 
     await p.keyboard.press("Control+z");
@@ -187,6 +195,16 @@ describe("BOQ workspace", () => {
     await d.getByRole("button", { name: "Replace all" }).click();
     await expect.poll(() => p.getByTestId("window-info").textContent()).toBe("1 cell changed.");
     await expect.poll(() => cellText(b, "description")).toBe("Excavation in hard rock");
+
+    // Find next reaches the cell, Replace changes that one cell only.
+    await p.keyboard.press("Control+h");
+    await d.getByLabel("Find").fill("HARD");
+    await d.getByLabel("Replace with").fill("soft");
+    await d.getByRole("button", { name: "Find next" }).click();
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("data-item")).toBe(String(b));
+    await d.getByRole("button", { name: "Replace", exact: true }).click();
+    await expect.poll(() => cellText(b, "description")).toBe("Excavation in soft rock");
+    await d.getByRole("button", { name: "Cancel" }).click();
   });
 
   it("offers to keep the user's change or load the newer copy after another session saved", async () => {
@@ -251,7 +269,7 @@ describe("BOQ workspace", () => {
     const bar = p.getByRole("toolbar", { name: "BOQ view" });
 
     await bar.getByLabel("Group by").selectOption({ label: "Unit" });
-    await expect.poll(() => p.locator(".boq-group").allTextContents()).toEqual([expect.stringMatching(/^m2\s*1 items/), expect.stringMatching(/^m3\s*2 items/)]);
+    await expect.poll(() => p.locator(".boq-group").allTextContents()).toEqual([expect.stringMatching(/^m2\s*1 item(?!s)/), expect.stringMatching(/^m3\s*2 items/)]);
     await bar.getByLabel("Group by").selectOption({ label: "Bills" });
 
     await bar.getByLabel("Sort by").selectOption({ label: "Quantity" });
@@ -271,23 +289,86 @@ describe("BOQ workspace", () => {
     await expect.poll(shownItems).toEqual([a, b, c]);
   });
 
-  it("appends pasted spreadsheet rows to the bill and undoes them from the Edit menu", async () => {
+  it("copies rows as tab-separated text and pastes a rate column into the existing items as one change", async () => {
     const p = page();
-    const [a] = ids;
-    await cell(a, "ref").click();
-    await p.locator(".boq-grid").evaluate((el) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "D\tFormwork to sides\tm2\t80\t45\n");
-      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    });
-    await expect.poll(itemCount).toBe(4);
-    const pasted = (await view()).items.at(-1)!;
-    expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
-    await expect.poll(() => cellText(pasted.id, "amount")).toBe("3,600.00");
+    await p.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    const shownIds = (await p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))))).slice(0, 3);
+    const before = await view();
+    const rowOf = (id: number) => before.items.find((i) => i.id === id)!;
+    await cell(shownIds[0], "description").click();
+    await cell(shownIds[2], "description").click({ modifiers: ["Shift"] });
+    await p.keyboard.press("Control+c");
+    const copied = await p.evaluate(() => navigator.clipboard.readText());
+    expect(
+      copied
+        .split("\r\n")
+        .slice(0, 3)
+        .map((l) => l.split("\t").slice(0, 2)),
+    ).toEqual(shownIds.map((id) => [rowOf(id).ref, rowOf(id).description]));
+
+    // Three rates land on the three items from the active cell down: no new item, one undo.
+    await cell(shownIds[0], "rate").click();
+    await p.evaluate(() => navigator.clipboard.writeText("10\r\n20\r\n1,000\r\n"));
+    await p.keyboard.press("Control+v");
+    const rates = () => view().then((v) => shownIds.map((id) => v.items.find((i) => i.id === id)!.rate));
+    const expected = shownIds.map((id, k) => (rowOf(id).isSummary ? rowOf(id).rate : ["10", "20", "1000"][k]));
+    await expect.poll(rates).toEqual(expected);
+    expect(await itemCount()).toBe(before.items.length);
     await p.locator(".menu-top", { hasText: "Edit" }).click();
     await p.getByRole("menu", { name: "Edit" }).getByRole("menuitem", { name: /^Undo/ }).click();
-    await expect.poll(itemCount).toBe(3);
-    await expect.poll(() => p.locator(`[data-item="${pasted.id}"]`).count()).toBe(0);
+    await expect.poll(rates).toEqual(shownIds.map((id) => rowOf(id).rate));
+
+    // The right-click menu offers the clipboard and the row commands.
+    await cell(shownIds[0], "rate").click({ button: "right" });
+    const menu = p.getByRole("menu", { name: "Item" });
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual(
+      ["Copy", "Cut", "Paste", "Add item", "Add sub-item", "Delete", "Indent", "Outdent", "Move up", "Move down"].map((s) => expect.stringContaining(s)),
+    );
+    await p.keyboard.press("Escape");
+    await expect.poll(() => menu.count()).toBe(0);
+
+    // On the bill's band every line is a new item of the bill.
+    await p.locator(".boq-bill").first().click();
+    await p.evaluate(() => navigator.clipboard.writeText("D\tFormwork to sides\tm2\t80\t45\n"));
+    await p.keyboard.press("Control+v");
+    await expect.poll(itemCount).toBe(before.items.length + 1);
+    const pasted = (await view()).items.at(-1)!;
+    expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
+    await p.keyboard.press("Control+z");
+    await expect.poll(itemCount).toBe(before.items.length);
+  });
+
+  it("finds the next cell holding the words with Ctrl+F", async () => {
+    const p = page();
+    await cell(ids[0], "ref").click();
+    await p.keyboard.press("Control+f");
+    await p.getByRole("search", { name: "Find" }).getByLabel("Find").fill("SURPLUS");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("data-item")).toBe(String(ids[2]));
+    expect(await p.locator(".boq-td.is-active").getAttribute("data-col")).toBe("description");
+    await p.keyboard.press("Escape");
+    await expect.poll(() => p.getByRole("search", { name: "Find" }).count()).toBe(0);
+  });
+
+  it("saves a half-typed cell before the idle lock and shows it after unlocking", async () => {
+    const p = page();
+    await p.goto(`${server.url}&idleMs=2000`);
+    await p.getByTestId("shell").waitFor();
+    // The open project came back with the page.
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
+    await p.locator('.nav-item[data-key="boq"]').click();
+    const c = ids[2];
+    await cell(c, "description").dblclick();
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("Disposal off site");
+    await p.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    await p.getByLabel("Password", { exact: true }).fill(admin.password);
+    await p.getByRole("button", { name: "Unlock" }).click();
+    await expect.poll(() => p.getByTestId("lock-screen").count()).toBe(0);
+    // Saved before the lock: no editor is left waiting for it.
+    expect(await editor().count()).toBe(0);
+    await expect.poll(() => cellText(c, "description")).toBe("Disposal off site");
+    expect((await view()).items.find((i) => i.id === c)?.description).toBe("Disposal off site");
   });
 
   it("shows a viewer-edition member the BoQ without any way to change it", async () => {

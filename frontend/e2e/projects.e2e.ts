@@ -56,7 +56,9 @@ describe("projects and users", () => {
 
     await newProject("RUH-01", "King Road Interchange", async (d) => {
       await d.getByLabel("Client").fill("Roads Authority");
-      await d.getByLabel("Contract type").selectOption("lumpsum");
+      // Codes are offered by their labels.
+      expect(await d.getByLabel("Status").locator("option").allTextContents()).toEqual(["Planned", "Active", "On hold", "Completed", "Closed"]);
+      await d.getByLabel("Contract type").selectOption({ label: "Lump sum" });
       await d.getByLabel("Start").fill("2026-01-10");
       await d.getByLabel("Completion").fill("2027-06-30");
     });

@@ -1,7 +1,7 @@
 // The shell once signed in: the command line, job progress, diagnostics and
 // the idle lock.
 import { existsSync } from "node:fs";
-import { join } from "node:path";
+import { dirname } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
 
@@ -70,17 +70,33 @@ describe("shell", () => {
     await expect.poll(() => summary.count()).toBe(0);
   });
 
-  it("exports diagnostics through Help, asking for the path", async () => {
+  it("exports diagnostics through the in-page save dialog, asking before it replaces a file", async () => {
     const { page } = browser;
-    await chooseMenu(page, "Help", "Export diagnostics…");
-    const target = join(server.folder, "diagnostics.zip");
-    const field = page.getByLabel("Save the diagnostics archive as");
-    expect(await field.inputValue()).toMatch(/corvane-diagnostics-\d{4}-\d{2}-\d{2}\.zip$/);
-    await field.fill(target);
-    await snap(page, "12-export-diagnostics");
-    await page.getByRole("button", { name: "Export", exact: true }).click();
+    const files = page.getByTestId("file-browser");
+    const name = files.getByLabel("File name");
+    const target = server.workspacePath("diagnostics.zip");
+    const save = async () => {
+      await chooseMenu(page, "Help", "Export diagnostics…");
+      expect(await name.inputValue()).toMatch(/^corvane-diagnostics-\d{4}-\d{2}-\d{2}\.zip$/);
+      // Starts beside the workspace, listing its folder; a name without its kind gets it.
+      await expect.poll(() => files.getByLabel("Folder").inputValue()).toBe(dirname(target));
+      await snap(page, "12-file-browser");
+      await name.fill("diagnostics");
+      await files.getByRole("button", { name: "Export", exact: true }).click();
+    };
+    await save();
     await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Diagnostics saved to ${target}.`);
     expect(existsSync(target)).toBe(true);
+
+    await save();
+    const question = files.getByRole("alertdialog");
+    await expect.poll(() => question.textContent()).toContain("diagnostics.zip: a file of that name exists — replace it?");
+    await snap(page, "12-export-diagnostics-replace");
+    await question.getByRole("button", { name: "Cancel" }).click();
+    await files.getByRole("button", { name: "Export", exact: true }).click();
+    await question.getByRole("button", { name: "Replace" }).click();
+    await files.waitFor({ state: "detached" });
+    await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Diagnostics saved to ${target}.`);
   });
 
   it("opens menus from the keyboard", async () => {
@@ -94,6 +110,21 @@ describe("shell", () => {
     await snap(page, "13-menu");
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+  });
+});
+
+describe("one page at a time", () => {
+  it("lets a second tab take the page over and the first take it back", async () => {
+    const { page } = browser;
+    const second = await page.context().newPage();
+    await second.goto(server.url);
+    await second.getByTestId("shell").waitFor();
+    await expect.poll(() => page.getByTestId("other-tab").textContent()).toContain("Corvane is open in another tab.");
+    expect(await page.getByTestId("shell").count()).toBe(0);
+    await page.getByRole("button", { name: "Use Corvane here" }).click();
+    await page.getByTestId("shell").waitFor();
+    await second.getByTestId("other-tab").waitFor();
+    await second.close();
   });
 });
 

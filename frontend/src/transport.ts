@@ -1,11 +1,15 @@
 // Picks the transport of the driver that serves the page: the desktop
 // window's script-message handler, or the loopback server's HTTP endpoint.
-import { setTransport, type Envelope } from "./invoke";
+import { CommandFailure, setTransport, type Envelope } from "./invoke";
 
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { invoke?: { postMessage(msg: unknown): Promise<unknown> } } };
+    webkit?: { messageHandlers?: { invoke?: MessageHandler; shell?: MessageHandler } };
   }
+}
+
+interface MessageHandler {
+  postMessage(msg: unknown): Promise<unknown>;
 }
 
 type EventListener = (payload: unknown) => void;
@@ -27,6 +31,39 @@ export function isDesktop(): boolean {
   return Boolean(window.webkit?.messageHandlers?.invoke);
 }
 
+function token(): string {
+  return new URLSearchParams(window.location.search).get("token") ?? "";
+}
+
+function answerOf(text: string, status: string): Envelope {
+  try {
+    return JSON.parse(text) as Envelope;
+  } catch {
+    return { rejected: text || status };
+  }
+}
+
+// The shell's own services (file dialogs, the file browser's listing), which
+// need no workspace or session: the desktop window's "shell" handler, else the
+// loopback server's /shell/ endpoint.
+export async function shellService<T>(name: string, args: unknown): Promise<T> {
+  const handler = window.webkit?.messageHandlers?.shell;
+  let answer: Envelope;
+  if (handler) {
+    const reply = await handler.postMessage({ cmd: name, args });
+    answer = (typeof reply === "string" ? JSON.parse(reply) : reply) as Envelope;
+  } else {
+    const res = await fetch(`/shell/${name}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Corvane-Token": token() },
+      body: JSON.stringify(args ?? {}),
+    });
+    answer = answerOf(await res.text(), `${res.status} ${res.statusText}`);
+  }
+  if ("ok" in answer) return answer.ok as T;
+  throw new CommandFailure("error" in answer ? answer.error : null, "rejected" in answer ? answer.rejected : null);
+}
+
 export function connect(): void {
   const handler = window.webkit?.messageHandlers?.invoke;
   if (handler) {
@@ -40,22 +77,16 @@ export function connect(): void {
     });
     return;
   }
-  const token = new URLSearchParams(window.location.search).get("token") ?? "";
   setTransport(async (name, args) => {
     const res = await fetch(`/invoke/${name}`, {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
+      headers: { "Content-Type": "application/json", "X-Corvane-Token": token() },
       body: JSON.stringify(args ?? {}),
     });
     // The server answers a refused request (token, host) in plain text.
-    const text = await res.text();
-    try {
-      return JSON.parse(text) as Envelope;
-    } catch {
-      return { rejected: text || `${res.status} ${res.statusText}` };
-    }
+    return answerOf(await res.text(), `${res.status} ${res.statusText}`);
   });
-  const source = new EventSource(`/events?token=${encodeURIComponent(token)}`);
+  const source = new EventSource(`/events?token=${encodeURIComponent(token())}`);
   source.onmessage = (m) => {
     const data = JSON.parse(m.data) as { event: string; payload: unknown };
     deliver(data.event, data.payload);

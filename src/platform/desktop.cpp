@@ -50,7 +50,8 @@ struct Desktop {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WindowState geometry;
-  std::filesystem::path shell_config;  // window state and updater settings
+  std::filesystem::path shell_config;  // window state, updater settings, the last folder
+  std::string last_folder;             // where the next file dialog starts
   bool restart = false;
 
   std::mutex workers_mu;
@@ -394,18 +395,48 @@ void add_filters(GtkFileChooser* chooser, const JsonIn& filters) {
   }
 }
 
-// open_file {title?, filters?: [{name, extensions}], multiple?} → a path, a list of paths, or null
-// save_file {title?, defaultName?, filters?} → a path or null
+constexpr const char* kLastFolderFile = "last-folder.txt";
+
+std::string text_arg(const JsonIn& a, const char* key, const std::string& fallback) {
+  return a.is_object() && a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : fallback;
+}
+
+// The folder of the last file chosen is where the next dialog starts, in this
+// run and the next one.
+void remember_folder(const std::string& path) {
+  gchar* folder = g_path_get_dirname(path.c_str());
+  g.last_folder = folder;
+  g_free(folder);
+  GError* e = nullptr;
+  const auto file = (g.shell_config / kLastFolderFile).string();
+  g_mkdir_with_parents(g.shell_config.c_str(), 0700);
+  if (!g_file_set_contents(file.c_str(), g.last_folder.c_str(), -1, &e)) {
+    spdlog::warn("the last folder could not be kept: {}", e ? e->message : "unknown error");
+    if (e) g_error_free(e);
+  }
+}
+
+void load_last_folder() {
+  gchar* text = nullptr;
+  const auto file = (g.shell_config / kLastFolderFile).string();
+  if (g_file_get_contents(file.c_str(), &text, nullptr, nullptr)) g.last_folder = text;
+  g_free(text);
+}
+
+// open_file {title?, filters?: [{name, extensions}], confirm?, multiple?} → a path, a list of paths, or null
+// save_file {title?, defaultName?, filters?, confirm?} → a path or null; GTK asks before replacing a file.
 void file_dialog(std::shared_ptr<Reply> reply, const Message& msg) {
   const bool save = msg.cmd == "save_file";
   const JsonIn& a = msg.args;
-  const std::string title = a.is_object() && a.contains("title") && a["title"].is_string()
-                                ? a["title"].get<std::string>()
-                                : (save ? "Save" : "Open");
+  const std::string title = text_arg(a, "title", save ? "Save" : "Open");
+  const std::string confirm = text_arg(a, "confirm", save ? "_Save" : "_Open");
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), g.window, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      title.c_str(), g.window, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, confirm.c_str(),
+      "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (!g.last_folder.empty() && g_file_test(g.last_folder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(chooser, g.last_folder.c_str());
   const bool multiple = !save && a.is_object() && a.value("multiple", false) == true;
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   if (save) {
@@ -428,6 +459,7 @@ void file_dialog(std::shared_ptr<Reply> reply, const Message& msg) {
           Json paths = Json::array();
           for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
           g_slist_free_full(files, g_free);
+          if (!paths.empty()) remember_folder(paths[0].get<std::string>());
           if (pending->multiple)
             result = paths;
           else if (!paths.empty())
@@ -566,6 +598,7 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
     return 1;
   }
   g.shell_config = *shell_config;
+  load_last_folder();
 
   build_window();
   std::string error;

@@ -11,6 +11,7 @@
 
 #include "commands/dispatch.h"
 #include "platform/assets.h"
+#include "platform/file_browser.h"
 
 namespace corvane {
 
@@ -135,6 +136,27 @@ struct LoopbackServer::Impl {
       else
         e = call_command(state, name, args);
       res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
+
+    // The in-page file browser's own service: never a command, since it
+    // needs no workspace and no session, but token-checked like the rest.
+    server.Post(R"(/shell/(list_folder|path_status))", [](const httplib::Request& req, httplib::Response& res) {
+      const JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
+      Json answer;
+      if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
+        answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
+      } else {
+        const std::string path = args.value("path", std::string());
+        std::string error;
+        Json out;
+        if (req.matches[1] == "path_status")
+          answer = Json{{"ok", path_status(path)}};
+        else if (list_folder(path, out, error))
+          answer = Json{{"ok", std::move(out)}};
+        else
+          answer = Json{{"rejected", error}};
+      }
+      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {

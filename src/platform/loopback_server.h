@@ -1,6 +1,7 @@
 // The loopback driver: HTTP on 127.0.0.1 only, a random token required on
 // every request, Host and Origin checked, no CORS; commands as
-// POST /invoke/<name>, events as server-sent events on GET /events.
+// POST /invoke/<name>, events as server-sent events on GET /events, and the
+// in-page file browser's listing as POST /shell/list_folder and /shell/path_status.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "app/jobs.h"
 #include "app/module_keys.h"
 #include "commands/command_table.h"
+#include "domain/admin/project_records.h"
 #include "domain/measure/records.h"
 #include "domain/valuation/records.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   // record carries them yet.
   Codec<ApplicationStatus>::ts(types);
   Codec<ValuationBasis>::ts(types);
+  Codec<ProjectStatus>::ts(types);
+  Codec<ContractType>::ts(types);
   Codec<WindowKey>::ts(types);
   Codec<PositionUnit>::ts(types);
   Codec<ExpenseStatus>::ts(types);

@@ -22,13 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs under xvfb-run: start the program, wait for its window, wait until
-// the page has painted and stopped changing, photograph the screen (unless
-// no file is named for it), then ask the program to end and report how it
-// ended.
-constexpr const char* kScript = R"(#!/bin/sh
-bin="$1"; shot="$2"; geometry="$3"
-"$bin" >"$HOME/corvane.out" 2>&1 &
+// Both scripts start the program and wait for its window.
+const std::string kStart = R"(#!/bin/sh
+"$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 win=""
 for i in $(seq 1 300); do
@@ -37,6 +33,13 @@ for i in $(seq 1 300); do
   sleep 0.1
 done
 if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
+)";
+
+// Runs under xvfb-run: start the program, wait for its window, wait until
+// the page has painted and stopped changing, photograph the screen (unless
+// no file is named for it), then ask the program to end and report how it
+// ended.
+const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
 last=0; same=0
 [ -n "$shot" ] && for i in $(seq 1 120); do
@@ -47,6 +50,37 @@ last=0; same=0
   [ "$same" -ge 3 ] && break
   last=$colours
 done
+kill -TERM $pid
+wait $pid
+echo "exit=$?"
+)";
+
+// The native file dialog driven by keyboard: on the workspace screen of a
+// fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
+// dialog takes the path typed into its name box; Tab then reaches "Create
+// workspace".
+const std::string kDialogScript = kStart + R"(target="$2"
+sleep 6
+xdotool windowfocus --sync "$win" 2>/dev/null
+for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
+dlg=""
+for i in $(seq 1 100); do
+  dlg=$(xdotool search --onlyvisible --name '^New workspace file$' 2>/dev/null | head -n 1)
+  [ -n "$dlg" ] && break
+  sleep 0.1
+done
+if [ -n "$dlg" ]; then
+  echo "dialog shown"
+  sleep 1
+  xdotool windowfocus --sync "$dlg" 2>/dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$target"
+  xdotool key Return
+  sleep 1
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
+  for i in $(seq 1 100); do [ -f "$target" ] && break; sleep 0.1; done
+fi
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
@@ -76,6 +110,7 @@ class DesktopWindow : public ::testing::Test {
     for (const char* d : {"home", "iso", "run"}) fs::create_directories(tmp_.path / d);
     fs::permissions(tmp_.path / "run", fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(tmp_.path / "window.sh") << kScript;
+    std::ofstream(tmp_.path / "dialog.sh") << kDialogScript;
   }
 
   struct Run {
@@ -83,7 +118,8 @@ class DesktopWindow : public ::testing::Test {
     std::string geometry;
   };
   // One start and SIGTERM of the program; the screenshot goes to `shot`.
-  Run open_and_close(const fs::path& shot = {}) {
+  // `script` is given the program and `arg`.
+  Run open_and_close(const fs::path& shot = {}, const char* script = "window.sh") {
     const fs::path geometry = tmp_.path / "geometry.txt";
     fs::remove(geometry);
     // Test programs run side by side: two virtual displays started at once
@@ -98,7 +134,7 @@ class DesktopWindow : public ::testing::Test {
           " HOME='" +
           home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() + "' XDG_RUNTIME_DIR='" +
           (tmp_.path / "run").string() + "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " +
-          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / "window.sh").string() + "' '" +
+          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / script).string() + "' '" +
           CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
       output = run(cmd);
       // A display that was not ready (or not ours) is worth another try.
@@ -139,6 +175,17 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   EXPECT_EQ(saved["main"]["width"], 1280);
   EXPECT_EQ(saved["main"]["height"], 800);
   EXPECT_FALSE(fs::exists(tmp_.path / "iso" / "config" / ".window-state.json"));
+}
+
+TEST_F(DesktopWindow, TheNativeSaveDialogNamesTheNewWorkspaceAndItsFolderIsRemembered) {
+  fs::create_directories(home() / "Jobs");
+  const fs::path target = home() / "Jobs" / "Chosen.cvzdb";
+  // The dialog script takes the file to name where the window script takes its screenshot.
+  Run r = open_and_close(target, "dialog.sh");
+  EXPECT_NE(r.output.find("dialog shown"), std::string::npos) << r.output << slurp(home() / "corvane.out");
+  EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(target)) << r.output;
+  EXPECT_EQ(slurp(home() / ".config" / "corvane" / "last-folder.txt"), (home() / "Jobs").string());
 }
 
 TEST_F(DesktopWindow, RestoresTheSavedSize) {

@@ -96,6 +96,46 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
 }
 
+TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
+  auto home = fresh_dir("browse");
+  fs::create_directories(home / "docs" / "Bills");
+  fs::create_directories(home / "docs" / ".hidden");
+  std::ofstream(home / "docs" / "b.xlsx") << "x";
+  std::ofstream(home / "docs" / "A.pdf") << "x";
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(home, true));
+  httplib::Client c("127.0.0.1", s.port);
+  auto shell = [&](const std::string& what, const std::string& body, bool token = true) {
+    httplib::Headers h;
+    if (token) h.emplace("X-Corvane-Token", s.token);
+    return c.Post(("/shell/" + what).c_str(), h, body, "application/json");
+  };
+
+  auto refused = shell("list_folder", "{}", false);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+
+  const std::string docs = (home / "docs").string();
+  auto listed = shell("list_folder", R"({"path":")" + docs + R"("})");
+  ASSERT_TRUE(listed);
+  auto list = nlohmann::json::parse(listed->body);
+  ASSERT_TRUE(list.contains("ok")) << list;
+  EXPECT_EQ(list["ok"]["folder"], docs);
+  EXPECT_EQ(list["ok"]["parent"], home.string());
+  // Folders first, then files regardless of case; hidden entries left out.
+  EXPECT_EQ(list["ok"]["entries"],
+            nlohmann::json::parse(R"([{"name":"Bills","folder":true},{"name":"A.pdf","folder":false},)"
+                                  R"({"name":"b.xlsx","folder":false}])"));
+
+  auto missing = nlohmann::json::parse(shell("list_folder", R"({"path":")" + docs + R"(/nowhere"})")->body);
+  EXPECT_EQ(missing["rejected"], "The folder " + docs + "/nowhere does not exist.");
+
+  auto taken = nlohmann::json::parse(shell("path_status", R"({"path":")" + docs + R"(/b.xlsx"})")->body);
+  EXPECT_EQ(taken["ok"], nlohmann::json::parse(R"({"exists":true,"folder":false})"));
+  auto free = nlohmann::json::parse(shell("path_status", R"({"path":")" + docs + R"(/c.xlsx"})")->body);
+  EXPECT_EQ(free["ok"], nlohmann::json::parse(R"({"exists":false,"folder":false})"));
+}
+
 }  // namespace
 }  // namespace corvane
 

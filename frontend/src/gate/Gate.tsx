@@ -18,10 +18,11 @@ import {
 import { watchCommandErrors } from "../invoke";
 import { errorMessage } from "../lib/errors";
 import { IdleWatch, idleSettings, watchActivity } from "../lib/idle";
+import { flushDrafts } from "../lib/drafts";
 import { isWorkspaceFile } from "../lib/paths";
 import { Notice } from "../lib/ui/Notice";
 import { listen } from "../transport";
-import { DiagnosticsDialog } from "../shell/DiagnosticsDialog";
+import { saveDiagnostics } from "../shell/DiagnosticsDialog";
 import { Shell } from "../shell/Shell";
 import { ChangePasswordScreen } from "./ChangePasswordScreen";
 import { FirstAdminScreen } from "./FirstAdminScreen";
@@ -53,7 +54,6 @@ export function Gate() {
   const [notes, setNotes] = useState<string[]>([]);
   const [offeredWorkspace, setOfferedWorkspace] = useState<string | null>(null);
   const [projectFile, setProjectFile] = useState<string | null>(null);
-  const [diagnostics, setDiagnostics] = useState(false);
   const [toast, setToast] = useState<string | null>(null);
   const layer = useRef<HTMLDivElement>(null);
   const screenRef = useRef(screen);
@@ -143,9 +143,12 @@ export function Gate() {
     return () => clearTimeout(t);
   }, [toast]);
 
-  const lock = useCallback(() => {
+  const lock = useCallback(async () => {
+    if (lockedRef.current) return;
+    // Typing still in an editor is saved while the session can still save it.
+    await flushDrafts();
     const current = screenRef.current;
-    if (current.kind !== "shell" && current.kind !== "changePassword") return;
+    if (lockedRef.current || (current.kind !== "shell" && current.kind !== "changePassword")) return;
     rememberLock(current.workspace.path, current.session);
     setLockedAs(current.session);
     lockSession().catch(() => undefined);
@@ -198,7 +201,10 @@ export function Gate() {
           status={screen.status}
           onOpened={opened}
           onContinue={() => void resolve()}
-          onDiagnostics={() => setDiagnostics(true)}
+          onDiagnostics={() => {
+            const near = screen.status.open?.path ?? screen.status.defaultPath;
+            void saveDiagnostics(near).then((text) => text && setToast(text));
+          }}
         />
       );
       break;
@@ -260,16 +266,6 @@ export function Gate() {
       )}
       {offeredWorkspace && !locked && (
         <OfferedWorkspace path={offeredWorkspace} signedIn={session !== null} onOpened={opened} onClose={() => setOfferedWorkspace(null)} />
-      )}
-      {diagnostics && (
-        <DiagnosticsDialog
-          nearPath={screen.kind === "workspace" ? (screen.status.open?.path ?? screen.status.defaultPath) : ""}
-          onSaved={(path) => {
-            setDiagnostics(false);
-            setToast(`Diagnostics saved to ${path}.`);
-          }}
-          onClose={() => setDiagnostics(false)}
-        />
       )}
     </>
   );

@@ -6,6 +6,8 @@ import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 import { useSubmit } from "../lib/useSubmit";
+import { WORKSPACE_FILES } from "../shell/fileDialogs";
+import { chooseFileToOpen, chooseFileToSave } from "../shell/fileService";
 import { GateFrame } from "./GateFrame";
 
 type Tab = "open" | "create";
@@ -25,6 +27,20 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
   const submitOpen = (e: FormEvent) => {
     e.preventDefault();
     void open(openPath);
+  };
+  // The file dialogs start beside the file the field names.
+  const browseOpen = async () => {
+    const path = await chooseFileToOpen({ title: "Open workspace", filters: [WORKSPACE_FILES] }, folderOf(openPath)).catch(() => null);
+    if (path === null) return;
+    setOpenPath(path);
+    void open(path);
+  };
+  const browseCreate = async () => {
+    const path = await chooseFileToSave(
+      { title: "New workspace file", defaultName: fileName(createPath) || "Workspace.cvzdb", filters: [WORKSPACE_FILES], confirm: "Choose" },
+      folderOf(createPath),
+    ).catch(() => null);
+    if (path !== null) setCreatePath(path);
   };
   const submitCreate = (e: FormEvent) => {
     e.preventDefault();
@@ -95,6 +111,11 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
               <Field label="Workspace file" value={openPath} onChange={setOpenPath} mono />
             </div>
             <div className="field">
+              <button type="button" className="btn" disabled={s.busy} onClick={() => void browseOpen()}>
+                Browse…
+              </button>
+            </div>
+            <div className="field">
               <button className="btn btn-primary" disabled={s.busy}>
                 Open
               </button>
@@ -103,7 +124,16 @@ export function WorkspaceScreen(props: { status: WorkspaceStatus; onOpened: (inf
         </div>
       ) : (
         <form role="tabpanel" onSubmit={submitCreate}>
-          <Field label="Workspace file" value={createPath} onChange={setCreatePath} mono />
+          <div className="row">
+            <div className="grow">
+              <Field label="Workspace file" value={createPath} onChange={setCreatePath} mono />
+            </div>
+            <div className="field">
+              <button type="button" className="btn" disabled={s.busy} onClick={() => void browseCreate()}>
+                Browse…
+              </button>
+            </div>
+          </div>
           <Field label="Name" value={name} onChange={setName} />
           <div className="row">
             <div className="grow">

@@ -1,26 +1,28 @@
 // Help → Export diagnostics: a zip of version information and the logs, for
-// support. It needs no workspace and no session.
+// support. It needs no workspace and no session; the file comes from the
+// shell's save dialog.
 import { exportDiagnostics } from "../generated/bindings";
-import { folderOf, joinPath } from "../lib/paths";
-import { PathPrompt } from "./PathPrompt";
+import { errorMessage } from "../lib/errors";
+import { folderOf } from "../lib/paths";
+import { ZIP_FILES } from "./fileDialogs";
+import { chooseFileToSave } from "./fileService";
 
-export function suggestedDiagnosticsPath(nearPath: string, today: Date): string {
-  const stamp = today.toISOString().slice(0, 10);
-  return joinPath(folderOf(nearPath), `corvane-diagnostics-${stamp}.zip`);
+export function diagnosticsFileName(today: Date): string {
+  return `corvane-diagnostics-${today.toISOString().slice(0, 10)}.zip`;
 }
 
-export function DiagnosticsDialog(props: { nearPath: string; onSaved: (path: string) => void; onClose: () => void }) {
-  return (
-    <PathPrompt
-      title="Export diagnostics"
-      label="Save the diagnostics archive as"
-      initial={suggestedDiagnosticsPath(props.nearPath, new Date())}
-      confirm="Export"
-      onClose={props.onClose}
-      onSubmit={async (path) => {
-        await exportDiagnostics({ path });
-        props.onSaved(path);
-      }}
-    />
-  );
+// Asks where, writes the archive and says how it went in one sentence (null
+// when the user cancelled).
+export async function saveDiagnostics(nearPath: string): Promise<string | null> {
+  try {
+    const path = await chooseFileToSave(
+      { title: "Export diagnostics", defaultName: diagnosticsFileName(new Date()), filters: [ZIP_FILES], confirm: "Export" },
+      folderOf(nearPath),
+    );
+    if (path === null) return null;
+    await exportDiagnostics({ path });
+    return `Diagnostics saved to ${path}.`;
+  } catch (e) {
+    return `The diagnostics could not be saved: ${errorMessage(e)}`;
+  }
 }

@@ -12,11 +12,12 @@ import { ProjectFileDialog } from "../windows/ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
-import { DiagnosticsDialog } from "./DiagnosticsDialog";
+import { saveDiagnostics } from "./DiagnosticsDialog";
 import { MenuBar } from "./MenuBar";
 import { buildMenus } from "./menus";
 import { Navigator } from "./Navigator";
-import { folderAfter, pickPrompt, savePrompt, type PickFileOptions, type SaveFileOptions } from "./fileDialogs";
+import { PROJECT_FILES, type PickFileOptions, type SaveFileOptions } from "./fileDialogs";
+import { chooseFileToOpen, chooseFileToSave } from "./fileService";
 import { PathPrompt, type PathPromptOptions } from "./PathPrompt";
 import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi } from "./ShellContext";
 import { StatusBar } from "./StatusBar";
@@ -51,14 +52,21 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "diagnostics" | "password" | "projectFile" | null;
+type Dialogs = "about" | "password" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
   const [active, setActive] = useState<{ key: string; intent?: string } | null>(null);
-  const [openProjects, setOpenProjects] = useState<OpenProject[]>([]);
+  const [openProjects, setOpenProjectsState] = useState<OpenProject[]>([]);
   const settings = useUserSettings(session.userId);
   const prefs = useMemo(() => readUiPrefs(settings.values?.[UI_PREFS_KEY]), [settings.values]);
+  // The projects open when the user last worked come back once the settings are in.
+  const restored = useRef(false);
+  useEffect(() => {
+    if (restored.current || !settings.values) return;
+    restored.current = true;
+    setOpenProjectsState(prefs.openProjects);
+  }, [settings.values, prefs]);
   const [commandSignal, setCommandSignal] = useState(0);
   const [menuSignal, setMenuSignal] = useState(0);
   const [message, setMessage] = useState<string | null>(null);
@@ -91,6 +99,13 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     },
     [settings, prefs],
   );
+  const setOpenProjects = useCallback(
+    (projects: OpenProject[]) => {
+      setOpenProjectsState(projects);
+      savePrefs({ openProjects: projects });
+    },
+    [savePrefs],
+  );
   const setCollapsed = useCallback((collapsedStages: number[]) => savePrefs({ collapsedStages }), [savePrefs]);
   const toggleNavigator = () => savePrefs({ navigator: !prefs.navigator });
   const toggleDetails = () => savePrefs({ details: !prefs.details });
@@ -112,18 +127,14 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   }, [props.locked]);
 
   const promptPath = useCallback((options: PathPromptOptions) => new Promise<string | null>((resolve) => setPrompt({ options, resolve })), []);
-  const lastFolder = useRef<string | null>(null);
-  const askFile = useCallback(
-    async (prompt: (folder: string) => PathPromptOptions) => {
-      const start = lastFolder.current ?? folderOf(workspace.path);
-      const path = await promptPath(prompt(start));
-      lastFolder.current = folderAfter(path, start);
-      return path;
-    },
-    [promptPath, workspace.path],
-  );
-  const pickFile = useCallback((o: PickFileOptions) => askFile((folder) => pickPrompt(o, folder)), [askFile]);
-  const saveFile = useCallback((o: SaveFileOptions) => askFile((folder) => savePrompt(o, folder)), [askFile]);
+  // Until a file was chosen, dialogs start in the workspace's folder.
+  const pickFile = useCallback((o: PickFileOptions) => chooseFileToOpen(o, folderOf(workspace.path)), [workspace.path]);
+  const saveFile = useCallback((o: SaveFileOptions) => chooseFileToSave(o, folderOf(workspace.path)), [workspace.path]);
+  const [pickedProjectFile, setPickedProjectFile] = useState<string | null>(null);
+  const openProjectFile = useCallback(async () => {
+    const path = await pickFile({ title: "Open project file", filters: [PROJECT_FILES] }).catch(() => null);
+    if (path) setPickedProjectFile(path);
+  }, [pickFile]);
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
 
   const api: ShellApi = useMemo(
@@ -152,7 +163,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const menus = buildMenus({
     openWorkspace: props.onWorkspaceScreen,
     closeWorkspace: props.onCloseWorkspace,
-    openProjectFile: () => setDialog("projectFile"),
+    openProjectFile: () => void openProjectFile(),
     changePassword: () => setDialog("password"),
     lock: props.onLock,
     signOut: props.onSignOut,
@@ -166,13 +177,13 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     detailsShown: prefs.details,
     closeProjects: () => setOpenProjects([]),
     hasOpenProjects: openProjects.length > 0,
-    exportDiagnostics: () => setDialog("diagnostics"),
+    exportDiagnostics: () => void saveDiagnostics(workspace.path).then((text) => text && notify(text)),
     about: () => setDialog("about"),
     canOpen: (key) => visible.some((m) => m.key === key),
     openWindow,
   });
 
-  const projectFile = props.locked ? null : props.projectFile;
+  const projectFile = props.locked ? null : (props.projectFile ?? pickedProjectFile);
   return (
     <ShellContext.Provider value={api}>
       <div className="shell-top">
@@ -223,16 +234,6 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       <StatusBar workspace={workspace} session={session} message={message} />
 
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
-      {dialog === "diagnostics" && (
-        <DiagnosticsDialog
-          nearPath={workspace.path}
-          onClose={() => setDialog(null)}
-          onSaved={(path) => {
-            setDialog(null);
-            notify(`Diagnostics saved to ${path}.`);
-          }}
-        />
-      )}
       {dialog === "password" && (
         <ChangePasswordDialog
           onClose={() => setDialog(null)}
@@ -243,12 +244,12 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           }}
         />
       )}
-      {(dialog === "projectFile" || projectFile) && (
+      {projectFile && (
         <ProjectFileDialog
           path={projectFile}
           onClose={() => {
-            if (dialog === "projectFile") setDialog(null);
-            if (projectFile) props.onProjectFileDone();
+            setPickedProjectFile(null);
+            if (props.projectFile) props.onProjectFileDone();
           }}
         />
       )}

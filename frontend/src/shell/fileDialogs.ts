@@ -1,9 +1,8 @@
 // The shell's file service: every window asks for a file through `pickFile`
-// (open) or `saveFile` (save) with the kinds of file it accepts. The page
-// cannot learn a path by itself, so today both ask for it in words, starting
-// in the folder last used.
-import { folderOf, joinPath } from "../lib/paths";
-import type { PathPromptOptions } from "./PathPrompt";
+// (open) or `saveFile` (save) with the kinds of file it accepts. In the
+// desktop window GTK's own dialogs answer; under --serve, where a page cannot
+// learn a path, the in-page file browser does (FileBrowser).
+import { folderOf } from "../lib/paths";
 
 export interface FileFilter {
   name: string;
@@ -16,6 +15,7 @@ export const PDF_FILES: FileFilter = { name: "PDF document", extensions: ["pdf"]
 export const XER_FILES: FileFilter = { name: "Schedule (XER)", extensions: ["xer"] };
 export const PROJECT_FILES: FileFilter = { name: "Project file", extensions: ["cvz"] };
 export const WORKSPACE_FILES: FileFilter = { name: "Workspace", extensions: ["cvzdb"] };
+export const ZIP_FILES: FileFilter = { name: "Zip archive", extensions: ["zip"] };
 
 export interface PickFileOptions {
   title: string;
@@ -27,17 +27,26 @@ export interface SaveFileOptions extends PickFileOptions {
   defaultName: string;
 }
 
-function filterText(filters: FileFilter[]): string {
-  const exts = filters.flatMap((f) => f.extensions.map((e) => "." + e));
-  return exts.length ? ` (${exts.join(", ")})` : "";
+// Whether a file's name ends in one of the filter's extensions, in any case;
+// no filter shows every file.
+export function matchesFilter(name: string, filter: FileFilter | null): boolean {
+  if (!filter) return true;
+  const lower = name.toLowerCase();
+  return filter.extensions.some((e) => lower.endsWith("." + e.toLowerCase()));
 }
 
-export function pickPrompt(o: PickFileOptions, folder: string): PathPromptOptions {
-  return { title: o.title, label: "File" + filterText(o.filters), initial: joinPath(folder, ""), confirm: o.confirm ?? "Open" };
+// A name typed without one of the kinds offered gets the kind chosen, so that
+// "Valuation 3" is saved as "Valuation 3.xlsx".
+export function withExtension(name: string, filters: FileFilter[], chosen: FileFilter | null): string {
+  if (!filters.length || filters.some((f) => matchesFilter(name, f))) return name;
+  const ext = (chosen ?? filters[0]).extensions[0];
+  return ext ? `${name}.${ext}` : name;
 }
 
-export function savePrompt(o: SaveFileOptions, folder: string): PathPromptOptions {
-  return { title: o.title, label: "Save as" + filterText(o.filters), initial: joinPath(folder, o.defaultName), confirm: o.confirm ?? "Save" };
+// A typed name that is itself a path (absolute, or a drive on Windows) is
+// taken as it is; otherwise it lives in the folder shown.
+export function isAbsolutePath(path: string): boolean {
+  return path.startsWith("/") || path.startsWith("\\\\") || /^[A-Za-z]:[\\/]/.test(path);
 }
 
 // The folder a chosen file sits in becomes the next dialog's starting point.

@@ -2,3 +2,8 @@
 export function shortTimestamp(text: string): string {
   return text.replace("T", " ").replace(/(\.\d+)?(Z|[+-]\d\d:\d\d)$/, "");
 }
+
+// "1 item", "3 items".
+export function countOf(n: number, noun: string): string {
+  return `${n.toLocaleString("en-US")} ${noun}${n === 1 ? "" : "s"}`;
+}

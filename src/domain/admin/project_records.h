@@ -6,9 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// The status a project is in and the type of its contract. The records carry
+// them as the stored text; these are the values it may take.
+#define PROJECT_STATUS_VALUES(V) \
+  V(Planned, "planned")          \
+  V(Active, "active")            \
+  V(OnHold, "on-hold")           \
+  V(Completed, "completed")      \
+  V(Closed, "closed")
+CVZ_ENUM(ProjectStatus, PROJECT_STATUS_VALUES)
+
+#define CONTRACT_TYPE_VALUES(V) \
+  V(Remeasured, "remeasured")   \
+  V(LumpSum, "lumpsum")         \
+  V(CostPlus, "costplus")       \
+  V(TargetCost, "targetcost")   \
+  V(ScheduleOfRates, "sor")     \
+  V(TimeCharge, "timecharge")   \
+  V(Milestone, "milestone")     \
+  V(Engineering, "engineering")
+CVZ_ENUM(ContractType, CONTRACT_TYPE_VALUES)
 
 #define PROJECT_SUMMARY_FIELDS(F)                         \
   F(int32_t, id, "id")                                    \

@@ -14,15 +14,10 @@ namespace {
 constexpr WindowKey kModule = WindowKey::Projects;
 constexpr const char* kProjectNotFound = "Project not found.";
 
-constexpr const char* kStatuses[] = {"planned", "active", "on-hold", "completed", "closed"};
-constexpr const char* kContractTypes[] = {"remeasured", "lumpsum",    "costplus",  "targetcost",
-                                          "sor",        "timecharge", "milestone", "engineering"};
-
-template <size_t N>
-bool one_of(const std::string& value, const char* const (&set)[N]) {
-  for (const char* v : set)
-    if (value == v) return true;
-  return false;
+// Compared exactly as given: no trimming, no change of case.
+template <typename E>
+bool one_of(const std::string& value) {
+  return enum_from_text<E>(value).has_value();
 }
 
 Result<std::string> checked_currency(const std::string& text) {
@@ -74,9 +69,9 @@ Result<CheckedProjectInput> validate_project_input(Connection& conn, const Proje
   CVZ_TRY_ASSIGN(out.code, require_text(input.code, "Project code"));
   if (count_scalars(out.code) > 40) return CommandError::invalid("Project code is too long (40 characters at most).");
   CVZ_TRY_ASSIGN(out.currency, checked_currency(input.currency));
-  if (!one_of(input.status, kStatuses)) return CommandError::invalid("Unknown project status.");
+  if (!one_of<ProjectStatus>(input.status)) return CommandError::invalid("Unknown project status.");
   out.status = input.status;
-  if (!one_of(input.contract_type, kContractTypes)) return CommandError::invalid("Unknown contract type.");
+  if (!one_of<ContractType>(input.contract_type)) return CommandError::invalid("Unknown contract type.");
   out.contract_type = input.contract_type;
   CVZ_TRY_ASSIGN(out.start, parse_optional_date(input.start, "Start"));
   CVZ_TRY_ASSIGN(out.completion, parse_optional_date(input.completion, "Completion"));

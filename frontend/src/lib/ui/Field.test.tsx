@@ -19,9 +19,10 @@ describe("DecimalField", () => {
 });
 
 describe("DateField", () => {
-  it("holds the business date as YYYY-MM-DD text", () => {
+  it("holds and shows the business date as YYYY-MM-DD text, never in the browser's locale", () => {
     const html = renderToStaticMarkup(<DateField label="Start" value="2026-01-10" onChange={none} />);
-    expect(html).toContain('type="date"');
+    expect(html).not.toContain('type="date"');
+    expect(html).toContain('placeholder="YYYY-MM-DD"');
     expect(html).toContain('value="2026-01-10"');
   });
 });

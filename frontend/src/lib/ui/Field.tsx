@@ -47,10 +47,11 @@ export function DecimalField(props: Omit<FieldProps, "type" | "inputMode">) {
   return <Field {...props} inputMode="decimal" />;
 }
 
-// A business date as YYYY-MM-DD text, "" when there is none; the browser's
-// date box gives and takes exactly that form.
+// A business date as YYYY-MM-DD text, "" when there is none. Typed as text:
+// the browser's date box would show and take the date in its own locale
+// (mm/dd/yyyy), never in the form the figures are kept in.
 export function DateField(props: Omit<FieldProps, "type">) {
-  return <Field {...props} type="date" />;
+  return <Field {...props} placeholder="YYYY-MM-DD" inputMode="numeric" maxLength={10} mono />;
 }
 
 // A labelled choice among codes, each shown by its label; the order is the

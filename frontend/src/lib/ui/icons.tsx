@@ -25,6 +25,7 @@ const paths: Record<string, ReactElement> = {
   close: <path d="M4 4l8 8M12 4l-8 8" />,
   chevron: <path d="M6 4l4 4-4 4" />,
   folder: <path d="M2 4.5a1 1 0 0 1 1-1h3l1.5 1.5H13a1 1 0 0 1 1 1V12a1 1 0 0 1-1 1H3a1 1 0 0 1-1-1z" />,
+  file: <path d="M4 1.5h5l3 3v10H4zM9 1.5v3h3" />,
   db: (
     <>
       <ellipse cx="8" cy="4" rx="5" ry="1.8" />

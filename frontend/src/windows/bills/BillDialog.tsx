@@ -2,6 +2,7 @@
 // version lock: a stale save reloads the bills and the form shows the latest.
 import { useEffect, useState } from "react";
 import { VALUATION_BASIS_VALUES, createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -77,7 +78,7 @@ export function BillDialog(props: {
             <option value="">None</option>
             {VALUATION_BASIS_VALUES.map((b) => (
               <option key={b} value={b}>
-                {b}
+                {VALUATION_BASIS_LABELS[b]}
               </option>
             ))}
           </select>

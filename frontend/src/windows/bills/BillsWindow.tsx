@@ -3,6 +3,7 @@
 // deleted here under the project's version lock; their items live in the BoQ.
 import { useState, type KeyboardEvent } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -142,7 +143,7 @@ function BillList(props: { project: OpenProject }) {
                   <td className="mono">{b.no}</td>
                   <td>{b.name}</td>
                   <td>{kindLabel(b.kind)}</td>
-                  <td className="mono">{b.pay ?? "—"}</td>
+                  <td>{b.pay ? labelOf(VALUATION_BASIS_LABELS, b.pay) : "—"}</td>
                   <td className="wrap">{b.methodOfMeasurement || "—"}</td>
                   <td className="num">{b.items}</td>
                   <td className="num mono">{b.amount}</td>

@@ -23,24 +23,44 @@ export interface ReplaceRequest {
   onlySelected: boolean;
 }
 
-export function FindReplaceDialog(props: { selectedCount: number; onRun(r: ReplaceRequest): void; onClose(): void }) {
+// One cell's text with the words replaced, as "Replace all" would leave it;
+// null when the cell does not hold them.
+export function replacedText(text: string, r: Pick<ReplaceRequest, "find" | "replace" | "matchCase" | "wholeCell">): string | null {
+  if (!r.find) return null;
+  if (r.wholeCell) {
+    const same = r.matchCase ? text === r.find : text.toLocaleLowerCase() === r.find.toLocaleLowerCase();
+    return same ? r.replace : null;
+  }
+  const pattern = new RegExp(r.find.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), r.matchCase ? "g" : "gi");
+  return pattern.test(text) ? text.replace(pattern, () => r.replace) : null;
+}
+
+export function FindReplaceDialog(props: {
+  selectedCount: number;
+  onRun(r: ReplaceRequest): void;
+  // The next cell holding the words, made the active one; false when there is none.
+  onNext(r: ReplaceRequest): boolean;
+  // Replaces the words in the active cell when it holds them, then finds the next.
+  onReplace(r: ReplaceRequest): void;
+  onClose(): void;
+}) {
   const [find, setFind] = useState("");
   const [replace, setReplace] = useState("");
   const [fields, setFields] = useState<string[]>(["description"]);
   const [matchCase, setMatchCase] = useState(false);
   const [wholeCell, setWholeCell] = useState(false);
   const [onlySelected, setOnlySelected] = useState(false);
+  const [missing, setMissing] = useState(false);
   const ready = find !== "" && fields.length > 0;
-  const run = () =>
-    ready &&
-    props.onRun({
-      find,
-      replace,
-      fields: REPLACE_FIELDS.filter((f) => fields.includes(f)),
-      matchCase,
-      wholeCell,
-      onlySelected: onlySelected && props.selectedCount > 0,
-    });
+  const request = (): ReplaceRequest => ({
+    find,
+    replace,
+    fields: REPLACE_FIELDS.filter((f) => fields.includes(f)),
+    matchCase,
+    wholeCell,
+    onlySelected: onlySelected && props.selectedCount > 0,
+  });
+  const run = () => ready && props.onRun(request());
   return (
     <Dialog
       title="Find and replace"
@@ -48,8 +68,15 @@ export function FindReplaceDialog(props: { selectedCount: number; onRun(r: Repla
       onClose={props.onClose}
       footer={
         <>
+          {missing && <span className="muted">Not found.</span>}
           <button type="button" className="btn" onClick={props.onClose}>
             Cancel
+          </button>
+          <button type="button" className="btn" disabled={!ready} onClick={() => setMissing(!props.onNext(request()))}>
+            Find next
+          </button>
+          <button type="button" className="btn" disabled={!ready} onClick={() => props.onReplace(request())}>
+            Replace
           </button>
           <button type="button" className="btn btn-primary" disabled={!ready} onClick={run}>
             Replace all

@@ -2,11 +2,14 @@
 // so tens of thousands of items scroll at once. One cell is active; the
 // keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
 // Enter or Tab saves. Keys the grid does not use go to the window.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
+import { holdDraft, insideInert } from "../../lib/drafts";
 import { cellText, formatNumber, type GridRow } from "./boqModel";
+import { toTsv } from "./clipboard";
+import { countOf } from "../format";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 28;
@@ -26,11 +29,16 @@ export interface GridProps {
   readOnly: boolean;
   onActive(cell: ActiveCell, extend: "none" | "range" | "toggle"): void;
   onToggle(rowKey: string): void;
-  onCommit(item: ItemRow, col: string, value: string): void;
+  // Answers the refusal's message, or null once the value is saved.
+  onCommit(item: ItemRow, col: string, value: string): Promise<string | null>;
   onWidths(widths: Record<string, number>): void;
   // Keys the grid itself does not handle; true when the window used the key.
   onKey(e: KeyboardEvent<HTMLElement>): boolean;
   onPaste(text: string): void;
+  // The cells to copy as shown, or null when nothing is to be copied.
+  onCopy(cut: boolean): string[][] | null;
+  // A right click at this point of the screen.
+  onMenu(x: number, y: number): void;
   // The sort shown on the headers; a header click asks for the next one.
   sort: { key: string; desc: boolean } | null;
   onSortClick(col: string): void;
@@ -42,6 +50,8 @@ interface Editing {
   row: string;
   col: string;
   value: string;
+  // Why the back end refused this value; the editor stays open with it.
+  error?: string;
 }
 
 // The text an editor starts with: the stored value, not the formatted one.
@@ -51,10 +61,12 @@ export function rawValue(item: ItemRow, col: string): string {
   return col === "bill" || col === "amount" ? "" : cellText(item, col, NO_BILLS);
 }
 
-function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {
+export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, billText: string): string {
   if (col.id === "bill") return billText;
   if (col.id === "amount") return formatNumber(item.amount, decimals);
   if (col.id === "budget") return formatNumber(item.budget, decimals);
+  // A summary heading's quantity and rate come from its sub-items: no 0 to read.
+  if (item.isSummary && (col.id === "qty" || col.id === "rate")) return "";
   const raw = rawValue(item, col.id);
   if (col.options) return col.options.find(([v]) => v === raw)?.[1] ?? raw;
   if (col.numeric) return formatNumber(raw);
@@ -97,6 +109,9 @@ export function BoqGrid(props: GridProps) {
     onColumnSizingChange: (u: Updater<ColumnSizingState>) => props.onWidths(typeof u === "function" ? u(sizing) : u),
   });
   const totalWidth = columns.reduce((s, c) => s + c.width, 0);
+  // A band's total sits under the Amount column wherever that column is.
+  const amountAt = columns.findIndex((c) => c.id === "amount");
+  const amountBox = amountAt < 0 ? null : { left: columns.slice(0, amountAt).reduce((s, c) => s + c.width, 0), width: columns[amountAt].width };
 
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -141,18 +156,61 @@ export function BoqGrid(props: GridProps) {
     return true;
   };
 
+  // Saves a draft; a refused value comes back into its editor with the
+  // reason, unless another cell is being edited by then. Reads the latest
+  // rows and callbacks, since it also runs as the grid goes away.
+  const latest = useRef({ rows, rowIndex, onCommit: props.onCommit, onActive: props.onActive });
+  latest.current = { rows, rowIndex, onCommit: props.onCommit, onActive: props.onActive };
+  const commitDraft = async (e: Editing) => {
+    const { rows: now, rowIndex: index, onCommit, onActive } = latest.current;
+    const r = now[index.get(e.row) ?? -1];
+    if (r?.kind !== "item" || rawValue(r.item, e.col) === e.value) return;
+    const refused = await onCommit(r.item, e.col, e.value);
+    if (!refused || editRef.current) return;
+    setEditing({ ...e, error: refused });
+    onActive({ row: e.row, col: e.col }, "none");
+  };
+
   const finishEdit = (save: boolean, then?: () => void) => {
     // Leaving the editor by a key also blurs it; only the first finish counts.
     const e = editRef.current;
     editRef.current = null;
     setEditing(null);
-    if (e && save) {
-      const r = rows[rowIndex.get(e.row) ?? -1];
-      if (r?.kind === "item" && rawValue(r.item, e.col) !== e.value) props.onCommit(r.item, e.col, e.value);
-    }
+    if (e && save) void commitDraft(e);
     then?.();
     focusGrid();
   };
+
+  // The session's lock saves the draft first; closing the window saves it
+  // too; reloading the page asks first.
+  const drafting = editing !== null;
+  useEffect(() => {
+    if (!drafting) return;
+    const release = holdDraft(async () => {
+      const e = editRef.current;
+      if (!e) return;
+      editRef.current = null;
+      setEditing(null);
+      await commitDraft(e);
+    });
+    const beforeUnload = (ev: BeforeUnloadEvent) => {
+      const e = editRef.current;
+      const r = e ? latest.current.rows[latest.current.rowIndex.get(e.row) ?? -1] : undefined;
+      if (e && r?.kind === "item" && rawValue(r.item, e.col) !== e.value) ev.preventDefault();
+    };
+    window.addEventListener("beforeunload", beforeUnload);
+    return () => {
+      release();
+      window.removeEventListener("beforeunload", beforeUnload);
+    };
+  }, [drafting]);
+  useEffect(
+    () => () => {
+      const e = editRef.current;
+      if (e) void commitDraft(e);
+    },
+    [],
+  );
 
   const page = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 400) / ROW_HEIGHT) - 1);
 
@@ -206,6 +264,16 @@ export function BoqGrid(props: GridProps) {
     }
   };
 
+  // Copy and cut while no cell is being edited; the editor's own text box
+  // copies its own selection.
+  const clip = (e: ClipboardEvent<HTMLDivElement>, cut: boolean) => {
+    if (editing) return;
+    const cells = props.onCopy(cut);
+    if (!cells) return;
+    e.preventDefault();
+    e.clipboardData.setData("text/plain", toTsv(cells));
+  };
+
   const headers = table.getHeaderGroups()[0]?.headers ?? [];
   const items = virtualizer.getVirtualItems();
 
@@ -223,6 +291,13 @@ export function BoqGrid(props: GridProps) {
         e.preventDefault();
         props.onPaste(e.clipboardData.getData("text/plain"));
       }}
+      onContextMenu={(e) => {
+        if (editing) return;
+        e.preventDefault();
+        props.onMenu(e.clientX, e.clientY);
+      }}
+      onCopy={(e) => clip(e, false)}
+      onCut={(e) => clip(e, true)}
       data-testid="boq-grid"
     >
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
@@ -279,17 +354,22 @@ export function BoqGrid(props: GridProps) {
                     {r.kind === "bill" ? (
                       <>
                         <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
-                        <span className="boq-band-meta">{r.bill.items} items</span>
-                        <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>
+                        <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
+                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>}
                       </>
                     ) : (
                       <>
                         <span>{r.label === "" ? "(blank)" : r.label}</span>
-                        <span className="boq-band-meta">{r.count} items</span>
-                        <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>
+                        <span className="boq-band-meta">{countOf(r.count, "item")}</span>
+                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>}
                       </>
                     )}
                   </span>
+                  {amountBox && (
+                    <span className="boq-band-total mono" style={amountBox}>
+                      {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, props.decimals)}
+                    </span>
+                  )}
                 </div>
               );
             }
@@ -315,9 +395,12 @@ export function BoqGrid(props: GridProps) {
                       <Editor
                         col={c}
                         editing={editing}
-                        setValue={(value) => setEditing({ ...editing, value })}
+                        setValue={(value) => setEditing({ ...editing, value, error: undefined })}
                         onKeyDown={editorKeys}
-                        onBlur={() => finishEdit(true)}
+                        onBlur={() => {
+                          // The lock screen taking the focus is no reason to end the edit.
+                          if (!insideInert(gridRef.current)) finishEdit(true);
+                        }}
                       />
                     );
                   return (
@@ -327,9 +410,11 @@ export function BoqGrid(props: GridProps) {
                       className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
                       style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
                       data-col={c.id}
-                      title={dup ? "Duplicate BOQ ID" : undefined}
+                      title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? String(content) || undefined : undefined}
                       onMouseDown={(e) => {
                         if (isEditing) return;
+                        // A right click within the selection keeps it for the menu.
+                        if (e.button === 2 && props.selected.has(it.id)) return;
                         props.onActive({ row: r.key, col: c.id }, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "none");
                       }}
                       onDoubleClick={() => {
@@ -417,15 +502,23 @@ function Editor(props: {
     );
   }
   return (
-    <input
-      ref={ref}
-      className={`boq-editor${col.numeric ? " num" : ""}`}
-      aria-label={col.label}
-      value={editing.value}
-      spellCheck={false}
-      onChange={(e) => props.setValue(e.target.value)}
-      onKeyDown={props.onKeyDown}
-      onBlur={props.onBlur}
-    />
+    <>
+      <input
+        ref={ref}
+        className={`boq-editor${col.numeric ? " num" : ""}`}
+        aria-label={col.label}
+        aria-invalid={editing.error ? true : undefined}
+        value={editing.value}
+        spellCheck={false}
+        onChange={(e) => props.setValue(e.target.value)}
+        onKeyDown={props.onKeyDown}
+        onBlur={props.onBlur}
+      />
+      {editing.error && (
+        <div className="boq-refusal" role="alert" data-testid="cell-refusal">
+          {editing.error}
+        </div>
+      )}
+    </>
   );
 }

@@ -15,18 +15,24 @@ import {
   moveBoqItem,
   renumberBill,
   undoBoq,
+  type BillRow,
   type BoqView,
   type CodeType,
   type ItemRow,
   type Resource,
   type Udf,
 } from "../../generated/bindings";
+import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
-import { buildRows, duplicateIds, formatNumber, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
-import { BoqGrid, type ActiveCell } from "./BoqGrid";
-import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog } from "./BoqDialogs";
+import { buildRows, cellText, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
+import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
+import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+import { GridMenu, type GridMenuItem } from "./GridMenu";
+import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
+import { countOf } from "../format";
+import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
 import { FiltersDialog } from "./dialogs/FiltersDialog";
@@ -83,6 +89,26 @@ export function BoqWindow(props: WindowProps) {
         />
       )}
     </div>
+  );
+}
+
+// Beside the contract baseline: what the BoQ adds up to now, and the gap.
+function BaselineGap(props: { current: string; baseline: string; decimals: number }) {
+  return (
+    <>
+      <span>
+        Current BoQ{" "}
+        <b className="mono" data-testid="total-current">
+          {formatNumber(props.current, props.decimals)}
+        </b>
+      </span>
+      <span>
+        Difference{" "}
+        <b className="mono" data-testid="total-difference">
+          {formatNumber(differenceMoney(props.current, props.baseline), props.decimals)}
+        </b>
+      </span>
+    </>
   );
 }
 
@@ -192,6 +218,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           return b ? `${b.no} ${b.name}` : "";
         }
         if (key.startsWith("udf:")) return i.udf[key.slice(4)] ?? "";
+        if (key === "basis") return labelOf(VALUATION_BASIS_LABELS, i.basis);
         return (i[key as "section" | "unit"] as string | null) ?? "";
       },
     });
@@ -216,9 +243,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
+  // Answers with the refusal, so that the cell's editor can stay open with it.
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
-      void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }) }),
+      new Promise<string | null>((answer) => {
+        void runChange({
+          run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
+          refused: answer,
+        }).then(() => answer(null));
+      }),
     [projectId, runChange],
   );
   const undo = useCallback(
@@ -287,11 +320,83 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   };
 
   // Rows pasted from a spreadsheet go to the end of the active row's bill.
+  // The items the grid shows from the active one down, and the shown columns
+  // from the active one rightwards: where a paste lands.
+  const itemsFromActive = (): ItemRow[] => {
+    const at = rows.findIndex((r) => r.key === active?.row);
+    return at < 0 ? [] : rows.slice(at).flatMap((r) => (r.kind === "item" ? [r.item] : []));
+  };
+  const columnsFromActive = () =>
+    shown.slice(
+      Math.max(
+        0,
+        shown.findIndex((c) => c.id === active?.col),
+      ),
+    );
+
   const paste = (text: string) => {
-    const billId = activeBillId;
-    const pasted = pastedRows(text);
-    if (!canWrite || billId === null || pasted.length === 0) return;
-    void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
+    if (!canWrite) return;
+    if (!activeItem) {
+      // On a bill's band every line is a new item of that bill.
+      const billId = activeBillId;
+      const pasted = pastedRows(text);
+      if (billId === null || pasted.length === 0) return;
+      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
+      return;
+    }
+    const targets = itemsFromActive();
+    const plan = planPaste(parseTsv(text), targets, columnsFromActive());
+    const edits = plan.edits;
+    if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+    const billId = targets.at(-1)?.billId ?? activeBillId;
+    if (plan.extra.length && billId !== null)
+      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+  };
+
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  const clipboardWrite = (cut: boolean) => {
+    const cells = copyCells(cut);
+    if (cells) navigator.clipboard?.writeText(toTsv(cells)).catch(() => shell.notify("The clipboard could not be written."));
+  };
+  const clipboardPaste = () => {
+    navigator.clipboard
+      ?.readText()
+      .then(paste)
+      .catch(() => shell.notify("The clipboard could not be read: paste with Ctrl+V."));
+  };
+  const menuItems = (): GridMenuItem[] => {
+    const write = canWrite || undefined;
+    const on = (ok: unknown, fn: () => void) => (ok ? fn : undefined);
+    return [
+      { label: "Copy", shortcut: "Ctrl+C", action: () => clipboardWrite(false) },
+      { label: "Cut", shortcut: "Ctrl+X", action: on(write, () => clipboardWrite(true)) },
+      { label: "Paste", shortcut: "Ctrl+V", action: on(write, clipboardPaste) },
+      { label: "", separator: true },
+      { label: "Add item", shortcut: "Insert", action: on(write && activeBillId !== null, () => addItem(false)) },
+      { label: "Add sub-item", shortcut: "Shift+Insert", action: on(write && activeItem, () => addItem(true)) },
+      { label: "Delete", shortcut: "Delete", action: on(write && targetIds().length, askDelete) },
+      { label: "", separator: true },
+      { label: "Indent", shortcut: "Alt+→", action: on(write && activeItem, () => indent(true)) },
+      { label: "Outdent", shortcut: "Alt+←", action: on(write && activeItem && activeParent !== null, () => indent(false)) },
+      { label: "Move up", shortcut: "Alt+↑", action: on(write && activeItem, () => move(-1)) },
+      { label: "Move down", shortcut: "Alt+↓", action: on(write && activeItem, () => move(1)) },
+    ];
+  };
+
+  // Several selected rows copy whole, as shown; otherwise the active cell.
+  const copyCells = (cut: boolean): string[][] | null => {
+    const picked = selected.size > 1 ? rows.flatMap((r) => (r.kind === "item" && selected.has(r.item.id) ? [r.item] : [])) : activeItem ? [activeItem] : [];
+    if (!picked.length) return null;
+    const cols = selected.size > 1 ? shown : shown.filter((c) => c.id === active?.col);
+    const billText = (i: ItemRow) => {
+      const b = view?.bills.find((x) => x.id === i.billId);
+      return b ? `${b.no} ${b.name}` : "";
+    };
+    if (cut && canWrite) {
+      const edits = clearEdits(picked, cols);
+      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+    }
+    return picked.map((i) => cols.map((c) => shownValue(i, c, arr.decimals, billText(i))));
   };
 
   const canUndo = canWrite && !!view?.canUndo;
@@ -302,6 +407,39 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   );
   useEditCommands(editCommands);
 
+  const [finding, setFinding] = useState(false);
+  const NO_BILL_NAMES = new Map<number, BillRow>();
+  // Find next and Replace of the replace dialog: the raw text of the chosen columns.
+  const replaceCells = (req: ReplaceRequest): FindCell[] =>
+    rows.flatMap((r) =>
+      r.kind === "item" && (!req.onlySelected || selected.has(r.item.id))
+        ? req.fields.map((f) => ({ row: r.key, col: f, text: cellText(r.item, f, NO_BILL_NAMES) }))
+        : [],
+    );
+  const replaceNext = (req: ReplaceRequest): boolean => {
+    const hit = findCellBy(replaceCells(req), (t) => replacedText(t, req) !== null, active, false);
+    if (hit) onActive(hit, "none");
+    return hit !== null;
+  };
+  const replaceOne = (req: ReplaceRequest) => {
+    const item = activeItem;
+    const now = item && active && req.fields.includes(active.col) ? replacedText(cellText(item, active.col, NO_BILL_NAMES), req) : null;
+    if (item && active && now !== null) void edit(item, active.col, now);
+    replaceNext(req);
+  };
+  const findNext = (text: string, back: boolean): boolean => {
+    const billText = (i: ItemRow) => {
+      const b = view?.bills.find((x) => x.id === i.billId);
+      return b ? `${b.no} ${b.name}` : "";
+    };
+    const cells: FindCell[] = rows.flatMap((r) =>
+      r.kind === "item" ? shown.map((c) => ({ row: r.key, col: c.id, text: shownValue(r.item, c, arr.decimals, billText(r.item)) })) : [],
+    );
+    const hit = findCell(cells, text, active, back);
+    if (hit) onActive(hit, "none");
+    return hit !== null;
+  };
+
   // Keys that work anywhere in the window except inside a text box.
   const onWindowKey = (e: KeyboardEvent<HTMLElement>): boolean => {
     const t = e.target as HTMLElement;
@@ -311,6 +449,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     if (ctrl && !e.altKey && k === "z" && !e.shiftKey) canUndo && undo(false);
     else if (ctrl && !e.altKey && (k === "y" || (k === "z" && e.shiftKey))) canRedo && undo(true);
     else if (ctrl && !e.altKey && k === "h") canWrite && setOpen({ kind: "find" });
+    else if (ctrl && !e.altKey && k === "f") setFinding(true);
     else return false;
     e.preventDefault();
     e.stopPropagation();
@@ -433,8 +572,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           Reload
         </button>
       </div>
+      {finding && (
+        <FindBar
+          onFind={findNext}
+          onClose={() => {
+            setFinding(false);
+            document.querySelector<HTMLElement>(".boq-grid")?.focus();
+          }}
+        />
+      )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
-      <div className="aw-notices">
+      <div className="aw-notices boq-notices">
         {changes.error && (
           <Notice tone="error" testId="window-error">
             {changes.error}
@@ -475,6 +623,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onWidths={setWidths}
           onKey={onGridKey}
           onPaste={paste}
+          onCopy={copyCells}
+          onMenu={(x, y) => setMenu({ x, y })}
           sort={arr.sort[0] ?? null}
           onSortClick={(key) => {
             // Ascending, then descending, then back to BoQ order.
@@ -485,6 +635,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onPainted={() => performance.mark("boq:painted")}
         />
       )}
+      {menu && <GridMenu x={menu.x} y={menu.y} items={menuItems()} onClose={() => setMenu(null)} />}
       {view && (
         <div className="boq-totals" data-testid="boq-totals">
           <span>
@@ -497,6 +648,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           <span>
             Variations <b className="mono">{formatNumber(view.totals.variations, arr.decimals)}</b>
           </span>
+          {view.totals.fromBaseline && <BaselineGap current={sumMoney(view.bills.map((b) => b.amount))} baseline={view.totals.original} decimals={arr.decimals} />}
           <span>
             Revised{" "}
             <b className="mono" data-testid="total-revised">
@@ -506,13 +658,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           </span>
           <span className="aw-bar-spacer" />
           <span className="muted">
-            {view.items.length} items · version {view.version}
+            {countOf(view.items.length, "item")} · version {view.version}
           </span>
         </div>
       )}
       {open?.kind === "find" && view && (
         <FindReplaceDialog
           selectedCount={selected.size}
+          onNext={replaceNext}
+          onReplace={replaceOne}
           onClose={() => setOpen(null)}
           onRun={(req) => {
             setOpen(null);

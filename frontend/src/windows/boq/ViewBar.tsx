@@ -14,6 +14,8 @@ export function ViewBar(props: {
 }) {
   const { arr, columns, search, onSearch, onChange, onOpen } = props;
   const groupChoices = groupKeys(columns);
+  // "Bills" is the grouping by bill, so the Bill column is not offered again.
+  const firstChoices = groupChoices.filter((c) => c.id !== "bill");
   const sortKey = arr.sort[0]?.key ?? "";
   return (
     <div className="aw-bar boq-bar boq-arrange" role="toolbar" aria-label="BOQ view">
@@ -21,11 +23,11 @@ export function ViewBar(props: {
         <span>Group by</span>
         <select
           className="input"
-          value={arr.group1 ?? ""}
+          value={arr.group1 === "bill" ? "" : (arr.group1 ?? "")}
           onChange={(e) => onChange({ ...arr, group1: e.target.value || null, group2: e.target.value ? arr.group2 : null })}
         >
           <option value="">Bills</option>
-          {groupChoices.map((c) => (
+          {firstChoices.map((c) => (
             <option key={c.id} value={c.id}>
               {c.label}
             </option>

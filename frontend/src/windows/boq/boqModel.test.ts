@@ -1,6 +1,18 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { buildRows, compareDecimal, compareText, formatNumber, mergePatch, subtreeIds, treeParentId, type GridRow, type RowOptions } from "./boqModel";
+import { replacedText } from "./BoqDialogs";
+import {
+  buildRows,
+  compareDecimal,
+  differenceMoney,
+  compareText,
+  formatNumber,
+  mergePatch,
+  subtreeIds,
+  treeParentId,
+  type GridRow,
+  type RowOptions,
+} from "./boqModel";
 
 function bill(id: number, no: string): BillRow {
   return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };
@@ -163,5 +175,30 @@ describe("pastedRows", () => {
       ["1.1", "Concrete", "m3", "12.5", "300", "Grade 40"],
       ["1.2", "Rebar", "", "0", "0", ""],
     ]);
+  });
+});
+
+describe("differenceMoney", () => {
+  it.each([
+    ["1,250.50", "1000", "250.50"],
+    ["1000", "1250.5", "-250.50"],
+    ["-5", "-7.25", "2.25"],
+    ["0.1", "0.2", "-0.10"],
+  ])("%s less %s is %s", (a, b, d) => {
+    expect(differenceMoney(a, b)).toBe(d);
+  });
+});
+
+describe("replacedText", () => {
+  const r = (find: string, replace: string, matchCase = false, wholeCell = false) => ({ find, replace, matchCase, wholeCell });
+  it.each([
+    ["Rock and rock", r("rock", "stone"), "stone and stone"],
+    ["Rock and rock", r("rock", "stone", true), "Rock and stone"],
+    ["Rock", r("rock", "Stone", false, true), "Stone"],
+    ["Rock breaking", r("rock", "Stone", false, true), null],
+    ["1+1 (net)", r("(net)", "$&"), "1+1 $&"],
+    ["Backfill", r("rock", "stone"), null],
+  ] as [string, ReturnType<typeof r>, string | null][])("%j with %j", (text, req, out) => {
+    expect(replacedText(text, req)).toBe(out);
   });
 });

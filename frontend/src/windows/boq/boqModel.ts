@@ -100,6 +100,11 @@ export function sumMoney(texts: string[]): string {
   return formatScaled(total, 2);
 }
 
+// The exact difference a − b of two money texts.
+export function differenceMoney(a: string, b: string): string {
+  return formatScaled(scaled(a, 2) - scaled(b, 2), 2);
+}
+
 function fracLen(text: string): number {
   const dot = text.indexOf(".");
   return dot < 0 ? 0 : text.length - dot - 1;

@@ -2,6 +2,7 @@
 // how a cell is edited (default widths and visibility live with the
 // arrangement). Codes and user-defined fields add columns of their own,
 // named `code:<type id>` and `udf:<field id>`.
+import { VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { VALUATION_BASIS_VALUES, type CodeType, type Resource, type Udf } from "../../generated/bindings";
 
 export type Editor = "text" | "number" | "select" | "none";
@@ -23,7 +24,13 @@ const BASE_COLUMNS: ColumnDef[] = [
   { id: "rate", label: "Rate", numeric: true, editor: "number" },
   { id: "amount", label: "Amount", numeric: true, editor: "none" },
   { id: "budget", label: "Budget", numeric: true, editor: "number" },
-  { id: "basis", label: "Basis", numeric: false, editor: "select", options: [["", ""], ...VALUATION_BASIS_VALUES.map((b): [string, string] => [b, b])] },
+  {
+    id: "basis",
+    label: "Basis",
+    numeric: false,
+    editor: "select",
+    options: [["", ""], ...VALUATION_BASIS_VALUES.map((b): [string, string] => [b, VALUATION_BASIS_LABELS[b]])],
+  },
   { id: "feePct", label: "Fee %", numeric: true, editor: "number" },
   { id: "section", label: "Section", numeric: false, editor: "text" },
   { id: "activityCode", label: "Activity code", numeric: false, editor: "text" },

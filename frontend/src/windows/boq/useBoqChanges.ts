@@ -14,6 +14,9 @@ export interface Change {
   run(version: number): Promise<Answer>;
   // Where the active cell goes once the answer is in.
   after?(before: BoqView | null, now: BoqView): void;
+  // A change that shows its own refusal (a cell's editor) takes it here
+  // instead of the window's banner.
+  refused?(message: string): void;
 }
 
 interface Conflict {
@@ -99,6 +102,7 @@ export function useBoqChanges(projectId: number): BoqChanges {
         } catch (e) {
           const p = toProblem(e);
           if (p.kind === "conflict") setConflict({ change, currentVersion: p.currentVersion });
+          else if (change.refused) change.refused(p.message);
           else setError(p.message);
         } finally {
           setBusy(false);

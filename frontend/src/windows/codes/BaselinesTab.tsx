@@ -6,6 +6,7 @@ import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setCont
 import { errorMessage } from "../../lib/errors";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
+import { formatNumber } from "../boq/boqModel";
 import { shortTimestamp } from "../format";
 import { compareHeading, diffColumns, isBlank } from "./codesText";
 import { useList } from "./useList";
@@ -74,7 +75,7 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
                 <td>
                   {b.name} {b.isContract && <span className="tag">contract</span>}
                 </td>
-                <td className="num mono">{b.total}</td>
+                <td className="num mono">{formatNumber(b.total)}</td>
                 <td className="num">{b.items}</td>
                 <td className="mono">{shortTimestamp(b.createdAt)}</td>
                 <td className="num codes-actions">

@@ -1,13 +1,14 @@
 // The workspace's project defaults: the terms a new project starts from.
 // Everyone signed in may read them; only an administrator saves them.
 import { useEffect, useState, type FormEvent } from "react";
-import { getProjectDefaults, saveProjectDefaults } from "../../generated/bindings";
+import { CONTRACT_TYPE_VALUES, getProjectDefaults, saveProjectDefaults, type ContractType } from "../../generated/bindings";
+import { CONTRACT_TYPE_LABELS } from "../../lib/labels";
 import { errorMessage } from "../../lib/errors";
-import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
+import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../shell/ShellContext";
-import { CONTRACT_TYPES, PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
+import { PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
 
 const PERCENTS: [keyof DefaultsForm, string][] = [
   ["retentionPct", "Retention"],
@@ -71,13 +72,14 @@ export function ProjectDefaultsPanel() {
       <div className="defaults-cols">
         <fieldset className="defaults-sec">
           <legend>Contract</legend>
-          <Labelled label="Contract type">
-            <select className="input" value={form.contractType} disabled={!canSave} onChange={(e) => set("contractType")(e.target.value)}>
-              {CONTRACT_TYPES.map((t) => (
-                <option key={t}>{t}</option>
-              ))}
-            </select>
-          </Labelled>
+          <SelectField
+            label="Contract type"
+            value={form.contractType as ContractType}
+            values={CONTRACT_TYPE_VALUES}
+            labels={CONTRACT_TYPE_LABELS}
+            disabled={!canSave}
+            onChange={set("contractType")}
+          />
           {text("form", "Form of contract")}
           {text("methodOfMeasurement", "Method of measurement")}
           {text("dlpDays", "Defects period", "days")}

@@ -1,14 +1,25 @@
 // Creating a project, or editing one under the project's version lock: a
 // stale edit reloads the project and says so, and the form shows the latest.
 import { useEffect, useState } from "react";
-import { createProject, getProject, updateProject, type EpsNode, type ProjectSummary } from "../../generated/bindings";
+import {
+  CONTRACT_TYPE_VALUES,
+  PROJECT_STATUS_VALUES,
+  createProject,
+  getProject,
+  updateProject,
+  type ContractType,
+  type EpsNode,
+  type ProjectStatus,
+  type ProjectSummary,
+} from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { DateField, Field, Labelled } from "../../lib/ui/Field";
+import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { CONTRACT_TYPE_LABELS, PROJECT_STATUS_LABELS } from "../../lib/labels";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { nodeChoices } from "./epsTree";
-import { CONTRACT_TYPES, PROJECT_STATUSES, newProjectForm, projectFormOf, projectInputOf, type ProjectForm } from "./forms";
+import { newProjectForm, projectFormOf, projectInputOf, type ProjectForm } from "./forms";
 
 export function ProjectDialog(props: {
   // The project to edit, or none to create one in `epsNodeId`.
@@ -83,20 +94,14 @@ export function ProjectDialog(props: {
           </div>
           <Field label="Consultant" value={form.consultant} onChange={set("consultant")} />
           <Field label="Contractor" value={form.contractor} onChange={set("contractor")} />
-          <Labelled label="Status">
-            <select className="input" value={form.status} onChange={(e) => set("status")(e.target.value)}>
-              {PROJECT_STATUSES.map((status) => (
-                <option key={status}>{status}</option>
-              ))}
-            </select>
-          </Labelled>
-          <Labelled label="Contract type">
-            <select className="input" value={form.contractType} onChange={(e) => set("contractType")(e.target.value)}>
-              {CONTRACT_TYPES.map((type) => (
-                <option key={type}>{type}</option>
-              ))}
-            </select>
-          </Labelled>
+          <SelectField label="Status" value={form.status as ProjectStatus} values={PROJECT_STATUS_VALUES} labels={PROJECT_STATUS_LABELS} onChange={set("status")} />
+          <SelectField
+            label="Contract type"
+            value={form.contractType as ContractType}
+            values={CONTRACT_TYPE_VALUES}
+            labels={CONTRACT_TYPE_LABELS}
+            onChange={set("contractType")}
+          />
           <DateField label="Start" value={form.start} onChange={set("start")} />
           <DateField label="Completion" value={form.completion} onChange={set("completion")} />
         </div>

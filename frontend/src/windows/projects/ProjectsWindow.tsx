@@ -16,6 +16,7 @@ import {
   type ProjectSummary,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { CONTRACT_TYPE_LABELS, labelOf, PROJECT_STATUS_LABELS } from "../../lib/labels";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell } from "../../shell/ShellContext";
@@ -26,6 +27,7 @@ import { nodePath, treeRows, type TreeRow } from "./epsTree";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
+import { withActive } from "../bills/singleProject";
 import "../admin.css";
 
 type Tab = "eps" | "defaults";
@@ -92,7 +94,7 @@ function EpsPanel() {
 
   const isOpen = (id: number) => shell.openProjects.some((p) => p.id === id);
   const openProject = (p: ProjectSummary) => {
-    if (!isOpen(p.id)) shell.setOpenProjects([...shell.openProjects, { id: p.id, code: p.code, name: p.name }]);
+    shell.setOpenProjects(withActive(shell.openProjects, { id: p.id, code: p.code, name: p.name }));
     shell.notify(`${p.code} is open.`);
   };
   const toggle = (id: number, to?: boolean) => {
@@ -225,7 +227,7 @@ function EpsPanel() {
                     <Icon name="project" size={15} />
                     <span className="eps-code mono">{r.project.code}</span>
                     <span className="eps-name">{r.project.name}</span>
-                    <span className={`eps-status st-${r.project.status}`}>{r.project.status}</span>
+                    <span className={`eps-status st-${r.project.status}`}>{labelOf(PROJECT_STATUS_LABELS, r.project.status)}</span>
                     {isOpen(r.project.id) && <span className="tag">open</span>}
                   </li>
                 ),
@@ -398,11 +400,11 @@ function ProjectSide(props: {
         <dt>Contractor</dt>
         <dd>{or(p.contractor)}</dd>
         <dt>Contract type</dt>
-        <dd>{p.contractType}</dd>
+        <dd>{labelOf(CONTRACT_TYPE_LABELS, p.contractType)}</dd>
         <dt>Currency</dt>
         <dd className="mono">{p.currency}</dd>
         <dt>Status</dt>
-        <dd>{p.status}</dd>
+        <dd>{labelOf(PROJECT_STATUS_LABELS, p.status)}</dd>
         <dt>Start</dt>
         <dd>{or(p.start)}</dd>
         <dt>Completion</dt>

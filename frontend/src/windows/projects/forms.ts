@@ -2,9 +2,6 @@
 // them into the records the back end takes, leaving every check to it.
 import type { ProjectDefaults, ProjectInput, ProjectSummary } from "../../generated/bindings";
 
-export const PROJECT_STATUSES = ["planned", "active", "on-hold", "completed", "closed"];
-export const CONTRACT_TYPES = ["remeasured", "lumpsum", "sor", "costplus", "targetcost", "timecharge", "milestone", "engineering"];
-
 export type ProjectForm = Omit<ProjectInput, "start" | "completion"> & { start: string; completion: string };
 
 export function newProjectForm(epsNodeId: number, currency: string): ProjectForm {

@@ -3,12 +3,12 @@
 // every user holding the profile.
 import { Fragment } from "react";
 import { listRoles, setRoleAccess, type RoleRow } from "../../generated/bindings";
+import { ACCESS_LEVEL_LABELS, ACCESS_LEVEL_VALUES, type AccessLevel } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../shell/ShellContext";
 
-type Level = "none" | "read" | "write";
-const LEVELS: Level[] = ["none", "read", "write"];
+type Level = AccessLevel;
 
 export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles: (roles: RoleRow[]) => void }) {
   const shell = useShell();
@@ -80,12 +80,14 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
                                 aria-label={`${r.name}: ${m.title}`}
                                 onChange={(e) => void change(r, m.key, e.target.value as Level)}
                               >
-                                {LEVELS.map((l) => (
-                                  <option key={l}>{l}</option>
+                                {ACCESS_LEVEL_VALUES.map((l) => (
+                                  <option key={l} value={l}>
+                                    {ACCESS_LEVEL_LABELS[l]}
+                                  </option>
                                 ))}
                               </select>
                             ) : (
-                              <span className={`access-text lv-${level}`}>{level}</span>
+                              <span className={`access-text lv-${level}`}>{ACCESS_LEVEL_LABELS[level]}</span>
                             )}
                           </td>
                         );

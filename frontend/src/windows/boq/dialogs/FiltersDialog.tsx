@@ -3,6 +3,7 @@
 // Every save adds a new filter; nothing here changes or removes a saved one.
 import { useEffect, useState } from "react";
 import { listCodeTypes, listFilters, listUdfs, saveFilter, type SavedFilter } from "../../../generated/bindings";
+import { FILTER_MATCH_LABELS, FILTER_MATCH_VALUES } from "../../../lib/labels";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
@@ -110,8 +111,11 @@ export function FiltersDialog(props: {
 
       <Labelled label="Match">
         <select className="input" value={draft.match === "all" ? "all" : "any"} onChange={(e) => setDraft((d) => ({ ...d, match: e.target.value }))}>
-          <option value="all">all</option>
-          <option value="any">any</option>
+          {FILTER_MATCH_VALUES.map((m) => (
+            <option key={m} value={m}>
+              {FILTER_MATCH_LABELS[m]}
+            </option>
+          ))}
         </select>
       </Labelled>
 

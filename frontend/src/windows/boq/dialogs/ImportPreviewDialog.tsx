@@ -8,6 +8,7 @@ import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { PDF_FILES, WORKBOOK_FILES } from "../../../shell/fileDialogs";
 import { useShell } from "../../../shell/ShellContext";
+import { formatNumber } from "../boqModel";
 import { ImportReport } from "./ImportReport";
 import { useFileStep } from "./useFileStep";
 import "../../admin.css";
@@ -152,8 +153,8 @@ export function ImportPreviewDialog(props: {
                   <tr key={i}>
                     <td>{b.name}</td>
                     <td className="num">{b.items}</td>
-                    <td className="num mono">{b.computed}</td>
-                    <td className="num mono">{b.stated}</td>
+                    <td className="num mono">{formatNumber(b.computed)}</td>
+                    <td className="num mono">{formatNumber(b.stated)}</td>
                     <td className="muted">{billTarget(b.no, billNos)}</td>
                   </tr>
                 ))}

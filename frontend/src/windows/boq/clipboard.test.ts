@@ -1,0 +1,69 @@
+import { describe, expect, it } from "vitest";
+import type { ItemRow } from "../../generated/bindings";
+import { allColumns } from "./columns";
+import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+
+const cols = allColumns([], [], []);
+const col = (id: string) => cols.find((c) => c.id === id)!;
+const item = (id: number, isSummary = false) => ({ id, isSummary }) as ItemRow;
+
+describe("the grid's clipboard", () => {
+  it("writes and reads back the spreadsheet's text, quoting what needs it", () => {
+    const cells = [
+      ["A", "Site clearance", "1,200.00"],
+      ["B", 'Rock\tbreaking "heavy"', ""],
+      ["C", "Two\r\nlines", '"quoted'],
+    ];
+    const text = toTsv(cells);
+    expect(text.split("\r\n")[0]).toBe("A\tSite clearance\t1,200.00");
+    expect(parseTsv(text)).toEqual(cells);
+  });
+
+  it.each([
+    ["3.5\n4\n\n5\n", [["3.5"], ["4"], ["5"]]],
+    [
+      "a\tb\r\nc\td",
+      [
+        ["a", "b"],
+        ["c", "d"],
+      ],
+    ],
+    ['"unclosed\tx', [['"unclosed', "x"]]],
+  ])("splits %j into cells", (text, cells) => {
+    expect(parseTsv(text)).toEqual(cells);
+  });
+
+  it("pastes a column of rates into the existing items, without separators, and nothing new", () => {
+    const plan = planPaste(parseTsv("2.5\n1,100\n38\n"), [item(7), item(8), item(9)], [col("rate"), col("amount")]);
+    expect(plan.edits).toEqual([
+      { itemId: 7, field: "rate", value: "2.5" },
+      { itemId: 8, field: "rate", value: "1100" },
+      { itemId: 9, field: "rate", value: "38" },
+    ]);
+    expect(plan.extra).toEqual([]);
+  });
+
+  it("skips what cannot be pasted and appends only the lines beyond the last item", () => {
+    const plan = planPaste(
+      parseTsv("x\t5\t99\tLump sum\ny\t6\t1\tps\nz\t7\t2\t\n"),
+      [item(1), item(2, true)],
+      [col("description"), col("qty"), col("amount"), col("basis")],
+    );
+    expect(plan.edits).toEqual([
+      { itemId: 1, field: "description", value: "x" },
+      { itemId: 1, field: "qty", value: "5" },
+      { itemId: 1, field: "basis", value: "lumpsum" },
+      // A summary item's quantity comes from its sub-items.
+      { itemId: 2, field: "description", value: "y" },
+      { itemId: 2, field: "basis", value: "ps" },
+    ]);
+    expect(plan.extra).toEqual([{ billNo: null, ref: "", description: "z", unit: "", qty: "7", rate: "0", remarks: "", isSummary: false, isSubItem: false }]);
+  });
+
+  it("cuts by clearing the editable cells only", () => {
+    expect(clearEdits([item(3)], [col("ref"), col("amount"), col("bill"), col("qty")])).toEqual([
+      { itemId: 3, field: "ref", value: "" },
+      { itemId: 3, field: "qty", value: "" },
+    ]);
+  });
+});
