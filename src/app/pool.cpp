@@ -8,14 +8,16 @@
 namespace corvane {
 
 std::optional<SqlError> init_connection(Connection& c) {
+  // The wait comes first: switching to WAL takes a lock too, and a connection
+  // opened while another writes or checkpoints must wait, not fail.
+  if (auto e = c.exec_raw("PRAGMA busy_timeout = 5000")) return e;
   auto st = c.prepare("PRAGMA journal_mode = WAL");
   if (!st.ok()) return c.last_error();
   bool row = false;
   if (auto e = st->step_raw(row)) return e;
   if (!row) return SqlError{SqlError::Kind::Other, 0, 0, "PRAGMA journal_mode returned no row"};
   st = Statement();
-  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON", "PRAGMA busy_timeout = 5000",
-                          "PRAGMA temp_store = MEMORY"}) {
+  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (auto e = c.exec_raw(sql)) return e;
   }
   return std::nullopt;

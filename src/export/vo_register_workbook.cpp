@@ -128,19 +128,13 @@ Decimal sum_amount_by_status(const std::vector<VariationDetail>& details, std::s
 
 Status write_vo_register_workbook(const std::vector<VariationDetail>& details, std::string_view label,
                                   const std::filesystem::path& path) {
-  XlsxWorkbook wb = new_workbook(path);
-  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  const WorkbookFormats formats = build_workbook_formats(wb);
-  uint32_t lines_last_row = kFirstRow;
-  lxw_error e = write_lines(wb, formats, details, label, lines_last_row);
-  if (e == LXW_NO_ERROR) e = write_register(wb, formats, details, label, lines_last_row);
-  if (e != LXW_NO_ERROR) {
-    wb = XlsxWorkbook();  // dropped unsaved: nothing reaches the disk
-    return workbook_write_error(e);
-  }
-  e = wb.save();
-  if (e != LXW_NO_ERROR) return workbook_write_error(e);
-  return {};
+  return write_workbook_replacing(path, [&](XlsxWorkbook& wb) {
+    const WorkbookFormats formats = build_workbook_formats(wb);
+    uint32_t lines_last_row = kFirstRow;
+    lxw_error e = write_lines(wb, formats, details, label, lines_last_row);
+    if (e == LXW_NO_ERROR) e = write_register(wb, formats, details, label, lines_last_row);
+    return e;
+  });
 }
 
 }  // namespace corvane

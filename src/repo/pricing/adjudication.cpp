@@ -118,15 +118,8 @@ Status export_adjudication(Connection& conn, const Session& session, int32_t pro
   CVZ_TRY_STATUS(st->expect_row());
   const std::string title = st->text(0);
 
-  XlsxWorkbook wb = new_workbook(std::filesystem::path(path));
-  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  lxw_error e = write_adjudication(wb, view, title);
-  if (e) {
-    wb = XlsxWorkbook();  // dropped unsaved: nothing reaches the disk
-    return workbook_write_error(e);
-  }
-  e = wb.save();
-  if (e) return workbook_write_error(e);
+  CVZ_TRY_STATUS(write_workbook_replacing(std::filesystem::path(path),
+                                          [&](XlsxWorkbook& wb) { return write_adjudication(wb, view, title); }));
   // The file is written; failing to log it must not report the export as failed.
   (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, 'tender', ?2, ?3)",
                      session.user_id, path, now_timestamp());

@@ -17,13 +17,17 @@ export function useList<T>(load: () => Promise<T[]>): ListState<T> {
   const loadRef = useRef(load);
   loadRef.current = load;
   const live = useRef(true);
+  // Reads can overlap (a search typed while a list is loading); only the
+  // latest one's answer is shown, whichever arrives last.
+  const latest = useRef(0);
 
   const reload = useCallback(async () => {
+    const n = ++latest.current;
     try {
       const r = await loadRef.current();
-      if (live.current) setRows(r);
+      if (live.current && n === latest.current) setRows(r);
     } catch (e) {
-      if (live.current) setError(errorMessage(e));
+      if (live.current && n === latest.current) setError(errorMessage(e));
     }
   }, []);
 
