@@ -19,6 +19,7 @@ import { RegistersWindow } from "./registers/RegistersWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
+import { RateAnalysisWindow } from "./rates/RateAnalysisWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -36,6 +37,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   expenses: ExpensesWindow,
   schedule_import: ScheduleWindow,
   registers: RegistersWindow,
+  rate_analysis: RateAnalysisWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
