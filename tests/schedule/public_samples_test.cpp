@@ -39,7 +39,7 @@ class PublicSamples : public testing::ScheduleFixture {};
 TEST_F(PublicSamples, EveryTaskRowBecomesAnActivity) {
   const struct {
     const char* file;
-    int64_t tasks;  // as counted by hand when the file was added
+    int64_t tasks;  // counted when the file was added
     const char* first_activity;
     const char* name;
     const char* start;
