@@ -1,8 +1,11 @@
 // Schedule import at size: a generated XER file of 100,000 activities,
 // 150,000 links and 100,000 cost-loaded assignments read and stored as one
-// version; and the mapping view of a 5,000-node WBS with 200 mapped bills.
+// version; the mapping view of a 5,000-node WBS with 200 mapped bills; and,
+// when CORVANE_BENCH_XER names one, a real schedule file read and stored (the
+// public multi-megabyte samples are not kept in the tree).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,6 +115,33 @@ void BM_MappingView(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_MappingView)->Unit(benchmark::kMillisecond);
+
+// One whole import of the named file per iteration, each a new version.
+void BM_ReadAndStoreNamedXer(benchmark::State& st, const fs::path& path) {
+  auto& b = fixture();
+  if (!b.ready) return st.SkipWithError(b.error.c_str());
+  auto conn = workspace_connection(b.state);
+  size_t activities = 0;
+  for (auto _ : st) {
+    auto file = read_xer_path(path, nullptr);
+    if (!file.ok()) return st.SkipWithError(file.error().message.c_str());
+    auto id =
+        store_xer_schedule(conn.value().get(), b.session, b.project, xer_source_name(path), file.value(), nullptr);
+    if (!id.ok()) return st.SkipWithError(id.error().message.c_str());
+    activities = file.value().at("TASK").rows.size();
+  }
+  st.counters["activities"] = static_cast<double>(activities);
+}
+
+// Registered only when a file is named, so a plain run lists no skipped entry.
+[[maybe_unused]] const bool named_xer = [] {
+  const char* path = std::getenv("CORVANE_BENCH_XER");
+  if (!path || !*path) return false;
+  benchmark::RegisterBenchmark("BM_ReadAndStoreNamedXer", BM_ReadAndStoreNamedXer, fs::path(path))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
 
 }  // namespace
 
