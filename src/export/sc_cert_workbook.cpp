@@ -24,8 +24,8 @@ lxw_error write_sheet(XlsxWorkbook& wb, const ScCertDetail& d, const Subcontract
   lxw_worksheet* ws = add_worksheet(wb, "Certificate", e);
   if (!ws) return e;
   SheetWriter sheet;
-  const std::string title = std::string(label) + " \u2014 certificate " + std::to_string(d.summary.no) +
-                            " (cut-off " + d.summary.cutoff + ")";
+  const std::string title = std::string(label) + " \u2014 certificate " + std::to_string(d.summary.no) + " (cut-off " +
+                            d.summary.cutoff + ")";
   LXW_TRY(begin_sheet(ws, f, title,
                       {"Item", "Description", "Unit", "Subcontract qty", "Rate", "Previous", "This certificate",
                        "To date", "Amount to date"},
@@ -55,14 +55,10 @@ lxw_error write_sheet(XlsxWorkbook& wb, const ScCertDetail& d, const Subcontract
     const char* label;
     const std::string* text;
   } inputs[] = {
-      {"Retention %", &terms.retention_pct},
-      {"Retention limit % of value", &terms.retention_limit_pct},
-      {"Advance recovery %", &terms.recovery_pct},
-      {"VAT %", &terms.vat_pct},
-      {"Advance paid to the cut-off", &d.adv},
-      {"Deductions to date", &d.ded_cum},
-      {"Previous net to date", &d.prev_net},
-      {"B  Materials on site", &d.b},
+      {"Retention %", &terms.retention_pct},       {"Retention limit % of value", &terms.retention_limit_pct},
+      {"Advance recovery %", &terms.recovery_pct}, {"VAT %", &terms.vat_pct},
+      {"Advance paid to the cut-off", &d.adv},     {"Deductions to date", &d.ded_cum},
+      {"Previous net to date", &d.prev_net},       {"B  Materials on site", &d.b},
   };
   std::vector<std::string> in;
   in.push_back(write_input_row(f.money_format, sheet, row, "Subcontract value", parse_decimal_or_zero(value), e));
@@ -85,11 +81,11 @@ lxw_error write_sheet(XlsxWorkbook& wb, const ScCertDetail& d, const Subcontract
   if (e != LXW_NO_ERROR) return e;
   const std::string ret_plain = "ROUND(" + C + "*" + RP + "/100,2)";
   const std::string RET = summary(
-      "Retention", "IF(" + RL + ">0,MIN(" + ret_plain + ",ROUND(" + V + "*" + RL + "/100,2))," + ret_plain + ")",
-      d.ret, false);
+      "Retention", "IF(" + RL + ">0,MIN(" + ret_plain + ",ROUND(" + V + "*" + RL + "/100,2))," + ret_plain + ")", d.ret,
+      false);
   if (e != LXW_NO_ERROR) return e;
-  const std::string REC = summary(
-      "Advance recovery", "IF(" + AP + ">0,MIN(" + AP + ",ROUND(" + C + "*" + AR + "/100,2)),0)", d.rec, false);
+  const std::string REC =
+      summary("Advance recovery", "IF(" + AP + ">0,MIN(" + AP + ",ROUND(" + C + "*" + AR + "/100,2)),0)", d.rec, false);
   if (e != LXW_NO_ERROR) return e;
   const std::string NET =
       summary("Net to date", "ROUND(" + C + "-" + RET + "-" + REC + "-" + DD + ",2)", d.summary.net_cum, true);

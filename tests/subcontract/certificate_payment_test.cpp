@@ -33,7 +33,8 @@ TEST_F(CertificatePaymentTest, RefusalsInTheirOrder) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {payment("Advance", "x", std::nullopt, "bad"), "A payment is an advance, an interim payment or a retention release."},
+      {payment("Advance", "x", std::nullopt, "bad"),
+       "A payment is an advance, an interim payment or a retention release."},
       {payment(" advance", "1"), "A payment is an advance, an interim payment or a retention release."},
       {payment("advance", "x", std::nullopt, "bad"), "Amount must be a number."},
       {payment("advance", "", std::nullopt, "bad"), "The amount must be above zero."},
@@ -46,8 +47,9 @@ TEST_F(CertificatePaymentTest, RefusalsInTheirOrder) {
   };
   const int32_t v = version();
   for (const auto& c : cases) EXPECT_EQ(message_of(pay(sc, c.payment)), c.message) << c.payment.dump();
-  EXPECT_EQ(message_of(call("save_sc_payment", {{"subcontractId", 999}, {"version", v}, {"payment", payment("x", "")}})),
-            "Subcontract not found.");
+  EXPECT_EQ(
+      message_of(call("save_sc_payment", {{"subcontractId", 999}, {"version", v}, {"payment", payment("x", "")}})),
+      "Subcontract not found.");
   EXPECT_EQ(version(), v);
   EXPECT_EQ(count("SELECT COUNT(*) FROM sc_payments"), 0);
 }
@@ -73,10 +75,10 @@ TEST_F(CertificatePaymentTest, CertifiedAndPaidFollowThePayments) {
   EXPECT_EQ(paid_id(pay(sc, moved)), first);
   EXPECT_EQ(status(c1), "certified");
   EXPECT_EQ(status(c2), "paid");
-  EXPECT_EQ(last_audit("sc_payment"),
-            "save|" + std::to_string(first) + "|" + std::to_string(project) +
-                R"(|{"amount":"1000","certId":)" + std::to_string(c2) + R"(,"date":"2025-03-10","id":)" +
-                std::to_string(first) + R"(,"ref":"","type":"interim"})");
+  EXPECT_EQ(last_audit("sc_payment"), "save|" + std::to_string(first) + "|" + std::to_string(project) +
+                                          R"(|{"amount":"1000","certId":)" + std::to_string(c2) +
+                                          R"(,"date":"2025-03-10","id":)" + std::to_string(first) +
+                                          R"(,"ref":"","type":"interim"})");
 
   // A due of zero or below is never paid.
   exec("UPDATE sc_certificate_quantities SET qty_cum_s = 100000 WHERE cert_id = " + std::to_string(c2));
@@ -97,7 +99,8 @@ TEST_F(CertificatePaymentTest, AmountDueMovedByTermsAndLines) {
   // VAT on the terms does the same.
   JsonIn terms = detail(sc)["terms"];
   terms["vatPct"] = "15";
-  ASSERT_TRUE(is_ok(call("save_subcontract", {{"projectId", project}, {"version", version()}, {"subcontract", terms}})));
+  ASSERT_TRUE(
+      is_ok(call("save_subcontract", {{"projectId", project}, {"version", version()}, {"subcontract", terms}})));
   EXPECT_EQ(status(c1), "certified");
 }
 

@@ -24,8 +24,8 @@ class CertificateTest : public ScCertFixture {
 TEST_F(CertificateTest, TwoCertificatesBuiltByTheCommands) {
   ASSERT_TRUE(is_ok(pay(sc, payment("advance", "1000", std::nullopt, "2025-01-10"))));
   const int32_t c1 = started(sc, "2025-01-31");
-  ASSERT_TRUE(is_ok(quantities(c1, JsonIn::array({{{"lineId", l1}, {"thisQty", "40"}},
-                                                  {{"lineId", l2}, {"qtyCum", "80"}}}))));
+  ASSERT_TRUE(
+      is_ok(quantities(c1, JsonIn::array({{{"lineId", l1}, {"thisQty", "40"}}, {{"lineId", l2}, {"qtyCum", "80"}}}))));
   ASSERT_TRUE(is_ok(values(c1, "500", "100", " damaged ", " IPC-1 ")));
   ASSERT_TRUE(is_ok(move(c1, "certify", "2025-02-05")));
   Json d = cert(c1);
@@ -40,21 +40,22 @@ TEST_F(CertificateTest, TwoCertificatesBuiltByTheCommands) {
   EXPECT_EQ(d["lines"][0]["prevQty"], "40");
   EXPECT_EQ(d["lines"][0]["thisQty"], "0");
   EXPECT_EQ(d["lines"][1]["qtyCum"], "80");
-  ASSERT_TRUE(is_ok(quantities(c2, JsonIn::array({{{"lineId", l1}, {"thisQty", "60"}},
-                                                  {{"lineId", l2}, {"qtyCum", "160"}}}))));
+  ASSERT_TRUE(
+      is_ok(quantities(c2, JsonIn::array({{{"lineId", l1}, {"thisQty", "60"}}, {{"lineId", l2}, {"qtyCum", "160"}}}))));
   ASSERT_TRUE(is_ok(values(c2, "", "50")));
   ASSERT_TRUE(is_ok(move(c2, "certify")));
   d = cert(c2);
   const std::vector<std::pair<std::string, std::string>> figures = {
-      {"a", "9000.00"},   {"b", "0.00"},     {"c", "9000.00"},      {"ret", "500.00"},
+      {"a", "9000.00"},   {"b", "0.00"},     {"c", "9000.00"},     {"ret", "500.00"},
       {"adv", "1000.00"}, {"rec", "900.00"}, {"dedCum", "150.00"}, {"prevNet", "3500.00"}};
   for (const auto& [key, value] : figures) EXPECT_EQ(d[key], value) << key;
   EXPECT_EQ(d["summary"]["net"], "3950.00");
   EXPECT_EQ(d["summary"]["vat"], "592.50");
   EXPECT_EQ(d["summary"]["due"], "4542.50");
-  EXPECT_EQ(d["lines"][0].dump(), R"({"lineId":)" + std::to_string(l1) +
-                                      R"(,"reference":"","description":"Work","unit":"","lineQty":"100","rate":"50",)"
-                                      R"("prevQty":"40","qtyCum":"100","thisQty":"60","amountCum":"5000.00","over":false})");
+  EXPECT_EQ(d["lines"][0].dump(),
+            R"({"lineId":)" + std::to_string(l1) +
+                R"(,"reference":"","description":"Work","unit":"","lineQty":"100","rate":"50",)"
+                R"("prevQty":"40","qtyCum":"100","thisQty":"60","amountCum":"5000.00","over":false})");
   EXPECT_EQ(d["version"], version());
   EXPECT_EQ(audits("sc_certificate"), 4);  // two openings, two certifications; quantities and values write none
 }

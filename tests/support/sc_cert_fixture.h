@@ -25,12 +25,9 @@ class ScCertFixture : public SubcontractFixture {
   }
   Envelope values(int32_t cert, const std::string& mos, const std::string& ded, const std::string& note = "",
                   const std::string& ref = "") {
-    return call("set_sc_cert_values", {{"id", cert},
-                                       {"version", version()},
-                                       {"mos", mos},
-                                       {"ded", ded},
-                                       {"dedNote", note},
-                                       {"reference", ref}});
+    return call(
+        "set_sc_cert_values",
+        {{"id", cert}, {"version", version()}, {"mos", mos}, {"ded", ded}, {"dedNote", note}, {"reference", ref}});
   }
   Envelope move(int32_t cert, const std::string& action, std::optional<std::string> on = std::nullopt,
                 std::optional<int32_t> v = std::nullopt) {
@@ -42,7 +39,7 @@ class ScCertFixture : public SubcontractFixture {
     return call("save_sc_payment", {{"subcontractId", sc}, {"version", version()}, {"payment", payment}});
   }
   static JsonIn payment(const std::string& type, const std::string& amount, std::optional<int32_t> cert = std::nullopt,
-                      const std::string& date = "2025-03-10") {
+                        const std::string& date = "2025-03-10") {
     JsonIn p = {{"type", type}, {"date", date}, {"amount", amount}, {"ref", ""}};
     if (cert) p["certId"] = *cert;
     return p;

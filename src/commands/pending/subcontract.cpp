@@ -1,6 +1,7 @@
-// Not built yet: pushing subcontract quantities into the draft application and checking a subcontractor's application. The rows and argument records are
-// final, so the front end's bindings are; each command answers "This command is not available yet." once its arguments
-// are read and its gate passed. The area that builds them moves these rows, with their bodies, into its own file.
+// Not built yet: pushing subcontract quantities into the draft application and checking a subcontractor's application.
+// The rows and argument records are final, so the front end's bindings are; each command answers "This command is not
+// available yet." once its arguments are read and its gate passed. The area that builds them moves these rows, with
+// their bodies, into its own file.
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "domain/subcontract/records.h"

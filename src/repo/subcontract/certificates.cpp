@@ -47,7 +47,8 @@ Result<ScCertDetail> read_cert_detail(Connection& conn, const Session& s, int32_
   ScCertDetail d;
   d.lines = build_sc_cert_lines(sd.lines, current, previous);
   {
-    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT mos_c, ded_c, ded_note FROM sc_certificates WHERE id = ?1", cert_id));
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT mos_c, ded_c, ded_note FROM sc_certificates WHERE id = ?1", cert_id));
     CVZ_TRY_STATUS(st.expect_row());
     d.mos = format_cents(st.int64(0));
     d.ded = format_cents(st.int64(1));
@@ -72,8 +73,9 @@ Result<ScCertDetail> read_cert_detail(Connection& conn, const Session& s, int32_
 }  // namespace
 
 Result<int32_t> lookup_sc_cert_subcontract(Connection& conn, int32_t cert_id) {
-  CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT subcontract_id FROM sc_certificates WHERE id = ?1 AND deleted_at IS NULL", cert_id));
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query("SELECT subcontract_id FROM sc_certificates WHERE id = ?1 AND deleted_at IS NULL", cert_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return CommandError::not_found(kCertificateNotFound);
   return st.int32(0);
@@ -114,17 +116,19 @@ Result<int32_t> open_next_sc_cert(Connection& conn, const Session& s, int32_t su
   }
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute("INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, created_at, "
-                                "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
-                                new_ulid(), subcontract_id, number, canonical, now));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, created_at, "
+                     "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
+                     new_ulid(), subcontract_id, number, canonical, now));
     const auto id = static_cast<int32_t>(conn.last_insert_rowid());
     if (latest_id) {
-      CVZ_TRY_STATUS(conn.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) "
-                                  "SELECT ?1, line_id, qty_cum_s FROM sc_certificate_quantities WHERE cert_id = ?2",
-                                  id, *latest_id));
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) "
+                       "SELECT ?1, line_id, qty_cum_s FROM sc_certificate_quantities WHERE cert_id = ?2",
+                       id, *latest_id));
     }
-    CVZ_TRY_STATUS(
-        w.audit(s, "sc_certificate", id, "create", std::nullopt, nlohmann::json{{"cutoff", canonical}, {"no", number}}));
+    CVZ_TRY_STATUS(w.audit(s, "sc_certificate", id, "create", std::nullopt,
+                           nlohmann::json{{"cutoff", canonical}, {"no", number}}));
     return id;
   });
 }
@@ -178,9 +182,10 @@ Status apply_sc_cert_quantities(Connection& conn, const Session& s, int32_t cert
         value = *sum;
       }
       CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(value));
-      CVZ_TRY_STATUS(conn.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) VALUES (?1, ?2, "
-                                  "?3) ON CONFLICT (cert_id, line_id) DO UPDATE SET qty_cum_s = excluded.qty_cum_s",
-                                  cert_id, e.line_id, scaled));
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) VALUES (?1, ?2, "
+                       "?3) ON CONFLICT (cert_id, line_id) DO UPDATE SET qty_cum_s = excluded.qty_cum_s",
+                       cert_id, e.line_id, scaled));
     }
     return conn.execute("UPDATE sc_certificates SET updated_at = ?2 WHERE id = ?1", cert_id, now_timestamp());
   }));

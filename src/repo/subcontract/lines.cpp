@@ -4,8 +4,8 @@
 
 #include "app/module_keys.h"
 #include "repo/project_write.h"
-#include "repo/subcontract/payments.h"
 #include "repo/subcontract/lookup.h"
+#include "repo/subcontract/payments.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"

@@ -78,16 +78,16 @@ Result<int32_t> save_sc_payment(Connection& conn, const Session& s, int32_t subc
     CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(amount));
     int32_t id = 0;
     if (payment.id) {
-      CVZ_TRY_STATUS(conn.execute("UPDATE sc_payments SET type = ?2, date = ?3, amount_c = ?4, cert_id = ?5, ref = ?6 "
-                                  "WHERE id = ?1 AND subcontract_id = ?7",
-                                  *payment.id, kind, date.to_string(), amount_c, cert_id, payment.reference,
-                                  subcontract_id));
+      CVZ_TRY_STATUS(
+          conn.execute("UPDATE sc_payments SET type = ?2, date = ?3, amount_c = ?4, cert_id = ?5, ref = ?6 "
+                       "WHERE id = ?1 AND subcontract_id = ?7",
+                       *payment.id, kind, date.to_string(), amount_c, cert_id, payment.reference, subcontract_id));
       id = *payment.id;
     } else {
-      CVZ_TRY_STATUS(conn.execute("INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, cert_id, ref, "
-                                  "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                                  new_ulid(), subcontract_id, kind, date.to_string(), amount_c, cert_id,
-                                  payment.reference, now_timestamp()));
+      CVZ_TRY_STATUS(conn.execute(
+          "INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, cert_id, ref, "
+          "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+          new_ulid(), subcontract_id, kind, date.to_string(), amount_c, cert_id, payment.reference, now_timestamp()));
       id = static_cast<int32_t>(conn.last_insert_rowid());
     }
     CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
