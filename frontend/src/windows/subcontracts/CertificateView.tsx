@@ -15,7 +15,8 @@ import { Notice } from "../../lib/ui/Notice";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import { SC_CERT_STATUS_LABELS, figure, money, todayText } from "./subcontractsText";
+import { todayText } from "../variations/variationModel";
+import { SC_CERT_STATUS_LABELS, figure, money } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.

@@ -7,8 +7,9 @@ import { labelOf } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { todayText } from "../variations/variationModel";
 import { CertificateView } from "./CertificateView";
-import { SC_CERT_STATUS_LABELS, money, todayText } from "./subcontractsText";
+import { SC_CERT_STATUS_LABELS, money } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 

@@ -10,7 +10,8 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, money, sumMoney, todayText, type ScPaymentKind } from "./subcontractsText";
+import { todayText } from "../variations/variationModel";
+import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, money, sumMoney, type ScPaymentKind } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 type Open = { kind: "edit"; payment: ScPayment | null } | { kind: "delete"; payment: ScPayment } | null;

@@ -58,9 +58,3 @@ export function sumMoney(texts: readonly string[]): string | null {
 }
 
 export const SC_PAYMENT_KINDS: readonly ScPaymentKind[] = ["advance", "interim", "retention"];
-
-// Today's local date as YYYY-MM-DD, the default of a certification.
-export function todayText(now: Date = new Date()): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
-}
