@@ -104,6 +104,20 @@ TEST_F(CertificatePaymentTest, AmountDueMovedByTermsAndLines) {
   EXPECT_EQ(status(c1), "certified");
 }
 
+TEST_F(CertificatePaymentTest, AmountDueMovedByTheSubcontractValue) {
+  // Retention 10 % up to 5 % of the value, which is the lines' total.
+  exec("UPDATE subcontracts SET retention_pct_s = 100000, retention_limit_pct_s = 50000");
+  const int32_t extra = add_line(sc, {.qty = "1", .rate = "1000"});
+  ASSERT_TRUE(is_ok(pay(sc, payment("interim", "900", c1))));  // due 1000.00 - 100.00
+  EXPECT_EQ(status(c1), "paid");
+  // Half the value: the limit halves and the amount due rises to 950.00.
+  ASSERT_TRUE(is_ok(call("delete_sc_line", {{"id", extra}, {"version", version()}})));
+  EXPECT_EQ(status(c1), "certified");
+  const int32_t item = add_item({.bill = bill, .ref = "1", .qty = "1", .rate = "1000"});
+  ASSERT_TRUE(is_ok(call("assign_sc_items", {{"subcontractId", sc}, {"version", version()}, {"itemIds", {item}}})));
+  EXPECT_EQ(status(c1), "paid");
+}
+
 TEST_F(CertificatePaymentTest, RetentionReleases) {
   exec("UPDATE subcontracts SET retention_pct_s = 150000");  // 15 %: 150.00 held on 1000.00
   const Envelope over = pay(sc, payment("retention", "150.01", c1));
