@@ -85,11 +85,7 @@ Result<ScCertDetail> load_sc_cert_detail(Connection& conn, const Session& s, int
   // The subcontract's rows and the valuation are paired by position, so both
   // are read in one snapshot: a certificate opened or deleted in between
   // would pair the wrong row.
-  if (conn.in_transaction()) return read_cert_detail(conn, s, cert_id);
-  CVZ_TRY_ASSIGN(Transaction tx, Transaction::deferred(conn));
-  CVZ_TRY_ASSIGN(ScCertDetail d, read_cert_detail(conn, s, cert_id));
-  CVZ_TRY_STATUS(tx.commit());
-  return d;
+  return read_as_of_one_moment(conn, [&] { return read_cert_detail(conn, s, cert_id); });
 }
 
 Result<int32_t> open_next_sc_cert(Connection& conn, const Session& s, int32_t subcontract_id, int32_t version,

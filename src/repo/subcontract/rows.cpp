@@ -220,12 +220,7 @@ Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, cons
 }
 
 Result<SubcontractDetail> load_subcontract_detail(Connection& conn, const Session& s, int32_t subcontract_id) {
-  // A caller already inside a transaction reads as of its own snapshot.
-  if (conn.in_transaction()) return read_detail(conn, s, subcontract_id);
-  CVZ_TRY_ASSIGN(Transaction tx, Transaction::deferred(conn));
-  CVZ_TRY_ASSIGN(SubcontractDetail d, read_detail(conn, s, subcontract_id));
-  CVZ_TRY_STATUS(tx.commit());
-  return d;
+  return read_as_of_one_moment(conn, [&] { return read_detail(conn, s, subcontract_id); });
 }
 
 }  // namespace corvane
