@@ -1,7 +1,9 @@
 // Subcontracts at their largest: 40 subcontracts of 300 lines, each with 36
 // certificates holding a quantity for every line, and payments. Times the
 // detail and the list through the dispatcher, and the certificate valuation
-// of one subcontract against a plain read of the same quantity rows.
+// of one subcontract against a plain read of the same quantity rows; then one
+// certificate's view, its quantities for every line, and a payment whose save
+// re-derives all 36 certificates.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +31,9 @@ struct BenchSc {
   AppState state;
   int32_t project = 0;
   int32_t first_sc = 0;
+  int32_t last_cert = 0;      // the 36th certificate of the first subcontract
+  int32_t open_cert = 0;      // the 36th of the second, left submitted
+  int32_t first_payment = 0;  // an interim payment of the first subcontract
   bool ready = false;
   std::string error;
 
@@ -107,6 +112,11 @@ struct BenchSc {
             "updated_at) VALUES (?1, ?2, ?3, ?4, 'certified', ?4, 1000, ?5, ?5)",
             new_ulid(), sc, k + 1, cutoff, now));
         const int64_t cert = c.last_insert_rowid();
+        if (s == 0 && k == kCerts - 1) last_cert = static_cast<int32_t>(cert);
+        if (s == 1 && k == kCerts - 1) {
+          open_cert = static_cast<int32_t>(cert);
+          CVZ_TRY_STATUS(c.execute("UPDATE sc_certificates SET status = 'submitted' WHERE id = ?1", cert));
+        }
         for (size_t l = 0; l < lines.size(); ++l) {
           CVZ_TRY_STATUS(
               c.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) VALUES (?1, ?2, ?3)", cert,
@@ -116,6 +126,7 @@ struct BenchSc {
             c.execute("INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, cert_id, created_at) "
                       "VALUES (?1, ?2, 'interim', ?3, 500000, ?4, ?5)",
                       new_ulid(), sc, cutoff, cert, now));
+        if (s == 0 && k == 0) first_payment = static_cast<int32_t>(c.last_insert_rowid());
       }
     }
     CVZ_TRY_STATUS(tx.commit());
@@ -190,6 +201,60 @@ void BM_ValuationAgainstPlainRead(benchmark::State& bench) {
   bench.counters["ratio"] = plain_s > 0 ? value_s / plain_s : 0;
 }
 BENCHMARK(BM_ValuationAgainstPlainRead)->Unit(benchmark::kMillisecond);
+
+int32_t project_version() {
+  auto conn = workspace_connection(data().state);
+  auto st = conn.value().get().query("SELECT version FROM projects WHERE id = ?1", data().project);
+  (void)st->step();
+  return st->int32(0);
+}
+
+// A write quoting the version it reads outside the timing.
+void run_write(benchmark::State& bench, const char* name, JsonIn args) {
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    args["version"] = project_version();
+    bench.ResumeTiming();
+    Envelope e = call_command(data().state, name, args);
+    if (e.kind != Envelope::Kind::Ok) bench.SkipWithError(e.value.dump().c_str());
+  }
+}
+
+void BM_GetScCert(benchmark::State& bench) {
+  if (!check(bench)) return;
+  run_command(bench, "get_sc_cert", {{"id", data().last_cert}});
+}
+BENCHMARK(BM_GetScCert)->Unit(benchmark::kMillisecond);
+
+void BM_SetScCertQuantities(benchmark::State& bench) {
+  if (!check(bench)) return;
+  JsonIn edits = JsonIn::array();
+  {
+    auto conn = workspace_connection(data().state);
+    auto st = conn.value().get().query(
+        "SELECT id FROM subcontract_lines WHERE subcontract_id = (SELECT subcontract_id FROM sc_certificates "
+        "WHERE id = ?1) ORDER BY sort",
+        data().open_cert);
+    int n = 0;
+    while (st->step().value()) edits.push_back({{"lineId", st->int32(0)}, {"qtyCum", std::to_string(++n % 90) + ".5"}});
+  }
+  run_write(bench, "set_sc_cert_quantities", {{"id", data().open_cert}, {"edits", edits}});
+}
+BENCHMARK(BM_SetScCertQuantities)->Unit(benchmark::kMillisecond);
+
+void BM_SaveScPayment(benchmark::State& bench) {
+  if (!check(bench)) return;
+  JsonIn payment = {{"id", data().first_payment}, {"type", "interim"}, {"date", "2024-01-28"},
+                    {"amount", "5000"},           {"ref", ""},         {"certId", nullptr}};
+  {
+    auto conn = workspace_connection(data().state);
+    auto st = conn.value().get().query("SELECT cert_id FROM sc_payments WHERE id = ?1", data().first_payment);
+    (void)st->step();
+    payment["certId"] = st->int32(0);
+  }
+  run_write(bench, "save_sc_payment", {{"subcontractId", data().first_sc}, {"payment", payment}});
+}
+BENCHMARK(BM_SaveScPayment)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

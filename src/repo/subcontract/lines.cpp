@@ -5,6 +5,7 @@
 #include "app/module_keys.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
+#include "repo/subcontract/payments.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -144,7 +145,9 @@ Result<int32_t> save_sc_line(Connection& conn, const Session& s, int32_t subcont
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
   return with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Result<int32_t> {
-    return write_sc_line(conn, subcontract_id, project_id, line);
+    CVZ_TRY_ASSIGN(const int32_t id, write_sc_line(conn, subcontract_id, project_id, line));
+    CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
+    return id;
   });
 }
 
@@ -170,7 +173,9 @@ Status delete_sc_line(Connection& conn, const Session& s, int32_t line_id, int32
       return CommandError::invalid("This line has been certified. Set its quantity instead of deleting it.");
   }
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE subcontract_lines SET deleted_at = ?2 WHERE id = ?1", line_id, now_timestamp());
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE subcontract_lines SET deleted_at = ?2 WHERE id = ?1", line_id, now_timestamp()));
+    return refresh_sc_cert_paid_status(conn, subcontract_id);
   }));
   return {};
 }
@@ -197,6 +202,7 @@ Result<int32_t> assign_items_to_subcontract(Connection& conn, const Session& s, 
       CVZ_TRY_STATUS(write_sc_line(conn, subcontract_id, project_id, in));
       ++count;
     }
+    CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
     CVZ_TRY_STATUS(
         w.audit(s, "subcontract", subcontract_id, "assign_items", std::nullopt, nlohmann::json{{"items", count}}));
     return count;

@@ -16,15 +16,6 @@
 namespace corvane {
 namespace {
 
-// The interim payments made against one certificate.
-Decimal paid_against(const ScValuationInputs& in, int32_t cert_id) {
-  Decimal paid;
-  for (const auto& p : in.payments) {
-    if (p.kind == "interim" && p.cert_id == cert_id) paid += p.amount;
-  }
-  return paid;
-}
-
 Decimal paid_of_kind(const ScValuationInputs& in, std::string_view kind) {
   Decimal sum;
   for (const auto& p : in.payments) {
@@ -57,11 +48,10 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
   }
   const Decimal lines_value = round2(sum_sc_line_amounts(in.lines));
 
-  Decimal certified, retention;
+  Decimal certified;
   for (size_t i = in.certificates.size(); i-- > 0;) {
     if (settled(in.certificates[i].status)) {
       certified = values[i].gross;
-      retention = values[i].retention;
       break;
     }
   }
@@ -77,7 +67,7 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
     if (found && !st.is_null(0)) base = Date::parse_iso(st.text_view(0));
     if (!base) base = Date::parse_iso(cert.cutoff);
     if (!base) base = today;
-    if (paid_against(in, cert.id) < values[i].due && base->add_days(pay_days) < today) overdue = true;
+    if (sc_interim_paid(in, cert.id) < values[i].due && base->add_days(pay_days) < today) overdue = true;
   }
 
   const Decimal retention_paid = paid_of_kind(in, "retention");
@@ -86,7 +76,7 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
   row.lines_value = format_money(lines_value);
   row.certified = format_money(certified);
   row.paid = format_money(round2(paid_of_kind(in, "interim") + advance_paid + retention_paid));
-  row.retention_held = format_money(std::max(Decimal(), round2(retention - retention_paid)));
+  row.retention_held = format_money(std::max(Decimal(), sc_retention_held(in, values)));
   row.advance_paid = format_money(round2(advance_paid));
   if (!in.certificates.empty()) {
     const ScValuationCert& latest = in.certificates.back();
@@ -147,7 +137,7 @@ Result<std::vector<ScCertRow>> certificate_rows(Connection& conn, const ScValuat
     r.net = format_money(v.net);
     r.vat = format_money(v.vat);
     r.due = format_money(v.due);
-    r.paid = format_money(round2(paid_against(in, cert.id)));
+    r.paid = format_money(round2(sc_interim_paid(in, cert.id)));
     out.push_back(std::move(r));
   }
   return out;
@@ -182,6 +172,25 @@ Result<SubcontractDetail> read_detail(Connection& conn, const Session& s, int32_
 
 }  // namespace
 
+Decimal sc_interim_paid(const ScValuationInputs& in, int32_t cert_id) {
+  Decimal paid;
+  for (const auto& p : in.payments) {
+    if (p.kind == "interim" && p.cert_id == cert_id) paid += p.amount;
+  }
+  return paid;
+}
+
+Decimal sc_retention_held(const ScValuationInputs& in, const std::vector<ScCertValuation>& values) {
+  Decimal retention;
+  for (size_t i = in.certificates.size(); i-- > 0;) {
+    if (settled(in.certificates[i].status)) {
+      retention = values[i].retention;
+      break;
+    }
+  }
+  return round2(retention - paid_of_kind(in, "retention"));
+}
+
 Result<SubcontractRow> build_subcontract_row(Connection& conn, int32_t subcontract_id) {
   CVZ_TRY_ASSIGN(const ScValuationInputs in, load_sc_valuation_inputs(conn, subcontract_id));
   CVZ_TRY_ASSIGN(const std::vector<ScCertValuation> values, value_sc_certificates(conn, in));
@@ -211,12 +220,7 @@ Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, cons
 }
 
 Result<SubcontractDetail> load_subcontract_detail(Connection& conn, const Session& s, int32_t subcontract_id) {
-  // A caller already inside a transaction reads as of its own snapshot.
-  if (conn.in_transaction()) return read_detail(conn, s, subcontract_id);
-  CVZ_TRY_ASSIGN(Transaction tx, Transaction::deferred(conn));
-  CVZ_TRY_ASSIGN(SubcontractDetail d, read_detail(conn, s, subcontract_id));
-  CVZ_TRY_STATUS(tx.commit());
-  return d;
+  return read_as_of_one_moment(conn, [&] { return read_detail(conn, s, subcontract_id); });
 }
 
 }  // namespace corvane

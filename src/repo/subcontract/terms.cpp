@@ -7,6 +7,7 @@
 #include "app/module_keys.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
+#include "repo/subcontract/payments.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -117,6 +118,8 @@ Result<int32_t> upsert_subcontract(Connection& conn, const Session& s, int32_t p
           *input.id, input.subcontractor_id, t.reference, input.package, t.value_c, t.pct[0], t.pct[1], t.pct[2],
           t.pct[3], t.pct[4], input.pay_days, t.pct[5], input.status, now));
       id = *input.id;
+      // New terms move the amounts due of certified certificates.
+      CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, id));
     } else {
       CVZ_TRY_STATUS(execute_unique(
           conn,

@@ -1,5 +1,5 @@
 // The selected subcontract in full: its terms, its lines beside the BoQ
-// rates, and the rows of its certificates and payments. Lines are added,
+// rates, its certificates and its payments. Lines are added,
 // edited, deleted and assigned from BoQ items here; every change goes
 // through the project's version lock and the detail is read again after it.
 import { useState } from "react";
@@ -10,8 +10,10 @@ import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { AssignDialog } from "./AssignDialog";
+import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
-import { SC_CERT_STATUS_LABELS, SC_PAYMENT_KIND_LABELS, SUBCONTRACT_STATUS_LABELS, figure, money, sumMoney } from "./subcontractsText";
+import { PaymentsTab } from "./PaymentsTab";
+import { SUBCONTRACT_STATUS_LABELS, figure, money, sumMoney } from "./subcontractsText";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
 const TABS: { key: Tab; title: string }[] = [
@@ -78,8 +80,8 @@ export function SubcontractPanel(props: {
           <LinesGrid lines={d.lines} selected={selectedLine} onSelect={setSelectedLine} onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })} />
         </>
       )}
-      {d && tab === "certificates" && <CertificatesGrid d={d} />}
-      {d && tab === "payments" && <PaymentsGrid d={d} />}
+      {d && tab === "certificates" && <CertificatesTab d={d} revision={props.revision} canWrite={props.canWrite} change={props.change} notice={props.notice} />}
+      {d && tab === "payments" && <PaymentsTab d={d} canWrite={props.canWrite} change={props.change} notice={props.notice} />}
 
       {open?.kind === "line" && (
         <LineDialog
@@ -191,89 +193,6 @@ function LinesGrid(props: { lines: ScLine[]; selected: number | null; onSelect: 
             <td colSpan={7}>Total</td>
             <td className="num mono">{money(sumMoney(props.lines.map((l) => l.amount)))}</td>
             <td />
-          </tr>
-        </tfoot>
-      </table>
-    </div>
-  );
-}
-
-function CertificatesGrid(props: { d: SubcontractDetail }) {
-  const certs = props.d.certificates;
-  if (certs.length === 0) return <p className="aw-empty">No certificates yet.</p>;
-  return (
-    <div className="aw-scroll">
-      <table className="grid" aria-label="Certificates" data-testid="certificate-list">
-        <thead>
-          <tr>
-            <th className="num">No.</th>
-            <th>Cut-off</th>
-            <th>Status</th>
-            <th>Reference</th>
-            <th>Certified</th>
-            <th className="num">Gross</th>
-            <th className="num">Retention</th>
-            <th className="num">Recovery</th>
-            <th className="num">Net to date</th>
-            <th className="num">Net</th>
-            <th className="num">VAT</th>
-            <th className="num">Due</th>
-            <th className="num">Paid</th>
-          </tr>
-        </thead>
-        <tbody>
-          {certs.map((c) => (
-            <tr key={c.id}>
-              <td className="num">{c.no}</td>
-              <td className="mono">{c.cutoff}</td>
-              <td>{labelOf(SC_CERT_STATUS_LABELS, c.status)}</td>
-              <td>{c.reference}</td>
-              <td className="mono">{c.certifiedDate ?? "—"}</td>
-              {[c.gross, c.retention, c.recovery, c.netCum, c.net, c.vat, c.due, c.paid].map((v, i) => (
-                <td key={i} className="num mono">
-                  {money(v)}
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
-}
-
-function PaymentsGrid(props: { d: SubcontractDetail }) {
-  const payments = props.d.payments;
-  if (payments.length === 0) return <p className="aw-empty">No payments yet.</p>;
-  const certNo = (id: number | null) => props.d.certificates.find((c) => c.id === id)?.no;
-  return (
-    <div className="aw-scroll">
-      <table className="grid" aria-label="Payments" data-testid="payment-list">
-        <thead>
-          <tr>
-            <th>Date</th>
-            <th>Kind</th>
-            <th className="num">Amount</th>
-            <th>Certificate</th>
-            <th>Reference</th>
-          </tr>
-        </thead>
-        <tbody>
-          {payments.map((p) => (
-            <tr key={p.id}>
-              <td className="mono">{p.date}</td>
-              <td>{labelOf(SC_PAYMENT_KIND_LABELS, p.type)}</td>
-              <td className="num mono">{money(p.amount)}</td>
-              <td>{p.certId !== null && certNo(p.certId) !== undefined ? `No. ${certNo(p.certId)}` : "—"}</td>
-              <td>{p.ref}</td>
-            </tr>
-          ))}
-        </tbody>
-        <tfoot>
-          <tr className="sc-total">
-            <td colSpan={2}>Total</td>
-            <td className="num mono">{money(sumMoney(payments.map((p) => p.amount)))}</td>
-            <td colSpan={2} />
           </tr>
         </tfoot>
       </table>

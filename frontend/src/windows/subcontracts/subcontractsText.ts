@@ -56,3 +56,5 @@ export function sumMoney(texts: readonly string[]): string | null {
   const digits = (neg ? -total : total).toString().padStart(3, "0");
   return `${neg ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
 }
+
+export const SC_PAYMENT_KINDS: readonly ScPaymentKind[] = ["advance", "interim", "retention"];
