@@ -265,6 +265,32 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
   EXPECT_EQ(version(), now + 1);
 }
 
+TEST_F(QuoteTest, RecordsThatDoNotFitAreRefusedBeforeTheBody) {
+  const int32_t package = new_package("P");
+  const int32_t v = version();
+  const std::pair<const char*, JsonIn> refused[] = {
+      {"save_quote_line",
+       {{"packageId", package}, {"version", v}, {"line", {{"description", "L"}, {"unit", ""}, {"qty", "1"}}}}},
+      {"save_quote_supplier",
+       {{"packageId", package}, {"version", v}, {"supplier", {{"name", "S"}, {"discountPct", 5}, {"notes", ""}}}}},
+      {"set_quote_prices",
+       {{"packageId", package}, {"version", v}, {"edits", {{{"lineId", 1}, {"supplierId", 1}, {"rate", 5}}}}}},
+      {"save_quote_package",
+       {{"projectId", project},
+        {"version", v},
+        {"input", {{"id", "1"}, {"name", "P"}, {"notes", ""}, {"status", "open"}}}}},
+  };
+  for (const auto& [name, args] : refused) {
+    EXPECT_EQ(call(name, args).kind, Envelope::Kind::Rejected) << name;
+  }
+  EXPECT_EQ(version(), v);
+  // The view's read-only members sent back with a line change nothing.
+  const JsonIn line = {{"description", "L"}, {"unit", ""},  {"qty", "2"},    {"rates", {"9", nullptr}},
+                       {"itemId", 77},       {"lowest", 1}, {"boqRate", "3"}};
+  const int32_t id = id_of(call("save_quote_line", {{"packageId", package}, {"version", v}, {"line", line}}));
+  EXPECT_EQ(scalar("SELECT IFNULL(item_id, 'none') || '|' || qty_s FROM quote_lines WHERE id = ?1", id), "none|20000");
+}
+
 TEST_F(QuoteTest, ReadsAndWritesNeedQuotationsAccessAndMembership) {
   const int32_t package = new_package("P");
   create_user("outsider", {"estimator"});
