@@ -207,6 +207,14 @@ TEST_F(QuoteTest, BoqItemsBecomeLinesWithTheirOwnCopies) {
   EXPECT_EQ(v["lines"][0]["qty"], "10");
   EXPECT_EQ(v["lines"][0]["boqRate"], "3.5");
   EXPECT_EQ(scalar("SELECT group_concat(sort) FROM quote_lines WHERE package_id = ?1", package), "1,2");
+
+  // Deleted lines keep their places: the next line comes after them.
+  for (const auto& l : v["lines"]) {
+    ASSERT_TRUE(is_ok(call("delete_quote_line", {{"id", l["id"]}, {"version", version()}})));
+  }
+  const int32_t next = new_line(package, "Free", "1");
+  EXPECT_EQ(scalar("SELECT sort FROM quote_lines WHERE id = ?1", next), "3");
+  EXPECT_EQ(add_items(package, {}).value, 0);
 }
 
 TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit) {
