@@ -255,17 +255,7 @@ function Quotations(props: { project: OpenProject }) {
       {open?.kind === "package" && (
         <PackageDialog
           projectId={props.project.id}
-          input={
-            open.row
-              ? {
-                  id: open.row.id,
-                  name: open.row.name,
-                  notes: view?.package.id === open.row.id ? view.package.notes : "",
-                  status: open.row.status,
-                  recommended: view?.package.id === open.row.id ? view.package.recommended : null,
-                }
-              : null
-          }
+          packageId={open.row?.id ?? null}
           change={data.change}
           notice={data.notice}
           onSaved={(id) => {

@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import {
   adoptQuotes,
   addQuoteItems,
+  getQuotePackage,
   loadBoq,
   saveQuoteLine,
   saveQuotePackage,
@@ -30,26 +31,41 @@ interface Common {
   onClose: () => void;
 }
 
-export function PackageDialog(props: Common & { projectId: number; input: PackageInput | null; onSaved: (id: number) => void }) {
-  const init = props.input;
-  const [name, setName] = useState(init?.name ?? "");
-  const [notes, setNotes] = useState(init?.notes ?? "");
-  const [status, setStatus] = useState<PackageStatus>((init?.status as PackageStatus) ?? "open");
+// An existing package is read afresh, so its notes and recommendation are resent as stored.
+export function PackageDialog(props: Common & { projectId: number; packageId: number | null; onSaved: (id: number) => void }) {
+  const [init, setInit] = useState<PackageInput | null>(null);
+  const [name, setName] = useState("");
+  const [notes, setNotes] = useState("");
+  const [status, setStatus] = useState<PackageStatus>("open");
+  const [loadError, setLoadError] = useState<string | null>(null);
   const s = useSubmit({ leaves: true });
+  useEffect(() => {
+    if (props.packageId === null) return;
+    getQuotePackage({ id: props.packageId })
+      .then((v) => {
+        setInit(v.package);
+        setName(v.package.name);
+        setNotes(v.package.notes);
+        setStatus(v.package.status as PackageStatus);
+      })
+      .catch((e) => setLoadError(errorMessage(e)));
+  }, [props.packageId]);
+  const editing = props.packageId !== null;
   const submit = () =>
     void s.run(async () => {
       // The recommendation is resent: a save without it clears it.
-      const input: PackageInput = { id: init?.id ?? null, name, notes, status, recommended: init?.recommended ?? null };
+      const input: PackageInput = { id: props.packageId, name, notes, status, recommended: init?.recommended ?? null };
       props.onSaved(changeValue(await props.change((version) => saveQuotePackage({ projectId: props.projectId, version, input }))));
     });
   return (
     <FormDialog
-      title={init ? "Edit package" : "New package"}
+      title={editing ? "Edit package" : "New package"}
       testId="package-dialog"
-      action={init ? "Save" : "Add package"}
+      action={editing ? "Save" : "Add package"}
+      disabled={editing && init === null}
       busy={s.busy}
       notice={props.notice}
-      error={s.error}
+      error={s.error ?? loadError}
       onSubmit={submit}
       onClose={props.onClose}
     >
