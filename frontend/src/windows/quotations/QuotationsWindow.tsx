@@ -376,6 +376,7 @@ function PriceGrid(props: {
             <th key={s.input.id} className="num quote-supplier" data-supplier={s.input.name} title={s.input.notes}>
               <div>{s.input.name}</div>
               <div className="muted">{s.input.discountPct === "0" ? "" : `less ${s.input.discountPct} %`}</div>
+              {s.input.notes !== "" && <div className="muted quote-notes">{s.input.notes}</div>}
               {props.canWrite && (
                 <div className="quote-supplier-actions">
                   <button type="button" className="btn btn-quiet" onClick={() => props.onEditSupplier(s.input)} aria-label={`Edit ${s.input.name}`}>
