@@ -174,6 +174,11 @@ TEST_F(QuoteTest, APriceBatchIsAppliedWholeOrNotAtAll) {
   EXPECT_EQ(scalar("SELECT group_concat(IFNULL(rate_s, 'NULL')) FROM quote_prices ORDER BY line_id"), "123457,NULL");
   EXPECT_EQ(view(package)["lines"][0]["rates"][0], "12.3457");
   EXPECT_EQ(version(), v + 1);
+
+  // A product past the decimal range is refused by the view, not a crash.
+  const int32_t huge = new_line(package, "Huge", "900000000000000");
+  ASSERT_TRUE(is_ok(set_prices(package, {{huge, s, "900000000000000"}})));
+  EXPECT_EQ(kind_of(call("get_quote_package", {{"id", package}})), "invalid");
 }
 
 TEST_F(QuoteTest, DeletingTheRecommendedSupplierClearsTheRecommendation) {

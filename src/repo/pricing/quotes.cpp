@@ -134,7 +134,14 @@ Result<PackageView> build_package_view(Connection& conn, const Session& session,
     }
   }
 
-  const QuoteComparison cmp = compare_quotes(quantities, grid, discounts);
+  // Totals beyond the decimal's range come from input gone too far; every
+  // caller, not only the commands, gets them as an orderly refusal.
+  QuoteComparison cmp;
+  try {
+    cmp = compare_quotes(quantities, grid, discounts);
+  } catch (const DecimalError& e) {
+    return CommandError::invalid(e.message());
+  }
   for (size_t i = 0; i < view.lines.size(); ++i) {
     if (cmp.lines[i]) view.lines[i].lowest = static_cast<int32_t>(*cmp.lines[i]);
   }
