@@ -36,13 +36,13 @@ void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
 void add_registers_commands(std::vector<CommandSpec>& t);
 void add_pricing_rate_analysis_commands(std::vector<CommandSpec>& t);
 void add_subcontract_certificate_commands(std::vector<CommandSpec>& t);
+void add_pricing_quote_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);
 void add_pending_measure_commands(std::vector<CommandSpec>& t);
 void add_pending_change_commands(std::vector<CommandSpec>& t);
 void add_pending_subcontract_commands(std::vector<CommandSpec>& t);
-void add_pending_pricing_commands(std::vector<CommandSpec>& t);
 void add_pending_schedule_commands(std::vector<CommandSpec>& t);
 void add_pending_registers_commands(std::vector<CommandSpec>& t);
 void add_pending_control_commands(std::vector<CommandSpec>& t);

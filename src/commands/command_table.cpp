@@ -41,6 +41,7 @@ std::vector<CommandSpec> build_table() {
   add_registers_commands(t);
   add_pricing_rate_analysis_commands(t);
   add_subcontract_certificate_commands(t);
+  add_pricing_quote_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);
@@ -48,7 +49,6 @@ std::vector<CommandSpec> build_table() {
   add_measure_expense_commands(t);
   add_pending_change_commands(t);
   add_pending_subcontract_commands(t);
-  add_pending_pricing_commands(t);
   add_pending_schedule_commands(t);
   add_pending_registers_commands(t);
   add_pending_control_commands(t);

@@ -20,6 +20,7 @@ import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
 import { RateAnalysisWindow } from "./rates/RateAnalysisWindow";
+import { QuotationsWindow } from "./quotations/QuotationsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -38,6 +39,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   schedule_import: ScheduleWindow,
   registers: RegistersWindow,
   rate_analysis: RateAnalysisWindow,
+  quotations: QuotationsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

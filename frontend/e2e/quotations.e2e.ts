@@ -1,0 +1,115 @@
+// The quotation comparison against the real back end: a package of two BoQ
+// items priced by two suppliers (B lowest after its discount) and a third who
+// priced nothing, a recommendation, and one supplier's rates adopted with a
+// markup and taken back by one undo in the BOQ.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const row = (ref: string, description: string, qty: string) => ({
+  billNo: "1",
+  ref,
+  description,
+  unit: "m3",
+  qty,
+  rate: "1",
+  remarks: "",
+  isSubItem: false,
+  isSummary: false,
+});
+const rates = async () => (await ok<{ items: { ref: string; rate: string }[] }>("load_boq", { projectId })).items.map((i) => i.rate);
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "QTE-01", "Harbour offices");
+  await ok("append_boq_rows", {
+    projectId,
+    version: await ok<number>("project_version_of", { projectId }),
+    rows: [row("1.1", "Concrete walls", "10"), row("1.2", "Formwork", "2")],
+  });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+const cells = (testId: string) => page().getByTestId(testId).locator("td").allTextContents();
+
+describe("quotation comparison", () => {
+  it("compares three suppliers, recommends one and adopts rates into the BoQ", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="QTE-01"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("QTE-01");
+    await openWindow("quotations");
+
+    await p.getByRole("button", { name: "New package" }).click();
+    const pkg = p.getByTestId("package-dialog");
+    await pkg.getByLabel("Name").fill("Concrete works");
+    await pkg.getByLabel("Name").press("Enter");
+    await pkg.waitFor({ state: "detached" });
+    await p.getByTestId("quote-grid").or(p.getByText("Add suppliers and lines")).waitFor();
+
+    for (const [name, discount] of [
+      ["A", "0"],
+      ["B", "10"],
+      ["C", "0"],
+    ]) {
+      await p.getByRole("button", { name: "Add supplier" }).click();
+      const d = p.getByTestId("supplier-dialog");
+      await d.getByLabel("Name").fill(name);
+      await d.getByLabel("Discount").fill(discount);
+      await d.getByRole("button", { name: "Add supplier" }).click();
+      await d.waitFor({ state: "detached" });
+    }
+    await p.getByRole("button", { name: "Add BoQ items…" }).click();
+    const items = p.getByTestId("add-items-dialog");
+    await items.getByLabel("Add 1.1").check();
+    await items.getByLabel("Add 1.2").check();
+    await items.getByRole("button", { name: "Add items" }).click();
+    await items.waitFor({ state: "detached" });
+
+    await p.getByLabel("A rate for Concrete walls").fill("5");
+    await p.getByLabel("B rate for Concrete walls").fill("4");
+    await p.getByLabel("A rate for Formwork").fill("7.5");
+    await p.getByRole("button", { name: "Save prices (3)" }).click();
+    await expect.poll(() => cells("total-normalised")).toEqual(["Normalised", "65.00", "49.50", "65.00"]);
+    expect(await cells("total-plugged")).toEqual(["Plugged (lines)", "0.00 (0)", "15.00 (1)", "65.00 (2)"]);
+    expect(await p.getByTestId("total-normalised").locator("td.quote-lowest").textContent()).toBe("49.50");
+    expect(await p.locator('tr[data-package="Concrete works"] [data-testid="row-lowest-total"]').textContent()).toBe("49.50");
+
+    await p.getByLabel("Recommended supplier").selectOption({ label: "B" });
+    await expect.poll(() => p.locator('tr[data-package="Concrete works"] td').nth(6).textContent()).toBe("B");
+    await snap(p, "quotations-01-comparison");
+
+    await p.getByRole("button", { name: "Adopt rates…" }).click();
+    const adopt = p.getByTestId("adopt-dialog");
+    await adopt.getByLabel("Supplier").selectOption({ label: "A" });
+    await adopt.getByLabel("Markup").fill("10");
+    await adopt.getByRole("button", { name: "Adopt rates" }).click();
+    await expect.poll(() => p.getByTestId("adopt-done").textContent()).toBe("2 BoQ rates written.");
+    expect(await rates()).toEqual(["5.5", "8.25"]);
+
+    await openWindow("boq");
+    await p.getByTestId("boq-grid").waitFor();
+    await p.getByRole("button", { name: "Undo" }).click();
+    await expect.poll(rates).toEqual(["1", "1"]);
+  });
+});
