@@ -38,6 +38,7 @@ std::vector<CommandSpec> build_table() {
   add_variation_commands(t);
   add_schedule_import_commands(t);
   add_schedule_mapping_commands(t);
+  add_schedule_distribution_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);
