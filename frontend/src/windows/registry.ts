@@ -18,6 +18,8 @@ import { ScheduleWindow } from "./schedule/ScheduleWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
+import { TimeDistWindow } from "./timedist/TimeDistWindow";
+import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -34,6 +36,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   attendance: AttendanceWindow,
   expenses: ExpensesWindow,
   schedule_import: ScheduleWindow,
+  time_distribution: TimeDistWindow,
+  cash_flow: CashFlowWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
