@@ -201,8 +201,17 @@ Result<TargetRef> resolve_dist_target(Connection& conn, int32_t project_id, cons
 
 Status rewrite_distribution_rows(Connection& conn, int32_t project_id, const TargetRef& target,
                                  const MonthPercentages& months, std::string_view source) {
-  CVZ_TRY_STATUS(conn.execute("DELETE FROM time_distribution WHERE project_id = ?1 AND bill_id IS ?2 AND item_id IS ?3",
-                              project_id, target.bill_id, target.item_id));
+  // Equality on the target's own id lets the delete use that id's unique index
+  // rather than walk every row of the project.
+  if (target.bill_id) {
+    CVZ_TRY_STATUS(
+        conn.execute("DELETE FROM time_distribution WHERE project_id = ?1 AND bill_id = ?2 AND item_id IS NULL",
+                     project_id, *target.bill_id));
+  } else {
+    CVZ_TRY_STATUS(
+        conn.execute("DELETE FROM time_distribution WHERE project_id = ?1 AND item_id = ?2 AND bill_id IS NULL",
+                     project_id, target.item_id));
+  }
   CVZ_TRY_ASSIGN(Statement st, conn.prepare("INSERT INTO time_distribution (project_id, bill_id, item_id, month, "
                                             "pct_s, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
   for (const auto& [month, pct] : months) {
