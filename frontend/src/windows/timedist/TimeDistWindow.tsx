@@ -2,7 +2,8 @@
 // their own, over calendar months. Writers type a month's percentage in place,
 // draw a row from a curve shape, clear it, or draw every mapped bill from the
 // schedule's cost loading; under the grid the planned value of each month.
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { flexRender, getCoreRowModel, useReactTable, type ColumnDef } from "@tanstack/react-table";
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from "react";
 import {
   applyDistributionShape,
   clearDistribution,
@@ -104,45 +105,7 @@ function Distribution(props: { project: OpenProject }) {
       <div className="aw-scroll td-body">
         {data && (
           <table className="grid td-grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Distribution" data-testid="dist-grid">
-            <thead>
-              <tr>
-                <th className="td-frozen td-label">Bill / item</th>
-                <th className="td-frozen td-amount num">Amount</th>
-                {data.months.map((m) => (
-                  <th key={m} className="num mono">
-                    {m}
-                  </th>
-                ))}
-                <th className="num">Total</th>
-                <th>OK</th>
-                <th>Source</th>
-              </tr>
-            </thead>
-            <tbody>
-              {data.rows.map((r) => (
-                <tr
-                  key={rowKey(r)}
-                  data-row={r.label}
-                  data-ok={r.ok ? "true" : "false"}
-                  aria-selected={rowKey(r) === selected}
-                  onClick={() => setSelected(rowKey(r))}
-                >
-                  <td className="td-frozen td-label">{r.label}</td>
-                  <td className="td-frozen td-amount num mono">{money(r.amount)}</td>
-                  {data.months.map((m, i) => (
-                    <td key={m} className="num mono" data-month={m}>
-                      {canWrite ? <PctCell value={r.pct[i]} label={`${r.label} ${m}`} onCommit={(text) => editCell(r, i, text)} /> : r.pct[i]}
-                    </td>
-                  ))}
-                  <td className={`num mono${r.ok ? "" : " td-bad"}`} data-testid="row-total">
-                    {r.total}
-                  </td>
-                  <td data-testid="row-ok">{r.ok ? "✓" : ""}</td>
-                  <td>{labelOf(SOURCE_LABELS, r.source)}</td>
-                </tr>
-              ))}
-              <NewMonthRow view={data} canWrite={canWrite} />
-            </tbody>
+            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={editCell} />
             <tfoot>
               <tr className="td-planned" data-testid="planned-row">
                 <td className="td-frozen td-label">Planned</td>
@@ -177,6 +140,83 @@ function Distribution(props: { project: OpenProject }) {
           apply={(shape, from, to) => view.change((version) => applyDistributionShape({ projectId, version, target: targetOf(row), shape, from, to }))}
         />
       )}
+    </>
+  );
+}
+
+type CellClass = { className?: string };
+
+function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, column: number, text: string) => void): ColumnDef<DistRow>[] {
+  const months: ColumnDef<DistRow>[] = view.months.map((m, i) => ({
+    id: m,
+    header: m,
+    meta: { className: "num mono" } satisfies CellClass,
+    cell: ({ row }) =>
+      canWrite ? (
+        <PctCell value={row.original.pct[i]} label={`${row.original.label} ${m}`} onCommit={(text) => onEdit(row.original, i, text)} />
+      ) : (
+        row.original.pct[i]
+      ),
+  }));
+  return [
+    { id: "label", header: "Bill / item", meta: { className: "td-frozen td-label" }, cell: ({ row }) => row.original.label },
+    { id: "amount", header: "Amount", meta: { className: "td-frozen td-amount num mono" }, cell: ({ row }) => money(row.original.amount) },
+    ...months,
+    { id: "total", header: "Total", meta: { className: "num mono" }, cell: ({ row }) => row.original.total },
+    { id: "ok", header: "OK", cell: ({ row }) => (row.original.ok ? "✓" : "") },
+    { id: "source", header: "Source", cell: ({ row }) => labelOf(SOURCE_LABELS, row.original.source) },
+  ];
+}
+
+// The grid's header and rows: label and amount stay in view while the months scroll.
+function DistRows(props: {
+  view: DistView;
+  canWrite: boolean;
+  selected: string | null;
+  onSelect: (key: string) => void;
+  onEdit: (r: DistRow, column: number, text: string) => void;
+}) {
+  const { view, canWrite, onEdit } = props;
+  const columns = useMemo(() => distColumns(view, canWrite, onEdit), [view, canWrite, onEdit]);
+  const table = useReactTable({ data: view.rows, columns, getCoreRowModel: getCoreRowModel(), getRowId: rowKey });
+  const monthSet = useMemo(() => new Set(view.months), [view.months]);
+  const classOf = (meta: unknown) => (meta as CellClass | undefined)?.className ?? "";
+  return (
+    <>
+      <thead>
+        {table.getHeaderGroups().map((g) => (
+          <tr key={g.id}>
+            {g.headers.map((h) => (
+              <th key={h.id} className={classOf(h.column.columnDef.meta)}>
+                {flexRender(h.column.columnDef.header, h.getContext())}
+              </th>
+            ))}
+          </tr>
+        ))}
+      </thead>
+      <tbody>
+        {table.getRowModel().rows.map((row) => (
+          <tr
+            key={row.id}
+            data-row={row.original.label}
+            data-ok={row.original.ok ? "true" : "false"}
+            aria-selected={row.id === props.selected}
+            onClick={() => props.onSelect(row.id)}
+          >
+            {row.getVisibleCells().map((cell) => (
+              <td
+                key={cell.id}
+                className={`${classOf(cell.column.columnDef.meta)}${cell.column.id === "total" && !row.original.ok ? " td-bad" : ""}`}
+                data-month={monthSet.has(cell.column.id) ? cell.column.id : undefined}
+                data-testid={cell.column.id === "total" ? "row-total" : cell.column.id === "ok" ? "row-ok" : undefined}
+              >
+                {flexRender(cell.column.columnDef.cell, cell.getContext())}
+              </td>
+            ))}
+          </tr>
+        ))}
+        <NewMonthRow view={view} canWrite={canWrite} />
+      </tbody>
     </>
   );
 }
