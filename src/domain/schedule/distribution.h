@@ -22,12 +22,12 @@ using MonthAmountList = std::vector<std::pair<std::string, Decimal>>;
 // One bill, or one item with percentages of its own, and the amount its
 // percentages spread.
 struct DistributionLine {
-  std::optional<int32_t> bill_id;
-  std::optional<int32_t> item_id;
-  std::string label;
-  Decimal amount;
-  MonthPercentages months;  // ascending month key, 4-place percentages
-  std::optional<std::string> source;
+  std::optional<int32_t> bill_id{};
+  std::optional<int32_t> item_id{};
+  std::string label{};
+  Decimal amount{};
+  MonthPercentages months{};  // ascending month key, 4-place percentages
+  std::optional<std::string> source{};
 };
 
 // "front", "back", "s"; anything else spreads evenly. Each month carries the
