@@ -42,6 +42,7 @@ std::vector<CommandSpec> build_table() {
   add_pricing_rate_analysis_commands(t);
   add_subcontract_certificate_commands(t);
   add_pricing_quote_commands(t);
+  add_schedule_distribution_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_measure_commands(t);

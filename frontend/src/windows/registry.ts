@@ -21,6 +21,8 @@ import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
 import { RateAnalysisWindow } from "./rates/RateAnalysisWindow";
 import { QuotationsWindow } from "./quotations/QuotationsWindow";
+import { TimeDistWindow } from "./timedist/TimeDistWindow";
+import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -40,6 +42,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   registers: RegistersWindow,
   rate_analysis: RateAnalysisWindow,
   quotations: QuotationsWindow,
+  time_distribution: TimeDistWindow,
+  cash_flow: CashFlowWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

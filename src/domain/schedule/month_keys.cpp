@@ -75,6 +75,11 @@ std::string next_month_key(std::string_view key) {
   return last->add_days(1).month_key();
 }
 
+std::string canonical_month_key(std::string_view key) {
+  auto first = month_key_first_day(key);
+  return first ? first->month_key() : std::string();
+}
+
 std::vector<std::string> month_range(std::string_view first, std::string_view last) {
   std::vector<std::string> out;
   std::string current(first);

@@ -22,6 +22,10 @@ std::optional<Date> month_key_first_day(std::string_view key);
 std::optional<Date> last_day_of_month_key(std::string_view key);
 // The canonical key of the following month; the empty text for an invalid key.
 std::string next_month_key(std::string_view key);
+// The canonical form of a valid key (2024-3 gives 2024-03); the empty text for
+// an invalid one. Typed keys are stored and compared in this form, because text
+// order only matches calendar order between canonical keys.
+std::string canonical_month_key(std::string_view key);
 // The keys from first to last (text order), both included, at most 600.
 std::vector<std::string> month_range(std::string_view first, std::string_view last);
 

@@ -102,4 +102,84 @@ const char* mapping_view_doc(std::string_view key);
   F(std::vector<MappedCost>, mapped_cost, "mappedCost")
 CVZ_RECORD_DOC(MappingView, MAPPING_VIEW_FIELDS, &mapping_view_doc)
 
+// What a distribution edit acts on: a bill or one BoQ item. Read from an
+// object (other keys ignored) or from the array [billId, itemId].
+struct DistTarget {
+  std::optional<int32_t> bill_id;
+  std::optional<int32_t> item_id;
+  bool operator==(const DistTarget&) const = default;
+};
+template <>
+struct Codec<DistTarget> {
+  static std::optional<std::string> read(const JsonIn& in, DistTarget& v);
+  static std::string ts(TsEmitter& e);
+};
+
+// One typed month of a distribution: the pair [month, percentage], both text.
+struct MonthPctText {
+  std::string month;
+  std::string pct;
+  bool operator==(const MonthPctText&) const = default;
+};
+template <>
+struct Codec<MonthPctText> {
+  static std::optional<std::string> read(const JsonIn& in, MonthPctText& v);
+  static std::string ts(TsEmitter&) { return "[string, string]"; }
+};
+
+const char* dist_row_doc(std::string_view key);
+
+// One bill, or one item with percentages of its own, in the distribution grid.
+#define DIST_ROW_FIELDS(F)                        \
+  F(std::optional<int32_t>, bill_id, "billId")    \
+  F(std::optional<int32_t>, item_id, "itemId")    \
+  F(std::string, label, "label")                  \
+  F(std::string, amount, "amount")                \
+  F(std::vector<std::string>, pct, "pct")         \
+  F(std::string, total, "total")                  \
+  F(std::optional<std::string>, source, "source") \
+  F(bool, ok, "ok")
+CVZ_RECORD_DOC(DistRow, DIST_ROW_FIELDS, &dist_row_doc)
+
+const char* dist_view_doc(std::string_view key);
+
+// A project's time distribution: month columns, rows and planned value.
+#define DIST_VIEW_FIELDS(F)                              \
+  F(std::vector<std::string>, months, "months")          \
+  F(std::vector<DistRow>, rows, "rows")                  \
+  F(std::vector<std::string>, planned, "planned")        \
+  F(std::vector<std::string>, planned_cum, "plannedCum") \
+  F(std::string, total, "total")
+CVZ_RECORD_DOC(DistView, DIST_VIEW_FIELDS, &dist_view_doc)
+
+const char* cash_flow_row_doc(std::string_view key);
+
+// One month of the cash-flow forecast.
+#define CASH_FLOW_ROW_FIELDS(F)                                \
+  F(std::string, month, "month")                               \
+  F(std::string, gross, "gross")                               \
+  F(std::string, retention, "retention")                       \
+  F(std::string, recovery, "recovery")                         \
+  F(std::string, net, "net")                                   \
+  F(std::string, vat, "vat")                                   \
+  F(std::string, advance, "advance")                           \
+  F(std::string, receipts, "receipts")                         \
+  F(std::string, cum_gross, "cumGross")                        \
+  F(std::string, cum_receipts, "cumReceipts")                  \
+  F(std::optional<std::string>, certified_cum, "certifiedCum") \
+  F(std::optional<std::string>, paid_cum, "paidCum")
+CVZ_RECORD_DOC(CashFlowRow, CASH_FLOW_ROW_FIELDS, &cash_flow_row_doc)
+
+// The cash-flow forecast with the terms it was made with.
+#define CASH_FLOW_VIEW_FIELDS(F)                \
+  F(std::vector<CashFlowRow>, rows, "rows")     \
+  F(std::string, contract, "contract")          \
+  F(int32_t, lag_months, "lagMonths")           \
+  F(std::string, retention_pct, "retentionPct") \
+  F(std::string, advance_pct, "advancePct")     \
+  F(std::string, vat_pct, "vatPct")             \
+  F(std::string, total_gross, "totalGross")     \
+  F(std::string, total_receipts, "totalReceipts")
+CVZ_RECORD(CashFlowView, CASH_FLOW_VIEW_FIELDS)
+
 }  // namespace corvane

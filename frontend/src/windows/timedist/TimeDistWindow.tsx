@@ -1,0 +1,295 @@
+// Time distribution: the open project's bills, and items with a spread of
+// their own, over calendar months. Writers type a month's percentage in place,
+// draw a row from a curve shape, clear it, or draw every mapped bill from the
+// schedule's cost loading; under the grid the planned value of each month.
+import { flexRender, getCoreRowModel, useReactTable, type ColumnDef } from "@tanstack/react-table";
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import {
+  applyDistributionShape,
+  clearDistribution,
+  curvesFromSchedule,
+  getDistribution,
+  setDistribution,
+  type DistRow,
+  type DistView,
+} from "../../generated/bindings";
+import { labelOf } from "../../lib/labels";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { Field, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { formatNumber } from "../boq/boqModel";
+import type { WindowProps } from "../types";
+import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
+import "./timedist.css";
+
+const money = (text: string) => formatNumber(text, 2);
+
+export function TimeDistWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="timedist-window" work="to spread it over months">
+      {(project) => <Distribution key={project.id} project={project} />}
+    </OneProjectWindow>
+  );
+}
+
+function Distribution(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("time_distribution");
+  const load = useCallback((projectId: number) => getDistribution({ projectId }), []);
+  const view = useProjectVersion(props.project.id, load);
+  const [selected, setSelected] = useState<string | null>(null);
+  const [shaping, setShaping] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const data = view.data;
+  const row = data?.rows.find((r) => rowKey(r) === selected) ?? null;
+  const projectId = props.project.id;
+
+  const run = async (change: (version: number) => Promise<unknown>, done?: (value: unknown) => void) => {
+    setFailure(null);
+    setMessage(null);
+    const out = await view.change(change);
+    if (out.ok) done?.(out.value);
+    else if (!out.conflict) setFailure(out.message);
+  };
+  const editCell = (r: DistRow, column: number, text: string) => {
+    if (!data) return;
+    void run((version) => setDistribution({ projectId, version, target: targetOf(r), pct: pctWithCell(data, r, column, text) }));
+  };
+  const clear = () => row && void run((version) => clearDistribution({ projectId, version, target: targetOf(row) }));
+  const curves = () =>
+    void run(
+      (version) => curvesFromSchedule({ projectId, version }),
+      (n) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`),
+    );
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    if (!data || (e.target as HTMLElement).tagName === "INPUT") return;
+    const i = data.rows.findIndex((r) => rowKey(r) === selected);
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(i + 1, data.rows.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(i - 1, 0);
+    else return;
+    e.preventDefault();
+    if (data.rows[j]) setSelected(rowKey(data.rows[j]));
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Time distribution">
+        {canWrite && (
+          <>
+            <button type="button" className="btn" disabled={!row} onClick={() => setShaping(true)}>
+              Shape…
+            </button>
+            <button type="button" className="btn" disabled={!row} onClick={clear}>
+              Clear
+            </button>
+            <button type="button" className="btn" onClick={curves}>
+              Curves from schedule
+            </button>
+          </>
+        )}
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={view.notice} error={view.error ?? failure} dialogOpen={shaping} />
+      <Notice tone="info" testId="timedist-message">
+        {message}
+      </Notice>
+      <div className="aw-scroll td-body">
+        {data && (
+          <table className="grid td-grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Distribution" data-testid="dist-grid">
+            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={editCell} />
+            <tfoot>
+              <tr className="td-planned" data-testid="planned-row">
+                <td className="td-frozen td-label">Planned</td>
+                <td className="td-frozen td-amount num mono">{money(data.total)}</td>
+                {data.planned.map((p, i) => (
+                  <td key={data.months[i]} className="num mono">
+                    {money(p)}
+                  </td>
+                ))}
+                <td colSpan={3} />
+              </tr>
+              <tr className="td-planned" data-testid="cumulative-row">
+                <td className="td-frozen td-label">Cumulative</td>
+                <td className="td-frozen td-amount" />
+                {data.plannedCum.map((p, i) => (
+                  <td key={data.months[i]} className="num mono">
+                    {money(p)}
+                  </td>
+                ))}
+                <td colSpan={3} />
+              </tr>
+            </tfoot>
+          </table>
+        )}
+      </div>
+      {shaping && row && (
+        <ShapeDialog
+          row={row}
+          first={data?.months[0] ?? thisMonth()}
+          notice={view.notice}
+          onClose={() => setShaping(false)}
+          apply={(shape, from, to) => view.change((version) => applyDistributionShape({ projectId, version, target: targetOf(row), shape, from, to }))}
+        />
+      )}
+    </>
+  );
+}
+
+type CellClass = { className?: string };
+
+function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, column: number, text: string) => void): ColumnDef<DistRow>[] {
+  const months: ColumnDef<DistRow>[] = view.months.map((m, i) => ({
+    id: m,
+    header: m,
+    meta: { className: "num mono" } satisfies CellClass,
+    cell: ({ row }) =>
+      canWrite ? (
+        <PctCell value={row.original.pct[i]} label={`${row.original.label} ${m}`} onCommit={(text) => onEdit(row.original, i, text)} />
+      ) : (
+        row.original.pct[i]
+      ),
+  }));
+  return [
+    { id: "label", header: "Bill / item", meta: { className: "td-frozen td-label" }, cell: ({ row }) => row.original.label },
+    { id: "amount", header: "Amount", meta: { className: "td-frozen td-amount num mono" }, cell: ({ row }) => money(row.original.amount) },
+    ...months,
+    { id: "total", header: "Total", meta: { className: "num mono" }, cell: ({ row }) => row.original.total },
+    { id: "ok", header: "OK", cell: ({ row }) => (row.original.ok ? "✓" : "") },
+    { id: "source", header: "Source", cell: ({ row }) => labelOf(SOURCE_LABELS, row.original.source) },
+  ];
+}
+
+// The grid's header and rows: label and amount stay in view while the months scroll.
+function DistRows(props: {
+  view: DistView;
+  canWrite: boolean;
+  selected: string | null;
+  onSelect: (key: string) => void;
+  onEdit: (r: DistRow, column: number, text: string) => void;
+}) {
+  const { view, canWrite, onEdit } = props;
+  const columns = useMemo(() => distColumns(view, canWrite, onEdit), [view, canWrite, onEdit]);
+  const table = useReactTable({ data: view.rows, columns, getCoreRowModel: getCoreRowModel(), getRowId: rowKey });
+  const monthSet = useMemo(() => new Set(view.months), [view.months]);
+  const classOf = (meta: unknown) => (meta as CellClass | undefined)?.className ?? "";
+  return (
+    <>
+      <thead>
+        {table.getHeaderGroups().map((g) => (
+          <tr key={g.id}>
+            {g.headers.map((h) => (
+              <th key={h.id} className={classOf(h.column.columnDef.meta)}>
+                {flexRender(h.column.columnDef.header, h.getContext())}
+              </th>
+            ))}
+          </tr>
+        ))}
+      </thead>
+      <tbody>
+        {table.getRowModel().rows.map((row) => (
+          <tr
+            key={row.id}
+            data-row={row.original.label}
+            data-ok={row.original.ok ? "true" : "false"}
+            aria-selected={row.id === props.selected}
+            onClick={() => props.onSelect(row.id)}
+          >
+            {row.getVisibleCells().map((cell) => (
+              <td
+                key={cell.id}
+                className={`${classOf(cell.column.columnDef.meta)}${cell.column.id === "total" && !row.original.ok ? " td-bad" : ""}`}
+                data-month={monthSet.has(cell.column.id) ? cell.column.id : undefined}
+                data-testid={cell.column.id === "total" ? "row-total" : cell.column.id === "ok" ? "row-ok" : undefined}
+              >
+                {flexRender(cell.column.columnDef.cell, cell.getContext())}
+              </td>
+            ))}
+          </tr>
+        ))}
+        <NewMonthRow view={view} canWrite={canWrite} />
+      </tbody>
+    </>
+  );
+}
+
+// A month's percentage typed in place: Enter or leaving the cell sends it, Esc
+// puts the stored value back.
+function PctCell(props: { value: string; label: string; onCommit: (text: string) => void }) {
+  const [text, setText] = useState(props.value);
+  useEffect(() => setText(props.value), [props.value]);
+  const commit = () => {
+    if (text.trim() !== props.value) props.onCommit(text);
+  };
+  return (
+    <input
+      className="input input-mono td-cell"
+      aria-label={props.label}
+      value={text}
+      inputMode="decimal"
+      onChange={(e) => setText(e.target.value)}
+      onBlur={commit}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") commit();
+        else if (e.key === "Escape") setText(props.value);
+      }}
+    />
+  );
+}
+
+// Nothing to edit until a row has months: the grid has no columns yet.
+function NewMonthRow(props: { view: DistView; canWrite: boolean }) {
+  if (!props.canWrite || props.view.months.length > 0 || props.view.rows.length === 0) return null;
+  return (
+    <tr>
+      <td colSpan={5} className="muted">
+        Choose a row and use Shape… to give it months.
+      </td>
+    </tr>
+  );
+}
+
+function ShapeDialog(props: {
+  row: DistRow;
+  first: string;
+  notice: string | null;
+  onClose: () => void;
+  apply: (shape: Shape, from: string, to: string) => Promise<ChangeOutcome<null>>;
+}) {
+  const [shape, setShape] = useState<Shape>("s");
+  const [from, setFrom] = useState(props.first);
+  const [to, setTo] = useState(props.first);
+  const s = useSubmit({ leaves: true });
+  const submit = () =>
+    void s.run(async () => {
+      changeValue(await props.apply(shape, from, to));
+      props.onClose();
+    });
+  return (
+    <FormDialog
+      title={`Shape ${props.row.label}`}
+      testId="shape-dialog"
+      width={460}
+      action="Apply"
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="td-shape-grid">
+        <SelectField label="Shape" value={shape} values={SHAPE_VALUES} labels={SHAPE_LABELS} onChange={setShape} />
+        <Field label="From" value={from} onChange={setFrom} mono placeholder="YYYY-MM" />
+        <Field label="To" value={to} onChange={setTo} mono placeholder="YYYY-MM" />
+      </div>
+    </FormDialog>
+  );
+}

@@ -1,0 +1,31 @@
+import { describe, expect, it } from "vitest";
+import type { DistRow, DistView } from "../../generated/bindings";
+import { pctWithCell, targetOf } from "./timedistModel";
+
+const row = (pct: string[], billId: number | null = 4): DistRow => ({
+  billId,
+  itemId: billId === null ? 9 : null,
+  label: "1 Bill",
+  amount: "100.00",
+  pct,
+  total: "100",
+  source: "manual",
+  ok: true,
+});
+const view = (rows: DistRow[]): DistView => ({ months: ["2025-01", "2025-02", "2025-03"], rows, planned: [], plannedCum: [], total: "0.00" });
+
+describe("a cell edit", () => {
+  it("keeps the row's other months and drops blank cells", () => {
+    const r = row(["40", "", "60"]);
+    expect(pctWithCell(view([r]), r, 1, " 10 ")).toEqual([
+      ["2025-01", "40"],
+      ["2025-02", "10"],
+      ["2025-03", "60"],
+    ]);
+    expect(pctWithCell(view([r]), r, 0, "")).toEqual([["2025-03", "60"]]);
+  });
+  it("targets the bill or the item of the row", () => {
+    expect(targetOf(row([]))).toEqual({ billId: 4 });
+    expect(targetOf(row([], null))).toEqual({ itemId: 9 });
+  });
+});

@@ -1,0 +1,46 @@
+// The time distribution's arithmetic: the monthly percentages a curve shape or
+// a schedule's cost loading gives, and the planned value of distribution lines
+// by month. Pure: no storage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/decimal.h"
+
+namespace corvane {
+
+// (month key, percentage) in the order they are stored.
+using MonthPercentages = std::vector<std::pair<std::string, Decimal>>;
+// (month key, amount) in ascending key order.
+using MonthAmountList = std::vector<std::pair<std::string, Decimal>>;
+
+// One bill, or one item with percentages of its own, and the amount its
+// percentages spread.
+struct DistributionLine {
+  std::optional<int32_t> bill_id{};
+  std::optional<int32_t> item_id{};
+  std::string label{};
+  Decimal amount{};
+  MonthPercentages months{};  // ascending month key, 4-place percentages
+  std::optional<std::string> source{};
+};
+
+// "front", "back", "s"; anything else spreads evenly. Each month carries the
+// difference of two cumulative percentages rounded to 4 places and the last
+// closes at 100, so the months add up to exactly 100. At most 600 months.
+MonthPercentages shape_month_percentages(std::string_view shape, std::string_view first, std::string_view last);
+
+// The months' shares of the total cost, by the same cumulative rounding; empty
+// for no months or a zero total. Months of zero share keep their entry.
+MonthPercentages cost_months_to_percentages(const MonthAmountList& costs);
+
+// amount × percentage ÷ 100 summed per month and rounded once per month, half
+// away from zero, in ascending month order.
+MonthAmountList planned_value_by_month(const std::vector<DistributionLine>& lines);
+
+}  // namespace corvane
