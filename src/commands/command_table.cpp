@@ -40,9 +40,9 @@ std::vector<CommandSpec> build_table() {
   add_schedule_mapping_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
-  add_pending_measure_commands(t);
   add_measure_manpower_commands(t);
   add_measure_expense_commands(t);
+  add_measure_measurement_commands(t);
   add_pending_change_commands(t);
   add_pending_subcontract_commands(t);
   add_pending_pricing_commands(t);
