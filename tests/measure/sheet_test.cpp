@@ -37,7 +37,9 @@ TEST_F(SheetTest, QuantityFollowsTheLines) {
     // The sent quantity disagrees and is ignored.
     const int32_t id = new_sheet(sheet(it, {{"dims", c.dims}, {"qty", "999"}}));
     for (const auto& s : sheets()) {
-      if (s["id"] == id) EXPECT_EQ(s["qty"], c.qty);
+      if (s["id"] == id) {
+        EXPECT_EQ(s["qty"], c.qty);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/measure_fixture.h"
@@ -78,6 +79,13 @@ class MeasurementFixture : public MeasureFixture {
         "SELECT IFNULL((SELECT CAST(sub_qty_s AS TEXT) FROM period_quantities WHERE period_id = ?1 AND "
         "boq_item_id = ?2), 'none')",
         period, item_id);
+  }
+  // Applied quantities entered through the application window.
+  void set_applied(int32_t period, const std::vector<std::pair<int32_t, std::string>>& quantities) {
+    JsonIn edits = JsonIn::array();
+    for (const auto& [id, qty] : quantities) edits.push_back({{"itemId", id}, {"which", "sub"}, {"qty", qty}});
+    auto r = call("set_period_quantities", {{"periodId", period}, {"version", version()}, {"edits", edits}});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
   }
   // An item of the project in its own bill, with its basis and figures.
   int32_t valued_item(const std::string& basis, const std::string& qty = "100", const std::string& rate = "50",
