@@ -36,7 +36,7 @@ export function DraftUpdateDialog(props: {
     void s.run(async () => {
       if (periodId === null) throw new Error("The project has no draft application to update.");
       const items = changeValue(await props.change(async (version) => (await updateDraft({ periodId, version, source })).items));
-      props.onDone(items === 1 ? "1 item updated." : `${items} items updated.`);
+      props.onDone(`${items} items updated.`);
     });
 
   return (

@@ -55,7 +55,7 @@ const load = async (projectId: number): Promise<Lists> => {
   const [irs, sheets] = await Promise.all([listIrs({ projectId }), listSheets({ projectId })]);
   return { irs, sheets };
 };
-const qty = (text: string) => formatNumber(text, 4);
+const qty = (text: string) => formatNumber(text);
 
 function Measurement(props: { project: OpenProject }) {
   const shell = useShell();

@@ -1,7 +1,7 @@
 // The sheet editor: number, item, IR, date, status and a keyboard-driven grid
 // of dimension lines. The quantity shown is the one last saved; the back end
 // computes it again from the lines at every save.
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { SHEET_STATUS_VALUES, saveSheet, type DimLine, type Ir, type ItemRow, type Sheet, type SheetStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
@@ -43,11 +43,23 @@ export function SheetDialog(props: {
     (value: (typeof form)[K]) =>
       setForm((f) => ({ ...f, [key]: value }));
 
-  const focusCell = (row: number, col: number) =>
-    requestAnimationFrame(() => grid.current?.querySelector<HTMLInputElement>(`input[data-cell="${row}-${col}"]`)?.focus());
+  // A cell that exists takes the focus at once, so typing right after a key
+  // lands in it; a line just added takes it once it is drawn.
+  const [pendingFocus, setPendingFocus] = useState<string | null>(null);
+  const cellInput = (key: string) => grid.current?.querySelector<HTMLInputElement>(`input[data-cell="${key}"]`);
+  const focusCell = (row: number, col: number) => {
+    const now = cellInput(`${row}-${col}`);
+    if (now) now.focus();
+    else setPendingFocus(`${row}-${col}`);
+  };
+  useLayoutEffect(() => {
+    if (pendingFocus === null) return;
+    cellInput(pendingFocus)?.focus();
+    setPendingFocus(null);
+  }, [pendingFocus, lines]);
   const addLine = (at: number) => {
     setLines((ls) => [...ls.slice(0, at), emptyLine(), ...ls.slice(at)]);
-    focusCell(at, 0);
+    setPendingFocus(`${at}-0`);
   };
   const setCell = (row: number, field: DimField, value: string) => setLines((ls) => ls.map((l, i) => (i === row ? { ...l, [field]: value } : l)));
 
@@ -65,12 +77,12 @@ export function SheetDialog(props: {
     } else if (e.key === "Delete" && e.ctrlKey) {
       e.preventDefault();
       setLines((ls) => ls.filter((_, i) => i !== row));
-      focusCell(Math.max(0, row - 1), col);
+      setPendingFocus(`${Math.max(0, row - 1)}-${col}`);
     } else if (e.altKey && (e.key === "ArrowUp" || e.key === "ArrowDown")) {
       e.preventDefault();
       const to = row + (e.key === "ArrowUp" ? -1 : 1);
       setLines((ls) => moveLine(ls, row, to));
-      if (to >= 0 && to < lines.length) focusCell(to, col);
+      if (to >= 0 && to < lines.length) setPendingFocus(`${to}-${col}`);
     } else if (e.key === "ArrowDown" && row < lines.length - 1) {
       e.preventDefault();
       focusCell(row + 1, col);
@@ -125,7 +137,7 @@ export function SheetDialog(props: {
         </Labelled>
         <Labelled label="Quantity (as saved)">
           <span className="num mono" data-testid="sheet-qty">
-            {formatNumber(sh?.qty ?? "0", 4)}
+            {formatNumber(sh?.qty ?? "0")}
           </span>
         </Labelled>
       </div>
