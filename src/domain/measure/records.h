@@ -112,6 +112,13 @@ CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
       out = ::corvane::Json::object();                                                                       \
       FIELDS(CVZ_REC_WRITE)                                                                                  \
     }                                                                                                        \
+    static ::corvane::Json write_moved(Name&& v) {                                                           \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                                 \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                                             \
+      members.reserve(kFieldCount);                                                                          \
+      FIELDS(CVZ_REC_MOVE)                                                                                   \
+      return out;                                                                                            \
+    }                                                                                                        \
     static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                           \
       if (in.is_object()) {                                                                                  \
         FIELDS(CVZ_MS_READ_PRESENT)                                                                          \
