@@ -41,15 +41,17 @@ struct BenchMeasurement : corvane::bench::BenchProject {
   Status fill(Connection& c, const std::string& now) {
     CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id, type) VALUES (?1, 'remeasured')", project));
     CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id) VALUES (?1)", project));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
-                             "VALUES (?1, ?2, 1, '2026-01-31', 'draft', ?3, ?3)",
-                             new_ulid(), project, now));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+                  "VALUES (?1, ?2, 1, '2026-01-31', 'draft', ?3, ?3)",
+                  new_ulid(), project, now));
     period = static_cast<int32_t>(c.last_insert_rowid());
     std::vector<int32_t> items;
     for (int b = 0; b < kBills; ++b) {
-      CVZ_TRY_STATUS(c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) "
-                               "VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?5)",
-                               new_ulid(), project, std::to_string(b + 1), b, now));
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) "
+                    "VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?5)",
+                    new_ulid(), project, std::to_string(b + 1), b, now));
       const auto bill = c.last_insert_rowid();
       for (int i = 0; i < kItemsPerBill; ++i) {
         CVZ_TRY_STATUS(c.execute(
@@ -61,10 +63,10 @@ struct BenchMeasurement : corvane::bench::BenchProject {
     }
     std::vector<int64_t> irs;
     for (int i = 0; i < kIrs; ++i) {
-      CVZ_TRY_STATUS(c.execute(
-          "INSERT INTO inspection_requests (uuid, project_id, no, item_id, qty_s, status, date, created_at, "
-          "updated_at) VALUES (?1, ?2, ?3, ?4, 125000, 'approved', '2026-01-10', ?5, ?5)",
-          new_ulid(), project, "IR-" + std::to_string(i + 1), items[static_cast<size_t>(i * 2)], now));
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO inspection_requests (uuid, project_id, no, item_id, qty_s, status, date, created_at, "
+                    "updated_at) VALUES (?1, ?2, ?3, ?4, 125000, 'approved', '2026-01-10', ?5, ?5)",
+                    new_ulid(), project, "IR-" + std::to_string(i + 1), items[static_cast<size_t>(i * 2)], now));
       irs.push_back(c.last_insert_rowid());
     }
     const std::string dims = ten_lines();
@@ -81,9 +83,10 @@ struct BenchMeasurement : corvane::bench::BenchProject {
       return {};
     };
     CVZ_TRY_STATUS(sheets(project, kSheets, true));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
-                             "SELECT ?1, eps_node_id, 'L', 'L', ?2, ?2 FROM projects WHERE id = ?3",
-                             new_ulid(), now, project));
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) "
+                  "SELECT ?1, eps_node_id, 'L', 'L', ?2, ?2 FROM projects WHERE id = ?3",
+                  new_ulid(), now, project));
     listed = static_cast<int32_t>(c.last_insert_rowid());
     return sheets(listed, kListed, false);
   }

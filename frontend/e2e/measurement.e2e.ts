@@ -55,7 +55,17 @@ beforeAll(async () => {
   await ok("add_boq_item", {
     projectId,
     version: made.version,
-    item: { billId: made.bills[0].id, afterId: null, parentId: null, ref: "C-1", description: "Slab concrete", unit: "m3", qty: "100", rate: "50", isSummary: false },
+    item: {
+      billId: made.bills[0].id,
+      afterId: null,
+      parentId: null,
+      ref: "C-1",
+      description: "Slab concrete",
+      unit: "m3",
+      qty: "100",
+      rate: "50",
+      isSummary: false,
+    },
   });
   version = await ok<number>("project_version_of", { projectId });
   await ok("start_next_period", { projectId, version, cutoff: "2099-12-31" });
@@ -143,7 +153,14 @@ describe("measurement sheets and inspection requests", () => {
     const row = p.locator('tr[data-sheet="S-1"]');
     await row.waitFor();
     expect(await ok<Sheet[]>("list_sheets", { projectId })).toMatchObject([
-      { no: "S-1", qty: "9", dims: [{ desc: "Slab", n: "2", l: "5" }, { desc: "Edge", n: "1,000", l: "0.001" }] },
+      {
+        no: "S-1",
+        qty: "9",
+        dims: [
+          { desc: "Slab", n: "2", l: "5" },
+          { desc: "Edge", n: "1,000", l: "0.001" },
+        ],
+      },
     ]);
     await snap(p, "81-sheet");
 

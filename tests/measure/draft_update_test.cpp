@@ -46,7 +46,7 @@ TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {
   // Approved sheet dated after the cut-off, counted through its IR approved before it.
   const int32_t ir_ok = new_ir({{"no", "IR-2"}, {"itemId", lump}, {"date", "2025-03-10"}});
   new_sheet(sheet(counted, {{"dims", {line("4")}}, {"date", "2025-04-05"}, {"irId", ir_ok}}));  // 4 by (b)
-  new_ir({{"no", "IR-3"}, {"itemId", counted}, {"qty", "0.5"}});                              // sheetless: 0.5
+  new_ir({{"no", "IR-3"}, {"itemId", counted}, {"qty", "0.5"}});                                // sheetless: 0.5
   new_sheet(sheet(late, {{"dims", {line("5")}}, {"date", "2025-04-01"}}));
   new_sheet(sheet(late, {{"dims", {line("5")}}, {"status", "draft"}, {"irId", ir_late}}));
   new_sheet(sheet(via_ir, {{"dims", {line("8")}}, {"status", "submitted"}, {"irId", ir_ok}}));
@@ -114,9 +114,10 @@ TEST_F(DraftUpdateTest, CostPlusTimeChargeSumsAndMilestones) {
   const int32_t ps = valued_item("ps", "1", "1000");
   set_applied(period, {{ps, "1"}});
   const std::string now = now_timestamp();
-  insert("INSERT INTO ps_instructions (uuid, project_id, item_id, ref, date, amount_c, created_at, updated_at) "
-         "VALUES (?1, ?2, ?3, 'I-1', '2025-04-02', 50000, ?4, ?4)",
-         new_ulid(), project, ps, now);
+  insert(
+      "INSERT INTO ps_instructions (uuid, project_id, item_id, ref, date, amount_c, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 'I-1', '2025-04-02', 50000, ?4, ?4)",
+      new_ulid(), project, ps, now);
   r = update(period, "ps");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(applied(period, ps), "0");  // nothing by the cut-off clears the earlier quantity
@@ -127,9 +128,10 @@ TEST_F(DraftUpdateTest, CostPlusTimeChargeSumsAndMilestones) {
   const int32_t blank_evidence = valued_item("milestone", "2");
   const int32_t untouched = valued_item("milestone", "2");
   auto milestone = [&](int32_t item_id, const char* planned, const char* achieved, const char* evidence) {
-    insert("INSERT INTO milestones (uuid, project_id, no, item_id, planned_date, achieved_date, evidence, "
-           "created_at, updated_at) VALUES (?1, ?2, 'M', ?3, ?4, ?5, ?6, ?7, ?7)",
-           new_ulid(), project, item_id, planned, achieved, evidence, now);
+    insert(
+        "INSERT INTO milestones (uuid, project_id, no, item_id, planned_date, achieved_date, evidence, "
+        "created_at, updated_at) VALUES (?1, ?2, 'M', ?3, ?4, ?5, ?6, ?7, ?7)",
+        new_ulid(), project, item_id, planned, achieved, evidence, now);
   };
   milestone(stage, "2025-03-31", "", "");
   milestone(late_stage, "2025-04-01", "", "");

@@ -24,21 +24,36 @@ TEST_F(IrTest, RefusalsComeInOrderAndWriteNothing) {
   };
   const std::vector<Case> cases = {
       {"number before status", {{"no", " "}, {"status", "x"}}, 0, "invalid", "IR number is required."},
-      {"status with a capital", {{"status", "Approved"}}, 0, "invalid",
+      {"status with a capital",
+       {{"status", "Approved"}},
+       0,
+       "invalid",
        "Status must be submitted, approved or rejected."},
-      {"status with a blank", {{"status", " approved"}}, 0, "invalid",
+      {"status with a blank",
+       {{"status", " approved"}},
+       0,
+       "invalid",
        "Status must be submitted, approved or rejected."},
       {"another project's item", {{"itemId", foreign_item}}, 0, "notFound", "BOQ item not found."},
       {"item before date", {{"itemId", foreign_item}, {"date", ""}}, 0, "notFound", "BOQ item not found."},
       {"not a calendar date", {{"date", "2024-02-30"}}, 0, "invalid", "IR date must be a date (YYYY-MM-DD)."},
       {"a date as typed elsewhere", {{"date", "07/03/2024"}}, 0, "invalid", "IR date must be a date (YYYY-MM-DD)."},
-      {"approval date", {{"approvedDate", "x"}, {"qty", "x"}}, 0, "invalid",
+      {"approval date",
+       {{"approvedDate", "x"}, {"qty", "x"}},
+       0,
+       "invalid",
        "Approval date must be a date (YYYY-MM-DD)."},
       {"quantity", {{"qty", "abc"}}, 0, "invalid", "Quantity must be a number."},
-      {"quantity too large", {{"qty", "1e15"}}, 0, "invalid",
+      {"quantity too large",
+       {{"qty", "1e15"}},
+       0,
+       "invalid",
        "value 1000000000000000 does not fit in a 64-bit scaled integer"},
       {"validation before a stale version", {{"qty", "abc"}}, -1, "invalid", "Quantity must be a number."},
-      {"a stale version before another project's IR", {{"id", foreign}}, -1, "conflict",
+      {"a stale version before another project's IR",
+       {{"id", foreign}},
+       -1,
+       "conflict",
        "Someone saved a newer copy of this project."},
       {"another project's IR", {{"id", foreign}}, 0, "notFound", "IR not found."},
       {"a deleted IR", {{"id", gone}}, 0, "notFound", "Record not found."},
@@ -67,12 +82,21 @@ TEST_F(IrTest, StoredAndListedForms) {
     Json approved;
   };
   const std::vector<Case> cases = {
-      {"approved without approval date takes the IR date", {{"qty", "12.50"}, {"date", "2024-3-7"}}, "12.5",
-       "2024-03-07", "2024-03-07"},
-      {"submitted keeps no approval date", {{"status", "submitted"}, {"qty", "1,250.50"}}, "1250.5", "2025-03-01",
+      {"approved without approval date takes the IR date",
+       {{"qty", "12.50"}, {"date", "2024-3-7"}},
+       "12.5",
+       "2024-03-07",
+       "2024-03-07"},
+      {"submitted keeps no approval date",
+       {{"status", "submitted"}, {"qty", "1,250.50"}},
+       "1250.5",
+       "2025-03-01",
        nullptr},
-      {"rejected keeps its approval date", {{"status", "rejected"}, {"approvedDate", "2025-04-01"}, {"qty", ""}}, "0",
-       "2025-03-01", "2025-04-01"},
+      {"rejected keeps its approval date",
+       {{"status", "rejected"}, {"approvedDate", "2025-04-01"}, {"qty", ""}},
+       "0",
+       "2025-03-01",
+       "2025-04-01"},
       {"negative quantity", {{"qty", "-3"}, {"approvedDate", " "}}, "-3", "2025-03-01", "2025-03-01"},
   };
   for (const auto& c : cases) {
@@ -100,10 +124,14 @@ TEST_F(IrTest, StoredAndListedForms) {
   EXPECT_EQ(order.back(), "2025-03-01 IR-9");
   EXPECT_EQ(order[order.size() - 2], "2025-03-01 IR-10");
   // A new IR without the optional keys is accepted; one without remarks is not.
-  EXPECT_TRUE(is_ok(save_ir({{"no", "A"}, {"location", ""}, {"qty", "1"}, {"status", "submitted"},
-                             {"date", "2025-01-01"}, {"remarks", ""}})));
-  EXPECT_EQ(message_of(save_ir({{"no", "A"}, {"location", ""}, {"qty", "1"}, {"status", "submitted"},
-                                {"date", "2025-01-01"}})),
+  EXPECT_TRUE(is_ok(save_ir({{"no", "A"},
+                             {"location", ""},
+                             {"qty", "1"},
+                             {"status", "submitted"},
+                             {"date", "2025-01-01"},
+                             {"remarks", ""}})));
+  EXPECT_EQ(message_of(save_ir(
+                {{"no", "A"}, {"location", ""}, {"qty", "1"}, {"status", "submitted"}, {"date", "2025-01-01"}})),
             "rejected: invalid args `ir` for command `save_ir`: missing field `remarks`");
   EXPECT_EQ(message_of(save_ir(ir({{"qty", 1}}))),
             "rejected: invalid args `ir` for command `save_ir`: invalid type: integer `1`, expected a string");
@@ -140,11 +168,9 @@ class IrImportTest : public IrTest {
   // Rows of cells, each row's cells already written; the header row first.
   std::string workbook(const std::vector<std::string>& rows, bool date1904 = false) {
     std::string data;
-    for (size_t i = 0; i < rows.size(); ++i)
-      data += "<row r=\"" + std::to_string(i + 1) + "\">" + rows[i] + "</row>";
+    for (size_t i = 0; i < rows.size(); ++i) data += "<row r=\"" + std::to_string(i + 1) + "\">" + rows[i] + "</row>";
     const auto file = dir / ("irs" + std::to_string(++files) + ".xlsx");
-    write_zip(file, xlsx_members({{"Register", data}, {"Later", text_cell("A1", "IR no")}}, "", kDateStyles,
-                                 date1904));
+    write_zip(file, xlsx_members({{"Register", data}, {"Later", text_cell("A1", "IR no")}}, "", kDateStyles, date1904));
     return file.string();
   }
   std::string header() {
@@ -169,8 +195,8 @@ TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
       text_cell("A2", "ir-12") + text_cell("B2", "a.1.2") + text_cell("C2", " Roof ") + number_cell("D2", "12.34567") +
           text_cell("E2", "Approval pending") + number_cell("F2", "45358.75", 1),
       text_cell("A3", "   ") + text_cell("E3", "rejected"),
-      text_cell("A4", "IR-20") + text_cell("D4", "1,250.50") + text_cell("E4", "reject") +
-          text_cell("F4", "2024-3-7") + number_cell("G4", "45359", 1),
+      text_cell("A4", "IR-20") + text_cell("D4", "1,250.50") + text_cell("E4", "reject") + text_cell("F4", "2024-3-7") +
+          number_cell("G4", "45359", 1),
       number_cell("A5", "1001") + text_cell("E5", "A"),
   });
   auto r = import(path);
@@ -206,10 +232,14 @@ TEST_F(IrImportTest, FailuresKeepTheRowsBefore) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a date typed as text", {h, text_cell("A2", "IR-5") + text_cell("C2", "07/03/2024")}, 0,
+      {"a date typed as text",
+       {h, text_cell("A2", "IR-5") + text_cell("C2", "07/03/2024")},
+       0,
        "Row 2: IR date must be a date (YYYY-MM-DD)."},
       {"a stale version", {h, text_cell("A2", "IR-5")}, -1, "Row 2: Someone saved a newer copy of this project."},
-      {"no IR-number header", {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")}, 0,
+      {"no IR-number header",
+       {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")},
+       0,
        "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date."},
   };
   for (const auto& c : cases) {
@@ -233,11 +263,16 @@ TEST(IrCellText, SerialsAndNumbers) {
   };
   auto serial = [](double d) { return CellValue::of_number(d, CellKind::DateTime); };
   const std::vector<Case> cases = {
-      {serial(45358), false, "2024-03-07"},   {serial(45358.75), false, "2024-03-07"},
-      {serial(1), false, "1900-01-01"},       {serial(59), false, "1900-02-28"},
-      {serial(60), false, "1900-02-28"},      {serial(61), false, "1900-03-01"},
-      {serial(43896), true, "2024-03-07"},    {serial(1e12), false, ""},
-      {CellValue::of_number(12.34565), false, "12.3456"}, {CellValue::of_number(3.0), false, "3"},
+      {serial(45358), false, "2024-03-07"},
+      {serial(45358.75), false, "2024-03-07"},
+      {serial(1), false, "1900-01-01"},
+      {serial(59), false, "1900-02-28"},
+      {serial(60), false, "1900-02-28"},
+      {serial(61), false, "1900-03-01"},
+      {serial(43896), true, "2024-03-07"},
+      {serial(1e12), false, ""},
+      {CellValue::of_number(12.34565), false, "12.3456"},
+      {CellValue::of_number(3.0), false, "3"},
       {CellValue::of_text("  x "), false, "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(ir_cell_text(c.cell, c.date1904), c.text) << c.text;

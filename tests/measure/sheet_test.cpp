@@ -67,16 +67,25 @@ TEST_F(SheetTest, RefusalsComeInOrderAndWriteNothing) {
       {"another project's IR", {{"irId", foreign_ir}}, 0, "notFound", "IR not found."},
       {"a deleted IR", {{"irId", gone_ir}}, 0, "notFound", "Record not found."},
       {"not a calendar date", {{"date", "2024-02-30"}}, 0, "invalid", "Sheet date must be a date (YYYY-MM-DD)."},
-      {"date before lines", {{"date", ""}, {"dims", {line("x")}}}, 0, "invalid",
+      {"date before lines",
+       {{"date", ""}, {"dims", {line("x")}}},
+       0,
+       "invalid",
        "Sheet date must be a date (YYYY-MM-DD)."},
       {"a value that is not a number",
        {{"dims", {line("2"), line(" abc ")}}},
        0,
        "invalid",
        "Line 2: \" abc \" is not a number"},
-      {"a factor that is not a number", {{"dims", {line("2", "", "", "", "x")}}}, 0, "invalid",
+      {"a factor that is not a number",
+       {{"dims", {line("2", "", "", "", "x")}}},
+       0,
+       "invalid",
        "Line 1: \"x\" is not a number"},
-      {"beyond the decimal range", {{"dims", {line("1e20", "1e20")}}}, 0, "invalid",
+      {"beyond the decimal range",
+       {{"dims", {line("1e20", "1e20")}}},
+       0,
+       "invalid",
        "Line 1: the quantity is too large."},
       {"too large to store",
        {{"dims", {line("1e15")}}},
@@ -128,7 +137,13 @@ TEST_F(SheetTest, MalformedArgumentsAreRejectedBeforeTheBody) {
        "invalid type: integer `2`, expected a string"},
       {"null as a line", sheet(it, {{"dims", {nullptr}}}), "invalid type: null, expected struct DimLine"},
       {"an object for the list", sheet(it, {{"dims", JsonIn::object()}}), "invalid type: map, expected a sequence"},
-      {"no status", [&] { auto s = sheet(it); s.erase("status"); return s; }(), "missing field `status`"},
+      {"no status",
+       [&] {
+         auto s = sheet(it);
+         s.erase("status");
+         return s;
+       }(),
+       "missing field `status`"},
       {"ten values", JsonIn::array({nullptr, "S", it, "", JsonIn::array(), "0", "draft", "2025-01-01", nullptr, 1}),
        "invalid length 10, expected fewer elements in array"},
       {"eight values", JsonIn::array({nullptr, "S", it, "", JsonIn::array(), "0", "draft", "2025-01-01"}),
@@ -141,8 +156,8 @@ TEST_F(SheetTest, MalformedArgumentsAreRejectedBeforeTheBody) {
   }
   EXPECT_EQ(version(), v);
   // The array form of the record, with a line in array form, is accepted.
-  auto r = save_sheet(
-      JsonIn::array({nullptr, "S-9", it, "", {{"Slab", "2", "5", "4", "0.2", "1"}}, "0", "draft", "2025-01-01", nullptr}));
+  auto r = save_sheet(JsonIn::array(
+      {nullptr, "S-9", it, "", {{"Slab", "2", "5", "4", "0.2", "1"}}, "0", "draft", "2025-01-01", nullptr}));
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(scalar("SELECT dims FROM measurement_sheets WHERE id = ?1", r.value.get<int32_t>()),
             R"([{"desc":"Slab","n":"2","l":"5","w":"4","h":"0.2","factor":"1"}])");
@@ -153,12 +168,12 @@ TEST_F(SheetTest, StoredAndListedForms) {
   const int32_t ir_id = new_ir();
   JsonIn shuffled = {{"factor", "1"}, {"h", ""}, {"w", ""}, {"l", " 1,000 "}, {"n", "2"}, {"desc", "Tab\there"}};
   const int32_t v = version();
-  const int32_t id = new_sheet(
-      sheet(it, {{"no", "  S-2 "}, {"location", " Roof "}, {"date", " 2025-3-7 "}, {"dims", {shuffled}}, {"irId", ir_id}}));
+  const int32_t id = new_sheet(sheet(
+      it, {{"no", "  S-2 "}, {"location", " Roof "}, {"date", " 2025-3-7 "}, {"dims", {shuffled}}, {"irId", ir_id}}));
   EXPECT_EQ(version(), v + 1);
-  EXPECT_EQ(scalar("SELECT no || '|' || location || '|' || date || '|' || dims FROM measurement_sheets WHERE id = ?1",
-                   id),
-            R"(S-2|Roof|2025-03-07|[{"desc":"Tab\there","n":"2","l":" 1,000 ","w":"","h":"","factor":"1"}])");
+  EXPECT_EQ(
+      scalar("SELECT no || '|' || location || '|' || date || '|' || dims FROM measurement_sheets WHERE id = ?1", id),
+      R"(S-2|Roof|2025-03-07|[{"desc":"Tab\there","n":"2","l":" 1,000 ","w":"","h":"","factor":"1"}])");
   EXPECT_EQ(last_audit(), "measurement_sheet|" + std::to_string(id) +
                               R"(|create|NULL|{"no":"  S-2 ","qty":"2000","status":"approved"})");
   new_sheet(sheet(it, {{"no", "S-10"}, {"date", "2025-03-07"}}));
@@ -167,9 +182,11 @@ TEST_F(SheetTest, StoredAndListedForms) {
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]["no"], "S-1");
   EXPECT_EQ(list[1]["no"], "S-10");
-  EXPECT_EQ(list[2].dump(), R"({"id":)" + std::to_string(id) + R"(,"no":"S-2","itemId":)" + std::to_string(it) +
-                                R"(,"location":"Roof","dims":[{"desc":"Tab\there","n":"2","l":" 1,000 ","w":"","h":"","factor":"1"}],"qty":"2000","status":"approved","date":"2025-03-07","irId":)" +
-                                std::to_string(ir_id) + "}");
+  EXPECT_EQ(
+      list[2].dump(),
+      R"({"id":)" + std::to_string(id) + R"(,"no":"S-2","itemId":)" + std::to_string(it) +
+          R"(,"location":"Roof","dims":[{"desc":"Tab\there","n":"2","l":" 1,000 ","w":"","h":"","factor":"1"}],"qty":"2000","status":"approved","date":"2025-03-07","irId":)" +
+          std::to_string(ir_id) + "}");
   // An update keeps the id and audits as an update.
   ASSERT_TRUE(is_ok(save_sheet(sheet(it, {{"id", id}, {"status", "draft"}}))));
   EXPECT_EQ(scalar("SELECT status || '|' || qty_s FROM measurement_sheets WHERE id = ?1", id), "draft|0");

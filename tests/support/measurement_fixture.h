@@ -21,8 +21,8 @@ class MeasurementFixture : public MeasureFixture {
   }
   // A sheet with every required key; `with` overrides or adds keys.
   static JsonIn sheet(int32_t item_id, const JsonIn& with = JsonIn::object()) {
-    JsonIn s = {{"no", "S-1"},         {"itemId", item_id},      {"location", "Level 1"}, {"dims", JsonIn::array()},
-                {"qty", "0"},          {"status", "approved"},   {"date", "2025-03-31"}};
+    JsonIn s = {{"no", "S-1"}, {"itemId", item_id},    {"location", "Level 1"}, {"dims", JsonIn::array()},
+                {"qty", "0"},  {"status", "approved"}, {"date", "2025-03-31"}};
     for (auto it = with.begin(); it != with.end(); ++it) s[it.key()] = it.value();
     return s;
   }
@@ -42,8 +42,8 @@ class MeasurementFixture : public MeasureFixture {
   }
 
   static JsonIn ir(const JsonIn& with = JsonIn::object()) {
-    JsonIn i = {{"no", "IR-1"},       {"location", "Level 1"}, {"qty", "10"},
-                {"status", "approved"}, {"date", "2025-03-01"}, {"remarks", ""}};
+    JsonIn i = {{"no", "IR-1"},         {"location", "Level 1"}, {"qty", "10"},
+                {"status", "approved"}, {"date", "2025-03-01"},  {"remarks", ""}};
     for (auto it = with.begin(); it != with.end(); ++it) i[it.key()] = it.value();
     return i;
   }

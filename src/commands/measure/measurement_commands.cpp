@@ -92,8 +92,7 @@ void add_measure_measurement_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_irs>("list_irs", Gate::Session, "The project's inspection requests."));
   t.push_back(command<&cmd_save_ir>("save_ir", Gate::Session, "Saves an inspection request."));
   t.push_back(command<&cmd_delete_ir>("delete_ir", Gate::Session, "Deletes an inspection request."));
-  t.push_back(
-      command<&cmd_import_irs>("import_irs", Gate::Session, "Imports inspection requests from a workbook."));
+  t.push_back(command<&cmd_import_irs>("import_irs", Gate::Session, "Imports inspection requests from a workbook."));
   t.push_back(command<&cmd_list_sheets>("list_sheets", Gate::Session, "The project's measurement sheets."));
   t.push_back(
       command<&cmd_save_sheet>("save_sheet", Gate::Session, "Saves a measurement sheet with its dimension lines."));

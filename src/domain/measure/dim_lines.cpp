@@ -67,8 +67,8 @@ DimResult sheet_quantity(const std::vector<DimLine>& lines) {
       if (auto* message = std::get_if<std::string>(&v)) return prefix + *message;
       factors.push_back(std::get<Decimal>(v));
     }
-    const bool blank = trim_ws(line.n).empty() && trim_ws(line.l).empty() && trim_ws(line.w).empty() &&
-                       trim_ws(line.h).empty();
+    const bool blank =
+        trim_ws(line.n).empty() && trim_ws(line.l).empty() && trim_ws(line.w).empty() && trim_ws(line.h).empty();
     if (blank) continue;
     const auto value = product(factors);
     const auto sum = value ? total.checked_add(value->round_half_away(4)) : std::nullopt;

@@ -25,9 +25,9 @@ struct PeriodForUpdate {
 };
 
 Result<PeriodForUpdate> read_period(Connection& conn, int32_t period_id) {
-  CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT project_id, cutoff, status FROM periods WHERE id = ?1 AND deleted_at IS NULL",
-                            period_id));
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query("SELECT project_id, cutoff, status FROM periods WHERE id = ?1 AND deleted_at IS NULL", period_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return CommandError::not_found("Payment application not found.");
   return PeriodForUpdate{st.int32(0), st.text(2), st.text(1)};
@@ -204,8 +204,7 @@ Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s,
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) break;
     // The row read last wins for an item several milestones name.
-    states[st.int32(0)] = {stored_date(st.opt_text(1)), stored_date(st.opt_text(2)),
-                           !trim_ws(st.text_view(3)).empty()};
+    states[st.int32(0)] = {stored_date(st.opt_text(1)), stored_date(st.opt_text(2)), !trim_ws(st.text_view(3)).empty()};
   }
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
   std::vector<QtyEdit> edits;
@@ -236,8 +235,8 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
       {"engineering", nullptr},
       {"subcontracts", nullptr},
   };
-  const auto* found = std::find_if(std::begin(kSources), std::end(kSources),
-                                   [&](const auto& entry) { return entry.first == source; });
+  const auto* found =
+      std::find_if(std::begin(kSources), std::end(kSources), [&](const auto& entry) { return entry.first == source; });
   if (found == std::end(kSources)) return CommandError::invalid("Unknown source.");
   // The engineering bill and the subcontract certificates are read by areas
   // not in this build yet.

@@ -24,8 +24,8 @@ Result<std::vector<Ir>> load_inspection_requests(Connection& conn, const Session
     if (!row) break;
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> item, st.checked_opt_int32(2));
-    out.push_back({id, st.text(1), item, st.text(3), format_scaled(st.int64(4)), st.text(5), st.text(6),
-                   st.opt_text(7), st.text(8)});
+    out.push_back({id, st.text(1), item, st.text(3), format_scaled(st.int64(4)), st.text(5), st.text(6), st.opt_text(7),
+                   st.text(8)});
   }
   return out;
 }

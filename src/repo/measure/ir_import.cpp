@@ -63,8 +63,8 @@ std::string ir_cell_text(const CellValue& v, bool date1904) {
   }
 }
 
-Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id,
-                                               int32_t version, const std::string& path) {
+Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                               const std::string& path) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
   auto opened = WorkbookReader::open(path);
   if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));

@@ -20,7 +20,7 @@ namespace corvane {
 std::string ir_cell_text(const CellValue& cell, bool date1904);
 
 // Rows before a failing row stay saved; the failure alone is answered.
-Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id,
-                                               int32_t version, const std::string& path);
+Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                               const std::string& path);
 
 }  // namespace corvane

@@ -97,14 +97,15 @@ Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection
     }
   };
   // A sheet whose IR is deleted counts as a sheet without IR.
-  CVZ_TRY_ASSIGN(Statement sheets,
-                 conn.query("SELECT s.item_id, s.qty_s FROM measurement_sheets s "
-                            "LEFT JOIN inspection_requests ir ON ir.id = s.ir_id AND ir.deleted_at IS NULL "
-                            "WHERE s.project_id = ?1 AND s.deleted_at IS NULL AND ("
-                            "(s.status = 'approved' AND s.date <= ?2) OR "
-                            "(ir.id IS NOT NULL AND ir.status = 'approved' AND COALESCE(ir.approved_date, ir.date) <= ?2 "
-                            "AND s.status != 'rejected'))",
-                            project_id, day));
+  CVZ_TRY_ASSIGN(
+      Statement sheets,
+      conn.query("SELECT s.item_id, s.qty_s FROM measurement_sheets s "
+                 "LEFT JOIN inspection_requests ir ON ir.id = s.ir_id AND ir.deleted_at IS NULL "
+                 "WHERE s.project_id = ?1 AND s.deleted_at IS NULL AND ("
+                 "(s.status = 'approved' AND s.date <= ?2) OR "
+                 "(ir.id IS NOT NULL AND ir.status = 'approved' AND COALESCE(ir.approved_date, ir.date) <= ?2 "
+                 "AND s.status != 'rejected'))",
+                 project_id, day));
   CVZ_TRY_STATUS(add_rows(sheets));
   // The sub-select is not correlated, so it is built once (sheets have no
   // index on ir_id).

@@ -6,8 +6,9 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { localToday } from "../sums/sumForms";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
-import { IR_STATUS_LABELS, localToday } from "./measurementLabels";
+import { IR_STATUS_LABELS } from "./measurementLabels";
 
 export function IrDialog(props: {
   projectId: number;

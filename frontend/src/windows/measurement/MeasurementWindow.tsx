@@ -106,7 +106,13 @@ function Measurement(props: { project: OpenProject }) {
           <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
             Inspection requests
           </button>
-          <button type="button" role="tab" aria-selected={tab === "sheets"} className={tab === "sheets" ? "btn btn-primary" : "btn"} onClick={() => setTab("sheets")}>
+          <button
+            type="button"
+            role="tab"
+            aria-selected={tab === "sheets"}
+            className={tab === "sheets" ? "btn btn-primary" : "btn"}
+            onClick={() => setTab("sheets")}
+          >
             Measurement sheets
           </button>
         </div>
@@ -157,7 +163,13 @@ function Measurement(props: { project: OpenProject }) {
             tabIndex={0}
             aria-label="Inspection requests"
             data-testid="ir-list"
-            onKeyDown={tableKeys(irs, irIndex, setSelectedIr, (r) => setOpen({ kind: "ir", ir: r }), (r) => setOpen({ kind: "delete-ir", ir: r }))}
+            onKeyDown={tableKeys(
+              irs,
+              irIndex,
+              setSelectedIr,
+              (r) => setOpen({ kind: "ir", ir: r }),
+              (r) => setOpen({ kind: "delete-ir", ir: r }),
+            )}
           >
             <thead>
               <tr>
@@ -173,7 +185,13 @@ function Measurement(props: { project: OpenProject }) {
             </thead>
             <tbody>
               {irs.map((r) => (
-                <tr key={r.id} data-ir={r.no} aria-selected={r.id === selectedIr} onClick={() => setSelectedIr(r.id)} onDoubleClick={() => canWrite && setOpen({ kind: "ir", ir: r })}>
+                <tr
+                  key={r.id}
+                  data-ir={r.no}
+                  aria-selected={r.id === selectedIr}
+                  onClick={() => setSelectedIr(r.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "ir", ir: r })}
+                >
                   <td className="mono">{r.no}</td>
                   <td className="mono">{r.date}</td>
                   <td className="mono">{itemRef(r.itemId)}</td>
@@ -194,7 +212,13 @@ function Measurement(props: { project: OpenProject }) {
             tabIndex={0}
             aria-label="Measurement sheets"
             data-testid="sheet-list"
-            onKeyDown={tableKeys(sheets, sheetIndex, setSelectedSheet, (r) => setOpen({ kind: "sheet", sheet: r }), (r) => setOpen({ kind: "delete-sheet", sheet: r }))}
+            onKeyDown={tableKeys(
+              sheets,
+              sheetIndex,
+              setSelectedSheet,
+              (r) => setOpen({ kind: "sheet", sheet: r }),
+              (r) => setOpen({ kind: "delete-sheet", sheet: r }),
+            )}
           >
             <thead>
               <tr>

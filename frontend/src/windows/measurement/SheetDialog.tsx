@@ -7,10 +7,11 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { localToday } from "../sums/sumForms";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
 import { formatNumber } from "../boq/boqModel";
 import { DIM_FIELDS, emptyLine, linesLost, moveLine, type DimField } from "./dimLines";
-import { SHEET_STATUS_LABELS, localToday } from "./measurementLabels";
+import { SHEET_STATUS_LABELS } from "./measurementLabels";
 
 const HEADINGS: Record<DimField, string> = { desc: "Description", n: "N", l: "L", w: "W", h: "H", factor: "Factor" };
 
@@ -175,7 +176,12 @@ export function SheetDialog(props: {
                 </td>
               ))}
               <td>
-                <button type="button" className="btn btn-small" aria-label={`Remove line ${row + 1}`} onClick={() => setLines((ls) => ls.filter((_, i) => i !== row))}>
+                <button
+                  type="button"
+                  className="btn btn-small"
+                  aria-label={`Remove line ${row + 1}`}
+                  onClick={() => setLines((ls) => ls.filter((_, i) => i !== row))}
+                >
                   ×
                 </button>
               </td>
@@ -187,7 +193,8 @@ export function SheetDialog(props: {
         <button type="button" className="btn" onClick={() => addLine(lines.length)}>
           Add line
         </button>{" "}
-        Enter moves along a line and opens the next; Insert adds a line, Ctrl+Delete removes it, Alt+↑/↓ moves it. Blank values count 1; a line without n, l, w and h counts 0.
+        Enter moves along a line and opens the next; Insert adds a line, Ctrl+Delete removes it, Alt+↑/↓ moves it. Blank values count 1; a line without n, l, w and h
+        counts 0.
       </p>
     </FormDialog>
   );

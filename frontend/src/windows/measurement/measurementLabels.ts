@@ -15,9 +15,3 @@ export const DRAFT_SOURCE_LABELS: Record<DraftSource, string> = {
   engineering: "Engineering services",
   subcontracts: "Subcontract certificates",
 };
-
-// Today on the user's calendar, as YYYY-MM-DD.
-export function localToday(): string {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-}
