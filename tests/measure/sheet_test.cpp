@@ -202,6 +202,7 @@ TEST_F(SheetTest, StoredLinesThatCannotBeReadListAsNone) {
       {"a line without factor", R"([{"desc":"","n":"","l":"","w":"","h":""}])"},
       {"a number", R"([{"desc":"","n":2,"l":"","w":"","h":"","factor":""}])"},
       {"a repeated key", R"([{"desc":"","n":"1","n":"2","l":"","w":"","h":"","factor":""}])"},
+      {"a key of another name twice", R"([{"x":1,"x":2,"desc":"","n":"1","l":"","w":"","h":"","factor":""}])"},
       {"a key in capitals", R"([{"desc":"","N":"1","l":"","w":"","h":"","factor":""}])"},
       {"seven strings", R"([["","","","","","",""]])"},
   };
