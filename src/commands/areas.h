@@ -31,6 +31,7 @@ void add_pricing_library_commands(std::vector<CommandSpec>& t);
 void add_variation_commands(std::vector<CommandSpec>& t);
 void add_measure_manpower_commands(std::vector<CommandSpec>& t);
 void add_measure_expense_commands(std::vector<CommandSpec>& t);
+void add_measure_measurement_commands(std::vector<CommandSpec>& t);
 void add_schedule_import_commands(std::vector<CommandSpec>& t);
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
 void add_registers_commands(std::vector<CommandSpec>& t);
@@ -41,7 +42,6 @@ void add_schedule_distribution_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);
-void add_pending_measure_commands(std::vector<CommandSpec>& t);
 void add_pending_change_commands(std::vector<CommandSpec>& t);
 void add_pending_subcontract_commands(std::vector<CommandSpec>& t);
 void add_pending_schedule_commands(std::vector<CommandSpec>& t);

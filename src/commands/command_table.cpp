@@ -43,11 +43,11 @@ std::vector<CommandSpec> build_table() {
   add_subcontract_certificate_commands(t);
   add_pricing_quote_commands(t);
   add_schedule_distribution_commands(t);
-  add_pending_admin_commands(t);
-  add_pending_valuation_commands(t);
-  add_pending_measure_commands(t);
   add_measure_manpower_commands(t);
   add_measure_expense_commands(t);
+  add_measure_measurement_commands(t);
+  add_pending_admin_commands(t);
+  add_pending_valuation_commands(t);
   add_pending_change_commands(t);
   add_pending_subcontract_commands(t);
   add_pending_schedule_commands(t);

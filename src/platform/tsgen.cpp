@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   Codec<WindowKey>::ts(types);
   Codec<PositionUnit>::ts(types);
   Codec<ExpenseStatus>::ts(types);
+  Codec<SheetStatus>::ts(types);
+  Codec<IrStatus>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   for (const auto& c : command_table()) {

@@ -23,6 +23,7 @@ import { RateAnalysisWindow } from "./rates/RateAnalysisWindow";
 import { QuotationsWindow } from "./quotations/QuotationsWindow";
 import { TimeDistWindow } from "./timedist/TimeDistWindow";
 import { CashFlowWindow } from "./cashflow/CashFlowWindow";
+import { MeasurementWindow } from "./measurement/MeasurementWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -44,6 +45,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   quotations: QuotationsWindow,
   time_distribution: TimeDistWindow,
   cash_flow: CashFlowWindow,
+  measurement: MeasurementWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

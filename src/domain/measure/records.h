@@ -85,4 +85,124 @@ CVZ_RECORD_ARRAY(ExpenseRow, EXPENSE_ROW_FIELDS)
   F(std::string, name, "name")
 CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
 
+// Records whose reader refuses the way the front end's JSON library words it:
+// present keys are read first (a wrong type is named before a missing key),
+// then the first missing required key in declared order; the array form must
+// hold exactly one element per field. TYPE_DOC (or nullptr) documents the type
+// in the bindings.
+#define CVZ_MS_COUNT(type, name, key) +1
+#define CVZ_MS_READ_PRESENT(type, name, key)                          \
+  if (auto it = in.find(key); it != in.end()) {                       \
+    if (auto e = ::corvane::Codec<type>::read(*it, v.name)) return e; \
+  }
+#define CVZ_MS_READ_MISSING(type, name, key)                                    \
+  if (!::corvane::record_detail::is_optional<type>::value && !in.contains(key)) \
+    return std::string("missing field `") + key + "`";
+#define CVZ_MS_READ_ELEMENT(type, name, key) \
+  if (auto e = ::corvane::Codec<type>::read(in[index++], v.name)) return e;
+#define CVZ_MEASURE_RECORD(Name, FIELDS, TYPE_DOC)                                                              \
+  struct Name {                                                                                                 \
+    FIELDS(CVZ_REC_MEMBER)                                                                                      \
+    bool operator==(const Name&) const = default;                                                               \
+  };                                                                                                            \
+  template <>                                                                                                   \
+  struct Codec<Name> {                                                                                          \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_MS_COUNT);                                               \
+    static void write(::corvane::Json& out, const Name& v) {                                                    \
+      out = ::corvane::Json::object();                                                                          \
+      FIELDS(CVZ_REC_WRITE)                                                                                     \
+    }                                                                                                           \
+    static ::corvane::Json write_moved(Name&& v) {                                                              \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                                    \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                                                \
+      members.reserve(kFieldCount);                                                                             \
+      FIELDS(CVZ_REC_MOVE)                                                                                      \
+      return out;                                                                                               \
+    }                                                                                                           \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                              \
+      if (in.is_object()) {                                                                                     \
+        FIELDS(CVZ_MS_READ_PRESENT)                                                                             \
+        FIELDS(CVZ_MS_READ_MISSING)                                                                             \
+        return std::nullopt;                                                                                    \
+      }                                                                                                         \
+      if (!in.is_array()) return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
+      if (in.size() < kFieldCount)                                                                              \
+        return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " +            \
+               std::to_string(kFieldCount) + " elements";                                                       \
+      size_t index = 0;                                                                                         \
+      FIELDS(CVZ_MS_READ_ELEMENT)                                                                               \
+      if (in.size() > kFieldCount)                                                                              \
+        return "invalid length " + std::to_string(in.size()) + ", expected fewer elements in array";            \
+      return std::nullopt;                                                                                      \
+    }                                                                                                           \
+    static std::string ts(::corvane::TsEmitter& e) {                                                            \
+      if (e.claim(#Name)) {                                                                                     \
+        const char* type_doc = TYPE_DOC;                                                                        \
+        std::string decl = type_doc ? std::string("/** ") + type_doc + " */\n" : std::string();                 \
+        decl += "export interface " #Name " {\n";                                                               \
+        FIELDS(CVZ_REC_TS)                                                                                      \
+        decl += "}\n";                                                                                          \
+        e.add(std::move(decl));                                                                                 \
+      }                                                                                                         \
+      return #Name;                                                                                             \
+    }                                                                                                           \
+  };
+
+#define MEASUREMENT_SHEET_STATUS_VALUES(V) \
+  V(Draft, "draft") V(Submitted, "submitted") V(Approved, "approved") V(Rejected, "rejected")
+CVZ_ENUM(SheetStatus, MEASUREMENT_SHEET_STATUS_VALUES)
+
+#define IR_STATUS_VALUES(V) V(Submitted, "submitted") V(Approved, "approved") V(Rejected, "rejected")
+CVZ_ENUM(IrStatus, IR_STATUS_VALUES)
+
+// One line of a taking-off: five texts multiplied, kept as the user typed them.
+#define DIM_LINE_FIELDS(F)     \
+  F(std::string, desc, "desc") \
+  F(std::string, n, "n")       \
+  F(std::string, l, "l")       \
+  F(std::string, w, "w")       \
+  F(std::string, h, "h")       \
+  F(std::string, factor, "factor")
+CVZ_MEASURE_RECORD(DimLine, DIM_LINE_FIELDS,
+                   "One dimension line of a measurement sheet: n \u00d7 l \u00d7 w \u00d7 h \u00d7 factor (blank = 1, "
+                   "except n).")
+
+// A measurement sheet; `qty` is computed at every save, whatever is sent.
+#define SHEET_FIELDS(F)                 \
+  F(std::optional<int32_t>, id, "id")   \
+  F(std::string, no, "no")              \
+  F(int32_t, item_id, "itemId")         \
+  F(std::string, location, "location")  \
+  F(std::vector<DimLine>, dims, "dims") \
+  F(std::string, qty, "qty")            \
+  F(std::string, status, "status")      \
+  F(std::string, date, "date")          \
+  F(std::optional<int32_t>, ir_id, "irId")
+CVZ_MEASURE_RECORD(Sheet, SHEET_FIELDS, nullptr)
+
+#define IR_FIELDS(F)                                           \
+  F(std::optional<int32_t>, id, "id")                          \
+  F(std::string, no, "no")                                     \
+  F(std::optional<int32_t>, item_id, "itemId")                 \
+  F(std::string, location, "location")                         \
+  F(std::string, qty, "qty")                                   \
+  F(std::string, status, "status")                             \
+  F(std::string, date, "date")                                 \
+  F(std::optional<std::string>, approved_date, "approvedDate") \
+  F(std::string, remarks, "remarks")
+CVZ_MEASURE_RECORD(Ir, IR_FIELDS, nullptr)
+
+#define DRAFT_UPDATE_FIELDS(F)   \
+  F(int32_t, version, "version") \
+  F(int32_t, items, "items")
+CVZ_MEASURE_RECORD(DraftUpdate, DRAFT_UPDATE_FIELDS,
+                   "Which draft update to run: \"measurement\" | \"costPlus\" | \"timeCharge\" | \"ps\" | "
+                   "\"milestones\" | \"engineering\" | \"subcontracts\". Returns the new\n * project version and the "
+                   "number of items updated.")
+
+#define IMPORT_COUNT_FIELDS(F) \
+  F(int32_t, added, "added")   \
+  F(int32_t, updated, "updated")
+CVZ_MEASURE_RECORD(ImportCount, IMPORT_COUNT_FIELDS, nullptr)
+
 }  // namespace corvane

@@ -1,0 +1,174 @@
+// Measurement sheets and inspection requests against the real back end: an
+// administrator types an IR, imports a register from a workbook, types a
+// measurement sheet line by line and updates the draft application from the
+// measurement.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+type Ir = { no: string; itemId: number | null; qty: string; status: string; approvedDate: string | null };
+type Sheet = { no: string; qty: string; dims: { desc: string; n: string; l: string }[] };
+
+// A one-sheet workbook of inline texts, zipped by the system's zip tool.
+function writeRegister(file: string, rows: string[][]): void {
+  const dir = file + ".parts";
+  const col = (i: number) => String.fromCharCode(65 + i);
+  const cells = rows
+    .map((r, ri) => `<row r="${ri + 1}">${r.map((t, ci) => `<c r="${col(ci)}${ri + 1}" t="inlineStr"><is><t>${t}</t></is></c>`).join("")}</row>`)
+    .join("");
+  const ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const parts: Record<string, string> = {
+    "[Content_Types].xml":
+      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/></Types>',
+    "_rels/.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>`,
+    "xl/workbook.xml": `<?xml version="1.0"?><workbook xmlns="${ns}" xmlns:r="${rel}"><sheets><sheet name="IRs" sheetId="1" r:id="rId1"/></sheets></workbook>`,
+    "xl/_rels/workbook.xml.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
+    "xl/worksheets/sheet1.xml": `<?xml version="1.0"?><worksheet xmlns="${ns}"><sheetData>${cells}</sheetData></worksheet>`,
+  };
+  for (const [name, text] of Object.entries(parts)) {
+    mkdirSync(dirname(join(dir, name)), { recursive: true });
+    writeFileSync(join(dir, name), text);
+  }
+  execFileSync("zip", ["-q", "-r", file, "."], { cwd: dir });
+}
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "DMM-25", "Dammam Outfall");
+  let version = await ok<number>("project_version_of", { projectId });
+  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+    projectId,
+    version,
+    bill: { no: "1", name: "Concrete", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
+  await ok("add_boq_item", {
+    projectId,
+    version: made.version,
+    item: {
+      billId: made.bills[0].id,
+      afterId: null,
+      parentId: null,
+      ref: "C-1",
+      description: "Slab concrete",
+      unit: "m3",
+      qty: "100",
+      rate: "50",
+      isSummary: false,
+    },
+  });
+  version = await ok<number>("project_version_of", { projectId });
+  await ok("start_next_period", { projectId, version, cutoff: "2099-12-31" });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+
+describe("measurement sheets and inspection requests", () => {
+  it("types an IR and imports a register", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="DMM-25"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-25");
+    await openWindow("measurement");
+
+    await p.getByRole("button", { name: "New IR" }).click();
+    const d = p.getByTestId("ir-dialog");
+    await d.getByLabel("IR no").fill("IR-1");
+    await d.getByLabel("BoQ item").selectOption({ label: "C-1 – Slab concrete" });
+    await d.getByLabel("Quantity").fill("1,250.50");
+    await d.getByLabel("IR date").fill("2025-03-07");
+    await d.getByLabel("IR no").press("Enter");
+    const row = p.locator('tr[data-ir="IR-1"]');
+    await row.waitFor();
+    expect(await row.locator("td").allTextContents()).toEqual(["IR-1", "2025-03-07", "C-1", "", "1,250.5", "Submitted", "", ""]);
+
+    const file = join(server.folder, "irs.xlsx");
+    writeRegister(file, [
+      ["IR No", "BOQ ID", "Location", "Qty", "Status", "Date"],
+      ["ir-1", "c-1", "Bay 2", "4", "Approved", "2025-03-08"],
+      ["IR-2", "", "Bay 3", "2", "Pending", "2025-03-09"],
+    ]);
+    await p.getByRole("button", { name: "Import from workbook" }).click();
+    const prompt = p.getByTestId("path-prompt");
+    await prompt.locator("input").fill(file);
+    await prompt.getByRole("button", { name: "Import", exact: true }).click();
+    await expect.poll(() => p.getByTestId("ir-import-count").textContent()).toBe("1 added, 1 updated.");
+    await p.getByTestId("ir-import-dialog").getByRole("button", { name: "Close" }).click();
+    await p.locator('tr[data-ir="IR-2"]').waitFor();
+    expect(await ok<Ir[]>("list_irs", { projectId })).toMatchObject([
+      { no: "ir-1", qty: "4", status: "approved", approvedDate: "2025-03-08" },
+      { no: "IR-2", itemId: null, status: "submitted" },
+    ]);
+    await snap(p, "80-irs");
+  });
+
+  it("types a sheet line by line and updates the draft from the measurement", async () => {
+    const p = page();
+    await p.getByRole("tab", { name: "Measurement sheets" }).click();
+    await p.getByRole("button", { name: "New sheet" }).click();
+    const d = p.getByTestId("sheet-dialog");
+    await d.getByLabel("Sheet no").fill("S-1");
+    await d.getByLabel("Date", { exact: true }).fill("2025-03-10");
+    await d.getByLabel("BoQ item").selectOption({ label: "C-1 – Slab concrete" });
+    await d.getByLabel("Status").selectOption("approved");
+    await d.getByRole("button", { name: "Add line" }).click();
+    await expect.poll(() => p.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Description 1");
+    await p.keyboard.type("Slab");
+    for (const value of ["2", "5", "4", "0.2", ""]) {
+      await p.keyboard.press("Enter");
+      if (value) await p.keyboard.type(value);
+    }
+    // Enter past the factor opens the second line.
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Description 2");
+    await p.keyboard.type("Edge");
+    await p.keyboard.press("Enter");
+    await p.keyboard.type("1,000");
+    await p.keyboard.press("Enter");
+    await p.keyboard.type("0.001");
+    await d.getByRole("button", { name: "Add sheet" }).click();
+    const row = p.locator('tr[data-sheet="S-1"]');
+    await row.waitFor();
+    expect(await ok<Sheet[]>("list_sheets", { projectId })).toMatchObject([
+      {
+        no: "S-1",
+        qty: "9",
+        dims: [
+          { desc: "Slab", n: "2", l: "5" },
+          { desc: "Edge", n: "1,000", l: "0.001" },
+        ],
+      },
+    ]);
+    await snap(p, "81-sheet");
+
+    await p.getByRole("button", { name: "Update draft from…" }).click();
+    const u = p.getByTestId("draft-update-dialog");
+    await u.getByLabel("Source").selectOption("measurement");
+    await u.getByRole("button", { name: "Update draft" }).click();
+    await expect.poll(() => p.getByTestId("measurement-done").textContent()).toBe("1 items updated.");
+    await snap(p, "82-draft-updated");
+  });
+});

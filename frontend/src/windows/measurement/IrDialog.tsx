@@ -1,0 +1,73 @@
+// Raising or editing one inspection request. Texts go out as typed; the back
+// end checks them and answers the request's id.
+import { useState } from "react";
+import { IR_STATUS_VALUES, saveIr, type Ir, type IrStatus, type ItemRow } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { localToday } from "../sums/sumForms";
+import { ItemSelect } from "../attendance/ManpowerDialogs";
+import { IR_STATUS_LABELS } from "./measurementLabels";
+
+export function IrDialog(props: {
+  projectId: number;
+  ir: Ir | null;
+  items: ItemRow[] | null;
+  change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+  notice: string | null;
+  onSaved: (id: number) => void;
+  onClose: () => void;
+}) {
+  const r = props.ir;
+  const [form, setForm] = useState({
+    no: r?.no ?? "",
+    itemId: r?.itemId ?? null,
+    location: r?.location ?? "",
+    qty: r?.qty ?? "",
+    status: (r?.status as IrStatus) ?? "submitted",
+    date: r?.date ?? localToday(),
+    approvedDate: r?.approvedDate ?? "",
+    remarks: r?.remarks ?? "",
+  });
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof typeof form>(key: K) =>
+    (value: (typeof form)[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
+
+  const submit = () =>
+    void s.run(async () => {
+      const ir: Ir = { id: r?.id ?? null, ...form, approvedDate: form.approvedDate || null };
+      props.onSaved(changeValue(await props.change((version) => saveIr({ projectId: props.projectId, version, ir }))));
+    });
+
+  return (
+    <FormDialog
+      title={r ? "Edit inspection request" : "New inspection request"}
+      testId="ir-dialog"
+      width={560}
+      action={r ? "Save" : "Add IR"}
+      busy={s.busy}
+      notice={props.notice}
+      error={s.error}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="IR no" value={form.no} onChange={set("no")} mono autoFocus />
+        <SelectField label="Status" value={form.status} values={IR_STATUS_VALUES} labels={IR_STATUS_LABELS} onChange={set("status")} />
+        <div className="span-2">
+          <ItemSelect items={props.items} value={form.itemId} onChange={set("itemId")} />
+        </div>
+        <Field label="Location" value={form.location} onChange={set("location")} />
+        <DecimalField label="Quantity" value={form.qty} onChange={set("qty")} mono />
+        <DateField label="IR date" value={form.date} onChange={set("date")} />
+        <DateField label="Approval date" value={form.approvedDate} onChange={set("approvedDate")} />
+        <div className="span-2">
+          <Field label="Remarks" value={form.remarks} onChange={set("remarks")} />
+        </div>
+      </div>
+    </FormDialog>
+  );
+}

@@ -1,0 +1,336 @@
+// Measurement sheets & IRs: the open project's inspection requests (typed or
+// imported from a workbook) and its measurement sheets with their dimension
+// lines, on two tabs; and the update of a draft payment application from the
+// project's records.
+import { useEffect, useState, type KeyboardEvent } from "react";
+import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
+import { labelOf } from "../../lib/labels";
+import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { singleProject } from "../bills/singleProject";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { DraftUpdateDialog } from "./DraftUpdateDialog";
+import { IrDialog } from "./IrDialog";
+import { IrImportDialog } from "./IrImportDialog";
+import { SheetDialog } from "./SheetDialog";
+import { linesLost } from "./dimLines";
+import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
+import "../admin.css";
+
+type Tab = "irs" | "sheets";
+type Open =
+  | { kind: "ir"; ir: Ir | null }
+  | { kind: "delete-ir"; ir: Ir }
+  | { kind: "import" }
+  | { kind: "sheet"; sheet: Sheet | null }
+  | { kind: "delete-sheet"; sheet: Sheet }
+  | { kind: "draft" }
+  | null;
+
+export function MeasurementWindow(_props: WindowProps) {
+  const shell = useShell();
+  const one = singleProject(shell.openProjects, "to keep its measurement sheets and inspection requests");
+  return (
+    <div className="aw" data-testid="measurement-window">
+      {one.project ? (
+        <Measurement key={one.project.id} project={one.project} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          {one.message}
+        </p>
+      )}
+    </div>
+  );
+}
+
+interface Lists {
+  irs: Ir[];
+  sheets: Sheet[];
+}
+const load = async (projectId: number): Promise<Lists> => {
+  const [irs, sheets] = await Promise.all([listIrs({ projectId }), listSheets({ projectId })]);
+  return { irs, sheets };
+};
+const qty = (text: string) => formatNumber(text);
+
+function Measurement(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("measurement");
+  const canUpdateDraft = shell.canWrite("payment_applications");
+  const list = useProjectVersion(props.project.id, load);
+  const [tab, setTab] = useState<Tab>("irs");
+  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const [selectedIr, setSelectedIr] = useState<number | null>(null);
+  const [selectedSheet, setSelectedSheet] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const [done, setDone] = useState<string | null>(null);
+
+  useEffect(() => {
+    // A user without BoQ access sees item ids only.
+    loadBoq({ projectId: props.project.id })
+      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+      .catch(() => setItems(null));
+  }, [props.project.id]);
+
+  const irs = list.data?.irs ?? [];
+  const sheets = list.data?.sheets ?? [];
+  const irIndex = irs.findIndex((r) => r.id === selectedIr);
+  const sheetIndex = sheets.findIndex((r) => r.id === selectedSheet);
+  const ir = irIndex >= 0 ? irs[irIndex] : null;
+  const sheet = sheetIndex >= 0 ? sheets[sheetIndex] : null;
+  const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
+  const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? `#${id}`));
+
+  const tableKeys =
+    <T extends { id: number | null }>(rows: T[], index: number, select: (id: number | null) => void, edit: (row: T) => void, remove: (row: T) => void) =>
+    (e: KeyboardEvent<HTMLTableElement>) => {
+      let j = -1;
+      const row = index >= 0 ? rows[index] : null;
+      if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
+      else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+      else if (e.key === "Enter" && row && canWrite) edit(row);
+      else if (e.key === "Delete" && row && canWrite) remove(row);
+      else return;
+      e.preventDefault();
+      if (j >= 0 && rows[j]) select(rows[j].id);
+    };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Measurement actions">
+        <div role="tablist" aria-label="Registers">
+          <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
+            Inspection requests
+          </button>
+          <button
+            type="button"
+            role="tab"
+            aria-selected={tab === "sheets"}
+            className={tab === "sheets" ? "btn btn-primary" : "btn"}
+            onClick={() => setTab("sheets")}
+          >
+            Measurement sheets
+          </button>
+        </div>
+        {canWrite && tab === "irs" && (
+          <>
+            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "ir", ir: null })}>
+              New IR
+            </button>
+            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "ir", ir })}>
+              Edit IR
+            </button>
+            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "delete-ir", ir })}>
+              Delete IR
+            </button>
+            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "import" })}>
+              Import from workbook
+            </button>
+          </>
+        )}
+        {canWrite && tab === "sheets" && (
+          <>
+            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "sheet", sheet: null })}>
+              New sheet
+            </button>
+            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "sheet", sheet })}>
+              Edit sheet
+            </button>
+            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "delete-sheet", sheet })}>
+              Delete sheet
+            </button>
+          </>
+        )}
+        {canUpdateDraft && (
+          <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "draft" })}>
+            Update draft from…
+          </button>
+        )}
+        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
+      <Notice tone="info" testId="measurement-done">
+        {open === null ? done : null}
+      </Notice>
+      <div className="aw-scroll">
+        {tab === "irs" && list.data && irs.length > 0 && (
+          <table
+            className="grid"
+            tabIndex={0}
+            aria-label="Inspection requests"
+            data-testid="ir-list"
+            onKeyDown={tableKeys(
+              irs,
+              irIndex,
+              setSelectedIr,
+              (r) => setOpen({ kind: "ir", ir: r }),
+              (r) => setOpen({ kind: "delete-ir", ir: r }),
+            )}
+          >
+            <thead>
+              <tr>
+                <th>IR no</th>
+                <th>Date</th>
+                <th>Item</th>
+                <th>Location</th>
+                <th className="num">Quantity</th>
+                <th>Status</th>
+                <th>Approved</th>
+                <th>Remarks</th>
+              </tr>
+            </thead>
+            <tbody>
+              {irs.map((r) => (
+                <tr
+                  key={r.id}
+                  data-ir={r.no}
+                  aria-selected={r.id === selectedIr}
+                  onClick={() => setSelectedIr(r.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "ir", ir: r })}
+                >
+                  <td className="mono">{r.no}</td>
+                  <td className="mono">{r.date}</td>
+                  <td className="mono">{itemRef(r.itemId)}</td>
+                  <td>{r.location}</td>
+                  <td className="num mono">{qty(r.qty)}</td>
+                  <td>{labelOf(IR_STATUS_LABELS, r.status)}</td>
+                  <td className="mono">{r.approvedDate ?? ""}</td>
+                  <td>{r.remarks}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {tab === "irs" && list.data && irs.length === 0 && <p className="aw-empty">No inspection requests yet.</p>}
+        {tab === "sheets" && list.data && sheets.length > 0 && (
+          <table
+            className="grid"
+            tabIndex={0}
+            aria-label="Measurement sheets"
+            data-testid="sheet-list"
+            onKeyDown={tableKeys(
+              sheets,
+              sheetIndex,
+              setSelectedSheet,
+              (r) => setOpen({ kind: "sheet", sheet: r }),
+              (r) => setOpen({ kind: "delete-sheet", sheet: r }),
+            )}
+          >
+            <thead>
+              <tr>
+                <th>Sheet no</th>
+                <th>Date</th>
+                <th>Item</th>
+                <th>Location</th>
+                <th className="num">Lines</th>
+                <th className="num">Quantity</th>
+                <th>Status</th>
+                <th>IR</th>
+              </tr>
+            </thead>
+            <tbody>
+              {sheets.map((r) => (
+                <tr
+                  key={r.id}
+                  data-sheet={r.no}
+                  aria-selected={r.id === selectedSheet}
+                  onClick={() => setSelectedSheet(r.id)}
+                  onDoubleClick={() => canWrite && setOpen({ kind: "sheet", sheet: r })}
+                >
+                  <td className="mono">{r.no}</td>
+                  <td className="mono">{r.date}</td>
+                  <td className="mono">{itemRef(r.itemId)}</td>
+                  <td>{r.location}</td>
+                  <td className="num mono">{linesLost(r) ? "unreadable" : r.dims.length}</td>
+                  <td className="num mono">{qty(r.qty)}</td>
+                  <td>{labelOf(SHEET_STATUS_LABELS, r.status)}</td>
+                  <td className="mono">{irNo(r.irId)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {tab === "sheets" && list.data && sheets.length === 0 && <p className="aw-empty">No measurement sheets yet.</p>}
+      </div>
+
+      {open?.kind === "ir" && (
+        <IrDialog
+          projectId={props.project.id}
+          ir={open.ir}
+          items={items}
+          change={list.change}
+          notice={list.notice}
+          onSaved={(id) => {
+            setSelectedIr(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "sheet" && (
+        <SheetDialog
+          projectId={props.project.id}
+          sheet={open.sheet}
+          items={items}
+          irs={irs}
+          change={list.change}
+          notice={list.notice}
+          onSaved={(id) => {
+            setSelectedSheet(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "import" && <IrImportDialog projectId={props.project.id} version={list.version} onAnswered={list.reload} onClose={() => setOpen(null)} />}
+      {open?.kind === "draft" && (
+        <DraftUpdateDialog
+          projectId={props.project.id}
+          change={list.change}
+          notice={list.notice}
+          onDone={(message) => {
+            setDone(message);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete-ir" && (
+        <ConfirmDialog
+          title="Delete inspection request"
+          text={`Delete ${open.ir.no}? Its sheets stay, without an IR.`}
+          action="Delete IR"
+          run={async () => {
+            const out = await list.change((version) => deleteIr({ id: open.ir.id ?? 0, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedIr(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete-sheet" && (
+        <ConfirmDialog
+          title="Delete measurement sheet"
+          text={`Delete sheet ${open.sheet.no}?`}
+          action="Delete sheet"
+          run={async () => {
+            const out = await list.change((version) => deleteSheet({ id: open.sheet.id ?? 0, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedSheet(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

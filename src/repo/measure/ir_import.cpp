@@ -1,0 +1,147 @@
+#include "repo/measure/ir_import.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "repo/measure/inspections.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/date.h"
+#include "util/decimal.h"
+#include "util/error.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+enum Column : size_t { ColNo, ColBoq, ColLocation, ColQty, ColStatus, ColDate, ColApproved, kColumns };
+
+// Key words per column, matched as prefixes of the lower-cased header.
+const std::array<std::vector<std::string_view>, kColumns> kKeyWords = {{
+    {"ir no", "ir", "no", "inspection"},
+    {"boq id", "boq", "item", "ref"},
+    {"location", "area"},
+    {"qty", "quantity"},
+    {"status"},
+    {"date", "submitted"},
+    {"approved"},
+}};
+
+std::string serial_date(double serial, bool date1904) {
+  double v = serial;
+  if (date1904) v += 1462;
+  if (v < 60) v += 1;  // the 1900 system counts a 29 February that never was
+  const double ms = std::round(v * 86'400'000.0);
+  // Beyond the calendar's years 1..9999 there is no date to give.
+  if (!std::isfinite(ms) || ms < -693'594.0 * 86'400'000.0 || ms > 2'958'466.0 * 86'400'000.0) return "";
+  const auto days = static_cast<int64_t>(std::floor(ms / 86'400'000.0));
+  static const int64_t kEpoch = Date{1899, 12, 30}.to_days();
+  return Date::from_days(kEpoch + days).to_string();
+}
+
+std::string cell(const CellRange& range, uint32_t row, std::optional<uint32_t> col, bool date1904) {
+  if (!col) return "";
+  return ir_cell_text(range.at(row, *col), date1904);
+}
+
+}  // namespace
+
+std::string ir_cell_text(const CellValue& v, bool date1904) {
+  switch (v.kind) {
+    case CellKind::Int: return std::to_string(v.integer);
+    case CellKind::Float: {
+      auto d = Decimal::from_double(v.number);
+      if (!d) return "0";
+      return d->round_half_even(4).normalize().without_negative_zero().to_string();
+    }
+    case CellKind::Text: return trim_ws_copy(v.text);
+    case CellKind::DateTime: return serial_date(v.number, date1904);
+    case CellKind::DateTimeIso: return v.text.substr(0, 10);
+    default: return "";
+  }
+}
+
+Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                               const std::string& path) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
+  auto opened = WorkbookReader::open(path);
+  if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
+  WorkbookReader& book = *opened;
+  if (book.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
+  auto sheet = book.read_sheet(0);
+  if (!sheet) return CommandError::invalid(command_error_message(sheet.error()));
+  const CellRange& range = sheet->values;
+  const bool date1904 = book.date1904();
+
+  std::array<std::optional<uint32_t>, kColumns> columns{};
+  if (!range.empty()) {
+    for (uint32_t c = 0; c < range.width(); ++c) {
+      const std::string header = to_lower_full(ir_cell_text(range.at(0, c), date1904));
+      for (size_t k = 0; k < kColumns; ++k) {
+        if (columns[k]) continue;
+        for (auto word : kKeyWords[k]) {
+          if (header.starts_with(word)) {
+            columns[k] = c;
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (!columns[ColNo])
+    return CommandError::invalid(
+        "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date.");
+
+  // Both indexes are built once, as the project stood when the import began.
+  std::unordered_map<std::string, int32_t> refs;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT upper(ref), id FROM boq_items WHERE project_id = ?1 AND "
+                                            "deleted_at IS NULL AND ref != ''",
+                                            project_id));
+    for (;;) {
+      CVZ_TRY_ASSIGN(const bool row, st.step());
+      if (!row) break;
+      refs.emplace(st.text(0), st.int32(1));
+    }
+  }
+  std::unordered_map<std::string, int32_t> existing;
+  CVZ_TRY_ASSIGN(const std::vector<Ir> irs, load_inspection_requests(conn, s, project_id));
+  for (const auto& ir : irs) existing[to_upper_full(ir.no)] = *ir.id;  // the latest of equal numbers
+
+  const std::string today = local_today().to_string();
+  ImportCount count;
+  int32_t current = version;
+  for (uint32_t r = 1; r < range.height(); ++r) {
+    const std::string row_no = "Row " + std::to_string(r + 1) + ": ";
+    Ir ir;
+    ir.no = cell(range, r, columns[ColNo], date1904);
+    if (trim_ws(ir.no).empty()) continue;
+    const std::string status = to_lower_full(cell(range, r, columns[ColStatus], date1904));
+    ir.status = status.starts_with("app") ? "approved" : status.starts_with("rej") ? "rejected" : "submitted";
+    const std::string ref = to_upper_full(cell(range, r, columns[ColBoq], date1904));
+    if (!ref.empty()) {
+      auto found = refs.find(ref);
+      if (found == refs.end()) return CommandError::invalid(row_no + "BOQ ID " + ref + " not found.");
+      ir.item_id = found->second;
+    }
+    auto match = existing.find(to_upper_full(ir.no));
+    if (match != existing.end()) ir.id = match->second;
+    ir.location = cell(range, r, columns[ColLocation], date1904);
+    ir.qty = cell(range, r, columns[ColQty], date1904);
+    if (ir.qty.empty()) ir.qty = "0";
+    ir.date = cell(range, r, columns[ColDate], date1904);
+    if (ir.date.empty()) ir.date = today;
+    std::string approved = cell(range, r, columns[ColApproved], date1904);
+    if (!approved.empty()) ir.approved_date = std::move(approved);
+
+    auto saved = upsert_inspection_request(conn, s, project_id, current, ir);
+    if (!saved) return CommandError::invalid(row_no + command_error_message(saved.error()));
+    CVZ_TRY_ASSIGN(current, read_project_version(conn, project_id));
+    ++(ir.id ? count.updated : count.added);
+  }
+  return count;
+}
+
+}  // namespace corvane

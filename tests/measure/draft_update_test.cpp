@@ -1,0 +1,182 @@
+// The draft update of a payment application: the source words, the measured
+// quantity to the cut-off seen through "measurement", the cost-plus, time-
+// charge, sum and milestone sources, the two orders of the period checks and
+// the answer's version.
+#include <vector>
+
+#include "support/measurement_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class DraftUpdateTest : public MeasurementFixture {};
+
+TEST_F(DraftUpdateTest, SourceWordsAreExact) {
+  const int32_t period = add_period();
+  for (const char* word : {"costplus", "timecharge", "Measurement", "", " ps", "CostPlus", "subcontract"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(message_of(update(period, word)), "Unknown source.");
+    EXPECT_EQ(message_of(update(999999, word)), "Unknown source.");
+  }
+  EXPECT_EQ(message_of(call("update_draft", {{"periodId", period}, {"version", version()}, {"source", 1}})),
+            "Unknown source.");
+  for (const char* later : {"engineering", "subcontracts"}) {
+    auto r = update(period, later);
+    EXPECT_EQ(kind_of(r), "database");
+    EXPECT_EQ(message_of(r), "This command is not available yet.");
+  }
+}
+
+TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {
+  const int32_t period = add_period("2025-03-31");
+  auto remeasure = [&] { return valued_item("remeasure"); };
+  const int32_t counted = remeasure();   // sheets counted by either rule, plus a sheetless IR
+  const int32_t late = remeasure();      // approved a day after the cut-off
+  const int32_t via_ir = remeasure();    // draft sheet, IR approved by the cut-off
+  const int32_t rejected = remeasure();  // rejected sheet on an approved IR
+  const int32_t kept = remeasure();      // nothing measured: keeps its quantity
+  const int32_t zeroed = remeasure();    // approved sheets worth 0
+  const int32_t sor = valued_item("sor");
+  const int32_t lump = valued_item("lumpsum");
+  const int32_t summary = valued_item("remeasure", "100", "50", true);
+  set_applied(period, {{kept, "7"}, {zeroed, "9"}, {lump, "3"}});
+
+  new_sheet(sheet(counted, {{"dims", {line("2", "3")}}, {"date", "2025-03-31"}}));  // 6 by (a)
+  const int32_t ir_late = new_ir({{"date", "2025-03-01"}, {"approvedDate", "2025-04-01"}});
+  // Approved sheet dated after the cut-off, counted through its IR approved before it.
+  const int32_t ir_ok = new_ir({{"no", "IR-2"}, {"itemId", lump}, {"date", "2025-03-10"}});
+  new_sheet(sheet(counted, {{"dims", {line("4")}}, {"date", "2025-04-05"}, {"irId", ir_ok}}));  // 4 by (b)
+  new_ir({{"no", "IR-3"}, {"itemId", counted}, {"qty", "0.5"}});                                // sheetless: 0.5
+  new_sheet(sheet(late, {{"dims", {line("5")}}, {"date", "2025-04-01"}}));
+  new_sheet(sheet(late, {{"dims", {line("5")}}, {"status", "draft"}, {"irId", ir_late}}));
+  new_sheet(sheet(via_ir, {{"dims", {line("8")}}, {"status", "submitted"}, {"irId", ir_ok}}));
+  const int32_t ir_rej = new_ir({{"no", "IR-4"}, {"itemId", rejected}, {"qty", "50"}});
+  new_sheet(sheet(rejected, {{"dims", {line("5")}}, {"status", "rejected"}, {"irId", ir_rej}}));
+  new_sheet(sheet(zeroed, {{"dims", {line("0")}}}));
+  new_sheet(sheet(sor, {{"dims", {line("1.23456")}}}));
+  new_sheet(sheet(lump, {{"dims", {line("5")}}}));
+  new_sheet(sheet(summary, {{"dims", {line("5")}}}));
+  // Other projects' and deleted rows never count.
+  new_sheet(sheet(item(other), {{"dims", {line("5")}}}), other);
+  const int32_t gone = new_sheet(sheet(counted, {{"dims", {line("100")}}}));
+  ASSERT_TRUE(is_ok(call("delete_sheet", {{"id", gone}, {"version", version()}})));
+
+  const int32_t v = version();
+  auto r = update(period, "measurement");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v + 1) + R"(,"items":4})");
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {counted, "105000"}, {late, "none"}, {via_ir, "80000"}, {rejected, "none"}, {kept, "70000"},
+      {zeroed, "0"},       {sor, "12346"}, {lump, "30000"},   {summary, "none"},
+  };
+  for (const auto& [id, qty] : expected) EXPECT_EQ(applied(period, id), qty) << id;
+}
+
+TEST_F(DraftUpdateTest, NothingToWriteAnswersTheVersionEvenWhenStale) {
+  const int32_t period = add_period();
+  valued_item("remeasure");
+  const int32_t v = version();
+  auto r = update(period, "measurement", v - 3);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v) + R"(,"items":0})");
+  EXPECT_EQ(version(), v);
+}
+
+TEST_F(DraftUpdateTest, CostPlusTimeChargeSumsAndMilestones) {
+  const int32_t period = add_period("2025-03-31");
+  const int32_t cost = valued_item("cost", "1", "50");
+  const int32_t free = valued_item("cost", "1", "0");
+  insert("UPDATE boq_items SET fee_pct_s = 100000 WHERE id = ?1", cost);
+  new_expense({{"itemId", cost}, {"actual", "600"}, {"status", "approved"}});
+  new_expense({{"itemId", cost}, {"actual", "400"}, {"status", "paid"}, {"date", "2025-01-02"}});
+  new_expense({{"itemId", cost}, {"actual", "70"}, {"status", "draft"}});
+  new_expense({{"itemId", cost}, {"actual", "30"}, {"status", "rejected"}});
+  new_expense({{"itemId", cost}, {"actual", "10"}, {"date", "2025-04-01"}});
+  new_expense({{"itemId", free}, {"actual", "10"}});
+  auto r = update(period, "costPlus");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["items"], 2);
+  EXPECT_EQ(applied(period, cost), "220000");  // 1,000.00 + 10 % at 50
+  EXPECT_EQ(applied(period, free), "0");
+
+  const int32_t pmc = valued_item("pmc", "1", "100");
+  const int32_t idle = valued_item("pmc", "1", "100");
+  const int32_t pos = new_position("Foreman", "150");
+  insert("UPDATE positions SET item_id = ?2 WHERE id = ?1", pos, pmc);
+  const int32_t man = new_staff("Ali", pos);
+  ASSERT_TRUE(is_ok(set_attendance({{man, "2025-03-31", "1"}, {man, "2025-04-01", "1"}, {man, "2025-03-02", "1"}})));
+  r = update(period, "timeCharge");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["items"], 2);
+  EXPECT_EQ(applied(period, pmc), "30000");  // two days on or before the cut-off
+  EXPECT_EQ(applied(period, idle), "0");
+
+  const int32_t ps = valued_item("ps", "1", "1000");
+  set_applied(period, {{ps, "1"}});
+  const std::string now = now_timestamp();
+  insert(
+      "INSERT INTO ps_instructions (uuid, project_id, item_id, ref, date, amount_c, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 'I-1', '2025-04-02', 50000, ?4, ?4)",
+      new_ulid(), project, ps, now);
+  r = update(period, "ps");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(applied(period, ps), "0");  // nothing by the cut-off clears the earlier quantity
+
+  const int32_t stage = valued_item("stage", "4");
+  const int32_t late_stage = valued_item("stage", "4");
+  const int32_t done = valued_item("milestone", "2");
+  const int32_t blank_evidence = valued_item("milestone", "2");
+  const int32_t untouched = valued_item("milestone", "2");
+  auto milestone = [&](int32_t item_id, const char* planned, const char* achieved, const char* evidence) {
+    insert(
+        "INSERT INTO milestones (uuid, project_id, no, item_id, planned_date, achieved_date, evidence, "
+        "created_at, updated_at) VALUES (?1, ?2, 'M', ?3, ?4, ?5, ?6, ?7, ?7)",
+        new_ulid(), project, item_id, planned, achieved, evidence, now);
+  };
+  milestone(stage, "2025-03-31", "", "");
+  milestone(late_stage, "2025-04-01", "", "");
+  milestone(done, "2025-01-01", "2025-03-31", "photo");
+  milestone(blank_evidence, "2025-01-01", "2025-03-31", "   ");
+  r = update(period, "milestones");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["items"], 4);
+  EXPECT_EQ(applied(period, stage), "40000");
+  EXPECT_EQ(applied(period, late_stage), "0");
+  EXPECT_EQ(applied(period, done), "20000");
+  EXPECT_EQ(applied(period, blank_evidence), "0");
+  EXPECT_EQ(applied(period, untouched), "none");
+}
+
+TEST_F(DraftUpdateTest, PeriodChecksInTwoOrders) {
+  const int32_t submitted = add_period("2025-03-31", "submitted");
+  const int32_t bad_cutoff = add_period("31/03/2025", "draft", 2);
+  const int32_t gone = add_period("2025-04-30", "draft", 3);
+  insert("UPDATE periods SET deleted_at = '2025-01-01' WHERE id = ?1", gone);
+  valued_item("ps", "1", "10");
+  sign_in_member("subcon", {"subcon"});  // measurement but only read on applications
+  const std::string no_permission = "You do not have permission to do this.";
+  const std::string not_draft = "This updates the applied quantities of a draft application.";
+  struct Case {
+    const char* source;
+    int32_t period;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"measurement", submitted, no_permission},
+      {"costPlus", submitted, no_permission},
+      {"timeCharge", submitted, no_permission},
+      {"ps", submitted, not_draft},
+      {"milestones", submitted, not_draft},
+      {"measurement", bad_cutoff, "Cut-off must be a date (YYYY-MM-DD)."},
+      {"ps", bad_cutoff, "Cut-off must be a date (YYYY-MM-DD)."},
+      {"measurement", gone, "Payment application not found."},
+      {"ps", gone, "Payment application not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.message);
+    EXPECT_EQ(message_of(update(c.period, c.source)), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,282 @@
+// Inspection requests: the save's refusals in order, the stored and listed
+// forms, deletion unlinking sheets, and the import from generated workbooks.
+#include <vector>
+
+#include "repo/measure/ir_import.h"
+#include "support/measurement_fixture.h"
+#include "support/spreadsheet_fixtures.h"
+
+namespace corvane::testing {
+namespace {
+
+class IrTest : public MeasurementFixture {};
+
+TEST_F(IrTest, RefusalsComeInOrderAndWriteNothing) {
+  const int32_t foreign_item = item(other);
+  const int32_t foreign = new_ir({}, other);
+  const int32_t gone = new_ir();
+  ASSERT_TRUE(is_ok(call("delete_ir", {{"id", gone}, {"version", version()}})));
+  struct Case {
+    const char* name;
+    JsonIn with;
+    int32_t version_delta;
+    std::string kind, message;
+  };
+  const std::vector<Case> cases = {
+      {"number before status", {{"no", " "}, {"status", "x"}}, 0, "invalid", "IR number is required."},
+      {"status with a capital",
+       {{"status", "Approved"}},
+       0,
+       "invalid",
+       "Status must be submitted, approved or rejected."},
+      {"status with a blank",
+       {{"status", " approved"}},
+       0,
+       "invalid",
+       "Status must be submitted, approved or rejected."},
+      {"another project's item", {{"itemId", foreign_item}}, 0, "notFound", "BOQ item not found."},
+      {"item before date", {{"itemId", foreign_item}, {"date", ""}}, 0, "notFound", "BOQ item not found."},
+      {"not a calendar date", {{"date", "2024-02-30"}}, 0, "invalid", "IR date must be a date (YYYY-MM-DD)."},
+      {"a date as typed elsewhere", {{"date", "07/03/2024"}}, 0, "invalid", "IR date must be a date (YYYY-MM-DD)."},
+      {"approval date",
+       {{"approvedDate", "x"}, {"qty", "x"}},
+       0,
+       "invalid",
+       "Approval date must be a date (YYYY-MM-DD)."},
+      {"quantity", {{"qty", "abc"}}, 0, "invalid", "Quantity must be a number."},
+      {"quantity too large",
+       {{"qty", "1e15"}},
+       0,
+       "invalid",
+       "value 1000000000000000 does not fit in a 64-bit scaled integer"},
+      {"validation before a stale version", {{"qty", "abc"}}, -1, "invalid", "Quantity must be a number."},
+      {"a stale version before another project's IR",
+       {{"id", foreign}},
+       -1,
+       "conflict",
+       "Someone saved a newer copy of this project."},
+      {"another project's IR", {{"id", foreign}}, 0, "notFound", "IR not found."},
+      {"a deleted IR", {{"id", gone}}, 0, "notFound", "Record not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t v = version();
+    const int64_t audits = audit_rows("inspection_request");
+    auto r = save_ir(ir(c.with), std::nullopt, v + c.version_delta);
+    EXPECT_EQ(kind_of(r), c.kind);
+    EXPECT_EQ(message_of(r), c.message);
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(audit_rows("inspection_request"), audits);
+  }
+  // Read access only: the permission refusal comes before the validation.
+  sign_in_member("viewer", {"site"}, "viewer");
+  EXPECT_EQ(kind_of(save_ir(ir({{"no", ""}}))), "forbidden");
+}
+
+TEST_F(IrTest, StoredAndListedForms) {
+  const int32_t it = item();
+  struct Case {
+    const char* name;
+    JsonIn with;
+    std::string qty, date;
+    Json approved;
+  };
+  const std::vector<Case> cases = {
+      {"approved without approval date takes the IR date",
+       {{"qty", "12.50"}, {"date", "2024-3-7"}},
+       "12.5",
+       "2024-03-07",
+       "2024-03-07"},
+      {"submitted keeps no approval date",
+       {{"status", "submitted"}, {"qty", "1,250.50"}},
+       "1250.5",
+       "2025-03-01",
+       nullptr},
+      {"rejected keeps its approval date",
+       {{"status", "rejected"}, {"approvedDate", "2025-04-01"}, {"qty", ""}},
+       "0",
+       "2025-03-01",
+       "2025-04-01"},
+      {"negative quantity", {{"qty", "-3"}, {"approvedDate", " "}}, "-3", "2025-03-01", "2025-03-01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = new_ir(c.with);
+    for (const auto& i : irs()) {
+      if (i["id"] != id) continue;
+      EXPECT_EQ(i["qty"], c.qty);
+      EXPECT_EQ(i["date"], c.date);
+      EXPECT_EQ(i["approvedDate"], c.approved);
+      EXPECT_TRUE(i.contains("itemId") && i["itemId"].is_null());
+    }
+  }
+  // Trimmed in the row, as sent in the audit event.
+  const int32_t id = new_ir({{"no", " IR-9 "}, {"itemId", it}, {"remarks", " as sent "}});
+  EXPECT_EQ(scalar("SELECT no || '|' || remarks FROM inspection_requests WHERE id = ?1", id), "IR-9| as sent ");
+  EXPECT_EQ(last_audit(),
+            "inspection_request|" + std::to_string(id) +
+                R"(|create|NULL|{"approvedDate":null,"date":"2025-03-01","id":null,"itemId":)" + std::to_string(it) +
+                R"(,"location":"Level 1","no":" IR-9 ","qty":"10","remarks":" as sent ","status":"approved"})");
+  new_ir({{"no", "IR-10"}});
+  const Json list = irs();
+  std::vector<std::string> order;
+  for (const auto& i : list) order.push_back(i["date"].get<std::string>() + " " + i["no"].get<std::string>());
+  EXPECT_EQ(order.back(), "2025-03-01 IR-9");
+  EXPECT_EQ(order[order.size() - 2], "2025-03-01 IR-10");
+  // A new IR without the optional keys is accepted; one without remarks is not.
+  EXPECT_TRUE(is_ok(save_ir({{"no", "A"},
+                             {"location", ""},
+                             {"qty", "1"},
+                             {"status", "submitted"},
+                             {"date", "2025-01-01"},
+                             {"remarks", ""}})));
+  EXPECT_EQ(message_of(save_ir(
+                {{"no", "A"}, {"location", ""}, {"qty", "1"}, {"status", "submitted"}, {"date", "2025-01-01"}})),
+            "rejected: invalid args `ir` for command `save_ir`: missing field `remarks`");
+  EXPECT_EQ(message_of(save_ir(ir({{"qty", 1}}))),
+            "rejected: invalid args `ir` for command `save_ir`: invalid type: integer `1`, expected a string");
+}
+
+TEST_F(IrTest, DeletingUnlinksEverySheet) {
+  const int32_t it = item();
+  const int32_t id = new_ir();
+  const int32_t live = new_sheet(sheet(it, {{"irId", id}}));
+  const int32_t gone = new_sheet(sheet(it, {{"irId", id}}));
+  ASSERT_TRUE(is_ok(call("delete_sheet", {{"id", gone}, {"version", version()}})));
+  const std::string stamp = scalar("SELECT updated_at FROM measurement_sheets WHERE id = ?1", live);
+  const int32_t v = version();
+  ASSERT_TRUE(is_ok(call("delete_ir", {{"id", id}, {"version", v}})));
+  EXPECT_EQ(version(), v + 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM measurement_sheets WHERE ir_id IS NOT NULL"), 0);
+  EXPECT_EQ(scalar("SELECT updated_at FROM measurement_sheets WHERE id = ?1", live), stamp);
+  EXPECT_EQ(last_audit(), "inspection_request|" + std::to_string(id) + "|delete|NULL|NULL");
+  EXPECT_EQ(message_of(call("delete_ir", {{"id", id}, {"version", v + 1}})), "Record not found.");
+}
+
+// ---- import ----
+
+std::string text_cell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
+}
+std::string number_cell(const std::string& ref, const std::string& number, int style = 0) {
+  return "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : "") + "><v>" + number + "</v></c>";
+}
+const char kDateStyles[] = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+
+class IrImportTest : public IrTest {
+ protected:
+  // Rows of cells, each row's cells already written; the header row first.
+  std::string workbook(const std::vector<std::string>& rows, bool date1904 = false) {
+    std::string data;
+    for (size_t i = 0; i < rows.size(); ++i) data += "<row r=\"" + std::to_string(i + 1) + "\">" + rows[i] + "</row>";
+    const auto file = dir / ("irs" + std::to_string(++files) + ".xlsx");
+    write_zip(file, xlsx_members({{"Register", data}, {"Later", text_cell("A1", "IR no")}}, "", kDateStyles, date1904));
+    return file.string();
+  }
+  std::string header() {
+    return text_cell("A1", "IR No.") + text_cell("B1", "BOQ ID") + text_cell("C1", "Location") +
+           text_cell("D1", "Qty") + text_cell("E1", "Status") + text_cell("F1", "Date") +
+           text_cell("G1", "Approved date");
+  }
+  Envelope import(const std::string& path, std::optional<int32_t> v = {}) {
+    return call("import_irs", {{"projectId", project}, {"version", v.value_or(version())}, {"path", path}});
+  }
+  ScratchDir dir;
+  int files = 0;
+};
+
+TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
+  const int32_t it = add_item({.bill = add_bill("B9"), .ref = "A.1.2"});
+  const int32_t existing = new_ir({{"no", "IR-12"}, {"remarks", "old"}});
+  new_ir({{"no", "1001"}});
+  const int32_t v = version();
+  const std::string path = workbook({
+      header(),
+      text_cell("A2", "ir-12") + text_cell("B2", "a.1.2") + text_cell("C2", " Roof ") + number_cell("D2", "12.34567") +
+          text_cell("E2", "Approval pending") + number_cell("F2", "45358.75", 1),
+      text_cell("A3", "   ") + text_cell("E3", "rejected"),
+      text_cell("A4", "IR-20") + text_cell("D4", "1,250.50") + text_cell("E4", "reject") + text_cell("F4", "2024-3-7") +
+          number_cell("G4", "45359", 1),
+      number_cell("A5", "1001") + text_cell("E5", "A"),
+  });
+  auto r = import(path);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(), R"({"added":1,"updated":2})");
+  EXPECT_EQ(version(), v + 3);
+  EXPECT_EQ(scalar("SELECT no || '|' || item_id || '|' || location || '|' || qty_s || '|' || status || '|' || date || "
+                   "'|' || approved_date || '|' || remarks FROM inspection_requests WHERE id = ?1",
+                   existing),
+            "ir-12|" + std::to_string(it) + "|Roof|123457|approved|2024-03-07|2024-03-07|");
+  EXPECT_EQ(scalar("SELECT qty_s || '|' || status || '|' || date || '|' || approved_date FROM inspection_requests "
+                   "WHERE no = 'IR-20'"),
+            "12505000|rejected|2024-03-07|2024-03-08");
+  EXPECT_EQ(scalar("SELECT status || '|' || qty_s || '|' || IFNULL(item_id, 'none') FROM inspection_requests WHERE "
+                   "no = '1001'"),
+            "submitted|0|none");
+}
+
+TEST_F(IrImportTest, FailuresKeepTheRowsBefore) {
+  add_item({.bill = add_bill("B9"), .ref = "A.1"});
+  const std::string h = text_cell("A1", "IR no") + text_cell("B1", "Item") + text_cell("C1", "Date");
+  const int32_t v = version();
+  auto r = import(workbook({h, text_cell("A2", "IR-1") + text_cell("B2", "a.1"),
+                            text_cell("A3", "IR-2") + text_cell("B3", "a.9"), text_cell("A4", "IR-3")}));
+  EXPECT_EQ(message_of(r), "Row 3: BOQ ID A.9 not found.");
+  EXPECT_EQ(version(), v + 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests"), 1);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int32_t version_delta;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a date typed as text",
+       {h, text_cell("A2", "IR-5") + text_cell("C2", "07/03/2024")},
+       0,
+       "Row 2: IR date must be a date (YYYY-MM-DD)."},
+      {"a stale version", {h, text_cell("A2", "IR-5")}, -1, "Row 2: Someone saved a newer copy of this project."},
+      {"no IR-number header",
+       {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")},
+       0,
+       "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = version();
+    EXPECT_EQ(message_of(import(workbook(c.rows), before + c.version_delta)), c.message);
+    EXPECT_EQ(version(), before);
+  }
+  // Rows without a number compare no version.
+  auto empty = import(workbook({h, text_cell("B2", "A.1")}), version() - 5);
+  ASSERT_TRUE(is_ok(empty)) << message_of(empty);
+  EXPECT_EQ(empty.value.dump(), R"({"added":0,"updated":0})");
+  EXPECT_EQ(message_of(import((dir / "missing.xlsx").string())).rfind("Cannot read the workbook: ", 0), 0u);
+}
+
+TEST(IrCellText, SerialsAndNumbers) {
+  struct Case {
+    CellValue cell;
+    bool date1904;
+    std::string text;
+  };
+  auto serial = [](double d) { return CellValue::of_number(d, CellKind::DateTime); };
+  const std::vector<Case> cases = {
+      {serial(45358), false, "2024-03-07"},
+      {serial(45358.75), false, "2024-03-07"},
+      {serial(1), false, "1900-01-01"},
+      {serial(59), false, "1900-02-28"},
+      {serial(60), false, "1900-02-28"},
+      {serial(61), false, "1900-03-01"},
+      {serial(43896), true, "2024-03-07"},
+      {serial(1e12), false, ""},
+      {CellValue::of_number(12.34565), false, "12.3456"},
+      {CellValue::of_number(3.0), false, "3"},
+      {CellValue::of_text("  x "), false, "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ir_cell_text(c.cell, c.date1904), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace corvane::testing
