@@ -33,6 +33,7 @@ void add_measure_manpower_commands(std::vector<CommandSpec>& t);
 void add_measure_expense_commands(std::vector<CommandSpec>& t);
 void add_schedule_import_commands(std::vector<CommandSpec>& t);
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
+void add_eng_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_valuation_commands(std::vector<CommandSpec>& t);

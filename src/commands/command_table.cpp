@@ -55,6 +55,7 @@ std::vector<CommandSpec> build_table() {
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
   add_pending_tasks_commands(t);
+  add_eng_commands(t);
   return t;
 }
 
