@@ -52,7 +52,8 @@ class EngImportTest : public EngFixture {
       out += s["name"].get<std::string>() + ":" + s["sharePct"].get<std::string>();
       if (!s["deliverables"].empty()) {
         out += "[";
-        for (const auto& d : s["deliverables"]) out += d["name"].get<std::string>() + "*" + d["weight"].get<std::string>() + ";";
+        for (const auto& d : s["deliverables"])
+          out += d["name"].get<std::string>() + "*" + d["weight"].get<std::string>() + ";";
         out += "]";
       }
     }
@@ -98,11 +99,7 @@ TEST_F(EngImportTest, SchedulesReadAsTheirColumnsSay) {
        {{"Stage", "Fee %", "% of fee"}, {"Concept", "#100", "#20"}, {"Design", "#400", ""}},
        "Concept:20,Design:40",
        "1000.00"},
-      {"only a stage column",
-       "0",
-       {{"Stage"}, {"Concept"}, {"Design"}},
-       "Concept:0,Design:0",
-       "0.00"},
+      {"only a stage column", "0", {{"Stage"}, {"Concept"}, {"Design"}}, "Concept:0,Design:0", "0.00"},
       {"deliverables under their stages, rows above the first stage skipped",
        "0",
        {{"Stage", "Description", "Weight", "Amount"},

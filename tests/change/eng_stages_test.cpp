@@ -12,11 +12,9 @@ class EngStagesTest : public EngFixture {
  protected:
   Envelope save_settings(const std::string& fee, const std::string& sub, const std::string& appr,
                          std::optional<int32_t> v = std::nullopt) {
-    return call("save_eng_settings", {{"projectId", project},
-                                      {"version", v.value_or(version())},
-                                      {"fee", fee},
-                                      {"subPct", sub},
-                                      {"apprPct", appr}});
+    return call(
+        "save_eng_settings",
+        {{"projectId", project}, {"version", v.value_or(version())}, {"fee", fee}, {"subPct", sub}, {"apprPct", appr}});
   }
   Envelope apply_template(std::optional<int32_t> v = std::nullopt) {
     return call("apply_stage_template", {{"projectId", project}, {"version", v.value_or(version())}});
@@ -147,8 +145,8 @@ TEST_F(EngStagesTest, StageRecordsAreReadStrictly) {
   JsonIn d = deliverable_json({.stage = 1});
   d.erase("earnedPct");
   bad_deliverable["deliverables"] = JsonIn::array({d});
-  for (const JsonIn& stage : {no_deliverables, text_bool, numeric_amount, bad_deliverable, JsonIn::array({1, 2}),
-                              JsonIn("stage")}) {
+  for (const JsonIn& stage :
+       {no_deliverables, text_bool, numeric_amount, bad_deliverable, JsonIn::array({1, 2}), JsonIn("stage")}) {
     const std::string m = message_of(save_stage(stage));
     EXPECT_EQ(m.rfind("rejected: ", 0), 0u) << stage.dump() << " " << m;
     EXPECT_NE(m.find("stage"), std::string::npos) << m;
@@ -168,7 +166,8 @@ TEST_F(EngStagesTest, DeletingAStageTakesItsItemUnlessClaimed) {
   const int32_t period = add_period({.no = 1});
   set_qty(period, item, "0", "0.5");
   const int32_t v = version();
-  const char* claimed = "This stage has been claimed in a payment application. Set its share to 0 instead of deleting it.";
+  const char* claimed =
+      "This stage has been claimed in a payment application. Set its share to 0 instead of deleting it.";
   EXPECT_EQ(message_of(call("delete_stage", {{"id", linked}, {"version", v - 1}})), claimed);
   EXPECT_EQ(version(), v);
   ASSERT_TRUE(is_ok(call("delete_stage", {{"id", bare}, {"version", version()}})));
@@ -183,8 +182,7 @@ TEST_F(EngStagesTest, DeletingAStageTakesItsItemUnlessClaimed) {
   EXPECT_EQ(message_of(call("delete_stage", {{"id", linked}, {"version", version()}})), "Record not found.");
   // Its deliverables stay as rows, but can no longer be saved or deleted.
   EXPECT_EQ(message_of(save_deliverable(deliverable_json({.id = deliverable, .stage = linked}))), "Record not found.");
-  EXPECT_EQ(message_of(call("delete_deliverable", {{"id", deliverable}, {"version", version()}})),
-            "Record not found.");
+  EXPECT_EQ(message_of(call("delete_deliverable", {{"id", deliverable}, {"version", version()}})), "Record not found.");
 }
 
 TEST_F(EngStagesTest, DeliverablesAreSavedTrimmedScaledAndAuditedAsSent) {
@@ -219,8 +217,7 @@ TEST_F(EngStagesTest, DeliverablesAreSavedTrimmedScaledAndAuditedAsSent) {
   save_deliverable(deliverable_json({.stage = stage}));
   const int32_t third = save_deliverable(deliverable_json({.stage = stage})).value.get<int32_t>();
   ASSERT_TRUE(is_ok(call("delete_deliverable", {{"id", third}, {"version", version()}})));
-  EXPECT_EQ(message_of(call("delete_deliverable", {{"id", third}, {"version", version()}})),
-            "Deliverable not found.");
+  EXPECT_EQ(message_of(call("delete_deliverable", {{"id", third}, {"version", version()}})), "Deliverable not found.");
   const int32_t fourth = save_deliverable(deliverable_json({.stage = stage})).value.get<int32_t>();
   EXPECT_EQ(scalar("SELECT sort FROM eng_deliverables WHERE id = ?1", fourth), "3");
 }

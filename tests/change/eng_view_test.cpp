@@ -14,10 +14,9 @@ class EngViewTest : public EngFixture {};
 TEST_F(EngViewTest, ANewProjectReadsTheDefaultsAndGetsItsSettingsRow) {
   set_today(2026, 4, 15);
   const Json v = view();
-  EXPECT_EQ(v.dump(),
-            R"({"fee":"0.00","earnOnSubmissionPct":"50","earnOnApprovalPct":"100","billId":null,)"
-            R"("cutoff":"2026-04-15","stages":[],"totalShare":"0","totalAmount":"0.00","totalEarned":"0.00",)"
-            R"("warnings":[]})");
+  EXPECT_EQ(v.dump(), R"({"fee":"0.00","earnOnSubmissionPct":"50","earnOnApprovalPct":"100","billId":null,)"
+                      R"("cutoff":"2026-04-15","stages":[],"totalShare":"0","totalAmount":"0.00","totalEarned":"0.00",)"
+                      R"("warnings":[]})");
   EXPECT_EQ(count("SELECT COUNT(*) FROM eng_settings WHERE project_id = ?1", project), 1);
 }
 
@@ -62,12 +61,19 @@ TEST_F(EngViewTest, StatusAndEarnedFollowTheCutOff) {
        "2025-02-15",
        "submitted",
        "40"},
-      {"approved on the cut-off", {.submitted = "2025-02-01", .approved = "2025-03-01"}, "2025-03-01", "approved", "90"},
+      {"approved on the cut-off",
+       {.submitted = "2025-02-01", .approved = "2025-03-01"},
+       "2025-03-01",
+       "approved",
+       "90"},
       {"submitted the day after", {.planned = "2025-01-01", .submitted = "2025-02-16"}, "2025-02-15", "late", "0"},
       {"submitted on the cut-off", {.submitted = "2025-02-15"}, "2025-02-15", "submitted", "40"},
       {"override on an open one", {.override_pct = "75"}, "2025-02-15", "open", "75"},
-      {"override below approval", {.submitted = "2025-01-01", .approved = "2025-01-02", .override_pct = "30"},
-       "2025-02-15", "approved", "30"},
+      {"override below approval",
+       {.submitted = "2025-01-01", .approved = "2025-01-02", .override_pct = "30"},
+       "2025-02-15",
+       "approved",
+       "30"},
       {"a stored date that is no date", {.planned = "2025-13-01"}, "2026-01-01", "open", "0"},
   };
   for (auto c : cases) {

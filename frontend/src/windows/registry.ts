@@ -18,6 +18,7 @@ import { ScheduleWindow } from "./schedule/ScheduleWindow";
 import type { WindowProps } from "./types";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
+import { EngineeringWindow } from "./engineering/EngineeringWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -34,6 +35,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   attendance: AttendanceWindow,
   expenses: ExpensesWindow,
   schedule_import: ScheduleWindow,
+  engineering_bill: EngineeringWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

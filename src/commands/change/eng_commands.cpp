@@ -107,9 +107,9 @@ void add_eng_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_save_eng_settings>(
       "save_eng_settings", Gate::Session,
       "Stores the engineering fee and the earned percentages on submission and approval."));
-  t.push_back(command<&cmd_apply_stage_template>(
-      "apply_stage_template", Gate::Session,
-      "Inserts the default engineering stages into a project that has none yet."));
+  t.push_back(
+      command<&cmd_apply_stage_template>("apply_stage_template", Gate::Session,
+                                         "Inserts the default engineering stages into a project that has none yet."));
   t.push_back(command<&cmd_save_stage>("save_stage", Gate::Session, "Saves an engineering stage."));
   t.push_back(command<&cmd_delete_stage>("delete_stage", Gate::Session, "Deletes an engineering stage."));
   t.push_back(command<&cmd_save_deliverable>("save_deliverable", Gate::Session, "Saves a deliverable."));

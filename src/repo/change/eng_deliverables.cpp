@@ -83,12 +83,12 @@ Result<int32_t> save_deliverable(Connection& conn, const Session& s, int32_t ver
                                               d.stage_id));
       CVZ_TRY_STATUS(st.expect_row());
       const int64_t sort = st.int64(0);
-      CVZ_TRY_STATUS(conn.execute(
-          "INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, planned, submitted, approved, "
-          "earned_override_pct_s, transmittal_ref, sort, created_at, updated_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
-          new_ulid(), d.stage_id, c.name, weight_s, c.planned, c.submitted, c.approved, override_s, c.transmittal_ref,
-          sort, now));
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, planned, submitted, approved, "
+                       "earned_override_pct_s, transmittal_ref, sort, created_at, updated_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
+                       new_ulid(), d.stage_id, c.name, weight_s, c.planned, c.submitted, c.approved, override_s,
+                       c.transmittal_ref, sort, now));
       id = static_cast<int32_t>(conn.last_insert_rowid());
     }
     // The record as the caller sent it.

@@ -129,10 +129,10 @@ Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage
   int64_t position = 0;
   for (const auto& d : entry.deliverables) {
     CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(d.weight));
-    CVZ_TRY_STATUS(conn.execute(
-        "INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, sort, created_at, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-        new_ulid(), stage_id, d.name, weight_s, position++, now));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, sort, created_at, updated_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                     new_ulid(), stage_id, d.name, weight_s, position++, now));
   }
   return {};
 }
@@ -207,8 +207,8 @@ Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t 
     CVZ_TRY_STATUS(conn.execute("INSERT INTO eng_references (project_id, file, imported_at) VALUES (?1, ?2, ?3)",
                                 project_id, path, now));
     const auto n = static_cast<int32_t>(schedule.size());
-    CVZ_TRY_STATUS(w.audit(s, "eng_bill", std::nullopt, "import_fee_schedule", std::nullopt,
-                           nlohmann::json{{"stages", n}}));
+    CVZ_TRY_STATUS(
+        w.audit(s, "eng_bill", std::nullopt, "import_fee_schedule", std::nullopt, nlohmann::json{{"stages", n}}));
     return n;
   });
 }

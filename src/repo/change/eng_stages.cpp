@@ -30,8 +30,9 @@ constexpr std::array<TemplateStage, 6> kStageTemplate = {{
 }};
 
 Result<int64_t> live_stage_count(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT COUNT(*) FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL", project_id));
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query("SELECT COUNT(*) FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL", project_id));
   CVZ_TRY_STATUS(st.expect_row());
   return st.int64(0);
 }
@@ -53,10 +54,10 @@ Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id,
   CVZ_TRY_ASSIGN(const int64_t appr_s, parse_percent(in.appr_pct, "Earned on approval"));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(conn.execute("INSERT OR IGNORE INTO eng_settings (project_id) VALUES (?1)", project_id));
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE eng_settings SET fee_c = ?2, earn_on_submission_pct_s = ?3, earn_on_approval_pct_s = ?4 "
-        "WHERE project_id = ?1",
-        project_id, fee_c, sub_s, appr_s));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE eng_settings SET fee_c = ?2, earn_on_submission_pct_s = ?3, earn_on_approval_pct_s = ?4 "
+                     "WHERE project_id = ?1",
+                     project_id, fee_c, sub_s, appr_s));
     const nlohmann::json after{{"appr", in.appr_pct}, {"fee", in.fee}, {"sub", in.sub_pct}};
     return w.audit(s, "eng_settings", project_id, "update", std::nullopt, after);
   });
@@ -67,15 +68,16 @@ Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id,
 Status apply_stage_template(Connection& conn, const Session& s, int32_t project_id, int32_t version) {
   CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const int64_t live, live_stage_count(conn, project_id));
-  if (live > 0) return CommandError::invalid("The template is for a new engineering bill; this one already has stages.");
+  if (live > 0)
+    return CommandError::invalid("The template is for a new engineering bill; this one already has stages.");
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     const std::string now = now_timestamp();
     int64_t sort = 0;
     for (const auto& stage : kStageTemplate) {
-      CVZ_TRY_STATUS(conn.execute(
-          "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, sort, created_at, updated_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-          new_ulid(), project_id, stage.name, stage.share_s, sort++, now));
+      CVZ_TRY_STATUS(
+          conn.execute("INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, sort, created_at, updated_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                       new_ulid(), project_id, stage.name, stage.share_s, sort++, now));
     }
     return {};
   });
