@@ -32,6 +32,7 @@ import type { WindowProps } from "../types";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
 import { STATUS_LABELS } from "./engForms";
 import "../admin.css";
+import "./engineering.css";
 
 export function EngineeringWindow(_props: WindowProps) {
   return (
@@ -158,25 +159,27 @@ function EngBill(props: { project: OpenProject }) {
       </div>
       <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
-        {eng && (
-          <SettingsPanel
-            key={`${eng.fee}|${eng.earnOnSubmissionPct}|${eng.earnOnApprovalPct}`}
-            projectId={props.project.id}
-            eng={eng}
-            canWrite={canWrite}
-            change={view.change}
-          />
-        )}
-        <form className="form-grid" onSubmit={(e) => e.preventDefault()}>
-          <Field
-            label="Cut-off date"
-            type="date"
-            value={cutoff}
-            // The date box gives a whole date or nothing: either is a cut-off to show.
-            onChange={setCutoff}
-          />
-          <span className="muted">{eng && `Figures at ${eng.cutoff}`}</span>
-        </form>
+        <div className="eng-head">
+          {eng && (
+            <SettingsPanel
+              key={`${eng.fee}|${eng.earnOnSubmissionPct}|${eng.earnOnApprovalPct}`}
+              projectId={props.project.id}
+              eng={eng}
+              canWrite={canWrite}
+              change={view.change}
+            />
+          )}
+          <form className="form-grid" onSubmit={(e) => e.preventDefault()}>
+            <Field
+              label="Cut-off date"
+              type="date"
+              value={cutoff}
+              // The date box gives a whole date or nothing: either is a cut-off to show.
+              onChange={setCutoff}
+            />
+            <span className="muted">{eng && `Figures at ${eng.cutoff}`}</span>
+          </form>
+        </div>
         {eng?.warnings.map((w) => (
           <Notice key={w} tone="warn" testId="eng-warning">
             {w}
@@ -219,7 +222,7 @@ function EngBill(props: { project: OpenProject }) {
                     <td>{s.claimedInIpc ? "Yes" : "No"}</td>
                   </tr>
                   {s.deliverables.length > 0 && (
-                    <tr className="sub">
+                    <tr className="eng-deliverables">
                       <td colSpan={7}>
                         <Deliverables
                           rows={s.deliverables}
