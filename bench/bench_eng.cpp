@@ -1,7 +1,10 @@
 // The engineering services bill of a large design contract: 60 stages of 50
 // deliverables each, in a BoQ of 20,000 items with a certified application.
 // The view reads every deliverable and asks for each stage's item claim; the
-// build rewrites the stage items and sweeps the engineering bill.
+// build rewrites the stage items and sweeps the engineering bill; the import
+// reads a fee schedule of the same size and replaces the stages.
+#include <xlsxwriter.h>
+
 #include <string>
 
 #include "bench_project.h"
@@ -56,6 +59,28 @@ class BenchEng : public BenchProject {
   }
 };
 
+// Stage rows with their amounts, each followed by its deliverable rows.
+std::string write_schedule(const std::filesystem::path& dir) {
+  const std::string path = (dir / "fees.xlsx").string();
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Fees");
+  worksheet_write_string(sheet, 0, 0, "Stage", nullptr);
+  worksheet_write_string(sheet, 0, 1, "Deliverable", nullptr);
+  worksheet_write_string(sheet, 0, 2, "Weight", nullptr);
+  worksheet_write_string(sheet, 0, 3, "Amount", nullptr);
+  lxw_row_t row = 1;
+  for (int s = 0; s < kStages; ++s) {
+    worksheet_write_string(sheet, row, 0, ("Stage " + std::to_string(s + 1)).c_str(), nullptr);
+    worksheet_write_number(sheet, row++, 3, 25000.0 + s, nullptr);
+    for (int d = 0; d < kDeliverables; ++d) {
+      worksheet_write_string(sheet, row, 1, ("Drawing package " + std::to_string(d + 1)).c_str(), nullptr);
+      worksheet_write_number(sheet, row++, 2, d % 3 + 1, nullptr);
+    }
+  }
+  workbook_close(book);
+  return path;
+}
+
 BenchEng& data() {
   static auto* b = new BenchEng();  // kept for the whole run, removed at exit
   static struct Cleanup {
@@ -92,6 +117,20 @@ void BM_BuildEngBill(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_BuildEngBill)->Unit(benchmark::kMillisecond);
+
+void BM_ImportFeeSchedule(benchmark::State& bench) {
+  if (!data().check(bench)) return;
+  const std::string path = write_schedule(data().dir);
+  Envelope e;
+  for (auto _ : bench) {
+    if (!call_ok(bench, "project_version_of", {{"projectId", data().project}}, e)) break;
+    const int32_t version = e.value.get<int32_t>();
+    if (!call_ok(bench, "import_fee_schedule", {{"projectId", data().project}, {"version", version}, {"path", path}},
+                 e))
+      break;
+  }
+}
+BENCHMARK(BM_ImportFeeSchedule)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane::bench
