@@ -258,6 +258,11 @@ TEST_F(EngStagesTest, DeliverableChecksComeInOrder) {
   JsonIn no_status = deliverable_json({.stage = stage});
   no_status.erase("status");
   EXPECT_EQ(message_of(save_deliverable(no_status)).rfind("rejected: ", 0), 0u);
+  // The array form takes exactly eleven members; ten are refused.
+  JsonIn arrayed = JsonIn::array({nullptr, stage, "Arrayed", "1", nullptr, nullptr, nullptr, nullptr, "", "open", "0"});
+  EXPECT_TRUE(is_ok(save_deliverable(arrayed)));
+  arrayed.erase(arrayed.size() - 1);
+  EXPECT_EQ(message_of(save_deliverable(arrayed)).rfind("rejected: ", 0), 0u);
   sign_in_member("outsider", {"payment"}, "full", false);
   EXPECT_EQ(message_of(save_deliverable(deliverable_json({.stage = stage, .name = ""}))),
             "You are not a member of this project.");
