@@ -2,7 +2,7 @@
 // each earned through its deliverables at a cut-off date. The fee and the
 // earning percentages are set here, stages and deliverables kept, the stage
 // items built into the BoQ and a fee schedule imported from a workbook.
-import { Fragment, useCallback, useEffect, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import {
   applyStageTemplate,
   buildEngBill,
@@ -89,6 +89,22 @@ function EngBill(props: { project: OpenProject }) {
   const stage = stages.find((s) => s.id === selectedStage) ?? null;
   const deliverable = stage?.deliverables.find((d) => d.id === selectedDeliverable) ?? null;
   const itemRef = (id: number | null) => (id === null ? "—" : (view.data?.refs.get(id) ?? `#${id}`));
+
+  // Arrows walk the stages; Enter edits the selected stage, Delete deletes it.
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    const index = stages.findIndex((s) => s.id === selectedStage);
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, stages.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && stage && canWrite) setOpen({ kind: "stage", stage });
+    else if (e.key === "Delete" && stage && canWrite) setOpen({ kind: "deleteStage", stage });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && stages[j]) {
+      setSelectedStage(stages[j].id);
+      setSelectedDeliverable(null);
+    }
+  };
 
   const run = (change: (version: number) => Promise<unknown>) =>
     void acting.run(async () => {
@@ -187,7 +203,7 @@ function EngBill(props: { project: OpenProject }) {
         ))}
         {eng && stages.length === 0 && <p className="aw-empty">No stages yet. Start from the default stages, add one, or import a fee schedule.</p>}
         {stages.length > 0 && eng && (
-          <table className="grid" aria-label="Stages" data-testid="stage-list">
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Stages" data-testid="stage-list">
             <thead>
               <tr>
                 <th>Name</th>
