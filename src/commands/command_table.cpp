@@ -46,9 +46,9 @@ std::vector<CommandSpec> build_table() {
   add_measure_manpower_commands(t);
   add_measure_expense_commands(t);
   add_measure_measurement_commands(t);
+  add_eng_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
-  add_pending_change_commands(t);
   add_pending_subcontract_commands(t);
   add_pending_schedule_commands(t);
   add_pending_registers_commands(t);

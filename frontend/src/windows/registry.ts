@@ -24,6 +24,7 @@ import { QuotationsWindow } from "./quotations/QuotationsWindow";
 import { TimeDistWindow } from "./timedist/TimeDistWindow";
 import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 import { MeasurementWindow } from "./measurement/MeasurementWindow";
+import { EngineeringWindow } from "./engineering/EngineeringWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -46,6 +47,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   time_distribution: TimeDistWindow,
   cash_flow: CashFlowWindow,
   measurement: MeasurementWindow,
+  engineering_bill: EngineeringWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

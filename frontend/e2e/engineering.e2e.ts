@@ -1,0 +1,100 @@
+// The engineering services bill against the real back end: the default
+// stages, the fee, two deliverables whose progress moves with the cut-off,
+// the stage items built into the BoQ, and a fee schedule imported from a
+// workbook.
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+
+const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "engineering", "fee-schedule.xlsx");
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await callOk(server, "login", admin);
+  await createProject(server, "RUH-28", "Engineering Centre");
+  await callOk(server, "logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+const stageRow = (name: string) => page().locator(`tr[data-stage="${name}"]`);
+
+async function addDeliverable(stage: string, name: string, submitted: string) {
+  const p = page();
+  await stageRow(stage).click();
+  await p.getByRole("button", { name: "New deliverable" }).click();
+  const d = p.getByTestId("deliverable-dialog");
+  await d.getByLabel("Name").fill(name);
+  await d.getByLabel("Submitted").fill(submitted);
+  await d.getByLabel("Name").press("Enter");
+  await expect.poll(() => d.count()).toBe(0);
+  await expect.poll(() => p.locator(`tr[data-deliverable="${name}"]`).count()).toBe(1);
+}
+
+describe("engineering services bill", () => {
+  it("sets up the stages, follows the cut-off, builds the BoQ items and imports a fee schedule", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="RUH-28"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-28");
+
+    await openWindow("engineering_bill");
+    await p.getByRole("button", { name: "Default stages" }).click();
+    await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(6);
+    expect(await p.getByRole("button", { name: "Default stages" }).count()).toBe(0);
+
+    const settings = p.getByRole("form", { name: "Engineering settings" });
+    await settings.getByLabel("Fee").fill("200000");
+    await settings.getByLabel("Fee").press("Enter");
+    await expect.poll(() => p.getByTestId("stage-totals").textContent()).toContain("200,000.00");
+
+    await addDeliverable("Concept design", "Massing study", "2026-02-10");
+    await addDeliverable("Concept design", "Concept report", "2026-03-10");
+    const progress = () => stageRow("Concept design").getByTestId("stage-progress").textContent();
+    const cutoff = p.getByLabel("Cut-off date");
+    await cutoff.fill("2026-02-28");
+    await expect.poll(progress).toBe("25");
+    await cutoff.fill("2026-03-31");
+    await expect.poll(progress).toBe("50");
+    await snap(p, "80-engineering-bill");
+
+    await p.getByRole("button", { name: "Build BOQ items" }).click();
+    const confirm = p.getByTestId("confirm-dialog");
+    expect(await confirm.textContent()).toContain("are replaced");
+    await confirm.getByRole("button", { name: "Build BOQ items" }).click();
+    await expect.poll(() => confirm.count()).toBe(0);
+    await expect.poll(() => stageRow("Concept design").textContent()).toContain("ENG.01");
+
+    await openWindow("boq");
+    await p.getByTestId("boq-grid").waitFor();
+    await expect.poll(() => p.locator(".boq-bill").allTextContents()).toContainEqual(expect.stringContaining("Engineering services"));
+    await expect.poll(() => p.locator(".boq-row").allTextContents()).toContainEqual(expect.stringContaining("ENG.01"));
+
+    await openWindow("engineering_bill");
+    await p.getByRole("button", { name: "Import fee schedule…" }).click();
+    const prompt = p.getByTestId("path-prompt");
+    await prompt.locator("input").fill(FIXTURE);
+    await prompt.getByRole("button", { name: "Import", exact: true }).click();
+    await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(2);
+    await expect.poll(() => p.locator('tr[data-deliverable="Massing report"]').count()).toBe(1);
+    expect(await stageRow("Detailed design").textContent()).toContain("60,000.00");
+    expect(await p.getByTestId("eng-warning").textContent()).toBe("Stage shares total 50 % (they should total 100 %).");
+  });
+});

@@ -1,0 +1,422 @@
+// Engineering services bill: the open project's design fee split into stages,
+// each earned through its deliverables at a cut-off date. The fee and the
+// earning percentages are set here, stages and deliverables kept, the stage
+// items built into the BoQ and a fee schedule imported from a workbook.
+import { Fragment, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import {
+  applyStageTemplate,
+  buildEngBill,
+  deleteDeliverable,
+  deleteStage,
+  getEng,
+  importFeeSchedule,
+  loadBoq,
+  saveEngSettings,
+  type DeliverableRow,
+  type EngView,
+  type StageRow,
+} from "../../generated/bindings";
+import { labelOf } from "../../lib/labels";
+import type { ChangeOutcome } from "../../lib/projectVersion";
+import { DecimalField, Field } from "../../lib/ui/Field";
+import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { WORKBOOK_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { formatNumber } from "../boq/boqModel";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { DeliverableDialog, StageDialog } from "./EngDialogs";
+import { STATUS_LABELS } from "./engForms";
+import "../admin.css";
+import "./engineering.css";
+
+export function EngineeringWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="engineering-window" work="to work on its engineering services bill">
+      {(project) => <EngBill key={project.id} project={project} />}
+    </OneProjectWindow>
+  );
+}
+
+interface Loaded {
+  eng: EngView;
+  refs: Map<number, string>;
+}
+
+type Open =
+  | { kind: "stage"; stage: StageRow | null }
+  | { kind: "deleteStage"; stage: StageRow }
+  | { kind: "deliverable"; stageId: number; deliverable: DeliverableRow | null }
+  | { kind: "deleteDeliverable"; deliverable: DeliverableRow }
+  | { kind: "build" }
+  | null;
+
+const money = (text: string) => formatNumber(text, 2);
+const dash = (text: string | null) => (text === null || text === "" ? "—" : text);
+
+function EngBill(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("engineering_bill");
+  // Empty means today.
+  const [cutoff, setCutoff] = useState("");
+  const load = useCallback(
+    async (projectId: number): Promise<Loaded> => {
+      const [eng, boq] = await Promise.all([getEng({ projectId, cutoff: cutoff.trim() === "" ? null : cutoff }), loadBoq({ projectId })]);
+      return { eng, refs: new Map(boq.items.map((i) => [i.id, i.ref])) };
+    },
+    [cutoff],
+  );
+  const view = useProjectVersion(props.project.id, load);
+  const { reload } = view;
+  // The first load is the hook's own; a new cut-off loads again.
+  const loadedCutoff = useRef(cutoff);
+  useEffect(() => {
+    if (loadedCutoff.current === cutoff) return;
+    loadedCutoff.current = cutoff;
+    reload().catch(() => undefined);
+  }, [cutoff, reload]);
+
+  const eng = view.data?.eng ?? null;
+  const stages = eng?.stages ?? [];
+  const [selectedStage, setSelectedStage] = useState<number | null>(null);
+  const [selectedDeliverable, setSelectedDeliverable] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const acting = useSubmit();
+  const stage = stages.find((s) => s.id === selectedStage) ?? null;
+  const deliverable = stage?.deliverables.find((d) => d.id === selectedDeliverable) ?? null;
+  const itemRef = (id: number | null) => (id === null ? "—" : (view.data?.refs.get(id) ?? `#${id}`));
+
+  // Arrows walk the stages; Enter edits the selected stage, Delete deletes it.
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    const index = stages.findIndex((s) => s.id === selectedStage);
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, stages.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else if (e.key === "Enter" && stage && canWrite) setOpen({ kind: "stage", stage });
+    else if (e.key === "Delete" && stage && canWrite) setOpen({ kind: "deleteStage", stage });
+    else return;
+    e.preventDefault();
+    if (j >= 0 && stages[j]) {
+      setSelectedStage(stages[j].id);
+      setSelectedDeliverable(null);
+    }
+  };
+
+  const run = (change: (version: number) => Promise<unknown>) =>
+    void acting.run(async () => {
+      const out = await view.change(change);
+      if (!out.ok && !out.conflict) throw new Error(out.message);
+    });
+
+  const importSchedule = async () => {
+    const path = await shell.pickFile({ title: "Import fee schedule", filters: [WORKBOOK_FILES], confirm: "Import" });
+    if (path === null) return;
+    run((version) => importFeeSchedule({ projectId: props.project.id, version, path }));
+  };
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Engineering bill actions">
+        {canWrite && (
+          <>
+            {eng && stages.length === 0 && (
+              <button
+                type="button"
+                className="btn"
+                disabled={acting.busy}
+                onClick={() => run((version) => applyStageTemplate({ projectId: props.project.id, version }))}
+              >
+                Default stages
+              </button>
+            )}
+            <button type="button" className="btn btn-primary" disabled={!eng} onClick={() => setOpen({ kind: "stage", stage: null })}>
+              New stage
+            </button>
+            <button type="button" className="btn" disabled={!stage} onClick={() => stage && setOpen({ kind: "stage", stage })}>
+              Edit stage
+            </button>
+            <button type="button" className="btn" disabled={!stage} onClick={() => stage && setOpen({ kind: "deleteStage", stage })}>
+              Delete stage
+            </button>
+            <span className="aw-bar-sep" />
+            <button
+              type="button"
+              className="btn"
+              disabled={!stage?.id}
+              onClick={() => stage?.id && setOpen({ kind: "deliverable", stageId: stage.id, deliverable: null })}
+            >
+              New deliverable
+            </button>
+            <button
+              type="button"
+              className="btn"
+              disabled={!deliverable}
+              onClick={() => deliverable && setOpen({ kind: "deliverable", stageId: deliverable.stageId, deliverable })}
+            >
+              Edit deliverable
+            </button>
+            <button type="button" className="btn" disabled={!deliverable} onClick={() => deliverable && setOpen({ kind: "deleteDeliverable", deliverable })}>
+              Delete deliverable
+            </button>
+            <span className="aw-bar-sep" />
+            <button type="button" className="btn" disabled={!eng} onClick={() => setOpen({ kind: "build" })}>
+              Build BOQ items
+            </button>
+            <button type="button" className="btn" disabled={!eng || acting.busy} onClick={() => void importSchedule()}>
+              Import fee schedule…
+            </button>
+          </>
+        )}
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
+      <div className="aw-scroll">
+        <div className="eng-head">
+          {eng && (
+            <SettingsPanel
+              key={`${eng.fee}|${eng.earnOnSubmissionPct}|${eng.earnOnApprovalPct}`}
+              projectId={props.project.id}
+              eng={eng}
+              canWrite={canWrite}
+              change={view.change}
+            />
+          )}
+          <form className="form-grid" onSubmit={(e) => e.preventDefault()}>
+            <Field
+              label="Cut-off date"
+              type="date"
+              value={cutoff}
+              // The date box gives a whole date or nothing: either is a cut-off to show.
+              onChange={setCutoff}
+            />
+            <span className="muted">{eng && `Figures at ${eng.cutoff}`}</span>
+          </form>
+        </div>
+        {eng?.warnings.map((w) => (
+          <Notice key={w} tone="warn" testId="eng-warning">
+            {w}
+          </Notice>
+        ))}
+        {eng && stages.length === 0 && <p className="aw-empty">No stages yet. Start from the default stages, add one, or import a fee schedule.</p>}
+        {stages.length > 0 && eng && (
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Stages" data-testid="stage-list">
+            <thead>
+              <tr>
+                <th>Name</th>
+                <th className="num">Share %</th>
+                <th className="num">Amount</th>
+                <th className="num">Progress %</th>
+                <th className="num">Earned</th>
+                <th>BOQ item</th>
+                <th>Claimed</th>
+              </tr>
+            </thead>
+            <tbody>
+              {stages.map((s) => (
+                <Fragment key={s.id}>
+                  <tr
+                    aria-selected={s.id === selectedStage}
+                    data-stage={s.name}
+                    onClick={() => {
+                      setSelectedStage(s.id);
+                      setSelectedDeliverable(null);
+                    }}
+                    onDoubleClick={() => canWrite && setOpen({ kind: "stage", stage: s })}
+                  >
+                    <td className="wrap">{s.name}</td>
+                    <td className="num mono">{s.sharePct}</td>
+                    <td className="num mono">{money(s.amount)}</td>
+                    <td className="num mono" data-testid="stage-progress">
+                      {s.progressPct}
+                    </td>
+                    <td className="num mono">{money(s.earned)}</td>
+                    <td className="mono">{itemRef(s.boqItemId)}</td>
+                    <td>{s.claimedInIpc ? "Yes" : "No"}</td>
+                  </tr>
+                  {s.deliverables.length > 0 && (
+                    <tr className="eng-deliverables">
+                      <td colSpan={7}>
+                        <Deliverables
+                          rows={s.deliverables}
+                          selected={selectedDeliverable}
+                          onSelect={(d) => {
+                            setSelectedStage(s.id);
+                            setSelectedDeliverable(d.id);
+                          }}
+                          onEdit={(d) => canWrite && setOpen({ kind: "deliverable", stageId: d.stageId, deliverable: d })}
+                        />
+                      </td>
+                    </tr>
+                  )}
+                </Fragment>
+              ))}
+            </tbody>
+            <tfoot>
+              <tr data-testid="stage-totals">
+                <td>Total</td>
+                <td className="num mono">{eng.totalShare}</td>
+                <td className="num mono">{money(eng.totalAmount)}</td>
+                <td />
+                <td className="num mono">{money(eng.totalEarned)}</td>
+                <td colSpan={2} />
+              </tr>
+            </tfoot>
+          </table>
+        )}
+      </div>
+
+      {open?.kind === "stage" && (
+        <StageDialog
+          projectId={props.project.id}
+          stage={open.stage}
+          change={view.change}
+          notice={view.notice}
+          onSaved={(id) => {
+            setSelectedStage(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "deliverable" && (
+        <DeliverableDialog
+          stageId={open.stageId}
+          deliverable={open.deliverable}
+          change={view.change}
+          notice={view.notice}
+          onSaved={(id) => {
+            setSelectedDeliverable(id);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "deleteStage" && (
+        <ConfirmDialog
+          title="Delete stage"
+          text={`Delete the stage ${open.stage.name} and its BOQ item?`}
+          action="Delete stage"
+          run={async () => {
+            const id = open.stage.id;
+            if (id === null) return;
+            const out = await view.change((version) => deleteStage({ id, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedStage(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "deleteDeliverable" && (
+        <ConfirmDialog
+          title="Delete deliverable"
+          text={`Delete the deliverable ${open.deliverable.name}?`}
+          action="Delete deliverable"
+          run={async () => {
+            const id = open.deliverable.id;
+            if (id === null) return;
+            const out = await view.change((version) => deleteDeliverable({ id, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => {
+            setOpen(null);
+            setSelectedDeliverable(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "build" && (
+        <ConfirmDialog
+          title="Build BOQ items"
+          text="Write one BOQ item per stage into the engineering bill? Items of the engineering bill that no payment application has claimed are replaced."
+          action="Build BOQ items"
+          run={async () => {
+            const out = await view.change((version) => buildEngBill({ projectId: props.project.id, version }));
+            if (!out.ok) throw new Error(out.message);
+          }}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}
+
+function Deliverables(props: { rows: DeliverableRow[]; selected: number | null; onSelect: (d: DeliverableRow) => void; onEdit: (d: DeliverableRow) => void }) {
+  return (
+    <table className="grid" aria-label="Deliverables" data-testid="deliverable-list">
+      <thead>
+        <tr>
+          <th>Name</th>
+          <th className="num">Weight</th>
+          <th>Planned</th>
+          <th>Submitted</th>
+          <th>Approved</th>
+          <th className="num">Earned % override</th>
+          <th>Transmittal</th>
+          <th>Status</th>
+          <th className="num">Earned %</th>
+        </tr>
+      </thead>
+      <tbody>
+        {props.rows.map((d) => (
+          <tr key={d.id} aria-selected={d.id === props.selected} data-deliverable={d.name} onClick={() => props.onSelect(d)} onDoubleClick={() => props.onEdit(d)}>
+            <td className="wrap">{d.name}</td>
+            <td className="num mono">{d.weight}</td>
+            <td className="mono">{dash(d.planned)}</td>
+            <td className="mono">{dash(d.submitted)}</td>
+            <td className="mono">{dash(d.approved)}</td>
+            <td className="num mono">{dash(d.earnedOverridePct)}</td>
+            <td>{dash(d.transmittalRef)}</td>
+            <td>{labelOf(STATUS_LABELS, d.status)}</td>
+            <td className="num mono">{d.earnedPct}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+// The fee and the two earning percentages; what is typed stays until saved.
+function SettingsPanel(props: {
+  projectId: number;
+  eng: EngView;
+  canWrite: boolean;
+  change: (run: (version: number) => Promise<null>) => Promise<ChangeOutcome<null>>;
+}) {
+  const [fee, setFee] = useState(props.eng.fee);
+  const [sub, setSub] = useState(props.eng.earnOnSubmissionPct);
+  const [appr, setAppr] = useState(props.eng.earnOnApprovalPct);
+  const s = useSubmit();
+  return (
+    <form
+      className="form-grid"
+      aria-label="Engineering settings"
+      onSubmit={(e) => {
+        e.preventDefault();
+        void s.run(async () => {
+          const out = await props.change((version) => saveEngSettings({ projectId: props.projectId, version, fee, subPct: sub, apprPct: appr }));
+          if (!out.ok && !out.conflict) throw new Error(out.message);
+        });
+      }}
+    >
+      <DecimalField label="Fee" value={fee} onChange={setFee} disabled={!props.canWrite} />
+      <DecimalField label="Earned on submission" unit="%" value={sub} onChange={setSub} disabled={!props.canWrite} />
+      <DecimalField label="Earned on approval" unit="%" value={appr} onChange={setAppr} disabled={!props.canWrite} />
+      {props.canWrite && (
+        <button type="submit" className="btn" disabled={s.busy}>
+          Save settings
+        </button>
+      )}
+      <Notice tone="error" testId="settings-error">
+        {s.error}
+      </Notice>
+    </form>
+  );
+}

@@ -1,0 +1,216 @@
+#include "repo/change/eng_import.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "repo/change/eng_view.h"
+#include "repo/change/item_claims.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint32_t kHeaderSearchRows = 30;
+
+// Numbers as a person reads them off the sheet: floats to 4 places, ties to
+// even; dates, booleans and errors say nothing here.
+std::string cell_text(const CellValue& v) {
+  switch (v.kind) {
+    case CellKind::Int: return std::to_string(v.integer);
+    case CellKind::Float: {
+      const Decimal d = Decimal::from_double(v.number).value_or(Decimal());
+      return format_decimal(d.round_half_even(4).without_negative_zero());
+    }
+    case CellKind::Text: return trim_ws_copy(v.text);
+    default: return "";
+  }
+}
+
+bool starts_with_any(const std::string& lowered, std::initializer_list<std::string_view> prefixes) {
+  if (lowered.empty()) return false;
+  for (auto p : prefixes) {
+    if (lowered.starts_with(p)) return true;
+  }
+  return false;
+}
+
+struct Columns {
+  uint32_t header_row = 0;
+  uint32_t stage = 0;
+  std::optional<uint32_t> deliverable, share, amount;
+};
+
+std::optional<Columns> find_header(const std::vector<std::vector<std::string>>& rows) {
+  const std::initializer_list<std::string_view> stage = {"stage", "phase"};
+  for (uint32_t r = 0; r < rows.size() && r < kHeaderSearchRows; ++r) {
+    std::vector<std::string> lowered;
+    for (const auto& t : rows[r]) lowered.push_back(to_lower_full(t));
+    std::optional<Columns> found;
+    for (uint32_t c = 0; c < lowered.size(); ++c) {
+      if (starts_with_any(lowered[c], stage)) {
+        found = Columns{r, c, std::nullopt, std::nullopt, std::nullopt};
+        break;
+      }
+    }
+    if (!found) continue;
+    for (uint32_t c = 0; c < lowered.size(); ++c) {
+      if (!found->deliverable && starts_with_any(lowered[c], {"deliverable", "description", "document"}))
+        found->deliverable = c;
+      if (!found->share && starts_with_any(lowered[c], {"share", "weight", "%"})) found->share = c;
+      if (!found->amount && starts_with_any(lowered[c], {"amount", "fee", "value"})) found->amount = c;
+    }
+    return found;
+  }
+  return std::nullopt;
+}
+
+// A figure that does not read counts as 0: a schedule's notes never stop it.
+Decimal figure_or_zero(std::string text, std::string_view label) {
+  auto d = parse_number_input(text, label);
+  return d.ok() ? *d : Decimal();
+}
+
+Decimal share_value(const std::string& cell) {
+  std::string text;
+  for (char ch : cell) {
+    if (ch != ',') text.push_back(ch);
+  }
+  while (!text.empty() && text.back() == '%') text.pop_back();
+  return figure_or_zero(std::move(text), "Share");
+}
+
+const std::string& cell_at(const std::vector<std::string>& row, std::optional<uint32_t> col) {
+  static const std::string empty;
+  return col && *col < row.size() ? row[*col] : empty;
+}
+
+// Claimed stages keep their item and deliverables at share 0; the others go.
+Status retire_stages(Connection& conn, int32_t project_id, const std::string& now) {
+  std::vector<std::pair<int32_t, std::optional<int32_t>>> stages;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, boq_item_id FROM eng_stages "
+                                            "WHERE project_id = ?1 AND deleted_at IS NULL",
+                                            project_id));
+    while (true) {
+      CVZ_TRY_ASSIGN(const bool row, st.step());
+      if (!row) break;
+      CVZ_TRY_ASSIGN(const std::optional<int32_t> item, st.checked_opt_int32(1));
+      stages.emplace_back(st.int32(0), item);
+    }
+  }
+  for (const auto& [id, item] : stages) {
+    bool claimed = false;
+    if (item) {
+      CVZ_TRY_ASSIGN(claimed, item_claimed_in_application(conn, *item));
+    }
+    if (claimed) {
+      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET share_pct_s = 0 WHERE id = ?1", id));
+    } else {
+      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET deleted_at = ?2 WHERE id = ?1", id, now));
+    }
+  }
+  return {};
+}
+
+Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage& entry, const Decimal& share,
+                    int64_t sort, const std::string& now) {
+  CVZ_TRY_ASSIGN(const int64_t share_s, scale_quantity_or_error(share));
+  CVZ_TRY_STATUS(
+      conn.execute("INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, sort, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                   new_ulid(), project_id, entry.name, share_s, sort, now));
+  const auto stage_id = static_cast<int32_t>(conn.last_insert_rowid());
+  int64_t position = 0;
+  for (const auto& d : entry.deliverables) {
+    CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(d.weight));
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, sort, created_at, updated_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                     new_ulid(), stage_id, d.name, weight_s, position++, now));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells) {
+  std::vector<std::vector<std::string>> rows(cells.height(), std::vector<std::string>(cells.width()));
+  for (uint32_t r = 0; r < cells.height(); ++r) {
+    for (const auto* c = cells.row_begin(r); c != cells.row_end(r); ++c) {
+      rows[r][c->col - cells.first_col()] = cell_text(c->value);
+    }
+  }
+  const std::optional<Columns> cols = find_header(rows);
+  if (!cols) return CommandError::invalid("No header row with Stage / Phase found.");
+
+  std::vector<FeeScheduleStage> stages;
+  std::unordered_map<std::string, size_t> by_name;
+  std::optional<std::string> current;
+  for (uint32_t r = cols->header_row + 1; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    if (!row[cols->stage].empty()) current = row[cols->stage];
+    if (!current) continue;
+    // A total closes the schedule above it until a row names a stage again.
+    if (to_lower_full(*current).starts_with("total")) continue;
+    const Decimal share = share_value(cell_at(row, cols->share));
+    const Decimal amount = figure_or_zero(cell_at(row, cols->amount), "Amount");
+    auto [it, added] = by_name.try_emplace(*current, stages.size());
+    if (added) stages.push_back(FeeScheduleStage{*current, Decimal(), Decimal(), {}});
+    FeeScheduleStage& stage = stages[it->second];
+    const std::string& deliverable = cell_at(row, cols->deliverable);
+    if (cols->deliverable && !deliverable.empty()) {
+      stage.deliverables.push_back({deliverable, share.is_zero() ? Decimal(1) : share});
+    } else {
+      stage.share += share;
+    }
+    stage.amount += amount;
+  }
+  if (stages.empty()) return CommandError::invalid("No stages were found below the header.");
+  return stages;
+}
+
+Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                    const std::string& path) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
+  auto reader = WorkbookReader::open(path);
+  if (!reader.ok()) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
+  if (reader->sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
+  auto sheet = reader->read_sheet(0);
+  if (!sheet.ok()) return CommandError::invalid(sheet.error().message);
+  CVZ_TRY_ASSIGN(const std::vector<FeeScheduleStage> schedule, read_fee_schedule(sheet->values));
+  CVZ_TRY_ASSIGN(const EngSettings settings, load_eng_settings(conn, project_id));
+  Decimal total;
+  for (const auto& stage : schedule) total += stage.amount;
+
+  return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
+    const std::string now = now_timestamp();
+    CVZ_TRY_STATUS(retire_stages(conn, project_id, now));
+    const Decimal basis = settings.fee > Decimal(0) ? settings.fee : total;
+    if (settings.fee.is_zero() && total > Decimal(0)) {
+      CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(total));
+      CVZ_TRY_STATUS(conn.execute("UPDATE eng_settings SET fee_c = ?2 WHERE project_id = ?1", project_id, fee_c));
+    }
+    int64_t sort = 100;
+    for (const auto& entry : schedule) {
+      Decimal share = entry.share;
+      if (share.is_zero()) {
+        share = basis > Decimal(0) ? (entry.amount / basis * Decimal(100)).round_half_away(4) : Decimal();
+      }
+      CVZ_TRY_STATUS(insert_stage(conn, project_id, entry, share, sort++, now));
+    }
+    CVZ_TRY_STATUS(conn.execute("INSERT INTO eng_references (project_id, file, imported_at) VALUES (?1, ?2, ?3)",
+                                project_id, path, now));
+    const auto n = static_cast<int32_t>(schedule.size());
+    CVZ_TRY_STATUS(
+        w.audit(s, "eng_bill", std::nullopt, "import_fee_schedule", std::nullopt, nlohmann::json{{"stages", n}}));
+    return n;
+  });
+}
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+// The engineering-services bill of a project as one view at a cut-off: the
+// fee and earning percentages, each stage's amount, progress and earned value
+// with its deliverables' status, and the share warning. The window reads it,
+// and so do the draft update of payment applications and the engineering
+// report, each at its own cut-off.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "auth/session.h"
+#include "domain/change/eng_records.h"
+#include "util/decimal.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+struct EngSettings {
+  Decimal fee;                     // 2 places
+  Decimal earn_on_submission_pct;  // 4 places
+  Decimal earn_on_approval_pct;    // 4 places
+  std::optional<int32_t> bill_id;
+};
+
+// The project's settings, adding its row with the defaults when there is
+// none. Checks no access: its callers do.
+Result<EngSettings> load_eng_settings(Connection& conn, int32_t project_id);
+
+// Needs read access to the engineering bill and membership, whoever calls.
+// An absent or blank cut-off means today. Writes nothing but the settings row
+// that load_eng_settings may add; opens no transaction.
+Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t project_id,
+                              const std::optional<std::string>& cutoff);
+
+}  // namespace corvane
