@@ -20,11 +20,9 @@ TEST_F(DraftUpdateTest, SourceWordsAreExact) {
   }
   EXPECT_EQ(message_of(call("update_draft", {{"periodId", period}, {"version", version()}, {"source", 1}})),
             "Unknown source.");
-  for (const char* later : {"engineering", "subcontracts"}) {
-    auto r = update(period, later);
-    EXPECT_EQ(kind_of(r), "database");
-    EXPECT_EQ(message_of(r), "This command is not available yet.");
-  }
+  auto later = update(period, "subcontracts");
+  EXPECT_EQ(kind_of(later), "database");
+  EXPECT_EQ(message_of(later), "This command is not available yet.");
 }
 
 TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {

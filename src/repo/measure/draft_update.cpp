@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "domain/valuation/valuation.h"
+#include "repo/change/eng_view.h"
 #include "repo/change/sums.h"
 #include "repo/measure/sheets.h"
 #include "repo/project_write.h"
@@ -223,6 +224,26 @@ Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s,
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
+// Each linked stage's progress at the cut-off, as a share of its item's BoQ
+// quantity.
+Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+  CVZ_TRY_ASSIGN(const CheckedPeriod p, load_draft_period(conn, s, period_id));
+  CVZ_TRY_ASSIGN(const EngView view, load_eng_view(conn, s, p.project_id, p.cutoff.to_string()));
+  CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
+  std::unordered_map<int32_t, Decimal> qty_of;
+  for (const auto& item : items) qty_of[item.id] = item.qty;
+  std::vector<QtyEdit> edits;
+  for (const auto& stage : view.stages) {
+    if (!stage.boq_item_id) continue;
+    auto it = qty_of.find(*stage.boq_item_id);
+    if (it == qty_of.end()) continue;
+    auto progress = parse_number_input(stage.progress_pct, "");
+    if (!progress.ok()) continue;
+    edits.push_back(applied_qty_edit(it->first, it->second * progress.value() / Decimal(100)));
+  }
+  return write_draft_edits(conn, s, period_id, version, edits);
+}
+
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                  std::string_view source) {
   using Source = Result<int32_t> (*)(Connection&, const Session&, int32_t, int32_t);
@@ -232,14 +253,13 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
       {"timeCharge", &update_draft_from_time_charge},
       {"ps", &update_draft_from_ps},
       {"milestones", &update_draft_from_milestones},
-      {"engineering", nullptr},
+      {"engineering", &update_draft_from_engineering},
       {"subcontracts", nullptr},
   };
   const auto* found =
       std::find_if(std::begin(kSources), std::end(kSources), [&](const auto& entry) { return entry.first == source; });
   if (found == std::end(kSources)) return CommandError::invalid("Unknown source.");
-  // The engineering bill and the subcontract certificates are read by areas
-  // not in this build yet.
+  // The subcontract source comes with the checking of subcontract applications.
   if (!found->second) return CommandError::database("This command is not available yet.");
   CVZ_TRY_ASSIGN(const int32_t items, found->second(conn, s, period_id, version));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1", period_id));
