@@ -7,13 +7,8 @@ import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
+import { localToday } from "../../lib/dates";
 import { STATUS_LABELS } from "./expenseLabels";
-
-// Today on the user's calendar, as YYYY-MM-DD.
-function localToday(): string {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-}
 
 export function ExpenseDialog(props: {
   projectId: number;

@@ -6,7 +6,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { localToday } from "../sums/sumForms";
+import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
 import { IR_STATUS_LABELS } from "./measurementLabels";
 

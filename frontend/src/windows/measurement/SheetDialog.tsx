@@ -7,7 +7,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { localToday } from "../sums/sumForms";
+import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
 import { formatNumber } from "../boq/boqModel";
 import { DIM_FIELDS, emptyLine, linesLost, moveLine, type DimField } from "./dimLines";

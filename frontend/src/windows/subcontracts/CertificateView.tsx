@@ -15,7 +15,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import { todayText } from "../variations/variationModel";
+import { localToday } from "../../lib/dates";
 import { SC_CERT_STATUS_LABELS, figure, money } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -271,7 +271,7 @@ export function CertificateView(props: {
 }
 
 function CertifyDialog(props: { notice: string | null; run: (on: string) => Promise<ChangeOutcome<null>>; onClose: () => void }) {
-  const [on, setOn] = useState(todayText());
+  const [on, setOn] = useState(localToday());
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog

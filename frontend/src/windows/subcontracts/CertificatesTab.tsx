@@ -7,7 +7,7 @@ import { labelOf } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { todayText } from "../variations/variationModel";
+import { localToday } from "../../lib/dates";
 import { CertificateView } from "./CertificateView";
 import { SC_CERT_STATUS_LABELS, money } from "./subcontractsText";
 
@@ -116,7 +116,7 @@ function CertificateRows(props: {
 }
 
 function StartDialog(props: { subcontractId: number; change: Change; notice: string | null; onStarted: (id: number) => void; onClose: () => void }) {
-  const [cutoff, setCutoff] = useState(todayText());
+  const [cutoff, setCutoff] = useState(localToday());
   const s = useSubmit({ leaves: true });
   const submit = () =>
     void s.run(async () => props.onStarted(changeValue(await props.change((version) => startScCert({ subcontractId: props.subcontractId, version, cutoff })))));

@@ -10,7 +10,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import { todayText } from "../variations/variationModel";
+import { localToday } from "../../lib/dates";
 import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, money, sumMoney, type ScPaymentKind } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -119,7 +119,7 @@ function PaymentDialog(props: {
   const p = props.payment;
   const [type, setType] = useState<ScPaymentKind>((p?.type as ScPaymentKind | undefined) ?? "interim");
   const [certId, setCertId] = useState<number | null>(p?.certId ?? null);
-  const [date, setDate] = useState(p?.date ?? todayText());
+  const [date, setDate] = useState(p?.date ?? localToday());
   const [amount, setAmount] = useState(p?.amount ?? "");
   const [ref, setRef] = useState(p?.ref ?? "");
   const s = useSubmit({ leaves: true });

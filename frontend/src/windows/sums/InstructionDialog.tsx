@@ -6,7 +6,8 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { instructionFormOf, instructionOf, localToday, newInstructionForm, sumTitle, type InstructionForm } from "./sumForms";
+import { localToday } from "../../lib/dates";
+import { instructionFormOf, instructionOf, newInstructionForm, sumTitle, type InstructionForm } from "./sumForms";
 
 export function InstructionDialog(props: {
   projectId: number;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { amount, instructionFormOf, instructionOf, localToday, newInstructionForm } from "./sumForms";
+import { amount, instructionFormOf, instructionOf, newInstructionForm } from "./sumForms";
 
 describe("instruction form", () => {
   it("sends the texts as typed and a blank quantity as none", () => {
@@ -23,8 +23,7 @@ describe("instruction form", () => {
       qty: "",
     });
   });
-  it("groups amounts and dates today", () => {
+  it("groups amounts", () => {
     expect(amount("-1200.00")).toBe("-1,200.00");
-    expect(localToday(new Date(2026, 2, 5, 23, 30))).toBe("2026-03-05");
   });
 });

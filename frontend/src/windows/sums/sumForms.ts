@@ -44,9 +44,3 @@ export function instructionOf(form: InstructionForm, id: number | null): { ok: t
 }
 
 export const sumTitle = (s: SumRow): string => `${s.ref} – ${s.description}`;
-
-// Today's local date as YYYY-MM-DD.
-export function localToday(now: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}

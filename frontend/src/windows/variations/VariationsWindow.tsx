@@ -15,6 +15,7 @@ import {
   type VariationRow,
   type VoLineRow,
 } from "../../generated/bindings";
+import { localToday } from "../../lib/dates";
 import { fileName } from "../../lib/paths";
 import { labelOf } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -32,7 +33,7 @@ import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
-import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, todayText, type VoAction } from "./variationModel";
+import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
 import "../admin.css";
 import "./variations.css";
 
@@ -352,7 +353,7 @@ function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () =>
 
 // Approval and rejection on a date the user confirms, today unless changed.
 function DatedMove(props: { action: VoAction; row: VariationRow; notice: string | null; run: (on: string) => Promise<ChangeOutcome<null>>; onClose: () => void }) {
-  const [on, setOn] = useState(todayText());
+  const [on, setOn] = useState(localToday());
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { VariationRow } from "../../generated/bindings";
-import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf, todayText } from "./variationModel";
+import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf } from "./variationModel";
 
 describe("variation moves", () => {
   it("offers only what the life cycle allows", () => {
@@ -23,9 +23,5 @@ describe("variation forms", () => {
   it("keeps typed numbers as text and an empty item as none", () => {
     const line = lineOf({ ...lineFormOf(null), qty: "1,250.50", rate: "-3" }, null);
     expect(line).toMatchObject({ id: null, boqItemId: null, qty: "1,250.50", rate: "-3", mode: "add", amount: "0" });
-  });
-
-  it("writes today as YYYY-MM-DD", () => {
-    expect(todayText(new Date(2026, 0, 5))).toBe("2026-01-05");
   });
 });

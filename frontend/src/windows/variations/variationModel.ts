@@ -1,6 +1,7 @@
 // The codes of variations with their labels, the moves each status allows,
 // and the forms of the header and line dialogs.
 import type { VariationHeader, VariationRow, VoLineRow } from "../../generated/bindings";
+import { localToday } from "../../lib/dates";
 
 export type VariationStatus = "draft" | "pending" | "approved" | "rejected";
 export type Integration = "separate" | "same";
@@ -42,11 +43,6 @@ export const DATED_ACTIONS: readonly VoAction[] = ["approve", "reject"];
 // An approved variation is locked until it is reopened.
 export const isLocked = (row: VariationRow) => row.status === "approved";
 
-export function todayText(now: Date = new Date()): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
-}
-
 export interface HeaderForm {
   ref: string;
   title: string;
@@ -56,7 +52,7 @@ export interface HeaderForm {
   billId: string; // "" for none
 }
 export function headerFormOf(row: VariationRow | null): HeaderForm {
-  if (!row) return { ref: "", title: "", reason: "", date: todayText(), integration: "separate", billId: "" };
+  if (!row) return { ref: "", title: "", reason: "", date: localToday(), integration: "separate", billId: "" };
   return {
     ref: row.ref,
     title: row.title,

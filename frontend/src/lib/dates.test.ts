@@ -1,0 +1,12 @@
+import { describe, expect, it } from "vitest";
+import { localToday } from "./dates";
+
+describe("localToday", () => {
+  it.each([
+    [new Date(2026, 2, 5, 23, 30), "2026-03-05"],
+    [new Date(2026, 0, 5), "2026-01-05"],
+    [new Date(2026, 11, 31, 0, 0), "2026-12-31"],
+  ])("reads %s on the local calendar", (now, text) => {
+    expect(localToday(now)).toBe(text);
+  });
+});
