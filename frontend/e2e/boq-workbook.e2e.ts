@@ -5,7 +5,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer, toolbarAction } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -51,7 +51,7 @@ afterAll(async () => {
 });
 
 const page = () => browser.page;
-const toolbar = () => page().getByRole("toolbar", { name: "BOQ actions" });
+const action = (name: string) => toolbarAction(page(), "BOQ actions", name);
 const viewBar = () => page().getByRole("toolbar", { name: "BOQ view" });
 const dialog = (testId: string) => page().getByTestId(testId);
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
@@ -78,7 +78,7 @@ describe("BoQ workbook round trip", () => {
     await p.locator('.nav-item[data-key="boq"]').click();
     await p.getByTestId("boq-grid").waitFor();
 
-    await toolbar().getByRole("button", { name: "Export", exact: true }).click();
+    await action("Export");
     await dialog("export-boq-dialog").getByLabel("Export to Excel for editing").check();
     await dialog("export-boq-dialog").getByRole("button", { name: "Export…" }).click();
     await answerPath(editing(), "Export");
@@ -98,7 +98,7 @@ describe("BoQ workbook round trip", () => {
     await p.keyboard.press("Enter");
     await expect.poll(async () => (await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
 
-    await toolbar().getByRole("button", { name: "Update from workbook" }).click();
+    await action("Update from workbook");
     await answerPath(editing(), "Import");
     await expect.poll(() => dialog("reimport-summary").textContent()).toBe("1 cell changed.");
     await snap(p, "boq-workbook-01-reimported");
@@ -108,7 +108,7 @@ describe("BoQ workbook round trip", () => {
     // A plain export carries no item keys and is refused with the reader's words.
     const plain = join(server.folder, "plain.xlsx");
     await ok("export_boq_excel", { projectId, path: plain, forEditing: false });
-    await toolbar().getByRole("button", { name: "Update from workbook" }).click();
+    await action("Update from workbook");
     await answerPath(plain, "Import");
     await expect
       .poll(() => dialog("reimport-dialog").getByTestId("dialog-error").textContent())
@@ -120,7 +120,7 @@ describe("BoQ workbook round trip", () => {
     const p = page();
     const plain = join(server.folder, "plain.xlsx");
     const before = await itemCount();
-    await toolbar().getByRole("button", { name: "Import", exact: true }).click();
+    await action("Import");
     await answerPath(plain, "Preview");
     const d = dialog("import-preview-dialog");
     const bills = d.getByTestId("import-bills").locator("tbody tr");
@@ -184,7 +184,7 @@ describe("BoQ workbook round trip", () => {
     // The layout's filter still shows only the cubic items.
     const a = (await view()).items.find((i) => i.ref === "B")!;
     await cell(a.id, "description").click();
-    await toolbar().getByRole("button", { name: "Assign codes" }).click();
+    await action("Assign codes");
     const d = dialog("assign-codes-dialog");
     await expect.poll(() => d.textContent()).toContain("No code types yet.");
     await d.getByLabel("New code type").fill("Zone");

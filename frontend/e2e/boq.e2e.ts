@@ -371,6 +371,80 @@ describe("BOQ workspace", () => {
     expect((await view()).items.find((i) => i.id === c)?.description).toBe("Disposal off site");
   });
 
+  it("fits one row of actions, one view bar, 20 rows and the Amount column at 1280×800", async () => {
+    const p = page();
+    await p.setViewportSize({ width: 1280, height: 800 });
+    const before = await view();
+    const rows = Array.from({ length: 24 }, (_, k) => ({
+      billNo: null,
+      ref: `R${k + 1}`,
+      description: `Blockwork to partitions, level ${k + 1}`,
+      unit: "m2",
+      qty: "120",
+      rate: "85.5",
+      remarks: "",
+      isSubItem: false,
+      isSummary: false,
+    }));
+    await ok("append_boq_rows", { projectId, version: before.version, billId: before.bills[0].id, rows });
+    const bar = p.getByRole("toolbar", { name: "BOQ actions" });
+    await bar.getByRole("button", { name: "Reload" }).click();
+    await expect.poll(() => p.getByTestId("boq-totals").textContent()).toContain(`${before.items.length + rows.length} items`);
+
+    // Each bar is one row: its controls share one line and it is no taller than one.
+    for (const name of ["BOQ actions", "BOQ view"]) {
+      const line = await p.getByRole("toolbar", { name }).evaluate((el) => {
+        const tops = [...el.querySelectorAll("button, select, input")].filter((c) => c.getBoundingClientRect().width > 0 && !c.closest("[aria-hidden]"));
+        return { tops: new Set(tops.map((c) => Math.round(c.getBoundingClientRect().top))).size, height: el.getBoundingClientRect().height };
+      });
+      expect(line, name).toEqual({ tops: 1, height: expect.any(Number) });
+      expect(line.height, name).toBeLessThanOrEqual(40);
+    }
+    // At least 20 whole rows under the header, and the whole Amount column, in the window.
+    const fit = await p.evaluate(() => {
+      const scroll = document.querySelector<HTMLElement>(".boq-scroll")!;
+      const top = document.querySelector(".boq-head")!.getBoundingClientRect().bottom;
+      const bottom = Math.min(scroll.getBoundingClientRect().top + scroll.clientHeight, window.innerHeight);
+      const whole = [...document.querySelectorAll(".boq-body .boq-row")].filter((r) => {
+        const b = r.getBoundingClientRect();
+        return b.top >= top - 0.5 && b.bottom <= bottom + 0.5;
+      });
+      const amount = document.querySelector('.boq-th[data-col="amount"]')!.getBoundingClientRect();
+      const right = Math.min(scroll.getBoundingClientRect().left + scroll.clientWidth, window.innerWidth);
+      return { rows: whole.length, amountInside: amount.left >= 0 && amount.right <= right + 0.5 };
+    });
+    expect(fit.rows).toBeGreaterThanOrEqual(20);
+    expect(fit.amountInside).toBe(true);
+    await snap(p, "boq-04-1280x800");
+
+    // The actions that did not fit wait in "More", reached by keyboard.
+    const more = bar.getByRole("button", { name: "More" });
+    await more.focus();
+    await p.keyboard.press("Enter");
+    const menu = p.getByRole("menu", { name: "More" });
+    await menu.waitFor();
+    await snap(p, "boq-05-more");
+    const focused = () => p.evaluate(() => document.activeElement?.textContent ?? "");
+    expect(await focused()).toBe(await menu.getByRole("menuitem").first().textContent());
+    await p.keyboard.press("Escape");
+    await expect.poll(() => menu.count()).toBe(0);
+    expect(await more.evaluate((el) => el === document.activeElement)).toBe(true);
+    await p.keyboard.press("ArrowDown");
+    await menu.waitFor();
+    // Up from the first entry wraps round to the last: Export.
+    await p.keyboard.press("ArrowUp");
+    expect(await focused()).toBe("Export");
+    await p.keyboard.press("Enter");
+    await p.getByTestId("export-boq-dialog").waitFor();
+    expect(await menu.count()).toBe(0);
+    await p.keyboard.press("Escape");
+    await expect.poll(() => p.getByTestId("export-boq-dialog").count()).toBe(0);
+
+    const now = await view();
+    const added = now.items.filter((i) => !before.items.some((b) => b.id === i.id)).map((i) => i.id);
+    await ok("delete_boq_items", { projectId, version: now.version, ids: added });
+  });
+
   it("shows a viewer-edition member the BoQ without any way to change it", async () => {
     const p = page();
     const [a] = ids;

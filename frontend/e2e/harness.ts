@@ -210,6 +210,15 @@ export async function openProject(page: Page, code: string): Promise<void> {
 }
 
 // Chooses an entry of the menu bar by pointer.
+// A toolbar's action, from its button or, when it did not fit, from its "More" menu.
+export async function toolbarAction(page: Page, toolbar: string, action: string): Promise<void> {
+  const bar = page.getByRole("toolbar", { name: toolbar });
+  const button = bar.getByRole("button", { name: action, exact: true });
+  if (await button.count()) return button.click();
+  await bar.getByRole("button", { name: "More", exact: true }).click();
+  await bar.getByRole("menu", { name: "More" }).getByRole("menuitem", { name: action, exact: true }).click();
+}
+
 export async function chooseMenu(page: Page, menu: string, entry: string): Promise<void> {
   await page.locator(".menu-top", { hasText: menu }).click();
   await page.getByRole("menu", { name: menu }).getByRole("menuitem", { name: entry, exact: true }).click();

@@ -127,9 +127,9 @@ describe("commercial registers", () => {
     // Export, then delete.
     const file = join(server.folder, "risk.xlsx");
     await win().getByRole("button", { name: "Export…" }).click();
-    const prompt = p.getByTestId("path-prompt");
-    await expect.poll(() => prompt.locator("input").inputValue()).toContain("RIY-02 Risk  opportunity.xlsx");
-    await prompt.locator("input").fill(file);
+    const prompt = p.getByTestId("file-browser");
+    await expect.poll(() => prompt.getByLabel("File name").inputValue()).toContain("RIY-02 Risk  opportunity.xlsx");
+    await prompt.getByLabel("File name").fill(file);
     await prompt.getByRole("button", { name: "Export", exact: true }).click();
     await expect.poll(() => existsSync(file)).toBe(true);
     await row("R-001").getByRole("button", { name: "Delete" }).click();

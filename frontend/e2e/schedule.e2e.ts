@@ -42,8 +42,8 @@ const mapBill = (no: string) => page().locator(`[data-testid="map-bills"] tr[dat
 async function importFixture() {
   const p = page();
   await p.getByRole("button", { name: "Import XER…" }).click();
-  const prompt = p.getByTestId("path-prompt");
-  await prompt.locator("input").fill(FIXTURE);
+  const prompt = p.getByTestId("file-browser");
+  await prompt.getByLabel("File name").fill(FIXTURE);
   await prompt.getByRole("button", { name: "Import", exact: true }).click();
   await expect.poll(() => p.getByTestId("import-job").getAttribute("data-status")).toBe("done");
 }

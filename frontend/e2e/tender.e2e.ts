@@ -69,8 +69,8 @@ const openWindow = async (key: string) => {
   await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
 };
 async function answerPath(path: string, confirm: string) {
-  const prompt = dialog("path-prompt");
-  await prompt.locator("input").fill(path);
+  const prompt = dialog("file-browser");
+  await prompt.getByLabel("File name").fill(path);
   await prompt.getByRole("button", { name: confirm, exact: true }).click();
   await prompt.waitFor({ state: "detached" });
 }

@@ -106,8 +106,8 @@ describe("variations", () => {
 
     const path = join(server.folder, "register.xlsx");
     await toolbar().getByRole("button", { name: "Export to Excel…" }).click();
-    const prompt = p.getByTestId("path-prompt");
-    await prompt.locator("input").fill(path);
+    const prompt = p.getByTestId("file-browser");
+    await prompt.getByLabel("File name").fill(path);
     await prompt.getByRole("button", { name: "Export", exact: true }).click();
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("Exported register.xlsx.");
     expect(existsSync(path)).toBe(true);

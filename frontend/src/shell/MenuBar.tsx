@@ -1,7 +1,8 @@
 // The menu bar: click or F10 to enter, arrows to move, Enter to choose,
 // Escape to leave.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import type { Menu, MenuItem } from "./menus";
+import { MenuEntries } from "../lib/ui/PopupMenu";
+import type { Menu } from "./menus";
 
 export function MenuBar(props: { menus: Menu[]; focusSignal: number }) {
   const [open, setOpen] = useState<number | null>(null);
@@ -90,36 +91,5 @@ export function MenuBar(props: { menus: Menu[]; focusSignal: number }) {
         </div>
       ))}
     </div>
-  );
-}
-
-// The entries of an open menu; `onChosen` closes it before the action runs.
-export function MenuEntries(props: { items: MenuItem[]; onChosen: () => void }) {
-  return (
-    <>
-      {props.items.map((item, j) =>
-        item.separator ? (
-          <div key={`sep${j}`} className="menu-sep" role="separator" />
-        ) : (
-          <button
-            key={item.label}
-            type="button"
-            role={item.checked === undefined ? "menuitem" : "menuitemcheckbox"}
-            aria-checked={item.checked}
-            className="menu-item"
-            disabled={item.disabled}
-            onMouseEnter={(e) => e.currentTarget.focus()}
-            onClick={() => {
-              props.onChosen();
-              item.action?.();
-            }}
-          >
-            <span className="menu-check">{item.checked ? "✓" : ""}</span>
-            <span className="menu-label">{item.label}</span>
-            {item.shortcut && <span className="menu-key">{item.shortcut}</span>}
-          </button>
-        ),
-      )}
-    </>
   );
 }

@@ -1,22 +1,14 @@
 // The menu bar as data. Entries that open a window disappear with the window
 // when the session has no access to it.
 import type { WindowKey } from "../generated/bindings";
+import { SEPARATOR, type MenuItem } from "../lib/ui/PopupMenu";
 
-export interface MenuItem {
-  label: string;
-  shortcut?: string;
-  action?: () => void;
-  disabled?: boolean;
-  checked?: boolean;
-  separator?: boolean;
-}
+export { SEPARATOR, type MenuItem };
 
 export interface Menu {
   label: string;
   items: MenuItem[];
 }
-
-export const SEPARATOR: MenuItem = { label: "", separator: true };
 
 // Menu entries that open a window, possibly at a given place in it.
 export interface WindowEntry {

@@ -12,7 +12,7 @@ import { toTsv } from "./clipboard";
 import { countOf } from "../format";
 import type { ColumnDef } from "./columns";
 
-export const ROW_HEIGHT = 28;
+export const ROW_HEIGHT = 24;
 
 export interface ActiveCell {
   row: string;

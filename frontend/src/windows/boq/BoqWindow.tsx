@@ -24,6 +24,8 @@ import {
 } from "../../generated/bindings";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
+import { OverflowBar } from "../../lib/ui/OverflowBar";
+import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
 import { buildRows, cellText, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
@@ -364,22 +366,51 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       .then(paste)
       .catch(() => shell.notify("The clipboard could not be read: paste with Ctrl+V."));
   };
-  const menuItems = (): GridMenuItem[] => {
+  // The row commands, shared by the toolbar and the right-click menu; an entry
+  // without an action is shown disabled.
+  const rowCommands = (): MenuItem[] => {
     const write = canWrite || undefined;
     const on = (ok: unknown, fn: () => void) => (ok ? fn : undefined);
     return [
-      { label: "Copy", shortcut: "Ctrl+C", action: () => clipboardWrite(false) },
-      { label: "Cut", shortcut: "Ctrl+X", action: on(write, () => clipboardWrite(true)) },
-      { label: "Paste", shortcut: "Ctrl+V", action: on(write, clipboardPaste) },
-      { label: "", separator: true },
       { label: "Add item", shortcut: "Insert", action: on(write && activeBillId !== null, () => addItem(false)) },
       { label: "Add sub-item", shortcut: "Shift+Insert", action: on(write && activeItem, () => addItem(true)) },
       { label: "Delete", shortcut: "Delete", action: on(write && targetIds().length, askDelete) },
-      { label: "", separator: true },
+      SEPARATOR,
       { label: "Indent", shortcut: "Alt+→", action: on(write && activeItem, () => indent(true)) },
       { label: "Outdent", shortcut: "Alt+←", action: on(write && activeItem && activeParent !== null, () => indent(false)) },
       { label: "Move up", shortcut: "Alt+↑", action: on(write && activeItem, () => move(-1)) },
       { label: "Move down", shortcut: "Alt+↓", action: on(write && activeItem, () => move(1)) },
+    ];
+  };
+  const menuItems = (): GridMenuItem[] => {
+    const write = canWrite || undefined;
+    return [
+      { label: "Copy", shortcut: "Ctrl+C", action: () => clipboardWrite(false) },
+      { label: "Cut", shortcut: "Ctrl+X", action: write && (() => clipboardWrite(true)) },
+      { label: "Paste", shortcut: "Ctrl+V", action: write && clipboardPaste },
+      SEPARATOR,
+      ...rowCommands(),
+    ];
+  };
+  // The toolbar's actions in the order they give way to the "More" menu: the
+  // last first.
+  const toolbarItems = (): MenuItem[] => {
+    const exportItem: MenuItem = { label: "Export", action: () => setOpen({ kind: "export" }) };
+    if (!canWrite) return [exportItem];
+    const ids = targetIds();
+    return [
+      { label: "Undo", shortcut: "Ctrl+Z", action: canUndo && !busy ? () => undo(false) : undefined },
+      { label: "Redo", shortcut: "Ctrl+Y", action: canRedo && !busy ? () => undo(true) : undefined },
+      SEPARATOR,
+      ...rowCommands(),
+      SEPARATOR,
+      { label: "Renumber bill", shortcut: "Ctrl+Alt+R", action: activeBillId !== null ? renumber : undefined },
+      { label: "Find & replace", shortcut: "Ctrl+H", action: () => setOpen({ kind: "find" }) },
+      { label: "Assign codes", action: ids.length ? () => setOpen({ kind: "codes", ids }) : undefined },
+      SEPARATOR,
+      { label: "Import", action: () => setOpen({ kind: "import" }) },
+      { label: "Update from workbook", action: () => setOpen({ kind: "reimport" }) },
+      exportItem,
     ];
   };
 
@@ -514,60 +545,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     <div className="boq-main" onKeyDown={(e) => onWindowKey(e)}>
       <div className="aw-bar boq-bar" role="toolbar" aria-label="BOQ actions">
         {props.projectPicker}
-        {canWrite && (
-          <>
-            <button type="button" className="btn" disabled={!canUndo || busy} onClick={() => undo(false)} title="Ctrl+Z">
-              Undo
-            </button>
-            <button type="button" className="btn" disabled={!canRedo || busy} onClick={() => undo(true)} title="Ctrl+Y">
-              Redo
-            </button>
-            <span className="aw-bar-sep" />
-            <button type="button" className="btn" disabled={activeBillId === null} onClick={() => addItem(false)} title="Insert">
-              Add item
-            </button>
-            <button type="button" className="btn" disabled={!activeItem} onClick={() => addItem(true)} title="Shift+Insert">
-              Add sub-item
-            </button>
-            <button type="button" className="btn" disabled={!activeItem && selected.size === 0} onClick={askDelete} title="Delete">
-              Delete
-            </button>
-            <span className="aw-bar-sep" />
-            <button type="button" className="btn" disabled={!activeItem} onClick={() => move(-1)} title="Alt+↑">
-              Move up
-            </button>
-            <button type="button" className="btn" disabled={!activeItem} onClick={() => move(1)} title="Alt+↓">
-              Move down
-            </button>
-            <button type="button" className="btn" disabled={!activeItem} onClick={() => indent(true)} title="Alt+→">
-              Indent
-            </button>
-            <button type="button" className="btn" disabled={activeParent === null} onClick={() => indent(false)} title="Alt+←">
-              Outdent
-            </button>
-            <span className="aw-bar-sep" />
-            <button type="button" className="btn" disabled={activeBillId === null} onClick={renumber} title="Ctrl+Alt+R">
-              Renumber bill
-            </button>
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "find" })} title="Ctrl+H">
-              Find &amp; replace
-            </button>
-            <button type="button" className="btn" disabled={targetIds().length === 0} onClick={() => setOpen({ kind: "codes", ids: targetIds() })}>
-              Assign codes
-            </button>
-            <span className="aw-bar-sep" />
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "import" })}>
-              Import
-            </button>
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "reimport" })}>
-              Update from workbook
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" onClick={() => setOpen({ kind: "export" })}>
-          Export
-        </button>
-        <span className="aw-bar-spacer" />
+        <OverflowBar items={toolbarItems()} />
         <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
           Reload
         </button>
@@ -582,59 +560,61 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         />
       )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
-      <div className="aw-notices boq-notices">
-        {changes.error && (
-          <Notice tone="error" testId="window-error">
-            {changes.error}
-          </Notice>
-        )}
-        {changes.info && (
-          <Notice tone="info" testId="window-info">
-            {changes.info}
-          </Notice>
-        )}
-        {view && dups.size > 0 && (
-          <Notice tone="warn" testId="boq-dups">
-            {Object.keys(view.duplicates).length === 1
-              ? "1 BOQ ID is used more than once."
-              : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
-          </Notice>
+      <div className="boq-stage">
+        <div className="aw-notices boq-notices">
+          {changes.error && (
+            <Notice tone="error" testId="window-error">
+              {changes.error}
+            </Notice>
+          )}
+          {changes.info && (
+            <Notice tone="info" testId="window-info">
+              {changes.info}
+            </Notice>
+          )}
+          {view && dups.size > 0 && (
+            <Notice tone="warn" testId="boq-dups">
+              {Object.keys(view.duplicates).length === 1
+                ? "1 BOQ ID is used more than once."
+                : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
+            </Notice>
+          )}
+        </div>
+        {view && view.bills.length === 0 ? (
+          <p className="aw-empty">
+            This project has no bills yet.{" "}
+            <button type="button" className="link" onClick={() => shell.openWindow("bills")}>
+              Bills / CBS
+            </button>
+          </p>
+        ) : (
+          <BoqGrid
+            rows={rows}
+            columns={shown}
+            decimals={arr.decimals}
+            duplicates={dups}
+            selected={selected}
+            active={active}
+            readOnly={!canWrite}
+            onActive={onActive}
+            onToggle={toggleFold}
+            onCommit={edit}
+            onWidths={setWidths}
+            onKey={onGridKey}
+            onPaste={paste}
+            onCopy={copyCells}
+            onMenu={(x, y) => setMenu({ x, y })}
+            sort={arr.sort[0] ?? null}
+            onSortClick={(key) => {
+              // Ascending, then descending, then back to BoQ order.
+              const cur = arr.sort[0];
+              const next = cur?.key !== key ? [{ key, desc: false }] : cur.desc ? [] : [{ key, desc: true }];
+              setArrangement({ ...arr, sort: next });
+            }}
+            onPainted={() => performance.mark("boq:painted")}
+          />
         )}
       </div>
-      {view && view.bills.length === 0 ? (
-        <p className="aw-empty">
-          This project has no bills yet.{" "}
-          <button type="button" className="link" onClick={() => shell.openWindow("bills")}>
-            Bills / CBS
-          </button>
-        </p>
-      ) : (
-        <BoqGrid
-          rows={rows}
-          columns={shown}
-          decimals={arr.decimals}
-          duplicates={dups}
-          selected={selected}
-          active={active}
-          readOnly={!canWrite}
-          onActive={onActive}
-          onToggle={toggleFold}
-          onCommit={edit}
-          onWidths={setWidths}
-          onKey={onGridKey}
-          onPaste={paste}
-          onCopy={copyCells}
-          onMenu={(x, y) => setMenu({ x, y })}
-          sort={arr.sort[0] ?? null}
-          onSortClick={(key) => {
-            // Ascending, then descending, then back to BoQ order.
-            const cur = arr.sort[0];
-            const next = cur?.key !== key ? [{ key, desc: false }] : cur.desc ? [] : [{ key, desc: true }];
-            setArrangement({ ...arr, sort: next });
-          }}
-          onPainted={() => performance.mark("boq:painted")}
-        />
-      )}
       {menu && <GridMenu x={menu.x} y={menu.y} items={menuItems()} onClose={() => setMenu(null)} />}
       {view && (
         <div className="boq-totals" data-testid="boq-totals">

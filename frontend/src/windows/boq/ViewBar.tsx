@@ -1,5 +1,6 @@
 // The second tool row: grouping, sort, the predefined filter, the search box
-// and the arrangement dialogs.
+// and the arrangement dialogs, in one row (the dialogs give way to "More").
+import { OverflowBar } from "../../lib/ui/OverflowBar";
 import type { GridArrangement } from "./dialogs/arrangement";
 import { groupKeys, type ColumnDef } from "./columns";
 import { PREDEFINED_FILTERS } from "./predefined";
@@ -47,7 +48,7 @@ export function ViewBar(props: {
             ))}
         </select>
       </label>
-      <label className="boq-pick">
+      <label className="boq-pick boq-pick-wide">
         <span>Sort by</span>
         <select
           className="input"
@@ -69,11 +70,12 @@ export function ViewBar(props: {
         className="btn btn-quiet"
         disabled={!sortKey}
         aria-label={arr.sort[0]?.desc ? "Descending" : "Ascending"}
+        title={arr.sort[0]?.desc ? "Descending" : "Ascending"}
         onClick={() => onChange({ ...arr, sort: arr.sort.length ? [{ ...arr.sort[0], desc: !arr.sort[0].desc }] : [] })}
       >
-        {arr.sort[0]?.desc ? "↓ Descending" : "↑ Ascending"}
+        {arr.sort[0]?.desc ? "↓" : "↑"}
       </button>
-      <label className="boq-pick">
+      <label className="boq-pick boq-pick-wide">
         <span>Show</span>
         <select className="input" value={arr.predefined ?? ""} onChange={(e) => onChange({ ...arr, predefined: e.target.value || null })}>
           <option value="">All items</option>
@@ -88,20 +90,15 @@ export function ViewBar(props: {
           ))}
         </select>
       </label>
-      <label className="boq-pick">
-        <span>Search</span>
-        <input className="input boq-search" value={search} onChange={(e) => onSearch(e.target.value)} spellCheck={false} />
-      </label>
-      <span className="aw-bar-spacer" />
-      <button type="button" className="btn" onClick={() => onOpen("columns")}>
-        Columns
-      </button>
-      <button type="button" className="btn" onClick={() => onOpen("filters")}>
-        {arr.filters.rules.length ? `Filters (${arr.filters.rules.length})` : "Filters"}
-      </button>
-      <button type="button" className="btn" onClick={() => onOpen("layouts")}>
-        Layouts
-      </button>
+      <input className="input boq-search" aria-label="Search" placeholder="Search" value={search} onChange={(e) => onSearch(e.target.value)} spellCheck={false} />
+      <OverflowBar
+        className="ob-end"
+        items={[
+          { label: "Columns", action: () => onOpen("columns") },
+          { label: arr.filters.rules.length ? `Filters (${arr.filters.rules.length})` : "Filters", action: () => onOpen("filters") },
+          { label: "Layouts", action: () => onOpen("layouts") },
+        ]}
+      />
     </div>
   );
 }

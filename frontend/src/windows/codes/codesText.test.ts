@@ -56,6 +56,10 @@ describe("comparison rows", () => {
         { change: "removed", currentQty: null, currentRate: null, currentAmount: null, difference: "-50.00" },
         ["1", "1.001", "Excavation", "removed", "10 → —", "5 → —", "-50.00"],
       ],
+      [
+        { baselineQty: "1200", currentQty: "1250.5", baselineRate: "12500", currentRate: "12500.75", difference: "-1234567.25" },
+        ["1", "1.001", "Excavation", "changed", "1,200 → 1,250.5", "12,500 → 12,500.75", "-1,234,567.25"],
+      ],
     ];
     for (const [over, cols] of cases) expect(diffColumns(row(over))).toEqual(cols);
   });

@@ -2,6 +2,7 @@
 // blank names judged as the back end judges them, field types and options,
 // and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
+import { formatNumber } from "../boq/boqModel";
 
 // The back end trims the characters with the Unicode White_Space property;
 // JavaScript's own trim differs (it keeps U+0085 and drops U+FEFF).
@@ -38,8 +39,9 @@ export function codeTypeScope(t: CodeType): "global" | "project" {
 
 const NONE = "—";
 
+// Figures with thousands separators, as every other money column shows them.
 export function diffCell(value: string | null): string {
-  return value ?? NONE;
+  return value === null ? NONE : formatNumber(value);
 }
 
 export function fromTo(before: string | null, now: string | null): string {
@@ -48,7 +50,7 @@ export function fromTo(before: string | null, now: string | null): string {
 
 // One comparison row as the table shows it, column by column.
 export function diffColumns(d: BaselineDiff): string[] {
-  return [d.billNo, d.ref, d.description, d.change, fromTo(d.baselineQty, d.currentQty), fromTo(d.baselineRate, d.currentRate), d.difference];
+  return [d.billNo, d.ref, d.description, d.change, fromTo(d.baselineQty, d.currentQty), fromTo(d.baselineRate, d.currentRate), formatNumber(d.difference)];
 }
 
 export function compareHeading(baselineName: string, rows: number): string {
