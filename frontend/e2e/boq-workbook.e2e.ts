@@ -5,7 +5,19 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer, toolbarAction } from "./harness";
+import {
+  answerFileDialog,
+  callOk,
+  createProject,
+  seedWorkspace,
+  signIn,
+  snap,
+  startBrowser,
+  startServer,
+  toolbarAction,
+  type Browser,
+  type Server,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -56,14 +68,6 @@ const viewBar = () => page().getByRole("toolbar", { name: "BOQ view" });
 const dialog = (testId: string) => page().getByTestId(testId);
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
 
-// The in-page file browser takes a whole path typed as the file's name.
-async function answerPath(path: string, confirm: string) {
-  const prompt = dialog("file-browser");
-  await prompt.getByLabel("File name").fill(path);
-  await prompt.getByRole("button", { name: confirm, exact: true }).click();
-  await prompt.waitFor({ state: "detached" });
-}
-
 describe("BoQ workbook round trip", () => {
   const editing = () => join(server.folder, "for-editing.xlsx");
 
@@ -81,7 +85,7 @@ describe("BoQ workbook round trip", () => {
     await action("Export");
     await dialog("export-boq-dialog").getByLabel("Export to Excel for editing").check();
     await dialog("export-boq-dialog").getByRole("button", { name: "Export…" }).click();
-    await answerPath(editing(), "Export");
+    await answerFileDialog(page(), editing(), "Export");
     await dialog("export-boq-dialog").waitFor({ state: "detached" });
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("Exported for-editing.xlsx.");
     expect(existsSync(editing())).toBe(true);
@@ -99,7 +103,7 @@ describe("BoQ workbook round trip", () => {
     await expect.poll(async () => (await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
 
     await action("Update from workbook");
-    await answerPath(editing(), "Import");
+    await answerFileDialog(page(), editing(), "Import");
     await expect.poll(() => dialog("reimport-summary").textContent()).toBe("1 cell changed.");
     await snap(p, "boq-workbook-01-reimported");
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
@@ -109,7 +113,7 @@ describe("BoQ workbook round trip", () => {
     const plain = join(server.folder, "plain.xlsx");
     await ok("export_boq_excel", { projectId, path: plain, forEditing: false });
     await action("Update from workbook");
-    await answerPath(plain, "Import");
+    await answerFileDialog(page(), plain, "Import");
     await expect
       .poll(() => dialog("reimport-dialog").getByTestId("dialog-error").textContent())
       .toBe("This workbook has no Corvane item keys. Use File → Export to Excel for editing first.");
@@ -121,7 +125,7 @@ describe("BoQ workbook round trip", () => {
     const plain = join(server.folder, "plain.xlsx");
     const before = await itemCount();
     await action("Import");
-    await answerPath(plain, "Preview");
+    await answerFileDialog(page(), plain, "Preview");
     const d = dialog("import-preview-dialog");
     const bills = d.getByTestId("import-bills").locator("tbody tr");
     await expect.poll(() => bills.count()).toBeGreaterThan(0);

@@ -5,7 +5,7 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "engineering", "fee-schedule.xlsx");
 
@@ -89,9 +89,7 @@ describe("engineering services bill", () => {
 
     await openWindow("engineering_bill");
     await p.getByRole("button", { name: "Import fee schedule…" }).click();
-    const prompt = p.getByTestId("path-prompt");
-    await prompt.locator("input").fill(FIXTURE);
-    await prompt.getByRole("button", { name: "Import", exact: true }).click();
+    await answerFileDialog(p, FIXTURE, "Import");
     await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(2);
     await expect.poll(() => p.locator('tr[data-deliverable="Massing report"]').count()).toBe(1);
     expect(await stageRow("Detailed design").textContent()).toContain("60,000.00");

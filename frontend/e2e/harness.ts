@@ -223,3 +223,11 @@ export async function chooseMenu(page: Page, menu: string, entry: string): Promi
   await page.locator(".menu-top", { hasText: menu }).click();
   await page.getByRole("menu", { name: menu }).getByRole("menuitem", { name: entry, exact: true }).click();
 }
+
+// Answers the shell's in-page file dialog: a whole path typed as the file's name.
+export async function answerFileDialog(page: Page, path: string, confirm: string): Promise<void> {
+  const dialog = page.getByTestId("file-browser");
+  await dialog.getByLabel("File name").fill(path);
+  await dialog.getByRole("button", { name: confirm, exact: true }).click();
+  await dialog.waitFor({ state: "detached" });
+}

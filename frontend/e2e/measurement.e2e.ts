@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -112,9 +112,7 @@ describe("measurement sheets and inspection requests", () => {
       ["IR-2", "", "Bay 3", "2", "Pending", "2025-03-09"],
     ]);
     await p.getByRole("button", { name: "Import from workbook" }).click();
-    const prompt = p.getByTestId("path-prompt");
-    await prompt.locator("input").fill(file);
-    await prompt.getByRole("button", { name: "Import", exact: true }).click();
+    await answerFileDialog(p, file, "Import");
     await expect.poll(() => p.getByTestId("ir-import-count").textContent()).toBe("1 added, 1 updated.");
     await p.getByTestId("ir-import-dialog").getByRole("button", { name: "Close" }).click();
     await p.locator('tr[data-ir="IR-2"]').waitFor();

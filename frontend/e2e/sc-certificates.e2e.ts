@@ -6,7 +6,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -133,9 +133,7 @@ describe("subcontract certificates", () => {
     await expect.poll(() => p.locator('tr[data-cert="1"] [data-col="status"]').textContent()).toBe("Paid");
     const path = join(server.folder, "certificate.xlsx");
     await view.getByRole("button", { name: "Export to Excel…" }).click();
-    const prompt = p.getByTestId("path-prompt");
-    await prompt.locator("input").fill(path);
-    await prompt.getByRole("button", { name: "Export", exact: true }).click();
+    await answerFileDialog(p, path, "Export");
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("Exported certificate.xlsx.");
     expect(existsSync(path)).toBe(true);
   });

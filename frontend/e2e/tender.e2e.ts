@@ -5,7 +5,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -68,12 +68,6 @@ const openWindow = async (key: string) => {
   await page().locator(`.nav-item[data-key="${key}"]`).click();
   await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
 };
-async function answerPath(path: string, confirm: string) {
-  const prompt = dialog("file-browser");
-  await prompt.getByLabel("File name").fill(path);
-  await prompt.getByRole("button", { name: confirm, exact: true }).click();
-  await prompt.waitFor({ state: "detached" });
-}
 const cells = (testId: string) => page().getByTestId(testId).locator("td").allTextContents();
 
 describe("tender and pricing", () => {
@@ -105,7 +99,7 @@ describe("tender and pricing", () => {
 
     const path = join(server.folder, "adjudication.xlsx");
     await p.getByRole("button", { name: "Export adjudication workbook…" }).click();
-    await answerPath(path, "Export");
+    await answerFileDialog(page(), path, "Export");
     await expect.poll(() => p.getByTestId("export-done").textContent()).toBe(`Adjudication workbook written to ${path}.`);
     expect(existsSync(path)).toBe(true);
   });
@@ -128,7 +122,7 @@ describe("tender and pricing", () => {
     await expect.poll(() => p.locator('tr[data-rate="Timber door set"] td').nth(3).textContent()).toBe("1,250.5");
 
     await p.getByRole("button", { name: "Import from workbook…" }).click();
-    await answerPath(priceList(), "Import");
+    await answerFileDialog(page(), priceList(), "Import");
     await expect.poll(() => p.getByTestId("library-done").textContent()).toMatch(/^\d+ rates imported\.$/);
     await p.getByLabel("Search").fill("REBAR");
     await expect.poll(() => p.locator("tr[data-rate]").evaluateAll((els) => els.map((e) => e.getAttribute("data-rate")))).toEqual(["Steel rebar bars"]);
