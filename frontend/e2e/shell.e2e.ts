@@ -21,6 +21,19 @@ afterAll(async () => {
 
 const activeKey = () => browser.page.getByTestId("active-window").getAttribute("data-key");
 
+// Ctrl+K until the command line has the focus (the shell may still be
+// settling just after sign-in), then the text.
+async function commandLine(text: string) {
+  const { page } = browser;
+  await expect
+    .poll(async () => {
+      await page.keyboard.press("Control+k");
+      return page.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+    })
+    .toBe("Command line");
+  await page.keyboard.type(text);
+}
+
 describe("shell", () => {
   it("opens windows from the command line: alias first, then titles", async () => {
     const { page } = browser;
@@ -28,8 +41,7 @@ describe("shell", () => {
     await signIn(page, admin.username, admin.password);
     await page.getByTestId("shell").waitFor();
 
-    await page.keyboard.press("Control+k");
-    await page.keyboard.type("ipc");
+    await commandLine("ipc");
     const results = page.getByTestId("command-results").locator(".cmdline-title");
     await expect.poll(() => results.allTextContents()).toEqual(["Payment applications", "IPA / IPC calendar"]);
     await snap(page, "10-command-line");
@@ -37,8 +49,7 @@ describe("shell", () => {
     await expect.poll(activeKey).toBe("payment_applications");
 
     // Arrow keys choose another match.
-    await page.keyboard.press("Control+k");
-    await page.keyboard.type("cost");
+    await commandLine("cost");
     await expect
       .poll(() => results.allTextContents())
       .toEqual(["Cost dashboard", "Cost report & CVR", "Expenses (actual cost)", "PS, schedule works & cost plus", "CVR – cost & value"]);
@@ -46,8 +57,7 @@ describe("shell", () => {
     await page.keyboard.press("Enter");
     await expect.poll(activeKey).toBe("cost_report");
 
-    await page.keyboard.press("Control+k");
-    await page.keyboard.type("zzz");
+    await commandLine("zzz");
     await expect.poll(() => page.getByTestId("command-results").textContent()).toContain("No window matches");
     await page.keyboard.press("Escape");
     await expect.poll(activeKey).toBe("cost_report");
