@@ -40,6 +40,8 @@ export function monthChart(months: string[]): ChartOption {
   };
 }
 
-export function moneyAxis(name?: string) {
-  return { type: "value" as const, name, axisLabel: { formatter: (v: number) => axisText.format(v) } };
+// A second scale beside the first draws no grid lines of its own: two sets of
+// lines at different steps would only blur each other.
+export function moneyAxis(name?: string, second = false) {
+  return { type: "value" as const, name, splitLine: { show: !second }, axisLabel: { formatter: (v: number) => axisText.format(v) } };
 }

@@ -11,7 +11,7 @@ export function distChartOption(view: DistView): ChartOption {
   return {
     ...monthChart(months.map((m) => m.month)),
     color: ["#8aa05a", "#2c3420"],
-    yAxis: [moneyAxis("Planned"), moneyAxis("Cumulative")],
+    yAxis: [moneyAxis("Planned"), moneyAxis("Cumulative", true)],
     series: [
       { name: "Planned", type: "bar", data: months.map((m) => chartAmount(m.planned)) },
       { name: "Cumulative", type: "line", yAxisIndex: 1, symbol: "none", data: months.map((m) => chartAmount(m.cum)) },
