@@ -1,6 +1,7 @@
 // Time distribution and cash flow against the real back end: a bill spread by
 // an S-curve is complete, one month typed over makes it incomplete until it
-// is typed back, and the cash flow forecasts from the spread.
+// is typed back, and the cash flow forecasts from the spread; both windows
+// draw their chart.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
 
@@ -67,6 +68,7 @@ describe("time distribution", () => {
     await expect.poll(() => bill.getByTestId("row-total").textContent()).toBe("100");
     expect(await bill.getAttribute("data-ok")).toBe("true");
     expect(await p.getByTestId("planned-row").locator("td").nth(2).textContent()).toBe("625.00");
+    await expect.poll(() => p.getByTestId("timedist-chart").locator("svg").count()).toBeGreaterThan(0);
     await snap(p, "36-time-distribution");
 
     const january = bill.getByLabel("1 Substructure 2025-01");
@@ -82,6 +84,7 @@ describe("time distribution", () => {
     await openWindow("cash_flow");
     await expect.poll(() => p.locator("[data-testid=cashflow-grid] tbody tr").count()).toBe(8);
     expect(await p.locator('tr[data-month="2025-01"] td[data-col="gross"]').textContent()).toBe("625.00");
+    await expect.poll(() => p.getByTestId("cashflow-chart").locator("svg").count()).toBeGreaterThan(0);
     await snap(p, "36-cash-flow");
   });
 });

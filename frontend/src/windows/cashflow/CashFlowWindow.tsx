@@ -1,15 +1,17 @@
 // Cash flow (gross & net): the open project's planned value turned into the
 // money expected month by month under the contract's terms, beside what has
 // been certified and paid to date. Read only.
-import { useCallback } from "react";
+import { useCallback, useMemo } from "react";
 import { getCashFlow, type CashFlowRow } from "../../generated/bindings";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { Chart } from "../../lib/ui/Chart";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import type { OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
 import type { WindowProps } from "../types";
 import "../timedist/timedist.css";
+import { cashFlowChartOption } from "./cashflowChart";
 
 const money = (text: string | null) => formatNumber(text, 2);
 
@@ -39,6 +41,7 @@ function CashFlow(props: { project: OpenProject }) {
   const load = useCallback((projectId: number) => getCashFlow({ projectId }), []);
   const view = useProjectVersion(props.project.id, load);
   const cf = view.data;
+  const chart = useMemo(() => (cf && cf.rows.length > 0 ? cashFlowChartOption(cf) : null), [cf]);
   return (
     <>
       <div className="aw-bar" role="toolbar" aria-label="Cash flow">
@@ -92,6 +95,11 @@ function CashFlow(props: { project: OpenProject }) {
           </table>
         )}
       </div>
+      {chart && (
+        <div className="td-chart">
+          <Chart option={chart} label="Cumulative gross and receipts forecast, with certified and paid to date" testId="cashflow-chart" />
+        </div>
+      )}
     </>
   );
 }

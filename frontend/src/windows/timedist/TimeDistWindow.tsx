@@ -17,6 +17,7 @@ import { labelOf } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
+import { Chart } from "../../lib/ui/Chart";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
@@ -25,6 +26,7 @@ import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
 import type { WindowProps } from "../types";
+import { distChartOption } from "./timedistChart";
 import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
 import "./timedist.css";
 
@@ -49,6 +51,7 @@ function Distribution(props: { project: OpenProject }) {
   const [failure, setFailure] = useState<string | null>(null);
   const data = view.data;
   const row = data?.rows.find((r) => rowKey(r) === selected) ?? null;
+  const chart = useMemo(() => (data && data.months.length > 0 ? distChartOption(data) : null), [data]);
   const projectId = props.project.id;
 
   const run = async (change: (version: number) => Promise<unknown>, done?: (value: unknown) => void) => {
@@ -131,6 +134,11 @@ function Distribution(props: { project: OpenProject }) {
           </table>
         )}
       </div>
+      {chart && (
+        <div className="td-chart">
+          <Chart option={chart} label="Planned value by month and its running total" testId="timedist-chart" />
+        </div>
+      )}
       {shaping && row && (
         <ShapeDialog
           row={row}
