@@ -11,7 +11,7 @@ DEB_PACKAGES=(
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev
-  python3-openpyxl xvfb xauth chromium imagemagick xdotool
+  python3-openpyxl xvfb xauth chromium imagemagick xdotool zip
 )
 # Node.js may come from elsewhere with npm bundled; add Debian's only when absent.
 command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs)
