@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/workspace.h"
+#include "bench_project.h"
 #include "commands/dispatch.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -22,57 +23,14 @@ constexpr int kPositions = 10;
 constexpr int kStaff = 300;
 constexpr int kDays = 31;  // March
 
-struct BenchSite {
-  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
-  AppState state;
-  int32_t project = 0;
+struct BenchSite : bench::BenchProject {
   JsonIn edits = JsonIn::array();
-  bool ready = false;
-  std::string error;
 
   BenchSite() {
-    fs::create_directories(dir);
-    state.config_dir = dir / "config";
-    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
-    if (!opened.ok()) {
-      error = opened.error().message;
-      return;
-    }
-    auto conn = workspace_connection(state);
-    if (!conn.ok()) {
-      error = conn.error().message;
-      return;
-    }
-    if (auto st = fill(conn.value().get()); !st.ok()) {
-      error = st.error().message;
-      return;
-    }
-    ready = true;
-  }
-  ~BenchSite() {
-    close_workspace_db(state);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
   }
 
-  Status fill(Connection& c) {
-    const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-                  new_ulid(), now));
-    const auto admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
-                             new_ulid(), now));
-    const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
-                  "'B', ?3, ?3)",
-                  new_ulid(), node, now));
-    project = static_cast<int32_t>(c.last_insert_rowid());
+  Status fill(Connection& c, const std::string& now) {
     int64_t first_position = 0;
     for (int p = 0; p < kPositions; ++p) {
       CVZ_TRY_STATUS(
@@ -95,8 +53,6 @@ struct BenchSite {
         edits.push_back({{"staffId", staff}, {"date", date}, {"units", d % 7 == 0 ? "" : "0.75"}});
       }
     }
-    CVZ_TRY_STATUS(tx.commit());
-    start_session(state, admin);
     return {};
   }
 };

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/workspace.h"
+#include "bench_project.h"
 #include "commands/dispatch.h"
 #include "repo/subcontract/valuation.h"
 #include "util/clock.h"
@@ -26,60 +27,17 @@ constexpr int kSubcontracts = 40;
 constexpr int kLines = 300;
 constexpr int kCerts = 36;
 
-struct BenchSc {
-  fs::path dir = fs::temp_directory_path() / ("corvane-bench-" + new_ulid());
-  AppState state;
-  int32_t project = 0;
+struct BenchSc : bench::BenchProject {
   int32_t first_sc = 0;
   int32_t last_cert = 0;      // the 36th certificate of the first subcontract
   int32_t open_cert = 0;      // the 36th of the second, left submitted
   int32_t first_payment = 0;  // an interim payment of the first subcontract
-  bool ready = false;
-  std::string error;
 
   BenchSc() {
-    fs::create_directories(dir);
-    state.config_dir = dir / "config";
-    auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});
-    if (!opened.ok()) {
-      error = opened.error().message;
-      return;
-    }
-    auto conn = workspace_connection(state);
-    if (!conn.ok()) {
-      error = conn.error().message;
-      return;
-    }
-    if (auto st = fill(conn.value().get()); !st.ok()) {
-      error = st.error().message;
-      return;
-    }
-    ready = true;
-  }
-  ~BenchSc() {
-    close_workspace_db(state);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
   }
 
-  Status fill(Connection& c) {
-    const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
-                  "VALUES (?1, 'Bench', 'bench', 'not-a-hash', ?2, ?2)",
-                  new_ulid(), now));
-    const auto admin = static_cast<int32_t>(c.last_insert_rowid());
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE key = 'admin'", admin));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO eps_nodes (uuid, name, created_at, updated_at) VALUES (?1, 'Root', ?2, ?2)",
-                             new_ulid(), now));
-    const auto node = c.last_insert_rowid();
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) VALUES (?1, ?2, 'B', "
-                  "'B', ?3, ?3)",
-                  new_ulid(), node, now));
-    project = static_cast<int32_t>(c.last_insert_rowid());
+  Status fill(Connection& c, const std::string& now) {
     CVZ_TRY_STATUS(
         c.execute("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'Gulf Steel', ?2, ?2)",
                   new_ulid(), now));
@@ -129,8 +87,6 @@ struct BenchSc {
         if (s == 0 && k == 0) first_payment = static_cast<int32_t>(c.last_insert_rowid());
       }
     }
-    CVZ_TRY_STATUS(tx.commit());
-    start_session(state, admin);
     return {};
   }
 };
