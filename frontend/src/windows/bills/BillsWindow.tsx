@@ -8,7 +8,7 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -105,16 +105,7 @@ function BillList(props: { project: OpenProject }) {
           <Icon name="refresh" size={14} /> Refresh
         </button>
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {boq.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {moving.error ?? boq.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={boq.notice} error={moving.error ?? boq.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {boq.data && bills.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Bills" data-testid="bill-list">

@@ -7,8 +7,7 @@ import { claimMilestone, deleteMilestone, listMilestones, loadBoq, type ItemRow,
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
@@ -114,25 +113,9 @@ function MilestoneList(props: { project: OpenProject }) {
             ))}
           </>
         )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {view.version !== null && ` · version ${view.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void view.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {view.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {claiming.error ?? view.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={view.notice} error={claiming.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {view.data && milestones.length === 0 && (
           <p className="aw-empty">{canWrite ? "No milestones yet. Make the first one with New milestone." : "This project has no milestones."}</p>

@@ -25,7 +25,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
 import { shortTimestamp } from "../format";
@@ -89,16 +89,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         )}
         <ProjectBarEnd code={props.project.code} version={ra.version} onRefresh={() => void ra.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {ra.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {ra.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={ra.notice} error={ra.error} dialogOpen={open !== null} />
       <div className="aw-scroll rates-body">
         {ra.data && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Rate analyses" data-testid="analysis-list">

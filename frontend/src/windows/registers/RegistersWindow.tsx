@@ -16,7 +16,7 @@ import {
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { Notice } from "../../lib/ui/Notice";
+import { WindowNotices } from "../../lib/ui/ProjectBar";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
@@ -156,16 +156,7 @@ function Registers(props: { project: OpenProject; initial: string }) {
           </span>
         )}
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {view.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {exporting.error ?? savingWeights.error ?? view.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={view.notice} error={exporting.error ?? savingWeights.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {data && (
           <table className="grid reg-table" aria-label={data.def.name} data-testid="register-table">

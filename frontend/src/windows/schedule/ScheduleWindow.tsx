@@ -23,7 +23,7 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { SelectField } from "../../lib/ui/Field";
-import { Icon } from "../../lib/ui/icons";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { Notice } from "../../lib/ui/Notice";
 import { XER_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
@@ -124,14 +124,7 @@ function SchedulePane(props: { project: OpenProject }) {
             </button>
           </>
         )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {data.version !== null && ` · version ${data.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void data.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
       </div>
       {job && (
         <div className="sch-job" data-testid="import-job" data-status={job.status}>

@@ -15,8 +15,7 @@ import { changeValue } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import type { OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { SubcontractPanel } from "./SubcontractPanel";
@@ -86,25 +85,9 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
             </button>
           </>
         )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {rows.version !== null && ` · version ${rows.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void rows.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={rows.version} onRefresh={() => void rows.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {rows.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {acting.error ?? rows.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={rows.notice} error={acting.error ?? rows.error} dialogOpen={open !== null} />
       <div className="sc-split">
         <div className="aw-scroll sc-rows">
           {rows.data && list.length > 0 && (

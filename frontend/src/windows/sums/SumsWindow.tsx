@@ -6,8 +6,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "re
 import { deleteInstruction, listInstructions, listSums, type Instruction, type SumRow } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
-import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
@@ -81,25 +80,9 @@ function SumStatement(props: { project: OpenProject }) {
           <DateField label="Cut-off date" value={cutoff} onChange={setCutoff} title="Empty means today" />
         </div>
         <span className="muted">{cutoff === "" ? "Statement at today's date" : ""}</span>
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {view.version !== null && ` · version ${view.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void view.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {view.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {view.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={view.notice} error={view.error} dialogOpen={open !== null} />
       <div className="aw-scroll sums-body">
         {view.data && sums.length === 0 && <p className="aw-empty">This project has no provisional or prime-cost sums.</p>}
         {sums.length > 0 && (

@@ -22,9 +22,9 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
+import { WindowNotices } from "../../lib/ui/ProjectBar";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { singleProject } from "../bills/singleProject";
@@ -167,16 +167,7 @@ function Register(props: { project: OpenProject }) {
           <Icon name="refresh" size={14} /> Refresh
         </button>
       </div>
-      <div className="aw-notices">
-        {!open && (
-          <Notice tone="warn" testId="conflict-notice">
-            {vo.notice}
-          </Notice>
-        )}
-        <Notice tone="error" testId="window-error">
-          {acting.error ?? vo.error}
-        </Notice>
-      </div>
+      <WindowNotices notice={vo.notice} error={acting.error ?? vo.error} dialogOpen={open !== null} />
       <div className="aw-scroll vo-body">
         {vo.data && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Variations" data-testid="vo-list">
