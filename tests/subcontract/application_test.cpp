@@ -204,6 +204,31 @@ TEST_F(ApplicationTest, EachClaimedLineAgainstItsMatch) {
   EXPECT_EQ(totals(report), "2025-03-31 4077.50 584.00 3463.50 7");
 }
 
+TEST_F(ApplicationTest, TheHeaderRowChoosesItsColumns) {
+  sc = add_subcontract({});
+  struct Case {
+    std::vector<Cells> rows;
+    std::string reference, qty;
+  };
+  const std::vector<Case> cases = {
+      // Of two plain quantity headings the leftmost; a to-date heading wins over both.
+      {{{"Qty", "Item", "Quantity"}, {5.0, "A", 7.0}}, "A", "5"},
+      {{{"Qty", "Item", "Qty to date"}, {5.0, "A", 7.0}}, "A", "7"},
+      // "BoQ qty" begins with "boq": it is the reference column, left of "Item".
+      {{{"BoQ qty", "Item", "Cumulative"}, {"3", "A", 9.0}}, "3", "9"},
+      // A row without a quantity heading is passed over.
+      {{{"Item", "Description"}, {"Code", "Qty"}, {"B", 2.0}}, "B", "2"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const Json report = verified(sc, workbook("header" + std::to_string(++n) + ".xlsx", c.rows));
+    ASSERT_EQ(report["lines"].size(), 1u);
+    EXPECT_EQ(report["lines"][0]["reference"], c.reference);
+    EXPECT_EQ(report["lines"][0]["claimedQty"], c.qty);
+  }
+}
+
 TEST_F(ApplicationTest, WorkbookRefusals) {
   sc = add_subcontract({});
   const std::vector<Cells> good = {{"Item", "Qty"}, {"A", 1.0}};
