@@ -1,7 +1,7 @@
 // Starts `corvane --serve` in a fresh isolated folder and a headless Chromium
 // against it, and keeps screenshots of what the user saw.
-import { spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -230,4 +230,28 @@ export async function answerFileDialog(page: Page, path: string, confirm: string
   await dialog.getByLabel("File name").fill(path);
   await dialog.getByRole("button", { name: confirm, exact: true }).click();
   await dialog.waitFor({ state: "detached" });
+}
+
+// A one-sheet workbook of inline texts, zipped by the system's zip tool.
+export function writeSheetWorkbook(file: string, rows: string[][]): void {
+  const dir = file + ".parts";
+  const col = (i: number) => String.fromCharCode(65 + i);
+  const cells = rows
+    .map((r, ri) => `<row r="${ri + 1}">${r.map((t, ci) => `<c r="${col(ci)}${ri + 1}" t="inlineStr"><is><t>${t}</t></is></c>`).join("")}</row>`)
+    .join("");
+  const ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const parts: Record<string, string> = {
+    "[Content_Types].xml":
+      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/></Types>',
+    "_rels/.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>`,
+    "xl/workbook.xml": `<?xml version="1.0"?><workbook xmlns="${ns}" xmlns:r="${rel}"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>`,
+    "xl/_rels/workbook.xml.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
+    "xl/worksheets/sheet1.xml": `<?xml version="1.0"?><worksheet xmlns="${ns}"><sheetData>${cells}</sheetData></worksheet>`,
+  };
+  for (const [name, text] of Object.entries(parts)) {
+    mkdirSync(dirname(join(dir, name)), { recursive: true });
+    writeFileSync(join(dir, name), text);
+  }
+  execFileSync("zip", ["-q", "-r", file, "."], { cwd: dir });
 }

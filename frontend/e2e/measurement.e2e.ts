@@ -2,11 +2,21 @@
 // administrator types an IR, imports a register from a workbook, types a
 // measurement sheet line by line and updates the draft application from the
 // measurement.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import {
+  answerFileDialog,
+  callOk,
+  createProject,
+  seedWorkspace,
+  signIn,
+  snap,
+  startBrowser,
+  startServer,
+  writeSheetWorkbook,
+  type Browser,
+  type Server,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -16,30 +26,6 @@ let projectId = 0;
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 type Ir = { no: string; itemId: number | null; qty: string; status: string; approvedDate: string | null };
 type Sheet = { no: string; qty: string; dims: { desc: string; n: string; l: string }[] };
-
-// A one-sheet workbook of inline texts, zipped by the system's zip tool.
-function writeRegister(file: string, rows: string[][]): void {
-  const dir = file + ".parts";
-  const col = (i: number) => String.fromCharCode(65 + i);
-  const cells = rows
-    .map((r, ri) => `<row r="${ri + 1}">${r.map((t, ci) => `<c r="${col(ci)}${ri + 1}" t="inlineStr"><is><t>${t}</t></is></c>`).join("")}</row>`)
-    .join("");
-  const ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const parts: Record<string, string> = {
-    "[Content_Types].xml":
-      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/></Types>',
-    "_rels/.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>`,
-    "xl/workbook.xml": `<?xml version="1.0"?><workbook xmlns="${ns}" xmlns:r="${rel}"><sheets><sheet name="IRs" sheetId="1" r:id="rId1"/></sheets></workbook>`,
-    "xl/_rels/workbook.xml.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
-    "xl/worksheets/sheet1.xml": `<?xml version="1.0"?><worksheet xmlns="${ns}"><sheetData>${cells}</sheetData></worksheet>`,
-  };
-  for (const [name, text] of Object.entries(parts)) {
-    mkdirSync(dirname(join(dir, name)), { recursive: true });
-    writeFileSync(join(dir, name), text);
-  }
-  execFileSync("zip", ["-q", "-r", file, "."], { cwd: dir });
-}
 
 beforeAll(async () => {
   server = await startServer();
@@ -106,7 +92,7 @@ describe("measurement sheets and inspection requests", () => {
     expect(await row.locator("td").allTextContents()).toEqual(["IR-1", "2025-03-07", "C-1", "", "1,250.5", "Submitted", "", ""]);
 
     const file = join(server.folder, "irs.xlsx");
-    writeRegister(file, [
+    writeSheetWorkbook(file, [
       ["IR No", "BOQ ID", "Location", "Qty", "Status", "Date"],
       ["ir-1", "c-1", "Bay 2", "4", "Approved", "2025-03-08"],
       ["IR-2", "", "Bay 3", "2", "Pending", "2025-03-09"],

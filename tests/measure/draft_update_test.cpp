@@ -20,9 +20,9 @@ TEST_F(DraftUpdateTest, SourceWordsAreExact) {
   }
   EXPECT_EQ(message_of(call("update_draft", {{"periodId", period}, {"version", version()}, {"source", 1}})),
             "Unknown source.");
-  auto later = update(period, "subcontracts");
-  EXPECT_EQ(kind_of(later), "database");
-  EXPECT_EQ(message_of(later), "This command is not available yet.");
+  auto subcontracts = update(999999, "subcontracts");
+  EXPECT_EQ(kind_of(subcontracts), "notFound");
+  EXPECT_EQ(message_of(subcontracts), "Payment application not found.");
 }
 
 TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {

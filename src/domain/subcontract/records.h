@@ -195,6 +195,30 @@ CVZ_RECORD_DOC(ScQtyEdit, SC_QTY_EDIT_FIELDS, sc_qty_edit_doc)
   F(std::vector<ScPayment>, payments, "payments")
 CVZ_RECORD(SubcontractDetail, SUBCONTRACT_DETAIL_FIELDS)
 
+// One claimed line of a subcontractor's application with what the checks found.
+#define VERIFY_LINE_FIELDS(F)                                \
+  F(std::string, reference, "reference")                     \
+  F(std::string, description, "description")                 \
+  F(std::string, claimed_qty, "claimedQty")                  \
+  F(std::optional<std::string>, claimed_rate, "claimedRate") \
+  F(std::optional<std::string>, line_qty, "lineQty")         \
+  F(std::optional<std::string>, agreed_rate, "agreedRate")   \
+  F(std::optional<std::string>, measured, "measured")        \
+  F(std::vector<std::string>, findings, "findings")          \
+  F(std::string, at_risk, "atRisk")
+CVZ_RECORD(VerifyLine, VERIFY_LINE_FIELDS)
+
+// A subcontractor's application checked against the subcontract; `findings`
+// counts the findings of all lines.
+#define VERIFY_REPORT_FIELDS(F)                \
+  F(std::string, cutoff, "cutoff")             \
+  F(std::vector<VerifyLine>, lines, "lines")   \
+  F(std::string, claimed, "claimed")           \
+  F(std::string, verified, "verified")         \
+  F(std::string, total_at_risk, "totalAtRisk") \
+  F(int32_t, findings, "findings")
+CVZ_RECORD(VerifyReport, VERIFY_REPORT_FIELDS)
+
 // The input as received, as a JSON value with its keys sorted, for the audit trail.
 nlohmann::json subcontractor_to_value(const Subcontractor& s);
 nlohmann::json subcontract_input_to_value(const SubcontractInput& in);

@@ -1,5 +1,6 @@
 #include "repo/measure/draft_update.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -244,23 +245,48 @@ Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
+// Per BoQ item, the cumulative quantities of the lines linked to it on each
+// subcontract's latest certificate by the application's cut-off, whatever
+// that certificate's status.
+Result<int32_t> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
+  CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
+  std::map<int32_t, Decimal> totals;  // ascending item id
+  {
+    // Cut-offs are compared as stored, YYYY-MM-DD text.
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT l.boq_item_id, q.qty_cum_s FROM subcontracts sc "
+                              "JOIN subcontract_lines l ON l.subcontract_id = sc.id AND l.deleted_at IS NULL "
+                              "AND l.boq_item_id IS NOT NULL "
+                              "JOIN sc_certificates c ON c.id = (SELECT id FROM sc_certificates WHERE subcontract_id = "
+                              "sc.id AND deleted_at IS NULL AND cutoff <= ?2 ORDER BY no DESC LIMIT 1) "
+                              "JOIN sc_certificate_quantities q ON q.cert_id = c.id AND q.line_id = l.id "
+                              "WHERE sc.project_id = ?1 AND sc.deleted_at IS NULL",
+                              p.project_id, p.cutoff_text));
+    for (;;) {
+      CVZ_TRY_ASSIGN(const bool row, st.step());
+      if (!row) break;
+      totals[st.int32(0)] += quantity_from_scaled(st.int64(1));
+    }
+  }
+  std::vector<QtyEdit> edits;
+  for (const auto& [item_id, qty] : totals) edits.push_back(applied_qty_edit(item_id, qty));
+  return write_draft_edits(conn, s, period_id, version, edits);
+}
+
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                  std::string_view source) {
   using Source = Result<int32_t> (*)(Connection&, const Session&, int32_t, int32_t);
   static constexpr std::pair<std::string_view, Source> kSources[] = {
-      {"measurement", &update_draft_from_measurement},
-      {"costPlus", &update_draft_from_cost_plus},
-      {"timeCharge", &update_draft_from_time_charge},
-      {"ps", &update_draft_from_ps},
-      {"milestones", &update_draft_from_milestones},
-      {"engineering", &update_draft_from_engineering},
-      {"subcontracts", nullptr},
+      {"measurement", &update_draft_from_measurement},   {"costPlus", &update_draft_from_cost_plus},
+      {"timeCharge", &update_draft_from_time_charge},    {"ps", &update_draft_from_ps},
+      {"milestones", &update_draft_from_milestones},     {"engineering", &update_draft_from_engineering},
+      {"subcontracts", &update_draft_from_subcontracts},
   };
   const auto* found =
       std::find_if(std::begin(kSources), std::end(kSources), [&](const auto& entry) { return entry.first == source; });
   if (found == std::end(kSources)) return CommandError::invalid("Unknown source.");
-  // The subcontract source comes with the checking of subcontract applications.
-  if (!found->second) return CommandError::database("This command is not available yet.");
   CVZ_TRY_ASSIGN(const int32_t items, found->second(conn, s, period_id, version));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());

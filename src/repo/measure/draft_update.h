@@ -39,6 +39,7 @@ Result<int32_t> update_draft_from_time_charge(Connection& conn, const Session& s
 Result<int32_t> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version);
 Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id, int32_t version);
 Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id, int32_t version);
+Result<int32_t> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id, int32_t version);
 
 // Runs the source named (exactly, case included) and answers the project's
 // version read afterwards with the count; "Unknown source." for any other word.

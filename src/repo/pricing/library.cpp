@@ -4,9 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "export/xlsx.h"
-#include "import/workbook_reader.h"
 #include "repo/project_write.h"
+#include "repo/workbook_rows.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -48,19 +47,6 @@ std::optional<LibraryColumns> header_of(const std::vector<std::string>& row) {
 std::string cell(const std::vector<std::string>& row, std::optional<size_t> col) {
   if (!col || *col >= row.size()) return {};
   return row[*col];
-}
-
-Result<std::vector<std::vector<std::string>>> read_first_sheet(const std::string& path) {
-  auto opened = WorkbookReader::open(std::filesystem::path(path));
-  if (!opened.ok()) return CommandError::invalid("Cannot read the workbook: " + opened.error().message);
-  WorkbookReader reader = std::move(opened).value();
-  if (reader.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
-  auto sheet = reader.read_sheet(0);
-  if (!sheet.ok()) return CommandError::invalid(sheet.error().message);
-  std::vector<std::vector<std::string>> rows;
-  RowCursor cursor{&sheet->values, 0};
-  while (auto row = next_row_texts(cursor)) rows.push_back(std::move(*row));
-  return rows;
 }
 
 constexpr size_t kHeaderRows = 30;
@@ -148,7 +134,7 @@ Result<int32_t> add_items_to_library(Connection& conn, const Session& session, i
 
 Result<int32_t> import_rate_library(Connection& conn, const Session& session, const std::string& path) {
   CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
-  CVZ_TRY_ASSIGN(auto rows, read_first_sheet(path));
+  CVZ_TRY_ASSIGN(auto rows, read_first_sheet_rows(std::filesystem::path(path)));
   std::optional<LibraryColumns> cols;
   size_t header = 0;
   for (; header < rows.size() && header < kHeaderRows; ++header) {

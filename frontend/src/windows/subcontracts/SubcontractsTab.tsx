@@ -15,14 +15,23 @@ import { changeValue } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
+import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import type { OpenProject } from "../../shell/ShellContext";
+import { WORKBOOK_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { SubcontractPanel } from "./SubcontractPanel";
 import { SUBCONTRACT_STATUS_LABELS, money, sumMoney } from "./subcontractsText";
+import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";
+import { VerifyDialog } from "./VerifyDialog";
 
-type Open = { kind: "terms"; terms: SubcontractInput } | { kind: "delete"; row: SubcontractRow } | null;
+type Open =
+  | { kind: "terms"; terms: SubcontractInput }
+  | { kind: "delete"; row: SubcontractRow }
+  | { kind: "verify"; row: SubcontractRow; path: string }
+  | { kind: "push" }
+  | null;
 
 const loadRows = (projectId: number) => listSubcontracts({ projectId });
 
@@ -37,6 +46,9 @@ const MONEY: { key: keyof SubcontractRow; title: string }[] = [
 
 export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean }) {
   const { canWrite } = props;
+  const shell = useShell();
+  const canPush = shell.canWrite("payment_applications");
+  const [pushed, setPushed] = useState<string | null>(null);
   const rows = useProjectVersion(props.project.id, loadRows);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
@@ -54,6 +66,11 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
       const status = terms.status === "active" ? "closed" : "active";
       changeValue(await rows.change((version) => saveSubcontract({ projectId: props.project.id, version, subcontract: { ...terms, status } })));
     });
+
+  const verifyApplication = async (row: SubcontractRow) => {
+    const path = await shell.pickFile({ title: "Subcontractor's application", filters: [WORKBOOK_FILES], confirm: "Verify" });
+    if (path !== null) setOpen({ kind: "verify", row, path });
+  };
 
   const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
     let j = -1;
@@ -85,9 +102,27 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
             </button>
           </>
         )}
+        <button type="button" className="btn" disabled={!selected} onClick={() => selected && void verifyApplication(selected)}>
+          Verify application
+        </button>
+        {canPush && (
+          <button
+            type="button"
+            className="btn"
+            onClick={() => {
+              setPushed(null);
+              setOpen({ kind: "push" });
+            }}
+          >
+            Push to payment application
+          </button>
+        )}
         <ProjectBarEnd code={props.project.code} version={rows.version} onRefresh={() => void rows.reload().catch(() => undefined)} />
       </div>
       <WindowNotices notice={rows.notice} error={acting.error ?? rows.error} dialogOpen={open !== null} />
+      <Notice tone="info" testId="push-done">
+        {pushed}
+      </Notice>
       <div className="sc-split">
         <div className="aw-scroll sc-rows">
           {rows.data && list.length > 0 && (
@@ -173,6 +208,19 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
           onSaved={(id) => {
             setOpen(null);
             setSelectedId(id);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "verify" && <VerifyDialog subcontractId={open.row.id} subcontractRef={open.row.ref} path={open.path} onClose={() => setOpen(null)} />}
+      {open?.kind === "push" && (
+        <PushDialog
+          projectId={props.project.id}
+          change={rows.change}
+          notice={rows.notice}
+          onPushed={(items) => {
+            setOpen(null);
+            setPushed(pushedText(items));
           }}
           onClose={() => setOpen(null)}
         />
