@@ -110,6 +110,8 @@ struct BenchEv : bench::BenchProject {
   BenchEv() {
     open([this](Connection& c, const std::string& now) -> Status {
       const std::vector<std::string> months = month_range("2000-01", "2100-12");
+      CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id) VALUES (?1)", project));
+      CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id) VALUES (?1)", project));
       CVZ_TRY_STATUS(fill_distribution(c, now, project, months));
       return fill_schedule(c, now, project);
     });
