@@ -3,6 +3,8 @@
 // the distribution, the view without a schedule, and its refusals.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/distribution_fixture.h"
 
 namespace corvane {
@@ -195,6 +197,52 @@ TEST_F(HealthTest, AnEmptyScheduleAndTheVersionChecked) {
   const int32_t elsewhere = add_schedule(1, false, create_project("P2"));
   exec("UPDATE schedules SET deleted_at = '2025-01-01T00:00:00+00:00' WHERE id = " + std::to_string(older));
   for (int32_t id : {older, elsewhere, 9999}) EXPECT_EQ(message_of(check(id)), "Schedule not found.") << id;
+}
+
+// Small schedules, data date 2025-01-01, each showing one rule of the checks.
+TEST_F(HealthTest, TheRulesOfSingleChecks) {
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    std::vector<std::string> expected;  // rows by key, as check_text writes them
+  };
+  const std::vector<Case> cases = {
+      {"the finishing task has float 0 while another has -8 h",
+       {{.id = "A", .flt = "-8", .early_finish = "2025-02-01"}, {.id = "F", .flt = "0", .early_finish = "2025-03-02"}},
+       {"critical_path 1/1 0 fail", "cpli 0/0 1 pass"}},
+      {"the finishing milestone's float equals the least",
+       {{.id = "A", .flt = "-8", .early_finish = "2025-02-01"},
+        {.id = "F", .kind = "TT_Mile", .flt = "-8", .early_finish = "2025-03-02"}},
+       {"critical_path 0/1 1 pass", "cpli 0/0 0.98 pass"}},
+      {"six days of negative float over sixty",
+       {{.id = "F", .flt = "-48", .early_finish = "2025-03-02"}},
+       {"critical_path 0/1 1 pass", "cpli 0/0 0.9 fail"}},
+      {"dates after the data date, or early dates before it",
+       {{.id = "C", .status = "TK_Complete", .actual_finish = "2025-01-02"},
+        {.id = "N", .early_start = "2024-12-31", .early_finish = "2025-01-10"},
+        {.id = "E", .status = "TK_Active", .early_finish = "2024-12-31"},
+        {.id = "S", .status = "TK_Active", .early_start = "2024-12-31", .early_finish = "2025-01-10"}},
+       {"invalid_dates 3/4 75 fail"}},
+      {"float and duration in days of the activity's own hours",
+       {{.id = "A", .day = "0", .flt = "360"}, {.id = "B", .flt = "352"}, {.id = "C", .planned = "353"}},
+       {"high_float 1/3 33.33 fail", "high_duration 1/3 33.33 fail"}},
+      {"a due task finished a day late",
+       {{.id = "A", .status = "TK_Complete", .planned_finish = "2024-12-01", .actual_finish = "2024-12-02"},
+        {.id = "M", .kind = "TT_Mile", .planned_finish = "2024-12-01"},
+        {.id = "B", .planned_finish = "2025-01-02"}},
+       {"missed 1/1 100 fail", "bei 1/1 1 pass"}},
+  };
+  add_item({.bill = add_bill("1"), .ref = "A", .qty = "1", .rate = "1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM schedules");
+    const int32_t s = schedule_with(1, "2025-01-01", "0");
+    for (const Act& a : c.acts) act(s, a);
+    std::map<std::string, std::string> by_key;
+    const Json h = health();
+    for (const auto& row : h["checks"]) by_key[row["key"].get<std::string>()] = check_text(row);
+    for (const auto& e : c.expected) EXPECT_EQ(by_key[e.substr(0, e.find(' '))], e);
+  }
 }
 
 TEST_F(HealthTest, AccessToTheHealthCheckBoqAndDistribution) {
