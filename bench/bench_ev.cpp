@@ -7,6 +7,7 @@
 #include <string>
 
 #include "auth/session.h"
+#include "bench_distribution.h"
 #include "bench_project.h"
 #include "domain/schedule/month_keys.h"
 #include "repo/schedule/earned_value.h"
@@ -16,48 +17,14 @@ using namespace corvane;
 
 namespace {
 
-constexpr int kBills = 200;
-constexpr int kItemsPerBill = 10;
-constexpr int kMonths = 600;
-constexpr int kItemMonths = 24;
+using bench::kMonths;
 constexpr int kActivities = 100'000;
 constexpr int kRelationships = 150'000;
 
+// The spread bills and items, with an approved expense every month.
 Status fill_distribution(Connection& c, const std::string& now, int32_t project,
                          const std::vector<std::string>& months) {
-  CVZ_TRY_ASSIGN(Statement bill, c.prepare("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, "
-                                           "updated_at) VALUES (?1, ?2, ?3, 'Bill', ?4, ?5, ?5)"));
-  CVZ_TRY_ASSIGN(Statement item,
-                 c.prepare("INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, unit, qty_s, rate_s, "
-                           "sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 'Item', 'm', ?5, ?6, ?7, ?8, ?8)"));
-  CVZ_TRY_ASSIGN(Statement row, c.prepare("INSERT INTO time_distribution (project_id, bill_id, item_id, month, pct_s, "
-                                          "source) VALUES (?1, ?2, ?3, ?4, ?5, 'shape')"));
-  auto add_row = [&](std::optional<int64_t> bill_id, std::optional<int64_t> item_id, const std::string& month,
-                     int64_t pct_s) -> Status {
-    row.bind_all(project, bill_id, item_id, month, pct_s);
-    CVZ_TRY_STATUS(row.run());
-    row.reset();
-    return {};
-  };
-  for (int b = 0; b < kBills; ++b) {
-    bill.bind_all(new_ulid(), project, std::to_string(b + 1), b, now);
-    CVZ_TRY_STATUS(bill.run());
-    bill.reset();
-    const int64_t bill_id = c.last_insert_rowid();
-    for (int m = 0; m < kMonths; ++m)
-      CVZ_TRY_STATUS(
-          add_row(bill_id, std::nullopt, months[m], m + 1 < kMonths ? 1666 : 1000000 - 1666 * (kMonths - 1)));
-    for (int i = 0; i < kItemsPerBill; ++i) {
-      item.bind_all(new_ulid(), project, bill_id, std::to_string(b + 1) + "." + std::to_string(i + 1), int64_t{125000},
-                    int64_t{(1000 + b + i) * 10000}, i, now);
-      CVZ_TRY_STATUS(item.run());
-      item.reset();
-      const int64_t item_id = c.last_insert_rowid();
-      const int first = (b * kItemsPerBill + i) % (kMonths - kItemMonths);
-      for (int m = 0; m < kItemMonths; ++m)
-        CVZ_TRY_STATUS(add_row(std::nullopt, item_id, months[first + m], m + 1 < kItemMonths ? 41667 : 41659));
-    }
-  }
+  CVZ_TRY_STATUS(bench::fill_spread_bills(c, now, project, months));
   CVZ_TRY_ASSIGN(Statement expense, c.prepare("INSERT INTO expenses (uuid, project_id, cost_category, date, actual_c, "
                                               "status, created_at, updated_at) VALUES (?1, ?2, 'labour', ?3, ?4, "
                                               "'approved', ?5, ?5)"));
@@ -69,8 +36,9 @@ Status fill_distribution(Connection& c, const std::string& now, int32_t project,
   return {};
 }
 
-// Open tasks in chains of 20 with every third relationship crossing chains,
-// a share of milestones and completed work, dates around the data date.
+// Activities linked one to the next, every third relationship reaching 37
+// ahead instead; a share of milestones, completed work and hard constraints,
+// finishes spread over 400 days around the data date.
 Status fill_schedule(Connection& c, const std::string& now, int32_t project) {
   CVZ_TRY_STATUS(
       c.execute("INSERT INTO schedules (uuid, project_id, source_file, data_date, version, activities, "
