@@ -74,7 +74,6 @@ Status fill_schedule(Connection& c, const std::string& now, int32_t project) {
 }
 
 struct BenchEv : bench::BenchProject {
-  Session session;
   BenchEv() {
     open([this](Connection& c, const std::string& now) -> Status {
       const std::vector<std::string> months = month_range("2000-01", "2100-12");
@@ -83,15 +82,7 @@ struct BenchEv : bench::BenchProject {
       CVZ_TRY_STATUS(fill_distribution(c, now, project, months));
       return fill_schedule(c, now, project);
     });
-    if (!ready) return;
-    auto conn = workspace_connection(state);
-    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
-    if (!s) {
-      ready = false;
-      error = "no session";
-      return;
-    }
-    session = *s;
+    load_admin_session();
   }
 };
 

@@ -66,18 +66,9 @@ Status fill(Connection& c, const std::string& now, int32_t project) {
 }
 
 struct BenchTimedist : bench::BenchProject {
-  Session session;
   BenchTimedist() {
     open([this](Connection& c, const std::string& now) { return fill(c, now, project); });
-    if (!ready) return;
-    auto conn = workspace_connection(state);
-    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
-    if (!s) {
-      ready = false;
-      error = "no session";
-      return;
-    }
-    session = *s;
+    load_admin_session();
   }
 };
 
