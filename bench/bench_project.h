@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/workspace.h"
+#include "auth/session.h"
 #include "commands/dispatch.h"
 #include "util/clock.h"
 #include "util/ulid.h"
@@ -24,6 +25,7 @@ class BenchProject {
   int32_t admin = 0;
   int32_t project = 0;
   bool ready = false;
+  Session session;
   std::string error;
 
   BenchProject() = default;
@@ -43,6 +45,20 @@ class BenchProject {
   }
 
  protected:
+  // The administrator's session, for benchmarks that call the repository
+  // directly; without one the benchmark is skipped.
+  void load_admin_session() {
+    if (!ready) return;
+    auto conn = workspace_connection(state);
+    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
+    if (!s) {
+      ready = false;
+      error = "no session";
+      return;
+    }
+    session = *s;
+  }
+
   // Makes the workspace, then in one transaction the administrator, the
   // project and whatever `fill` adds; signs the administrator in.
   void open(const std::function<Status(Connection&, const std::string& now)>& fill) {

@@ -60,20 +60,12 @@ void write_xer(const fs::path& path) {
 
 struct BenchSchedule : bench::BenchProject {
   std::filesystem::path file = dir / "bench.xer";
-  Session session;
 
   BenchSchedule() {
     open([](Connection&, const std::string&) { return Status{}; });
     if (!ready) return;
     write_xer(file);
-    auto conn = workspace_connection(state);
-    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
-    if (!s) {
-      ready = false;
-      error = "no session";
-      return;
-    }
-    session = *s;
+    load_admin_session();
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "auth/session.h"
+#include "bench_distribution.h"
 #include "bench_project.h"
 #include "domain/schedule/month_keys.h"
 #include "repo/project_write.h"
@@ -18,10 +19,7 @@ using namespace corvane;
 
 namespace {
 
-constexpr int kBills = 200;
-constexpr int kItemsPerBill = 10;
-constexpr int kMonths = 600;
-constexpr int kItemMonths = 24;
+using bench::kBills;
 constexpr int kActivities = 100'000;
 constexpr int kCostMonths = 3;
 
@@ -29,40 +27,7 @@ Status fill(Connection& c, const std::string& now, int32_t project) {
   const std::vector<std::string> months = month_range("2000-01", "2100-12");
   CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id, vat_pct_s) VALUES (?1, 150000)", project));
   CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id) VALUES (?1)", project));
-  CVZ_TRY_ASSIGN(Statement bill, c.prepare("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, "
-                                           "updated_at) VALUES (?1, ?2, ?3, 'Bill', ?4, ?5, ?5)"));
-  CVZ_TRY_ASSIGN(Statement item,
-                 c.prepare("INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, unit, qty_s, rate_s, "
-                           "sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 'Item', 'm', ?5, ?6, ?7, ?8, ?8)"));
-  CVZ_TRY_ASSIGN(Statement row, c.prepare("INSERT INTO time_distribution (project_id, bill_id, item_id, month, pct_s, "
-                                          "source) VALUES (?1, ?2, ?3, ?4, ?5, 'shape')"));
-  auto add_row = [&](std::optional<int64_t> bill_id, std::optional<int64_t> item_id, const std::string& month,
-                     int64_t pct_s) -> Status {
-    row.bind_all(project, bill_id, item_id, month, pct_s);
-    CVZ_TRY_STATUS(row.run());
-    row.reset();
-    return {};
-  };
-  for (int b = 0; b < kBills; ++b) {
-    bill.bind_all(new_ulid(), project, std::to_string(b + 1), b, now);
-    CVZ_TRY_STATUS(bill.run());
-    bill.reset();
-    const int64_t bill_id = c.last_insert_rowid();
-    // 100 % over 600 months: 1,666 ten-thousandths a month, the rest in the last.
-    for (int m = 0; m < kMonths; ++m)
-      CVZ_TRY_STATUS(
-          add_row(bill_id, std::nullopt, months[m], m + 1 < kMonths ? 1666 : 1000000 - 1666 * (kMonths - 1)));
-    for (int i = 0; i < kItemsPerBill; ++i) {
-      item.bind_all(new_ulid(), project, bill_id, std::to_string(b + 1) + "." + std::to_string(i + 1), int64_t{125000},
-                    int64_t{(1000 + b + i) * 10000}, i, now);
-      CVZ_TRY_STATUS(item.run());
-      item.reset();
-      const int64_t item_id = c.last_insert_rowid();
-      const int first = (b * kItemsPerBill + i) % (kMonths - kItemMonths);
-      for (int m = 0; m < kItemMonths; ++m)
-        CVZ_TRY_STATUS(add_row(std::nullopt, item_id, months[first + m], m + 1 < kItemMonths ? 41667 : 41659));
-    }
-  }
+  CVZ_TRY_STATUS(bench::fill_spread_bills(c, now, project, months));
 
   // A schedule whose WBS node i holds every 200th activity, mapped to bill i + 1.
   CVZ_TRY_STATUS(
@@ -101,18 +66,9 @@ Status fill(Connection& c, const std::string& now, int32_t project) {
 }
 
 struct BenchTimedist : bench::BenchProject {
-  Session session;
   BenchTimedist() {
     open([this](Connection& c, const std::string& now) { return fill(c, now, project); });
-    if (!ready) return;
-    auto conn = workspace_connection(state);
-    auto s = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
-    if (!s) {
-      ready = false;
-      error = "no session";
-      return;
-    }
-    session = *s;
+    load_admin_session();
   }
 };
 

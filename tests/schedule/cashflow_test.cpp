@@ -7,7 +7,6 @@
 namespace corvane {
 namespace {
 
-using testing::cents;
 using testing::is_ok;
 using testing::message_of;
 
@@ -20,10 +19,6 @@ class CashFlowTest : public testing::DistributionFixture {
   }
   void set_pay_days(int days) {
     insert("UPDATE project_settings SET pay_days = ?2 WHERE project_id = ?1", project, days);
-  }
-  void add_payment_on(int32_t period, const std::string& date, const std::string& amount) {
-    insert("INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-           new_ulid(), period, date, cents(amount), now_timestamp());
   }
   static std::string row_text(const Json& r) {
     std::string out = r["month"].get<std::string>();

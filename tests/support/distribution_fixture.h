@@ -40,6 +40,12 @@ class DistributionFixture : public ValuationFixture {
     return call("curves_from_schedule", {{"projectId", project}, {"version", v.value_or(version())}});
   }
 
+  // A payment received against an application on a given date.
+  void add_payment_on(int32_t period, const std::string& date, const std::string& amount) {
+    insert("INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+           new_ulid(), period, date, cents(amount), now_timestamp());
+  }
+
   // A target's stored rows as "month pct_s source" joined by ", ", in month order.
   std::string rows_of(const std::string& column, int32_t id) {
     return scalar(

@@ -25,6 +25,8 @@ import { TimeDistWindow } from "./timedist/TimeDistWindow";
 import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 import { MeasurementWindow } from "./measurement/MeasurementWindow";
 import { EngineeringWindow } from "./engineering/EngineeringWindow";
+import { CurvesWindow } from "./curves/CurvesWindow";
+import { HealthWindow } from "./health/HealthWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -48,6 +50,8 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cash_flow: CashFlowWindow,
   measurement: MeasurementWindow,
   engineering_bill: EngineeringWindow,
+  curves: CurvesWindow,
+  health_check: HealthWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

@@ -28,6 +28,11 @@ const char* dist_view_doc(std::string_view key) {
   return nullptr;
 }
 
+const char* ev_view_doc(std::string_view key) {
+  if (key == "atMonth") return "The month the figures are read at (current month, or the last month with data).";
+  return nullptr;
+}
+
 const char* cash_flow_row_doc(std::string_view key) {
   if (key == "certifiedCum")
     return "Actual: certified gross to date and paid to date at the month end (blank in the future).";

@@ -152,6 +152,32 @@ const char* dist_view_doc(std::string_view key);
   F(std::string, total, "total")
 CVZ_RECORD_DOC(DistView, DIST_VIEW_FIELDS, &dist_view_doc)
 
+// Earned value of one month, every figure to the month's end.
+#define EV_ROW_VIEW_FIELDS(F)    \
+  F(std::string, month, "month") \
+  F(std::string, pv, "pv")       \
+  F(std::string, ev, "ev")       \
+  F(std::string, ac, "ac")       \
+  F(std::string, paid, "paid")   \
+  F(std::string, spi, "spi")     \
+  F(std::string, cpi, "cpi")     \
+  F(bool, stored, "stored")
+CVZ_RECORD(EvRowView, EV_ROW_VIEW_FIELDS)
+
+const char* ev_view_doc(std::string_view key);
+
+// A project's earned value by month and the forecast at completion.
+#define EV_VIEW_FIELDS(F)                            \
+  F(std::vector<EvRowView>, rows, "rows")            \
+  F(std::string, bac, "bac")                         \
+  F(std::string, eac, "eac")                         \
+  F(std::string, tcpi, "tcpi")                       \
+  F(std::string, vac, "vac")                         \
+  F(std::optional<std::string>, at_month, "atMonth") \
+  F(std::string, spi, "spi")                         \
+  F(std::string, cpi, "cpi")
+CVZ_RECORD_DOC(EvView, EV_VIEW_FIELDS, &ev_view_doc)
+
 const char* cash_flow_row_doc(std::string_view key);
 
 // One month of the cash-flow forecast.

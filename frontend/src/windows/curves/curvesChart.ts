@@ -1,0 +1,20 @@
+// The earned-value chart: planned value, earned value, actual cost and paid
+// to date, month by month, each a figure to the month's end.
+import type { EvView } from "../../generated/bindings";
+import { chartAmount, inMonthOrder, monthChart, moneyAxis, type ChartOption } from "../../lib/ui/chartOption";
+
+export function evChartOption(view: EvView): ChartOption {
+  const rows = inMonthOrder(view.rows, (r) => r.month);
+  const line = (name: string, pick: (r: EvView["rows"][number]) => string) => ({
+    name,
+    type: "line" as const,
+    symbol: "none",
+    data: rows.map((r) => chartAmount(pick(r))),
+  });
+  return {
+    ...monthChart(rows.map((r) => r.month)),
+    color: ["#4b5832", "#3f6f8f", "#9d3325", "#8a6212"],
+    yAxis: moneyAxis(),
+    series: [line("Planned value", (r) => r.pv), line("Earned value", (r) => r.ev), line("Actual cost", (r) => r.ac), line("Paid to date", (r) => r.paid)],
+  };
+}

@@ -1,0 +1,146 @@
+// Health check & forensics: the schedule health of the open project, graded
+// by fourteen quality checks of one schedule version beside the QS metrics
+// that tie the schedule to the BoQ. Read only. The forensic comparison of two
+// applications takes the second tab when it is built.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { listSchedules, scheduleHealthCheck, type HealthView } from "../../generated/bindings";
+import { labelOf } from "../../lib/labels";
+import { useAsync } from "../../lib/useAsync";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { SelectField } from "../../lib/ui/Field";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { formatNumber } from "../boq/boqModel";
+import type { WindowProps } from "../types";
+import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
+import "./health.css";
+
+const money = (text: string) => formatNumber(text, 2);
+
+export function HealthWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="health-window" work="to check its schedule">
+      {(project) => (
+        <>
+          <div className="tabs aw-tabs" role="tablist">
+            <button type="button" role="tab" className="tab" aria-selected>
+              Schedule health
+            </button>
+          </div>
+          <ScheduleHealth key={project.id} project={project} />
+        </>
+      )}
+    </OneProjectWindow>
+  );
+}
+
+function ScheduleHealth(props: { project: OpenProject }) {
+  const shell = useShell();
+  const projectId = props.project.id;
+  const mayList = shell.access("schedule_import") !== "none";
+  const listed = useAsync(() => (mayList ? listSchedules({ projectId }) : Promise.resolve([])), `${projectId}:${mayList}`);
+  const choices = versionChoices(listed.value ?? []);
+  const [choice, setChoice] = useState(NEWEST);
+  const load = useCallback((id: number) => scheduleHealthCheck({ projectId: id, scheduleId: scheduleIdOf(choice) }), [choice]);
+  const view = useProjectVersion(projectId, load);
+  // The first load is the hook's own; a new choice loads again.
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    void view.reload().catch(() => undefined);
+  }, [choice]);
+  const h = view.data;
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Schedule health">
+        <SelectField label="Schedule version" value={choice} values={choices.values} labels={choices.labels} onChange={setChoice} />
+        {h && (
+          <span data-testid="health-passed">
+            Passed <strong>{h.passed}</strong> of {h.checks.length}
+          </span>
+        )}
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={null} error={view.error} dialogOpen={false} />
+      {h && <HealthBody view={h} />}
+    </>
+  );
+}
+
+function HealthBody(props: { view: HealthView }) {
+  const h = props.view;
+  return (
+    <div className="aw-scroll hc-body">
+      <div className="hc-checks">
+        {h.schedule ? (
+          <p className="muted" data-testid="health-schedule">
+            Version {h.schedule.version} · {h.schedule.name || h.schedule.sourceFile}
+            {h.schedule.dataDate && ` · data date ${h.schedule.dataDate}`}
+          </p>
+        ) : (
+          <p className="aw-empty">Import a schedule (XER file) to check its quality.</p>
+        )}
+        {h.checks.length > 0 && (
+          <table className="grid" tabIndex={0} aria-label="Quality checks" data-testid="health-checks">
+            <thead>
+              <tr>
+                <th>Check</th>
+                <th className="num">Found</th>
+                <th className="num">Of</th>
+                <th className="num">Value</th>
+                <th>Target</th>
+                <th>Result</th>
+              </tr>
+            </thead>
+            <tbody>
+              {h.checks.map((c) => (
+                <tr key={c.key} data-check={c.key}>
+                  <td>{c.name}</td>
+                  <td className="num mono">{c.count}</td>
+                  <td className="num mono">{c.base}</td>
+                  <td className="num mono">{c.value}</td>
+                  <td>{c.threshold}</td>
+                  <td className={c.pass ? undefined : "hc-fail"} data-testid="check-result">
+                    {c.pass ? "✓ " : "✗ "}
+                    {labelOf(MARK_LABELS, markOf(c.pass))}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+      <dl className="hc-metrics" data-testid="health-metrics">
+        <dt>Items not linked</dt>
+        <dd data-testid="items-not-linked">
+          {h.itemsNotLinked} of {h.itemsTotal}
+        </dd>
+        <dt>Bills without curves</dt>
+        <dd data-testid="bills-without-curves">
+          {h.billsWithoutCurves.length === 0 ? (
+            "None"
+          ) : (
+            <ul>
+              {h.billsWithoutCurves.map((b) => (
+                <li key={b}>{b}</li>
+              ))}
+            </ul>
+          )}
+        </dd>
+        <dt>Cost loaded</dt>
+        <dd className="num mono">{money(h.costLoaded)}</dd>
+        <dt>BoQ total</dt>
+        <dd className="num mono">{money(h.boqTotal)}</dd>
+        <dt>Difference</dt>
+        <dd className="num mono" data-testid="cost-difference">
+          {money(h.costDifference)}
+        </dd>
+      </dl>
+    </div>
+  );
+}
