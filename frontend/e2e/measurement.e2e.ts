@@ -1,7 +1,7 @@
 // Measurement sheets and inspection requests against the real back end: an
 // administrator types an IR, imports a register from a workbook, types a
-// measurement sheet line by line and updates the draft application from the
-// measurement.
+// measurement sheet line by line, then updates the draft application from
+// the measurement in the payment applications window.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -162,11 +162,13 @@ describe("measurement sheets and inspection requests", () => {
     ]);
     await snap(p, "81-sheet");
 
+    // The draft is updated from the payment applications window.
+    await openWindow("payment_applications");
     await p.getByRole("button", { name: "Update draft from…" }).click();
     const u = p.getByTestId("draft-update-dialog");
     await u.getByLabel("Source").selectOption("measurement");
     await u.getByRole("button", { name: "Update draft" }).click();
-    await expect.poll(() => p.getByTestId("measurement-done").textContent()).toBe("1 items updated.");
+    await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("1 items updated.");
     await snap(p, "82-draft-updated");
   });
 });

@@ -25,6 +25,10 @@ import { TimeDistWindow } from "./timedist/TimeDistWindow";
 import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 import { MeasurementWindow } from "./measurement/MeasurementWindow";
 import { EngineeringWindow } from "./engineering/EngineeringWindow";
+import { PaymentApplicationsWindow } from "./valuation/PaymentApplicationsWindow";
+import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
+import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
+import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -48,6 +52,10 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cash_flow: CashFlowWindow,
   measurement: MeasurementWindow,
   engineering_bill: EngineeringWindow,
+  payment_applications: PaymentApplicationsWindow,
+  payment_log: PaymentLogWindow,
+  valuation_basis: ValuationBasisWindow,
+  ipc_calendar: IpcCalendarWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
