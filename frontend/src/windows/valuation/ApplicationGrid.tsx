@@ -59,6 +59,7 @@ export function ApplicationGrid(props: {
         onMenu={() => undefined}
         sort={null}
         onSortClick={() => undefined}
+        onPainted={() => performance.mark("ipa:painted")}
       />
     </div>
   );

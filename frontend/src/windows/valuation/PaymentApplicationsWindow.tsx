@@ -77,7 +77,11 @@ function Applications(props: { project: OpenProject }) {
   const loadDetail = useCallback(async () => {
     if (selectedId === null) return setDetail(null);
     try {
-      setDetail(await getPeriod({ periodId: selectedId }));
+      // Marks for the speed measurement of the grid (frontend/bench).
+      performance.mark("ipa:load");
+      const d = await getPeriod({ periodId: selectedId });
+      performance.mark("ipa:loaded");
+      setDetail(d);
     } catch (e) {
       setDetail(null);
       acting.setError(errorMessage(e));

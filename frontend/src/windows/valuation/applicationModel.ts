@@ -125,7 +125,11 @@ function itemRowOf(it: PeriodItem): ItemRow {
 // Bill bands carry the bill's applied or certified total; a closed bill hides its items.
 export function applicationRows(detail: PeriodDetail, side: Which, closed: ReadonlySet<number>): GridRow[] {
   const byBill = new Map<number, PeriodItem[]>();
-  for (const it of detail.items) byBill.set(it.billId, [...(byBill.get(it.billId) ?? []), it]);
+  for (const it of detail.items) {
+    const list = byBill.get(it.billId);
+    if (list) list.push(it);
+    else byBill.set(it.billId, [it]);
+  }
   const rows: GridRow[] = [];
   for (const b of detail.bills) {
     const items = byBill.get(b.billId) ?? [];
