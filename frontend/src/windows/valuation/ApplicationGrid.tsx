@@ -1,7 +1,8 @@
 // The items of one payment application in the BoQ window's virtual grid:
 // bills as bands with their totals, applied and certified quantities to date,
 // this period and as % (lump sum), values and flags. Only the side the
-// application's status works on can be typed into.
+// application's status works on can be typed into, and never a summary item,
+// whose figures come from its sub-items.
 import { useMemo, useState } from "react";
 import type { ItemRow, PeriodDetail, Which } from "../../generated/bindings";
 import { BoqGrid, type ActiveCell } from "../boq/BoqGrid";
@@ -60,6 +61,7 @@ export function ApplicationGrid(props: {
         sort={null}
         onSortClick={() => undefined}
         onPainted={() => performance.mark("ipa:painted")}
+        canEdit={(item) => !item.isSummary}
       />
     </div>
   );

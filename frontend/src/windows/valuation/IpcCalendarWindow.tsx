@@ -5,14 +5,13 @@
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { fileName } from "../../lib/paths";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import type { WindowProps } from "../types";
+import { exportWorkbook } from "./exportWorkbook";
 import { calendarTotals } from "./applicationModel";
 import { money } from "./PaymentApplicationsWindow";
 import { TermsDialog } from "./TermsDialog";
@@ -38,20 +37,10 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
   const periods = cal.data?.periods ?? [];
   const totals = calendarTotals(periods);
 
-  const exportWorkbook = async () => {
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.project.code.trim() || "IPC"} IPA-IPC calendar.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportCalendarExcel({ projectId: props.project.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
-  };
+  const exportCalendar = () =>
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "IPC"} IPA-IPC calendar.xlsx`, (path) =>
+      exportCalendarExcel({ projectId: props.project.id, path }),
+    );
 
   return (
     <>
@@ -59,7 +48,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
         <button type="button" className="btn" onClick={() => setTerms(true)}>
           Contract and cut-off calendar…
         </button>
-        <button type="button" className="btn" disabled={acting.busy || cal.data === null} onClick={() => void exportWorkbook()}>
+        <button type="button" className="btn" disabled={acting.busy || cal.data === null} onClick={() => void exportCalendar()}>
           Export to Excel…
         </button>
         <ProjectBarEnd code={props.project.code} version={cal.version} onRefresh={() => void cal.reload().catch(() => undefined)} />

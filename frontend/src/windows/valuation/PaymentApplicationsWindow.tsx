@@ -22,13 +22,11 @@ import {
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
@@ -37,6 +35,7 @@ import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
+import { exportWorkbook } from "./exportWorkbook";
 import { CERTIFICATE_LINES, MOVE_LABELS, difference, headerEditable, movesOf, type HeaderKey, type Move } from "./applicationModel";
 import "../admin.css";
 import "./valuation.css";
@@ -97,21 +96,9 @@ function Applications(props: { project: OpenProject }) {
     return out.ok ? null : out.message;
   };
 
-  const exportWorkbook = async () => {
-    if (!selected) return;
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.project.code.trim() || "IPC"} IPC ${selected.no}.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportIpcExcel({ periodId: selected.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
-  };
+  const exportIpc = () =>
+    selected &&
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "IPC"} IPC ${selected.no}.xlsx`, (path) => exportIpcExcel({ periodId: selected.id, path }));
 
   const applyTime = () =>
     void acting.run(async () => {
@@ -161,7 +148,7 @@ function Applications(props: { project: OpenProject }) {
             </button>
           </>
         )}
-        <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => void exportWorkbook()}>
+        <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => void exportIpc()}>
           Export to Excel…
         </button>
         <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />

@@ -10,21 +10,8 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../projects/TermsFields";
 import { termsFormOf, termsOf, type TermsForm } from "./termsForm";
-
-const PERCENTS: [keyof TermsForm, string][] = [
-  ["retentionPct", "Retention"],
-  ["retentionLimitPct", "Retention limit"],
-  ["advancePct", "Advance"],
-  ["recoveryPct", "Recovery"],
-  ["vatPct", "VAT"],
-  ["mosPct", "Materials on site"],
-];
-const DAYS: [keyof TermsForm, string][] = [
-  ["ipaDays", "IPA days"],
-  ["ipcDays", "IPC days"],
-  ["payDays", "Payment days"],
-];
 
 export function TermsDialog(props: {
   projectId: number;
@@ -93,26 +80,16 @@ export function TermsDialog(props: {
           </fieldset>
           <fieldset className="defaults-sec">
             <legend>Payment terms</legend>
-            {PERCENTS.map(([k, label]) => (
+            {TERM_PERCENTS.map(([k, label]) => (
               <DecimalField key={k} label={label} unit="%" value={String(form[k])} onChange={set(k)} readOnly={ro} />
             ))}
           </fieldset>
           <fieldset className="defaults-sec">
             <legend>Payment timing</legend>
-            {DAYS.map(([k, label]) => (
+            {TERM_DAYS.map(([k, label]) => (
               <DecimalField key={k} label={label} unit="days" value={String(form[k])} onChange={set(k)} readOnly={ro} />
             ))}
-            <div className="group-label">Valuation cut-off</div>
-            <div className="inline-choice" role="radiogroup" aria-label="Valuation cut-off">
-              <label>
-                <input type="radio" name="cutoff" checked={form.cutoffRule === "month-end"} disabled={ro} onChange={() => set("cutoffRule")("month-end")} />
-                Month end
-              </label>
-              <label>
-                <input type="radio" name="cutoff" checked={form.cutoffRule === "day-n"} disabled={ro} onChange={() => set("cutoffRule")("day-n")} />
-                Day of the month
-              </label>
-            </div>
+            <CutoffRuleChoice value={form.cutoffRule} disabled={ro} onChange={set("cutoffRule")} />
             {form.cutoffRule === "day-n" && <Field label="Cut-off day" value={form.cutoffDay} onChange={set("cutoffDay")} readOnly={ro} />}
           </fieldset>
           <fieldset className="defaults-sec">
