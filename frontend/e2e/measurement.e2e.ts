@@ -3,6 +3,11 @@
 // measurement sheet line by line and updates the draft application from the
 // measurement.
 import { join } from "node:path";
+// measurement sheet line by line, then updates the draft application from
+// the measurement in the payment applications window.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,
@@ -148,11 +153,13 @@ describe("measurement sheets and inspection requests", () => {
     ]);
     await snap(p, "81-sheet");
 
+    // The draft is updated from the payment applications window.
+    await openWindow("payment_applications");
     await p.getByRole("button", { name: "Update draft from…" }).click();
     const u = p.getByTestId("draft-update-dialog");
     await u.getByLabel("Source").selectOption("measurement");
     await u.getByRole("button", { name: "Update draft" }).click();
-    await expect.poll(() => p.getByTestId("measurement-done").textContent()).toBe("1 items updated.");
+    await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("1 items updated.");
     await snap(p, "82-draft-updated");
   });
 });

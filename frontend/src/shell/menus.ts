@@ -26,6 +26,7 @@ export const WINDOW_ENTRIES: WindowEntry[] = [
   { menu: "Tools", label: "Ask AI", window: "ask_ai" },
   { menu: "Tools", label: "Admin preferences", window: "projects", intent: "defaults" },
   { menu: "Help", label: "User guide & workflow", window: "user_guide" },
+  { menu: "Project", label: "Contract and cut-off calendar", window: "ipc_calendar", intent: "terms" },
 ];
 
 export interface MenuActions {

@@ -27,6 +27,10 @@ import { MeasurementWindow } from "./measurement/MeasurementWindow";
 import { EngineeringWindow } from "./engineering/EngineeringWindow";
 import { CurvesWindow } from "./curves/CurvesWindow";
 import { HealthWindow } from "./health/HealthWindow";
+import { PaymentApplicationsWindow } from "./valuation/PaymentApplicationsWindow";
+import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
+import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
+import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -52,6 +56,10 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   engineering_bill: EngineeringWindow,
   curves: CurvesWindow,
   health_check: HealthWindow,
+  payment_applications: PaymentApplicationsWindow,
+  payment_log: PaymentLogWindow,
+  valuation_basis: ValuationBasisWindow,
+  ipc_calendar: IpcCalendarWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

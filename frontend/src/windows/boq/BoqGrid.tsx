@@ -44,6 +44,8 @@ export interface GridProps {
   onSortClick(col: string): void;
   // Called once after rows were first painted with data.
   onPainted?(): void;
+  // Whether this item's cell may be edited, beyond the column's editor; all when absent.
+  canEdit?(item: ItemRow, col: string): boolean;
 }
 
 interface Editing {
@@ -146,7 +148,7 @@ export function BoqGrid(props: GridProps) {
   };
 
   const editable = (r: GridRow | undefined, c: ColumnDef | undefined): r is Extract<GridRow, { kind: "item" }> =>
-    !props.readOnly && !!r && r.kind === "item" && !!c && c.editor !== "none";
+    !props.readOnly && !!r && r.kind === "item" && !!c && c.editor !== "none" && (props.canEdit?.(r.item, c.id) ?? true);
 
   const startEdit = (initial?: string) => {
     const r = rows[activeIndex];

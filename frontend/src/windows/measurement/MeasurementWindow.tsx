@@ -1,11 +1,9 @@
 // Measurement sheets & IRs: the open project's inspection requests (typed or
 // imported from a workbook) and its measurement sheets with their dimension
-// lines, on two tabs; and the update of a draft payment application from the
-// project's records.
+// lines, on two tabs.
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
-import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
@@ -13,7 +11,6 @@ import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
-import { DraftUpdateDialog } from "./DraftUpdateDialog";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
@@ -28,7 +25,6 @@ type Open =
   | { kind: "import" }
   | { kind: "sheet"; sheet: Sheet | null }
   | { kind: "delete-sheet"; sheet: Sheet }
-  | { kind: "draft" }
   | null;
 
 export function MeasurementWindow(_props: WindowProps) {
@@ -60,14 +56,12 @@ const qty = (text: string) => formatNumber(text);
 function Measurement(props: { project: OpenProject }) {
   const shell = useShell();
   const canWrite = shell.canWrite("measurement");
-  const canUpdateDraft = shell.canWrite("payment_applications");
   const list = useProjectVersion(props.project.id, load);
   const [tab, setTab] = useState<Tab>("irs");
   const [items, setItems] = useState<ItemRow[] | null>(null);
   const [selectedIr, setSelectedIr] = useState<number | null>(null);
   const [selectedSheet, setSelectedSheet] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
-  const [done, setDone] = useState<string | null>(null);
 
   useEffect(() => {
     // A user without BoQ access sees item ids only.
@@ -145,17 +139,9 @@ function Measurement(props: { project: OpenProject }) {
             </button>
           </>
         )}
-        {canUpdateDraft && (
-          <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "draft" })}>
-            Update draft from…
-          </button>
-        )}
         <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
       </div>
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
-      <Notice tone="info" testId="measurement-done">
-        {open === null ? done : null}
-      </Notice>
       <div className="aw-scroll">
         {tab === "irs" && list.data && irs.length > 0 && (
           <table
@@ -287,18 +273,6 @@ function Measurement(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "import" && <IrImportDialog projectId={props.project.id} version={list.version} onAnswered={list.reload} onClose={() => setOpen(null)} />}
-      {open?.kind === "draft" && (
-        <DraftUpdateDialog
-          projectId={props.project.id}
-          change={list.change}
-          notice={list.notice}
-          onDone={(message) => {
-            setDone(message);
-            setOpen(null);
-          }}
-          onClose={() => setOpen(null)}
-        />
-      )}
       {open?.kind === "delete-ir" && (
         <ConfirmDialog
           title="Delete inspection request"

@@ -9,20 +9,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../shell/ShellContext";
 import { PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
-
-const PERCENTS: [keyof DefaultsForm, string][] = [
-  ["retentionPct", "Retention"],
-  ["retentionLimitPct", "Retention limit"],
-  ["advancePct", "Advance"],
-  ["recoveryPct", "Recovery"],
-  ["vatPct", "VAT"],
-  ["mosPct", "Materials on site"],
-];
-const DAYS: [keyof DefaultsForm, string][] = [
-  ["ipaDays", "IPA days"],
-  ["ipcDays", "IPC days"],
-  ["payDays", "Payment days"],
-];
+import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "./TermsFields";
 
 export function ProjectDefaultsPanel() {
   const shell = useShell();
@@ -86,26 +73,16 @@ export function ProjectDefaultsPanel() {
         </fieldset>
         <fieldset className="defaults-sec">
           <legend>Payment terms</legend>
-          {PERCENTS.map(([k, label]) => (
+          {TERM_PERCENTS.map(([k, label]) => (
             <div key={k}>{text(k, label, "%")}</div>
           ))}
         </fieldset>
         <fieldset className="defaults-sec">
           <legend>Payment timing</legend>
-          {DAYS.map(([k, label]) => (
+          {TERM_DAYS.map(([k, label]) => (
             <div key={k}>{text(k, label, "days")}</div>
           ))}
-          <div className="group-label">Valuation cut-off</div>
-          <div className="inline-choice" role="radiogroup" aria-label="Valuation cut-off">
-            <label>
-              <input type="radio" name="cutoff" checked={form.cutoffRule === "month-end"} disabled={!canSave} onChange={() => set("cutoffRule")("month-end")} />
-              Month end
-            </label>
-            <label>
-              <input type="radio" name="cutoff" checked={form.cutoffRule === "day-n"} disabled={!canSave} onChange={() => set("cutoffRule")("day-n")} />
-              Day of the month
-            </label>
-          </div>
+          <CutoffRuleChoice value={form.cutoffRule} disabled={!canSave} onChange={set("cutoffRule")} />
           {form.cutoffRule === "day-n" && text("cutoffDay", "Cut-off day")}
         </fieldset>
         <fieldset className="defaults-sec">

@@ -1,0 +1,126 @@
+// How the payment applications window copes with a large application: a
+// project of 20,000 items with one draft application holding a quantity on
+// every item is made through the commands, the window is opened, and the time
+// from the get_period answer to the first painted rows and the frame times
+// while scrolling are printed. Nothing is asserted about speed.
+import { afterAll, beforeAll, it } from "vitest";
+import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+
+const ITEMS = Number(process.env.IPA_BENCH_ITEMS ?? 20_000);
+const BILLS = 10;
+const CHUNK = 2_000;
+
+let server: Server;
+let browser: Browser;
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+
+// Every tenth row is a summary heading with the next nine under it.
+function rows(from: number, count: number) {
+  const out = [];
+  for (let n = from; n < from + count; n++) {
+    const bill = String(1 + Math.floor((n * BILLS) / ITEMS));
+    const heading = n % 10 === 0;
+    out.push({
+      billNo: bill,
+      ref: `${bill}.${n}`,
+      description: heading ? `Section ${n / 10}` : `Item ${n}: supply and fix material grade ${n % 7}`,
+      unit: heading ? "" : ["m", "m2", "m3", "kg", "nr"][n % 5],
+      qty: heading ? "0" : String((n % 97) + 0.5),
+      rate: heading ? "0" : String((n % 53) + 1.25),
+      remarks: "",
+      isSummary: heading,
+      isSubItem: !heading,
+    });
+  }
+  return out;
+}
+
+function stats(xs: number[]) {
+  const s = [...xs].sort((a, b) => a - b);
+  const pick = (q: number) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
+  const mean = s.reduce((a, b) => a + b, 0) / Math.max(1, s.length);
+  return `frames ${s.length}, mean ${mean.toFixed(1)} ms, p50 ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`;
+}
+
+beforeAll(async () => {
+  server = await startServer();
+  const admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "BENCH", "Large application");
+  const t0 = performance.now();
+  for (let from = 0; from < ITEMS; from += CHUNK) {
+    const version = await ok<number>("project_version_of", { projectId });
+    await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+  }
+  let version = await ok<number>("project_version_of", { projectId });
+  const periodId = await ok<number>("start_next_period", { projectId, version, cutoff: null });
+  const detail = await ok<{ items: { itemId: number; isSummary: boolean }[] }>("get_period", { periodId });
+  const items = detail.items.filter((i) => !i.isSummary);
+  for (let from = 0; from < items.length; from += CHUNK) {
+    version = await ok<number>("project_version_of", { projectId });
+    const edits = items
+      .slice(from, from + CHUNK)
+      .map((i, k) => ({ itemId: i.itemId, which: "sub", qty: String(((from + k) % 40) + 0.25), pct: null, thisPeriod: null }));
+    await ok("set_period_quantities", { periodId, version, edits });
+  }
+  console.log(`made ${ITEMS} items and their application in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
+  await ok("logout");
+  browser = await startBrowser();
+  const p = browser.page;
+  await p.goto(server.url);
+  await signIn(p, admin.username, admin.password);
+  await p.getByTestId("shell").waitFor();
+  await p.locator('.nav-item[data-key="projects"]').click();
+  await p.locator('.eps-project[data-project="BENCH"]').dblclick();
+  await p.getByTestId("open-projects").waitFor();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+it(`opens and scrolls an application of ${ITEMS} items`, async () => {
+  const p = browser.page;
+  const opened = performance.now();
+  await p.locator('.nav-item[data-key="payment_applications"]').click();
+  await p.waitForFunction(() => performance.getEntriesByName("ipa:painted").length > 0, undefined, { timeout: 120_000 });
+  const wall = performance.now() - opened;
+  const marks = await p.evaluate(() => {
+    const at = (n: string) => performance.getEntriesByName(n).at(-1)?.startTime ?? NaN;
+    return { asked: at("ipa:load"), loaded: at("ipa:loaded"), painted: at("ipa:painted"), rows: document.querySelectorAll(".boq-row").length };
+  });
+  console.log(`window open to painted rows: ${wall.toFixed(0)} ms (wall, includes list_periods and get_period)`);
+  console.log(`get_period in the page: ${(marks.loaded - marks.asked).toFixed(0)} ms`);
+  console.log(`get_period answer to first painted rows: ${(marks.painted - marks.loaded).toFixed(1)} ms; rows in the document: ${marks.rows}`);
+
+  const smooth = await p.evaluate(async () => {
+    const el = document.querySelector<HTMLElement>(".ipa-grid .boq-scroll")!;
+    const times: number[] = [];
+    let last = performance.now();
+    for (let i = 0; i < 240; i++) {
+      el.scrollTop += 120;
+      await new Promise((r) => requestAnimationFrame(r));
+      const now = performance.now();
+      times.push(now - last);
+      last = now;
+    }
+    return times;
+  });
+  console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
+
+  const jumps = await p.evaluate(async () => {
+    const el = document.querySelector<HTMLElement>(".ipa-grid .boq-scroll")!;
+    const times: number[] = [];
+    for (let i = 0; i < 60; i++) {
+      const before = performance.now();
+      el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(r));
+      times.push(performance.now() - before);
+    }
+    return times;
+  });
+  console.log(`jumping to random places: ${stats(jumps)}`);
+});

@@ -1,0 +1,174 @@
+// Payment applications against the real back end: an administrator opens an
+// application, fills its applied quantity in the grid, submits and certifies
+// it and exports its certificate; records and deletes a payment; reads the
+// valuation basis; changes the cut-off rule from the Project menu and exports
+// the calendar. A viewer-edition member sees the same windows without a way
+// to change anything.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  answerFileDialog,
+  callOk,
+  chooseMenu,
+  createProject,
+  seedWorkspace,
+  signIn,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  type Browser,
+  type Server,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+let itemId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+type Periods = { periods: { id: number; no: number; status: string; certified: string | null; paid: string }[]; nextCutoff: string };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "DMM-31", "Jubail Quay");
+  const version = await ok<number>("project_version_of", { projectId });
+  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+    projectId,
+    version,
+    bill: { no: "1", name: "Piling", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
+  const patch = await ok<{ items: { id: number }[] }>("add_boq_item", {
+    projectId,
+    version: made.version,
+    item: { billId: made.bills[0].id, afterId: null, parentId: null, ref: "P-1", description: "Bored piles", unit: "nr", qty: "10", rate: "1250", isSummary: false },
+  });
+  itemId = patch.items[0].id;
+  // A payment QS on the viewer edition, member of the project.
+  const pam = await ok<number>("create_user", {
+    input: { name: "Pam Viewer", username: "pam", email: null, edition: "viewer", active: true, roles: ["payment"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [pam] });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const openWindow = async (key: string) => {
+  await page().locator(`.nav-item[data-key="${key}"]`).click();
+  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
+};
+// The server's one session is the browser's: calls made meanwhile run as the signed-in user.
+const periods = () => ok<Periods>("list_periods", { projectId });
+const status = () => page().getByTestId("status-message").textContent();
+
+describe("payment applications", () => {
+  it("carries an application from draft to certified and paid, and exports it", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="DMM-31"]').dblclick();
+    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-31");
+    await openWindow("payment_applications");
+
+    const next = (await p.getByTestId("next-cutoff").textContent()) ?? "";
+    await p.getByRole("button", { name: "New application" }).click();
+    const n = p.getByTestId("new-application-dialog");
+    expect(next).toContain(await n.getByLabel("Cut-off").inputValue());
+    await n.getByLabel("Cut-off").press("Enter");
+    await p.locator('tr[data-no="1"][data-status="draft"]').waitFor();
+
+    // The applied quantity to date, typed in the grid.
+    const sub = p.locator(`[data-item="${itemId}"] [data-col="udf:sub"]`);
+    await sub.dblclick();
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("4");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => p.locator(`[data-item="${itemId}"] [data-col="udf:subValue"]`).textContent()).toBe("5,000.00");
+    await expect.poll(() => p.locator('[data-testid="certificate-lines"] tr[data-line="A"] td').nth(2).textContent()).toBe("5,000.00");
+    await snap(p, "90-application-draft");
+
+    for (const move of ["Submit", "Certify"]) {
+      await p.getByRole("toolbar", { name: "Application actions" }).getByRole("button", { name: move, exact: true }).click();
+      const d = p.getByTestId("move-dialog");
+      await d.getByLabel("Date").fill("2026-01-05");
+      await d.getByRole("button", { name: move, exact: true }).click();
+      await d.waitFor({ state: "detached" });
+    }
+    await p.locator('tr[data-no="1"][data-status="certified"]').waitFor();
+    expect((await periods()).periods[0]).toMatchObject({ status: "certified", certified: "3750.00" });
+
+    const ipc = join(server.folder, "ipc 1.xlsx");
+    await p.getByRole("button", { name: "Export to Excel…" }).click();
+    await answerFileDialog(p, ipc, "Export");
+    await expect.poll(status).toBe("Exported ipc 1.xlsx.");
+    expect(existsSync(ipc)).toBe(true);
+
+    // A payment recorded, then deleted after confirmation.
+    await openWindow("payment_log");
+    await p.locator('[data-testid="payment-status"] tr[data-no="1"]').click();
+    await p.getByRole("button", { name: "Record payment…" }).click();
+    const pay = p.getByTestId("payment-dialog");
+    await pay.getByLabel("Amount").fill("3,750");
+    await pay.getByLabel("Date").fill("2026-02-01");
+    await pay.getByLabel("Amount").press("Enter");
+    await p.locator('[data-testid="payment-status"] tr[data-no="1"][data-status="paid"]').waitFor();
+    await snap(p, "91-payment-log");
+    await p.getByTestId("payment-list").getByRole("button", { name: "Delete" }).click();
+    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete" }).click();
+    await p.locator('[data-testid="payment-status"] tr[data-no="1"][data-status="certified"]').waitFor();
+    expect(await p.getByTestId("payment-list").count()).toBe(0);
+
+    await openWindow("valuation_basis");
+    await expect.poll(() => p.locator('[data-testid="basis-rows"] tbody tr').count()).toBe(11);
+    expect(await p.locator('tr[data-basis="remeasure"] td').nth(2).textContent()).toBe("1");
+
+    // The cut-off rule, from the Project menu.
+    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    const t = p.getByTestId("terms-dialog");
+    await t.getByLabel("Day of the month").check();
+    await t.getByLabel("Cut-off day").fill("25");
+    await t.getByRole("button", { name: "Save terms" }).click();
+    await t.waitFor({ state: "detached" });
+    expect(await ok("get_terms", { projectId })).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25 });
+    await expect.poll(() => p.getByTestId("next-cutoff").textContent()).toContain("-25");
+    expect(await p.getByTestId("calendar-total").locator("td").nth(4).textContent()).toBe("3,750.00");
+
+    const calendar = join(server.folder, "calendar.xlsx");
+    await p.getByRole("button", { name: "Export to Excel…" }).click();
+    await answerFileDialog(p, calendar, "Export");
+    await expect.poll(status).toBe("Exported calendar.xlsx.");
+    expect(existsSync(calendar)).toBe(true);
+  });
+
+  it("shows a viewer-edition member no way to change anything", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "pam", "temporary pw 1", "viewer only 31");
+    await openWindow("projects");
+    await p.locator('.eps-project[data-project="DMM-31"]').dblclick();
+    await openWindow("payment_applications");
+    await p.locator('tr[data-no="1"]').waitFor();
+    const bar = p.getByRole("toolbar", { name: "Application actions" });
+    for (const name of ["New application", "Delete", "Past certificate…", "Reopen", "Update draft from…"])
+      expect(await bar.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    expect(await bar.getByRole("button", { name: "Export to Excel…" }).count()).toBe(1);
+    expect(await p.getByRole("button", { name: "Save values" }).count()).toBe(0);
+    await p.locator(`[data-item="${itemId}"] [data-col="udf:appr"]`).dblclick();
+    expect(await p.locator(".boq-editor").count()).toBe(0);
+    await openWindow("payment_log");
+    await p.getByTestId("payment-status").waitFor();
+    expect(await p.getByRole("button", { name: "Record payment…" }).count()).toBe(0);
+  });
+});

@@ -1,0 +1,68 @@
+// The items of one payment application in the BoQ window's virtual grid:
+// bills as bands with their totals, applied and certified quantities to date,
+// this period and as % (lump sum), values and flags. Only the side the
+// application's status works on can be typed into, and never a summary item,
+// whose figures come from its sub-items.
+import { useMemo, useState } from "react";
+import type { ItemRow, PeriodDetail, Which } from "../../generated/bindings";
+import { BoqGrid, type ActiveCell } from "../boq/BoqGrid";
+import { applicationColumns, applicationRows, qtyEditOf } from "./applicationModel";
+import type { QtyEdit } from "../../generated/bindings";
+import "../boq/boq.css";
+
+const NONE = new Set<number>();
+
+export function ApplicationGrid(props: {
+  detail: PeriodDetail;
+  canWrite: boolean;
+  // Answers the refusal's message, or null once saved.
+  onEdit(edit: QtyEdit): Promise<string | null>;
+}) {
+  const { detail } = props;
+  const side: Which = detail.summary.status === "draft" ? "sub" : "appr";
+  const [closed, setClosed] = useState<Set<number>>(new Set());
+  const [active, setActive] = useState<ActiveCell | null>(null);
+  const [widths, setWidths] = useState<Record<string, number>>({});
+  const rows = useMemo(() => applicationRows(detail, side, closed), [detail, side, closed]);
+  const columns = useMemo(
+    () => applicationColumns(detail.summary.status, detail.summary.histOnly, props.canWrite).map((c) => ({ ...c, width: widths[c.id] ?? c.width })),
+    [detail.summary.status, detail.summary.histOnly, props.canWrite, widths],
+  );
+  const toggle = (key: string) => {
+    if (!key.startsWith("b")) return;
+    const id = Number(key.slice(1));
+    const next = new Set(closed);
+    if (next.has(id)) next.delete(id);
+    else next.add(id);
+    setClosed(next);
+  };
+  const commit = async (item: ItemRow, col: string, value: string) => {
+    const edit = qtyEditOf(item.id, col, value);
+    return edit ? props.onEdit(edit) : null;
+  };
+  return (
+    <div className="ipa-grid" data-testid="application-grid">
+      <BoqGrid
+        rows={rows}
+        columns={columns}
+        decimals={2}
+        duplicates={NONE}
+        selected={NONE}
+        active={active}
+        readOnly={!props.canWrite}
+        onActive={(cell) => setActive(cell)}
+        onToggle={toggle}
+        onCommit={commit}
+        onWidths={setWidths}
+        onKey={() => false}
+        onPaste={() => undefined}
+        onCopy={() => null}
+        onMenu={() => undefined}
+        sort={null}
+        onSortClick={() => undefined}
+        onPainted={() => performance.mark("ipa:painted")}
+        canEdit={(item) => !item.isSummary}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,130 @@
+// IPA / IPC calendar: every payment application of the open project with the
+// dates it is due at each stage, the dates it reached them, its amounts and
+// what is overdue, with a total; its workbook; and the contract and cut-off
+// terms the dates follow.
+import { useState } from "react";
+import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
+import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import type { WindowProps } from "../types";
+import { exportWorkbook } from "./exportWorkbook";
+import { calendarTotals } from "./applicationModel";
+import { money } from "./PaymentApplicationsWindow";
+import { TermsDialog } from "./TermsDialog";
+import "../admin.css";
+import "./valuation.css";
+
+export function IpcCalendarWindow(props: WindowProps) {
+  return (
+    <OneProjectWindow testId="ipc-calendar-window" work="to see its payment calendar">
+      {(project) => <Calendar key={project.id} project={project} showTerms={props.intent === "terms"} />}
+    </OneProjectWindow>
+  );
+}
+
+const load = (projectId: number) => listPeriods({ projectId });
+
+function Calendar(props: { project: OpenProject; showTerms: boolean }) {
+  const shell = useShell();
+  const cal = useProjectVersion<PeriodsView>(props.project.id, load, (v) => v.version);
+  const [terms, setTerms] = useState(props.showTerms);
+  const acting = useSubmit();
+
+  const periods = cal.data?.periods ?? [];
+  const totals = calendarTotals(periods);
+
+  const exportCalendar = () =>
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "IPC"} IPA-IPC calendar.xlsx`, (path) =>
+      exportCalendarExcel({ projectId: props.project.id, path }),
+    );
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Calendar actions">
+        <button type="button" className="btn" onClick={() => setTerms(true)}>
+          Contract and cut-off calendar…
+        </button>
+        <button type="button" className="btn" disabled={acting.busy || cal.data === null} onClick={() => void exportCalendar()}>
+          Export to Excel…
+        </button>
+        <ProjectBarEnd code={props.project.code} version={cal.version} onRefresh={() => void cal.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={cal.notice} error={acting.error ?? cal.error} dialogOpen={terms} />
+      <div className="aw-scroll ipa-body">
+        {cal.data && (
+          <p className="muted ipa-next" data-testid="next-cutoff">
+            Next cut-off: <span className="mono">{cal.data.nextCutoff}</span>
+          </p>
+        )}
+        {cal.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
+        {periods.length > 0 && (
+          <table className="grid" aria-label="IPA / IPC calendar" data-testid="calendar">
+            <thead>
+              <tr>
+                <th className="num">IPC</th>
+                <th>Cut-off</th>
+                <th>Status</th>
+                <th>IPA due</th>
+                <th>Submitted</th>
+                <th>IPC due</th>
+                <th>Certified</th>
+                <th>Payment due</th>
+                <th>Paid on</th>
+                <th className="num">Applied (J)</th>
+                <th className="num">Certified (J)</th>
+                <th className="num">Paid</th>
+                <th className="num">Outstanding</th>
+                <th>Overdue</th>
+              </tr>
+            </thead>
+            <tbody>
+              {periods.map((p) => (
+                <tr key={p.id} data-no={p.no}>
+                  <td className="num">{p.no}</td>
+                  <td className="mono">{p.cutoff}</td>
+                  <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
+                  <td className="mono">{p.ipaDue}</td>
+                  <td className="mono">{p.submittedAt ?? ""}</td>
+                  <td className="mono">{p.ipcDue ?? ""}</td>
+                  <td className="mono">{p.certifiedAt ?? ""}</td>
+                  <td className="mono">{p.payDue ?? ""}</td>
+                  <td className="mono">{p.paidAt ?? ""}</td>
+                  <td className="num mono">{money(p.applied)}</td>
+                  <td className="num mono">{money(p.certified ?? "0.00")}</td>
+                  <td className="num mono">{money(p.paid)}</td>
+                  <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
+                  <td className="ipa-overdue">{p.overdue.join(", ")}</td>
+                </tr>
+              ))}
+            </tbody>
+            <tfoot>
+              <tr data-testid="calendar-total">
+                <td colSpan={2} />
+                <td>Total</td>
+                <td colSpan={6} />
+                <td className="num mono">{money(totals.applied)}</td>
+                <td className="num mono">{money(totals.certified)}</td>
+                <td className="num mono">{money(totals.paid)}</td>
+                <td className="num mono">{money(totals.outstanding)}</td>
+                <td />
+              </tr>
+            </tfoot>
+          </table>
+        )}
+      </div>
+      {terms && (
+        <TermsDialog
+          projectId={props.project.id}
+          canWrite={shell.canWrite("ipc_calendar")}
+          notice={cal.notice}
+          change={cal.change}
+          onClose={() => setTerms(false)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,396 @@
+// Payment applications: the open project's applications with their dates and
+// amounts, and the chosen one in full — its items in the BoQ grid, its header
+// values, its certificate lines applied and certified — with the moves from
+// draft to certified, past certificates, the draft's updates and the
+// certificate workbook. With read access everything reads, nothing changes.
+import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import {
+  addHistoryPeriod,
+  applyTimeRelated,
+  deletePeriod,
+  exportIpcExcel,
+  getPeriod,
+  listPeriods,
+  setPeriodQuantities,
+  setPeriodValues,
+  startNextPeriod,
+  transitionPeriod,
+  type PeriodDetail,
+  type PeriodSummary,
+  type PeriodValues,
+  type QtyEdit,
+} from "../../generated/bindings";
+import { errorMessage } from "../../lib/errors";
+import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
+import { changeValue } from "../../lib/projectVersion";
+import { DateField, DecimalField, Field } from "../../lib/ui/Field";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { formatNumber } from "../boq/boqModel";
+import { DraftUpdateDialog } from "../measurement/DraftUpdateDialog";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { ApplicationGrid } from "./ApplicationGrid";
+import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
+import { exportWorkbook } from "./exportWorkbook";
+import { CERTIFICATE_LINES, MOVE_LABELS, difference, headerEditable, movesOf, type HeaderKey, type Move } from "./applicationModel";
+import "../admin.css";
+import "./valuation.css";
+
+export function PaymentApplicationsWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="payment-applications-window" work="to work on its payment applications">
+      {(project) => <Applications key={project.id} project={project} />}
+    </OneProjectWindow>
+  );
+}
+
+export const money = (text: string | null | undefined) => (text === null || text === undefined ? "" : formatNumber(text, 2));
+
+type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: Move } | { kind: "draft" } | null;
+
+const loadView = (projectId: number) => listPeriods({ projectId });
+
+function Applications(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("payment_applications");
+  const view = useProjectVersion(props.project.id, loadView, (v) => v.version);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [detail, setDetail] = useState<PeriodDetail | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const acting = useSubmit();
+
+  const periods = view.data?.periods ?? [];
+  const index = periods.findIndex((p) => p.id === selectedId);
+  const selected = index >= 0 ? periods[index] : null;
+  const last = periods.length > 0 ? periods[periods.length - 1] : null;
+
+  // The latest application is chosen until the user chooses another.
+  useEffect(() => {
+    if (selectedId === null && last) setSelectedId(last.id);
+  }, [selectedId, last]);
+
+  const loadDetail = useCallback(async () => {
+    if (selectedId === null) return setDetail(null);
+    try {
+      // Marks for the speed measurement of the grid (frontend/bench).
+      performance.mark("ipa:load");
+      const d = await getPeriod({ periodId: selectedId });
+      performance.mark("ipa:loaded");
+      setDetail(d);
+    } catch (e) {
+      setDetail(null);
+      acting.setError(errorMessage(e));
+    }
+  }, [selectedId]);
+  useEffect(() => {
+    void loadDetail();
+  }, [loadDetail, view.data]);
+
+  const editQuantity = async (edit: QtyEdit): Promise<string | null> => {
+    if (!selected) return null;
+    const out = await view.change((version) => setPeriodQuantities({ periodId: selected.id, version, edits: [edit] }));
+    return out.ok ? null : out.message;
+  };
+
+  const exportIpc = () =>
+    selected &&
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "IPC"} IPC ${selected.no}.xlsx`, (path) => exportIpcExcel({ periodId: selected.id, path }));
+
+  const applyTime = () =>
+    void acting.run(async () => {
+      if (!selected) return;
+      const n = changeValue(await view.change((version) => applyTimeRelated({ periodId: selected.id, version })));
+      shell.notify(`${n} time-related ${n === 1 ? "item" : "items"} applied.`);
+    });
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
+    let j = -1;
+    if (e.key === "ArrowDown") j = Math.min(index + 1, periods.length - 1);
+    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
+    else return;
+    e.preventDefault();
+    if (j >= 0 && periods[j]) setSelectedId(periods[j].id);
+  };
+
+  const isDraft = selected?.status === "draft";
+  const deletable = canWrite && last !== null && last.status === "draft";
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Application actions">
+        {canWrite && (
+          <>
+            <button type="button" className="btn btn-primary" disabled={view.data === null} onClick={() => setOpen({ kind: "new" })}>
+              New application
+            </button>
+            <button type="button" className="btn btn-danger" disabled={!deletable} onClick={() => setOpen({ kind: "delete" })}>
+              Delete
+            </button>
+            <button type="button" className="btn" disabled={view.data === null} onClick={() => setOpen({ kind: "past" })}>
+              Past certificate…
+            </button>
+            <span className="aw-bar-sep" />
+            {selected &&
+              movesOf(selected.status).map((m) => (
+                <button key={m} type="button" className="btn" disabled={acting.busy} onClick={() => setOpen({ kind: "move", move: m })}>
+                  {MOVE_LABELS[m]}
+                </button>
+              ))}
+            <button type="button" className="btn" disabled={!isDraft || acting.busy} onClick={applyTime}>
+              Apply time-related
+            </button>
+            <button type="button" className="btn" disabled={view.data === null} onClick={() => setOpen({ kind: "draft" })}>
+              Update draft from…
+            </button>
+          </>
+        )}
+        <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => void exportIpc()}>
+          Export to Excel…
+        </button>
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
+      <div className="aw-scroll ipa-body">
+        {view.data && (
+          <p className="muted ipa-next" data-testid="next-cutoff">
+            Next cut-off: <span className="mono">{view.data.nextCutoff}</span>
+          </p>
+        )}
+        {view.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
+        {periods.length > 0 && <PeriodList periods={periods} selectedId={selectedId} onSelect={setSelectedId} onKeyDown={onKeyDown} />}
+        {detail && selected && detail.summary.id === selected.id && (
+          <div className="ipa-detail" data-testid="application-detail">
+            <HeaderForm key={`${detail.summary.id}:${view.version}`} detail={detail} canWrite={canWrite} change={view.change} />
+            <ApplicationGrid detail={detail} canWrite={canWrite && !detail.hist} onEdit={editQuantity} />
+            <div className="ipa-tables">
+              <LinesTable detail={detail} />
+              <BillTotals detail={detail} />
+            </div>
+          </div>
+        )}
+      </div>
+      {open?.kind === "new" && (
+        <DateDialog
+          title="New payment application"
+          testId="new-application-dialog"
+          label="Cut-off"
+          action="Open application"
+          initial={view.data?.nextCutoff ?? ""}
+          notice={view.notice}
+          run={async (cutoff) => {
+            const out = await view.change((version) => startNextPeriod({ projectId: props.project.id, version, cutoff: cutoff.trim() === "" ? null : cutoff }));
+            if (out.ok) setSelectedId(out.value);
+            return out;
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && last && (
+        <ConfirmDialog
+          title="Delete application"
+          text={`Delete payment application ${last.no} (cut-off ${last.cutoff})?`}
+          action="Delete"
+          run={async () => changeValue(await view.change((version) => deletePeriod({ periodId: last.id, version })))}
+          onDone={() => {
+            setSelectedId(null);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "past" && (
+        <PastCertificateDialog
+          notice={view.notice}
+          run={async (p) => {
+            const out = await view.change((version) => addHistoryPeriod({ projectId: props.project.id, version, ...p }));
+            if (out.ok) setSelectedId(out.value);
+            return out;
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "move" && selected && (
+        <MoveDialog
+          move={open.move}
+          no={selected.no}
+          notice={view.notice}
+          run={(on) => view.change((version) => transitionPeriod({ periodId: selected.id, version, action: open.move, on: on.trim() === "" ? null : on }))}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "draft" && (
+        <DraftUpdateDialog
+          projectId={props.project.id}
+          change={(run) => view.change(run)}
+          notice={view.notice}
+          onDone={(message) => {
+            shell.notify(message);
+            setOpen(null);
+          }}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}
+
+export function PeriodList(props: {
+  periods: PeriodSummary[];
+  selectedId: number | null;
+  onSelect: (id: number) => void;
+  onKeyDown?: (e: KeyboardEvent<HTMLTableElement>) => void;
+}) {
+  return (
+    <table className="grid ipa-list" tabIndex={0} onKeyDown={props.onKeyDown} aria-label="Payment applications" data-testid="application-list">
+      <thead>
+        <tr>
+          <th className="num">No.</th>
+          <th>Cut-off</th>
+          <th>Status</th>
+          <th>IPA due</th>
+          <th>IPC due</th>
+          <th>Payment due</th>
+          <th className="num">Applied (J)</th>
+          <th className="num">Certified (J)</th>
+          <th className="num">Paid</th>
+          <th className="num">Outstanding</th>
+          <th>Overdue</th>
+          <th className="num">Days to pay</th>
+        </tr>
+      </thead>
+      <tbody>
+        {props.periods.map((p) => (
+          <tr key={p.id} aria-selected={p.id === props.selectedId} data-no={p.no} data-status={p.status} onClick={() => props.onSelect(p.id)}>
+            <td className="num">{p.no}</td>
+            <td className="mono">{p.cutoff}</td>
+            <td>
+              {labelOf(APPLICATION_STATUS_LABELS, p.status)}
+              {p.histOnly && <span className="muted"> (past)</span>}
+            </td>
+            <td className="mono">{p.ipaDue}</td>
+            <td className="mono">{p.ipcDue ?? ""}</td>
+            <td className="mono">{p.payDue ?? ""}</td>
+            <td className="num mono">{money(p.applied)}</td>
+            <td className="num mono">{money(p.certified)}</td>
+            <td className="num mono">{money(p.paid)}</td>
+            <td className="num mono">{money(p.outstanding)}</td>
+            <td className="ipa-overdue">{p.overdue.join(", ")}</td>
+            <td className="num">{p.daysToPay ?? ""}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+// The header values; only those the status lets change are open, and a past
+// certificate's stored values stay as stored.
+function HeaderForm(props: { detail: PeriodDetail; canWrite: boolean; change: ReturnType<typeof useProjectVersion>["change"] }) {
+  const d = props.detail;
+  const [form, setForm] = useState<Record<HeaderKey, string>>({
+    cutoff: d.summary.cutoff,
+    mos: d.mos,
+    mosAppr: d.mosAppr ?? "",
+    ded: d.ded ?? "",
+    ipcRef: d.summary.ipcRef,
+    notes: d.notes,
+  });
+  const s = useSubmit();
+  const open = (k: HeaderKey) => props.canWrite && headerEditable(k, d.summary) && !(d.hist && k !== "ipcRef" && k !== "notes");
+  const set = (k: HeaderKey) => (v: string) => setForm({ ...form, [k]: v });
+  const save = () =>
+    void s.run(async () => {
+      const values: PeriodValues = { cutoff: null, mos: null, mosAppr: null, ded: null, ipcRef: null, notes: null };
+      for (const k of Object.keys(form) as HeaderKey[]) if (open(k)) values[k] = form[k];
+      changeValue(await props.change((version) => setPeriodValues({ periodId: d.summary.id, version, values })));
+    });
+  return (
+    <form
+      className="ipa-header"
+      data-testid="application-header"
+      onSubmit={(e) => {
+        e.preventDefault();
+        save();
+      }}
+    >
+      <b className="ipa-title">
+        Application {d.summary.no} · {labelOf(APPLICATION_STATUS_LABELS, d.summary.status)}
+      </b>
+      <DateField label="Cut-off" value={form.cutoff} onChange={set("cutoff")} readOnly={!open("cutoff")} />
+      <DecimalField label="Materials on site (applied)" value={form.mos} onChange={set("mos")} readOnly={!open("mos")} />
+      <DecimalField label="Materials on site (certified)" value={form.mosAppr} onChange={set("mosAppr")} readOnly={!open("mosAppr")} />
+      <DecimalField label="Other deductions to date" value={form.ded} onChange={set("ded")} readOnly={!open("ded")} placeholder="carried forward" />
+      <Field label="IPC reference" value={form.ipcRef} onChange={set("ipcRef")} readOnly={!open("ipcRef")} />
+      <Field label="Notes" value={form.notes} onChange={set("notes")} readOnly={!open("notes")} />
+      {props.canWrite && (
+        <button className="btn" disabled={s.busy}>
+          Save values
+        </button>
+      )}
+      {s.error && (
+        <span className="ipa-error" role="alert">
+          {s.error}
+        </span>
+      )}
+    </form>
+  );
+}
+
+function LinesTable(props: { detail: PeriodDetail }) {
+  const { applied, certified } = props.detail;
+  return (
+    <table className="grid ipa-lines" aria-label="Certificate lines" data-testid="certificate-lines">
+      <thead>
+        <tr>
+          <th>Line</th>
+          <th>Description</th>
+          <th className="num">Applied (IPA)</th>
+          <th className="num">Certified (IPC)</th>
+          <th className="num">Difference</th>
+        </tr>
+      </thead>
+      <tbody>
+        {CERTIFICATE_LINES.map(([key, letter, label]) => (
+          <tr key={key} data-line={letter} className={letter === "J" ? "ipa-due" : undefined}>
+            <td>{letter}</td>
+            <td>{label}</td>
+            <td className="num mono">{money(applied[key])}</td>
+            <td className="num mono">{money(certified[key])}</td>
+            <td className="num mono">{money(difference(certified[key], applied[key]))}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function BillTotals(props: { detail: PeriodDetail }) {
+  return (
+    <table className="grid ipa-bills" aria-label="Bill totals" data-testid="bill-totals">
+      <thead>
+        <tr>
+          <th>Bill</th>
+          <th className="num">BoQ</th>
+          <th className="num">Applied</th>
+          <th className="num">Certified</th>
+        </tr>
+      </thead>
+      <tbody>
+        {props.detail.bills.map((b) => (
+          <tr key={b.billId}>
+            <td>
+              <span className="mono">{b.no}</span> {b.name}
+            </td>
+            <td className="num mono">{money(b.boq)}</td>
+            <td className="num mono">{money(b.applied)}</td>
+            <td className="num mono">{money(b.certified)}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}

@@ -1,0 +1,148 @@
+// Payment log & status: every payment received on the open project's
+// applications, beside each application's certified amount and what is still
+// outstanding. A payment is recorded against a certified (or paid)
+// application; recording and deleting payments moves it between certified
+// and paid.
+import { useState } from "react";
+import { addPayment, deletePayment, listPayments, listPeriods, type Payment, type PeriodsView } from "../../generated/bindings";
+import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
+import { changeValue } from "../../lib/projectVersion";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { PaymentDialog } from "./ApplicationDialogs";
+import { money } from "./PaymentApplicationsWindow";
+import "../admin.css";
+import "./valuation.css";
+
+export function PaymentLogWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="payment-log-window" work="to see its payments">
+      {(project) => <PaymentLog key={project.id} project={project} />}
+    </OneProjectWindow>
+  );
+}
+
+interface LogView {
+  view: PeriodsView;
+  payments: Payment[];
+}
+
+const load = async (projectId: number): Promise<LogView> => {
+  const [view, payments] = await Promise.all([listPeriods({ projectId }), listPayments({ projectId })]);
+  return { view, payments };
+};
+
+type Open = { kind: "pay"; periodId: number; no: number } | { kind: "delete"; payment: Payment } | null;
+
+function PaymentLog(props: { project: OpenProject }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("payment_log");
+  const log = useProjectVersion(props.project.id, load, (d) => d.view.version);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [open, setOpen] = useState<Open>(null);
+  const periods = log.data?.view.periods ?? [];
+  const payments = log.data?.payments ?? [];
+  const selected = periods.find((p) => p.id === selectedId) ?? null;
+  const payable = selected !== null && (selected.status === "certified" || selected.status === "paid");
+
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Payment actions">
+        {canWrite && (
+          <button
+            type="button"
+            className="btn btn-primary"
+            disabled={!payable}
+            onClick={() => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no })}
+          >
+            Record payment…
+          </button>
+        )}
+        <ProjectBarEnd code={props.project.code} version={log.version} onRefresh={() => void log.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={log.notice} error={log.error} dialogOpen={open !== null} />
+      <div className="aw-scroll ipa-body">
+        {log.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
+        {periods.length > 0 && (
+          <table className="grid" aria-label="Applications" data-testid="payment-status">
+            <thead>
+              <tr>
+                <th className="num">No.</th>
+                <th>Status</th>
+                <th className="num">Certified (J)</th>
+                <th className="num">Paid</th>
+                <th className="num">Outstanding</th>
+                <th>Paid on</th>
+              </tr>
+            </thead>
+            <tbody>
+              {periods.map((p) => (
+                <tr key={p.id} aria-selected={p.id === selectedId} data-no={p.no} data-status={p.status} onClick={() => setSelectedId(p.id)}>
+                  <td className="num">{p.no}</td>
+                  <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
+                  <td className="num mono">{money(p.certified)}</td>
+                  <td className="num mono">{money(p.paid)}</td>
+                  <td className="num mono">{money(p.outstanding)}</td>
+                  <td className="mono">{p.paidAt ?? ""}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+        {payments.length > 0 && (
+          <table className="grid ipa-payments" aria-label="Payments" data-testid="payment-list">
+            <thead>
+              <tr>
+                <th className="num">Application</th>
+                <th>Date</th>
+                <th className="num">Amount</th>
+                <th>Reference</th>
+                {canWrite && <th />}
+              </tr>
+            </thead>
+            <tbody>
+              {payments.map((pay) => (
+                <tr key={pay.id} data-payment={pay.id}>
+                  <td className="num">{periods.find((p) => p.id === pay.periodId)?.no ?? ""}</td>
+                  <td className="mono">{pay.date}</td>
+                  <td className="num mono">{money(pay.amount)}</td>
+                  <td>{pay.reference}</td>
+                  {canWrite && (
+                    <td>
+                      <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", payment: pay })}>
+                        Delete
+                      </button>
+                    </td>
+                  )}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+      {open?.kind === "pay" && (
+        <PaymentDialog
+          no={open.no}
+          notice={log.notice}
+          change={log.change}
+          run={(version, p) => addPayment({ periodId: open.periodId, version, ...p })}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete payment"
+          text={`Delete the payment of ${money(open.payment.amount)} received on ${open.payment.date}?`}
+          action="Delete"
+          run={async () => changeValue(await log.change((version) => deletePayment({ paymentId: open.payment.id, version })))}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </>
+  );
+}

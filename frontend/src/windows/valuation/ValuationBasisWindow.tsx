@@ -1,0 +1,63 @@
+// Valuation basis & milestones: how the open project's items earn their
+// value — one row per basis with its explanation, its items and their BoQ
+// amount — and the way to the milestones themselves.
+import { basisSummary } from "../../generated/bindings";
+import { VALUATION_BASIS_LABELS, labelOf } from "../../lib/labels";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
+import type { WindowProps } from "../types";
+import { money } from "./PaymentApplicationsWindow";
+import "../admin.css";
+import "./valuation.css";
+
+export function ValuationBasisWindow(_props: WindowProps) {
+  return (
+    <OneProjectWindow testId="valuation-basis-window" work="to see how its items are valued">
+      {(project) => <Basis key={project.id} project={project} />}
+    </OneProjectWindow>
+  );
+}
+
+const load = (projectId: number) => basisSummary({ projectId });
+
+function Basis(props: { project: OpenProject }) {
+  const shell = useShell();
+  const basis = useProjectVersion(props.project.id, load);
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Valuation basis">
+        <button type="button" className="btn" onClick={() => shell.openWindow("milestone_payments")}>
+          Milestone payment application…
+        </button>
+        <ProjectBarEnd code={props.project.code} version={basis.version} onRefresh={() => void basis.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={null} error={basis.error} dialogOpen={false} />
+      <div className="aw-scroll ipa-body">
+        {basis.data && (
+          <table className="grid" aria-label="Valuation basis" data-testid="basis-rows">
+            <thead>
+              <tr>
+                <th>Basis</th>
+                <th>How it is valued</th>
+                <th className="num">Items</th>
+                <th className="num">BoQ amount</th>
+              </tr>
+            </thead>
+            <tbody>
+              {basis.data.map((r) => (
+                <tr key={r.key} data-basis={r.key}>
+                  <td>{labelOf(VALUATION_BASIS_LABELS, r.key)}</td>
+                  <td className="wrap">{r.explanation}</td>
+                  <td className="num">{r.items}</td>
+                  <td className="num mono">{money(r.amount)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+    </>
+  );
+}

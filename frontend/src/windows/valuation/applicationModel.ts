@@ -1,0 +1,218 @@
+// What the payment-application window derives from an application: the rows
+// of the item grid (bill bands, then items indented under their parents), the
+// grid's columns and which of them a status lets the user edit, the quantity
+// edit a typed cell becomes, the moves and header values a status allows, and
+// the certificate lines as the certificate prints them.
+import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which } from "../../generated/bindings";
+import { sumMoney, type GridRow } from "../boq/boqModel";
+import type { ColumnDef } from "../boq/columns";
+
+// Exact a − b of two decimal texts, as the shortest text.
+export function difference(a: string, b: string): string {
+  const scale = Math.max(fraction(a), fraction(b));
+  const v = scaledOf(a, scale) - scaledOf(b, scale);
+  const neg = v < 0n;
+  const digits = (neg ? -v : v).toString().padStart(scale + 1, "0");
+  let out = scale ? `${digits.slice(0, digits.length - scale)}.${digits.slice(digits.length - scale)}` : digits;
+  if (out.includes(".")) out = out.replace(/0+$/, "").replace(/\.$/, "");
+  return `${neg && out !== "0" ? "-" : ""}${out}`;
+}
+const fraction = (t: string) => (t.includes(".") ? t.length - t.indexOf(".") - 1 : 0);
+function scaledOf(t: string, scale: number): bigint {
+  const text = t.trim() === "" ? "0" : t.trim();
+  const neg = text.startsWith("-");
+  const [int, frac = ""] = (neg ? text.slice(1) : text).split(".");
+  const v = BigInt(int || "0") * 10n ** BigInt(scale) + BigInt((frac + "0".repeat(scale)).slice(0, scale) || "0");
+  return neg ? -v : v;
+}
+
+// The grid's columns; entry columns of a side are edited only in the status
+// that side is worked in.
+const SIDE_COLUMNS: { which: Which; prefix: string; label: string }[] = [
+  { which: "sub", prefix: "sub", label: "Applied" },
+  { which: "appr", prefix: "appr", label: "Certified" },
+];
+export const ENTRY_FIELDS = ["", "This", "Pct"] as const;
+
+export function applicationColumns(status: ApplicationStatus | null, histOnly: boolean, canWrite: boolean): (ColumnDef & { width: number })[] {
+  const editing: Which | null = !canWrite || histOnly ? null : status === "draft" ? "sub" : status === "submitted" ? "appr" : null;
+  const col = (id: string, label: string, numeric: boolean, editable = false, width = 110): ColumnDef & { width: number } => ({
+    id,
+    label,
+    numeric,
+    editor: editable ? "number" : "none",
+    width,
+  });
+  const cols = [
+    col("ref", "BOQ ID", false, false, 90),
+    col("description", "Description", false, false, 280),
+    col("unit", "Unit", false, false, 60),
+    col("udf:boqQty", "BOQ qty", true),
+    col("rate", "Rate", true),
+  ];
+  for (const s of SIDE_COLUMNS) {
+    const on = editing === s.which;
+    cols.push(
+      col(`udf:${s.prefix}Prev`, `${s.label} previous`, true),
+      col(`udf:${s.prefix}`, `${s.label} to date`, true, on),
+      col(`udf:${s.prefix}This`, `${s.label} this period`, true, on),
+      col(`udf:${s.prefix}Pct`, `${s.label} %`, true, on, 80),
+      col(`udf:${s.prefix}Value`, `${s.label} value`, true),
+    );
+  }
+  cols.push(col("udf:flag", "Flag", false, false, 160));
+  return cols;
+}
+
+// A typed cell as the edit the back end takes: to date, this period or %.
+export function qtyEditOf(itemId: number, col: string, value: string): QtyEdit | null {
+  const m = /^udf:(sub|appr)(This|Pct)?$/.exec(col);
+  if (!m) return null;
+  const which = m[1] as Which;
+  return {
+    itemId,
+    which,
+    qty: m[2] === undefined ? value : null,
+    thisPeriod: m[2] === "This" ? value : null,
+    pct: m[2] === "Pct" ? value : null,
+  };
+}
+
+// An application item in the BoQ grid's row shape; its figures travel in the
+// user-field slots the grid shows through `udf:` columns.
+function itemRowOf(it: PeriodItem): ItemRow {
+  const figures: Record<string, string> = it.isSummary
+    ? {}
+    : {
+        boqQty: it.boqQty,
+        subPrev: it.prevSub,
+        sub: it.sub,
+        subThis: difference(it.sub, it.prevSub),
+        subPct: it.subPct ?? "",
+        subValue: it.subValue,
+        apprPrev: it.prevAppr,
+        appr: it.appr,
+        apprThis: difference(it.appr, it.prevAppr),
+        apprPct: it.apprPct ?? "",
+        apprValue: it.apprValue,
+      };
+  figures.flag = it.flag ?? "";
+  return {
+    id: it.itemId,
+    billId: it.billId,
+    parentId: it.parentId,
+    section: "",
+    ref: it.ref,
+    description: it.description,
+    unit: it.unit,
+    qty: it.boqQty,
+    rate: it.isSummary ? "" : it.rate,
+    amount: it.boqAmount,
+    budget: null,
+    basis: it.basis,
+    feePct: null,
+    variationId: null,
+    resourceId: null,
+    activityCode: "",
+    remarks: "",
+    sort: 0,
+    isSummary: it.isSummary,
+    codes: {},
+    udf: figures,
+  };
+}
+
+// Bill bands carry the bill's applied or certified total; a closed bill hides its items.
+export function applicationRows(detail: PeriodDetail, side: Which, closed: ReadonlySet<number>): GridRow[] {
+  const byBill = new Map<number, PeriodItem[]>();
+  for (const it of detail.items) {
+    const list = byBill.get(it.billId);
+    if (list) list.push(it);
+    else byBill.set(it.billId, [it]);
+  }
+  const rows: GridRow[] = [];
+  for (const b of detail.bills) {
+    const items = byBill.get(b.billId) ?? [];
+    const bill: BillRow = {
+      id: b.billId,
+      no: b.no,
+      name: b.name,
+      kind: "",
+      pay: null,
+      methodOfMeasurement: "",
+      notes: "",
+      sort: 0,
+      amount: side === "sub" ? b.applied : b.certified,
+      items: items.length,
+      rule: null,
+    };
+    const open = !closed.has(b.billId);
+    rows.push({ kind: "bill", key: `b${b.billId}`, bill, open });
+    if (!open) continue;
+    const depth = new Map<number, number>();
+    for (const it of items) {
+      const d = it.parentId !== null && depth.has(it.parentId) ? (depth.get(it.parentId) ?? 0) + 1 : 0;
+      depth.set(it.itemId, d);
+      rows.push({ kind: "item", key: `i${it.itemId}`, item: itemRowOf(it), depth: d, hasChildren: false, open: true });
+    }
+  }
+  return rows;
+}
+
+// The moves a user makes by hand, by status; paid follows the payments.
+export type Move = "submit" | "certify" | "reopen";
+export const MOVE_LABELS: Record<Move, string> = { submit: "Submit", certify: "Certify", reopen: "Reopen" };
+export function movesOf(status: ApplicationStatus): Move[] {
+  switch (status) {
+    case "draft":
+      return ["submit"];
+    case "submitted":
+      return ["certify", "reopen"];
+    default:
+      return ["reopen"];
+  }
+}
+
+// Which header value may change in which status.
+export type HeaderKey = "cutoff" | "mos" | "mosAppr" | "ded" | "ipcRef" | "notes";
+export function headerEditable(key: HeaderKey, summary: PeriodSummary): boolean {
+  const s = summary.status;
+  switch (key) {
+    case "cutoff":
+      return s === "draft" && !summary.histOnly;
+    case "mos":
+      return s === "draft";
+    case "mosAppr":
+      return s === "submitted";
+    case "ded":
+      return s === "draft" || s === "submitted";
+    default:
+      return true;
+  }
+}
+
+// The certificate lines in the order and with the labels of the certificate workbook.
+export const CERTIFICATE_LINES: [keyof Lines, string, string][] = [
+  ["a", "A", "Work done to date"],
+  ["b", "B", "Variations to date"],
+  ["c", "C", "Materials on site"],
+  ["d", "D", "Gross value to date (A + B + C)"],
+  ["e", "E", "Retention"],
+  ["f", "F", "Advance recovered"],
+  ["k", "K", "Other deductions to date"],
+  ["hc", "Hc", "Net to date (D − E − F − K)"],
+  ["g", "G", "Previous certificates"],
+  ["h", "H", "Net this certificate (Hc − G)"],
+  ["i", "I", "VAT"],
+  ["j", "J", "Amount due (H + I)"],
+];
+
+// The calendar's total row: outstanding counts only where a certificate stands.
+export function calendarTotals(periods: PeriodSummary[]): { applied: string; certified: string; paid: string; outstanding: string } {
+  return {
+    applied: sumMoney(periods.map((p) => p.applied)),
+    certified: sumMoney(periods.map((p) => p.certified ?? "0")),
+    paid: sumMoney(periods.map((p) => p.paid)),
+    outstanding: sumMoney(periods.filter((p) => p.status === "certified" || p.status === "paid").map((p) => p.outstanding)),
+  };
+}
