@@ -47,11 +47,11 @@ std::vector<CommandSpec> build_table() {
   add_measure_expense_commands(t);
   add_measure_measurement_commands(t);
   add_eng_commands(t);
+  add_notice_commands(t);
   add_pending_admin_commands(t);
   add_pending_valuation_commands(t);
   add_pending_subcontract_commands(t);
   add_pending_schedule_commands(t);
-  add_pending_registers_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
   add_pending_reports_commands(t);
