@@ -25,6 +25,7 @@ import { TimeDistWindow } from "./timedist/TimeDistWindow";
 import { CashFlowWindow } from "./cashflow/CashFlowWindow";
 import { MeasurementWindow } from "./measurement/MeasurementWindow";
 import { EngineeringWindow } from "./engineering/EngineeringWindow";
+import { NoticesWindow } from "./notices/NoticesWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -48,6 +49,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cash_flow: CashFlowWindow,
   measurement: MeasurementWindow,
   engineering_bill: EngineeringWindow,
+  notices: NoticesWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
