@@ -11,6 +11,7 @@
 #include "util/clock.h"
 #include "util/enum_codec.h"
 #include "util/numbers.h"
+#include "util/sqlite_unique.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -41,20 +42,8 @@ void fill_time_bar(Notice& n, const Date& today) {
   n.time_bar_state = state;
 }
 
-// The unique index on the live numbers of a project has a message of its own.
-CommandError notice_number_error(const SqlError& e) {
-  if (e.message.find("UNIQUE") != std::string::npos)
-    return CommandError::invalid("That notice number is already used.");
-  return command_error_from_sql(e);
-}
-
-template <class... A>
-Status execute_notice_row(Connection& conn, const std::string& sql, const A&... args) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, args...));
-  bool has_row = false;
-  if (auto e = st.step_raw(has_row)) return notice_number_error(*e);
-  return {};
-}
+// The unique index on the live numbers of a project.
+constexpr const char* kNumberTaken = "That notice number is already used.";
 
 // Records the notice date in the linked claim unless the claim has one (even
 // a blank one). Data that is not a JSON object is left alone rather than
@@ -190,16 +179,16 @@ Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t 
       CVZ_TRY_ASSIGN(const int32_t owner, notice_project(conn, *notice.id));
       if (owner != project_id) return CommandError::not_found("Notice not found.");
       id = *notice.id;
-      CVZ_TRY_STATUS(execute_notice_row(
-          conn,
+      CVZ_TRY_STATUS(execute_unique(
+          conn, kNumberTaken,
           "UPDATE notices SET no = ?2, template_id = ?3, type = ?4, clause = ?5, date = ?6, event_date = ?7, "
           "days = ?8, recipient = ?9, subject = ?10, status = ?11, body = ?12, claim_id = ?13, updated_at = ?14 "
           "WHERE id = ?1",
           id, no, notice.template_id, notice.kind, notice.clause, date, event_date, days, notice.recipient, subject,
           notice.status, body, notice.claim_id, now));
     } else {
-      CVZ_TRY_STATUS(execute_notice_row(
-          conn,
+      CVZ_TRY_STATUS(execute_unique(
+          conn, kNumberTaken,
           "INSERT INTO notices (uuid, project_id, no, template_id, type, clause, date, event_date, days, recipient, "
           "subject, status, body, claim_id, created_at, updated_at) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15)",
