@@ -25,7 +25,6 @@ let server: Server;
 let browser: Browser;
 let admin: { username: string; password: string };
 let projectId = 0;
-let claimId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 const version = () => ok<number>("project_version_of", { projectId });
@@ -40,7 +39,7 @@ beforeAll(async () => {
     tempPassword: "temporary pw 1",
   });
   await ok("set_project_members", { id: projectId, userIds: [rita] });
-  claimId = await ok<number>("save_register_row", {
+  await ok("save_register_row", {
     projectId,
     version: await version(),
     register: "claims",
@@ -96,8 +95,10 @@ describe("contractual notices", () => {
     await expect.poll(() => cell("N-001", "state").textContent()).toBe("in time");
     expect(await cell("N-001", "timeBar").textContent()).toBe("2026-02-02");
     expect(await cell("N-001", "sent").textContent()).toBe("2026-01-20");
-    const claims = await ok<{ rows: { id: number; values: Record<string, string> }[] }>("list_register", { projectId, register: "claims" });
-    expect(claims.rows.find((r) => r.id === claimId)?.values.notice_date).toBe("2026-01-20");
+    await chooseMenu(p, "Project", "Claims & EOT register");
+    await expect.poll(() => p.locator('tr[data-ref="CL-001"] [data-col="notice_date"]').textContent()).toBe("2026-01-20");
+    await openNotices();
+    await row("N-001").waitFor();
 
     // The letter, through the save dialog.
     const file = join(server.folder, "letter.docx");
