@@ -6,20 +6,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <string>
 #include <system_error>
 
 #include "app/app_info.h"
 #include "app/migrations.h"
 #include "app/workspace.h"
+#include "util/replace_file.h"
 #include "util/sqlite.h"
+#include "util/zip_writer.h"
 
 namespace corvane {
 namespace {
@@ -54,87 +54,6 @@ std::optional<int64_t> workspace_schema_number(AppState& state) {
   return st->int64(0);
 }
 
-// Zip date and time fields (2-second resolution) of a UTC instant.
-struct DosTime {
-  zip_uint16_t time;
-  zip_uint16_t date;
-};
-DosTime dos_time(SystemTime t) {
-  using namespace std::chrono;
-  auto day = floor<days>(t);
-  year_month_day ymd{day};
-  hh_mm_ss hms{floor<seconds>(t - day)};
-  int year = std::max(static_cast<int>(ymd.year()), 1980);
-  return {static_cast<zip_uint16_t>(hms.hours().count() << 11 | hms.minutes().count() << 5 | hms.seconds().count() / 2),
-          static_cast<zip_uint16_t>((year - 1980) << 9 | static_cast<unsigned>(ymd.month()) << 5 |
-                                    static_cast<unsigned>(ymd.day()))};
-}
-
-struct ZipDiscard {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct SourceFree {
-  void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-
-// An archive built in memory; member contents must outlive finish().
-class MemoryZip {
- public:
-  Status begin() {
-    zip_error_t err;
-    zip_error_init(&err);
-    source_.reset(zip_source_buffer_create(nullptr, 0, 0, &err));
-    if (source_) {
-      zip_source_keep(source_.get());  // the archive's close must not free it
-      zip_.reset(zip_open_from_source(source_.get(), ZIP_TRUNCATE, &err));
-      if (!zip_) zip_source_free(source_.get());  // undo the keep
-    }
-    if (!zip_) {
-      std::string text = zip_error_strerror(&err);
-      zip_error_fini(&err);
-      return CommandError::database(text);
-    }
-    zip_error_fini(&err);
-    return {};
-  }
-
-  Status add(const std::string& name, const std::string& content, DosTime mtime) {
-    zip_source_t* s = zip_source_buffer(zip_.get(), content.data(), content.size(), 0);
-    if (!s) return error();
-    zip_int64_t idx = zip_file_add(zip_.get(), name.c_str(), s, ZIP_FL_ENC_UTF_8);
-    if (idx < 0) {
-      zip_source_free(s);
-      return error();
-    }
-    auto i = static_cast<zip_uint64_t>(idx);
-    if (zip_set_file_compression(zip_.get(), i, ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_dostime(zip_.get(), i, mtime.time, mtime.date, 0) != 0)
-      return error();
-    return {};
-  }
-
-  // Writes the central directory and hands back the archive's bytes.
-  Result<std::string> finish() {
-    if (zip_close(zip_.get()) != 0) return error();
-    zip_.release();  // closed and freed by zip_close
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(source_.get(), &st) != 0 || zip_source_open(source_.get()) != 0)
-      return CommandError::database(zip_error_strerror(zip_source_error(source_.get())));
-    std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    zip_int64_t n = zip_source_read(source_.get(), bytes.data(), bytes.size());
-    zip_source_close(source_.get());
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
-      return CommandError::database(zip_error_strerror(zip_source_error(source_.get())));
-    return bytes;
-  }
-
- private:
-  CommandError error() { return CommandError::database(zip_strerror(zip_.get())); }
-  std::unique_ptr<zip_source_t, SourceFree> source_;
-  std::unique_ptr<zip_t, ZipDiscard> zip_;
-};
-
 Result<std::string> read_whole_file(const std::filesystem::path& p) {
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
@@ -162,52 +81,6 @@ bool is_log_file(const std::filesystem::directory_entry& entry) {
   return entry.path().extension().native() == ".log";
 }
 
-// A temporary file beside the destination, removed unless committed.
-class TempFile {
- public:
-  Status create(const std::filesystem::path& dest) {
-    std::filesystem::path dir = dest.parent_path();
-    std::string tmpl = (dir / ("." + dest.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return os_error(errno);
-    fd_ = fd;
-    path_ = tmpl;
-    return {};
-  }
-
-  Status write_all(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return os_error(errno);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd_) != 0) return os_error(errno);
-    return {};
-  }
-
-  Status commit(const std::filesystem::path& dest) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return os_error(errno);
-    if (::rename(path_.c_str(), dest.c_str()) != 0) return os_error(errno);
-    path_.clear();
-    return {};
-  }
-
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
 }  // namespace
 
 Json diagnostics_versions(SystemTime created, std::optional<int64_t> schema_workspace) {
@@ -227,7 +100,7 @@ Status export_diagnostics(AppState& state, const std::filesystem::path& path) {
   const SystemTime started = clock_now();
   const DosTime mtime = dos_time(started);
 
-  TempFile out;
+  ReplacingFile out;
   CVZ_TRY_STATUS(out.create(path));
 
   MemoryZip zip;

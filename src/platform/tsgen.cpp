@@ -10,6 +10,7 @@
 #include "commands/command_table.h"
 #include "domain/admin/project_records.h"
 #include "domain/measure/records.h"
+#include "domain/registers/records.h"
 #include "domain/valuation/records.h"
 
 using namespace corvane;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   Codec<ExpenseStatus>::ts(types);
   Codec<SheetStatus>::ts(types);
   Codec<IrStatus>::ts(types);
+  Codec<NoticeStatus>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   for (const auto& c : command_table()) {

@@ -16,6 +16,7 @@ export const XER_FILES: FileFilter = { name: "Schedule (XER)", extensions: ["xer
 export const PROJECT_FILES: FileFilter = { name: "Project file", extensions: ["cvz"] };
 export const WORKSPACE_FILES: FileFilter = { name: "Workspace", extensions: ["cvzdb"] };
 export const ZIP_FILES: FileFilter = { name: "Zip archive", extensions: ["zip"] };
+export const DOCX_FILES: FileFilter = { name: "Word document", extensions: ["docx"] };
 
 export interface PickFileOptions {
   title: string;

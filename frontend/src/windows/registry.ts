@@ -31,6 +31,7 @@ import { PaymentApplicationsWindow } from "./valuation/PaymentApplicationsWindow
 import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
 import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
 import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
+import { NoticesWindow } from "./notices/NoticesWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -60,6 +61,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   payment_log: PaymentLogWindow,
   valuation_basis: ValuationBasisWindow,
   ipc_calendar: IpcCalendarWindow,
+  notices: NoticesWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

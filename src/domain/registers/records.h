@@ -124,4 +124,50 @@ struct Codec<TimeBar> {
   static std::string ts(TsEmitter& e);
 };
 
+// A workspace-wide letter pattern for one kind of notice under one clause of
+// one contract form; `days` 0 means no time-bar. `builtin` is only reported:
+// a save never takes it from the caller.
+#define NOTICE_TEMPLATE_FIELDS(F)     \
+  F(std::optional<int32_t>, id, "id") \
+  F(std::string, form, "form")        \
+  F(std::string, clause, "clause")    \
+  F(std::string, kind, "type")        \
+  F(std::string, title, "title")      \
+  F(std::string, body, "body")        \
+  F(int32_t, days, "days")            \
+  F(bool, builtin, "builtin")
+CVZ_RECORD_ARRAY(NoticeTemplate, NOTICE_TEMPLATE_FIELDS)
+
+// Where a notice stands; only a draft counts as not yet given.
+#define NOTICE_STATUS_VALUES(V)   \
+  V(Draft, "draft")               \
+  V(Sent, "sent")                 \
+  V(Acknowledged, "acknowledged") \
+  V(Closed, "closed")
+CVZ_ENUM(NoticeStatus, NOTICE_STATUS_VALUES)
+
+// One contractual notice of a project. The time-bar date and state are
+// worked out on every read and never stored; a save reads and ignores them.
+#define NOTICE_FIELDS(F)                                 \
+  F(std::optional<int32_t>, id, "id")                    \
+  F(std::string, no, "no")                               \
+  F(std::optional<int32_t>, template_id, "templateId")   \
+  F(std::string, kind, "type")                           \
+  F(std::string, clause, "clause")                       \
+  F(std::optional<std::string>, date, "date")            \
+  F(std::optional<std::string>, event_date, "eventDate") \
+  F(int32_t, days, "days")                               \
+  F(std::string, recipient, "recipient")                 \
+  F(std::string, subject, "subject")                     \
+  F(std::string, status, "status")                       \
+  F(std::string, body, "body")                           \
+  F(std::optional<int32_t>, claim_id, "claimId")         \
+  F(std::optional<std::string>, time_bar, "timeBar")     \
+  F(std::optional<TimeBar>, time_bar_state, "timeBarState")
+inline const char* notice_doc(std::string_view key) {
+  if (key == "timeBar") return "Read-only: the time-bar date and its state.";
+  return nullptr;
+}
+CVZ_RECORD_ARRAY_DOC(Notice, NOTICE_FIELDS, notice_doc)
+
 }  // namespace corvane

@@ -11,26 +11,14 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/sqlite_unique.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace corvane {
 namespace {
 
-// A clash on the live references of the project has a message of its own.
-CommandError subcontract_unique_error(const SqlError& e) {
-  if (e.message.find("UNIQUE") != std::string::npos)
-    return CommandError::invalid("That subcontract reference is already used in this project.");
-  return command_error_from_sql(e);
-}
-
-template <class... A>
-Status execute_unique(Connection& conn, const std::string& sql, const A&... args) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, args...));
-  bool has_row = false;
-  if (auto e = st.step_raw(has_row)) return subcontract_unique_error(*e);
-  return {};
-}
+constexpr const char* kReferenceTaken = "That subcontract reference is already used in this project.";
 
 // The stored form of a subcontract's terms, checked.
 struct StoredTerms {
@@ -111,7 +99,7 @@ Result<int32_t> upsert_subcontract(Connection& conn, const Session& s, int32_t p
       CVZ_TRY_ASSIGN(const int32_t owner, lookup_subcontract_project(conn, *input.id));
       if (owner != project_id) return CommandError::not_found(kSubcontractNotFound);
       CVZ_TRY_STATUS(execute_unique(
-          conn,
+          conn, kReferenceTaken,
           "UPDATE subcontracts SET subcontractor_id = ?2, ref = ?3, package = ?4, value_c = ?5, retention_pct_s = ?6, "
           "retention_limit_pct_s = ?7, advance_pct_s = ?8, recovery_pct_s = ?9, vat_pct_s = ?10, pay_days = ?11, "
           "mos_pct_s = ?12, status = ?13, updated_at = ?14 WHERE id = ?1",
@@ -122,7 +110,7 @@ Result<int32_t> upsert_subcontract(Connection& conn, const Session& s, int32_t p
       CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, id));
     } else {
       CVZ_TRY_STATUS(execute_unique(
-          conn,
+          conn, kReferenceTaken,
           "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, package, value_c, retention_pct_s, "
           "retention_limit_pct_s, advance_pct_s, recovery_pct_s, vat_pct_s, pay_days, mos_pct_s, status, created_at, "
           "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15)",

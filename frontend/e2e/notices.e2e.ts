@@ -1,0 +1,154 @@
+// Contractual notices against the real back end: an administrator drafts a
+// notice from a template, sends it linked to a claim and sees the claims
+// register take its date, writes its letter, meets a change saved elsewhere
+// and copies a built-in template; a viewer-edition member reads only.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  answerFileDialog,
+  callOk,
+  chooseMenu,
+  createProject,
+  openProject,
+  seedWorkspace,
+  signIn,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  type Browser,
+  type Server,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const version = () => ok<number>("project_version_of", { projectId });
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "DMM-04", "Harbour Depot");
+  const rita = await ok<number>("create_user", {
+    input: { name: "Rita Reader", username: "rita", email: null, edition: "viewer", active: true, roles: ["commercial"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [rita] });
+  await ok("save_register_row", {
+    projectId,
+    version: await version(),
+    register: "claims",
+    row: { ref: "", status: "", values: { event: "Late access to site", event_date: "2026-01-05" } },
+  });
+  await ok("logout");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const win = () => page().getByTestId("notices-window");
+const editor = () => page().getByTestId("notice-editor");
+const row = (no: string) => page().locator(`tr[data-no="${no}"]`);
+const cell = (no: string, col: string) => row(no).locator(`[data-col="${col}"]`);
+const openNotices = async () => {
+  await page().locator('.nav-item[data-key="notices"]').click();
+  await win().waitFor();
+};
+
+describe("contractual notices", () => {
+  it("drafts, sends against a claim, writes the letter and copies a template", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openNotices();
+    await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to see its contractual notices.");
+    await openProject(p, "DMM-04");
+    await openNotices();
+    await expect.poll(() => win().textContent()).toContain("No notices yet. Choose a template to draft one.");
+
+    // Draft from the 1999 notice of claim; a send without a date is refused and the editor stays.
+    expect(await win().getByRole("button", { name: "New notice" }).isDisabled()).toBe(true);
+    await win().getByLabel("Template").selectOption({ label: "20.1 — Notice of claim" });
+    await win().getByRole("button", { name: "New notice" }).click();
+    await expect.poll(() => editor().locator(".dialog-head").textContent()).toBe("New notice");
+    await expect.poll(() => editor().getByLabel("No.").inputValue()).toBe("N-001");
+    expect(await editor().getByLabel("Letter").inputValue()).toContain("Project: DMM-04 — Harbour Depot");
+    await editor().getByLabel("Event date").fill("2026-01-05");
+    await editor().getByLabel("Status").selectOption("sent");
+    await editor().getByLabel("Sent on").fill("");
+    await editor().getByLabel("Claim (register)").selectOption({ label: "CL-001 Late access to site" });
+    await editor().getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => editor().getByTestId("dialog-error").textContent()).toBe("Set the date the notice was sent.");
+    await editor().getByLabel("Sent on").fill("2026-01-20");
+    await snap(p, "notices-01-editor");
+    await editor().getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => editor().count()).toBe(0);
+    await expect.poll(() => cell("N-001", "state").textContent()).toBe("in time");
+    expect(await cell("N-001", "timeBar").textContent()).toBe("2026-02-02");
+    expect(await cell("N-001", "sent").textContent()).toBe("2026-01-20");
+    await chooseMenu(p, "Project", "Claims & EOT register");
+    await expect.poll(() => p.locator('tr[data-ref="CL-001"] [data-col="notice_date"]').textContent()).toBe("2026-01-20");
+    await openNotices();
+    await row("N-001").waitFor();
+
+    // The letter, through the save dialog.
+    const file = join(server.folder, "letter.docx");
+    await row("N-001").getByRole("button", { name: "Letter…" }).click();
+    await expect.poll(() => p.getByTestId("file-browser").getByLabel("File name").inputValue()).toContain("DMM-04 N-001.docx");
+    await answerFileDialog(p, file, "Save");
+    await expect.poll(() => existsSync(file)).toBe(true);
+
+    // Saved elsewhere while the editor is open: the conflict shows, the editor stays.
+    await row("N-001").dblclick();
+    await expect.poll(() => editor().locator(".dialog-head").textContent()).toBe("Notice N-001");
+    await ok("set_price_weights", { projectId, version: await version(), weights: ["0.15", "0.35", "0.15", "0.35"] });
+    await editor().getByLabel("Subject", { exact: true }).fill("Notice of claim — access");
+    await editor().getByRole("button", { name: "Save" }).click();
+    await expect
+      .poll(() => editor().getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await editor().getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => editor().count()).toBe(0);
+    await expect.poll(() => row("N-001").locator("td").nth(1).textContent()).toBe("Notice of claim — access");
+
+    // A copy of a built-in template from the Enterprise menu.
+    await chooseMenu(p, "Enterprise", "Notice templates (contract forms)");
+    const templates = p.getByTestId("templates-dialog");
+    await templates.waitFor();
+    await templates.locator('tr[data-template="Early warning"]').getByRole("button", { name: "Copy" }).click();
+    const te = p.getByTestId("template-editor");
+    await expect.poll(() => te.locator(".dialog-head").textContent()).toBe("New template");
+    expect(await te.getByLabel("Title").inputValue()).toBe("Early warning (copy)");
+    await te.getByLabel("Time-bar (days)").fill("14");
+    await te.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => templates.locator('tr[data-template="Early warning (copy)"] td').nth(3).textContent()).toBe("14 d");
+    await snap(p, "notices-02-templates");
+    await templates.getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => win().getByLabel("Template").locator("option", { hasText: "Early warning (copy)" }).count()).toBe(1);
+  });
+
+  it("shows a viewer-edition member the notices without write controls", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "rita", "temporary pw 1", "reader only 26");
+    await openProject(p, "DMM-04");
+    await openNotices();
+    await row("N-001").waitFor();
+    for (const name of ["New notice", "Delete"]) expect(await win().getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    expect(await win().getByRole("button", { name: "Letter…" }).count()).toBe(1);
+    await row("N-001").dblclick();
+    expect(await editor().count()).toBe(0);
+    await win().getByRole("button", { name: "Templates…" }).click();
+    await p.getByTestId("templates-dialog").waitFor();
+    expect(await p.getByTestId("templates-dialog").getByRole("button", { name: "Copy" }).count()).toBe(0);
+  });
+});

@@ -1,0 +1,90 @@
+// One notice in a form: its number, clause, dates, time-bar, addressee,
+// status, subject, claim and letter. The whole notice is sent back, the
+// time-bar fields it was loaded with included; a refused or stale save leaves
+// the form open as typed.
+import { useState } from "react";
+import { NOTICE_STATUS_VALUES, type Notice as NoticeRecord, type NoticeStatus } from "../../generated/bindings";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { FormDialog } from "../../lib/ui/FormDialog";
+import { useSubmit } from "../../lib/useSubmit";
+import { NOTICE_STATUS_LABELS, daysOf, type ClaimChoice } from "./noticesModel";
+
+export function NoticeEditor(props: {
+  notice: NoticeRecord;
+  claims: ClaimChoice[];
+  conflict: string | null;
+  version: number | null;
+  save: (notice: NoticeRecord) => Promise<ChangeOutcome<number>>;
+  onSaved: () => void;
+  onClose: () => void;
+}) {
+  const [n, setN] = useState<NoticeRecord>(props.notice);
+  const [days, setDays] = useState(String(props.notice.days));
+  const s = useSubmit({ leaves: true });
+  const set =
+    <K extends keyof NoticeRecord>(key: K) =>
+    (v: NoticeRecord[K]) =>
+      setN((x) => ({ ...x, [key]: v }));
+
+  const submit = () =>
+    void s.run(async () => {
+      changeValue(await props.save({ ...n, days: daysOf(days), date: n.date || null, eventDate: n.eventDate || null }));
+      props.onSaved();
+    });
+
+  const claimValues = ["", ...props.claims.map((c) => String(c.id))];
+  const claimLabels: Record<string, string> = { "": "—" };
+  for (const c of props.claims) claimLabels[String(c.id)] = c.label;
+  const claim = n.claimId === null ? "" : String(n.claimId);
+  if (!claimValues.includes(claim)) {
+    claimValues.push(claim);
+    claimLabels[claim] = claim;
+  }
+  // A status from elsewhere that the list does not know still shows.
+  const statuses: string[] = [...NOTICE_STATUS_VALUES];
+  const statusLabels: Record<string, string> = { ...NOTICE_STATUS_LABELS };
+  if (!statuses.includes(n.status)) {
+    statuses.push(n.status);
+    statusLabels[n.status] = n.status;
+  }
+
+  return (
+    <FormDialog
+      title={props.notice.id === null ? "New notice" : `Notice ${props.notice.no}`}
+      testId="notice-editor"
+      width={760}
+      action="Save"
+      busy={s.busy}
+      notice={props.conflict}
+      error={s.error}
+      aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+      onSubmit={submit}
+      onClose={props.onClose}
+    >
+      <div className="form-grid">
+        <Field label="No." value={n.no} onChange={set("no")} mono autoFocus />
+        <Field label="Clause" value={n.clause} onChange={set("clause")} />
+        <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
+        <Field label="Time-bar (days)" value={days} onChange={setDays} inputMode="numeric" mono />
+        <Field label="To" value={n.recipient} onChange={set("recipient")} />
+        <SelectField<string> label="Status" value={n.status} values={statuses} labels={statusLabels} onChange={(v) => set("status")(v as NoticeStatus)} />
+        <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
+        <Field label="Subject" value={n.subject} onChange={set("subject")} />
+        <SelectField<string>
+          label="Claim (register)"
+          value={claim}
+          values={claimValues}
+          labels={claimLabels}
+          onChange={(v) => set("claimId")(v === "" ? null : Number(v))}
+        />
+        <div className="span-2">
+          <Labelled label="Letter">
+            <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={10} />
+          </Labelled>
+          <p className="muted">Placeholders such as {"{{details}}"} can be replaced by typing over them.</p>
+        </div>
+      </div>
+    </FormDialog>
+  );
+}

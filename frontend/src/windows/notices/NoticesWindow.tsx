@@ -1,0 +1,230 @@
+// Contractual notices: the open project's notices with their time-bars, drafted
+// from the workspace's templates, edited, deleted and written out as letters.
+// Changes run under the project's version lock; the Enterprise menu's
+// "Notice templates" opens the templates dialog here.
+import { useCallback, useEffect, useState } from "react";
+import {
+  deleteNotice,
+  draftNotice,
+  exportNoticeLetter,
+  listNoticeTemplates,
+  listNotices,
+  listRegister,
+  saveNotice,
+  type Notice as NoticeRecord,
+  type NoticeTemplate,
+} from "../../generated/bindings";
+import { changeValue } from "../../lib/projectVersion";
+import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { useProjectVersion } from "../../lib/useProjectVersion";
+import { useSubmit } from "../../lib/useSubmit";
+import { DOCX_FILES } from "../../shell/fileDialogs";
+import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { WindowProps } from "../types";
+import { NoticeEditor } from "./NoticeEditor";
+import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
+import { TemplatesDialog } from "./TemplatesDialog";
+import "../admin.css";
+import "./notices.css";
+
+export function NoticesWindow(props: WindowProps) {
+  const shell = useShell();
+  const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
+  return (
+    <div className="aw" data-testid="notices-window">
+      {project ? (
+        <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} />
+      ) : (
+        <p className="aw-empty" data-testid="no-project">
+          Open a project from Projects (EPS) to see its contractual notices.
+        </p>
+      )}
+    </div>
+  );
+}
+
+interface NoticesView {
+  notices: NoticeRecord[];
+  claims: ClaimChoice[];
+}
+
+// The claims are offered in the editor; a failure leaves the list empty.
+async function loadView(projectId: number): Promise<NoticesView> {
+  const [notices, claims] = await Promise.all([
+    listNotices({ projectId }),
+    listRegister({ projectId, register: "claims" }).then(
+      (v) => claimChoices(v.rows),
+      () => [],
+    ),
+  ]);
+  return { notices, claims };
+}
+
+type Open = { kind: "edit"; notice: NoticeRecord } | { kind: "delete"; notice: NoticeRecord } | { kind: "templates" } | null;
+
+function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
+  const shell = useShell();
+  const canWrite = shell.canWrite("notices");
+  const view = useProjectVersion(props.project.id, loadView);
+  const [templates, setTemplates] = useState<NoticeTemplate[]>([]);
+  const [chosen, setChosen] = useState("");
+  const [open, setOpen] = useState<Open>(props.templatesFirst ? { kind: "templates" } : null);
+  const drafting = useSubmit();
+  const writing = useSubmit();
+
+  const loadTemplates = useCallback(() => {
+    listNoticeTemplates().then(setTemplates, () => setTemplates([]));
+  }, []);
+  useEffect(loadTemplates, [loadTemplates]);
+
+  const newNotice = () =>
+    void drafting.run(async () => {
+      const draft = await draftNotice({ projectId: props.project.id, templateId: Number(chosen) });
+      setOpen({ kind: "edit", notice: draft });
+    });
+
+  const writeLetter = async (n: NoticeRecord) => {
+    if (n.id === null) return;
+    const id = n.id;
+    const path = await shell.saveFile({
+      title: "Notice letter",
+      defaultName: letterFileName(props.project.code, n.no),
+      filters: [DOCX_FILES],
+      confirm: "Save",
+    });
+    if (path === null) return;
+    await writing.run(async () => {
+      await exportNoticeLetter({ id, path });
+      shell.notify(`Wrote the letter of ${n.no}.`);
+    });
+  };
+
+  const notices = view.data?.notices ?? [];
+  const groups = templateGroups(templates);
+  return (
+    <>
+      <div className="aw-bar" role="toolbar" aria-label="Notice actions">
+        {canWrite && (
+          <>
+            <select className="input nt-chooser" aria-label="Template" value={chosen} onChange={(e) => setChosen(e.target.value)}>
+              <option value="">Choose a template…</option>
+              {groups.map((g) => (
+                <optgroup key={g.form} label={g.form}>
+                  {g.entries.map((e) => (
+                    <option key={e.id} value={String(e.id)}>
+                      {e.label}
+                    </option>
+                  ))}
+                </optgroup>
+              ))}
+            </select>
+            <button type="button" className="btn btn-primary" disabled={chosen === "" || drafting.busy} onClick={newNotice}>
+              New notice
+            </button>
+          </>
+        )}
+        <button type="button" className="btn" onClick={() => setOpen({ kind: "templates" })}>
+          Templates…
+        </button>
+        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
+      </div>
+      <WindowNotices notice={view.notice} error={drafting.error ?? writing.error ?? view.error} dialogOpen={open !== null} />
+      <div className="aw-scroll">
+        {view.data && notices.length > 0 && (
+          <table className="grid nt-table" aria-label="Notices" data-testid="notice-list">
+            <thead>
+              <tr>
+                <th>No.</th>
+                <th>Subject</th>
+                <th>Clause</th>
+                <th>To</th>
+                <th>Event</th>
+                <th>Time-bar</th>
+                <th>Sent</th>
+                <th>Status</th>
+                <th />
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {notices.map((n) => {
+                const bar = timeBarShown(n.timeBarState);
+                return (
+                  <tr key={n.id ?? n.no} data-no={n.no} onDoubleClick={() => canWrite && setOpen({ kind: "edit", notice: n })}>
+                    <td className="mono">
+                      <strong>{n.no}</strong>
+                    </td>
+                    <td className="nt-line">{n.subject}</td>
+                    <td className="nt-line">{n.clause}</td>
+                    <td className="nt-line">{n.recipient}</td>
+                    <td className="mono">{n.eventDate ?? ""}</td>
+                    <td className="mono" data-col="timeBar">
+                      {n.timeBar ?? ""}
+                    </td>
+                    <td className="mono" data-col="sent">
+                      {n.status === "draft" ? "" : (n.date ?? "")}
+                    </td>
+                    <td data-col="status">{n.status}</td>
+                    <td data-col="state">{bar && <span className={bar.className}>{bar.text}</span>}</td>
+                    <td className="nt-last">
+                      <button type="button" className="btn btn-quiet" disabled={writing.busy} onClick={() => void writeLetter(n)}>
+                        Letter…
+                      </button>
+                      {canWrite && (
+                        <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", notice: n })}>
+                          Delete
+                        </button>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
+        {view.data && notices.length === 0 && <p className="aw-empty">No notices yet. Choose a template to draft one.</p>}
+        {view.data && (
+          <p className="muted nt-hint">
+            The time-bar is the event date plus the template's notice period. A notice counts as given on the date it is sent; a sent notice linked to a claim
+            records the notice date in the claims register.
+          </p>
+        )}
+      </div>
+
+      {open?.kind === "edit" && (
+        <NoticeEditor
+          notice={open.notice}
+          claims={view.data?.claims ?? []}
+          conflict={view.notice}
+          version={view.version}
+          save={(notice) => view.change((version) => saveNotice({ projectId: props.project.id, version, notice }))}
+          onSaved={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "delete" && open.notice.id !== null && (
+        <ConfirmDialog
+          title="Delete notice"
+          text={`Delete notice ${open.notice.no}?`}
+          action="Delete"
+          run={async () => {
+            const id = open.notice.id ?? 0;
+            changeValue(await view.change((version) => deleteNotice({ id, version })));
+          }}
+          onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "templates" && (
+        <TemplatesDialog
+          canWrite={canWrite}
+          onClose={() => {
+            setOpen(null);
+            loadTemplates();
+          }}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,58 @@
+import { describe, expect, it } from "vitest";
+import type { NoticeTemplate, RegisterRowView } from "../../generated/bindings";
+import { claimChoices, copyOf, daysOf, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
+
+const tpl = (id: number, form: string, clause: string, title: string, days = 28): NoticeTemplate => ({
+  id,
+  form,
+  clause,
+  type: "claim",
+  title,
+  body: "",
+  days,
+  builtin: true,
+});
+
+describe("notices model", () => {
+  it("words the time-bar states in their colours", () => {
+    expect(timeBarShown(null)).toBeNull();
+    expect(timeBarShown({ state: "noEvent" })).toBeNull();
+    expect(timeBarShown({ state: "open", days: 0 })).toEqual({ text: "0 day(s) left", className: "nt-bar-open" });
+    expect(timeBarShown({ state: "late", days: 7 })).toEqual({ text: "late by 7 day(s)", className: "nt-bar-bad" });
+    expect(timeBarShown({ state: "barred", days: 3 })).toEqual({ text: "time-barred 3 day(s) ago", className: "nt-bar-bad" });
+    expect(timeBarShown({ state: "inTime" })).toEqual({ text: "in time", className: "nt-bar-good" });
+  });
+
+  it("groups templates by form in the order forms first occur", () => {
+    const groups = templateGroups([tpl(8, "General", "", "Early warning"), tpl(1, "Form B", "20.1", "Claim"), tpl(2, "Form B", "8.4", "Delay")]);
+    expect(groups).toEqual([
+      { form: "General", entries: [{ id: 8, label: "Early warning" }] },
+      {
+        form: "Form B",
+        entries: [
+          { id: 1, label: "20.1 — Claim" },
+          { id: 2, label: "8.4 — Delay" },
+        ],
+      },
+    ]);
+    expect(templateTimeBar(0)).toBe("—");
+    expect(templateTimeBar(28)).toBe("28 d");
+    expect(copyOf(tpl(1, "F", "1", "Claim"))).toMatchObject({ id: null, builtin: false, title: "Claim (copy)" });
+  });
+
+  it("labels claims by reference and event, cut to 60 characters", () => {
+    const row = (id: number, ref: string, event?: string): RegisterRowView => ({
+      id,
+      ref,
+      status: "",
+      values: event === undefined ? {} : { event },
+      flag: null,
+      flagLevel: null,
+    });
+    const [a, b] = claimChoices([row(1, "CL-001", "Flood"), row(2, "CL-002", "é".repeat(80))]);
+    expect(a).toEqual({ id: 1, label: "CL-001 Flood" });
+    expect(Array.from(b.label)).toHaveLength(60);
+    expect(claimChoices([row(3, "CL-3")])[0].label).toBe("CL-3 ");
+    expect([daysOf("14"), daysOf(" 7 "), daysOf("x"), daysOf("")]).toEqual([14, 7, 0, 0]);
+  });
+});

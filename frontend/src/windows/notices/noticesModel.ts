@@ -1,0 +1,86 @@
+// What the notices window shows of notices and templates, without React: the
+// time-bar state's text and colour, the template chooser's groups, the
+// template dialog's time-bar, the claims list's labels and the letter's name.
+import type { NoticeStatus, NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
+
+export const NOTICE_STATUS_LABELS: Record<NoticeStatus, string> = {
+  draft: "Draft",
+  sent: "Sent",
+  acknowledged: "Acknowledged",
+  closed: "Closed",
+};
+
+export type TimeBarTone = "open" | "bad" | "good";
+const TONE_CLASS: Record<TimeBarTone, string> = { open: "nt-bar-open", bad: "nt-bar-bad", good: "nt-bar-good" };
+
+// Nothing for no state or no event; the days left, late, barred or in time.
+export function timeBarShown(state: TimeBar | null): { text: string; className: string } | null {
+  if (state === null) return null;
+  switch (state.state) {
+    case "noEvent":
+      return null;
+    case "open":
+      return { text: `${state.days} day(s) left`, className: TONE_CLASS.open };
+    case "late":
+      return { text: `late by ${state.days} day(s)`, className: TONE_CLASS.bad };
+    case "barred":
+      return { text: `time-barred ${state.days} day(s) ago`, className: TONE_CLASS.bad };
+    case "inTime":
+      return { text: "in time", className: TONE_CLASS.good };
+  }
+}
+
+export interface TemplateGroup {
+  form: string;
+  entries: { id: number; label: string }[];
+}
+
+// Grouped by contract form in the order the forms first occur; an entry reads
+// "clause — title", or the title alone without a clause.
+export function templateGroups(templates: readonly NoticeTemplate[]): TemplateGroup[] {
+  const groups: TemplateGroup[] = [];
+  for (const t of templates) {
+    if (t.id === null) continue;
+    let g = groups.find((x) => x.form === t.form);
+    if (!g) {
+      g = { form: t.form, entries: [] };
+      groups.push(g);
+    }
+    g.entries.push({ id: t.id, label: t.clause === "" ? t.title : `${t.clause} — ${t.title}` });
+  }
+  return groups;
+}
+
+export function templateTimeBar(days: number): string {
+  return days === 0 ? "—" : `${days} d`;
+}
+
+// A copy of a template is a new one of the user's own.
+export function copyOf(t: NoticeTemplate): NoticeTemplate {
+  return { ...t, id: null, builtin: false, title: `${t.title} (copy)` };
+}
+
+export interface ClaimChoice {
+  id: number;
+  label: string;
+}
+
+// "{ref} {event}", cut to 60 characters.
+export function claimChoices(rows: readonly RegisterRowView[]): ClaimChoice[] {
+  return rows.map((r) => ({
+    id: r.id,
+    label: Array.from(`${r.ref} ${r.values.event ?? ""}`)
+      .slice(0, 60)
+      .join(""),
+  }));
+}
+
+export function letterFileName(projectCode: string, no: string): string {
+  return `${projectCode} ${no}.docx`;
+}
+
+// A value that is not a whole number counts as 0.
+export function daysOf(text: string): number {
+  const n = Number.parseInt(text.trim(), 10);
+  return Number.isFinite(n) ? n : 0;
+}
