@@ -131,8 +131,11 @@ std::string extract_in_child(const std::string& bytes) {
     for (int i = 0; i < count; ++i) {
       std::unique_ptr<poppler::page> page(doc->create_page(i));
       if (!page) break;
-      // Physical layout keeps each visual line, its cells separated by spaces.
-      poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+      // Raw order keeps each visual line on a line of its own with its cells
+      // one space apart, as the recognisers expect ("Item Description …"),
+      // and is several times faster than the physical layout, which pads
+      // cells into columns. The default layout would split cells onto lines.
+      poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
       put(out, kPage, std::string_view(utf8.data(), utf8.size()));
     }
   }

@@ -27,7 +27,7 @@ class NamedPattern {
     context_ = pcre2_match_context_create(nullptr);
     // Runs of blanks make the item pattern backtrack without end; a line that
     // needs more steps than this counts as not matching.
-    pcre2_set_match_limit(context_, 200'000);
+    pcre2_set_match_limit(context_, 10'000);
   }
   ~NamedPattern() {
     pcre2_match_context_free(context_);
@@ -84,49 +84,68 @@ const NamedPattern& heading_item_pattern() {
   return p;
 }
 
+const std::string& unit_pattern() {
+  static const std::string unit =
+      "(?:m3|m\u00b3|cum|m2|m\u00b2|sqm|lm|rm|m|nos?|nr|no\\.|each|ea|pcs|kg|kgs|t|tons?|tonnes?|ls|l\\.s\\.|"
+      "lump\\s*sum|sum|item|set|day|days|week|month|months|hr|hrs)";
+  return unit;
+}
+
 const NamedPattern& item_line_pattern() {
   static const NamedPattern p([] {
-    const std::string unit =
-        "(?:m3|m\u00b3|cum|m2|m\u00b2|sqm|lm|rm|m|nos?|nr|no\\.|each|ea|pcs|kg|kgs|t|tons?|tonnes?|ls|l\\.s\\.|"
-        "lump\\s*sum|sum|item|set|day|days|week|month|months|hr|hrs)";
     const std::string number = "-?[\\d,]+(?:\\.\\d+)?";
-    return "(?i)^\\s*(?P<ref>[A-Z]{0,3}\\d+(?:[.\\-/]\\d+)*[a-z]?)\\s+(?P<desc>.+?)\\s+(?P<unit>" + unit +
+    return "(?i)^\\s*(?P<ref>[A-Z]{0,3}\\d+(?:[.\\-/]\\d+)*[a-z]?)\\s+(?P<desc>.+?)\\s+(?P<unit>" + unit_pattern() +
            ")\\s+(?P<qty>" + number + ")\\s+(?P<rate>" + number + ")(?:\\s+(?P<amount>" + number + "))?\\s*$";
   }());
   return p;
 }
 
-// The tail an item line needs, tested without the pattern: the last two runs
-// of non-blank characters are numbers (digits, commas, one fraction, a
-// leading minus). Most lines of a page fail here at once.
-bool ends_with_two_numbers(std::string_view line) {
-  std::u32string s = decode_utf8(line);
+// One blank-free piece of a line that is a unit on its own.
+const NamedPattern& unit_token_pattern() {
+  static const NamedPattern p("(?i)^" + unit_pattern() + "$");
+  return p;
+}
+
+bool is_number_token(std::u32string_view t) {
+  // -?[\d,]+(?:\.\d+)?
+  auto digit = [](char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; };
+  size_t i = 0;
+  if (i < t.size() && t[i] == U'-') ++i;
+  const size_t lead = i;
+  while (i < t.size() && (t[i] == U',' || digit(t[i]))) ++i;
+  if (i == lead) return false;
+  if (i < t.size() && t[i] == U'.') {
+    const size_t frac = ++i;
+    while (i < t.size() && digit(t[i])) ++i;
+    if (i == frac) return false;
+  }
+  return i == t.size();
+}
+
+// The end an item line needs, tested piece by piece before the pattern runs:
+// a unit, a quantity, a rate and perhaps an amount as the last blank-free
+// pieces. Most lines of a page fail here at once, and the pattern, which
+// backtracks heavily over runs of blanks, runs only on lines that may match.
+bool may_be_item_line(std::string_view line) {
+  const std::u32string s = decode_utf8(line);
+  std::vector<std::u32string_view> last;  // from the end
   size_t end = s.size();
-  for (int k = 0; k < 2; ++k) {
+  while (last.size() < 4) {
     while (end > 0 && is_white_space(s[end - 1])) --end;
     size_t start = end;
     while (start > 0 && !is_white_space(s[start - 1])) --start;
-    if (start == end) return false;
-    // -?[\d,]+(?:\.\d+)?
-    size_t i = start;
-    if (s[i] == U'-') ++i;
-    size_t lead = i;
-    while (i < end && (s[i] == U',' || u_charType(static_cast<UChar32>(s[i])) == U_DECIMAL_DIGIT_NUMBER)) ++i;
-    if (i == lead) return false;
-    if (i < end && s[i] == U'.') {
-      size_t frac = ++i;
-      while (i < end && u_charType(static_cast<UChar32>(s[i])) == U_DECIMAL_DIGIT_NUMBER) ++i;
-      if (i == frac) return false;
-    }
-    if (i != end) return false;
-    if (start == 0) return false;  // nothing before the numbers
+    if (start == end) break;
+    last.push_back(std::u32string_view(s).substr(start, end - start));
     end = start;
   }
-  return true;
+  auto is_unit = [](std::u32string_view t) { return unit_token_pattern().match(encode_utf8(t)).has_value(); };
+  if (last.size() < 3 || !is_number_token(last[0]) || !is_number_token(last[1])) return false;
+  if (is_unit(last[2])) return true;
+  return last.size() == 4 && is_number_token(last[2]) && is_unit(last[3]);
 }
 
 std::optional<NamedPattern::Match> item_line(std::string_view line) {
-  if (!ends_with_two_numbers(line)) return std::nullopt;
+  if (!may_be_item_line(line)) return std::nullopt;
   return item_line_pattern().match(line);
 }
 
