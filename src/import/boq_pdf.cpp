@@ -59,10 +59,13 @@ void add_to(Decimal& total, const std::optional<Decimal>& value) {
   if (auto sum = total.checked_add(*value)) total = *sum;
 }
 
-// Exactly two decimals, the rest cut off.
+// Exactly two decimals, the rest cut off. Padded as text: near the top of the
+// decimal range a second decimal digit would not fit in the number itself.
 std::string two_places_cut(const Decimal& d) {
-  Decimal cut = d.truncate(2).without_negative_zero();
-  return cut.rescale(2).value_or(cut).to_string();
+  std::string s = d.truncate(2).without_negative_zero().to_string();
+  const size_t dot = s.find('.');
+  if (dot == std::string::npos) return s + ".00";
+  return s.append(2 - (s.size() - dot - 1), '0');
 }
 
 struct BillSum {

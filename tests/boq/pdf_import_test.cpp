@@ -286,6 +286,10 @@ TEST_F(PdfImport, BillsAreSummedInOrderOfFirstAppearanceWithTotalsCut) {
        {"7 Prelims 1 5.00 0.00", "8 Bill 8 1 5.00 5.00"}},
       {{"BILL 7 Prelims", "1 GENERAL", "1.1 MOBILISE", "BILL 8", "2 Fee item 1 5 5"}, {"8 Bill 8 1 5.00 5.00"}},
       {{"1 Credit sum -1 0.005 -0.005", "BILL 3", "2 X m 1 ,, 7"}, {"1 Bill 1 1 -0.01 0.00", "3 Bill 3 1 0.00 7.00"}},
+      // Figures beyond the decimal range: the product is not counted, the
+      // total keeps what it had, and the preview still comes back.
+      {{"1 Huge m 79228162514264337593543950335 2 5", "2 Big m 1 1 79228162514264337593543950335"},
+       {"1 Bill 1 2 1.00 5.00"}},
       {{"Bill B", "1 A m 1 1 1", "Bill A", "2 B m 1 1 1", "Bill B", "3 C m 1 1 1"},
        {"B Bill B 2 2.00 2.00", "A Bill A 1 1.00 1.00"}},
   };
