@@ -9,6 +9,7 @@
 #include "commands/command.h"
 #include "domain/boq/records.h"
 #include "import/boq_excel.h"
+#include "import/boq_pdf.h"
 #include "import/import_preview.h"
 #include "repo/boq/bills.h"
 #include "repo/boq/find_replace.h"
@@ -164,7 +165,7 @@ bool names_pdf(std::string path) {
 
 // Reads the file only; no module access is needed to look at it.
 Result<ImportPreview> cmd_preview_boq_import(CommandContext&, const PreviewBoqImportArgs& a) {
-  if (names_pdf(a.path)) return CommandError::invalid("Reading a BoQ from a PDF is not available yet.");
+  if (names_pdf(a.path)) return preview_boq_file(a.path);
   CVZ_TRY_ASSIGN(ImportPreview preview, preview_boq_workbook(a.path));
   return preview;
 }

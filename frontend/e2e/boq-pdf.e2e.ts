@@ -1,0 +1,170 @@
+// A BoQ read from a PDF against the real back end: a three-page bill shows
+// its bills and findings and is imported; a PDF without text asks whether
+// the assistant should read it; a text file named .pdf shows the reader's
+// message.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  answerFileDialog,
+  callOk,
+  createProject,
+  openProject,
+  seedWorkspace,
+  signIn,
+  snap,
+  startBrowser,
+  startServer,
+  toolbarAction,
+  type Browser,
+  type Server,
+} from "./harness";
+
+// A text-only PDF: one line of Helvetica per entry, or an image and no text.
+function pdf(pages: { lines: string[]; image?: boolean }[]): Buffer {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"];
+  const kids: string[] = [];
+  for (const p of pages) {
+    let text = p.lines.map((l, i) => `BT /F1 9 Tf 2 Tw 40 ${800 - 14 * i} Td (${l.replace(/[()\\]/g, "\\$&")}) Tj ET\n`).join("");
+    if (p.image) text += "q 200 0 0 200 100 400 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x40\x80\xc0\xff EI Q\n";
+    kids.push(`${objects.length + 1} 0 R`);
+    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length + 2} 0 R >>`);
+    objects.push(`<< /Length ${Buffer.byteLength(text, "latin1")} >>\nstream\n${text}endstream`);
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${pages.length} >>`;
+  let out = "%PDF-1.4\n";
+  const offsets = objects.map((o, i) => {
+    const at = Buffer.byteLength(out, "latin1");
+    out += `${i + 1} 0 obj\n${o}\nendobj\n`;
+    return at;
+  });
+  const xref = Buffer.byteLength(out, "latin1");
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n` + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, "latin1");
+}
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+type View = { bills: { no: string; name: string }[]; items: { ref: string }[] };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  await ok("login", admin);
+  projectId = await createProject(server, "DMM-07", "Dammam Depot");
+  const version = await ok<number>("project_version_of", { projectId });
+  const row = { billNo: "1", ref: "0.1", description: "Mobilisation", unit: "sum", qty: "1", rate: "5000", remarks: "", isSubItem: false, isSummary: false };
+  await ok("append_boq_rows", { projectId, version, rows: [row] });
+  await ok("logout");
+  writeFileSync(
+    join(server.folder, "tender.pdf"),
+    pdf([
+      {
+        lines: [
+          "BILL NO. 1 - EARTHWORKS",
+          "Item Description Unit Qty Rate Amount",
+          "1.1 Excavation in soft soil m3 1,250.50 12.00 15,006.00",
+          "1.2 Backfilling m3 400 8.50 3,400.00",
+          "BILL NO. 2 - CONCRETE",
+          "2 CONCRETE WORKS",
+          "2.1 Blinding concrete m3 50 300.00 15,000.00",
+          "2.3 Columns m3 30 500.00 14,000.00",
+        ],
+      },
+      { lines: ["2.4 Slabs m3 200 420.00 84,000.00", "Total carried to collection 113,000.00"] },
+      { lines: ["BILL NO. 3 - FINISHES", "3.1 Plaster to walls m2 900 25.00 22,500.00", "Page 3 of 3"] },
+    ]),
+  );
+  writeFileSync(
+    join(server.folder, "scan.pdf"),
+    pdf([
+      { lines: [], image: true },
+      { lines: [], image: true },
+    ]),
+  );
+  writeFileSync(join(server.folder, "notes.pdf"), "Minutes of the tender meeting, not a PDF.\n");
+  browser = await startBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const page = () => browser.page;
+const importFrom = async (name: string) => {
+  await toolbarAction(page(), "BOQ actions", "Import");
+  // A name confirmed before the folder's listing has arrived is ignored.
+  await expect.poll(() => page().getByTestId("file-browser").getByTestId("file-list").locator("li").count()).toBeGreaterThan(0);
+  await answerFileDialog(page(), join(server.folder, name), "Preview");
+};
+
+describe("BoQ from a PDF", () => {
+  it("previews a three-page PDF and imports its rows into the bills it shows", async () => {
+    const p = page();
+    await p.goto(server.url);
+    await signIn(p, admin.username, admin.password);
+    await p.getByTestId("shell").waitFor();
+    await openProject(p, "DMM-07");
+    await p.locator('.nav-item[data-key="boq"]').click();
+    await p.getByTestId("boq-grid").waitFor();
+
+    await importFrom("tender.pdf");
+    const d = p.getByTestId("import-preview-dialog");
+    const bills = d.getByTestId("import-bills").locator("tbody tr");
+    await expect
+      .poll(() => bills.allTextContents())
+      .toEqual(["EARTHWORKS218,406.0018,406.00adds to bill 1", "CONCRETE3114,000.00113,000.00new bill", "FINISHES122,500.0022,500.00new bill"]);
+    const report = d.getByTestId("import-report").locator("li");
+    await expect
+      .poll(() => report.allTextContents())
+      .toEqual([
+        "Page 1, item 2.3: Quantity × rate (30 × 500.00) does not match the amount 14000.00. Check the item in the PDF; the quantity and rate are imported, the amount is recalculated.",
+      ]);
+    // Only the workbook reader's "warning" is highlighted.
+    expect(await report.first().getAttribute("class")).toBeNull();
+    await snap(p, "boq-pdf-01-preview");
+
+    await d.getByRole("button", { name: "Import 7 rows" }).click();
+    await d.waitFor({ state: "detached" });
+    await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("7 rows imported. Undo removes them in one step.");
+    const view = await ok<View>("load_boq", { projectId });
+    expect(view.bills.map((b) => `${b.no} ${b.name}`)).toEqual(["1 Bill 1", "2 CONCRETE", "3 FINISHES"]);
+    expect(view.items.map((i) => i.ref)).toEqual(["0.1", "1.1", "1.2", "2", "2.1", "2.3", "2.4", "3.1"]);
+    await expect.poll(async () => (await p.locator(".boq-band").allTextContents()).join(" | ")).toMatch(/2 CONCRETE.*3 FINISHES/);
+    await snap(p, "boq-pdf-02-imported");
+  });
+
+  it("asks whether the assistant should read a PDF without text", async () => {
+    const p = page();
+    await importFrom("scan.pdf");
+    const ask = p.getByTestId("import-ask-assistant");
+    await expect.poll(() => ask.textContent()).toContain("Read the PDF with the AI assistant?");
+    await ask.getByRole("button", { name: "No" }).click();
+    await ask.waitFor({ state: "detached" });
+    expect(await p.getByTestId("import-preview-dialog").count()).toBe(0);
+
+    await importFrom("scan.pdf");
+    await ask.getByRole("button", { name: "Yes" }).click();
+    const d = p.getByTestId("import-preview-dialog");
+    await expect.poll(() => d.getByTestId("dialog-error").textContent()).toBe("This command is not available yet.");
+    await snap(p, "boq-pdf-03-assistant");
+    await d.getByRole("button", { name: "Cancel" }).click();
+  });
+
+  it("shows the reader's message for a text file named .pdf", async () => {
+    const p = page();
+    await importFrom("notes.pdf");
+    const d = p.getByTestId("import-preview-dialog");
+    await expect
+      .poll(() => d.getByTestId("dialog-error").textContent())
+      .toMatch(/^Cannot read the text of this PDF \(.+\)\. A scanned PDF needs the AI assistant or an Excel copy\.$/);
+    await expect.poll(() => d.getByRole("button", { name: "Import 0 rows" }).isDisabled()).toBe(true);
+    await snap(p, "boq-pdf-04-not-a-pdf");
+    await d.getByRole("button", { name: "Cancel" }).click();
+  });
+});

@@ -1,0 +1,141 @@
+#include "import/boq_pdf.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/boq_excel.h"
+#include "import/pdf_text.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+// Lines before the first bill heading count under bill "1", in the rows as in
+// the bills, so the rows are saved where the preview shows them.
+const std::string kDefaultBill = "1";
+
+std::string bill_key(const PdfBoqLine& line) { return line.bill_no.value_or(kDefaultBill); }
+
+// A heading has a child when a later line's reference starts with its own
+// and a point before another heading that does not.
+bool has_child(const std::vector<PdfBoqLine>& lines, size_t at) {
+  const std::string prefix = lines[at].ref + ".";
+  for (size_t j = at + 1; j < lines.size(); ++j) {
+    if (lines[j].ref.starts_with(prefix)) return true;
+    if (lines[j].heading) return false;
+  }
+  return false;
+}
+
+// Quantity × rate to two places, or nothing when a figure does not parse or
+// the product cannot be held.
+std::optional<Decimal> line_product(const PdfBoqLine& line) {
+  auto qty = parse_decimal(line.qty);
+  auto rate = parse_decimal(line.rate);
+  if (!qty || !rate) return std::nullopt;
+  auto product = qty->checked_mul(*rate);
+  if (!product) return std::nullopt;
+  return product->round_half_away(2);
+}
+
+std::optional<ImportFinding> amount_finding(const PdfBoqLine& line) {
+  auto amount = parse_decimal(line.amount);
+  if (!amount) return std::nullopt;
+  auto product = line_product(line);
+  if (!product) return std::nullopt;
+  auto diff = product->checked_sub(*amount);
+  if (diff && diff->abs() <= Decimal::from_scaled(1, 2)) return std::nullopt;
+  return ImportFinding{
+      "warn", "Page " + std::to_string(line.page) + ", item " + line.ref,
+      "Quantity \u00d7 rate (" + line.qty + " \u00d7 " + line.rate + ") does not match the amount " + line.amount + ".",
+      "Check the item in the PDF; the quantity and rate are imported, the amount is recalculated."};
+}
+
+// A total that would leave the decimal range keeps what it had.
+void add_to(Decimal& total, const std::optional<Decimal>& value) {
+  if (!value) return;
+  if (auto sum = total.checked_add(*value)) total = *sum;
+}
+
+// Exactly two decimals, the rest cut off. Padded as text: near the top of the
+// decimal range a second decimal digit would not fit in the number itself.
+std::string two_places_cut(const Decimal& d) {
+  std::string s = d.truncate(2).without_negative_zero().to_string();
+  const size_t dot = s.find('.');
+  if (dot == std::string::npos) return s + ".00";
+  return s.append(2 - (s.size() - dot - 1), '0');
+}
+
+struct BillSum {
+  ImportBill bill;
+  Decimal computed;
+  Decimal stated;
+};
+
+}  // namespace
+
+ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64_t page_count) {
+  ImportPreview out;
+  std::optional<std::string> last_summary_prefix;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const PdfBoqLine& line = lines[i];
+    ImportRow row;
+    row.bill_no = bill_key(line);
+    row.reference = line.ref;
+    row.description = line.description;
+    row.unit = line.unit;
+    row.qty = line.qty;
+    row.rate = line.rate;
+    row.remarks = "PDF page " + std::to_string(line.page);
+    if (line.heading) {
+      if (!has_child(lines, i)) continue;
+      row.is_summary = true;
+      last_summary_prefix = line.ref + ".";
+    } else {
+      row.is_sub_item = last_summary_prefix && line.ref.starts_with(*last_summary_prefix);
+      if (auto finding = amount_finding(line)) out.findings.push_back(std::move(*finding));
+    }
+    out.rows.push_back(std::move(row));
+  }
+
+  std::vector<BillSum> bills;
+  for (const PdfBoqLine& line : lines) {
+    if (line.heading) continue;
+    const std::string key = bill_key(line);
+    auto it = std::find_if(bills.begin(), bills.end(), [&](const BillSum& b) { return b.bill.no == key; });
+    if (it == bills.end()) {
+      BillSum b;
+      b.bill.no = key;
+      b.bill.name = line.bill_name ? *line.bill_name : "Bill " + key;
+      bills.push_back(std::move(b));
+      it = std::prev(bills.end());
+    }
+    it->bill.items += 1;
+    add_to(it->computed, line_product(line));
+    add_to(it->stated, parse_decimal(line.amount));
+  }
+  for (BillSum& b : bills) {
+    b.bill.computed = two_places_cut(b.computed);
+    b.bill.stated = two_places_cut(b.stated);
+    out.bills.push_back(std::move(b.bill));
+  }
+
+  if (out.rows.empty()) {
+    out.findings.push_back({"bad", "PDF", "No BOQ items were recognised in " + std::to_string(page_count) + " page(s).",
+                            "Use an Excel copy of the BOQ, or switch on the AI assistant to read this layout."});
+  }
+  return out;
+}
+
+Result<ImportPreview> preview_boq_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  const bool pdf = dot != std::string::npos && dot > 0 && to_lower_full(name.substr(dot + 1)) == "pdf";
+  if (!pdf) return read_boq_workbook(path);
+  CVZ_TRY_ASSIGN(std::vector<std::string> pages, read_pdf_page_texts(path));
+  return build_pdf_boq_preview(recognise_boq_lines(pages), pages.size());
+}
+
+}  // namespace corvane
