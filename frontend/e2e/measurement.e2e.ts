@@ -1,13 +1,8 @@
 // Measurement sheets and inspection requests against the real back end: an
 // administrator types an IR, imports a register from a workbook, types a
-// measurement sheet line by line and updates the draft application from the
-// measurement.
-import { join } from "node:path";
 // measurement sheet line by line, then updates the draft application from
 // the measurement in the payment applications window.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,

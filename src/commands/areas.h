@@ -41,14 +41,11 @@ void add_pricing_quote_commands(std::vector<CommandSpec>& t);
 void add_schedule_distribution_commands(std::vector<CommandSpec>& t);
 void add_eng_commands(std::vector<CommandSpec>& t);
 void add_subcontract_application_commands(std::vector<CommandSpec>& t);
-// The commands whose areas are not built yet (commands/pending/).
-void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_schedule_performance_commands(std::vector<CommandSpec>& t);
-// The commands whose areas are not built yet (commands/pending/).
 void add_valuation_export_commands(std::vector<CommandSpec>& t);
-// The commands whose areas are not built yet (commands/pending/).
 void add_notice_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
+void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_control_commands(std::vector<CommandSpec>& t);
 void add_pending_dashboard_commands(std::vector<CommandSpec>& t);
 void add_pending_reports_commands(std::vector<CommandSpec>& t);

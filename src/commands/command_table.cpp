@@ -48,10 +48,10 @@ std::vector<CommandSpec> build_table() {
   add_measure_measurement_commands(t);
   add_eng_commands(t);
   add_subcontract_application_commands(t);
-  add_pending_admin_commands(t);
   add_schedule_performance_commands(t);
   add_valuation_export_commands(t);
   add_notice_commands(t);
+  add_pending_admin_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
   add_pending_reports_commands(t);
