@@ -240,7 +240,14 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
     auto data = reader->read_sheet(i);
-    if (!data) continue;  // an unreadable sheet is passed over
+    if (!data) {
+      // The other sheets still make a preview; the user learns which sheet
+      // is missing from it and why.
+      preview.findings.push_back({"warning", sheet,
+                                  "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
+                                  "Open the workbook in a spreadsheet program, save it again and import it again."});
+      continue;
+    }
     auto header = find_boq_header_row(data->values);
     if (!header) {
       preview.findings.push_back({"info", sheet, "No BOQ header row found; sheet skipped.",

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "import/workbook_reader.h"
+#include "util/sandbox.h"
 
 namespace corvane {
 
@@ -21,6 +23,19 @@ inline constexpr uint32_t kMaxSheetCol = 16383;
 inline constexpr size_t kMaxCellsPerSheet = 5'000'000;
 // Files larger than this are not read at all.
 inline constexpr uint64_t kMaxWorkbookFileBytes = 512ull << 20;
+
+// The reader's whole text when a parsing library crashed or ran over its
+// limits: nothing more can be said about such a file, and no format prefix.
+inline constexpr char kDamagedWorkbook[] = "the file is damaged.";
+
+// How the .xls parser's child process runs. `in_child` runs in the child
+// before the file is parsed; tests use it to stand for a fault inside the
+// library, which a crafted file cannot be relied on to reproduce.
+struct XlsSandboxSettings {
+  SandboxLimits limits;
+  std::function<void()> in_child;
+};
+XlsSandboxSettings& xls_sandbox_settings();
 
 struct WorkbookReader::Backend {
   virtual ~Backend() = default;

@@ -112,6 +112,7 @@ const char* format_prefix(WorkbookFormat f) {
 }
 
 CommandError prefixed(WorkbookFormat f, const CommandError& e) {
+  if (e.message == kDamagedWorkbook) return e;
   return CommandError::invalid(format_prefix(f) + e.message);
 }
 

@@ -12,6 +12,7 @@
 #include "import/workbook_links.h"
 #include "import/zip_members.h"
 #include "util/text.h"
+#include "util/user_file.h"
 
 namespace corvane {
 namespace {
@@ -210,7 +211,8 @@ void load_styles(XlsxBackend& b, const std::string& member) {
 bool starts_with_cfb_signature(const std::filesystem::path& path) {
   static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   unsigned char head[8] = {};
-  FILE* f = std::fopen(path.c_str(), "rb");
+  std::string error;
+  FILE* f = open_user_stream(path, error);
   if (!f) return false;
   size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);

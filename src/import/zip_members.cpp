@@ -2,9 +2,9 @@
 
 #include <zip.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "util/user_file.h"
 
 namespace corvane {
 
@@ -25,9 +25,10 @@ ZipArchive::~ZipArchive() = default;
 std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, OpenError& error, ZipLimits limits) {
   // The file is opened first so a missing or unreadable file is told apart
   // from a file that is not a zip archive.
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::string why;
+  FILE* file = open_user_stream(path, why);
   if (!file) {
-    error = {true, std::strerror(errno)};
+    error = {true, why};
     return std::nullopt;
   }
   zip_error_t zerr;
