@@ -58,6 +58,16 @@ class HeldBytes {
     // Checking the clock on growth only keeps it off the per-cell path.
     return std::chrono::steady_clock::now() < deadline_;
   }
+  // Room made at once for about as many elements as a part of `part_bytes`
+  // holds, at `bytes_per_element` bytes of XML each, within the budget.
+  template <class V>
+  void reserve_for(V& v, uint64_t part_bytes, uint64_t bytes_per_element) {
+    const uint64_t left = used_ < kMaxHeldBytes ? kMaxHeldBytes - used_ : 0;
+    const uint64_t n = std::min(
+        {part_bytes / bytes_per_element, uint64_t{kMaxCellsPerSheet}, left / 2 / sizeof(typename V::value_type)});
+    v.reserve(n);
+    add(v.capacity() * sizeof(typename V::value_type));
+  }
   bool in_time() const { return std::chrono::steady_clock::now() < deadline_; }
 
  private:
@@ -99,7 +109,9 @@ NumberFormatKind number_format_code_kind(std::string_view code);
 
 // A part of the archive read as it inflates; nothing with `error` set when it
 // cannot be opened.
-std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error);
+// `declared_size`, when given, receives the size the archive declares.
+std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error,
+                                       uint64_t* declared_size = nullptr);
 
 // "#DIV/0!" and the other error codes as written in a file.
 bool parse_cell_error(std::string_view code, CellError& out);

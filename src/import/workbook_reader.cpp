@@ -160,9 +160,11 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
 
 // ---- shared conversions ----
 
-std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error) {
+std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error,
+                                       uint64_t* declared_size) {
   auto opened = zip.open_member(member, &error);
   if (!opened) return std::nullopt;
+  if (declared_size) *declared_size = opened->declared_size();
   auto held = std::make_shared<ZipArchive::Member>(std::move(*opened));
   return XmlStream([held](char* buf, size_t n, std::string& why) { return held->read(buf, n, why); }, member);
 }

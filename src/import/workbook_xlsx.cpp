@@ -213,6 +213,21 @@ bool starts_with_cfb_signature(const std::filesystem::path& path) {
   return n == sizeof head && std::memcmp(head, kSig, sizeof head) == 0;
 }
 
+// "B12" without '$' signs, the way nearly every file writes a cell's place,
+// read without copying; anything else is left to parse_cell_ref.
+std::optional<CellPosition> plain_cell_ref(std::string_view s) {
+  size_t i = 0;
+  uint32_t col = 0;
+  while (i < s.size() && i < 3 && s[i] >= 'A' && s[i] <= 'Z') col = col * 26 + static_cast<uint32_t>(s[i++] - 'A' + 1);
+  if (i == 0 || i == s.size() || s.size() - i > 7 || s[i] == '0') return std::nullopt;
+  uint32_t row = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    row = row * 10 + static_cast<uint32_t>(s[i] - '0');
+  }
+  return CellPosition{row - 1, col - 1};
+}
+
 struct SharedMaster {
   std::string text;
   uint32_t row, col;
@@ -232,7 +247,7 @@ struct CellInXml {
 class SheetReader {
  public:
   SheetReader(const XlsxBackend& b, const std::string& name) : b_(b), name_(name), held_(b.shared_bytes) {}
-  Result<SheetData> read(XmlStream& x);
+  Result<SheetData> read(XmlStream& x, uint64_t part_bytes);
 
  private:
   std::optional<std::string> finish_cell(CellInXml& c);
@@ -322,7 +337,9 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   return std::nullopt;
 }
 
-Result<SheetData> SheetReader::read(XmlStream& x) {
+Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
+  // A cell takes at least about 30 bytes of XML; reserving saves regrowing.
+  held_.reserve_for(values_, part_bytes, 32);
   auto xml_error = [&] { return CommandError::invalid(x.error()); };
   Ev e = x.next();
   if (e == Ev::Error) return xml_error();
@@ -382,7 +399,7 @@ Result<SheetData> SheetReader::read(XmlStream& x) {
       }
       int64_t cell_row = row, cell_col = last_col + 1;
       if (const std::string_view* ref = x.attribute("r")) {
-        if (auto pos = parse_cell_ref(*ref)) {
+        if (auto pos = plain_cell_ref(*ref); pos || (pos = parse_cell_ref(*ref))) {
           cell_row = pos->first;
           cell_col = pos->second;
         }
@@ -431,10 +448,11 @@ Result<SheetData> XlsxBackend::read_sheet(size_t index) {
   const std::string& member = members[index];
   if (member.empty()) return CommandError::invalid("the sheet " + name + " has no part in the archive");
   std::string error;
-  auto x = open_xml_part(zip, member, error);
+  uint64_t part_bytes = 0;
+  auto x = open_xml_part(zip, member, error, &part_bytes);
   if (!x) return CommandError::invalid(member + ": " + error);
   SheetReader reader(*this, name);
-  return reader.read(*x);
+  return reader.read(*x, part_bytes);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ struct ZipArchive::Member::State {
   ZipArchive::Impl* archive = nullptr;
   uint64_t cap = 0;
   uint64_t read = 0;
+  uint64_t declared = 0;
   ~State() {
     if (file) zip_fclose(file);
   }
@@ -164,6 +165,8 @@ std::optional<size_t> ZipArchive::Member::read(char* buf, size_t n, std::string&
   return static_cast<size_t>(got);
 }
 
+uint64_t ZipArchive::Member::declared_size() const { return state_->declared; }
+
 std::optional<ZipArchive::Member> ZipArchive::open_member(std::string_view name, std::string* error) {
   auto fail = [&](std::string message) -> std::optional<Member> {
     if (error) *error = std::move(message);
@@ -183,6 +186,7 @@ std::optional<ZipArchive::Member> ZipArchive::open_member(std::string_view name,
   if (!state->file) return fail(zip_strerror(impl_->zip));
   state->archive = impl_.get();
   state->cap = cap;
+  state->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
   return Member(std::move(state));
 }
 

@@ -55,6 +55,8 @@ class ZipArchive {
     // Up to `n` bytes into `buf`: the count, 0 at the end, nothing with
     // `error` set when the member is damaged or exceeds the limits.
     std::optional<size_t> read(char* buf, size_t n, std::string& error);
+    // The size the archive declares for the member (it may lie), 0 unknown.
+    uint64_t declared_size() const;
 
    private:
     friend class ZipArchive;
