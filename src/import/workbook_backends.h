@@ -39,22 +39,25 @@ inline constexpr char kTooLarge[] = "the workbook holds more cells and text than
 // reading time.
 class HeldBytes {
  public:
+  static constexpr uint64_t kAllocationOverhead = 16;
   explicit HeldBytes(uint64_t already = 0)
       : used_(already), deadline_(std::chrono::steady_clock::now() + kMaxSheetReadTime) {}
   uint64_t used() const { return used_; }
   // A text's bytes beyond what its string holds inline.
-  bool add_text(const std::string& s) { return add(s.size() >= sizeof(std::string) ? s.capacity() + 1 : 0); }
+  bool add_text(const std::string& s) { return add(s.size() >= 16 ? s.capacity() + 1 + kAllocationOverhead : 0); }
   bool add(uint64_t n) {
     used_ += n;
     return used_ <= kMaxHeldBytes;
   }
-  // Before a push that makes the vector grow: its new block is counted (the
-  // old one is freed right after).
+  // Before a push that makes the vector grow: its new block is counted, and
+  // while the elements move the old block is held too.
   template <class V>
   bool room_for_one_more(const V& v) {
     if (v.size() < v.capacity()) return true;
+    const uint64_t old_block = v.capacity() * sizeof(typename V::value_type);
     const uint64_t grown = std::max<uint64_t>(v.capacity() * 2, 16) * sizeof(typename V::value_type);
-    if (!add(grown - v.capacity() * sizeof(typename V::value_type))) return false;
+    if (used_ + grown > kMaxHeldBytes) return false;
+    add(grown - old_block);
     // Checking the clock on growth only keeps it off the per-cell path.
     return std::chrono::steady_clock::now() < deadline_;
   }

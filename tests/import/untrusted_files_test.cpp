@@ -124,6 +124,35 @@ TEST(XlsSandbox, EverySheetCellKindAndTheDateModeComeBack) {
   EXPECT_FALSE(reader->read_sheet(1));
 }
 
+TEST(LargeWorkbooks, MemoryStaysBoundedAndPastTheCapTheErrorSaysSo) {
+  // 352,000 cells of one 2,000-character shared string: 10 MB of XML that
+  // compresses to little, but over 700 MB as cells. The reader stops at its
+  // cap with a clear error, within 512 MiB.
+  ScratchDir dir;
+  const auto file = dir / "large.xlsx";
+  {
+    std::string rows;
+    rows.reserve(12u << 20);
+    for (uint32_t r = 1; r <= 22'000; ++r) {
+      const std::string n = std::to_string(r);
+      rows += "<row r=\"" + n + "\">";
+      for (char col = 'A'; col <= 'P'; ++col) rows += std::string("<c r=\"") + col + n + "\" t=\"s\"><v>0</v></c>";
+      rows += "</row>";
+    }
+    testing::write_zip(file, testing::xlsx_members({{"Big", rows}}, "<si><t>" + std::string(2000, 'x') + "</t></si>"));
+  }
+  SandboxOutcome outcome = run_sandboxed(
+      [&]() -> std::string {
+        auto reader = WorkbookReader::open(file);
+        if (!reader) return reader.error().message;
+        auto sheet = reader->read_sheet(0);
+        return sheet ? "read" : sheet.error().message;
+      },
+      {512ull << 20, std::chrono::seconds(60)});
+  ASSERT_EQ(outcome.end, SandboxEnd::Finished) << "the reader went past 512 MiB or a minute";
+  EXPECT_EQ(outcome.bytes, "Xlsx error: the workbook holds more cells and text than can be read (over 320 MiB)");
+}
+
 TEST(BoqPreview, AnUnreadableSheetBecomesAFinding) {
   ScratchDir dir;
   const auto file = dir / "boq.xlsx";
