@@ -10,6 +10,16 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether a raw text or attribute value needs decoding: a reference, or a
+// line end or white space that XML rewrites. (find_first_of would look each
+// byte up in the set with its own call.)
+bool needs_decoding(std::string_view raw, bool attribute) {
+  for (char c : raw) {
+    if (c == '&' || c == '\r' || (attribute && (c == '\n' || c == '\t'))) return true;
+  }
+  return false;
+}
+
 std::string_view local_of(std::string_view qname) {
   size_t colon = qname.rfind(':');
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
@@ -178,7 +188,7 @@ XmlStream::Event XmlStream::text_run() {
   }
   std::string_view raw(buf_.data() + pos_, lt - pos_);
   pos_ = lt;
-  if (raw.find_first_of("&\r") == std::string_view::npos) {
+  if (!needs_decoding(raw, false)) {
     text_ = raw;
   } else {
     scratch_.clear();
@@ -225,7 +235,7 @@ XmlStream::Event XmlStream::start_tag() {
   local_ = local_of(qname_);
 
   struct Span {
-    size_t name, name_len, value, value_len;
+    size_t name, name_len, local, value, value_len;
     bool decoded;
   };
   // Offsets first: decoded values go into scratch_, which may move as it grows.
@@ -243,7 +253,11 @@ XmlStream::Event XmlStream::start_tag() {
       break;
     }
     const size_t an = k;
-    while (k < gt && !is_space(p[k]) && p[k] != '=') ++k;
+    size_t local = k;
+    while (k < gt && !is_space(p[k]) && p[k] != '=') {
+      if (p[k] == ':') local = k + 1;
+      ++k;
+    }
     const size_t an_len = k - an;
     while (k < gt && is_space(p[k])) ++k;
     if (an_len == 0 || k == gt || p[k] != '=') return fail("an attribute without a value");
@@ -256,8 +270,8 @@ XmlStream::Event XmlStream::start_tag() {
     if (k == gt) return fail("an attribute value without its closing quote");
     std::string_view raw(p + vs, k - vs);
     ++k;
-    Span s{an, an_len, vs, raw.size(), false};
-    if (raw.find_first_of("&\r\n\t") != std::string_view::npos) {
+    Span s{an, an_len, local, vs, raw.size(), false};
+    if (needs_decoding(raw, true)) {
       s.value = scratch_.size();
       append_xml_decoded(raw, true, scratch_);
       s.value_len = scratch_.size() - s.value;
@@ -272,7 +286,7 @@ XmlStream::Event XmlStream::start_tag() {
     std::string_view qn(p + s.name, s.name_len);
     std::string_view v = s.decoded ? std::string_view(scratch_).substr(s.value, s.value_len)
                                    : std::string_view(p + s.value, s.value_len);
-    attrs_.push_back({local_of(qn), qn, v});
+    attrs_.push_back({std::string_view(p + s.local, s.name + s.name_len - s.local), qn, v});
   };
   for (size_t a = 0; a < count; ++a) add(spans[a]);
   for (const Span& s : more) add(s);
