@@ -144,6 +144,9 @@ XmlStream::Event XmlStream::next() {
     return Event::End;
   }
   attrs_.clear();
+  // Whatever follows the document element (padding, a stray byte) is not
+  // part of the document.
+  if (seen_root_ && open_.empty()) return Event::End_of_document;
   for (;;) {
     if (pos_ == end_ && !fill(1)) {
       if (!error_.empty()) return Event::Error;
