@@ -4,20 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvane {
 namespace {
 
-// Every event as a line of text; the source gives at most `piece` bytes a call.
-std::string events(const std::string& doc, size_t piece) {
-  size_t at = 0;
-  XmlStream x(
-      [&](char* buf, size_t n, std::string&) -> std::optional<size_t> {
-        size_t k = std::min({n, piece, doc.size() - at});
-        std::copy_n(doc.data() + at, k, buf);
-        at += k;
+// A reader of `doc` whose source gives at most `piece` bytes a call.
+XmlStream stream_of(const std::string& doc, size_t piece, const char* part = "part.xml") {
+  auto at = std::make_shared<size_t>(0);
+  return XmlStream(
+      [&doc, piece, at](char* buf, size_t n, std::string&) -> std::optional<size_t> {
+        size_t k = std::min({n, piece, doc.size() - *at});
+        std::copy_n(doc.data() + *at, k, buf);
+        *at += k;
         return k;
       },
-      "part.xml");
+      part);
+}
+
+// Every event as a line of text.
+std::string events(const std::string& doc, size_t piece) {
+  XmlStream x = stream_of(doc, piece);
   std::string out;
   for (;;) {
     XmlStream::Event e = x.next();
@@ -76,15 +83,7 @@ TEST(XmlStream, FaultsAreErrorsWithThePartAndOffset) {
 TEST(XmlStream, SkippingUnreadPassesOverTheContent) {
   const std::string doc = "<w><data><row><c>1</c></row><row/></data><link ref=\"B2\"/></w>";
   for (size_t piece : {size_t{1}, size_t{5}, size_t{1} << 20}) {
-    size_t at = 0;
-    XmlStream x(
-        [&](char* buf, size_t n, std::string&) -> std::optional<size_t> {
-          size_t k = std::min({n, piece, doc.size() - at});
-          std::copy_n(doc.data() + at, k, buf);
-          at += k;
-          return k;
-        },
-        "p");
+    XmlStream x = stream_of(doc, piece, "p");
     ASSERT_EQ(x.next(), XmlStream::Event::Start);
     ASSERT_EQ(x.next(), XmlStream::Event::Start);
     ASSERT_EQ(x.name(), "data");
