@@ -37,6 +37,10 @@ std::string valid_utf8(const char* s) {
   return is_valid_utf8(v) ? v : repair_utf8(v);
 }
 
+// The encoded workbook the child may answer: with the cells of one sheet
+// built from it, the parent stays within the reader's memory cap.
+constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
+
 // ---- the encoding between child and parent ----
 // Varints for counts and coordinates, 8 raw bytes for a double, texts as a
 // length and their bytes. Layout:
@@ -190,7 +194,11 @@ std::string read_in_child(const std::string& file) {
   out.push_back(date1904 ? 1 : 0);
   put_var(out, count);
   out += names;
-  for (unsigned int i = 0; i < count; ++i) encode_sheet(handle, static_cast<unsigned short>(i), out);
+  for (unsigned int i = 0; i < count; ++i) {
+    encode_sheet(handle, static_cast<unsigned short>(i), out);
+    // The parent holds the answer while it builds each sheet's cells.
+    if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
+  }
   // The process ends right after; FreeXL's memory goes with it.
   return out;
 }
@@ -208,7 +216,7 @@ struct XlsBackend final : WorkbookReader::Backend {
     uint64_t count = d.var();
     if (d.failed || count > kMaxCellsPerSheet) return CommandError::invalid(kDamagedWorkbook);
     std::vector<CellRange::Placed> cells;
-    cells.reserve(count);
+    HeldBytes held(bytes.size());
     for (uint64_t i = 0; i < count && !d.failed; ++i) {
       uint64_t row = d.var(), col = d.var();
       auto kind = static_cast<CellKind>(d.byte());
@@ -224,6 +232,7 @@ struct XlsBackend final : WorkbookReader::Backend {
         d.failed = true;
       }
       if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
+      if (!held.room_for_one_more(cells) || !held.add_text(value.text)) return CommandError::invalid(kTooLarge);
       cells.push_back({static_cast<uint32_t>(row), static_cast<uint32_t>(col), std::move(value)});
     }
     if (d.failed) return CommandError::invalid(kDamagedWorkbook);
