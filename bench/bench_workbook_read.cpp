@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -99,38 +100,47 @@ void BM_ReadRowTexts(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReadRowTexts)->Unit(benchmark::kMillisecond);
 
-// Seconds per preview, measured by BM_BoqPreview for the comparison below.
-double g_preview_seconds = 0;
+// CPU seconds per preview, measured by BM_BoqPreview for the comparison
+// below: CPU time on both sides, so a busy machine does not tilt it.
+double g_preview_cpu_seconds = 0;
+
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_BoqPreview(benchmark::State& bench) {
   const LargeWorkbook& wb = large_workbook();
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
   double total = 0;
   for (auto _ : bench) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = process_cpu_seconds();
     auto preview = read_boq_workbook(wb.path);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += process_cpu_seconds() - start;
     if (!preview) return bench.SkipWithError(preview.error().message.c_str());
     benchmark::DoNotOptimize(preview->rows.size());
   }
-  g_preview_seconds = total / static_cast<double>(bench.iterations());
+  g_preview_cpu_seconds = total / static_cast<double>(bench.iterations());
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond);
 
 // openpyxl in read-only mode reading every value of every sheet, timed inside
-// Python so the interpreter's start is not counted against it.
+// Python so the interpreter's start is not counted against it: wall time
+// (the benchmark's time) and CPU time (for the comparison).
 const char kOpenpyxlScript[] =
     "import sys, time\n"
     "import openpyxl\n"
     "t = time.perf_counter()\n"
+    "c = time.process_time()\n"
     "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
     "n = 0\n"
     "for ws in wb.worksheets:\n"
     "    for row in ws.iter_rows(values_only=True):\n"
     "        n += len(row)\n"
     "wb.close()\n"
-    "print(time.perf_counter() - t, n)\n";
+    "print(time.perf_counter() - t, time.process_time() - c, n)\n";
 
 void BM_OpenpyxlReadOnly(benchmark::State& bench) {
   const LargeWorkbook& wb = large_workbook();
@@ -147,21 +157,24 @@ void BM_OpenpyxlReadOnly(benchmark::State& bench) {
   double total = 0;
   for (auto _ : bench) {
     FILE* p = ::popen((std::string(python) + " " + script.string() + " " + wb.path.string()).c_str(), "r");
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     long cells = 0;
-    if (!p || std::fscanf(p, "%lf %ld", &seconds, &cells) != 2) {
+    if (!p || std::fscanf(p, "%lf %lf %ld", &seconds, &cpu, &cells) != 3) {
       if (p) ::pclose(p);
       return bench.SkipWithError("openpyxl did not read the workbook");
     }
     ::pclose(p);
     bench.SetIterationTime(seconds);
-    total += seconds;
+    total += cpu;
   }
   std::error_code ec;
   fs::remove(script, ec);
-  const double mean = total / static_cast<double>(bench.iterations());
-  bench.counters["openpyxl_ms"] = mean * 1000;
-  if (g_preview_seconds > 0) bench.counters["preview_times_faster"] = mean / g_preview_seconds;
+  const double mean_cpu = total / static_cast<double>(bench.iterations());
+  bench.counters["openpyxl_cpu_ms"] = mean_cpu * 1000;
+  if (g_preview_cpu_seconds > 0) {
+    bench.counters["preview_cpu_ms"] = g_preview_cpu_seconds * 1000;
+    bench.counters["preview_times_faster"] = mean_cpu / g_preview_cpu_seconds;
+  }
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_OpenpyxlReadOnly)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
