@@ -96,6 +96,9 @@ void for_each_element(const pugi::xml_document& doc, Fn&& fn) {
   }
 }
 
+// A workbook part or relationships part larger than this gives no links.
+constexpr uint64_t kMaxLinkPartBytes = 16u << 20;
+
 std::optional<std::string> read_text_member(ZipArchive& zip, std::string_view name) {
   auto data = zip.read(name);
   if (!data || !is_valid_utf8(*data)) return std::nullopt;
@@ -149,9 +152,13 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
   ZipArchive::OpenError open_error;
   auto zip = ZipArchive::open(path, open_error);
   if (!zip) return result;
-  auto workbook = read_text_member(*zip, "xl/workbook.xml");
+  // The small parts are read whole and parsed into trees, so they are read
+  // through an archive with a lower member limit; sheets are streamed.
+  auto parts = ZipArchive::open(path, open_error, ZipLimits{kMaxLinkPartBytes, kMaxLinkPartBytes * 4});
+  if (!parts) return result;
+  auto workbook = read_text_member(*parts, "xl/workbook.xml");
   if (!workbook) return result;
-  Relationships book_rels = read_relationships(read_text_member(*zip, "xl/_rels/workbook.xml.rels").value_or(""));
+  Relationships book_rels = read_relationships(read_text_member(*parts, "xl/_rels/workbook.xml.rels").value_or(""));
 
   struct Listed {
     std::string name, id;
@@ -179,7 +186,7 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
     std::string rels_member = slash == std::string::npos
                                   ? "_rels/" + member + ".rels"
                                   : member.substr(0, slash) + "/_rels/" + member.substr(slash + 1) + ".rels";
-    Relationships sheet_rels = read_relationships(read_text_member(*zip, rels_member).value_or(""));
+    Relationships sheet_rels = read_relationships(read_text_member(*parts, rels_member).value_or(""));
 
     // The sheet is streamed and its cells passed over unread: the links
     // follow them. A part broken half-way keeps the links read before.

@@ -24,6 +24,8 @@ std::string_view attr_or(const XmlStream& x, std::string_view local, std::string
   return v ? *v : fallback;
 }
 
+constexpr size_t kMaxRelationships = 100'000;
+
 struct Rel {
   std::string type, target;
   bool external = false;
@@ -38,6 +40,9 @@ std::map<std::string, Rel> read_typed_relationships(ZipArchive& zip, const std::
   if (!x) return rels;
   for (Ev e; (e = x->next()) != Ev::End_of_document && e != Ev::Error;) {
     if (e != Ev::Start || x->name() != "Relationship" || x->depth() != 2) continue;
+    // A workbook names one part per sheet and a few more; a part listing
+    // more than this is hostile, and the rest of it is not kept.
+    if (rels.size() >= kMaxRelationships) break;
     const std::string_view* id = x->attribute("Id");
     const std::string_view* target = x->attribute("Target");
     if (!id || !target) continue;
