@@ -98,8 +98,15 @@ def mutate_zip(data, rng):
 
 def run_one(driver, path, timeout):
     """Runs the reader; (status, peak resident kB). status: ok, crash or hang."""
-    proc = subprocess.Popen([driver, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+    for attempt in range(20):
+        try:
+            proc = subprocess.Popen([driver, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    start_new_session=True)
+            break
+        except OSError:  # the program is being rebuilt: wait for it
+            if attempt == 19:
+                raise
+            time.sleep(1)
     deadline = time.monotonic() + timeout
     while True:
         pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
