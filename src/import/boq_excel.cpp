@@ -174,8 +174,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
   out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
-    const std::string ref = text(r, BoqRole::Ref);
-    const std::string description = text(r, BoqRole::Description);
+    std::string ref = text(r, BoqRole::Ref);
+    std::string description = text(r, BoqRole::Description);
     const std::string qty = text(r, BoqRole::Qty);
     const std::string rate = text(r, BoqRole::Rate);
     const std::string amount = text(r, BoqRole::Amount);
@@ -215,8 +215,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     ImportRow row;
     const std::string bill_cell = text(r, BoqRole::Bill);
     row.bill_no = bill_cell.empty() ? bill.no : bill_cell;
-    row.reference = ref;
-    row.description = description;
+    row.reference = std::move(ref);
+    row.description = std::move(description);
     row.unit = text(r, BoqRole::Unit);
     row.qty = qty_ok ? without_commas(qty) : "";
     row.rate = rate_ok ? without_commas(rate) : "";
