@@ -1,11 +1,18 @@
-// Reading a large BoQ workbook: 50,000 item rows written once through the
-// workbook helpers, then opened and read as cells, as row texts and as an
-// import preview.
+// Reading a large BoQ workbook: 50,000 item rows of 7 columns written once
+// through the workbook helpers, then opened and read as cells, as row texts
+// and as an import preview; and, when python3 with openpyxl is installed
+// (bench/setup.sh), read by openpyxl in read-only mode for comparison: the
+// last benchmark prints how many times faster the preview is.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
@@ -93,17 +100,84 @@ void BM_ReadRowTexts(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReadRowTexts)->Unit(benchmark::kMillisecond);
 
+// CPU seconds per preview, measured by BM_BoqPreview for the comparison
+// below: CPU time on both sides, so a busy machine does not tilt it.
+double g_preview_cpu_seconds = 0;
+
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_BoqPreview(benchmark::State& bench) {
   const LargeWorkbook& wb = large_workbook();
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  double total = 0;
   for (auto _ : bench) {
+    const double start = process_cpu_seconds();
     auto preview = read_boq_workbook(wb.path);
+    total += process_cpu_seconds() - start;
     if (!preview) return bench.SkipWithError(preview.error().message.c_str());
     benchmark::DoNotOptimize(preview->rows.size());
   }
+  g_preview_cpu_seconds = total / static_cast<double>(bench.iterations());
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond);
+
+// openpyxl in read-only mode reading every value of every sheet, timed inside
+// Python so the interpreter's start is not counted against it: wall time
+// (the benchmark's time) and CPU time (for the comparison).
+const char kOpenpyxlScript[] =
+    "import sys, time\n"
+    "import openpyxl\n"
+    "t = time.perf_counter()\n"
+    "c = time.process_time()\n"
+    "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+    "n = 0\n"
+    "for ws in wb.worksheets:\n"
+    "    for row in ws.iter_rows(values_only=True):\n"
+    "        n += len(row)\n"
+    "wb.close()\n"
+    "print(time.perf_counter() - t, time.process_time() - c, n)\n";
+
+void BM_OpenpyxlReadOnly(benchmark::State& bench) {
+  const LargeWorkbook& wb = large_workbook();
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  const char* python = "/usr/bin/python3";
+  if (std::system((std::string(python) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0) {
+    return bench.SkipWithError("python3 with openpyxl is not installed (run bench/setup.sh)");
+  }
+  const fs::path script = fs::temp_directory_path() / ("corvane-bench-openpyxl-" + std::to_string(getpid()) + ".py");
+  if (FILE* f = std::fopen(script.c_str(), "w")) {
+    std::fputs(kOpenpyxlScript, f);
+    std::fclose(f);
+  }
+  double total = 0;
+  for (auto _ : bench) {
+    FILE* p = ::popen((std::string(python) + " " + script.string() + " " + wb.path.string()).c_str(), "r");
+    double seconds = 0, cpu = 0;
+    long cells = 0;
+    if (!p || std::fscanf(p, "%lf %lf %ld", &seconds, &cpu, &cells) != 3) {
+      if (p) ::pclose(p);
+      return bench.SkipWithError("openpyxl did not read the workbook");
+    }
+    ::pclose(p);
+    bench.SetIterationTime(seconds);
+    total += cpu;
+  }
+  std::error_code ec;
+  fs::remove(script, ec);
+  const double mean_cpu = total / static_cast<double>(bench.iterations());
+  bench.counters["openpyxl_cpu_ms"] = mean_cpu * 1000;
+  if (g_preview_cpu_seconds > 0) {
+    bench.counters["preview_cpu_ms"] = g_preview_cpu_seconds * 1000;
+    bench.counters["preview_times_faster"] = mean_cpu / g_preview_cpu_seconds;
+  }
+  bench.SetItemsProcessed(bench.iterations() * kRows);
+}
+BENCHMARK(BM_OpenpyxlReadOnly)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -42,6 +42,11 @@ fs::path marker_path_for(const fs::path& workspace) {
 
 std::string display_path(const fs::path& p) { return repair_utf8(p.string()); }
 
+bool is_regular_file_path(const fs::path& p) {
+  std::error_code ec;
+  return fs::status(p, ec).type() == fs::file_type::regular;
+}
+
 bool path_exists(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
@@ -241,6 +246,10 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   if (!create && !exists) return CommandError::not_found(display_path(path) + " does not exist.");
   if (create && exists)
     return workspace_error_to_command_error(WorkspaceError::io("a file with this name already exists"));
+  // The database library would block for ever reading a FIFO or a terminal.
+  if (exists && !create && !is_regular_file_path(path)) {
+    return workspace_error_to_command_error(WorkspaceError::io("not a regular file"));
+  }
 
   WorkspaceFile file;
   if (auto e = open_workspace_file(path, file)) {

@@ -48,6 +48,20 @@ std::string first_word(std::string_view s) {
   return std::string(s.substr(0, std::min(end, s.size())));
 }
 
+// Whether the full lower-case form of `s` begins with "total". No character
+// outside ASCII lower-cases to these ASCII letters, so comparing the first
+// five bytes without case gives the same answer without converting the text.
+bool starts_with_total(std::string_view s) {
+  static constexpr std::string_view kTotal = "total";
+  if (s.size() < kTotal.size()) return false;
+  for (size_t i = 0; i < kTotal.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const auto lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (lower != kTotal[i]) return false;
+  }
+  return true;
+}
+
 struct SheetBill {
   std::string no, name;
 };
@@ -158,14 +172,14 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   SheetResult out;
   Decimal stated;
 
+  out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
-    const std::string ref = text(r, BoqRole::Ref);
-    const std::string description = text(r, BoqRole::Description);
+    std::string ref = text(r, BoqRole::Ref);
+    std::string description = text(r, BoqRole::Description);
     const std::string qty = text(r, BoqRole::Qty);
     const std::string rate = text(r, BoqRole::Rate);
     const std::string amount = text(r, BoqRole::Amount);
-    if (starts_with(to_lower_full(description), "total") || starts_with(to_lower_full(ref), "total") ||
-        (ref.empty() && description.empty())) {
+    if (starts_with_total(description) || starts_with_total(ref) || (ref.empty() && description.empty())) {
       continue;
     }
     const uint32_t sheet_row = values.first_row() + r;
@@ -201,8 +215,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     ImportRow row;
     const std::string bill_cell = text(r, BoqRole::Bill);
     row.bill_no = bill_cell.empty() ? bill.no : bill_cell;
-    row.reference = ref;
-    row.description = description;
+    row.reference = std::move(ref);
+    row.description = std::move(description);
     row.unit = text(r, BoqRole::Unit);
     row.qty = qty_ok ? without_commas(qty) : "";
     row.rate = rate_ok ? without_commas(rate) : "";
@@ -240,7 +254,14 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
     auto data = reader->read_sheet(i);
-    if (!data) continue;  // an unreadable sheet is passed over
+    if (!data) {
+      // The other sheets still make a preview; the user learns which sheet
+      // is missing from it and why.
+      preview.findings.push_back({"warning", sheet,
+                                  "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
+                                  "Open the workbook in a spreadsheet program, save it again and import it again."});
+      continue;
+    }
     auto header = find_boq_header_row(data->values);
     if (!header) {
       preview.findings.push_back({"info", sheet, "No BOQ header row found; sheet skipped.",
@@ -249,7 +270,12 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     }
     auto found = links.find(sheet);
     SheetResult result = read_bill_sheet(sheet, *data, *header, found == links.end() ? nullptr : &found->second);
-    for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
+    if (preview.rows.empty()) {
+      preview.rows = std::move(result.rows);
+    } else {
+      preview.rows.reserve(preview.rows.size() + result.rows.size());
+      for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
+    }
     preview.bills.push_back(std::move(result.bill));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "import/boq_excel.h"
 #include "util/decimal.h"
@@ -87,6 +88,27 @@ std::string cell_to_text(const CellValue& v) {
     case CellKind::Empty: return "";
     case CellKind::Int: return std::to_string(v.integer);
     case CellKind::Float: {
+      // Most cells hold a short decimal such as 12.5: its shortest text is
+      // what the decimal route below gives (15 significant digits, then 6
+      // places), without building the decimal.
+      if (std::abs(v.number) < 1e15 && v.number != 0) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.number, std::chars_format::fixed);
+        if (r.ec == std::errc()) {
+          std::string_view t(buf, static_cast<size_t>(r.ptr - buf));
+          const size_t point = t.find('.');
+          const size_t places = point == std::string_view::npos ? 0 : t.size() - point - 1;
+          size_t significant = 0;
+          bool leading = true;
+          for (char c : t) {
+            if (c < '0' || c > '9') continue;
+            if (leading && c == '0') continue;
+            leading = false;
+            ++significant;
+          }
+          if (places <= 6 && significant <= 15) return std::string(t);
+        }
+      }
       auto d = Decimal::from_double(v.number);
       if (!d) return "0";
       return d->round_half_even(6).normalize().without_negative_zero().to_string();

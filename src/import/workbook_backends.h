@@ -2,14 +2,20 @@
 // conversions they share. Not for use outside src/import.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "import/workbook_reader.h"
+#include "import/xml_stream.h"
+#include "import/zip_members.h"
+#include "util/sandbox.h"
 
 namespace corvane {
 
@@ -21,6 +27,69 @@ inline constexpr uint32_t kMaxSheetCol = 16383;
 inline constexpr size_t kMaxCellsPerSheet = 5'000'000;
 // Files larger than this are not read at all.
 inline constexpr uint64_t kMaxWorkbookFileBytes = 512ull << 20;
+// What the cells of one sheet and the workbook's shared strings may hold in
+// memory, counted as allocated, so that with the reading buffers no workbook
+// takes more than about 512 MiB.
+inline constexpr uint64_t kMaxHeldBytes = 320ull << 20;
+// No sheet takes longer than this to read.
+inline constexpr std::chrono::seconds kMaxSheetReadTime{60};
+inline constexpr char kTooLarge[] = "the workbook holds more cells and text than can be read (over 320 MiB)";
+
+// Counts what a sheet being read holds, against kMaxHeldBytes and the
+// reading time.
+class HeldBytes {
+ public:
+  static constexpr uint64_t kAllocationOverhead = 16;
+  explicit HeldBytes(uint64_t already = 0)
+      : used_(already), deadline_(std::chrono::steady_clock::now() + kMaxSheetReadTime) {}
+  uint64_t used() const { return used_; }
+  // A text's bytes beyond what its string holds inline.
+  bool add_text(const std::string& s) { return add(s.size() >= 16 ? s.capacity() + 1 + kAllocationOverhead : 0); }
+  bool add(uint64_t n) {
+    used_ += n;
+    return used_ <= kMaxHeldBytes;
+  }
+  // Before a push that makes the vector grow: its new block is counted, and
+  // while the elements move the old block is held too.
+  template <class V>
+  bool room_for_one_more(const V& v) {
+    if (v.size() < v.capacity()) return true;
+    const uint64_t old_block = v.capacity() * sizeof(typename V::value_type);
+    const uint64_t grown = std::max<uint64_t>(v.capacity() * 2, 16) * sizeof(typename V::value_type);
+    if (used_ + grown > kMaxHeldBytes) return false;
+    add(grown - old_block);
+    // Checking the clock on growth only keeps it off the per-cell path.
+    return std::chrono::steady_clock::now() < deadline_;
+  }
+  // Room made at once for about as many elements as a part of `part_bytes`
+  // holds, at `bytes_per_element` bytes of XML each, within the budget.
+  template <class V>
+  void reserve_for(V& v, uint64_t part_bytes, uint64_t bytes_per_element) {
+    const uint64_t left = used_ < kMaxHeldBytes ? kMaxHeldBytes - used_ : 0;
+    const uint64_t n = std::min(
+        {part_bytes / bytes_per_element, uint64_t{kMaxCellsPerSheet}, left / 2 / sizeof(typename V::value_type)});
+    v.reserve(n);
+    add(v.capacity() * sizeof(typename V::value_type));
+  }
+  bool in_time() const { return std::chrono::steady_clock::now() < deadline_; }
+
+ private:
+  uint64_t used_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// The reader's whole text when a parsing library crashed or ran over its
+// limits: nothing more can be said about such a file, and no format prefix.
+inline constexpr char kDamagedWorkbook[] = "the file is damaged.";
+
+// How the .xls parser's child process runs. `in_child` runs in the child
+// before the file is parsed; tests use it to stand for a fault inside the
+// library, which a crafted file cannot be relied on to reproduce.
+struct XlsSandboxSettings {
+  SandboxLimits limits;
+  std::function<void()> in_child;
+};
+XlsSandboxSettings& xls_sandbox_settings();
 
 struct WorkbookReader::Backend {
   virtual ~Backend() = default;
@@ -40,6 +109,12 @@ BackendResult open_xls_backend(const std::filesystem::path& path);
 enum class NumberFormatKind : uint8_t { Number, Date, Duration };
 NumberFormatKind builtin_number_format_kind(uint32_t id);
 NumberFormatKind number_format_code_kind(std::string_view code);
+
+// A part of the archive read as it inflates; nothing with `error` set when it
+// cannot be opened.
+// `declared_size`, when given, receives the size the archive declares.
+std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error,
+                                       uint64_t* declared_size = nullptr);
 
 // "#DIV/0!" and the other error codes as written in a file.
 bool parse_cell_error(std::string_view code, CellError& out);

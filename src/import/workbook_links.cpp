@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "import/workbook_backends.h"
 #include "import/zip_members.h"
 #include "util/text.h"
 
@@ -95,6 +96,9 @@ void for_each_element(const pugi::xml_document& doc, Fn&& fn) {
   }
 }
 
+// A workbook part or relationships part larger than this gives no links.
+constexpr uint64_t kMaxLinkPartBytes = 16u << 20;
+
 std::optional<std::string> read_text_member(ZipArchive& zip, std::string_view name) {
   auto data = zip.read(name);
   if (!data || !is_valid_utf8(*data)) return std::nullopt;
@@ -148,9 +152,13 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
   ZipArchive::OpenError open_error;
   auto zip = ZipArchive::open(path, open_error);
   if (!zip) return result;
-  auto workbook = read_text_member(*zip, "xl/workbook.xml");
+  // The small parts are read whole and parsed into trees, so they are read
+  // through an archive with a lower member limit; sheets are streamed.
+  auto parts = ZipArchive::open(path, open_error, ZipLimits{kMaxLinkPartBytes, kMaxLinkPartBytes * 4});
+  if (!parts) return result;
+  auto workbook = read_text_member(*parts, "xl/workbook.xml");
   if (!workbook) return result;
-  Relationships book_rels = read_relationships(read_text_member(*zip, "xl/_rels/workbook.xml.rels").value_or(""));
+  Relationships book_rels = read_relationships(read_text_member(*parts, "xl/_rels/workbook.xml.rels").value_or(""));
 
   struct Listed {
     std::string name, id;
@@ -173,33 +181,47 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
     std::string_view target = rel->second;
     while (!target.empty() && target.front() == '/') target.remove_prefix(1);
     std::string member = target.substr(0, 3) == "xl/" ? std::string(target) : "xl/" + std::string(target);
-    auto xml = read_text_member(*zip, member);
-    if (!xml) continue;
+    if (!zip->find(member)) continue;
     size_t slash = member.rfind('/');
     std::string rels_member = slash == std::string::npos
                                   ? "_rels/" + member + ".rels"
                                   : member.substr(0, slash) + "/_rels/" + member.substr(slash + 1) + ".rels";
-    Relationships sheet_rels = read_relationships(read_text_member(*zip, rels_member).value_or(""));
+    Relationships sheet_rels = read_relationships(read_text_member(*parts, rels_member).value_or(""));
 
+    // The sheet is streamed and its cells passed over unread: the links
+    // follow them. A part broken half-way keeps the links read before.
     SheetLinks links;
-    pugi::xml_document doc;
-    load(doc, *xml);
-    for_each_element(doc, [&](const pugi::xml_node& n) {
-      if (local_name(n.name()) != "hyperlink") return;
-      auto ref = attribute(n, "ref");
-      auto location = attribute(n, "location");
-      auto id = attribute(n, "id");
+    std::string error;
+    auto x = open_xml_part(*zip, member, error);
+    if (!x) continue;
+    for (;;) {
+      XmlStream::Event e = x->next();
+      if (e == XmlStream::Event::Error || e == XmlStream::Event::End_of_document) break;
+      if (e != XmlStream::Event::Start) continue;
+      if (x->name() == "sheetData") {
+        if (!x->skip_element_unread()) break;
+        continue;
+      }
+      if (x->name() != "hyperlink") continue;
+      auto text = [&](std::string_view local) -> std::optional<std::string> {
+        const std::string_view* v = x->attribute(local);
+        if (!v) return std::nullopt;
+        return is_valid_utf8(*v) ? std::string(*v) : std::string();
+      };
+      auto ref = text("ref");
+      auto location = text("location");
+      auto id = text("id");
       std::optional<std::string> link;
       if (id) {
         auto it = sheet_rels.find(*id);
         if (it != sheet_rels.end()) link = it->second;
       }
       if (!link && location) link = location;
-      if (!ref || !link) return;
+      if (!ref || !link) continue;
       auto pos = parse_cell_ref(std::string_view(*ref).substr(0, ref->find(':')));
-      if (!pos) return;
+      if (!pos) continue;
       links[*pos] = *link;
-    });
+    }
     result[sheet.name] = std::move(links);
   }
   return result;

@@ -1,9 +1,9 @@
 // OpenDocument spreadsheets (.ods): every sheet lives in content.xml as a
 // table of rows and cells with repeat counts. Empty repeats (a file padded to
 // the sheet's last row) cost nothing; repeats of cells that hold a value are
-// expanded only within the sheet limits and the cell budget.
-#include <pugixml.hpp>
-
+// expanded only within the sheet limits and the cell budget. content.xml is
+// streamed: opening lists the tables, reading a sheet streams the part again
+// up to that table, so no more than one sheet's cells are ever held.
 #include <charconv>
 #include <cstring>
 
@@ -14,132 +14,76 @@
 namespace corvane {
 namespace {
 
-std::string_view local_name(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
+using Ev = XmlStream::Event;
 
-bool is_element(const pugi::xml_node& n, std::string_view local) {
-  return n.type() == pugi::node_element && local_name(n.name()) == local;
-}
-
-const char* attr(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    if (local_name(a.name()) == local) return a.value();
-  }
-  return nullptr;
-}
-
-uint64_t repeat_count(const pugi::xml_node& n, std::string_view local) {
-  const char* s = attr(n, local);
-  if (!s) return 1;
+uint64_t repeat_count(std::string_view s) {
+  if (s.empty()) return 1;
   uint64_t v = 1;
-  auto r = std::from_chars(s, s + std::strlen(s), v);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || v == 0) return 1;
   return std::min<uint64_t>(v, 1ull << 24);
 }
 
+std::string_view attr_or(const XmlStream& x, std::string_view local) {
+  const std::string_view* v = x.attribute(local);
+  return v ? *v : std::string_view();
+}
+
 std::string valid_utf8(std::string s) { return is_valid_utf8(s) ? s : repair_utf8(s); }
 
-// The text of a paragraph: spans flattened, <text:s> spaces, tabs and line
-// breaks kept, notes left out. Iterative, so nesting depth costs no stack.
-void append_paragraph(const pugi::xml_node& p, std::string& out) {
-  std::vector<pugi::xml_node> stack;
-  for (pugi::xml_node c = p.last_child(); c; c = c.previous_sibling()) stack.push_back(c);
-  while (!stack.empty()) {
-    pugi::xml_node n = stack.back();
-    stack.pop_back();
-    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-      out += n.value();
-      continue;
-    }
-    if (n.type() != pugi::node_element) continue;
-    std::string_view name = local_name(n.name());
-    if (name == "s") {
-      out.append(std::min<uint64_t>(repeat_count(n, "c"), 1024), ' ');
-    } else if (name == "tab") {
-      out.push_back('\t');
-    } else if (name == "line-break") {
-      out.push_back('\n');
-    } else if (name != "note" && name != "annotation") {
-      for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) stack.push_back(c);
-    }
-  }
-}
-
-std::string cell_paragraphs(const pugi::xml_node& cell) {
-  std::string text;
-  bool first = true;
-  for (pugi::xml_node c = cell.first_child(); c; c = c.next_sibling()) {
-    if (!is_element(c, "p")) continue;
-    if (!first) text.push_back('\n');
-    first = false;
-    append_paragraph(c, text);
-  }
-  return text;
-}
-
-bool parse_double(const char* s, double& out) {
-  if (!s) return false;
-  std::string_view v = trim_ws(s);
+bool parse_double(std::string_view v, double& out) {
+  v = trim_ws(v);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
   auto r = std::from_chars(v.data(), v.data() + v.size(), out);
   return !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
+// One table cell as read: its attributes and the text of its paragraphs.
+struct OdsCell {
+  std::string office_type, calc_type, value, date_value, time_value, boolean_value, formula;
+  std::optional<std::string> string_value;
+  uint64_t repeat = 1;
+  std::string text;  // paragraphs joined by "\n"
+};
+
 // The value of one cell, or nothing when it holds none.
-std::optional<CellValue> cell_value(const pugi::xml_node& cell) {
-  const char* office_type = nullptr;
-  const char* calc_type = nullptr;
-  for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
-    if (local_name(a.name()) != "value-type") continue;
-    if (std::strncmp(a.name(), "calcext:", 8) == 0)
-      calc_type = a.value();
-    else
-      office_type = a.value();
-  }
-  if (calc_type && std::strcmp(calc_type, "error") == 0) {
-    std::string shown = cell_paragraphs(cell);
+std::optional<CellValue> cell_value(OdsCell& c) {
+  if (c.calc_type == "error") {
     CellValue v;
-    if (parse_cell_error(trim_ws(shown), v.error)) {
+    if (parse_cell_error(trim_ws(c.text), v.error)) {
       v.kind = CellKind::Error;
       return v;
     }
-    return CellValue::of_text(valid_utf8(shown));
+    return CellValue::of_text(valid_utf8(std::move(c.text)));
   }
-  std::string_view type = office_type ? office_type : "";
+  const std::string_view type = c.office_type;
   if (type == "float" || type == "percentage" || type == "currency") {
     double d;
-    if (parse_double(attr(cell, "value"), d)) return CellValue::of_number(d);
-    return CellValue::of_text(valid_utf8(cell_paragraphs(cell)));
+    if (parse_double(c.value, d)) return CellValue::of_number(d);
+    return CellValue::of_text(valid_utf8(std::move(c.text)));
   }
   if (type == "date" || type == "time") {
     CellValue v;
     v.kind = type == "date" ? CellKind::DateTimeIso : CellKind::DurationIso;
-    const char* iso = attr(cell, type == "date" ? "date-value" : "time-value");
-    v.text = valid_utf8(iso ? iso : "");
+    v.text = valid_utf8(type == "date" ? c.date_value : c.time_value);
     return v;
   }
   if (type == "boolean") {
     CellValue v;
     v.kind = CellKind::Bool;
-    const char* b = attr(cell, "boolean-value");
-    v.boolean = b && std::strcmp(b, "true") == 0;
+    v.boolean = c.boolean_value == "true";
     return v;
   }
   if (type == "string") {
-    if (const char* s = attr(cell, "string-value")) return CellValue::of_text(valid_utf8(s));
-    return CellValue::of_text(valid_utf8(cell_paragraphs(cell)));
+    if (c.string_value) return CellValue::of_text(valid_utf8(std::move(*c.string_value)));
+    return CellValue::of_text(valid_utf8(std::move(c.text)));
   }
-  std::string text = cell_paragraphs(cell);
-  if (text.empty()) return std::nullopt;
-  return CellValue::of_text(valid_utf8(std::move(text)));
+  if (c.text.empty()) return std::nullopt;
+  return CellValue::of_text(valid_utf8(std::move(c.text)));
 }
 
-std::string formula_text(const pugi::xml_node& cell) {
-  const char* f = attr(cell, "formula");
-  if (!f) return {};
-  std::string_view s = f;
+std::string formula_text(std::string_view s) {
+  if (s.empty()) return {};
   // "of:=SUM([.A1:.A3])": the namespace prefix and "=" are not the formula.
   if (size_t colon = s.find(':'); colon != std::string_view::npos && colon < 8 && s.find('=') == colon + 1) {
     s.remove_prefix(colon + 1);
@@ -148,22 +92,87 @@ std::string formula_text(const pugi::xml_node& cell) {
   return valid_utf8(std::string(s));
 }
 
-struct OdsBackend final : WorkbookReader::Backend {
-  std::string buffer;
-  pugi::xml_document doc;
-  std::vector<pugi::xml_node> tables;
-
-  Result<SheetData> read_sheet(size_t index) override;
-};
-
 struct TableCursor {
   std::vector<CellRange::Placed> values;
   std::vector<FormulaRange::Placed> formulas;
   uint64_t row = 0;
+  HeldBytes held;
 };
 
-std::optional<std::string> read_row(const pugi::xml_node& row_node, TableCursor& t) {
-  const uint64_t repeat_rows = repeat_count(row_node, "number-rows-repeated");
+// Reads one paragraph from just after its Start: spans flattened, <text:s>
+// spaces, tabs and line breaks kept, notes left out.
+bool read_paragraph(XmlStream& x, std::string& out) {
+  const size_t depth = x.depth();
+  for (;;) {
+    Ev e = x.next();
+    if (e == Ev::Error || e == Ev::End_of_document) return false;
+    if (e == Ev::End) {
+      if (x.depth() < depth) return true;
+    } else if (e == Ev::Text) {
+      if (out.size() > XmlStream::kMaxTokenBytes) return false;
+      out += x.text();
+    } else {
+      const std::string_view name = x.name();
+      if (name == "s") {
+        out.append(std::min<uint64_t>(repeat_count(attr_or(x, "c")), 1024), ' ');
+        if (!x.skip_element()) return false;
+      } else if (name == "tab") {
+        out.push_back('\t');
+        if (!x.skip_element()) return false;
+      } else if (name == "line-break") {
+        out.push_back('\n');
+        if (!x.skip_element()) return false;
+      } else if (name == "note" || name == "annotation") {
+        if (!x.skip_element()) return false;
+      }
+    }
+  }
+}
+
+// From just after a cell's Start to its End.
+bool read_cell(XmlStream& x, OdsCell& c) {
+  c = OdsCell{};
+  for (const XmlStream::Attribute& a : x.attributes()) {
+    const std::string_view n = a.name;
+    if (n == "value-type") {
+      (a.qualified.substr(0, 8) == "calcext:" ? c.calc_type : c.office_type).assign(a.value);
+    } else if (n == "value") {
+      c.value.assign(a.value);
+    } else if (n == "date-value") {
+      c.date_value.assign(a.value);
+    } else if (n == "time-value") {
+      c.time_value.assign(a.value);
+    } else if (n == "boolean-value") {
+      c.boolean_value.assign(a.value);
+    } else if (n == "string-value") {
+      c.string_value.emplace(a.value);
+    } else if (n == "formula") {
+      c.formula.assign(a.value);
+    } else if (n == "number-columns-repeated") {
+      c.repeat = repeat_count(a.value);
+    }
+  }
+  const size_t depth = x.depth();
+  bool first = true;
+  for (;;) {
+    Ev e = x.next();
+    if (e == Ev::Error || e == Ev::End_of_document) return false;
+    if (e == Ev::End && x.depth() < depth) return true;
+    if (e != Ev::Start) continue;
+    if (x.name() == "p") {
+      if (!first) c.text.push_back('\n');
+      first = false;
+      if (!read_paragraph(x, c.text)) return false;
+    } else if (!x.skip_element()) {
+      return false;
+    }
+  }
+}
+
+// From just after a row's Start to its End; an error text for a row beyond
+// the limits, std::nullopt otherwise (XML faults show in x.error()).
+std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) {
+  const uint64_t repeat_rows = repeat_count(attr_or(x, "number-rows-repeated"));
   struct Item {
     uint64_t col, repeat;
     CellValue value;
@@ -171,17 +180,33 @@ std::optional<std::string> read_row(const pugi::xml_node& row_node, TableCursor&
   };
   std::vector<Item> items;
   uint64_t col = 0;
-  for (pugi::xml_node c = row_node.first_child(); c; c = c.next_sibling()) {
-    if (!is_element(c, "table-cell") && !is_element(c, "covered-table-cell")) continue;
-    const uint64_t repeat = repeat_count(c, "number-columns-repeated");
-    auto value = cell_value(c);
-    std::string formula = formula_text(c);
+  const size_t depth = x.depth();
+  OdsCell cell;
+  xml_ok = false;
+  for (;;) {
+    Ev e = x.next();
+    if (e == Ev::Error || e == Ev::End_of_document) return std::nullopt;
+    if (e == Ev::End && x.depth() < depth) break;
+    if (e != Ev::Start) continue;
+    const std::string_view name = x.name();
+    if (name != "table-cell" && name != "covered-table-cell") {
+      if (!x.skip_element()) return std::nullopt;
+      continue;
+    }
+    if (!read_cell(x, cell)) return std::nullopt;
+    const uint64_t repeat = cell.repeat;
+    std::string formula = formula_text(cell.formula);
+    auto value = cell_value(cell);
     if (value || !formula.empty()) {
-      if (col + repeat - 1 > kMaxSheetCol) return "cell beyond the sheet's last column";
+      if (col + repeat - 1 > kMaxSheetCol) {
+        xml_ok = true;
+        return "cell beyond the sheet's last column";
+      }
       items.push_back({col, repeat, value.value_or(CellValue{}), std::move(formula)});
     }
     col += repeat;
   }
+  xml_ok = true;
   if (!items.empty()) {
     if (t.row + repeat_rows - 1 > kMaxSheetRow) return "cell beyond the sheet's last row";
     // Counted before anything is expanded, so a few bytes of repeat counts
@@ -196,8 +221,16 @@ std::optional<std::string> read_row(const pugi::xml_node& row_node, TableCursor&
         for (uint64_t k = 0; k < it.repeat; ++k) {
           const auto row = static_cast<uint32_t>(t.row + r);
           const auto cc = static_cast<uint32_t>(it.col + k);
-          if (it.value.kind != CellKind::Empty) t.values.push_back({row, cc, it.value});
-          if (!it.formula.empty()) t.formulas.push_back({row, cc, it.formula});
+          if (it.value.kind != CellKind::Empty) {
+            if (!t.held.room_for_one_more(t.values) || !t.held.add_text(it.value.text)) return std::string(kTooLarge);
+            t.values.push_back({row, cc, it.value});
+          }
+          if (!it.formula.empty()) {
+            if (!t.held.room_for_one_more(t.formulas) || !t.held.add_text(it.formula)) {
+              return std::string(kTooLarge);
+            }
+            t.formulas.push_back({row, cc, it.formula});
+          }
         }
       }
     }
@@ -206,23 +239,106 @@ std::optional<std::string> read_row(const pugi::xml_node& row_node, TableCursor&
   return std::nullopt;
 }
 
-Result<SheetData> OdsBackend::read_sheet(size_t index) {
-  TableCursor t;
-  // Rows sit directly in the table or inside row groups and header rows.
-  std::vector<pugi::xml_node> stack;
-  pugi::xml_node table = tables[index];
-  for (pugi::xml_node c = table.last_child(); c; c = c.previous_sibling()) stack.push_back(c);
-  while (!stack.empty()) {
-    pugi::xml_node n = stack.back();
-    stack.pop_back();
-    if (n.type() != pugi::node_element) continue;
-    std::string_view name = local_name(n.name());
-    if (name == "table-row") {
-      if (auto e = read_row(n, t)) return CommandError::invalid(names[index] + ": " + *e);
-    } else if (name == "table-row-group" || name == "table-header-rows" || name == "table-rows") {
-      for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) stack.push_back(c);
+// Walks content.xml to the tables of the spreadsheet body, calling `table`
+// at each table's Start (depth 4); `table` consumes the table or not.
+template <class Fn>
+std::optional<std::string> each_table(XmlStream& x, Fn&& table, bool* saw_spreadsheet = nullptr) {
+  Ev e = x.next();
+  if (e == Ev::Error) return x.error();
+  // document-content 1, body 2, spreadsheet 3, table 4.
+  bool in_body = false, in_sheet = false;
+  for (;;) {
+    e = x.next();
+    if (e == Ev::Error) return x.error();
+    if (e == Ev::End_of_document) return std::nullopt;
+    const size_t d = x.depth();
+    if (e == Ev::End) {
+      if (d < 2) in_body = false;
+      if (d < 3) in_sheet = false;
+      continue;
     }
+    if (e != Ev::Start) continue;
+    const std::string_view name = x.name();
+    bool consumed = false;
+    if (d == 2 && name == "body") {
+      in_body = true;
+      consumed = true;
+    } else if (d == 3 && in_body && name == "spreadsheet") {
+      in_sheet = true;
+      if (saw_spreadsheet) *saw_spreadsheet = true;
+      consumed = true;
+    } else if (d == 4 && in_sheet && name == "table") {
+      bool stop = false;
+      if (auto err = table(x, stop, consumed)) return err;
+      if (stop) return std::nullopt;
+    }
+    if (!consumed && !x.skip_element()) return x.error();
   }
+}
+
+struct OdsBackend final : WorkbookReader::Backend {
+  std::filesystem::path path;
+  bool has_spreadsheet = false;
+
+  Result<SheetData> read_sheet(size_t index) override;
+};
+
+std::optional<XmlStream> open_content(const std::filesystem::path& path, std::optional<ZipArchive>& zip,
+                                      std::string& error) {
+  ZipArchive::OpenError open_error;
+  zip = ZipArchive::open(path, open_error);
+  if (!zip) {
+    error = "cannot open the file: " + open_error.message;
+    return std::nullopt;
+  }
+  auto x = open_xml_part(*zip, "content.xml", error);
+  if (!x) error = "content.xml: " + error;
+  return x;
+}
+
+Result<SheetData> OdsBackend::read_sheet(size_t index) {
+  // A fresh archive for each sheet: reading content.xml again is not the
+  // archive inflating beyond its limits.
+  std::optional<ZipArchive> zip;
+  std::string error;
+  auto x = open_content(path, zip, error);
+  if (!x) return CommandError::invalid(error);
+  TableCursor t;
+  std::optional<std::string> sheet_error;
+  size_t seen = 0;
+  auto failed = each_table(*x, [&](XmlStream& s, bool& stop, bool& consumed) -> std::optional<std::string> {
+    if (seen++ != index) return std::nullopt;
+    stop = consumed = true;
+    // Rows sit directly in the table or inside row groups and header rows.
+    std::vector<size_t> containers{s.depth()};
+    for (;;) {
+      Ev e = s.next();
+      if (e == Ev::Error || e == Ev::End_of_document) return s.error();
+      const size_t d = s.depth();
+      if (e == Ev::End) {
+        while (!containers.empty() && d < containers.back()) containers.pop_back();
+        if (containers.empty()) return std::nullopt;
+        continue;
+      }
+      if (e != Ev::Start) continue;
+      const std::string_view name = s.name();
+      if (d == containers.back() + 1 && name == "table-row") {
+        bool xml_ok = true;
+        if (auto err = read_row(s, t, xml_ok)) {
+          sheet_error = names[index] + ": " + *err;
+          return std::nullopt;
+        }
+        if (!xml_ok) return s.error().empty() ? std::string("content.xml: malformed XML") : s.error();
+      } else if (d == containers.back() + 1 &&
+                 (name == "table-row-group" || name == "table-header-rows" || name == "table-rows")) {
+        containers.push_back(d);
+      } else if (!s.skip_element()) {
+        return s.error();
+      }
+    }
+  });
+  if (failed) return CommandError::invalid(*failed);
+  if (sheet_error) return CommandError::invalid(*sheet_error);
   return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas))};
 }
 
@@ -247,31 +363,22 @@ BackendResult open_ods_backend(const std::filesystem::path& path) {
     }
   }
   auto backend = std::make_unique<OdsBackend>();
+  backend->path = path;
   std::string error;
-  auto content = zip->read("content.xml", &error);
-  if (!content) return CommandError::invalid("content.xml: " + error);
-  backend->buffer = std::move(*content);
-  auto parsed = backend->doc.load_buffer_inplace(backend->buffer.data(), backend->buffer.size(),
-                                                 pugi::parse_default | pugi::parse_ws_pcdata);
-  if (!parsed) {
-    return CommandError::invalid(std::string("content.xml: malformed XML (") + parsed.description() + " at offset " +
-                                 std::to_string(parsed.offset) + ")");
-  }
-  pugi::xml_node root = backend->doc.document_element();
-  pugi::xml_node spreadsheet;
-  for (pugi::xml_node body = root.first_child(); body; body = body.next_sibling()) {
-    if (!is_element(body, "body")) continue;
-    for (pugi::xml_node s = body.first_child(); s; s = s.next_sibling()) {
-      if (is_element(s, "spreadsheet")) spreadsheet = s;
-    }
-  }
+  auto x = open_xml_part(*zip, "content.xml", error);
+  if (!x) return CommandError::invalid("content.xml: " + error);
+  bool spreadsheet = false;
+  auto failed = each_table(
+      *x,
+      [&](XmlStream& s, bool&, bool&) -> std::optional<std::string> {
+        const std::string_view* name = s.attribute("name");
+        if (backend->names.size() >= 0x10000) return std::string("content.xml holds too many tables");
+        backend->names.push_back(valid_utf8(std::string(name ? *name : std::string_view())));
+        return std::nullopt;
+      },
+      &spreadsheet);
+  if (failed) return CommandError::invalid(*failed);
   if (!spreadsheet) return CommandError::invalid("content.xml holds no spreadsheet");
-  for (pugi::xml_node t = spreadsheet.first_child(); t; t = t.next_sibling()) {
-    if (!is_element(t, "table")) continue;
-    const char* name = attr(t, "name");
-    backend->names.push_back(valid_utf8(name ? name : ""));
-    backend->tables.push_back(t);
-  }
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }
 

@@ -112,6 +112,7 @@ const char* format_prefix(WorkbookFormat f) {
 }
 
 CommandError prefixed(WorkbookFormat f, const CommandError& e) {
+  if (e.message == kDamagedWorkbook) return e;
   return CommandError::invalid(format_prefix(f) + e.message);
 }
 
@@ -158,6 +159,15 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
 }
 
 // ---- shared conversions ----
+
+std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error,
+                                       uint64_t* declared_size) {
+  auto opened = zip.open_member(member, &error);
+  if (!opened) return std::nullopt;
+  if (declared_size) *declared_size = opened->declared_size();
+  auto held = std::make_shared<ZipArchive::Member>(std::move(*opened));
+  return XmlStream([held](char* buf, size_t n, std::string& why) { return held->read(buf, n, why); }, member);
+}
 
 NumberFormatKind builtin_number_format_kind(uint32_t id) {
   if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || id == 45 || id == 47) {

@@ -3,8 +3,11 @@
 // read by our own code from the zip archive, .xls/.xla through FreeXL, .xlsb
 // is refused. A sheet is given as the used rectangle of typed cells (the
 // first to the last row and column holding a value) and a second rectangle of
-// formula texts. Files come from users: sizes, cell counts and coordinates are
-// bounded and a malformed file gives an error text, never a crash.
+// formula texts. Files come from users: only regular files are opened; sizes,
+// cell counts, coordinates, the memory a sheet and the shared strings hold
+// and the time a sheet takes are bounded (the XML parts are streamed, never
+// held whole); .xls files are parsed in a child process with memory and time
+// limits; a malformed file gives an error text, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -120,8 +123,9 @@ class WorkbookReader {
   ~WorkbookReader();
 
   // Errors are the reader's texts: "Cannot detect file format" for an
-  // unknown extension, else "Xls error: ", "Xlsx error: ", "Xlsb error: " or
-  // "Ods error: " followed by the cause (kind `invalid`).
+  // unknown extension, "the file is damaged." alone when the parser crashed
+  // or ran over its memory or time limit, else "Xls error: ", "Xlsx error: ",
+  // "Xlsb error: " or "Ods error: " followed by the cause (kind `invalid`).
   static Result<WorkbookReader> open(const std::filesystem::path& path);
 
   WorkbookFormat format() const;

@@ -1,8 +1,6 @@
 // OOXML workbooks (.xlsx, .xlsm, .xlam): the package relationships lead to
 // the workbook part, which lists the sheets; shared strings and cell styles
 // are read once, each sheet's part when it is asked for.
-#include <pugixml.hpp>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,75 +10,45 @@
 #include "import/workbook_links.h"
 #include "import/zip_members.h"
 #include "util/text.h"
+#include "util/user_file.h"
 
 namespace corvane {
 namespace {
 
-std::string_view local_name(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
 std::string valid_utf8(std::string s) { return is_valid_utf8(s) ? s : repair_utf8(s); }
 
-pugi::xml_node child(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local_name(c.name()) == local) return c;
-  }
-  return {};
+using Ev = XmlStream::Event;
+
+std::string_view attr_or(const XmlStream& x, std::string_view local, std::string_view fallback = {}) {
+  const std::string_view* v = x.attribute(local);
+  return v ? *v : fallback;
 }
 
-const char* attr(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    if (local_name(a.name()) == local) return a.value();
-  }
-  return nullptr;
-}
-
-template <class Fn>
-void for_children(const pugi::xml_node& n, std::string_view local, Fn&& fn) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local_name(c.name()) == local) fn(c);
-  }
-}
-
-// A parsed part together with the buffer pugixml parsed in place.
-struct XmlPart {
-  std::string buffer;
-  pugi::xml_document doc;
-};
-
-// DTDs are never loaded (pugixml skips DOCTYPE and knows only the predefined
-// entities), so a part cannot pull in external or expanding entities.
-std::optional<std::string> parse_part(XmlPart& part, const std::string& member) {
-  auto result = part.doc.load_buffer_inplace(part.buffer.data(), part.buffer.size(),
-                                             pugi::parse_default | pugi::parse_ws_pcdata_single);
-  if (!result) {
-    return member + ": malformed XML (" + result.description() + " at offset " + std::to_string(result.offset) + ")";
-  }
-  return std::nullopt;
-}
+constexpr size_t kMaxRelationships = 100'000;
 
 struct Rel {
   std::string type, target;
   bool external = false;
 };
 
+// The relationships of a part by id; a part that is missing or broken has
+// none.
 std::map<std::string, Rel> read_typed_relationships(ZipArchive& zip, const std::string& member) {
   std::map<std::string, Rel> rels;
-  XmlPart part;
-  auto data = zip.read(member);
-  if (!data) return rels;
-  part.buffer = std::move(*data);
-  if (parse_part(part, member)) return rels;
-  for_children(part.doc.document_element(), "Relationship", [&](const pugi::xml_node& r) {
-    const char* id = attr(r, "Id");
-    const char* target = attr(r, "Target");
-    if (!id || !target) return;
-    const char* type = attr(r, "Type");
-    const char* mode = attr(r, "TargetMode");
-    rels[id] = Rel{type ? type : "", target, mode && std::strcmp(mode, "External") == 0};
-  });
+  std::string error;
+  auto x = open_xml_part(zip, member, error);
+  if (!x) return rels;
+  for (Ev e; (e = x->next()) != Ev::End_of_document && e != Ev::Error;) {
+    if (e != Ev::Start || x->name() != "Relationship" || x->depth() != 2) continue;
+    // A workbook names one part per sheet and a few more; a part listing
+    // more than this is hostile, and the rest of it is not kept.
+    if (rels.size() >= kMaxRelationships) break;
+    const std::string_view* id = x->attribute("Id");
+    const std::string_view* target = x->attribute("Target");
+    if (!id || !target) continue;
+    rels[std::string(*id)] =
+        Rel{std::string(attr_or(*x, "Type")), std::string(*target), attr_or(*x, "TargetMode") == "External"};
+  }
   return rels;
 }
 
@@ -122,27 +90,10 @@ std::string folder_of(const std::string& member) {
   return slash == std::string::npos ? std::string() : member.substr(0, slash + 1);
 }
 
-// The text of a shared or inline string: plain <t>, or the runs of rich
-// text; phonetic guides (<rPh>) are not part of the text.
-std::string rich_text(const pugi::xml_node& si) {
-  std::string text;
-  for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    std::string_view name = local_name(c.name());
-    if (name == "t") {
-      text += c.child_value();
-    } else if (name == "r") {
-      if (pugi::xml_node t = child(c, "t")) text += t.child_value();
-    }
-  }
-  return unescape_ooxml_text(text);
-}
-
-bool parse_uint(const char* s, uint64_t& out) {
-  if (!s || !*s) return false;
-  const char* end = s + std::strlen(s);
-  auto r = std::from_chars(s, end, out);
-  return r.ec == std::errc() && r.ptr == end;
+bool parse_uint(std::string_view s, uint64_t& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool parse_double(std::string_view s, double& out) {
@@ -153,11 +104,38 @@ bool parse_double(std::string_view s, double& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The text of a shared or inline string, read from inside its element (<si>
+// or <is>, at `depth`): plain <t>, or the runs of rich text; phonetic guides
+// (<rPh>) are not part of the text. Returns with the element's End consumed;
+// false on an error.
+bool read_rich_text(XmlStream& x, size_t depth, std::string& raw) {
+  bool in_t = false;
+  for (;;) {
+    Ev e = x.next();
+    if (e == Ev::Error || e == Ev::End_of_document) return false;
+    if (e == Ev::Start) {
+      const std::string_view name = x.name();
+      const size_t d = x.depth();
+      if (name == "t" && (d == depth + 1 || d == depth + 2)) {
+        in_t = true;
+      } else if (name == "rPh" && d == depth + 1) {
+        if (!x.skip_element()) return false;
+      }
+    } else if (e == Ev::End) {
+      if (x.depth() < depth) return true;
+      in_t = false;
+    } else if (in_t) {
+      raw += x.text();
+    }
+  }
+}
+
 struct XlsxBackend final : WorkbookReader::Backend {
   explicit XlsxBackend(ZipArchive z) : zip(std::move(z)) {}
   ZipArchive zip;
   std::vector<std::string> members;  // per sheet; empty when unresolved
   std::vector<std::string> shared;
+  uint64_t shared_bytes = 0;  // what `shared` holds, against kMaxHeldBytes
   std::vector<NumberFormatKind> xf_kinds;
 
   Result<SheetData> read_sheet(size_t index) override;
@@ -165,89 +143,147 @@ struct XlsxBackend final : WorkbookReader::Backend {
 
 std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string& member) {
   if (!b.zip.find(member)) return std::nullopt;
-  XmlPart part;
   std::string error;
-  auto data = b.zip.read(member, &error);
-  if (!data) return member + ": " + error;
-  part.buffer = std::move(*data);
-  if (auto e = parse_part(part, member)) return e;
-  for_children(part.doc.document_element(), "si", [&](const pugi::xml_node& si) { b.shared.push_back(rich_text(si)); });
+  auto x = open_xml_part(b.zip, member, error);
+  if (!x) return member + ": " + error;
+  HeldBytes held;
+  std::string raw;
+  for (;;) {
+    Ev e = x->next();
+    if (e == Ev::Error) return x->error();
+    if (e == Ev::End_of_document) break;
+    if (e != Ev::Start || x->depth() != 2 || x->name() != "si") continue;
+    raw.clear();
+    if (!read_rich_text(*x, 2, raw)) return x->error();
+    if (!held.room_for_one_more(b.shared)) return std::string(kTooLarge);
+    b.shared.push_back(unescape_ooxml_text(raw));
+    if (!held.add_text(b.shared.back())) return std::string(kTooLarge);
+  }
+  b.shared_bytes = held.used();
   return std::nullopt;
 }
 
 // Cell styles only matter for telling dates from numbers; a styles part that
 // cannot be read leaves every number a number.
 void load_styles(XlsxBackend& b, const std::string& member) {
-  XmlPart part;
-  auto data = b.zip.read(member);
-  if (!data) return;
-  part.buffer = std::move(*data);
-  if (parse_part(part, member)) return;
-  pugi::xml_node root = part.doc.document_element();
+  std::string error;
+  auto x = open_xml_part(b.zip, member, error);
+  if (!x) return;
   std::map<uint64_t, NumberFormatKind> custom;
-  if (pugi::xml_node fmts = child(root, "numFmts")) {
-    for_children(fmts, "numFmt", [&](const pugi::xml_node& f) {
+  std::vector<NumberFormatKind> kinds;
+  bool in_xfs = false, in_fmts = false;
+  for (;;) {
+    Ev e = x->next();
+    if (e == Ev::Error) return;
+    if (e == Ev::End_of_document) break;
+    const size_t d = x->depth();
+    if (e == Ev::End) {
+      if (d < 2) in_xfs = in_fmts = false;
+      continue;
+    }
+    if (e != Ev::Start) continue;
+    const std::string_view name = x->name();
+    if (d == 2) {
+      in_fmts = name == "numFmts";
+      in_xfs = name == "cellXfs";
+    } else if (d == 3 && in_fmts && name == "numFmt") {
       uint64_t id;
-      const char* code = attr(f, "formatCode");
-      if (parse_uint(attr(f, "numFmtId"), id) && code) custom[id] = number_format_code_kind(code);
-    });
-  }
-  if (pugi::xml_node xfs = child(root, "cellXfs")) {
-    for_children(xfs, "xf", [&](const pugi::xml_node& xf) {
+      const std::string_view* code = x->attribute("formatCode");
+      if (parse_uint(attr_or(*x, "numFmtId"), id) && code) custom[id] = number_format_code_kind(*code);
+    } else if (d == 3 && in_xfs && name == "xf") {
       uint64_t id = 0;
       NumberFormatKind kind = NumberFormatKind::Number;
-      if (parse_uint(attr(xf, "numFmtId"), id)) {
+      if (parse_uint(attr_or(*x, "numFmtId"), id)) {
         auto it = custom.find(id);
         kind = it != custom.end()
                    ? it->second
                    : builtin_number_format_kind(static_cast<uint32_t>(std::min<uint64_t>(id, 0xFFFFFFFF)));
       }
-      b.xf_kinds.push_back(kind);
-    });
+      if (kinds.size() >= kMaxCellsPerSheet) return;
+      kinds.push_back(kind);
+    }
   }
+  // Only the first of the cellXfs lists counts, as the file format has one.
+  b.xf_kinds = std::move(kinds);
 }
 
 bool starts_with_cfb_signature(const std::filesystem::path& path) {
   static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   unsigned char head[8] = {};
-  FILE* f = std::fopen(path.c_str(), "rb");
+  std::string error;
+  FILE* f = open_user_stream(path, error);
   if (!f) return false;
   size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
   return n == sizeof head && std::memcmp(head, kSig, sizeof head) == 0;
 }
 
-struct SheetCells {
-  std::vector<CellRange::Placed> values;
-  std::vector<FormulaRange::Placed> formulas;
-};
+// "B12" without '$' signs, the way nearly every file writes a cell's place,
+// read without copying; anything else is left to parse_cell_ref.
+std::optional<CellPosition> plain_cell_ref(std::string_view s) {
+  size_t i = 0;
+  uint32_t col = 0;
+  while (i < s.size() && i < 3 && s[i] >= 'A' && s[i] <= 'Z') col = col * 26 + static_cast<uint32_t>(s[i++] - 'A' + 1);
+  if (i == 0 || i == s.size() || s.size() - i > 7 || s[i] == '0') return std::nullopt;
+  uint32_t row = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    row = row * 10 + static_cast<uint32_t>(s[i] - '0');
+  }
+  return CellPosition{row - 1, col - 1};
+}
 
 struct SharedMaster {
   std::string text;
   uint32_t row, col;
 };
 
-std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node& c, uint32_t row, uint32_t col,
-                                     SheetCells& out, std::map<std::string, SharedMaster>& masters) {
-  const char* t = attr(c, "t");
-  std::string_view type = t ? t : "n";
-  pugi::xml_node v = child(c, "v");
+// One <c> element as it is read.
+struct CellInXml {
+  uint32_t row = 0, col = 0;
+  std::string_view type;  // copied into `type_buf`
+  std::string type_buf;
+  uint64_t style = 0;
+  bool has_style = false;
+  bool has_v = false, has_is = false, has_f = false;
+  std::string v, is_raw, f, f_type, f_si;
+};
+
+class SheetReader {
+ public:
+  SheetReader(const XlsxBackend& b, const std::string& name) : b_(b), name_(name), held_(b.shared_bytes) {}
+  Result<SheetData> read(XmlStream& x, uint64_t part_bytes);
+
+ private:
+  std::optional<std::string> finish_cell(CellInXml& c);
+
+  const XlsxBackend& b_;
+  const std::string& name_;
+  HeldBytes held_;
+  std::vector<CellRange::Placed> values_;
+  std::vector<FormulaRange::Placed> formulas_;
+  std::map<std::string, SharedMaster> masters_;
+};
+
+std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
+  std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
   CellValue value;
   bool has_value = false;
   if (type == "inlineStr") {
-    if (pugi::xml_node is = child(c, "is")) {
-      value = CellValue::of_text(rich_text(is));
+    if (c.has_is) {
+      value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
       has_value = true;
     }
-  } else if (v) {
-    std::string_view raw = v.child_value();
+  } else if (c.has_v) {
+    std::string_view raw = c.v;
     has_value = true;
     if (type == "s") {
       uint64_t idx;
-      if (!parse_uint(std::string(trim_ws(raw)).c_str(), idx) || idx >= b.shared.size()) {
-        return "shared string index out of range in cell " + std::to_string(row + 1) + ":" + std::to_string(col + 1);
+      if (!parse_uint(trim_ws(raw), idx) || idx >= b_.shared.size()) {
+        return "shared string index out of range in cell " + std::to_string(c.row + 1) + ":" +
+               std::to_string(c.col + 1);
       }
-      value = CellValue::of_text(b.shared[idx]);
+      value = CellValue::of_text(b_.shared[idx]);
     } else if (type == "str") {
       value = CellValue::of_text(unescape_ooxml_text(raw));
     } else if (type == "b") {
@@ -270,86 +306,158 @@ std::optional<std::string> read_cell(const XlsxBackend& b, const pugi::xml_node&
         value = CellValue::of_text(std::string(raw));
       } else {
         CellKind kind = CellKind::Float;
-        uint64_t s = 0;
-        if (parse_uint(attr(c, "s"), s) && s < b.xf_kinds.size()) {
-          if (b.xf_kinds[s] == NumberFormatKind::Date)
+        if (c.has_style && c.style < b_.xf_kinds.size()) {
+          if (b_.xf_kinds[c.style] == NumberFormatKind::Date)
             kind = CellKind::DateTime;
-          else if (b.xf_kinds[s] == NumberFormatKind::Duration)
+          else if (b_.xf_kinds[c.style] == NumberFormatKind::Duration)
             kind = CellKind::Duration;
         }
         value = CellValue::of_number(d, kind);
       }
     }
   }
-  if (has_value) out.values.push_back({row, col, std::move(value)});
-
-  if (pugi::xml_node f = child(c, "f")) {
-    std::string text = f.child_value();
-    const char* ft = attr(f, "t");
-    if (ft && std::strcmp(ft, "shared") == 0) {
-      const char* si = attr(f, "si");
-      std::string key = si ? si : "";
+  if (has_value) {
+    if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
+    values_.push_back({c.row, c.col, std::move(value)});
+  }
+  if (c.has_f) {
+    std::string text = std::move(c.f);
+    if (c.f_type == "shared") {
       if (!text.empty()) {
-        masters[key] = {text, row, col};
-      } else if (auto it = masters.find(key); it != masters.end()) {
-        text = shift_formula(it->second.text, static_cast<int64_t>(row) - it->second.row,
-                             static_cast<int64_t>(col) - it->second.col);
+        masters_[c.f_si] = {text, c.row, c.col};
+      } else if (auto it = masters_.find(c.f_si); it != masters_.end()) {
+        text = shift_formula(it->second.text, static_cast<int64_t>(c.row) - it->second.row,
+                             static_cast<int64_t>(c.col) - it->second.col);
       }
     }
-    if (!text.empty()) out.formulas.push_back({row, col, valid_utf8(std::move(text))});
+    if (!text.empty()) {
+      if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
+      formulas_.push_back({c.row, c.col, valid_utf8(std::move(text))});
+      if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
+    }
+  }
+  if (values_.size() + formulas_.size() > kMaxCellsPerSheet) {
+    return "the sheet " + name_ + " holds more cells than can be read";
   }
   return std::nullopt;
+}
+
+Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
+  // A cell takes at least about 30 bytes of XML; reserving saves regrowing.
+  held_.reserve_for(values_, part_bytes, 32);
+  auto xml_error = [&] { return CommandError::invalid(x.error()); };
+  Ev e = x.next();
+  if (e == Ev::Error) return xml_error();
+  if (e != Ev::Start || x.name() != "worksheet") {
+    return CommandError::invalid("the sheet " + name_ + " is not a worksheet");
+  }
+  // Depths: worksheet 1, sheetData 2, row 3, c 4, v/f/is 5.
+  bool seen_data = false, in_data = false;
+  int64_t last_row = -1, row = 0, last_col = -1;
+  CellInXml cell;
+  enum class Into : uint8_t { None, V, F } into = Into::None;
+  bool in_cell = false;
+  for (;;) {
+    e = x.next();
+    if (e == Ev::Error) return xml_error();
+    if (e == Ev::End_of_document) break;
+    const size_t d = x.depth();
+    if (e == Ev::Text) {
+      if (into == Into::V)
+        cell.v += x.text();
+      else if (into == Into::F)
+        cell.f += x.text();
+      continue;
+    }
+    if (e == Ev::End) {
+      into = Into::None;
+      if (d == 3 && in_cell) {
+        in_cell = false;
+        if (auto err = finish_cell(cell)) return CommandError::invalid(*err);
+      } else if (d == 2 && in_data) {
+        last_row = row;
+      } else if (d == 1 && in_data) {
+        in_data = false;
+      }
+      continue;
+    }
+    // A start tag.
+    const std::string_view name = x.name();
+    if (d == 2) {
+      in_data = !seen_data && name == "sheetData";
+      seen_data = seen_data || in_data;
+      if (!in_data && !x.skip_element()) return xml_error();
+    } else if (!in_data) {
+      continue;
+    } else if (d == 3) {
+      if (name != "row") {
+        if (!x.skip_element()) return xml_error();
+        continue;
+      }
+      uint64_t rn = 0;
+      row = parse_uint(attr_or(x, "r"), rn) && rn > 0 ? static_cast<int64_t>(rn - 1) : last_row + 1;
+      last_col = -1;
+    } else if (d == 4) {
+      if (name != "c") {
+        if (!x.skip_element()) return xml_error();
+        continue;
+      }
+      int64_t cell_row = row, cell_col = last_col + 1;
+      if (const std::string_view* ref = x.attribute("r")) {
+        if (auto pos = plain_cell_ref(*ref); pos || (pos = parse_cell_ref(*ref))) {
+          cell_row = pos->first;
+          cell_col = pos->second;
+        }
+      }
+      if (cell_row > kMaxSheetRow || cell_col > kMaxSheetCol) {
+        return CommandError::invalid("cell reference beyond the sheet's limits in " + name_);
+      }
+      last_col = cell_col;
+      cell.row = static_cast<uint32_t>(cell_row);
+      cell.col = static_cast<uint32_t>(cell_col);
+      cell.type_buf.assign(attr_or(x, "t"));
+      cell.type = cell.type_buf;
+      cell.has_style = parse_uint(attr_or(x, "s"), cell.style);
+      cell.has_v = cell.has_is = cell.has_f = false;
+      cell.v.clear();
+      cell.f.clear();
+      cell.is_raw.clear();
+      cell.f_type.clear();
+      cell.f_si.clear();
+      in_cell = true;
+    } else if (d == 5 && in_cell) {
+      // The first of each child counts, as a file holds one.
+      if (name == "v" && !cell.has_v) {
+        cell.has_v = true;
+        into = Into::V;
+      } else if (name == "f" && !cell.has_f) {
+        cell.has_f = true;
+        cell.f_type.assign(attr_or(x, "t"));
+        cell.f_si.assign(attr_or(x, "si"));
+        into = Into::F;
+      } else if (name == "is" && !cell.has_is) {
+        cell.has_is = true;
+        if (!read_rich_text(x, 5, cell.is_raw)) return xml_error();
+      } else if (!x.skip_element()) {
+        return xml_error();
+      }
+    } else if (!x.skip_element()) {
+      return xml_error();
+    }
+  }
+  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_))};
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {
   const std::string& name = names[index];
   const std::string& member = members[index];
   if (member.empty()) return CommandError::invalid("the sheet " + name + " has no part in the archive");
-  XmlPart part;
   std::string error;
-  auto data = zip.read(member, &error);
-  if (!data) return CommandError::invalid(member + ": " + error);
-  part.buffer = std::move(*data);
-  if (auto e = parse_part(part, member)) return CommandError::invalid(*e);
-  pugi::xml_node root = part.doc.document_element();
-  if (local_name(root.name()) != "worksheet") {
-    return CommandError::invalid("the sheet " + name + " is not a worksheet");
-  }
-  SheetCells cells;
-  // A cell takes at least about 30 bytes of XML; reserving saves regrowing.
-  cells.values.reserve(std::min(part.buffer.size() / 32, kMaxCellsPerSheet));
-  std::map<std::string, SharedMaster> masters;
-  pugi::xml_node sheet_data = child(root, "sheetData");
-  int64_t last_row = -1;
-  for (pugi::xml_node r = sheet_data.first_child(); r; r = r.next_sibling()) {
-    if (r.type() != pugi::node_element || local_name(r.name()) != "row") continue;
-    uint64_t rn = 0;
-    int64_t row = parse_uint(attr(r, "r"), rn) && rn > 0 ? static_cast<int64_t>(rn - 1) : last_row + 1;
-    int64_t last_col = -1;
-    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
-      int64_t cell_row = row, cell_col = last_col + 1;
-      if (const char* ref = attr(c, "r")) {
-        if (auto pos = parse_cell_ref(ref)) {
-          cell_row = pos->first;
-          cell_col = pos->second;
-        }
-      }
-      if (cell_row > kMaxSheetRow || cell_col > kMaxSheetCol) {
-        return CommandError::invalid("cell reference beyond the sheet's limits in " + name);
-      }
-      if (auto e =
-              read_cell(*this, c, static_cast<uint32_t>(cell_row), static_cast<uint32_t>(cell_col), cells, masters)) {
-        return CommandError::invalid(*e);
-      }
-      if (cells.values.size() + cells.formulas.size() > kMaxCellsPerSheet) {
-        return CommandError::invalid("the sheet " + name + " holds more cells than can be read");
-      }
-      last_col = cell_col;
-    }
-    last_row = row;
-  }
-  return SheetData{CellRange(std::move(cells.values)), FormulaRange(std::move(cells.formulas))};
+  uint64_t part_bytes = 0;
+  auto x = open_xml_part(zip, member, error, &part_bytes);
+  if (!x) return CommandError::invalid(member + ": " + error);
+  SheetReader reader(*this, name);
+  return reader.read(*x, part_bytes);
 }
 
 }  // namespace
@@ -375,14 +483,12 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
       break;
     }
   }
-  XmlPart book;
   std::string error;
-  auto data = backend->zip.read(book_member, &error);
-  if (!data) return CommandError::invalid("the archive holds no readable workbook part (" + error + ")");
-  book.buffer = std::move(*data);
-  if (auto e = parse_part(book, book_member)) return CommandError::invalid(*e);
-  pugi::xml_node root = book.doc.document_element();
-  if (local_name(root.name()) != "workbook") {
+  auto book = open_xml_part(backend->zip, book_member, error);
+  if (!book) return CommandError::invalid("the archive holds no readable workbook part (" + error + ")");
+  Ev e = book->next();
+  if (e == Ev::Error) return CommandError::invalid(book->error());
+  if (e != Ev::Start || book->name() != "workbook") {
     return CommandError::invalid(book_member + " is not a workbook part");
   }
 
@@ -391,23 +497,37 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
   std::string rels_member = base + "_rels/" + book_member.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
   auto rels = read_typed_relationships(backend->zip, rels_member);
 
-  if (pugi::xml_node pr = child(root, "workbookPr")) {
-    const char* d = attr(pr, "date1904");
-    backend->date1904 = d && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
-  }
-  for_children(child(root, "sheets"), "sheet", [&](const pugi::xml_node& s) {
-    const char* name = attr(s, "name");
-    const char* id = attr(s, "id");
-    if (!name) return;
-    std::string member;
-    if (id) {
-      if (auto it = rels.find(id); it != rels.end() && !it->second.external) {
-        member = resolve_target(base, it->second.target);
+  bool seen_pr = false, in_sheets = false, seen_sheets = false;
+  for (;;) {
+    e = book->next();
+    if (e == Ev::Error) return CommandError::invalid(book->error());
+    if (e == Ev::End_of_document) break;
+    const size_t d = book->depth();
+    if (e == Ev::End && d < 2) in_sheets = false;
+    if (e != Ev::Start) continue;
+    const std::string_view name = book->name();
+    if (d == 2 && name == "workbookPr" && !seen_pr) {
+      seen_pr = true;
+      const std::string_view date = attr_or(*book, "date1904");
+      backend->date1904 = date == "1" || date == "true";
+    } else if (d == 2) {
+      in_sheets = name == "sheets" && !seen_sheets;
+      seen_sheets = seen_sheets || in_sheets;
+    } else if (d == 3 && in_sheets && name == "sheet") {
+      const std::string_view* sheet_name = book->attribute("name");
+      const std::string_view* id = book->attribute("id");
+      if (!sheet_name) continue;
+      std::string member;
+      if (id) {
+        if (auto it = rels.find(std::string(*id)); it != rels.end() && !it->second.external) {
+          member = resolve_target(base, it->second.target);
+        }
       }
+      if (backend->names.size() >= 0x10000) return CommandError::invalid("the workbook lists too many sheets");
+      backend->names.push_back(valid_utf8(std::string(*sheet_name)));
+      backend->members.push_back(member);
     }
-    backend->names.push_back(valid_utf8(name));
-    backend->members.push_back(member);
-  });
+  }
 
   std::string strings_member = base + "sharedStrings.xml";
   std::string styles_member = base + "styles.xml";
@@ -417,7 +537,7 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
     else if (type_ends_with(rel.type, "/styles"))
       styles_member = resolve_target(base, rel.target);
   }
-  if (auto e = load_shared_strings(*backend, strings_member)) return CommandError::invalid(*e);
+  if (auto err = load_shared_strings(*backend, strings_member)) return CommandError::invalid(*err);
   load_styles(*backend, styles_member);
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }

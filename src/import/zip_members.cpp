@@ -2,9 +2,11 @@
 
 #include <zip.h>
 
-#include <cerrno>
+#include <algorithm>
+
 #include <cstdio>
-#include <cstring>
+
+#include "util/user_file.h"
 
 namespace corvane {
 
@@ -25,9 +27,10 @@ ZipArchive::~ZipArchive() = default;
 std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, OpenError& error, ZipLimits limits) {
   // The file is opened first so a missing or unreadable file is told apart
   // from a file that is not a zip archive.
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::string why;
+  FILE* file = open_user_stream(path, why);
   if (!file) {
-    error = {true, std::strerror(errno)};
+    error = {true, why};
     return std::nullopt;
   }
   zip_error_t zerr;
@@ -88,7 +91,7 @@ std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) 
   // The declared size is only a hint for the buffer: the archive may lie, so
   // the bytes actually inflated are counted against the limits below.
   uint64_t member_cap = lim.max_member_bytes;
-  uint64_t left_total = lim.max_total_bytes - impl_->total_read;
+  uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
   uint64_t cap = member_cap < left_total ? member_cap : left_total;
   if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
 
@@ -124,6 +127,67 @@ std::optional<std::string> ZipArchive::read(std::string_view name, std::string* 
     return std::nullopt;
   }
   return read(*index, error);
+}
+
+struct ZipArchive::Member::State {
+  zip_file_t* file = nullptr;
+  ZipArchive::Impl* archive = nullptr;
+  uint64_t cap = 0;
+  uint64_t read = 0;
+  uint64_t declared = 0;
+  ~State() {
+    if (file) zip_fclose(file);
+  }
+};
+
+ZipArchive::Member::Member(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipArchive::Member::Member(Member&&) noexcept = default;
+ZipArchive::Member& ZipArchive::Member::operator=(Member&&) noexcept = default;
+ZipArchive::Member::~Member() = default;
+
+std::optional<size_t> ZipArchive::Member::read(char* buf, size_t n, std::string& error) {
+  State& s = *state_;
+  if (!s.file) {
+    error = "member is not open";
+    return std::nullopt;
+  }
+  zip_int64_t got = zip_fread(s.file, buf, n);
+  if (got < 0) {
+    error = zip_file_strerror(s.file);
+    return std::nullopt;
+  }
+  s.read += static_cast<uint64_t>(got);
+  s.archive->total_read += static_cast<uint64_t>(got);
+  if (s.read > s.cap) {
+    error = "member is too large to read";
+    return std::nullopt;
+  }
+  return static_cast<size_t>(got);
+}
+
+uint64_t ZipArchive::Member::declared_size() const { return state_->declared; }
+
+std::optional<ZipArchive::Member> ZipArchive::open_member(std::string_view name, std::string* error) {
+  auto fail = [&](std::string message) -> std::optional<Member> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  auto index = find(name);
+  if (!index) return fail("missing member " + std::string(name));
+  const ZipLimits& lim = impl_->limits;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->zip, *index, 0, &st) != 0) return fail(zip_strerror(impl_->zip));
+  const uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
+  const uint64_t cap = std::min(lim.max_member_bytes, left_total);
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
+  auto state = std::make_unique<Member::State>();
+  state->file = zip_fopen_index(impl_->zip, *index, 0);
+  if (!state->file) return fail(zip_strerror(impl_->zip));
+  state->archive = impl_.get();
+  state->cap = cap;
+  state->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  return Member(std::move(state));
 }
 
 }  // namespace corvane

@@ -45,6 +45,27 @@ class ZipArchive {
   std::optional<std::string> read(uint64_t index, std::string* error = nullptr);
   std::optional<std::string> read(std::string_view name, std::string* error = nullptr);
 
+  // A member read in pieces, so a large part is never held whole; its bytes
+  // count against the same limits as `read`. Lives no longer than the archive.
+  class Member {
+   public:
+    Member(Member&&) noexcept;
+    Member& operator=(Member&&) noexcept;
+    ~Member();
+    // Up to `n` bytes into `buf`: the count, 0 at the end, nothing with
+    // `error` set when the member is damaged or exceeds the limits.
+    std::optional<size_t> read(char* buf, size_t n, std::string& error);
+    // The size the archive declares for the member (it may lie), 0 unknown.
+    uint64_t declared_size() const;
+
+   private:
+    friend class ZipArchive;
+    struct State;
+    explicit Member(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+  };
+  std::optional<Member> open_member(std::string_view name, std::string* error = nullptr);
+
  private:
   struct Impl;
   explicit ZipArchive(std::unique_ptr<Impl> impl);

@@ -2,6 +2,7 @@
 // input (which must leave the open workspace alone), the records they answer
 // with, and the failures of opening and creating.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,14 @@ TEST_F(WorkspaceCommandsTest, OpenMissingFileIsNotFoundAndClosesTheOpenOne) {
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(read_session(state).user_id);
   EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(WorkspaceCommandsTest, OpenRefusesWhatIsNotARegularFile) {
+  // The database library would block for ever on a FIFO without a writer.
+  const std::string fifo = (dir.path / "Pipe.cvzdb").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  expect_error(call("open_workspace", {{"path", fifo}}), "database", "file error: not a regular file");
+  EXPECT_FALSE(is_open());
 }
 
 TEST_F(WorkspaceCommandsTest, OpenReadsTheWorkspaceIdentity) {

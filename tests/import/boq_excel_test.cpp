@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "export/xlsx.h"
 #include "support/spreadsheet_fixtures.h"
@@ -122,6 +123,38 @@ TEST(CellToText, EveryKindOfValue) {
       {CellValue(), ""},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(cell_to_text(value), text) << text;
+}
+
+TEST(CellToText, NumbersReadTheSameAsThroughADecimal) {
+  // The text of a number is the decimal of its 15 significant digits rounded
+  // to 6 places, whichever way it is computed.
+  std::mt19937_64 rng(21);
+  std::vector<double> values = {0.1,
+                                0.7,
+                                1.005,
+                                2.675,
+                                999999999999999.0,
+                                99999999999999.9,
+                                123456789.123456,
+                                0.000001,
+                                0.0000049,
+                                -0.000001,
+                                1e14 + 0.5,
+                                4503599627370497.0,
+                                5e-324};
+  for (int i = 0; i < 20000; ++i) {
+    const int places = static_cast<int>(rng() % 9);
+    const double scaled = static_cast<double>(static_cast<int64_t>(rng() % 2000000000000) - 1000000000000);
+    values.push_back(scaled / std::pow(10.0, places));
+    values.push_back(std::ldexp(static_cast<double>(rng() % (1ull << 53)), static_cast<int>(rng() % 80) - 60));
+  }
+  for (double v : values) {
+    for (double x : {v, -v}) {
+      auto d = Decimal::from_double(x);
+      const std::string expected = d ? d->round_half_even(6).normalize().without_negative_zero().to_string() : "0";
+      ASSERT_EQ(cell_to_text(CellValue::of_number(x)), expected) << std::hexfloat << x;
+    }
+  }
 }
 
 TEST(IsNumberText, FloatingPointSyntaxAfterCommasGo) {

@@ -21,6 +21,7 @@
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
+#include "util/user_file.h"
 
 namespace corvane {
 namespace {
@@ -400,9 +401,9 @@ std::string xer_source_name(const std::filesystem::path& path) {
 }
 
 Result<XerFile> read_xer_path(const std::filesystem::path& path, const XerProgress& progress) {
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return CommandError::invalid("Cannot open the file: " + std::generic_category().message(errno));
+  std::string error;
+  std::FILE* f = open_user_stream(path, error);
+  if (!f) return CommandError::invalid("Cannot open the file: " + error);
   std::error_code ec;
   uint64_t size = std::filesystem::file_size(path, ec);
   if (ec || size == 0) size = 1;

@@ -1,0 +1,23 @@
+// Opening a file a user named for reading. The name may lead anywhere: a FIFO
+// or a terminal would block the reader for ever, a directory or a device
+// reads as nonsense. The file is opened without blocking and accepted only
+// when it is a regular file, so every reader sees the same checked file.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace corvane {
+
+inline constexpr char kNotRegularFile[] = "not a regular file";
+
+// A descriptor of a regular file opened read-only (close-on-exec), or -1 with
+// `error` set to the reason: the system's text ("No such file or directory")
+// or kNotRegularFile.
+int open_user_file(const std::filesystem::path& path, std::string& error);
+
+// The same, as a stdio stream; nullptr with `error` set.
+std::FILE* open_user_stream(const std::filesystem::path& path, std::string& error);
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+// The program the fuzzing script runs on each mutated file: it reads the
+// file the way the application does (a BoQ import preview and every sheet of
+// a workbook, a schedule from an XER file) and ends normally whatever the
+// reader answers. A crash or a hang here is what the script looks for.
+//   corvane_fuzz_read FILE        reads one file
+//   corvane_fuzz_read --seeds DIR writes the small seed files made here
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "import/boq_excel.h"
+#include "import/workbook_reader.h"
+#include "repo/schedule/store.h"
+#include "support/spreadsheet_fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+namespace {
+
+const char kSheetData[] =
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+    "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c><c r=\"E1\" t=\"s\"><v>4</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1.1</t></is></c>"
+    "<c r=\"B2\" t=\"inlineStr\"><is><r><t>Exca</t></r><r><t>vation</t></r><rPh><t>x</t></rPh></is></c>"
+    "<c r=\"C2\" t=\"str\"><v>m3</v></c><c r=\"D2\" s=\"1\"><v>12.5</v></c>"
+    "<c r=\"E2\"><f>D2*2</f><v>25</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c><c r=\"B3\" t=\"e\"><v>#N/A</v></c>"
+    "<c r=\"C3\" t=\"d\"><v>2024-01-31T00:00:00</v></c><c r=\"D3\"><f t=\"shared\" si=\"0\" ref=\"D3:D4\">A3+1</f>"
+    "<v>2</v></c></row><row r=\"4\"><c r=\"D4\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>";
+const char kSharedStrings[] =
+    "<si><t>Item</t></si><si><t>Description</t></si><si><t>Unit</t></si><si><t>Qty</t></si>"
+    "<si><t xml:space=\"preserve\">Rate &amp; amount_x0020_</t></si>";
+const char kStyles[] =
+    "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
+    "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
+const char kLinks[] =
+    "<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/><hyperlink ref=\"C2\" location=\"'S'!A1\"/></hyperlinks>";
+const char kSheetRels[] =
+    "<?xml version=\"1.0\"?><Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+    "Target=\"D-101.pdf\" TargetMode=\"External\"/></Relationships>";
+const char kOdsTables[] =
+    "<table:table table:name=\"Bill 5\"><table:table-row>"
+    "<table:table-cell office:value-type=\"string\"><text:p>Item</text:p></table:table-cell>"
+    "<table:table-cell office:value-type=\"string\"><text:p>Description</text:p></table:table-cell>"
+    "<table:table-cell office:value-type=\"string\"><text:p>Qty</text:p></table:table-cell>"
+    "</table:table-row><table:table-row-group><table:table-row table:number-rows-repeated=\"3\">"
+    "<table:table-cell office:value-type=\"string\"><text:p>5.1</text:p></table:table-cell>"
+    "<table:table-cell><text:p>Tiles<text:s text:c=\"3\"/>and <text:span>grout</text:span></text:p>"
+    "<text:p>second<text:tab/>line</text:p></table:table-cell>"
+    "<table:table-cell office:value-type=\"float\" office:value=\"2.25\" "
+    "table:number-columns-repeated=\"2\"/>"
+    "<table:table-cell table:formula=\"of:=[.C2]*2\" office:value-type=\"float\" office:value=\"4.5\"/>"
+    "</table:table-row></table:table-row-group></table:table>"
+    "<table:table table:name=\"Dates\"><table:table-row>"
+    "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-01-31\"/>"
+    "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
+    "<table:table-cell calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"
+    "</table:table-row></table:table>";
+
+int write_seeds(const fs::path& dir) {
+  fs::create_directories(dir);
+  testing::write_zip(dir / "seed.xlsx",
+                     testing::xlsx_members({{"Bill 1", kSheetData, kLinks, kSheetRels}, {"Notes", "<row r=\"1\"/>"}},
+                                           kSharedStrings, kStyles));
+  testing::write_zip(dir / "seed.ods", testing::ods_members(kOdsTables));
+  testing::write_xls(dir / "seed.xls", "Bill 6",
+                     {{0, 0, std::string("Item")},
+                      {0, 1, std::string("Description")},
+                      {0, 2, std::string("Rate")},
+                      {1, 0, std::string("6.1")},
+                      {1, 1, std::string("Paint")},
+                      {1, 2, 7.5},
+                      {2, 2, int32_t{12}}});
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) return write_seeds(argv[2]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FILE | --seeds DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path file = argv[1];
+  if (file.extension() == ".xer") {
+    auto xer = read_xer_path(file, [](uint8_t) { return false; });
+    std::printf("%s\n", xer ? "xer read" : xer.error().message.c_str());
+    return 0;
+  }
+  auto preview = read_boq_workbook(file);
+  std::printf("preview: %s\n", preview ? "read" : preview.error().message.c_str());
+  auto reader = WorkbookReader::open(file);
+  if (!reader) {
+    std::printf("reader: %s\n", reader.error().message.c_str());
+    return 0;
+  }
+  for (size_t i = 0; i < reader->sheet_names().size(); ++i) {
+    auto sheet = reader->read_sheet(i);
+    std::printf("sheet %zu: %s\n", i, sheet ? "read" : sheet.error().message.c_str());
+  }
+  return 0;
+}
