@@ -1,6 +1,5 @@
 #include "import/pdf_text.h"
 
-#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "util/sandbox.h"
+#include "util/user_file.h"
 
 namespace corvane {
 namespace {
@@ -30,19 +30,18 @@ CommandError cannot_read_text(std::string_view reason) {
                                std::string(kScannedHint));
 }
 
-// The whole file. Opened without blocking so a FIFO or device the user picked
-// cannot hang the command; only a regular file is read.
+// The whole file, opened as every user file is (a FIFO or device cannot hang
+// the command).
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return cannot_read_file(std::strerror(errno));
+  std::string error;
+  int fd = open_user_file(path, error);
+  if (fd < 0) return cannot_read_file(error);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return cannot_read_file(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return cannot_read_file(std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) return cannot_read_file("not a regular file");
   if (static_cast<uint64_t>(st.st_size) > kMaxPdfFileBytes) {
     return cannot_read_file("the file is larger than 512 MiB");
   }

@@ -23,7 +23,8 @@ int open_user_file(const std::filesystem::path& path, std::string& error) {
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = kNotRegularFile;
+    // A folder gets the system's own words, as reading it would.
+    error = S_ISDIR(st.st_mode) ? std::generic_category().message(EISDIR) : kNotRegularFile;
     ::close(fd);
     return -1;
   }

@@ -13,8 +13,8 @@ namespace corvane {
 inline constexpr char kNotRegularFile[] = "not a regular file";
 
 // A descriptor of a regular file opened read-only (close-on-exec), or -1 with
-// `error` set to the reason: the system's text ("No such file or directory")
-// or kNotRegularFile.
+// `error` set to the reason: the system's text ("No such file or directory",
+// "Is a directory") or kNotRegularFile.
 int open_user_file(const std::filesystem::path& path, std::string& error);
 
 // The same, as a stdio stream; nullptr with `error` set.

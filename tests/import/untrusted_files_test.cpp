@@ -36,7 +36,7 @@ TEST(UserFiles, OnlyRegularFilesAreRead) {
       {"pipe.xlsx", "Xlsx error: cannot open the file: not a regular file"},
       {"pipe.ods", "Ods error: cannot open the file: not a regular file"},
       {"pipe.xls", "Xls error: cannot open the file: not a regular file"},
-      {"folder.xlsx", "Xlsx error: cannot open the file: not a regular file"},
+      {"folder.xlsx", "Xlsx error: cannot open the file: Is a directory"},
   };
   for (const Case& c : cases) {
     auto r = WorkbookReader::open(dir / c.name);
