@@ -233,11 +233,12 @@ Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session
     }
     compare_row(row, *item->second, edits);
   }
+  std::optional<int32_t> written;
   if (!edits.empty()) {
-    CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+    CVZ_TRY_ASSIGN(written, apply_cell_edits(conn, session, project_id, expected_version, edits));
   }
   outcome.changed_cells = static_cast<int32_t>(edits.size());
-  CVZ_TRY_ASSIGN(outcome.view, build_boq_view(conn, session.user_id, project_id));
+  CVZ_TRY_ASSIGN(outcome.view, build_boq_view(conn, session.user_id, project_id, written));
   return outcome;
 }
 
