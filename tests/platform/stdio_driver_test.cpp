@@ -11,7 +11,9 @@
 namespace {
 
 std::vector<nlohmann::ordered_json> run_script(const std::string& script) {
-  std::string in_path = ::testing::TempDir() + "stdio_script.jsonl";
+  // One file per test: ctest runs the tests of this program side by side.
+  const std::string in_path = ::testing::TempDir() + "stdio_script_" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
   std::ofstream(in_path) << script;
   std::string cmd = std::string(CORVANE_BINARY) + " --stdio < " + in_path + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
