@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <deque>
@@ -131,6 +132,7 @@ struct LoopbackServer::Impl {
   LoopbackOptions opts;
   httplib::Server server;
   int port = 0;
+  socket_t listen_socket = -1;
   std::mutex clients_mu;
   std::list<std::shared_ptr<EventClient>> clients;
   std::atomic<bool> stopping{false};
@@ -175,6 +177,10 @@ struct LoopbackServer::Impl {
     // connection: a client that sends nothing gives its thread back soon.
     server.set_read_timeout(std::chrono::seconds(2));
     server.set_keep_alive_timeout(2);
+    server.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listen_socket = sock;
+    });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!host_allowed(req.get_header_value("Host")) || !origin_allowed(req)) {
         res.status = 403;
@@ -291,6 +297,10 @@ bool LoopbackServer::bind(std::string& error) {
       return false;
     }
   }
+  // The library listens with a queue of 5: a burst of connections (a page
+  // opening its streams beside idle ones) would see some dropped and
+  // retried a second later. Listening again only lengthens the queue.
+  if (impl_->listen_socket >= 0) ::listen(impl_->listen_socket, SOMAXCONN);
   return true;
 }
 
