@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -109,7 +111,12 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   Connection& c = conn->get();
 
   if (check) {
-    if (auto e = check_integrity(c)) return e;
+    spdlog::warn("{} was not closed cleanly last time; checking its integrity", display_path(path));
+    if (auto e = check_integrity(c)) {
+      spdlog::error("integrity check of {} failed: {}", display_path(path), e->text);
+      return e;
+    }
+    spdlog::info("integrity check of {}: ok", display_path(path));
   }
   int64_t version = 0;
   if (auto e = read_schema_version(c, version)) return WorkspaceError::database(*e);

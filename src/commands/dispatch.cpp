@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
 
@@ -90,8 +91,19 @@ Result<GateResult> require_session(AppState& state) {
 // ---- dispatch ----
 
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args, Responder respond) {
+  return dispatch_command(state, name, args, std::nullopt, std::move(respond));
+}
+
+bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args,
+                      const std::optional<RepeatedKey>& repeated, Responder respond) {
   const CommandSpec* spec = find_command(name);
   if (!spec) return false;
+  if (repeated) {
+    const std::string& argument = repeated->path.empty() ? repeated->key : repeated->path.front();
+    respond({Envelope::Kind::Rejected,
+             args_detail::rejection_prefix(argument, spec->name) + "duplicate field `" + repeated->key + "`"});
+    return true;
+  }
   std::any record;
   if (auto problem = spec->read_args(spec->name, args, record)) {
     respond({Envelope::Kind::Rejected, *problem});
@@ -118,6 +130,19 @@ Envelope call_command(AppState& state, std::string_view name, const JsonIn& args
   std::promise<Envelope> done;
   auto fut = done.get_future();
   bool known = dispatch_command(state, name, args, [&done](Envelope e) { done.set_value(std::move(e)); });
+  if (!known) return {Envelope::Kind::Rejected, not_found_text(name)};
+  return fut.get();
+}
+
+Envelope call_command_text(AppState& state, std::string_view name, std::string_view args_text) {
+  if (args_text.empty()) return call_command(state, name, JsonIn::object());
+  const JsonInput input = parse_json_input(args_text);
+  if (input.fault == JsonInput::Fault::TooDeep) return {Envelope::Kind::Rejected, too_deep_text()};
+  if (!input.ok()) return {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
+  std::promise<Envelope> done;
+  auto fut = done.get_future();
+  bool known =
+      dispatch_command(state, name, input.value, input.repeated, [&done](Envelope e) { done.set_value(std::move(e)); });
   if (!known) return {Envelope::Kind::Rejected, not_found_text(name)};
   return fut.get();
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/app_state.h"
 #include "commands/command_table.h"
+#include "util/json_input.h"
 
 namespace corvane {
 
@@ -25,10 +27,20 @@ using Responder = std::function<void(Envelope)>;
 // False when the name is not in the table (the call is not answered; the
 // driver rejects it with not_found_text).
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args, Responder respond);
+// The same for arguments read from text by parse_json_input: a key that an
+// object of the arguments gave twice (`repeated`, its path starting inside
+// the arguments) refuses the call with the argument error of the argument it
+// lies in, "duplicate field `key`", before anything is read.
+bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args,
+                      const std::optional<RepeatedKey>& repeated, Responder respond);
 std::string not_found_text(std::string_view name);
 
 // Synchronous convenience for drivers and tests: waits for the answer.
 Envelope call_command(AppState& state, std::string_view name, const JsonIn& args);
+// The same with the arguments as JSON text (empty meaning none): text that is
+// not JSON, or nested too deeply, is rejected before the command is looked
+// at; a repeated key as above.
+Envelope call_command_text(AppState& state, std::string_view name, std::string_view args_text);
 
 // The session gate: a pooled connection and the rebuilt session.
 struct GateResult {

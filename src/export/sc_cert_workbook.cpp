@@ -119,16 +119,7 @@ std::string write_summary_row(lxw_format* money, lxw_format* bold, SheetWriter& 
 
 Status write_sc_cert_workbook(const ScCertDetail& detail, const SubcontractInput& terms, std::string_view value,
                               std::string_view label, const std::filesystem::path& path) {
-  XlsxWorkbook wb = new_workbook(path);
-  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  lxw_error e = write_sheet(wb, detail, terms, value, label);
-  if (e != LXW_NO_ERROR) {
-    wb = XlsxWorkbook();  // dropped unsaved: nothing reaches the disk
-    return workbook_write_error(e);
-  }
-  e = wb.save();
-  if (e != LXW_NO_ERROR) return workbook_write_error(e);
-  return {};
+  return write_workbook_replacing(path, [&](XlsxWorkbook& wb) { return write_sheet(wb, detail, terms, value, label); });
 }
 
 }  // namespace corvane

@@ -12,14 +12,8 @@ const char kNoRows[] =
     "No BOQ rows were found. The workbook needs a header row with at least Description and two "
     "of Item, Unit, Qty, Rate, Amount.";
 
-std::string without_commas(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c != ',') out.push_back(c);
-  }
-  return out;
-}
+// A text is_number_text accepted, without its thousands separators.
+std::string without_commas(std::string_view s) { return without_thousands_commas(trim_ws(s)).value_or(""); }
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 

@@ -7,6 +7,7 @@
 
 #include "import/boq_excel.h"
 #include "util/decimal.h"
+#include "util/numbers.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -129,11 +130,9 @@ std::string cell_to_text(const CellValue& v) {
 }
 
 bool is_number_text(std::string_view text) {
-  std::string no_commas;
-  for (char c : text) {
-    if (c != ',') no_commas.push_back(c);
-  }
-  std::string_view s = trim_ws(no_commas);
+  const std::optional<std::string> no_commas = without_thousands_commas(trim_ws(text));
+  if (!no_commas) return false;
+  std::string_view s = *no_commas;
   if (s.empty()) return false;
   size_t i = 0;
   if (s[0] == '+' || s[0] == '-') ++i;

@@ -139,15 +139,18 @@ class Reply {
 struct Message {
   std::string cmd;
   JsonIn args;
+  std::optional<RepeatedKey> repeated;
 };
 
+// Read with the same bounds as the other drivers' input, before any copy.
 std::optional<Message> read_message(JSCValue* value) {
   char* text = jsc_value_to_json(value, 0);
-  JsonIn msg = JsonIn::parse(text ? text : "", nullptr, false);
+  JsonInput input = parse_json_input(text ? text : "");
   g_free(text);
-  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::nullopt;
-  JsonIn args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : JsonIn::object();
-  return Message{msg["cmd"].get<std::string>(), std::move(args)};
+  JsonIn& msg = input.value;
+  if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::nullopt;
+  JsonIn args = msg.contains("args") && !msg["args"].is_null() ? std::move(msg["args"]) : JsonIn::object();
+  return Message{msg["cmd"].get<std::string>(), std::move(args), input.repeated_under("args")};
 }
 
 // A page that navigated away from the application must not reach the back end.
@@ -206,7 +209,8 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   }
   on_command_thread([reply, msg = std::move(*msg)] {
     auto answer = [reply](Envelope e) { Reply::send(reply, std::move(e).to_json()); };
-    if (!dispatch_command(*g.state, msg.cmd, msg.args, answer)) Reply::rejected(reply, not_found_text(msg.cmd));
+    if (!dispatch_command(*g.state, msg.cmd, msg.args, msg.repeated, answer))
+      Reply::rejected(reply, not_found_text(msg.cmd));
   });
   return TRUE;
 }

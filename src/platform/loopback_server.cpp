@@ -3,11 +3,15 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <deque>
 #include <list>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "commands/dispatch.h"
 #include "platform/assets.h"
@@ -55,6 +59,64 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
+// The server's workers: one thread for each connection being served, made
+// when every thread is busy, up to kMaxThreads, and kept for the next ones.
+// The library's fixed pool let a few idle connections or open event streams
+// (each holds its thread for as long as it lasts) stop every request.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  static constexpr size_t kMaxThreads = 256;
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mu_);
+    jobs_.push_back(std::move(fn));
+    if (idle_ < jobs_.size() && threads_.size() < kMaxThreads) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error& e) {
+        // No thread to be had: the job waits for a free one.
+        spdlog::warn("loopback server: no new worker: {}", e.what());
+      }
+    }
+    cv_.notify_one();
+  }
+
+  void shutdown() override {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+      threads.swap(threads_);
+    }
+    cv_.notify_all();
+    for (auto& t : threads) t.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mu_);
+        ++idle_;
+        cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        --idle_;
+        if (jobs_.empty()) return;  // stopping, nothing left
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
 // One connected event stream.
 struct EventClient {
   std::mutex mu;
@@ -70,6 +132,7 @@ struct LoopbackServer::Impl {
   LoopbackOptions opts;
   httplib::Server server;
   int port = 0;
+  socket_t listen_socket = -1;
   std::mutex clients_mu;
   std::list<std::shared_ptr<EventClient>> clients;
   std::atomic<bool> stopping{false};
@@ -109,6 +172,15 @@ struct LoopbackServer::Impl {
   }
 
   void routes() {
+    server.new_task_queue = [] { return new ConnectionThreads(); };
+    // Short waits for a request's headers and between requests on a kept
+    // connection: a client that sends nothing gives its thread back soon.
+    server.set_read_timeout(std::chrono::seconds(2));
+    server.set_keep_alive_timeout(2);
+    server.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listen_socket = sock;
+    });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!host_allowed(req.get_header_value("Host")) || !origin_allowed(req)) {
         res.status = 403;
@@ -129,19 +201,14 @@ struct LoopbackServer::Impl {
 
     server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
-      JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
-      Envelope e;
-      if (args.is_discarded())
-        e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
-      else
-        e = call_command(state, name, args);
+      Envelope e = call_command_text(state, name, req.body);
       res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 
     // The in-page file browser's own service: never a command, since it
     // needs no workspace and no session, but token-checked like the rest.
     server.Post(R"(/shell/(list_folder|path_status))", [](const httplib::Request& req, httplib::Response& res) {
-      const JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
+      const JsonIn args = req.body.empty() ? JsonIn::object() : parse_json_input(req.body).value;
       Json answer;
       if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
         answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
@@ -230,6 +297,10 @@ bool LoopbackServer::bind(std::string& error) {
       return false;
     }
   }
+  // The library listens with a queue of 5: a burst of connections (a page
+  // opening its streams beside idle ones) would see some dropped and
+  // retried a second later. Listening again only lengthens the queue.
+  if (impl_->listen_socket >= 0) ::listen(impl_->listen_socket, SOMAXCONN);
   return true;
 }
 
@@ -239,7 +310,10 @@ std::string LoopbackServer::address() const {
   return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->opts.token;
 }
 
-void LoopbackServer::run() { impl_->server.listen_after_bind(); }
+void LoopbackServer::run() {
+  // A stop asked for before the server listens (a signal during start-up).
+  if (!impl_->stopping) impl_->server.listen_after_bind();
+}
 
 void LoopbackServer::stop() {
   impl_->stopping = true;

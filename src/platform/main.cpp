@@ -2,14 +2,21 @@
 // stdio driver (--stdio).
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "commands/dispatch.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/loopback_server.h"
@@ -52,21 +59,44 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// Waits for SIGINT or SIGTERM on a thread of its own, then runs `on_signal`.
-std::thread watch_signals(std::function<void()> on_signal) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  return std::thread([set, on_signal = std::move(on_signal)] {
-    int sig = 0;
-    sigwait(&set, &sig);
-    on_signal();
-  });
+// SIGINT and SIGTERM end the program as quitting does. A handler only notes
+// the signal in a pipe; a thread of its own reads it and closes. (Blocking the
+// signals would not do: a library starts a thread of its own before main, and
+// a signal that reached it would end the program with the workspace open.)
+int g_stop_pipe[2] = {-1, -1};
+
+extern "C" void on_stop_signal(int sig) {
+  const auto b = static_cast<unsigned char>(sig);
+  const int saved = errno;
+  (void)!::write(g_stop_pipe[1], &b, 1);
+  errno = saved;
+}
+
+// Installed first: a signal that comes before the program is ready waits in the pipe.
+void install_stop_signals() {
+  if (::pipe2(g_stop_pipe, O_CLOEXEC) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;  // a read of standard input goes on
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// Runs `on_signal` on a thread of its own once a signal has come.
+void watch_signals(std::function<void(int)> on_signal) {
+  if (g_stop_pipe[0] < 0) return;
+  std::thread([on_signal = std::move(on_signal)] {
+    unsigned char b = 0;
+    ssize_t n = 0;
+    while ((n = ::read(g_stop_pipe[0], &b, 1)) < 0 && errno == EINTR) {
+    }
+    if (n == 1) on_signal(b);
+  }).detach();
 }
 
 int serve(const Options& o, const std::vector<std::string>& argv_all) {
+  install_stop_signals();
   AppState* state_ptr = nullptr;
   std::unique_ptr<SingleInstance> guard;
   if (!isolated_dir()) {
@@ -90,15 +120,21 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
     return 1;
   }
   std::cout << "Corvane is serving at " << server.address() << std::endl;
-  auto watcher = watch_signals([&server] { server.stop(); });
-  watcher.detach();
+  // The server stops taking requests and lets those running answer.
+  watch_signals([&server](int sig) {
+    spdlog::info("Corvane received {}; closing", strsignal(sig));
+    server.stop();
+  });
   server.run();
   state_ptr = nullptr;
+  wait_for_async_commands();
   shutdown_app(*state);
+  spdlog::info("Corvane closed");
   return 0;
 }
 
 int stdio(const Options& o) {
+  install_stop_signals();
   install_logging(log_folder(), true);
   std::string error;
   auto state = setup_app({o.files, true}, error);
@@ -106,8 +142,22 @@ int stdio(const Options& o) {
     spdlog::critical("Corvane could not start: {}", error);
     return 1;
   }
+  auto close = [&state] {
+    wait_for_async_commands();
+    shutdown_app(*state);
+    spdlog::info("Corvane closed");
+  };
+  // The driver waits on standard input, which a signal does not interrupt:
+  // the workspace is closed from here once the running command has answered,
+  // and the program ends.
+  watch_signals([close](int sig) {
+    spdlog::info("Corvane received {}; closing", strsignal(sig));
+    close_stdio_driver(close);
+    std::fflush(stdout);
+    std::_Exit(0);
+  });
   int rc = run_stdio_driver(*state, std::cin, std::cout);
-  shutdown_app(*state);
+  close_stdio_driver(close);
   return rc;
 }
 

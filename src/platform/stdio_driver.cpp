@@ -5,8 +5,21 @@
 #include <string>
 
 #include "commands/dispatch.h"
+#include "util/json_input.h"
 
 namespace corvane {
+
+namespace {
+std::mutex g_command_mu;  // held while a line is being run
+bool g_closed = false;
+}  // namespace
+
+void close_stdio_driver(const std::function<void()>& close) {
+  std::lock_guard lock(g_command_mu);
+  if (g_closed) return;
+  g_closed = true;
+  close();
+}
 
 int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
   auto out_mu = std::make_shared<std::mutex>();
@@ -26,7 +39,12 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    JsonIn msg = JsonIn::parse(line, nullptr, false);
+    std::lock_guard running(g_command_mu);
+    if (g_closed) break;
+    // Bounded before anything is copied: a line nested thousands deep would
+    // otherwise exhaust the stack of the code that copies or prints it.
+    const JsonInput input = parse_json_input(line);
+    const JsonIn& msg = input.value;
     Json id = nullptr;
     if (msg.is_object() && msg.contains("id")) id = Json::parse(msg["id"].dump());
     auto answer = [write_line, id](Envelope e) {
@@ -36,13 +54,24 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
       for (auto& [k, v] : body.items()) j[k] = std::move(v);
       write_line(j);
     };
-    if (msg.is_discarded() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    if (input.fault == JsonInput::Fault::TooDeep) {
+      answer({Envelope::Kind::Rejected, too_deep_text()});
+      continue;
+    }
+    if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
       answer({Envelope::Kind::Rejected, "Each line must be a JSON object with \"id\", \"cmd\" and \"args\"."});
       continue;
     }
+    // The message's own keys given twice leave it unclear what was meant.
+    if (input.repeated && input.repeated->path.empty()) {
+      answer({Envelope::Kind::Rejected, "The key `" + input.repeated->key + "` is given twice."});
+      continue;
+    }
     std::string name = msg["cmd"].get<std::string>();
-    JsonIn args = msg.contains("args") ? msg["args"] : JsonIn::object();
-    if (!dispatch_command(state, name, args, answer)) answer({Envelope::Kind::Rejected, not_found_text(name)});
+    const JsonIn empty = JsonIn::object();
+    const JsonIn& args = msg.contains("args") ? msg["args"] : empty;
+    if (!dispatch_command(state, name, args, input.repeated_under("args"), answer))
+      answer({Envelope::Kind::Rejected, not_found_text(name)});
   }
   wait_for_async_commands();
   *state.emitter = nullptr;

@@ -2,6 +2,7 @@
 // and integration tests. Standard output carries protocol lines only.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "app/app_state.h"
@@ -9,5 +10,11 @@
 namespace corvane {
 
 int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out);
+
+// Runs `close` once, between two commands and never during one (waiting for
+// the running one to answer), and stops the driver from starting another.
+// Later calls do nothing. For the end of input and for a signal that ends the
+// program while the driver waits for a line.
+void close_stdio_driver(const std::function<void()>& close);
 
 }  // namespace corvane

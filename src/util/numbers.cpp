@@ -3,6 +3,7 @@
 // decimal: a binary double never touches money here.
 #include "util/numbers.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "util/text.h"
@@ -119,15 +120,6 @@ std::optional<Decimal> parse_scientific(std::string_view text) {
   return Decimal::from_parts(base->negative(), mant, 0);
 }
 
-std::string without_commas(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c != ',') out.push_back(c);
-  }
-  return out;
-}
-
 std::string number_error(std::string_view label) { return std::string(label) + " must be a number."; }
 
 // Rounds to `places` half away from zero and reads the signed mantissa at
@@ -214,6 +206,32 @@ std::string group_thousands(std::string_view digits) {
 
 }  // namespace
 
+std::optional<std::string> without_thousands_commas(std::string_view text) {
+  if (text.find(',') == std::string_view::npos) return std::string(text);
+  const size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const size_t whole_end = std::min(text.find_first_of(".eE", start), text.size());
+  if (text.find(',', whole_end) != std::string_view::npos) return std::nullopt;
+  std::string out(text.substr(0, start));
+  size_t group = 0;  // digits in the group being read
+  bool first = true;
+  for (size_t i = start; i < whole_end; ++i) {
+    const char c = text[i];
+    if (c == ',') {
+      if (group == 0 || (first ? group > 3 || text[start] == '0' : group != 3)) return std::nullopt;
+      first = false;
+      group = 0;
+    } else if (is_digit(c)) {
+      ++group;
+      out.push_back(c);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (group != 3) return std::nullopt;  // the last group after a comma
+  out.append(text.substr(whole_end));
+  return out;
+}
+
 std::optional<Decimal> parse_decimal(std::string_view text) {
   if (auto d = parse_plain_decimal(text)) return d;
   if (text.find_first_of("eE") != std::string_view::npos) return parse_scientific(text);
@@ -223,16 +241,17 @@ std::optional<Decimal> parse_decimal(std::string_view text) {
 Decimal parse_decimal_or_zero(std::string_view text) { return parse_decimal(text).value_or(Decimal()); }
 
 Result<Decimal> parse_number_input(std::string_view text, std::string_view label) {
-  std::string cleaned = without_commas(trim_ws(text));
-  if (cleaned.empty()) return Decimal();
-  if (auto d = parse_decimal(cleaned)) return *d;
+  const std::optional<std::string> cleaned = without_thousands_commas(trim_ws(text));
+  if (!cleaned) return CommandError::invalid(number_error(label));
+  if (cleaned->empty()) return Decimal();
+  if (auto d = parse_decimal(*cleaned)) return *d;
   return CommandError::invalid(number_error(label));
 }
 
 Decimal parse_amount_or_zero(std::string_view text) {
-  std::string cleaned = without_commas(trim_ws(text));
-  if (cleaned.empty()) return Decimal();
-  return parse_decimal(cleaned).value_or(Decimal());
+  const std::optional<std::string> cleaned = without_thousands_commas(trim_ws(text));
+  if (!cleaned || cleaned->empty()) return Decimal();
+  return parse_decimal(*cleaned).value_or(Decimal());
 }
 
 Result<int64_t> parse_percent(std::string_view text, std::string_view label) {

@@ -17,7 +17,14 @@ namespace corvane {
 // Strict decimal syntax with a scientific-notation fallback; nullopt on failure.
 std::optional<Decimal> parse_decimal(std::string_view text);
 Decimal parse_decimal_or_zero(std::string_view text);
-// Trimmed, commas removed, empty meaning zero; "{label} must be a number.".
+// The text without its thousands separators. A comma is taken only between
+// groups of digits of the whole part, the first of one to three digits and
+// not starting with 0, each later one of exactly three ("1,250.50",
+// "-12,500"); any other comma ("0,5", "1,2,3", "1.5,0") gives nullopt, so a
+// decimal comma can never read as a number ten or a thousand times larger.
+std::optional<std::string> without_thousands_commas(std::string_view text);
+// Trimmed, thousands separators removed as above, empty meaning zero;
+// "{label} must be a number.".
 Result<Decimal> parse_number_input(std::string_view text, std::string_view label);
 Decimal parse_amount_or_zero(std::string_view text);
 // Ten-thousandths of a percentage between 0 and 100.

@@ -1,5 +1,8 @@
 #include "util/sqlite.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace corvane {
@@ -176,7 +179,17 @@ void Connection::close() {
 std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
-  if (create) flags |= SQLITE_OPEN_CREATE;
+  if (create) {
+    flags |= SQLITE_OPEN_CREATE;
+    // A database file holds password hashes: it is made readable by its
+    // owner only, and SQLite gives its -wal and -shm files the same mode. An
+    // empty file is an empty database. (URI names and memory databases are
+    // left to SQLite.)
+    if (!path.empty() && path != ":memory:" && !path.starts_with("file:")) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+  }
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     SqlError e = sql_error_from(db, rc);

@@ -40,13 +40,15 @@ TEST_F(DefaultsTest, ASaveIsStoredInDeclarationOrderAndReadBack) {
   d["extra"] = {{"x", 1}};
   ASSERT_TRUE(is_ok(save(d)));
   d.erase("extra");
-  d["retentionPct"] = " 1,5 ";
+  d["retentionPct"] = " 1,5 ";  // a decimal comma is not read as 15
+  EXPECT_EQ(message_of(save(d)), "Retention must be a number.");
+  d["retentionPct"] = " 12.50 ";
   ASSERT_TRUE(is_ok(save(d)));
   EXPECT_EQ(rows(), 1);
   auto r = call("get_project_defaults");
   EXPECT_EQ(r.value.dump(), stored());
   EXPECT_EQ(stored().rfind(R"({"contractType":"remeasured","form":"Form é","methodOfMeasurement":"")", 0), 0u);
-  EXPECT_EQ(r.value["retentionPct"], " 1,5 ");
+  EXPECT_EQ(r.value["retentionPct"], " 12.50 ");
   EXPECT_EQ(r.value["cutoffDay"], 25);
   EXPECT_EQ(r.value.size(), 16u);
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'workspace_settings' ORDER BY id DESC LIMIT 1")

@@ -2,6 +2,7 @@
 // migrated), a migration that fails half way, newer and invalid schemas, and
 // files left open by a session that did not close.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,25 @@ TEST_F(OpenWorkspaceTest, MarkerFromAnUncleanSessionIsReportedOnce) {
   auto again = open();
   ASSERT_EQ(again.kind, Envelope::Kind::Ok);
   EXPECT_EQ(again.value["recoveredFromUncleanShutdown"], false);
+}
+
+TEST_F(OpenWorkspaceTest, TheWorkspaceItsJournalFilesAndItsBackupsAreTheOwnersOnly) {
+  const mode_t old_mask = ::umask(022);  // the usual mask, under which files come out 0644
+  ASSERT_TRUE(open_workspace_db(state, path, NewWorkspace{"Site", "SA", "SAR"}).ok());
+  const fs::path copy = dir.path / "backups" / "Site-copy.cvzdb";
+  fs::create_directories(copy.parent_path());
+  {
+    auto conn = workspace_connection(state);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(conn.value()->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);").ok());
+    EXPECT_FALSE(copy_database(conn.value().get(), copy).has_value());
+  }
+  ::umask(old_mask);
+  for (const fs::path& p : {path, fs::path(path.string() + "-wal"), fs::path(path.string() + "-shm"), copy}) {
+    SCOPED_TRACE(p.string());
+    ASSERT_TRUE(fs::exists(p));
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST_F(OpenWorkspaceTest, DamageFoundAfterAnUncleanSessionRefusesTheFile) {

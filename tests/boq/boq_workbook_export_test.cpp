@@ -3,6 +3,10 @@
 // columns and keys, the remark link; the export record; and failures that
 // must leave the user's file as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -284,6 +288,64 @@ TEST_F(BoqWorkbookExportTest, FailedWriteLeavesUsersFileAndNoRecord) {
   EXPECT_EQ(kind_of(e), "database");
   EXPECT_EQ(folder_listing(), (std::vector<std::string>{"mine.xlsx", "taken"}));
   EXPECT_TRUE(std::filesystem::exists(dir.path / "taken" / "inner"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+}
+
+TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolder) {
+  const auto mine = file("mine.xlsx");
+  { std::ofstream(mine) << "the user's own file"; }
+  const auto fifo = file("pipe.xlsx");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto link = file("link.xlsx");
+  std::filesystem::create_symlink(mine, link);
+  const auto folder = file("folder.xlsx");
+  std::filesystem::create_directory(folder);
+  const auto before = folder_listing();
+
+  const std::string prefix = "Could not write the workbook: ";
+  struct Case {
+    std::filesystem::path path;
+    std::string message;
+  } cases[] = {
+      {fifo, prefix + fifo.string() + " is not a regular file."},
+      {link, prefix + link.string() + " is not a regular file."},
+      {folder, prefix + folder.string() + " is not a regular file."},
+      {dir.path / std::string("x\0y.xlsx", 8), prefix + "the path contains a NUL character."},
+      {dir.path / "no-such-folder" / "boq.xlsx",
+       prefix + "The folder " + (dir.path / "no-such-folder").string() + " does not exist."},
+      {mine / "boq.xlsx", prefix + "The folder " + mine.string() + " does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    auto e = export_boq(c.path, false);
+    EXPECT_EQ(kind_of(e), "database");
+    EXPECT_EQ(message_of(e), c.message);
+  }
+  EXPECT_EQ(folder_listing(), before) << "nothing written, nothing replaced";
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(mine), "the user's own file");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+}
+
+TEST_F(BoqWorkbookExportTest, AWriteErrorIsAnErrorAndLeavesTheUsersFile) {
+  const auto mine = file("mine.xlsx");
+  { std::ofstream(mine) << "the user's own file"; }
+  const auto before = folder_listing();
+  // A file size limit stands in for a full disk: every write past it fails.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto e = export_boq(mine, true);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(kind_of(e), "database");
+  EXPECT_EQ(message_of(e).rfind("Could not write the workbook: ", 0), 0u) << message_of(e);
+  EXPECT_EQ(read_file(mine), "the user's own file");
+  EXPECT_EQ(folder_listing(), before) << "no temporary file is left behind";
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
 }
 

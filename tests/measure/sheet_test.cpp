@@ -23,8 +23,6 @@ TEST_F(SheetTest, QuantityFollowsTheLines) {
       {"only a factor is worth 0", {line("", "", "", "", "5")}, "0"},
       {"an all-blank line is worth 0", {line("")}, "0"},
       {"thousands commas", {line("1,000")}, "1000"},
-      {"a comma is never a decimal point", {line("1,5")}, "15"},
-      {"commas alone count as filled", {line(",,", "", "", "", "")}, "1"},
       {"spaces round a value", {line(" 2.5 ")}, "2.5"},
       {"scientific notation", {line("1e3")}, "1000"},
       {"each line rounded before the sum", {line("0.33333"), line("0.00005")}, "0.3334"},
@@ -77,6 +75,9 @@ TEST_F(SheetTest, RefusalsComeInOrderAndWriteNothing) {
        0,
        "invalid",
        "Line 2: \" abc \" is not a number"},
+      // A comma only separates thousands: a decimal comma is never read as a larger number.
+      {"a comma is never a decimal point", {{"dims", {line("1,5")}}}, 0, "invalid", "Line 1: \"1,5\" is not a number"},
+      {"commas alone", {{"dims", {line(",,")}}}, 0, "invalid", "Line 1: \",,\" is not a number"},
       {"a factor that is not a number",
        {{"dims", {line("2", "", "", "", "x")}}},
        0,

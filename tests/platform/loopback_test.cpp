@@ -1,5 +1,9 @@
 // The loopback driver end to end: a real server process, real HTTP.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -222,6 +226,74 @@ TEST(Loopback, CatalogueAndAJobWithItsProgressEvents) {
   EXPECT_EQ(mine.front()["progress"], 0);
   EXPECT_EQ(mine.back()["status"], "done") << mine.back();
   EXPECT_EQ(mine.back()["progress"], 100);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A raw connection to the server, for clients that hold it open.
+struct RawConnection {
+  int fd = -1;
+  explicit RawConnection(int port) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{5, 0};  // only so that a starved server fails the test rather than hanging it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~RawConnection() {
+    if (fd >= 0) ::close(fd);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool send_text(const std::string& text) const {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+  // Reads until the end of the response headers.
+  std::string headers() const {
+    std::string got;
+    char c = 0;
+    while (got.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) got.push_back(c);
+    return got;
+  }
+};
+
+TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(fresh_dir("starve"), true));
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  // Idle connections, half of them part-way through their headers.
+  for (int n = 0; n < 64; ++n) {
+    held.push_back(std::make_unique<RawConnection>(s.port));
+    ASSERT_GE(held.back()->fd, 0);
+    if (n % 2 == 0) ASSERT_TRUE(held.back()->send_text("POST /invoke/workspace_status HTTP/1.1\r\n" + host));
+  }
+  // Event streams, each confirmed open by its answer's headers.
+  for (int n = 0; n < 16; ++n) {
+    held.push_back(std::make_unique<RawConnection>(s.port));
+    ASSERT_TRUE(held.back()->send_text("GET /events?token=" + s.token + " HTTP/1.1\r\n" + host + "\r\n"));
+    EXPECT_NE(held.back()->headers().find("text/event-stream"), std::string::npos) << "stream " << n;
+  }
+  // With all of them held open, a request is still served.
+  auto answer = s.call("workspace_status");
+  EXPECT_TRUE(answer.is_object() && answer.contains("ok")) << answer;
+
+  // Bodies past the nesting bound are refused, not followed.
+  auto deep = s.post("workspace_status", std::string(100'000, '[') + std::string(100'000, ']'));
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->body,
+            R"({"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
+  s.stop();
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 namespace {
 
 std::vector<nlohmann::ordered_json> run_script(const std::string& script) {
-  std::string in_path = ::testing::TempDir() + "stdio_script.jsonl";
+  // One file per test: ctest runs the tests of this program side by side.
+  const std::string in_path = ::testing::TempDir() + "stdio_script_" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
   std::ofstream(in_path) << script;
   std::string cmd = std::string(CORVANE_BINARY) + " --stdio < " + in_path + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
@@ -46,6 +48,28 @@ TEST(StdioDriver, AnswersEachLineWithItsId) {
   EXPECT_EQ(lines[3].dump(), R"({"id":4,"error":{"kind":"notLoggedIn","message":"Please log in."}})");
   EXPECT_TRUE(lines[4].contains("rejected"));
   EXPECT_EQ(lines[5].dump(), R"({"id":6,"ok":null})");
+}
+
+TEST(StdioDriver, RefusesDeepNestingAndRepeatedKeysAndGoesOn) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  auto lines = run_script(R"({"id":1,"cmd":"logout","args":)" + deep + "}\n" +  //
+                          std::string(100'000, '{') + "\n" +                    //
+                          R"({"id":3,"cmd":"project_version_of","args":{"projectId":1,"projectId":2}})"
+                          "\n"
+                          R"({"id":4,"cmd":"logout","cmd":"project_version_of","args":{}})"
+                          "\n"
+                          R"({"id":5,"cmd":"logout"})"
+                          "\n");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].dump(),
+            R"({"id":null,"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
+  EXPECT_EQ(lines[1]["id"], nullptr);
+  EXPECT_TRUE(lines[1].contains("rejected"));
+  EXPECT_EQ(
+      lines[2].dump(),
+      R"({"id":3,"rejected":"invalid args `projectId` for command `project_version_of`: duplicate field `projectId`"})");
+  EXPECT_EQ(lines[3].dump(), R"({"id":4,"rejected":"The key `cmd` is given twice."})");
+  EXPECT_EQ(lines[4].dump(), R"({"id":5,"ok":null})");
 }
 
 }  // namespace

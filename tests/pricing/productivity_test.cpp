@@ -92,6 +92,26 @@ TEST_F(ProductivityTest, EntriesAreTrimmedScaledAndListedInByteOrder) {
             "rejected: invalid args `entry` for command `save_productivity`: missing field `output`");
 }
 
+TEST_F(ProductivityTest, AKeyGivenTwiceIsRefusedNamingItAndNothingIsWritten) {
+  const std::string fields = R"("activity":"A","unit":"m2","resource":"","output":"1","per":"day","notes":"")";
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {R"({"entry":{)" + fields + R"(,"output":"10"}})",
+       "rejected: invalid args `entry` for command `save_productivity`: duplicate field `output`"},
+      {R"({"entry":{)" + fields + R"(},"entry":{)" + fields + "}}",
+       "rejected: invalid args `entry` for command `save_productivity`: duplicate field `entry`"},
+      {R"({"entry":{)" + fields + "}}", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(message_of(call_command_text(state, "save_productivity", c.args)), c.message);
+  }
+  EXPECT_EQ(list().size(), 1u);
+  EXPECT_EQ(list()[0]["output"], "1");
+}
+
 TEST_F(ProductivityTest, ReadAccessListsButCannotChange) {
   ASSERT_TRUE(is_ok(save(entry("Kept", "1"))));
   exec(

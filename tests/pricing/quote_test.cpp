@@ -108,8 +108,8 @@ TEST_F(QuoteTest, SavingAPackageChecksFieldsFirstAndItsStoredRowsUnderTheLock) {
 
 TEST_F(QuoteTest, SupplierDiscountsAreReadAsPercentages) {
   const int32_t package = new_package("P");
-  const std::pair<const char*, const char*> accepted[] = {{"2.5", "25000"},    {"2,5", "250000"}, {"", "0"},
-                                                          {" ", "0"},          {"1e1", "100000"}, {"0.00005", "1"},
+  const std::pair<const char*, const char*> accepted[] = {{"2.5", "25000"},    {"1,000", "10000000"}, {"", "0"},
+                                                          {" ", "0"},          {"1e1", "100000"},     {"0.00005", "1"},
                                                           {"1000", "10000000"}};
   for (const auto& [text, stored] : accepted) {
     const int32_t id = id_of(save_supplier(package, "S", text));
@@ -118,7 +118,8 @@ TEST_F(QuoteTest, SupplierDiscountsAreReadAsPercentages) {
   const int32_t v = version();
   const std::pair<const char*, const char*> refused[] = {{"1000.00001", "Discount must be a percentage."},
                                                          {"-0.00001", "Discount must be a percentage."},
-                                                         {"5%", "Discount must be a number."}};
+                                                         {"5%", "Discount must be a number."},
+                                                         {"2,5", "Discount must be a number."}};
   for (const auto& [text, message] : refused) EXPECT_EQ(message_of(save_supplier(package, "S", text)), message);
   EXPECT_EQ(message_of(save_supplier(package, "  ", "x")), "Name the supplier.");
   EXPECT_EQ(version(), v);
@@ -248,7 +249,9 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
   ASSERT_TRUE(is_ok(call("undo_boq", {{"projectId", project}, {"version", version()}, {"redo", false}})));
   EXPECT_EQ(rates(), "10000,20000");
 
-  EXPECT_EQ(adopt(package, a, "1,5").value, 2);
+  // A decimal comma is refused rather than read as 15 %.
+  EXPECT_EQ(message_of(adopt(package, a, "1,5")), "Markup must be a number.");
+  EXPECT_EQ(adopt(package, a, "15").value, 2);
   EXPECT_EQ(rates(), "57500,86250");
 
   // Nothing to adopt: no version is compared or raised, the audit row still says so.

@@ -175,6 +175,23 @@ TEST_F(RateAnalysisTest, LinesAreCheckedInOrderAndARefusalWritesNothing) {
             "plant|Crane|12505000|20001|null|1");
 }
 
+TEST_F(RateAnalysisTest, ALineWithAKeyGivenTwiceIsRefusedNamingIt) {
+  const int32_t a = analysis_of(add_rate_item("A1"));
+  const int32_t before = version();
+  auto args = [&](const std::string& line) {
+    return R"({"analysisId":)" + std::to_string(a) + R"(,"version":)" + std::to_string(before) + R"(,"line":)" + line +
+           "}";
+  };
+  const std::string fields =
+      R"("kind":"labour","description":"","unit":"","qty":"2","rate":"3","perUnit":"","cost":"")";
+  // A repeated key would otherwise keep its last value: a quantity of 20, not 2.
+  EXPECT_EQ(message_of(call_command_text(state, "save_rate_analysis_line", args("{" + fields + R"(,"qty":"20"})"))),
+            "rejected: invalid args `line` for command `save_rate_analysis_line`: duplicate field `qty`");
+  EXPECT_EQ(version(), before);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM rate_analysis_lines"), 0);
+  EXPECT_EQ(message_of(call_command_text(state, "save_rate_analysis_line", args("{" + fields + "}"))), "ok");
+}
+
 TEST_F(RateAnalysisTest, LinesAreUpdatedOnlyWithinTheirAnalysis) {
   const int32_t a = analysis_of(add_rate_item("A1"));
   const int32_t b = analysis_of(add_rate_item("B1"));

@@ -53,7 +53,8 @@ TEST_F(PriceWeightsTest, RefusedInOrder) {
       {{"-0.1", "0.5", "0.3", "0.3"}, "Weights cannot be negative."},
       {{"x", "y", "0.5", "0.5"}, "a must be a number."},
       {{"0.5", "0.5", "0", "z"}, "d must be a number."},
-      {{"0,5", "0", "0", "0"}, "The weights a + b + c + d must add up to 1."},
+      // A decimal comma is not read as 5.
+      {{"0,5", "0", "0", "0"}, "a must be a number."},
   };
   const int32_t v = version();
   for (const Case& c : cases) {

@@ -80,7 +80,7 @@ TEST_F(TermsTest, SaveRefusalsInOrder) {
       {with({{"value", "1e17"}}), "value 100000000000000000 does not fit in a 64-bit scaled integer"},
       {with({{"retentionPct", "100.00001"}}), "Retention must be between 0 and 100 %."},
       {with({{"retentionPct", "-0.5"}}), "Retention must be between 0 and 100 %."},
-      {with({{"retentionPct", "12,5"}}), "Retention must be between 0 and 100 %."},
+      {with({{"retentionPct", "12,5"}}), "Retention must be a number."},
       {with({{"retentionLimitPct", "x"}}), "Retention limit must be a number."},
       {with({{"advancePct", "101"}}), "Advance must be between 0 and 100 %."},
       {with({{"recoveryPct", "101"}}), "Recovery must be between 0 and 100 %."},

@@ -43,17 +43,22 @@ TEST_P(NumberInput, ParsesTypedNumbers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberInput,
-                         ::testing::Values(TextCase{"1,234.5", "1234.5"}, TextCase{" 12 ", "12"}, TextCase{"", "0"},
-                                           TextCase{"   ", "0"}, TextCase{",,,", "0"}, TextCase{"1e3", "1000"},
-                                           TextCase{"-0", "0"}, TextCase{"1,5", "15"}, TextCase{"+5", "5"},
-                                           TextCase{".5", "0.5"}, TextCase{"5.", "5"}, TextCase{"1_000", "1000"},
-                                           TextCase{"-1,000.25", "-1000.25"},
-                                           // No-break, ideographic and line-separator spaces trim like blanks.
-                                           TextCase{"\u00A012.50\u3000", "12.50"}, TextCase{"\u2028\t7\n", "7"},
-                                           TextCase{"1 234", "fail"}, TextCase{"1.2.3", "fail"}, TextCase{"$5", "fail"},
-                                           TextCase{"1e-29", "fail"}, TextCase{"abc", "fail"},
-                                           TextCase{"1\u00A0234", "fail"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberInput,
+    ::testing::Values(TextCase{"1,234.5", "1234.5"}, TextCase{" 12 ", "12"}, TextCase{"", "0"}, TextCase{"   ", "0"},
+                      TextCase{"1e3", "1000"}, TextCase{"-0", "0"}, TextCase{"+5", "5"}, TextCase{".5", "0.5"},
+                      TextCase{"5.", "5"}, TextCase{"1_000", "1000"}, TextCase{"-1,000.25", "-1000.25"},
+                      // A comma is only a thousands separator: groups of three.
+                      TextCase{"1,250.50", "1250.50"}, TextCase{"12,500", "12500"}, TextCase{"+1,000,000", "1000000"},
+                      TextCase{"1,000e2", "100000"}, TextCase{"0,5", "fail"}, TextCase{"1,5", "fail"},
+                      TextCase{"1,2,3", "fail"}, TextCase{",,,", "fail"}, TextCase{",500", "fail"},
+                      TextCase{"1,", "fail"}, TextCase{"0,500", "fail"}, TextCase{"1234,567", "fail"},
+                      TextCase{"1,00", "fail"}, TextCase{"1,0000", "fail"}, TextCase{"1.5,0", "fail"},
+                      TextCase{"1e3,000", "fail"}, TextCase{"1,_000", "fail"}, TextCase{"1_0,000", "fail"},
+                      // No-break, ideographic and line-separator spaces trim like blanks.
+                      TextCase{"\u00A012.50\u3000", "12.50"}, TextCase{"\u2028\t7\n", "7"}, TextCase{"1 234", "fail"},
+                      TextCase{"1.2.3", "fail"}, TextCase{"$5", "fail"}, TextCase{"1e-29", "fail"},
+                      TextCase{"abc", "fail"}, TextCase{"1\u00A0234", "fail"}));
 
 TEST(NumberInputError, NamesTheLabel) {
   auto r = parse_number_input("abc", "Rate");

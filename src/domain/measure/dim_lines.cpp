@@ -136,12 +136,11 @@ std::string write_dim_lines_json(const std::vector<DimLine>& lines) {
 }
 
 DimResult parse_dim_value(std::string_view text) {
-  std::string bare;
-  for (char c : trim_ws(text)) {
-    if (c != ',') bare.push_back(c);
+  const std::optional<std::string> bare = without_thousands_commas(trim_ws(text));
+  if (bare && bare->empty()) return Decimal(1);
+  if (bare) {
+    if (auto d = parse_decimal(*bare)) return *d;
   }
-  if (bare.empty()) return Decimal(1);
-  if (auto d = parse_decimal(bare)) return *d;
   return "\"" + std::string(text) + "\" is not a number";
 }
 

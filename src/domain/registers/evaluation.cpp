@@ -142,12 +142,9 @@ RegisterValues read_register_values(std::string_view data) {
 std::optional<Decimal> read_decimal_value(const RegisterValues& values, const std::string& key) {
   auto it = values.find(key);
   if (it == values.end()) return std::nullopt;
-  std::string cleaned;
-  for (char ch : trim_ws(it->second)) {
-    if (ch != ',') cleaned += ch;
-  }
-  if (cleaned.empty()) return std::nullopt;
-  return parse_decimal(cleaned);
+  const std::optional<std::string> cleaned = without_thousands_commas(trim_ws(it->second));
+  if (!cleaned || cleaned->empty()) return std::nullopt;
+  return parse_decimal(*cleaned);
 }
 
 std::optional<Date> read_date_value(const RegisterValues& values, const std::string& key) {

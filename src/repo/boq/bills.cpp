@@ -113,9 +113,12 @@ Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t pr
                             const BillInput& input) {
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
   CVZ_TRY_STATUS(validate_bill_input(input));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version,
-                                    [&](ProjectWrite&) { return write_new_bill(conn, session, project_id, input); }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, input));
+                   return {};
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version,
@@ -123,19 +126,20 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
   CVZ_TRY_ASSIGN(int32_t project_id, project_of_bill(conn, bill_id));
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
   CVZ_TRY_STATUS(validate_bill_input(input));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_ASSIGN(nlohmann::json before, bill_audit_snapshot(conn, bill_id));
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE bills SET no = ?2, name = ?3, kind = ?4, pay = ?5, method_of_measurement = ?6, notes = ?7, "
-        "updated_at = ?8 WHERE id = ?1",
-        bill_id, trim_ws_copy(input.no), trim_ws_copy(input.name), input.kind, input.pay, input.method_of_measurement,
-        input.notes, now_timestamp()));
-    CVZ_TRY_STATUS(save_id_rule(conn, bill_id, input.rule));
-    nlohmann::json after{
-        {"no", input.no}, {"name", input.name}, {"kind", input.kind}, {"pay", optional_text(input.pay)}};
-    return w.audit(session, "bill", bill_id, "update", std::move(before), std::move(after));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+        CVZ_TRY_ASSIGN(nlohmann::json before, bill_audit_snapshot(conn, bill_id));
+        CVZ_TRY_STATUS(conn.execute(
+            "UPDATE bills SET no = ?2, name = ?3, kind = ?4, pay = ?5, method_of_measurement = ?6, notes = ?7, "
+            "updated_at = ?8 WHERE id = ?1",
+            bill_id, trim_ws_copy(input.no), trim_ws_copy(input.name), input.kind, input.pay,
+            input.method_of_measurement, input.notes, now_timestamp()));
+        CVZ_TRY_STATUS(save_id_rule(conn, bill_id, input.rule));
+        nlohmann::json after{
+            {"no", input.no}, {"name", input.name}, {"kind", input.kind}, {"pay", optional_text(input.pay)}};
+        return w.audit(session, "bill", bill_id, "update", std::move(before), std::move(after));
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version) {
@@ -149,43 +153,45 @@ Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bi
       return CommandError::invalid("Only an empty bill can be deleted. Delete or move its items first.");
     }
   }
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE bills SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", bill_id, now_timestamp()));
-    return w.audit(session, "bill", bill_id, "delete");
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+        CVZ_TRY_STATUS(
+            conn.execute("UPDATE bills SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", bill_id, now_timestamp()));
+        return w.audit(session, "bill", bill_id, "delete");
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version,
                           int32_t direction) {
   CVZ_TRY_ASSIGN(int32_t project_id, project_of_bill(conn, bill_id));
   CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    std::vector<int32_t> order;
-    {
-      auto st =
-          conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", project_id);
-      if (!st.ok()) return std::move(st).error();
-      for (;;) {
-        CVZ_TRY_ASSIGN(bool row, st->step());
-        if (!row) break;
-        order.push_back(st->int32(0));
-      }
-    }
-    auto at = std::find(order.begin(), order.end(), bill_id);
-    if (at != order.end()) {
-      const auto i = static_cast<int64_t>(at - order.begin());
-      const int64_t j = i + (direction > 0 ? 1 : direction < 0 ? -1 : 0);
-      if (j >= 0 && j < static_cast<int64_t>(order.size())) std::swap(order[i], order[j]);
-    }
-    // Every live bill is rewritten, so the sorts close up to 0..n-1.
-    for (size_t k = 0; k < order.size(); ++k) {
-      CVZ_TRY_STATUS(conn.execute("UPDATE bills SET sort = ?2 WHERE id = ?1", order[k], static_cast<int64_t>(k)));
-    }
-    return {};
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+        std::vector<int32_t> order;
+        {
+          auto st = conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
+                               project_id);
+          if (!st.ok()) return std::move(st).error();
+          for (;;) {
+            CVZ_TRY_ASSIGN(bool row, st->step());
+            if (!row) break;
+            order.push_back(st->int32(0));
+          }
+        }
+        auto at = std::find(order.begin(), order.end(), bill_id);
+        if (at != order.end()) {
+          const auto i = static_cast<int64_t>(at - order.begin());
+          const int64_t j = i + (direction > 0 ? 1 : direction < 0 ? -1 : 0);
+          if (j >= 0 && j < static_cast<int64_t>(order.size())) std::swap(order[i], order[j]);
+        }
+        // Every live bill is rewritten, so the sorts close up to 0..n-1.
+        for (size_t k = 0; k < order.size(); ++k) {
+          CVZ_TRY_STATUS(conn.execute("UPDATE bills SET sort = ?2 WHERE id = ?1", order[k], static_cast<int64_t>(k)));
+        }
+        return {};
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 }  // namespace corvane

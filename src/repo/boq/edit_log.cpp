@@ -315,33 +315,33 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   Replay replay;
   std::string batch_id;
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_ASSIGN(auto picked, pick_batch(conn, project_id, session.user_id, redo));
-    if (!picked) return CommandError::invalid(redo ? "Nothing to redo." : "Nothing to undo.");
-    batch_id = *picked;
-    CVZ_TRY_ASSIGN(auto rows, load_batch_rows(conn, project_id, session.user_id, batch_id));
-    if (!redo) std::reverse(rows.begin(), rows.end());
-    for (const auto& row : rows) {
-      auto before = parse_snapshot(row.before);
-      auto after = parse_snapshot(row.after);
-      const std::optional<Image>& target = redo ? after : before;
-      const std::optional<Image>& expected = redo ? before : after;
-      replay.touched.push_back(row.row_id);
-      const bool first_of_item = replay.seen.emplace(row.table, row.row_id).second;
-      if (row.table == kItems) {
-        CVZ_TRY_STATUS(replay_item_row(conn, row, target, expected, replay));
-      } else if (row.table == kCodes || row.table == kUdfValues) {
-        CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, expected, first_of_item));
-      }
-    }
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
-                     project_id, session.user_id, batch_id, redo ? 0 : 1));
-    for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
-    return w.audit(session, "boq", std::nullopt, redo ? "redo" : "undo", std::nullopt,
-                   nlohmann::json{{"batch", batch_id}});
-  }));
-  return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload);
+  CVZ_TRY_ASSIGN(const int32_t written, with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+                   CVZ_TRY_ASSIGN(auto picked, pick_batch(conn, project_id, session.user_id, redo));
+                   if (!picked) return CommandError::invalid(redo ? "Nothing to redo." : "Nothing to undo.");
+                   batch_id = *picked;
+                   CVZ_TRY_ASSIGN(auto rows, load_batch_rows(conn, project_id, session.user_id, batch_id));
+                   if (!redo) std::reverse(rows.begin(), rows.end());
+                   for (const auto& row : rows) {
+                     auto before = parse_snapshot(row.before);
+                     auto after = parse_snapshot(row.after);
+                     const std::optional<Image>& target = redo ? after : before;
+                     const std::optional<Image>& expected = redo ? before : after;
+                     replay.touched.push_back(row.row_id);
+                     const bool first_of_item = replay.seen.emplace(row.table, row.row_id).second;
+                     if (row.table == kItems) {
+                       CVZ_TRY_STATUS(replay_item_row(conn, row, target, expected, replay));
+                     } else if (row.table == kCodes || row.table == kUdfValues) {
+                       CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, expected, first_of_item));
+                     }
+                   }
+                   CVZ_TRY_STATUS(conn.execute(
+                       "UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
+                       project_id, session.user_id, batch_id, redo ? 0 : 1));
+                   for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
+                   return w.audit(session, "boq", std::nullopt, redo ? "redo" : "undo", std::nullopt,
+                                  nlohmann::json{{"batch", batch_id}});
+                 }));
+  return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload, written);
 }
 
 }  // namespace corvane

@@ -203,37 +203,40 @@ Status apply_one(Connection& conn, EditBatch& batch, int32_t project_id, const C
 
 }  // namespace
 
-Status apply_cell_edits(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
-                        const std::vector<CellEdit>& edits) {
+Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
+                                                int32_t expected_version, const std::vector<CellEdit>& edits) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
-  if (edits.empty()) return {};
+  if (edits.empty()) return std::optional<int32_t>();
   std::vector<int32_t> ids;
   ids.reserve(edits.size());
   for (const auto& e : edits) ids.push_back(e.item_id);
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
 
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
-    // Each edit is written at once, so a later edit sees the earlier ones.
-    for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return {};
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
+                   // Each edit is written at once, so a later edit sees the earlier ones.
+                   for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
+                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                 }));
+  return std::optional<int32_t>(written);
 }
 
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
                                             int32_t expected_version, const std::vector<CellEdit>& edits) {
-  CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const std::optional<int32_t> written,
+                 apply_cell_edits(conn, session, project_id, expected_version, edits));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const std::vector<CellEdit>& edits) {
-  CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+  CVZ_TRY_ASSIGN(const std::optional<int32_t> written,
+                 apply_cell_edits(conn, session, project_id, expected_version, edits));
   std::vector<int32_t> touched;
   touched.reserve(edits.size());
   for (const auto& e : edits) touched.push_back(e.item_id);
-  return build_boq_patch(conn, session.user_id, project_id, touched, false);
+  return build_boq_patch(conn, session.user_id, project_id, touched, false, written);
 }
 
 Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {

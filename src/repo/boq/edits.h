@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,11 @@
 
 namespace corvane {
 
-// Begins and commits its own transaction: call it outside any of yours. An
-// empty list succeeds without touching the version.
-Status apply_cell_edits(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
-                        const std::vector<CellEdit>& edits);
+// Begins and commits its own transaction: call it outside any of yours.
+// Answers the version the write set; an empty list succeeds without touching
+// the version and answers none.
+Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
+                                                int32_t expected_version, const std::vector<CellEdit>& edits);
 // The same, answered with the whole view afterwards.
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
                                             int32_t expected_version, const std::vector<CellEdit>& edits);

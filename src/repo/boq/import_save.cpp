@@ -107,10 +107,11 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
                                    const std::vector<ImportRow>& rows) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   if (bill_id) CVZ_TRY_STATUS(require_bill_in_project(conn, *bill_id, project_id));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    return write_import_rows(conn, session, project_id, bill_id, rows);
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   return write_import_rows(conn, session, project_id, bill_id, rows);
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
@@ -136,15 +137,16 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
   }
   // One raise for each bill created, then one for the rows; the write's own
   // raise is the first of them.
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
-    for (size_t k = 0; k < to_create.size(); ++k) {
-      if (k > 0) CVZ_TRY_STATUS(w.bump_again());
-      CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, to_create[k]));
-    }
-    if (!to_create.empty()) CVZ_TRY_STATUS(w.bump_again());
-    return write_import_rows(conn, session, project_id, std::nullopt, preview.rows);
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+                   for (size_t k = 0; k < to_create.size(); ++k) {
+                     if (k > 0) CVZ_TRY_STATUS(w.bump_again());
+                     CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, to_create[k]));
+                   }
+                   if (!to_create.empty()) CVZ_TRY_STATUS(w.bump_again());
+                   return write_import_rows(conn, session, project_id, std::nullopt, preview.rows);
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 }  // namespace corvane

@@ -119,20 +119,21 @@ Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t 
                               int32_t bill_id) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_ASSIGN(std::optional<IdRule> stored, load_id_rule(conn, bill_id));
-    const IdRule rule = stored.value_or(default_id_rule());
-    // Parents first, so each sub-item finds its parent's new reference.
-    CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
-    CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));
-    EditBatch batch = start_edit_batch("renumber");
-    for (const auto& [id, ref] : compute_item_refs(rule, rows)) {
-      CVZ_TRY_STATUS(record_item_before(batch, conn, id));
-      CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET ref = ?2 WHERE id = ?1", id, ref));
-    }
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   CVZ_TRY_ASSIGN(std::optional<IdRule> stored, load_id_rule(conn, bill_id));
+                   const IdRule rule = stored.value_or(default_id_rule());
+                   // Parents first, so each sub-item finds its parent's new reference.
+                   CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
+                   CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));
+                   EditBatch batch = start_edit_batch("renumber");
+                   for (const auto& [id, ref] : compute_item_refs(rule, rows)) {
+                     CVZ_TRY_STATUS(record_item_before(batch, conn, id));
+                     CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET ref = ?2 WHERE id = ?1", id, ref));
+                   }
+                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 }  // namespace corvane

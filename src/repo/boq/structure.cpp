@@ -108,151 +108,155 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
   }
   CVZ_TRY_ASSIGN(Decimal qty, parse_number_input(item.qty, "Quantity"));
   CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(item.rate, "Rate"));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    EditBatch batch = start_edit_batch("add_item");
-    if (item.parent_id) {
-      CVZ_TRY_STATUS(record_item_before(batch, conn, *item.parent_id));
-      CVZ_TRY_STATUS(mark_summary(conn, *item.parent_id));
-    }
-    CVZ_TRY_STATUS(resequence_bill_items(conn, item.bill_id));
-    int32_t sort = 0;
-    if (item.after_id) {
-      CVZ_TRY_ASSIGN(sort, sort_after_item(conn, *item.after_id));
-    } else {
-      CVZ_TRY_ASSIGN(sort, next_item_sort(conn, item.bill_id));
-    }
-    const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty));
-    CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
-    CVZ_TRY_STATUS(conn.execute(
-        "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, sort, "
-        "is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
-        new_ulid(), project_id, item.bill_id, item.parent_id, trim_ws_copy(item.reference), item.description,
-        trim_ws_copy(item.unit), qty_s, rate_s, sort, item.is_summary, now));
-    record_new_item(batch, static_cast<int32_t>(conn.last_insert_rowid()));
-    CVZ_TRY_STATUS(resequence_bill_items(conn, item.bill_id));
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+        EditBatch batch = start_edit_batch("add_item");
+        if (item.parent_id) {
+          CVZ_TRY_STATUS(record_item_before(batch, conn, *item.parent_id));
+          CVZ_TRY_STATUS(mark_summary(conn, *item.parent_id));
+        }
+        CVZ_TRY_STATUS(resequence_bill_items(conn, item.bill_id));
+        int32_t sort = 0;
+        if (item.after_id) {
+          CVZ_TRY_ASSIGN(sort, sort_after_item(conn, *item.after_id));
+        } else {
+          CVZ_TRY_ASSIGN(sort, next_item_sort(conn, item.bill_id));
+        }
+        const std::string now = now_timestamp();
+        CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty));
+        CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
+        CVZ_TRY_STATUS(conn.execute(
+            "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, sort, "
+            "is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
+            new_ulid(), project_id, item.bill_id, item.parent_id, trim_ws_copy(item.reference), item.description,
+            trim_ws_copy(item.unit), qty_s, rate_s, sort, item.is_summary, now));
+        record_new_item(batch, static_cast<int32_t>(conn.last_insert_rowid()));
+        CVZ_TRY_STATUS(resequence_bill_items(conn, item.bill_id));
+        return write_edit_batch(conn, session, project_id, std::move(batch));
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                  const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    EditBatch batch = start_edit_batch("delete_items");
-    // Breadth first over live sub-items, each item once; the selection's
-    // repeats stay, and are simply updated twice with the same values.
-    std::vector<int32_t> list = ids;
-    std::unordered_set<int32_t> seen(ids.begin(), ids.end());
-    for (size_t k = 0; k < list.size(); ++k) {
-      CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
-      for (int32_t child : children) {
-        if (seen.insert(child).second) list.push_back(child);
-      }
-    }
-    const std::string now = now_timestamp();
-    for (int32_t id : list) {
-      CVZ_TRY_STATUS(record_item_before(batch, conn, id));
-      CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
-    }
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+        EditBatch batch = start_edit_batch("delete_items");
+        // Breadth first over live sub-items, each item once; the selection's
+        // repeats stay, and are simply updated twice with the same values.
+        std::vector<int32_t> list = ids;
+        std::unordered_set<int32_t> seen(ids.begin(), ids.end());
+        for (size_t k = 0; k < list.size(); ++k) {
+          CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
+          for (int32_t child : children) {
+            if (seen.insert(child).second) list.push_back(child);
+          }
+        }
+        const std::string now = now_timestamp();
+        for (int32_t id : list) {
+          CVZ_TRY_STATUS(record_item_before(batch, conn, id));
+          CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
+        }
+        return write_edit_batch(conn, session, project_id, std::move(batch));
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                               int32_t item_id, int32_t direction) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
-    CVZ_TRY_STATUS(resequence_bill_items(conn, at.bill_id));
-    std::vector<std::pair<int32_t, int32_t>> siblings;  // id, sort
-    {
-      auto st = conn.query(
-          "SELECT id, sort FROM boq_items WHERE bill_id = ?1 AND parent_id IS ?2 AND deleted_at IS NULL "
-          "ORDER BY sort, id",
-          at.bill_id, at.parent_id);
-      if (!st.ok()) return std::move(st).error();
-      for (;;) {
-        CVZ_TRY_ASSIGN(bool row, st->step());
-        if (!row) break;
-        siblings.emplace_back(st->int32(0), st->int32(1));
-      }
-    }
-    EditBatch batch = start_edit_batch("move_item");
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.first == item_id; });
-    if (it != siblings.end()) {
-      const auto i = static_cast<int64_t>(it - siblings.begin());
-      const int64_t j = i + (direction > 0 ? 1 : direction < 0 ? -1 : 0);
-      // Direction 0 "swaps" the item with itself: registered and renumbered all the same.
-      if (j >= 0 && j < static_cast<int64_t>(siblings.size())) {
-        const auto [other, other_sort] = siblings[j];
-        CVZ_TRY_STATUS(record_item_before(batch, conn, item_id));
-        CVZ_TRY_STATUS(record_item_before(batch, conn, other));
-        CVZ_TRY_STATUS(set_sort(conn, item_id, other_sort));
-        CVZ_TRY_STATUS(set_sort(conn, other, it->second));
-        // Each swapped item takes its sub-tree along.
-        CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
-      }
-    }
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+        CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
+        CVZ_TRY_STATUS(resequence_bill_items(conn, at.bill_id));
+        std::vector<std::pair<int32_t, int32_t>> siblings;  // id, sort
+        {
+          auto st = conn.query(
+              "SELECT id, sort FROM boq_items WHERE bill_id = ?1 AND parent_id IS ?2 AND deleted_at IS NULL "
+              "ORDER BY sort, id",
+              at.bill_id, at.parent_id);
+          if (!st.ok()) return std::move(st).error();
+          for (;;) {
+            CVZ_TRY_ASSIGN(bool row, st->step());
+            if (!row) break;
+            siblings.emplace_back(st->int32(0), st->int32(1));
+          }
+        }
+        EditBatch batch = start_edit_batch("move_item");
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.first == item_id; });
+        if (it != siblings.end()) {
+          const auto i = static_cast<int64_t>(it - siblings.begin());
+          const int64_t j = i + (direction > 0 ? 1 : direction < 0 ? -1 : 0);
+          // Direction 0 "swaps" the item with itself: registered and renumbered all the same.
+          if (j >= 0 && j < static_cast<int64_t>(siblings.size())) {
+            const auto [other, other_sort] = siblings[j];
+            CVZ_TRY_STATUS(record_item_before(batch, conn, item_id));
+            CVZ_TRY_STATUS(record_item_before(batch, conn, other));
+            CVZ_TRY_STATUS(set_sort(conn, item_id, other_sort));
+            CVZ_TRY_STATUS(set_sort(conn, other, it->second));
+            // Each swapped item takes its sub-tree along.
+            CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
+          }
+        }
+        return write_edit_batch(conn, session, project_id, std::move(batch));
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 int32_t item_id, bool indent) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&item_id, 1)));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
-    EditBatch batch = start_edit_batch(indent ? "indent" : "outdent");
-    CVZ_TRY_STATUS(record_item_before(batch, conn, item_id));
-    if (indent) {
-      std::optional<int32_t> above;
-      {
-        auto st = conn.query(
-            "SELECT id FROM boq_items WHERE bill_id = ?1 AND parent_id IS ?2 AND deleted_at IS NULL AND sort < ?3 "
-            "ORDER BY sort DESC, id DESC LIMIT 1",
-            at.bill_id, at.parent_id, at.sort);
-        if (!st.ok()) return std::move(st).error();
-        CVZ_TRY_ASSIGN(bool row, st->step());
-        if (row) above = st->int32(0);
-      }
-      if (!above) return CommandError::invalid("There is no item above to become the summary item.");
-      CVZ_TRY_STATUS(record_item_before(batch, conn, *above));
-      CVZ_TRY_STATUS(mark_summary(conn, *above));
-      CVZ_TRY_STATUS(set_parent(conn, item_id, *above));
-    } else {
-      if (!at.parent_id) return CommandError::invalid("This item is already at the top level.");
-      const int32_t former = *at.parent_id;
-      std::optional<int32_t> grandparent;
-      {
-        auto st = conn.query("SELECT parent_id FROM boq_items WHERE id = ?1", former);
-        if (!st.ok()) return std::move(st).error();
-        CVZ_TRY_STATUS(st->expect_row());
-        grandparent = st->opt_int32(0);
-      }
-      CVZ_TRY_STATUS(set_parent(conn, item_id, grandparent));
-      // Read after the item has left, so it lands behind the former parent's
-      // remaining sub-items.
-      int32_t highest = 0;
-      {
-        auto st = conn.query("SELECT MAX(sort) FROM boq_items WHERE (id = ?1 OR parent_id = ?1) AND deleted_at IS NULL",
-                             former);
-        if (!st.ok()) return std::move(st).error();
-        CVZ_TRY_STATUS(st->expect_row());
-        highest = static_cast<int32_t>(st->opt_int64(0).value_or(0));
-      }
-      CVZ_TRY_STATUS(set_sort(conn, item_id, highest + 5));
-    }
-    CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(
+      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+        CVZ_TRY_ASSIGN(Placement at, read_placement(conn, item_id));
+        EditBatch batch = start_edit_batch(indent ? "indent" : "outdent");
+        CVZ_TRY_STATUS(record_item_before(batch, conn, item_id));
+        if (indent) {
+          std::optional<int32_t> above;
+          {
+            auto st = conn.query(
+                "SELECT id FROM boq_items WHERE bill_id = ?1 AND parent_id IS ?2 AND deleted_at IS NULL AND sort < ?3 "
+                "ORDER BY sort DESC, id DESC LIMIT 1",
+                at.bill_id, at.parent_id, at.sort);
+            if (!st.ok()) return std::move(st).error();
+            CVZ_TRY_ASSIGN(bool row, st->step());
+            if (row) above = st->int32(0);
+          }
+          if (!above) return CommandError::invalid("There is no item above to become the summary item.");
+          CVZ_TRY_STATUS(record_item_before(batch, conn, *above));
+          CVZ_TRY_STATUS(mark_summary(conn, *above));
+          CVZ_TRY_STATUS(set_parent(conn, item_id, *above));
+        } else {
+          if (!at.parent_id) return CommandError::invalid("This item is already at the top level.");
+          const int32_t former = *at.parent_id;
+          std::optional<int32_t> grandparent;
+          {
+            auto st = conn.query("SELECT parent_id FROM boq_items WHERE id = ?1", former);
+            if (!st.ok()) return std::move(st).error();
+            CVZ_TRY_STATUS(st->expect_row());
+            grandparent = st->opt_int32(0);
+          }
+          CVZ_TRY_STATUS(set_parent(conn, item_id, grandparent));
+          // Read after the item has left, so it lands behind the former parent's
+          // remaining sub-items.
+          int32_t highest = 0;
+          {
+            auto st = conn.query(
+                "SELECT MAX(sort) FROM boq_items WHERE (id = ?1 OR parent_id = ?1) AND deleted_at IS NULL", former);
+            if (!st.ok()) return std::move(st).error();
+            CVZ_TRY_STATUS(st->expect_row());
+            highest = static_cast<int32_t>(st->opt_int64(0).value_or(0));
+          }
+          CVZ_TRY_STATUS(set_sort(conn, item_id, highest + 5));
+        }
+        CVZ_TRY_STATUS(normalize_bill_sort(conn, at.bill_id));
+        return write_edit_batch(conn, session, project_id, std::move(batch));
+      }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session, int32_t project_id,
@@ -260,42 +264,44 @@ Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session,
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    EditBatch batch = start_edit_batch("move_to_bill");
-    int64_t base = 0;
-    {
-      // Deleted rows count too: the moved rows land above every sort the bill has used.
-      auto st = conn.query("SELECT COALESCE(MAX(sort), 0) FROM boq_items WHERE bill_id = ?1", bill_id);
-      if (!st.ok()) return std::move(st).error();
-      CVZ_TRY_STATUS(st->expect_row());
-      base = st->int64(0);
-    }
-    int64_t k = 0;
-    for (int32_t selected : ids) {
-      std::vector<int32_t> rows;
-      // Pre-order: each parent followed by its sub-items in sort order.
-      std::vector<std::pair<int32_t, int>> stack{{selected, 0}};
-      while (!stack.empty()) {
-        auto [id, depth] = stack.back();
-        stack.pop_back();
-        rows.push_back(id);
-        if (depth >= 64) continue;
-        CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, id, true));
-        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.emplace_back(*c, depth + 1);
-      }
-      for (size_t pos = 0; pos < rows.size(); ++pos) {
-        CVZ_TRY_STATUS(record_item_before(batch, conn, rows[pos]));
-        CVZ_TRY_STATUS(conn.execute(
-            "UPDATE boq_items SET bill_id = ?2, sort = ?3, parent_id = CASE WHEN ?4 = 0 THEN NULL ELSE parent_id END "
-            "WHERE id = ?1",
-            rows[pos], bill_id, base + 10 * (k + 1), static_cast<int64_t>(pos)));
-        ++k;
-      }
-    }
-    CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
-    return write_edit_batch(conn, session, project_id, std::move(batch));
-  }));
-  return build_boq_view(conn, session.user_id, project_id);
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   EditBatch batch = start_edit_batch("move_to_bill");
+                   int64_t base = 0;
+                   {
+                     // Deleted rows count too: the moved rows land above every sort the bill has used.
+                     auto st = conn.query("SELECT COALESCE(MAX(sort), 0) FROM boq_items WHERE bill_id = ?1", bill_id);
+                     if (!st.ok()) return std::move(st).error();
+                     CVZ_TRY_STATUS(st->expect_row());
+                     base = st->int64(0);
+                   }
+                   int64_t k = 0;
+                   for (int32_t selected : ids) {
+                     std::vector<int32_t> rows;
+                     // Pre-order: each parent followed by its sub-items in sort order.
+                     std::vector<std::pair<int32_t, int>> stack{{selected, 0}};
+                     while (!stack.empty()) {
+                       auto [id, depth] = stack.back();
+                       stack.pop_back();
+                       rows.push_back(id);
+                       if (depth >= 64) continue;
+                       CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, id, true));
+                       for (auto c = children.rbegin(); c != children.rend(); ++c) stack.emplace_back(*c, depth + 1);
+                     }
+                     for (size_t pos = 0; pos < rows.size(); ++pos) {
+                       CVZ_TRY_STATUS(record_item_before(batch, conn, rows[pos]));
+                       CVZ_TRY_STATUS(
+                           conn.execute("UPDATE boq_items SET bill_id = ?2, sort = ?3, parent_id = CASE WHEN ?4 = 0 "
+                                        "THEN NULL ELSE parent_id END "
+                                        "WHERE id = ?1",
+                                        rows[pos], bill_id, base + 10 * (k + 1), static_cast<int64_t>(pos)));
+                       ++k;
+                     }
+                   }
+                   CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
+                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
 }
 
 }  // namespace corvane

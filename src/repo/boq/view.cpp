@@ -340,11 +340,12 @@ Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id,
   return flags;
 }
 
-Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id) {
+Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id, std::optional<int32_t> written) {
   ReadSnapshot snapshot(conn);
   BoqView view;
   view.project_id = project_id;
   CVZ_TRY_ASSIGN(view.version, read_project_version(conn, project_id));
+  if (written) view.version = *written;
   CVZ_TRY_ASSIGN(view.currency, read_currency(conn, project_id));
   CVZ_TRY_ASSIGN(LoadedItems items, load_item_rows(conn, project_id));
   std::vector<int32_t> bill_ids;
@@ -373,11 +374,12 @@ Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t 
 }
 
 Result<BoqPatch> build_boq_patch(Connection& conn, int32_t user_id, int32_t project_id,
-                                 const std::vector<int32_t>& touched, bool reload) {
+                                 const std::vector<int32_t>& touched, bool reload, std::optional<int32_t> written) {
   ReadSnapshot snapshot(conn);
   BoqPatch patch;
   patch.reload = reload;
   CVZ_TRY_ASSIGN(patch.version, read_project_version(conn, project_id));
+  if (written) patch.version = *written;
   CVZ_TRY_ASSIGN(auto rows, load_valuation_rows(conn, project_id));
   std::vector<AmountLine> lines;
   std::vector<int32_t> bill_ids;

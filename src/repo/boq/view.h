@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,15 +40,21 @@ struct UndoRedoFlags {
 Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id);
 
 // The view for `user_id` (who only decides the undo and redo flags); checks no
-// access: callers have.
-Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id);
+// access: callers have. After a write, `written` is the version that write
+// set: the answer carries it rather than whatever version is stored by the
+// time the view is read, which may already include another user's change the
+// caller has not seen (its next write then meets a conflict and reloads).
+Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id,
+                               std::optional<int32_t> written = std::nullopt);
 // The same after the access test (boq, Read, membership).
 Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
 
 // The slice of the BoQ after a committed change: the touched items with their
 // ancestors, the ids of touched items no longer live, and everything of the
 // view that such a change can alter anywhere in the project.
+// `written` as for build_boq_view.
 Result<BoqPatch> build_boq_patch(Connection& conn, int32_t user_id, int32_t project_id,
-                                 const std::vector<int32_t>& touched, bool reload);
+                                 const std::vector<int32_t>& touched, bool reload,
+                                 std::optional<int32_t> written = std::nullopt);
 
 }  // namespace corvane

@@ -27,11 +27,6 @@ namespace {
 constexpr std::string_view kNoKeysMessage =
     "This workbook has no Corvane item keys. Use File → Export to Excel for editing first.";
 
-std::string without_commas(std::string text) {
-  std::erase(text, ',');
-  return text;
-}
-
 // ---- what a cell written by the export reads back as ----
 
 // The text as the writer stored it (a literal "_xHHHH_" escaped) and a
@@ -92,8 +87,8 @@ void read_sheet_rows(const CellRange& values, const BoqHeader& header, const She
     row.ref = cell_text(values, r, header.column(BoqRole::Ref));
     row.description = cell_text(values, r, header.column(BoqRole::Description));
     row.unit = cell_text(values, r, header.column(BoqRole::Unit));
-    if (auto qty = cell_text(values, r, header.column(BoqRole::Qty))) row.qty = without_commas(std::move(*qty));
-    if (auto rate = cell_text(values, r, header.column(BoqRole::Rate))) row.rate = without_commas(std::move(*rate));
+    if (auto qty = cell_text(values, r, header.column(BoqRole::Qty))) row.qty = std::move(*qty);
+    if (auto rate = cell_text(values, r, header.column(BoqRole::Rate))) row.rate = std::move(*rate);
     if (auto remarks_col = header.column(BoqRole::Remarks)) {
       std::string remarks = cell_to_text(values.at(r, *remarks_col));
       if (links) {
@@ -233,11 +228,12 @@ Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session
     }
     compare_row(row, *item->second, edits);
   }
+  std::optional<int32_t> written;
   if (!edits.empty()) {
-    CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+    CVZ_TRY_ASSIGN(written, apply_cell_edits(conn, session, project_id, expected_version, edits));
   }
   outcome.changed_cells = static_cast<int32_t>(edits.size());
-  CVZ_TRY_ASSIGN(outcome.view, build_boq_view(conn, session.user_id, project_id));
+  CVZ_TRY_ASSIGN(outcome.view, build_boq_view(conn, session.user_id, project_id, written));
   return outcome;
 }
 

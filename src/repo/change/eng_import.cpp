@@ -77,10 +77,7 @@ Decimal figure_or_zero(std::string text, std::string_view label) {
 }
 
 Decimal share_value(const std::string& cell) {
-  std::string text;
-  for (char ch : cell) {
-    if (ch != ',') text.push_back(ch);
-  }
+  std::string text = cell;  // thousands separators are read by the number parser
   while (!text.empty() && text.back() == '%') text.pop_back();
   return figure_or_zero(std::move(text), "Share");
 }

@@ -108,11 +108,11 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty) {
   return {item_id, Which::Applied, format_decimal(qty.round_half_away(4)), std::nullopt, std::nullopt};
 }
 
-Result<int32_t> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                  const std::vector<QtyEdit>& edits) {
-  if (edits.empty()) return 0;
-  CVZ_TRY_STATUS(write_period_quantities(conn, s, period_id, version, edits));
-  return static_cast<int32_t>(edits.size());
+Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                      const std::vector<QtyEdit>& edits) {
+  if (edits.empty()) return DraftUpdate{0, 0};
+  CVZ_TRY_ASSIGN(const int32_t written, write_period_quantities(conn, s, period_id, version, edits));
+  return DraftUpdate{written, static_cast<int32_t>(edits.size())};
 }
 
 Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const Date& cutoff) {
@@ -123,7 +123,8 @@ Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const D
   return total.round_half_away(2);
 }
 
-Result<int32_t> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_period_for_update(conn, s, period_id));
   CVZ_TRY_ASSIGN(const auto measured, sum_measured_qty_by_item(conn, p.project_id, p.cutoff));
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
@@ -136,7 +137,8 @@ Result<int32_t> update_draft_from_measurement(Connection& conn, const Session& s
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
-Result<int32_t> update_draft_from_cost_plus(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_cost_plus(Connection& conn, const Session& s, int32_t period_id,
+                                                int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_period_for_update(conn, s, period_id));
   CVZ_TRY_ASSIGN(const auto actuals, load_expense_actuals_by_item(conn, p.project_id));
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
@@ -151,7 +153,8 @@ Result<int32_t> update_draft_from_cost_plus(Connection& conn, const Session& s, 
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
-Result<int32_t> update_draft_from_time_charge(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_time_charge(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_period_for_update(conn, s, period_id));
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT po.item_id, a.units_s, po.rate_s FROM attendance a "
@@ -176,7 +179,7 @@ Result<int32_t> update_draft_from_time_charge(Connection& conn, const Session& s
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
-Result<int32_t> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_draft_period(conn, s, period_id));
   CVZ_TRY_ASSIGN(const auto sums, load_sum_items(conn, p.project_id));
   const std::string day = p.cutoff.to_string();
@@ -191,7 +194,8 @@ Result<int32_t> update_draft_from_ps(Connection& conn, const Session& s, int32_t
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 
-Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id,
+                                                 int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_draft_period(conn, s, period_id));
   struct State {
     std::optional<Date> planned, achieved;
@@ -227,7 +231,8 @@ Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s,
 
 // Each linked stage's progress at the cut-off, as a share of its item's BoQ
 // quantity.
-Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version) {
   CVZ_TRY_ASSIGN(const CheckedPeriod p, load_draft_period(conn, s, period_id));
   CVZ_TRY_ASSIGN(const EngView view, load_eng_view(conn, s, p.project_id, p.cutoff.to_string()));
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
@@ -248,7 +253,8 @@ Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s
 // Per BoQ item, the cumulative quantities of the lines linked to it on each
 // subcontract's latest certificate by the application's cut-off, whatever
 // that certificate's status.
-Result<int32_t> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
+Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
+                                                   int32_t version) {
   CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
@@ -277,7 +283,7 @@ Result<int32_t> update_draft_from_subcontracts(Connection& conn, const Session& 
 
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                  std::string_view source) {
-  using Source = Result<int32_t> (*)(Connection&, const Session&, int32_t, int32_t);
+  using Source = Result<DraftUpdate> (*)(Connection&, const Session&, int32_t, int32_t);
   static constexpr std::pair<std::string_view, Source> kSources[] = {
       {"measurement", &update_draft_from_measurement},   {"costPlus", &update_draft_from_cost_plus},
       {"timeCharge", &update_draft_from_time_charge},    {"ps", &update_draft_from_ps},
@@ -287,11 +293,12 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
   const auto* found =
       std::find_if(std::begin(kSources), std::end(kSources), [&](const auto& entry) { return entry.first == source; });
   if (found == std::end(kSources)) return CommandError::invalid("Unknown source.");
-  CVZ_TRY_ASSIGN(const int32_t items, found->second(conn, s, period_id, version));
+  CVZ_TRY_ASSIGN(DraftUpdate update, found->second(conn, s, period_id, version));
+  if (update.items > 0) return update;
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());
-  CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, st.int32(0)));
-  return DraftUpdate{current, items};
+  CVZ_TRY_ASSIGN(update.version, read_project_version(conn, st.int32(0)));
+  return update;
 }
 
 }  // namespace corvane

@@ -23,26 +23,33 @@ namespace corvane {
 // to 4 places and written without trailing zeros.
 QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty);
 
-// Writes the edits when there are any and answers their number; an empty
-// list writes nothing and compares no version.
-Result<int32_t> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                  const std::vector<QtyEdit>& edits);
+// Writes the edits when there are any and answers their number with the
+// version the write set; an empty list writes nothing, compares no version
+// and answers the version as 0.
+Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                      const std::vector<QtyEdit>& edits);
 
 // The amounts of the entries dated on or before the cut-off whose status is
 // neither "draft" nor "rejected", summed and rounded to cents.
 Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const Date& cutoff);
 
-// Each answers the number of items written.
-Result<int32_t> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_cost_plus(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_time_charge(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id, int32_t version);
-Result<int32_t> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id, int32_t version);
+// Each answers the number of items written, as write_draft_edits does.
+Result<DraftUpdate> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version);
+Result<DraftUpdate> update_draft_from_cost_plus(Connection& conn, const Session& s, int32_t period_id, int32_t version);
+Result<DraftUpdate> update_draft_from_time_charge(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version);
+Result<DraftUpdate> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version);
+Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id,
+                                                 int32_t version);
+Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id,
+                                                  int32_t version);
+Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
+                                                   int32_t version);
 
-// Runs the source named (exactly, case included) and answers the project's
-// version read afterwards with the count; "Unknown source." for any other word.
+// Runs the source named (exactly, case included) and answers the count with
+// the version its write set (the stored version when nothing was written);
+// "Unknown source." for any other word.
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                  std::string_view source);
 

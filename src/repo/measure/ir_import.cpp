@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "repo/measure/inspections.h"
-#include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
 #include "util/decimal.h"
@@ -138,7 +137,10 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
 
     auto saved = upsert_inspection_request(conn, s, project_id, current, ir);
     if (!saved) return CommandError::invalid(row_no + command_error_message(saved.error()));
-    CVZ_TRY_ASSIGN(current, read_project_version(conn, project_id));
+    // Each save raises the version by exactly one. Reading it back instead
+    // would take in a change someone else saved meanwhile, which the next row
+    // could then overwrite without a conflict.
+    ++current;
     ++(ir.id ? count.updated : count.added);
   }
   return count;

@@ -159,7 +159,8 @@ Status accept_rates(Connection& conn, const Session& session, int32_t project_id
   std::vector<CellEdit> edits;
   edits.reserve(rates.size());
   for (const auto& r : rates) edits.push_back({r.item_id, "rate", r.rate});
-  return apply_cell_edits(conn, session, project_id, expected_version, edits);
+  CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
+  return {};
 }
 
 }  // namespace corvane

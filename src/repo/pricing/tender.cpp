@@ -98,6 +98,9 @@ Result<TenderView> compute_tender_view(Connection& conn, const Session& session,
 // Blank (after trimming) and absent both mean "follow the project".
 Result<std::optional<int64_t>> read_override(const std::optional<std::string>& text, std::string_view label) {
   if (!text || trim_ws(*text).empty()) return std::optional<int64_t>();
+  // A field holding only a comma is no blank: a 0 % override. Any other
+  // comma is read as the number parser reads it.
+  if (trim_ws(*text) == ",") return std::optional<int64_t>(0);
   CVZ_TRY_ASSIGN(int64_t v, parse_pricing_percent(trim_ws(*text), label));
   return std::optional<int64_t>(v);
 }

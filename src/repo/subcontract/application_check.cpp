@@ -67,7 +67,8 @@ Result<int32_t> push_subcontracts_to_ipc(Connection& conn, const Session& s, int
     if (!row) return CommandError::invalid("There is no draft payment application. Start one in Payment applications.");
     period_id = st.int32(0);
   }
-  return update_draft_from_subcontracts(conn, s, period_id, version);
+  CVZ_TRY_ASSIGN(const DraftUpdate update, update_draft_from_subcontracts(conn, s, period_id, version));
+  return update.items;
 }
 
 }  // namespace corvane

@@ -140,14 +140,17 @@ Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& input
 
 Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
-  CVZ_TRY_ASSIGN(ValuationInputs inputs, load_valuation_inputs(conn, s, project_id));
   PeriodsView v;
+  // The version is read before the figures: a change saved while they are
+  // read then makes the caller's next write a conflict instead of passing
+  // over a change it never saw.
+  CVZ_TRY_ASSIGN(v.version, read_project_version(conn, project_id));
+  CVZ_TRY_ASSIGN(ValuationInputs inputs, load_valuation_inputs(conn, s, project_id));
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT currency FROM projects WHERE id = ?1", project_id));
     CVZ_TRY_STATUS(st.expect_row());
     v.currency = st.text(0);
   }
-  CVZ_TRY_ASSIGN(v.version, read_project_version(conn, project_id));
   v.project_id = project_id;
   v.original_sum = format_money_rounded(inputs.original_sum);
   v.next_cutoff = next_cutoff_date(inputs, local_today()).to_string();
@@ -159,6 +162,8 @@ Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_
 Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
+  // Read first, as for the list above.
+  CVZ_TRY_ASSIGN(const int32_t version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   size_t pos = 0;
   while (pos < in.rows.size() && in.rows[pos].id != period_id) ++pos;
@@ -184,7 +189,7 @@ Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int3
     bill.certified += values[n].certified;
   }
   CVZ_TRY_ASSIGN(d.bills, bill_rows(conn, project_id, totals));
-  CVZ_TRY_ASSIGN(d.version, read_project_version(conn, project_id));
+  d.version = version;
 
   const PeriodRow& row = in.rows[pos];
   d.summary = std::move(summaries[pos]);

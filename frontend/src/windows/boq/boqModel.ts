@@ -67,6 +67,17 @@ export function cellText(item: ItemRow, col: string, bills: Map<number, BillRow>
   }
 }
 
+// A number's text without its thousands separators, read as the server reads
+// them: commas only between groups of three digits of the whole part
+// ("1,250.50"). Any other comma ("0,5", "1,2,3") stays, so the server answers
+// that the text is not a number rather than reading a decimal comma as a
+// number ten times larger.
+const GROUPED = /^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?([eE][+-]?\d+)?$/;
+export function withoutThousandsCommas(text: string): string {
+  const t = text.trim();
+  return GROUPED.test(t) ? t.replace(/,/g, "") : t;
+}
+
 function scaled(text: string, scale: number): bigint {
   const t = text.trim().replace(/,/g, "");
   const neg = t.startsWith("-");
@@ -80,7 +91,7 @@ function scaled(text: string, scale: number): bigint {
 // number, counts as 0.
 export function compareDecimal(a: string, b: string): number {
   const plain = (t: string) => {
-    const s = t.trim().replace(/,/g, "");
+    const s = withoutThousandsCommas(t);
     return isPlainNumber(s) ? s : "0";
   };
   return comparePlainDecimals(plain(a), plain(b));

@@ -43,6 +43,11 @@ describe("the grid's clipboard", () => {
     expect(plan.extra).toEqual([]);
   });
 
+  it("takes a comma only as a thousands separator, leaving a decimal comma for the server to refuse", () => {
+    const plan = planPaste(parseTsv("0,5\n1,2,3\n-12,500.25\n"), [item(7), item(8), item(9)], [col("rate")]);
+    expect(plan.edits.map((e) => e.value)).toEqual(["0,5", "1,2,3", "-12500.25"]);
+  });
+
   it("skips what cannot be pasted and appends only the lines beyond the last item", () => {
     const plan = planPaste(
       parseTsv("x\t5\t99\tLump sum\ny\t6\t1\tps\nz\t7\t2\t\n"),

@@ -6,6 +6,7 @@
 import type { CellEdit, ItemRow } from "../../generated/bindings";
 import type { ColumnDef } from "./columns";
 import type { PastedRow } from "./boqModel";
+import { withoutThousandsCommas } from "./boqModel";
 
 // Columns a paste or a cut may change: those the cell edit command takes.
 const PASTABLE = new Set(["ref", "description", "unit", "qty", "rate", "budget", "basis", "feePct", "section", "activityCode", "resourceId", "remarks"]);
@@ -71,7 +72,7 @@ export function parseTsv(text: string): string[][] {
 // A shown figure goes back without its thousands separators; a choice by its
 // label or its code.
 function valueFor(col: ColumnDef, text: string): string {
-  if (col.numeric) return text.replace(/,/g, "").trim();
+  if (col.numeric) return withoutThousandsCommas(text);
   if (col.options) {
     const t = text.trim();
     const hit = col.options.find(([v, label]) => label === t || v === t);
