@@ -15,6 +15,10 @@ namespace corvane {
 Json Envelope::to_json() const& { return Envelope(*this).to_json(); }
 
 Json Envelope::to_json() && {
+  if (text) {
+    value = Json::parse(*text);
+    text.reset();
+  }
   Json j = Json::object();
   switch (kind) {
     case Kind::Ok: j["ok"] = std::move(value); break;
@@ -22,6 +26,21 @@ Json Envelope::to_json() && {
     case Kind::Rejected: j["rejected"] = std::move(value); break;
   }
   return j;
+}
+
+std::string Envelope::to_text() && {
+  std::string out;
+  switch (kind) {
+    case Kind::Ok: out = R"({"ok":)"; break;
+    case Kind::Error: out = R"({"error":)"; break;
+    case Kind::Rejected: out = R"({"rejected":)"; break;
+  }
+  if (text)
+    out += *text;
+  else
+    record_detail::append_json_document(out, value);
+  out += '}';
+  return out;
 }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
@@ -53,7 +72,7 @@ Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args) {
               command_error_to_json(CommandError::database("This command is not available yet."))};
     auto r = spec.run(ctx, args);
     if (!r.ok()) return {Envelope::Kind::Error, command_error_to_json(r.error())};
-    return {Envelope::Kind::Ok, std::move(r).value()};
+    return {Envelope::Kind::Ok, nullptr, std::move(r).value()};
   } catch (const DecimalError& e) {
     return {Envelope::Kind::Error, command_error_to_json(CommandError::invalid(e.message()))};
   } catch (const std::exception& e) {
@@ -114,12 +133,27 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   return true;
 }
 
-Envelope call_command(AppState& state, std::string_view name, const JsonIn& args) {
+namespace {
+Envelope wait_for_answer(AppState& state, std::string_view name, const JsonIn& args) {
   std::promise<Envelope> done;
   auto fut = done.get_future();
   bool known = dispatch_command(state, name, args, [&done](Envelope e) { done.set_value(std::move(e)); });
   if (!known) return {Envelope::Kind::Rejected, not_found_text(name)};
   return fut.get();
+}
+}  // namespace
+
+Envelope call_command(AppState& state, std::string_view name, const JsonIn& args) {
+  Envelope e = wait_for_answer(state, name, args);
+  if (e.text) {
+    e.value = Json::parse(*e.text);
+    e.text.reset();
+  }
+  return e;
+}
+
+std::string call_command_text(AppState& state, std::string_view name, const JsonIn& args) {
+  return wait_for_answer(state, name, args).to_text();
 }
 
 void wait_for_async_commands() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,15 @@ struct Envelope {
   enum class Kind { Ok, Error, Rejected };
   Kind kind = Kind::Ok;
   Json value;
+  // A command's answer already written as JSON text; value is then unused.
+  // Large answers go to the drivers this way without a document being built.
+  std::optional<std::string> text = std::nullopt;
   Json to_json() const&;
   // Moves the value out, so a large answer is not copied on its way to the driver.
   Json to_json() &&;
+  // The envelope's JSON text as the drivers send it: the same bytes as
+  // to_json().dump(-1, ' ', false, Json::error_handler_t::replace).
+  std::string to_text() &&;
 };
 using Responder = std::function<void(Envelope)>;
 
@@ -27,8 +34,11 @@ using Responder = std::function<void(Envelope)>;
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args, Responder respond);
 std::string not_found_text(std::string_view name);
 
-// Synchronous convenience for drivers and tests: waits for the answer.
+// Synchronous convenience for tests: waits for the answer, its value read
+// back into a document.
 Envelope call_command(AppState& state, std::string_view name, const JsonIn& args);
+// The same for drivers: the envelope's text as it is sent.
+std::string call_command_text(AppState& state, std::string_view name, const JsonIn& args);
 
 // The session gate: a pooled connection and the rebuilt session.
 struct GateResult {

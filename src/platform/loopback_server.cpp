@@ -130,12 +130,12 @@ struct LoopbackServer::Impl {
     server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
       JsonIn args = req.body.empty() ? JsonIn::object() : JsonIn::parse(req.body, nullptr, false);
-      Envelope e;
+      std::string answer;
       if (args.is_discarded())
-        e = {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
+        answer = Envelope{Envelope::Kind::Rejected, "The arguments are not valid JSON."}.to_text();
       else
-        e = call_command(state, name, args);
-      res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+        answer = call_command_text(state, name, args);
+      res.set_content(std::move(answer), "application/json");
     });
 
     // The in-page file browser's own service: never a command, since it
