@@ -84,6 +84,29 @@ async function keyToCell(p: Browser["page"], key: string | (() => Promise<void>)
   return p.evaluate(() => (window as unknown as { benchDone: Promise<number> }).benchDone);
 }
 
+// BOQ_BENCH_PROFILE=1: the page's busiest functions (self time) in a part
+// of the run, from Chromium's sampling profiler.
+const PROFILE = process.env.BOQ_BENCH_PROFILE === "1";
+async function profiled<T>(p: Browser["page"], what: string, run: () => Promise<T>): Promise<T> {
+  if (!PROFILE) return run();
+  const cdp = await p.context().newCDPSession(p);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.start");
+  const out = await run();
+  const { profile } = await cdp.send("Profiler.stop");
+  const self = new Map<string, number>();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  profile.samples?.forEach((id, k) => {
+    const f = byId.get(id)!.callFrame;
+    const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[k] ?? 0) / 1000);
+  });
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  console.log(`profile of ${what}:\n${top.map(([n, ms]) => `  ${ms.toFixed(1)} ms  ${n}`).join("\n")}`);
+  await cdp.detach();
+  return out;
+}
+
 function stats(xs: number[]) {
   const s = [...xs].sort((a, b) => a - b);
   const pick = (q: number) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
@@ -172,19 +195,21 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   console.log(`load_boq answer to first painted rows: ${(marks.painted - marks.loaded).toFixed(1)} ms; rows in the document: ${marks.rows}`);
 
   // Smooth scrolling: 240 frames, 120 px each, then jumps across the whole list.
-  const smooth = await p.evaluate(async () => {
-    const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-    const times: number[] = [];
-    let last = performance.now();
-    for (let i = 0; i < 240; i++) {
-      el.scrollTop += 120;
-      await new Promise((r) => requestAnimationFrame(r));
-      const now = performance.now();
-      times.push(now - last);
-      last = now;
-    }
-    return times;
-  });
+  const smooth = await profiled(p, "scrolling", () =>
+    p.evaluate(async () => {
+      const el = document.querySelector<HTMLElement>(".boq-scroll")!;
+      const times: number[] = [];
+      let last = performance.now();
+      for (let i = 0; i < 240; i++) {
+        el.scrollTop += 120;
+        await new Promise((r) => requestAnimationFrame(r));
+        const now = performance.now();
+        times.push(now - last);
+        last = now;
+      }
+      return times;
+    }),
+  );
   console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
   figure("scrolling 120 px a frame, p95 frame", p95(smooth), 16.7);
 
@@ -224,8 +249,12 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   await p.keyboard.press("Control+A");
   await p.keyboard.type("4321");
   const cell = `[data-item="${id}"] [data-col="qty"]`;
-  figure("one cell edit, Enter to new value shown", await keyToCell(p, "Enter", cell, "^4,321"), ITEMS >= 100_000 ? 80 : 50);
-  figure("undo, key to old value shown", await keyToCell(p, "Control+z", cell, "^(?!4,321)"), 50);
+  const [editMs, undoMs] = await profiled(p, "a cell edit and its undo", async () => [
+    await keyToCell(p, "Enter", cell, "^4,321"),
+    await keyToCell(p, "Control+z", cell, "^(?!4,321)"),
+  ]);
+  figure("one cell edit, Enter to new value shown", editMs, ITEMS >= 100_000 ? 80 : 50);
+  figure("undo, key to old value shown", undoMs, 50);
 
   // Search as you type: 13 characters at a quick typist's pace; the time
   // from the last key to the filtered rows on screen.
@@ -233,12 +262,15 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   const scrolledTo = await scroller.evaluate((el) => el.scrollTop);
   const search = p.getByRole("textbox", { name: "Search" });
   await search.click();
-  const words = "item 1234: su";
+  // Every item's description holds "material grade <n % 7>": the first 12
+  // characters keep every row, the 13th leaves a seventh of the items.
+  const words = "erial grade 3";
   await p.keyboard.type(words.slice(0, -1), { delay: 60 });
-  // The bills' bands stay; of the items, the match and its heading. The rows
-  // may sit below the scrolled place, so the grid's own row count tells.
-  const found = await keyToCell(p, words.slice(-1), ".boq-grid", `^${BILLS + 2}$`, "aria-rowcount");
+  await p.waitForTimeout(500);
+  const all = ITEMS + BILLS;
+  const found = await keyToCell(p, words.slice(-1), ".boq-grid", `^(?!${all}$)\\d+$`, "aria-rowcount");
   figure(`search, ${words.length} characters typed, last key to filtered rows shown`, found, 100);
+  const filtered = await p.locator(".boq-grid").getAttribute("aria-rowcount");
   const clearSearch = async () => {
     const cleared = performance.now();
     await search.fill("");
@@ -252,7 +284,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   console.log(`search cleared, all rows back: ${back.toFixed(0)} ms; scroll ${scrolledTo} px before, ${await scroller.evaluate((el) => el.scrollTop)} px after`);
   // The same words typed without a pause: from the first key to the filtered rows.
   await search.click();
-  const burst = await keyToCell(p, () => p.keyboard.type(words), ".boq-grid", `^${BILLS + 2}$`, "aria-rowcount");
+  const burst = await keyToCell(p, () => p.keyboard.type(words), ".boq-grid", `^${filtered}$`, "aria-rowcount");
   const burstLine = `search, ${words.length} characters typed without a pause, first key to filtered rows shown: ${burst.toFixed(1)} ms`;
   summary.push(burstLine);
   console.log(burstLine);
