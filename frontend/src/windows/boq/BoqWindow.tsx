@@ -65,7 +65,7 @@ import { ViewBar } from "./ViewBar";
 import "./boq.css";
 
 // How long the search box waits for the next key before filtering.
-const SEARCH_PAUSE_MS = 60;
+const SEARCH_PAUSE_MS = 30;
 
 function useDebounced<T>(value: T, ms: number): T {
   const [settled, setSettled] = useState(value);
