@@ -1,10 +1,13 @@
-// The BoQ on a large bill: 20,000 items in 20 bills, each bill with three
-// levels of summary items over its priced items, some codes and user-field
-// values. Times load_boq (built and written as JSON), a one-cell edit with its
-// patch, and load_boq against a plain SQLite read of the same rows.
+// The BoQ on a large bill, at two sizes: 20,000 items in 20 bills and
+// 100,000 items in 50 bills, each bill with the same three levels of summary
+// items over its priced items, some codes and user-field values. Times
+// load_boq (built and written as the drivers send it), a one-cell edit with
+// its patch, and load_boq against a plain SQLite read of the same rows, whose
+// ratio is printed beside its aim.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,17 +22,27 @@ using namespace corvane;
 
 namespace {
 
-constexpr int kBills = 20;
-constexpr int kLevel1 = 5;   // per bill
 constexpr int kLevel2 = 4;   // per level-1 summary
 constexpr int kLevel3 = 4;   // per level-2 summary
 constexpr int kLeaves = 11;  // per level-3 summary
-constexpr int kLoose = 15;   // top-level priced items per bill: 1,000 items a bill in all
+
+// A bill of 197 items per level-1 summary, with loose priced items at its end.
+struct Size {
+  int bills;
+  int level1;  // per bill
+  int loose;   // top-level priced items per bill
+};
+Size size_of(int items) {
+  if (items >= 100000) return {50, 10, 30};  // 2,000 items a bill
+  return {20, 5, 15};                        // 1,000 items a bill
+}
 
 struct BenchBoq : corvane::bench::BenchProject {
   int32_t deep_item = 0;  // a priced item three summaries down
 
-  BenchBoq() {
+  Size size;
+
+  explicit BenchBoq(int items) : size(size_of(items)) {
     open([this](Connection& c, const std::string& now) { return fill(c, now); });
   }
 
@@ -70,7 +83,7 @@ struct BenchBoq : corvane::bench::BenchProject {
       return id;
     };
 
-    for (int b = 0; b < kBills; ++b) {
+    for (int b = 0; b < size.bills; ++b) {
       CVZ_TRY_STATUS(
           c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
                     "?3, ?4, ?5, ?5)",
@@ -78,7 +91,7 @@ struct BenchBoq : corvane::bench::BenchProject {
       const int64_t bill = c.last_insert_rowid();
       int sort = 0;
       const std::string bno = std::to_string(b + 1);
-      for (int i = 0; i < kLevel1; ++i) {
+      for (int i = 0; i < size.level1; ++i) {
         const std::string r1 = bno + "." + std::to_string(i + 1);
         CVZ_TRY_ASSIGN(int64_t s1, add_item(bill, std::nullopt, true, sort++ * 10, r1));
         for (int j = 0; j < kLevel2; ++j) {
@@ -95,7 +108,7 @@ struct BenchBoq : corvane::bench::BenchProject {
         }
       }
       // A few references repeat, so the duplicate finder has work to do.
-      for (int l = 0; l < kLoose; ++l) {
+      for (int l = 0; l < size.loose; ++l) {
         CVZ_TRY_STATUS(add_item(bill, std::nullopt, false, sort++ * 10, "x-" + std::to_string(l)));
       }
     }
@@ -103,71 +116,136 @@ struct BenchBoq : corvane::bench::BenchProject {
   }
 };
 
-BenchBoq& boq() {
-  static auto* b = new BenchBoq();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
+// One project per size, kept for the whole run and removed at exit.
+BenchBoq& boq(int items) {
+  static std::map<int, std::unique_ptr<BenchBoq>> made;
+  auto& b = made[items];
+  if (!b) b = std::make_unique<BenchBoq>(items);
   return *b;
 }
 
-bool check(benchmark::State& bench) { return boq().check(bench); }
+int items_of(const benchmark::State& bench) { return static_cast<int>(bench.range(0)); }
+BenchBoq& boq(const benchmark::State& bench) { return boq(items_of(bench)); }
+bool check(benchmark::State& bench) { return boq(bench).check(bench); }
 
 // The answer as a driver sends it.
-size_t wire_size(const Envelope& e) { return e.to_json().dump(-1, ' ', false, Json::error_handler_t::replace).size(); }
+size_t wire_size(const std::string& text) { return text.size(); }
 
 void BM_LoadBoqCommand(benchmark::State& bench) {
   if (!check(bench)) return;
-  const JsonIn args = {{"projectId", boq().project}};
+  auto& b = boq(bench);
+  const JsonIn args = {{"projectId", b.project}};
   // The first load of a process also pays for growing the heap; it is
   // reported on its own so the steady figure is not hidden by it.
   const auto t0 = std::chrono::steady_clock::now();
-  size_t bytes = wire_size(call_command(boq().state, "load_boq", args));
+  size_t bytes = wire_size(call_command_text(b.state, "load_boq", args));
   const auto t1 = std::chrono::steady_clock::now();
   for (auto _ : bench) {
-    Envelope e = call_command(boq().state, "load_boq", args);
-    if (e.kind != Envelope::Kind::Ok) bench.SkipWithError(e.value.dump().c_str());
-    bytes = wire_size(e);
+    const std::string text = call_command_text(b.state, "load_boq", args);
+    if (text.rfind(R"({"ok":)", 0) != 0) bench.SkipWithError(text.substr(0, 200).c_str());
+    bytes = wire_size(text);
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
   bench.counters["first_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
-BENCHMARK(BM_LoadBoqCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBoqCommand)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The view built and written as the drivers send it, without the command shell.
 void BM_BuildAndWriteBoqView(benchmark::State& bench) {
   if (!check(bench)) return;
-  auto conn = workspace_connection(boq().state);
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
   for (auto _ : bench) {
-    auto view = build_boq_view(conn.value().get(), boq().admin, boq().project);
+    auto view = build_boq_view(conn.value().get(), b.admin, b.project);
     if (!view.ok()) bench.SkipWithError(view.error().message.c_str());
-    const std::string text =
-        to_json_moved(std::move(view).value()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = to_json_text(view.value());
     benchmark::DoNotOptimize(text.data());
   }
 }
-BENCHMARK(BM_BuildAndWriteBoqView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndWriteBoqView)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The two ways of writing the same view (second argument): 0 through a
+// document, as answers went before; 1 straight to text.
+void BM_WriteBoqView(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  const BoqView view = build_boq_view(conn.value().get(), b.admin, b.project).value();
+  const bool as_text = bench.range(1) != 0;
+  for (auto _ : bench) {
+    const std::string text = as_text
+                                 ? to_json_text(view)
+                                 : to_json_moved(BoqView(view)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    benchmark::DoNotOptimize(text.data());
+  }
+  bench.SetLabel(as_text ? "straight to text" : "through a document");
+}
+BENCHMARK(BM_WriteBoqView)->ArgsProduct({{20000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_EditOneCell(benchmark::State& bench) {
   if (!check(bench)) return;
-  auto conn = workspace_connection(boq().state);
-  int32_t version = read_project_version(conn.value().get(), boq().project).value();
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  int32_t version = read_project_version(conn.value().get(), b.project).value();
   int n = 0;
   for (auto _ : bench) {
-    JsonIn args = {
-        {"projectId", boq().project},
-        {"version", version},
-        {"edits", {{{"itemId", boq().deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
-    Envelope e = call_command(boq().state, "edit_boq_cells", args);
-    if (e.kind != Envelope::Kind::Ok) {
-      bench.SkipWithError(e.value.dump().c_str());
+    JsonIn args = {{"projectId", b.project},
+                   {"version", version},
+                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+    const JsonIn answer = JsonIn::parse(text);
+    if (!answer.contains("ok")) {
+      bench.SkipWithError(text.substr(0, 200).c_str());
       break;
     }
-    version = e.value["version"].get<int32_t>();
-    benchmark::DoNotOptimize(wire_size(e));
+    version = answer["ok"]["version"].get<int32_t>();
+    benchmark::DoNotOptimize(wire_size(text));
   }
 }
-BENCHMARK(BM_EditOneCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Replace all across every description, then its undo: the back end's share
+// of the grid's "replace all" and its undo.
+void BM_ReplaceAllAndUndo(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  double replace_s = 0;
+  double undo_s = 0;
+  int changed = 0;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : bench) {
+    int32_t version = read_project_version(conn.value().get(), b.project).value();
+    const JsonIn request = {{"find", "concrete"}, {"replace", "concrete mix"}, {"fields", {"description"}},
+                            {"matchCase", false}, {"wholeCell", false},        {"itemIds", JsonIn::array()}};
+    auto t0 = clock::now();
+    const std::string replaced = call_command_text(
+        b.state, "find_replace_boq", {{"projectId", b.project}, {"version", version}, {"request", request}});
+    auto t1 = clock::now();
+    const JsonIn answer = JsonIn::parse(replaced);
+    if (!answer.contains("ok")) {
+      bench.SkipWithError(replaced.substr(0, 200).c_str());
+      break;
+    }
+    changed = answer["ok"]["changed"].get<int>();
+    version = answer["ok"]["view"]["version"].get<int32_t>();
+    auto t2 = clock::now();
+    const std::string undone =
+        call_command_text(b.state, "undo_boq", {{"projectId", b.project}, {"version", version}, {"redo", false}});
+    auto t3 = clock::now();
+    if (undone.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(undone.substr(0, 200).c_str());
+      break;
+    }
+    replace_s += std::chrono::duration<double>(t1 - t0).count();
+    undo_s += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double n = static_cast<double>(bench.iterations());
+  bench.counters["cells"] = changed;
+  bench.counters["replace_ms"] = replace_s / n * 1000;
+  bench.counters["undo_ms"] = undo_s / n * 1000;
+}
+BENCHMARK(BM_ReplaceAllAndUndo)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same rows read with no work on them: the floor load_boq stands on.
 void plain_read(Connection& c, int32_t project) {
@@ -186,8 +264,9 @@ void plain_read(Connection& c, int32_t project) {
 
 void BM_LoadBoqAgainstPlainRead(benchmark::State& bench) {
   if (!check(bench)) return;
-  auto conn = workspace_connection(boq().state);
-  const JsonIn args = {{"projectId", boq().project}};
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  const JsonIn args = {{"projectId", b.project}};
   double load_s = 0;
   double plain_s = 0;
   using clock = std::chrono::steady_clock;
@@ -195,11 +274,11 @@ void BM_LoadBoqAgainstPlainRead(benchmark::State& bench) {
     auto t0 = clock::now();
     {
       // Freeing the answer is part of its cost.
-      Envelope e = call_command(boq().state, "load_boq", args);
-      benchmark::DoNotOptimize(wire_size(e));
+      const std::string text = call_command_text(b.state, "load_boq", args);
+      benchmark::DoNotOptimize(wire_size(text));
     }
     auto t1 = clock::now();
-    plain_read(conn.value().get(), boq().project);
+    plain_read(conn.value().get(), b.project);
     auto t2 = clock::now();
     load_s += std::chrono::duration<double>(t1 - t0).count();
     plain_s += std::chrono::duration<double>(t2 - t1).count();
@@ -208,8 +287,9 @@ void BM_LoadBoqAgainstPlainRead(benchmark::State& bench) {
   bench.counters["load_ms"] = load_s / n * 1000;
   bench.counters["plain_ms"] = plain_s / n * 1000;
   bench.counters["ratio"] = load_s / plain_s;
+  bench.SetLabel("aim: ratio <= 2.5, load under 100 ms at 20,000 items");
 }
-BENCHMARK(BM_LoadBoqAgainstPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBoqAgainstPlainRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // How the BOQ workspace copes with a large bill of quantities: a project of
-// 20,000 items is made through the commands, the window is opened, and the
-// time from the load_boq answer to the first painted rows and the frame times
-// while scrolling are printed. Nothing is asserted about speed.
+// 20,000 items (BOQ_BENCH_ITEMS=100000: 100,000 items in 50 bills) is made
+// through the commands, the window is opened, and the time to the first
+// painted rows, the frame times while scrolling and jumping, a cell edit and
+// its undo, search as you type, and replace all with its undo are printed
+// beside their aims. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
-const BILLS = 10;
+const BILLS = ITEMS >= 100_000 ? 50 : 10;
 const CHUNK = 2_000;
 
 let server: Server;
@@ -24,7 +26,8 @@ function rows(from: number, count: number) {
     out.push({
       billNo: bill,
       ref: `${bill}.${n}`,
-      description: heading ? `Section ${n / 10}` : `Item ${n}: supply and fix material grade ${n % 7}`,
+      // Every other heading names the work too, so that "supply" is in 95% of the descriptions.
+      description: heading ? `Section ${n / 10}${n % 20 === 0 ? " supply works" : ""}` : `Item ${n}: supply and fix material grade ${n % 7}`,
       unit: heading ? "" : ["m", "m2", "m3", "kg", "nr"][n % 5],
       qty: heading ? "0" : String((n % 97) + 0.5),
       rate: heading ? "0" : String((n % 53) + 1.25),
@@ -33,6 +36,74 @@ function rows(from: number, count: number) {
       isSubItem: !heading,
     });
   }
+  return out;
+}
+
+function p95(xs: number[]) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(0.95 * s.length))];
+}
+
+// One line of the summary: the figure beside its aim.
+const summary: string[] = [];
+function figure(what: string, ms: number, aim: number) {
+  const line = `${what}: ${ms.toFixed(1)} ms (aim ≤ ${aim} ms, ${ms <= aim ? "met" : "missed"})`;
+  summary.push(line);
+  console.log(line);
+}
+
+// Presses a key and answers the time, taken in the page, from the key going
+// down to the next frame after the element at `selector` reads `pattern` (its
+// text, or its attribute `attr`).
+async function keyToCell(p: Browser["page"], key: string | (() => Promise<void>), selector: string, pattern: string, attr?: string): Promise<number> {
+  await p.evaluate(
+    ({ selector, pattern, attr }) => {
+      const re = new RegExp(pattern);
+      const w = window as unknown as { benchDone?: Promise<number> };
+      w.benchDone = new Promise<number>((done) => {
+        let start = 0;
+        const down = () => {
+          start = performance.now();
+          window.removeEventListener("keydown", down, true);
+        };
+        window.addEventListener("keydown", down, true);
+        const seen = () => {
+          const el = document.querySelector(selector);
+          if (!start || !re.test((attr ? el?.getAttribute(attr) : el?.textContent) ?? "")) return;
+          watch.disconnect();
+          requestAnimationFrame(() => done(performance.now() - start));
+        };
+        const watch = new MutationObserver(seen);
+        watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+    },
+    { selector, pattern, attr },
+  );
+  if (typeof key === "string") await p.keyboard.press(key);
+  else await key();
+  return p.evaluate(() => (window as unknown as { benchDone: Promise<number> }).benchDone);
+}
+
+// BOQ_BENCH_PROFILE=1: the page's busiest functions (self time) in a part
+// of the run, from Chromium's sampling profiler.
+const PROFILE = process.env.BOQ_BENCH_PROFILE === "1";
+async function profiled<T>(p: Browser["page"], what: string, run: () => Promise<T>): Promise<T> {
+  if (!PROFILE) return run();
+  const cdp = await p.context().newCDPSession(p);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.start");
+  const out = await run();
+  const { profile } = await cdp.send("Profiler.stop");
+  const self = new Map<string, number>();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  profile.samples?.forEach((id, k) => {
+    const f = byId.get(id)!.callFrame;
+    const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[k] ?? 0) / 1000);
+  });
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  console.log(`profile of ${what}:\n${top.map(([n, ms]) => `  ${ms.toFixed(1)} ms  ${n}`).join("\n")}`);
+  await cdp.detach();
   return out;
 }
 
@@ -49,9 +120,29 @@ beforeAll(async () => {
   await ok("login", admin);
   projectId = await createProject(server, "BENCH", "Large bill");
   const t0 = performance.now();
+  // The server may close a kept-alive connection just as the next call goes
+  // out; a call lost that way is sent again unless the project moved on.
+  const versionNow = async (): Promise<number> => {
+    for (let tries = 0; ; tries++) {
+      try {
+        return await ok<number>("project_version_of", { projectId });
+      } catch (e) {
+        if (tries >= 3) throw e;
+      }
+    }
+  };
   for (let from = 0; from < ITEMS; from += CHUNK) {
-    const version = await ok<number>("project_version_of", { projectId });
-    await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+    for (let tries = 0; ; tries++) {
+      const version = await versionNow();
+      try {
+        await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+        break;
+      } catch (e) {
+        // The project moved on: the rows went in and only the answer was lost.
+        if ((await versionNow()) !== version) break;
+        if (tries >= 3) throw e;
+      }
+    }
   }
   console.log(`made ${ITEMS} items in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
@@ -66,6 +157,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  if (summary.length) console.log(`\nBoQ grid, ${ITEMS} items:\n  ${summary.join("\n  ")}`);
   await browser?.close();
   await server?.stop();
 });
@@ -98,24 +190,28 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     return { asked: at("boq:load"), loaded: at("boq:loaded"), painted: at("boq:painted"), rows: document.querySelectorAll(".boq-row").length };
   });
   console.log(`window open to painted rows: ${wall.toFixed(0)} ms (wall, includes load_boq)`);
+  figure("first painted rows, window opened to rows on screen", wall, 1500);
   console.log(`load_boq in the page: ${(marks.loaded - marks.asked).toFixed(0)} ms`);
   console.log(`load_boq answer to first painted rows: ${(marks.painted - marks.loaded).toFixed(1)} ms; rows in the document: ${marks.rows}`);
 
   // Smooth scrolling: 240 frames, 120 px each, then jumps across the whole list.
-  const smooth = await p.evaluate(async () => {
-    const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-    const times: number[] = [];
-    let last = performance.now();
-    for (let i = 0; i < 240; i++) {
-      el.scrollTop += 120;
-      await new Promise((r) => requestAnimationFrame(r));
-      const now = performance.now();
-      times.push(now - last);
-      last = now;
-    }
-    return times;
-  });
+  const smooth = await profiled(p, "scrolling", () =>
+    p.evaluate(async () => {
+      const el = document.querySelector<HTMLElement>(".boq-scroll")!;
+      const times: number[] = [];
+      let last = performance.now();
+      for (let i = 0; i < 240; i++) {
+        el.scrollTop += 120;
+        await new Promise((r) => requestAnimationFrame(r));
+        const now = performance.now();
+        times.push(now - last);
+        last = now;
+      }
+      return times;
+    }),
+  );
   console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
+  figure("scrolling 120 px a frame, p95 frame", p95(smooth), 16.7);
 
   const jumps = await p.evaluate(async () => {
     const el = document.querySelector<HTMLElement>(".boq-scroll")!;
@@ -129,6 +225,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     return times;
   });
   console.log(`jumping to random places: ${stats(jumps)}`);
+  figure("jumping to random places, p95 frame", p95(jumps), 33);
 
   // Keyboard: PageDown through the grid.
   await p.evaluate(() => {
@@ -151,12 +248,68 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   await p.locator(".boq-editor").waitFor();
   await p.keyboard.press("Control+A");
   await p.keyboard.type("4321");
-  const edited = performance.now();
-  await p.keyboard.press("Enter");
-  await p.locator(`[data-item="${id}"] [data-col="qty"]`, { hasText: "4,321" }).waitFor({ timeout: 120_000 });
-  console.log(`one cell edit, Enter to new value shown: ${(performance.now() - edited).toFixed(0)} ms`);
-  const undone = performance.now();
+  const cell = `[data-item="${id}"] [data-col="qty"]`;
+  const [editMs, undoMs] = await profiled(p, "a cell edit and its undo", async () => [
+    await keyToCell(p, "Enter", cell, "^4,321"),
+    await keyToCell(p, "Control+z", cell, "^(?!4,321)"),
+  ]);
+  figure("one cell edit, Enter to new value shown", editMs, ITEMS >= 100_000 ? 80 : 50);
+  figure("undo, key to old value shown", undoMs, 50);
+
+  // Search as you type: 13 characters at a quick typist's pace; the time
+  // from the last key to the filtered rows on screen.
+  const scroller = p.locator(".boq-scroll");
+  const scrolledTo = await scroller.evaluate((el) => el.scrollTop);
+  const search = p.getByRole("textbox", { name: "Search" });
+  await search.click();
+  // Every item's description holds "material grade <n % 7>": the first 12
+  // characters keep every row, the 13th leaves a seventh of the items.
+  const words = "erial grade 3";
+  await p.keyboard.type(words.slice(0, -1), { delay: 60 });
+  await p.waitForTimeout(500);
+  const all = ITEMS + BILLS;
+  const found = await keyToCell(p, words.slice(-1), ".boq-grid", `^(?!${all}$)\\d+$`, "aria-rowcount");
+  figure(`search, ${words.length} characters typed, last key to filtered rows shown`, found, 100);
+  const filtered = await p.locator(".boq-grid").getAttribute("aria-rowcount");
+  const clearSearch = async () => {
+    const cleared = performance.now();
+    await search.fill("");
+    await p.waitForFunction((n) => Number(document.querySelector(".boq-grid")?.getAttribute("aria-rowcount")) === n, ITEMS + BILLS, {
+      timeout: 120_000,
+      polling: "raf",
+    });
+    return performance.now() - cleared;
+  };
+  const back = await clearSearch();
+  console.log(`search cleared, all rows back: ${back.toFixed(0)} ms; scroll ${scrolledTo} px before, ${await scroller.evaluate((el) => el.scrollTop)} px after`);
+  // The same words typed without a pause: from the first key to the filtered rows.
+  await search.click();
+  const burst = await keyToCell(p, () => p.keyboard.type(words), ".boq-grid", `^${filtered}$`, "aria-rowcount");
+  const burstLine = `search, ${words.length} characters typed without a pause, first key to filtered rows shown: ${burst.toFixed(1)} ms`;
+  summary.push(burstLine);
+  console.log(burstLine);
+  await clearSearch();
+
+  // Replace all in the descriptions, then its undo.
+  await p.locator(".boq-row[data-item]").first().click();
+  await p.keyboard.press("Control+h");
+  const dialog = p.getByTestId("find-replace-dialog");
+  await dialog.getByLabel("Find", { exact: true }).fill("supply");
+  await dialog.getByLabel("Replace with").fill("provide");
+  const replaced = performance.now();
+  await dialog.getByRole("button", { name: "Replace all" }).click();
+  const note = await p.getByTestId("window-info").textContent({ timeout: 120_000 });
+  await p.waitForFunction(() => [...document.querySelectorAll(".boq-row [data-col='description']")].some((c) => c.textContent?.includes("provide")), undefined, {
+    timeout: 120_000,
+    polling: "raf",
+  });
+  figure(`replace all (${note})`, performance.now() - replaced, 1000);
+  await p.locator(".boq-row[data-item]").first().click();
+  const unreplaced = performance.now();
   await p.keyboard.press("Control+z");
-  await p.locator(`[data-item="${id}"] [data-col="qty"]`, { hasText: /^(?!4,321)/ }).waitFor({ timeout: 120_000 });
-  console.log(`undo, key to old value shown: ${(performance.now() - undone).toFixed(0)} ms`);
+  await p.waitForFunction(() => ![...document.querySelectorAll(".boq-row [data-col='description']")].some((c) => c.textContent?.includes("provide")), undefined, {
+    timeout: 120_000,
+    polling: "raf",
+  });
+  figure("undo of replace all", performance.now() - unreplaced, 1000);
 });

@@ -67,17 +67,17 @@ struct AnswerTraits;
 template <>
 struct AnswerTraits<Status> {
   static std::string ts(TsEmitter&) { return "null"; }
-  static Result<Json> json(Status&& r) {
+  static Result<std::string> text(Status&& r) {
     if (!r.ok()) return std::move(r).error();
-    return Json(nullptr);
+    return std::string("null");
   }
 };
 template <class T>
 struct AnswerTraits<Result<T>> {
   static std::string ts(TsEmitter& e) { return Codec<T>::ts(e); }
-  static Result<Json> json(Result<T>&& r) {
+  static Result<std::string> text(Result<T>&& r) {
     if (!r.ok()) return std::move(r).error();
-    return to_json_moved(std::move(r).value());
+    return to_json_text(r.value());
   }
 };
 
@@ -93,10 +93,10 @@ std::optional<std::string> read_args(std::string_view command, const JsonIn& arg
 }
 
 template <auto Body>
-Result<Json> run_body(CommandContext& ctx, std::any& args) {
+Result<std::string> run_body(CommandContext& ctx, std::any& args) {
   using Traits = BodyTraits<decltype(Body)>;
   auto& a = *std::any_cast<typename Traits::Args>(&args);
-  return AnswerTraits<typename Traits::Answer>::json(Body(ctx, std::move(a)));
+  return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)));
 }
 
 template <class Args>

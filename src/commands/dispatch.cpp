@@ -16,6 +16,10 @@ namespace corvane {
 Json Envelope::to_json() const& { return Envelope(*this).to_json(); }
 
 Json Envelope::to_json() && {
+  if (text) {
+    value = Json::parse(*text);
+    text.reset();
+  }
   Json j = Json::object();
   switch (kind) {
     case Kind::Ok: j["ok"] = std::move(value); break;
@@ -23,6 +27,21 @@ Json Envelope::to_json() && {
     case Kind::Rejected: j["rejected"] = std::move(value); break;
   }
   return j;
+}
+
+std::string Envelope::to_text() && {
+  std::string out;
+  switch (kind) {
+    case Kind::Ok: out = R"({"ok":)"; break;
+    case Kind::Error: out = R"({"error":)"; break;
+    case Kind::Rejected: out = R"({"rejected":)"; break;
+  }
+  if (text)
+    out += *text;
+  else
+    record_detail::append_json_document(out, value);
+  out += '}';
+  return out;
 }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
@@ -54,7 +73,7 @@ Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args) {
               command_error_to_json(CommandError::database("This command is not available yet."))};
     auto r = spec.run(ctx, args);
     if (!r.ok()) return {Envelope::Kind::Error, command_error_to_json(r.error())};
-    return {Envelope::Kind::Ok, std::move(r).value()};
+    return {Envelope::Kind::Ok, nullptr, std::move(r).value()};
   } catch (const DecimalError& e) {
     return {Envelope::Kind::Error, command_error_to_json(CommandError::invalid(e.message()))};
   } catch (const std::exception& e) {
@@ -126,15 +145,30 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   return true;
 }
 
-Envelope call_command(AppState& state, std::string_view name, const JsonIn& args) {
+namespace {
+Envelope wait_for_answer(AppState& state, std::string_view name, const JsonIn& args) {
   std::promise<Envelope> done;
   auto fut = done.get_future();
   bool known = dispatch_command(state, name, args, [&done](Envelope e) { done.set_value(std::move(e)); });
   if (!known) return {Envelope::Kind::Rejected, not_found_text(name)};
   return fut.get();
 }
+}  // namespace
 
-Envelope call_command_text(AppState& state, std::string_view name, std::string_view args_text) {
+Envelope call_command(AppState& state, std::string_view name, const JsonIn& args) {
+  Envelope e = wait_for_answer(state, name, args);
+  if (e.text) {
+    e.value = Json::parse(*e.text);
+    e.text.reset();
+  }
+  return e;
+}
+
+std::string call_command_text(AppState& state, std::string_view name, const JsonIn& args) {
+  return wait_for_answer(state, name, args).to_text();
+}
+
+Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text) {
   if (args_text.empty()) return call_command(state, name, JsonIn::object());
   const JsonInput input = parse_json_input(args_text);
   if (input.fault == JsonInput::Fault::TooDeep) return {Envelope::Kind::Rejected, too_deep_text()};

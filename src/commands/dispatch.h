@@ -18,9 +18,15 @@ struct Envelope {
   enum class Kind { Ok, Error, Rejected };
   Kind kind = Kind::Ok;
   Json value;
+  // A command's answer already written as JSON text; value is then unused.
+  // Large answers go to the drivers this way without a document being built.
+  std::optional<std::string> text = std::nullopt;
   Json to_json() const&;
   // Moves the value out, so a large answer is not copied on its way to the driver.
   Json to_json() &&;
+  // The envelope's JSON text as the drivers send it: the same bytes as
+  // to_json().dump(-1, ' ', false, Json::error_handler_t::replace).
+  std::string to_text() &&;
 };
 using Responder = std::function<void(Envelope)>;
 
@@ -35,12 +41,15 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
                       const std::optional<RepeatedKey>& repeated, Responder respond);
 std::string not_found_text(std::string_view name);
 
-// Synchronous convenience for drivers and tests: waits for the answer.
+// Synchronous convenience for tests: waits for the answer, its value read
+// back into a document.
 Envelope call_command(AppState& state, std::string_view name, const JsonIn& args);
+// The same for drivers: the envelope's text as it is sent.
+std::string call_command_text(AppState& state, std::string_view name, const JsonIn& args);
 // The same with the arguments as JSON text (empty meaning none): text that is
 // not JSON, or nested too deeply, is rejected before the command is looked
 // at; a repeated key as above.
-Envelope call_command_text(AppState& state, std::string_view name, std::string_view args_text);
+Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text);
 
 // The session gate: a pooled connection and the rebuilt session.
 struct GateResult {

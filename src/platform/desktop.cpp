@@ -114,7 +114,9 @@ class Reply {
 
   // The page receives the envelope as a JSON string.
   static void send(std::shared_ptr<Reply> self, const Json& envelope) {
-    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    send_text(std::move(self), envelope.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  static void send_text(std::shared_ptr<Reply> self, std::string text) {
     on_main_thread([self = std::move(self), text = std::move(text)] {
       if (!self->reply_) return;
       JSCValue* v = jsc_value_new_string(self->context_, text.c_str());
@@ -208,7 +210,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     return TRUE;
   }
   on_command_thread([reply, msg = std::move(*msg)] {
-    auto answer = [reply](Envelope e) { Reply::send(reply, std::move(e).to_json()); };
+    auto answer = [reply](Envelope e) { Reply::send_text(reply, std::move(e).to_text()); };
     if (!dispatch_command(*g.state, msg.cmd, msg.args, msg.repeated, answer))
       Reply::rejected(reply, not_found_text(msg.cmd));
   });

@@ -201,8 +201,7 @@ struct LoopbackServer::Impl {
 
     server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
-      Envelope e = call_command_text(state, name, req.body);
-      res.set_content(std::move(e).to_json().dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+      res.set_content(call_command_from_text(state, name, req.body).to_text(), "application/json");
     });
 
     // The in-page file browser's own service: never a command, since it

@@ -23,12 +23,12 @@ void close_stdio_driver(const std::function<void()>& close) {
 
 int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
   auto out_mu = std::make_shared<std::mutex>();
-  auto write_line = [&out, out_mu](const Json& j) {
-    std::string line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  auto write_text = [&out, out_mu](const std::string& line) {
     std::lock_guard lock(*out_mu);
     out << line << '\n';
     out.flush();
   };
+  auto write_line = [write_text](const Json& j) { write_text(j.dump(-1, ' ', false, Json::error_handler_t::replace)); };
   *state.emitter = [write_line](const std::string& event, const Json& payload) {
     Json j = Json::object();
     j["event"] = event;
@@ -47,12 +47,10 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     const JsonIn& msg = input.value;
     Json id = nullptr;
     if (msg.is_object() && msg.contains("id")) id = Json::parse(msg["id"].dump());
-    auto answer = [write_line, id](Envelope e) {
-      Json j = Json::object();
-      j["id"] = id;
-      Json body = std::move(e).to_json();
-      for (auto& [k, v] : body.items()) j[k] = std::move(v);
-      write_line(j);
+    // {"id": id} followed by the envelope's members, as text.
+    auto answer = [write_text, id](Envelope e) {
+      const std::string body = std::move(e).to_text();
+      write_text(R"({"id":)" + id.dump(-1, ' ', false, Json::error_handler_t::replace) + "," + body.substr(1));
     };
     if (input.fault == JsonInput::Fault::TooDeep) {
       answer({Envelope::Kind::Rejected, too_deep_text()});

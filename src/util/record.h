@@ -251,7 +251,78 @@ Json moved_json(T&& v) {
   }
 }
 
+// ---- the text path: a record straight to the JSON text the drivers send ----
+
+template <class C, class = void>
+struct has_write_text : std::false_type {};
+template <class C>
+struct has_write_text<C, std::void_t<decltype(&C::write_text)>> : std::true_type {};
+template <class T>
+struct is_text_map : std::false_type {};
+template <class T>
+struct is_text_map<std::map<std::string, T>> : std::true_type {};
+
+// A text as a JSON string, written as dump(-1, ' ', false, replace) writes it:
+// bytes that are not UTF-8 become U+FFFD.
+void append_json_string(std::string& out, std::string_view s);
+void append_json_integer(std::string& out, int64_t v);
+// Anything without a text writer of its own goes through its document.
+void append_json_document(std::string& out, const Json& j);
+
 }  // namespace record_detail
+
+// Appends the value's JSON text: the same bytes as
+// to_json_value(v).dump(-1, ' ', false, Json::error_handler_t::replace),
+// without building the document.
+template <class T>
+void write_json_text(std::string& out, const T& v) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, std::string>) {
+    record_detail::append_json_string(out, v);
+  } else if constexpr (std::is_same_v<U, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_same_v<U, int32_t> || std::is_same_v<U, int64_t>) {
+    record_detail::append_json_integer(out, v);
+  } else if constexpr (record_detail::is_optional<U>::value) {
+    if (v)
+      write_json_text(out, *v);
+    else
+      out += "null";
+  } else if constexpr (record_detail::is_vector<U>::value && !std::is_same_v<U, std::vector<bool>>) {
+    out += '[';
+    bool first = true;
+    for (const auto& x : v) {
+      if (!first) out += ',';
+      first = false;
+      write_json_text(out, x);
+    }
+    out += ']';
+  } else if constexpr (record_detail::is_text_map<U>::value) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, x] : v) {
+      if (!first) out += ',';
+      first = false;
+      record_detail::append_json_string(out, k);
+      out += ':';
+      write_json_text(out, x);
+    }
+    out += '}';
+  } else if constexpr (record_detail::has_write_text<Codec<U>>::value) {
+    Codec<U>::write_text(out, v);
+  } else {
+    Json j;
+    Codec<U>::write(j, v);
+    record_detail::append_json_document(out, j);
+  }
+}
+
+template <class T>
+std::string to_json_text(const T& v) {
+  std::string out;
+  write_json_text(out, v);
+  return out;
+}
 
 // A value given up for its answer: large views are written without copying
 // their texts. The document equals to_json_value's.
@@ -268,6 +339,12 @@ Json to_json_moved(T&& v) {
 #define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
 #define CVZ_REC_MOVE(type, name, key) \
   members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
+#define CVZ_REC_TEXT(type, name, key)                     \
+  out += sep;                                             \
+  sep = ',';                                              \
+  ::corvane::record_detail::append_json_string(out, key); \
+  out += ':';                                             \
+  ::corvane::write_json_text(out, v.name);
 #define CVZ_REC_READ(type, name, key) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
 #define CVZ_REC_TS(type, name, key) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
@@ -292,6 +369,13 @@ inline const char* no_docs(std::string_view) { return nullptr; }
     static void write(::corvane::Json& out, const Name& v) {                                           \
       out = ::corvane::Json::object();                                                                 \
       FIELDS(CVZ_REC_WRITE)                                                                            \
+    }                                                                                                  \
+    /* The same document as write, straight to its text. */                                            \
+    static void write_text(std::string& out, const Name& v) {                                          \
+      char sep = '{';                                                                                  \
+      FIELDS(CVZ_REC_TEXT)                                                                             \
+      if (sep == '{') out += '{';                                                                      \
+      out += '}';                                                                                      \
     }                                                                                                  \
     /* Each key is added once, so the members are appended without a look-up. */                       \
     static ::corvane::Json write_moved(Name&& v) {                                                     \

@@ -106,7 +106,7 @@ TEST_F(ProductivityTest, AKeyGivenTwiceIsRefusedNamingItAndNothingIsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(message_of(call_command_text(state, "save_productivity", c.args)), c.message);
+    EXPECT_EQ(message_of(call_command_from_text(state, "save_productivity", c.args)), c.message);
   }
   EXPECT_EQ(list().size(), 1u);
   EXPECT_EQ(list()[0]["output"], "1");

@@ -2,17 +2,20 @@
 // so tens of thousands of items scroll at once. One cell is active; the
 // keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
 // Enter or Tab saves. Keys the grid does not use go to the window.
-import { useEffect, useMemo, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ClipboardEvent, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../../lib/drafts";
-import { cellText, formatNumber, type GridRow } from "./boqModel";
+import { cellText, formatNumber, rowPositions, type GridRow } from "./boqModel";
 import { toTsv } from "./clipboard";
 import { countOf } from "../format";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 24;
+// Rows drawn beyond each edge of the view.
+const OVERSCAN = 6;
+const NO_ROWS: GridRow[] = [];
 
 export interface ActiveCell {
   row: string;
@@ -101,8 +104,9 @@ export function BoqGrid(props: GridProps) {
     [columns],
   );
   const sizing = useMemo<ColumnSizingState>(() => Object.fromEntries(columns.map((c) => [c.id, c.width])), [columns]);
+  // The table only sizes the columns; the rows are drawn by the grid itself.
   const table = useReactTable({
-    data: rows,
+    data: NO_ROWS,
     columns: tableColumns,
     getCoreRowModel: getCoreRowModel(),
     getRowId: (r) => r.key,
@@ -113,16 +117,21 @@ export function BoqGrid(props: GridProps) {
   const totalWidth = columns.reduce((s, c) => s + c.width, 0);
   // A band's total sits under the Amount column wherever that column is.
   const amountAt = columns.findIndex((c) => c.id === "amount");
-  const amountBox = amountAt < 0 ? null : { left: columns.slice(0, amountAt).reduce((s, c) => s + c.width, 0), width: columns[amountAt].width };
+  const amountBox = useMemo(
+    () => (amountAt < 0 ? null : { left: columns.slice(0, amountAt).reduce((s, c) => s + c.width, 0), width: columns[amountAt].width }),
+    [columns, amountAt],
+  );
 
+  // Every row is ROW_HEIGHT high, so nothing is measured; a few rows drawn
+  // beyond each edge are enough for a wheel's step.
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_HEIGHT,
-    overscan: 12,
+    overscan: OVERSCAN,
   });
 
-  const rowIndex = useMemo(() => new Map(rows.map((r, i) => [r.key, i])), [rows]);
+  const rowIndex = rowPositions(rows);
   const activeIndex = active ? (rowIndex.get(active.row) ?? -1) : -1;
   const colIndex = active ? columns.findIndex((c) => c.id === active.col) : -1;
 
@@ -276,6 +285,44 @@ export function BoqGrid(props: GridProps) {
     e.clipboardData.setData("text/plain", toTsv(cells));
   };
 
+  // The rows' handlers: one object for the grid's life, so that a row is drawn
+  // again only when its own data changes; each call reaches the latest state.
+  const live = useRef<RowActions>(null!);
+  live.current = {
+    cellDown: (r, col, e) => {
+      // A right click within the selection keeps it for the menu.
+      if (e.button === 2 && props.selected.has(r.item.id)) return;
+      props.onActive({ row: r.key, col }, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "none");
+    },
+    cellEdit: (r, c) => {
+      if (editable(r, c)) setEditing({ row: r.key, col: c.id, value: rawValue(r.item, c.id) });
+    },
+    bandDown: (key) => props.onActive({ row: key, col: active?.col ?? columns[0]?.id ?? "ref" }, "none"),
+    toggle: (key) => props.onToggle(key),
+    setValue: (value) => {
+      const e = editRef.current;
+      if (e) setEditing({ ...e, value, error: undefined });
+    },
+    editorKeys: (e) => editorKeys(e),
+    editorBlur: () => {
+      // The lock screen taking the focus is no reason to end the edit.
+      if (!insideInert(gridRef.current)) finishEdit(true);
+    },
+  };
+  const actions = useMemo<RowActions>(
+    () => ({
+      cellDown: (r, col, e) => live.current.cellDown(r, col, e),
+      cellEdit: (r, c) => live.current.cellEdit(r, c),
+      bandDown: (key) => live.current.bandDown(key),
+      toggle: (key) => live.current.toggle(key),
+      setValue: (v) => live.current.setValue(v),
+      editorKeys: (e) => live.current.editorKeys(e),
+      editorBlur: () => live.current.editorBlur(),
+    }),
+    [],
+  );
+  const billColumn = columns.some((c) => c.id === "bill");
+
   const headers = table.getHeaderGroups()[0]?.headers ?? [];
   const items = virtualizer.getVirtualItems();
 
@@ -335,100 +382,35 @@ export function BoqGrid(props: GridProps) {
           {items.map((v) => {
             const r = rows[v.index];
             const isActiveRow = v.index === activeIndex;
-            const style = { transform: `translateY(${v.start}px)`, height: ROW_HEIGHT, width: totalWidth };
-            if (r.kind !== "item") {
+            if (r.kind !== "item")
               return (
-                <div
+                <BandView
                   key={r.key}
-                  role="row"
-                  className={`boq-row boq-${r.kind}${isActiveRow ? " is-active" : ""}`}
-                  style={style}
-                  data-key={r.key}
-                  aria-expanded={r.open}
-                  onMouseDown={() => props.onActive({ row: r.key, col: active?.col ?? columns[0]?.id ?? "ref" }, "none")}
-                  onDoubleClick={() => props.onToggle(r.key)}
-                >
-                  <span
-                    className="boq-band"
-                    style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: viewWidth ? Math.min(totalWidth, viewWidth) : "100%" }}
-                  >
-                    <Fold open={r.open} onClick={() => props.onToggle(r.key)} />
-                    {r.kind === "bill" ? (
-                      <>
-                        <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
-                        <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
-                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, props.decimals)}</span>}
-                      </>
-                    ) : (
-                      <>
-                        <span>{r.label === "" ? "(blank)" : r.label}</span>
-                        <span className="boq-band-meta">{countOf(r.count, "item")}</span>
-                        {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, props.decimals)}</span>}
-                      </>
-                    )}
-                  </span>
-                  {amountBox && (
-                    <span className="boq-band-total mono" style={amountBox}>
-                      {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, props.decimals)}
-                    </span>
-                  )}
-                </div>
+                  row={r}
+                  top={v.start}
+                  width={totalWidth}
+                  bandWidth={viewWidth ? Math.min(totalWidth, viewWidth) : "100%"}
+                  active={isActiveRow}
+                  amountBox={amountBox}
+                  decimals={props.decimals}
+                  actions={actions}
+                />
               );
-            }
-            const it = r.item;
             return (
-              <div
+              <ItemView
                 key={r.key}
-                role="row"
-                className={`boq-row${it.isSummary ? " is-summary" : ""}${props.selected.has(it.id) ? " is-selected" : ""}${isActiveRow ? " is-active" : ""}`}
-                style={style}
-                data-key={r.key}
-                data-item={it.id}
-                aria-selected={props.selected.has(it.id)}
-              >
-                {columns.map((c, ci) => {
-                  const isActive = isActiveRow && ci === colIndex;
-                  const isEditing = editing && editing.row === r.key && editing.col === c.id;
-                  const dup = c.id === "ref" && props.duplicates.has(it.id);
-                  let content: ReactNode = shownValue(it, c, props.decimals, "");
-                  if (c.id === "bill") content = billTextOf(rows, it);
-                  if (isEditing)
-                    content = (
-                      <Editor
-                        col={c}
-                        editing={editing}
-                        setValue={(value) => setEditing({ ...editing, value, error: undefined })}
-                        onKeyDown={editorKeys}
-                        onBlur={() => {
-                          // The lock screen taking the focus is no reason to end the edit.
-                          if (!insideInert(gridRef.current)) finishEdit(true);
-                        }}
-                      />
-                    );
-                  return (
-                    <div
-                      key={c.id}
-                      role="gridcell"
-                      className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
-                      style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
-                      data-col={c.id}
-                      title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? String(content) || undefined : undefined}
-                      onMouseDown={(e) => {
-                        if (isEditing) return;
-                        // A right click within the selection keeps it for the menu.
-                        if (e.button === 2 && props.selected.has(it.id)) return;
-                        props.onActive({ row: r.key, col: c.id }, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "none");
-                      }}
-                      onDoubleClick={() => {
-                        if (editable(r, c)) setEditing({ row: r.key, col: c.id, value: rawValue(it, c.id) });
-                      }}
-                    >
-                      {ci === 0 && (r.hasChildren ? <Fold open={r.open} onClick={() => props.onToggle(r.key)} /> : <span className="boq-fold-gap" />)}
-                      {isEditing ? content : <span className="boq-cell-text">{content}</span>}
-                    </div>
-                  );
-                })}
-              </div>
+                row={r}
+                top={v.start}
+                width={totalWidth}
+                columns={columns}
+                decimals={props.decimals}
+                billText={billColumn ? billTextOf(rows, r.item) : ""}
+                dup={props.duplicates.has(r.item.id)}
+                selected={props.selected.has(r.item.id)}
+                activeCol={isActiveRow ? colIndex : -1}
+                editing={editing && editing.row === r.key ? editing : null}
+                actions={actions}
+              />
             );
           })}
         </div>
@@ -437,6 +419,139 @@ export function BoqGrid(props: GridProps) {
     </div>
   );
 }
+
+type ItemGridRow = Extract<GridRow, { kind: "item" }>;
+type BandGridRow = Exclude<GridRow, ItemGridRow>;
+
+interface RowActions {
+  cellDown(r: ItemGridRow, col: string, e: MouseEvent<HTMLElement>): void;
+  cellEdit(r: ItemGridRow, c: ColumnDef): void;
+  bandDown(key: string): void;
+  toggle(key: string): void;
+  setValue(value: string): void;
+  editorKeys(e: KeyboardEvent<HTMLInputElement | HTMLSelectElement>): void;
+  editorBlur(): void;
+}
+
+// Each item's cells as shown, formatted once when the item arrives and kept
+// with it while the columns and decimals stay: scrolling formats nothing.
+const shownCells = new WeakMap<ItemRow, { columns: unknown; decimals: number; billText: string; texts: string[] }>();
+function cellTexts(item: ItemRow, columns: readonly ColumnDef[], decimals: number, billText: string): string[] {
+  const known = shownCells.get(item);
+  if (known && known.columns === columns && known.decimals === decimals && known.billText === billText) return known.texts;
+  const texts = columns.map((c) => shownValue(item, c, decimals, billText));
+  shownCells.set(item, { columns, decimals, billText, texts });
+  return texts;
+}
+
+function rowStyle(top: number, width: number): CSSProperties {
+  return { transform: `translateY(${top}px)`, height: ROW_HEIGHT, width };
+}
+
+// One item's row; drawn again only when one of its props changes.
+const ItemView = memo(function ItemView(p: {
+  row: ItemGridRow;
+  top: number;
+  width: number;
+  columns: (ColumnDef & { width: number })[];
+  decimals: number;
+  billText: string;
+  dup: boolean;
+  selected: boolean;
+  // The active cell's column when this row holds it, else -1.
+  activeCol: number;
+  editing: Editing | null;
+  actions: RowActions;
+}) {
+  const { row: r, columns, actions } = p;
+  const it = r.item;
+  const texts = cellTexts(it, columns, p.decimals, p.billText);
+  return (
+    <div
+      role="row"
+      className={`boq-row${it.isSummary ? " is-summary" : ""}${p.selected ? " is-selected" : ""}${p.activeCol >= 0 ? " is-active" : ""}`}
+      style={rowStyle(p.top, p.width)}
+      data-key={r.key}
+      data-item={it.id}
+      aria-selected={p.selected}
+    >
+      {columns.map((c, ci) => {
+        const isActive = ci === p.activeCol;
+        const isEditing = p.editing !== null && p.editing.col === c.id;
+        const dup = c.id === "ref" && p.dup;
+        const text = texts[ci];
+        return (
+          <div
+            key={c.id}
+            role="gridcell"
+            className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
+            style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
+            data-col={c.id}
+            title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? text || undefined : undefined}
+            onMouseDown={(e) => {
+              if (!isEditing) actions.cellDown(r, c.id, e);
+            }}
+            onDoubleClick={() => actions.cellEdit(r, c)}
+          >
+            {ci === 0 && (r.hasChildren ? <Fold open={r.open} onClick={() => actions.toggle(r.key)} /> : <span className="boq-fold-gap" />)}
+            {isEditing ? (
+              <Editor col={c} editing={p.editing!} setValue={actions.setValue} onKeyDown={actions.editorKeys} onBlur={actions.editorBlur} />
+            ) : (
+              <span className="boq-cell-text">{text}</span>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+});
+
+// A bill's or a group's band.
+const BandView = memo(function BandView(p: {
+  row: BandGridRow;
+  top: number;
+  width: number;
+  bandWidth: number | string;
+  active: boolean;
+  amountBox: { left: number; width: number } | null;
+  decimals: number;
+  actions: RowActions;
+}) {
+  const { row: r, amountBox, actions } = p;
+  return (
+    <div
+      role="row"
+      className={`boq-row boq-${r.kind}${p.active ? " is-active" : ""}`}
+      style={rowStyle(p.top, p.width)}
+      data-key={r.key}
+      aria-expanded={r.open}
+      onMouseDown={() => actions.bandDown(r.key)}
+      onDoubleClick={() => actions.toggle(r.key)}
+    >
+      <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: p.bandWidth }}>
+        <Fold open={r.open} onClick={() => actions.toggle(r.key)} />
+        {r.kind === "bill" ? (
+          <>
+            <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
+            <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
+            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, p.decimals)}</span>}
+          </>
+        ) : (
+          <>
+            <span>{r.label === "" ? "(blank)" : r.label}</span>
+            <span className="boq-band-meta">{countOf(r.count, "item")}</span>
+            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, p.decimals)}</span>}
+          </>
+        )}
+      </span>
+      {amountBox && (
+        <span className="boq-band-total mono" style={amountBox}>
+          {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, p.decimals)}
+        </span>
+      )}
+    </div>
+  );
+});
 
 // The bill column shows the bill's number and name; the grid knows them from its bill rows.
 const billNames = new WeakMap<GridRow[], Map<number, string>>();

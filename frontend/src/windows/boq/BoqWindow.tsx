@@ -28,7 +28,23 @@ import { OverflowBar } from "../../lib/ui/OverflowBar";
 import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
 import { useEditCommands, useShell } from "../../shell/ShellContext";
 import type { WindowProps } from "../types";
-import { buildRows, cellText, differenceMoney, duplicateIds, formatNumber, sumMoney, pastedRows, searchMatcher, treeParentId, type GridRow } from "./boqModel";
+import {
+  buildRows,
+  cellText,
+  differenceMoney,
+  duplicateIds,
+  formatNumber,
+  itemPositions,
+  patchRows,
+  patchStepOf,
+  pastedRows,
+  rowPositions,
+  searchMatcher,
+  sumMoney,
+  treeParentId,
+  type GridRow,
+  type RowOptions,
+} from "./boqModel";
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
 import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
@@ -47,6 +63,18 @@ import { predefinedKeeps } from "./predefined";
 import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
+
+// How long the search box waits for the next key before filtering.
+const SEARCH_PAUSE_MS = 30;
+
+function useDebounced<T>(value: T, ms: number): T {
+  const [settled, setSettled] = useState(value);
+  useEffect(() => {
+    const t = setTimeout(() => setSettled(value), ms);
+    return () => clearTimeout(t);
+  }, [value, ms]);
+  return settled;
+}
 
 export function BoqWindow(props: WindowProps) {
   const shell = useShell();
@@ -154,6 +182,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const [active, setActive] = useState<ActiveCell | null>(null);
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [search, setSearch] = useState("");
+  // The rows follow the search box once typing pauses, not at every key.
+  const searching = useDebounced(search, SEARCH_PAUSE_MS);
   const anchor = useRef<string | null>(null);
 
   useEffect(() => {
@@ -190,6 +220,9 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     return m;
   }, [codeTypes]);
 
+  // The rows last built, with what they were built from: a patched view
+  // patches them in place of building them all again.
+  const built = useRef<{ view: BoqView; rows: GridRow[]; from: unknown[] } | null>(null);
   const rows: GridRow[] = useMemo(() => {
     if (!view) return [];
     const bills = billLookup(view.bills);
@@ -200,10 +233,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       tests.push((i) => predefinedKeeps(id, i, dups));
     }
     if (arr.filters.rules.length) tests.push((i) => itemMatches(i, arr.filters, bills));
-    const s = searchMatcher(search);
+    const s = searchMatcher(searching);
     if (s) tests.push(s);
     const sort = arr.sort[0] ?? null;
-    return buildRows(view, {
+    const opt: RowOptions = {
       collapsed,
       group1: arr.group1,
       group2: arr.group2,
@@ -223,22 +256,34 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         if (key === "basis") return labelOf(VALUATION_BASIS_LABELS, i.basis);
         return (i[key as "section" | "unit"] as string | null) ?? "";
       },
-    });
-  }, [view, arr, collapsed, search, codeText]);
+    };
+    const from = [arr, collapsed, searching, codeText];
+    const last = built.current;
+    const step = patchStepOf(view);
+    let out: GridRow[] | null = null;
+    if (last && step && step.from === last.view && from.every((x, i) => x === last.from[i])) {
+      // The predefined filters read the duplicated BOQ IDs, which a patch may change for any item.
+      const dupsSame = !arr.predefined || JSON.stringify(step.from.duplicates) === JSON.stringify(view.duplicates);
+      if (dupsSame) out = patchRows(last.rows, step, view, opt);
+    }
+    out ??= buildRows(view, opt);
+    built.current = { view, rows: out, from };
+    return out;
+  }, [view, arr, collapsed, searching, codeText]);
 
   // Items that left the view leave the selection too.
   useEffect(() => {
     if (!view) return;
     setSelected((s) => {
       if (s.size === 0) return s;
-      const live = new Set(view.items.map((i) => i.id));
+      const live = itemPositions(view.items);
       const kept = [...s].filter((id) => live.has(id));
       return kept.length === s.size ? s : new Set(kept);
     });
   }, [view]);
 
   const dups = useMemo(() => (view ? duplicateIds(view) : new Set<number>()), [view]);
-  const rowOf = (key: string | undefined) => rows.find((r) => r.key === key);
+  const rowOf = (key: string | undefined) => (key === undefined ? undefined : rows[rowPositions(rows).get(key) ?? -1]);
   const activeRow = rowOf(active?.row);
   const activeItem = activeRow?.kind === "item" ? activeRow.item : null;
   // The active item's parent as the grid draws it; only such an item can be outdented.
@@ -515,8 +560,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       });
       anchor.current = cell.row;
     } else if (extend === "range" && anchor.current) {
-      const a = rows.findIndex((x) => x.key === anchor.current);
-      const b = rows.findIndex((x) => x.key === cell.row);
+      const a = rowPositions(rows).get(anchor.current) ?? -1;
+      const b = rowPositions(rows).get(cell.row) ?? -1;
       const [lo, hi] = a < b ? [a, b] : [b, a];
       const ids = new Set<number>();
       for (let i = Math.max(lo, 0); i <= hi; i++) {

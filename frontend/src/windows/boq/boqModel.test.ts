@@ -8,6 +8,9 @@ import {
   compareText,
   formatNumber,
   mergePatch,
+  patchRows,
+  patchStepOf,
+  searchMatcher,
   subtreeIds,
   treeParentId,
   type GridRow,
@@ -137,6 +140,83 @@ describe("buildRows", () => {
     const rows = buildRows(view(g), { ...plain, group1: "unit", group2: "section" });
     expect(shape(rows)).toEqual(["G0:kg(1)", "G1:A(1)", "3", "G0:m(3)", "G1:A(2)", "1", "4", "G1:B(1)", "2"]);
     expect(rows.filter((r) => r.kind === "group").map((r) => (r.kind === "group" ? r.amount : ""))).toEqual(["1.00", "1.00", "3.75", "2.50", "1.25"]);
+  });
+});
+
+describe("patchRows", () => {
+  // Bill 1: summary 1 over 2 and 4, then 3; bill 2: 6 under summary 5.
+  const base = () =>
+    view([
+      item(1, 1, null, { isSummary: true, amount: "2.00", unit: "m" }),
+      item(2, 1, 1, { unit: "m", amount: "1.00" }),
+      item(3, 1, null, { ref: "10", unit: "kg" }),
+      item(4, 1, 1, { unit: "m", description: "Rock" }),
+      item(5, 2, null, { isSummary: true, unit: "nr" }),
+      item(6, 2, 5, { unit: "nr" }),
+    ]);
+  const patchOf = (items: ItemRow[], bills = [bill(1, "1"), bill(2, "2")]): BoqPatch => ({
+    version: 5,
+    items,
+    removed: [],
+    bills,
+    totals: { original: "0.00", variations: "0.00", revised: "0.00", fromBaseline: false },
+    duplicates: {},
+    canUndo: true,
+    canRedo: false,
+    reload: false,
+  });
+  const grouped = { ...plain, group1: "unit", group2: "section" };
+
+  // The patch path must give the rows a full build would, or give way to it.
+  it.each([
+    ["no arrangement", plain, [item(2, 1, 1, { qty: "9", amount: "9.00", unit: "m" }), item(1, 1, null, { isSummary: true, amount: "10.00", unit: "m" })], true],
+    ["a folded summary", { ...plain, collapsed: new Set(["i1"]) }, [item(2, 1, 1, { amount: "3.00", unit: "m" })], true],
+    ["a sort the edit does not move", { ...plain, sort: { key: "ref", desc: false } }, [item(2, 1, 1, { qty: "4", unit: "m" })], true],
+    ["a sort the edit moves", { ...plain, sort: { key: "ref", desc: false } }, [item(2, 1, 1, { ref: "A0", unit: "m" })], false],
+    ["a filter the edit keeps passing", { ...plain, keep: (i: ItemRow) => i.unit === "m" }, [item(2, 1, 1, { qty: "5", unit: "m" })], true],
+    ["a filter the edit stops passing", { ...plain, keep: (i: ItemRow) => i.unit === "m" }, [item(2, 1, 1, { unit: "kg" })], false],
+    ["a search the edit starts to pass", { ...plain, keep: searchMatcher("rock") }, [item(2, 1, 1, { unit: "m", remarks: "ROCK" })], false],
+    ["groups whose totals change", grouped, [item(2, 1, 1, { unit: "m", amount: "7.50" })], true],
+    ["groups the edit moves between", grouped, [item(2, 1, 1, { unit: "kg" })], false],
+    ["a new parent", plain, [item(3, 1, 1, { ref: "10", unit: "kg" })], false],
+    ["an item turned summary", plain, [item(3, 1, null, { ref: "10", unit: "kg", isSummary: true })], false],
+  ] as [string, RowOptions, ItemRow[], boolean][])("with %s", (_, opt, changed, patched) => {
+    const before = base();
+    const rows = buildRows(before, opt);
+    const after = mergePatch(before, patchOf(changed, [bill(1, "1"), { ...bill(2, "2"), amount: "4.00" }]));
+    const step = patchStepOf(after)!;
+    expect(step.from).toBe(before);
+    const got = patchRows(rows, step, after, opt);
+    expect(got !== null).toBe(patched);
+    if (!got) return;
+    expect(got).toEqual(buildRows(after, opt));
+    // Rows the patch did not touch keep their identity, so their components are not drawn again.
+    const touched = new Set(changed.map((i) => `i${i.id}`));
+    got.forEach((r, k) => {
+      if (r.kind === "item" && !touched.has(r.key)) expect(r).toBe(rows[k]);
+    });
+    if (!opt.group1) expect(got.find((r) => r.key === "b2")).toMatchObject({ bill: { amount: "4.00" } });
+  });
+
+  it("gives way when the bills change and records no step for removals", () => {
+    const before = base();
+    const rows = buildRows(before, plain);
+    const fewer = mergePatch(before, patchOf([], [bill(1, "1")]));
+    expect(patchRows(rows, patchStepOf(fewer)!, fewer, plain)).toBeNull();
+    expect(patchStepOf(mergePatch(before, { ...patchOf([]), removed: [6] }))).toBeUndefined();
+  });
+});
+
+describe("searchMatcher", () => {
+  it.each([
+    ["rock", true],
+    ["  ROCK ", true],
+    ["m3", true],
+    ["ck\nm3", false],
+    ["grade", false],
+  ])("%j against an item's text columns", (text, want) => {
+    const i = item(1, 1, null, { description: "Rock", unit: "M3", ref: "A-1" });
+    expect(searchMatcher(text)!(i)).toBe(want);
   });
 });
 

@@ -10,9 +10,65 @@ export type GridRow =
   | { kind: "group"; key: string; level: number; label: string; count: number; amount: string; open: boolean }
   | { kind: "item"; key: string; item: ItemRow; depth: number; hasChildren: boolean; open: boolean };
 
+// Indexes of an items array, kept beside it and handed on to the array a patch
+// makes when the patch leaves every item where it was: the grid's patch path
+// then costs what the patch carries, not what the view holds.
+const positionsOf = new WeakMap<readonly ItemRow[], Map<number, number>>();
+export function itemPositions(items: readonly ItemRow[]): Map<number, number> {
+  let at = positionsOf.get(items);
+  if (!at) {
+    at = new Map();
+    for (let i = 0; i < items.length; i++) at.set(items[i].id, i);
+    positionsOf.set(items, at);
+  }
+  return at;
+}
+
+// What merging a patch changed: the view it was merged into and each item it
+// replaced, before and after.
+export interface PatchStep {
+  from: BoqView;
+  changed: { before: ItemRow; after: ItemRow }[];
+}
+const stepOf = new WeakMap<BoqView, PatchStep>();
+export function patchStepOf(view: BoqView): PatchStep | undefined {
+  return stepOf.get(view);
+}
+
+// Whether a change leaves the item where the tree draws it.
+function samePlace(a: ItemRow, b: ItemRow): boolean {
+  return a.parentId === b.parentId && a.billId === b.billId && a.isSummary === b.isSummary;
+}
+
 // The patch replaces the items it carries in place, drops the removed ones
 // and brings the project-wide parts; items the view does not hold are ignored.
 export function mergePatch(view: BoqView, patch: BoqPatch): BoqView {
+  const rest = {
+    version: patch.version,
+    bills: patch.bills,
+    totals: patch.totals,
+    duplicates: patch.duplicates,
+    canUndo: patch.canUndo,
+    canRedo: patch.canRedo,
+  };
+  if (patch.removed.length === 0) {
+    // Nothing leaves: each carried item takes its old one's place.
+    const at = itemPositions(view.items);
+    const items = view.items.slice();
+    const changed: PatchStep["changed"] = [];
+    for (const fresh of patch.items) {
+      const i = at.get(fresh.id);
+      if (i === undefined) continue;
+      changed.push({ before: items[i], after: fresh });
+      items[i] = fresh;
+    }
+    positionsOf.set(items, at);
+    const tree = treesOf.get(view.items);
+    if (tree && changed.every((c) => samePlace(c.before, c.after))) treesOf.set(items, tree);
+    const next: BoqView = { ...view, ...rest, items };
+    stepOf.set(next, { from: view, changed });
+    return next;
+  }
   const fresh = new Map(patch.items.map((i) => [i.id, i]));
   const removed = new Set(patch.removed);
   const items: ItemRow[] = [];
@@ -20,16 +76,7 @@ export function mergePatch(view: BoqView, patch: BoqPatch): BoqView {
     if (removed.has(i.id)) continue;
     items.push(fresh.get(i.id) ?? i);
   }
-  return {
-    ...view,
-    version: patch.version,
-    items,
-    bills: patch.bills,
-    totals: patch.totals,
-    duplicates: patch.duplicates,
-    canUndo: patch.canUndo,
-    canRedo: patch.canRedo,
-  };
+  return { ...view, ...rest, items };
 }
 
 export function billLabel(b: BillRow | undefined): string {
@@ -172,20 +219,48 @@ export function compareBy(key: string, bills: Map<number, BillRow>): (a: ItemRow
   return (a, b) => compareText(cellText(a, key, bills), cellText(b, key, bills));
 }
 
-// The items of one bill as a tree drawn from the flat view order: a parent
-// that is not a live item of the same bill makes its item a top-level one.
-function billTree(items: ItemRow[]): { roots: ItemRow[]; children: Map<number, ItemRow[]> } {
-  const ids = new Set(items.map((i) => i.id));
-  const children = new Map<number, ItemRow[]>();
-  const roots: ItemRow[] = [];
-  for (const i of items) {
-    if (i.parentId !== null && ids.has(i.parentId) && i.parentId !== i.id) {
-      const list = children.get(i.parentId);
-      if (list) list.push(i);
-      else children.set(i.parentId, [i]);
-    } else roots.push(i);
+// The items of each bill as a tree drawn from the flat view order, by
+// position in the view's items: a parent that is not a live item of the same
+// bill makes its item a top-level one. Items caught in a loop of parent links
+// are kept apart, to be shown at the top level.
+interface BillTree {
+  roots: number[];
+  children: Map<number, number[]>;
+  loose: number[];
+}
+const treesOf = new WeakMap<readonly ItemRow[], Map<number, BillTree>>();
+function treeOf(items: readonly ItemRow[]): Map<number, BillTree> {
+  let trees = treesOf.get(items);
+  if (trees) return trees;
+  const made = new Map<number, BillTree>();
+  const at = itemPositions(items);
+  for (let p = 0; p < items.length; p++) {
+    const i = items[p];
+    let t = made.get(i.billId);
+    if (!t) made.set(i.billId, (t = { roots: [], children: new Map(), loose: [] }));
+    const parent = i.parentId === null || i.parentId === i.id ? undefined : at.get(i.parentId);
+    if (parent !== undefined && items[parent].billId === i.billId) {
+      const list = t.children.get(items[parent].id);
+      if (list) list.push(p);
+      else t.children.set(items[parent].id, [p]);
+    } else t.roots.push(p);
   }
-  return { roots, children };
+  for (const t of made.values()) {
+    const reach = new Set<number>();
+    const stack = [...t.roots];
+    while (stack.length) {
+      const p = stack.pop()!;
+      const id = items[p].id;
+      if (reach.has(id)) continue;
+      reach.add(id);
+      for (const k of t.children.get(id) ?? []) stack.push(k);
+    }
+    for (const list of t.children.values()) for (const p of list) if (!reach.has(items[p].id)) t.loose.push(p);
+    t.loose.sort((a, b) => a - b);
+  }
+  trees = made;
+  treesOf.set(items, trees);
+  return trees;
 }
 
 // The item's parent in the tree the grid draws: null when its parent link
@@ -198,15 +273,16 @@ export function treeParentId(view: BoqView, item: ItemRow): number | null {
 
 // Every item that passes `keep`, with the chain of its parents.
 export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<number> {
-  const byId = new Map(view.items.map((i) => [i.id, i]));
+  const at = itemPositions(view.items);
   const out = new Set<number>();
   for (const i of view.items) {
     if (!keep(i)) continue;
+    // A loop of parent links ends where it meets an item already kept.
     let cur: ItemRow | undefined = i;
-    let steps = 0;
-    while (cur && !out.has(cur.id) && steps++ < 64) {
+    while (cur && !out.has(cur.id)) {
       out.add(cur.id);
-      const parent: ItemRow | undefined = cur.parentId === null ? undefined : byId.get(cur.parentId);
+      const p: number | undefined = cur.parentId === null ? undefined : at.get(cur.parentId);
+      const parent: ItemRow | undefined = p === undefined ? undefined : view.items[p];
       cur = parent && parent.billId === cur.billId ? parent : undefined;
     }
   }
@@ -254,48 +330,107 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
     return rows;
   }
 
-  const byBill = new Map<number, ItemRow[]>();
-  for (const i of items) {
-    const list = byBill.get(i.billId);
-    if (list) list.push(i);
-    else byBill.set(i.billId, [i]);
-  }
+  // The tree is drawn once per layout of the items; a filter only chooses
+  // which of its items are walked.
+  const trees = treeOf(view.items);
+  const all = view.items;
+  const shows = kept ? (p: number) => kept.has(all[p].id) : () => true;
   for (const b of view.bills) {
     const key = `b${b.id}`;
     const open = !opt.collapsed.has(key);
     rows.push({ kind: "bill", key, bill: b, open });
     if (!open) continue;
-    const { roots, children } = billTree(byBill.get(b.id) ?? []);
+    const tree = trees.get(b.id);
+    if (!tree) continue;
     const seen = new Set<number>();
-    const walk = (list: ItemRow[], depth: number) => {
-      for (const i of order(list)) {
+    const walk = (list: number[], depth: number) => {
+      const shown: ItemRow[] = [];
+      for (const p of list) if (shows(p)) shown.push(all[p]);
+      for (const i of order(shown)) {
         if (seen.has(i.id)) continue;
         seen.add(i.id);
-        const kids = children.get(i.id);
+        const kids = tree.children.get(i.id);
+        const shownKids = kids && kept ? kids.filter(shows) : kids;
         const key = `i${i.id}`;
         const isOpen = !opt.collapsed.has(key);
-        rows.push({ kind: "item", key, item: i, depth, hasChildren: !!kids, open: isOpen });
-        if (kids && isOpen) walk(kids, depth + 1);
+        const hasChildren = !!shownKids && shownKids.length > 0;
+        rows.push({ kind: "item", key, item: i, depth, hasChildren, open: isOpen });
+        if (hasChildren && isOpen) walk(shownKids!, depth + 1);
       }
     };
-    walk(roots, 0);
+    walk(tree.roots, 0);
     // Items caught in a loop of parent links still show, at the top level.
-    const loose = unreachable(byBill.get(b.id) ?? [], roots, children);
-    if (loose.length) walk(loose, 0);
+    if (tree.loose.length) walk(tree.loose, 0);
   }
   return rows;
 }
 
-function unreachable(items: ItemRow[], roots: ItemRow[], children: Map<number, ItemRow[]>): ItemRow[] {
-  const reach = new Set<number>();
-  const stack = [...roots];
-  while (stack.length) {
-    const i = stack.pop()!;
-    if (reach.has(i.id)) continue;
-    reach.add(i.id);
-    for (const k of children.get(i.id) ?? []) stack.push(k);
+// The position of each row by its key, kept beside the rows and handed on to
+// rows patched in place.
+const rowPositionsOf = new WeakMap<readonly GridRow[], Map<string, number>>();
+export function rowPositions(rows: readonly GridRow[]): Map<string, number> {
+  let at = rowPositionsOf.get(rows);
+  if (!at) {
+    at = new Map();
+    for (let i = 0; i < rows.length; i++) at.set(rows[i].key, i);
+    rowPositionsOf.set(rows, at);
   }
-  return items.filter((i) => !reach.has(i.id));
+  return at;
+}
+
+function sameBill(a: BillRow, b: BillRow): boolean {
+  return (
+    a.id === b.id &&
+    a.no === b.no &&
+    a.name === b.name &&
+    a.amount === b.amount &&
+    a.items === b.items &&
+    a.kind === b.kind &&
+    a.pay === b.pay &&
+    a.sort === b.sort &&
+    a.methodOfMeasurement === b.methodOfMeasurement &&
+    a.notes === b.notes &&
+    JSON.stringify(a.rule) === JSON.stringify(b.rule)
+  );
+}
+
+// The rows of `view` made from the rows of the view a patch was merged into,
+// touching only the rows the patch changed, their groups' totals and the
+// bills' bands; null when the patch moves an item in or out of the rows
+// (its place in the tree, the filters, the order or the groups), so the rows
+// must be built again. `opt` is the one the old rows were built with.
+export function patchRows(rows: readonly GridRow[], step: PatchStep, view: BoqView, opt: RowOptions): GridRow[] | null {
+  const oldBills = step.from.bills;
+  if (oldBills.length !== view.bills.length || oldBills.some((b, i) => b.id !== view.bills[i].id)) return null;
+  const bills = new Map(view.bills.map((b) => [b.id, b]));
+  const cmp = opt.sort ? (opt.compare ?? compareBy(opt.sort.key, bills)) : null;
+  const levels = [opt.group1, opt.group2].filter((k): k is string => !!k);
+  const text = opt.groupText ?? ((i: ItemRow, k: string) => cellText(i, k, bills));
+  for (const { before, after } of step.changed) {
+    if (!samePlace(before, after)) return null;
+    if (opt.keep && opt.keep(before) !== opt.keep(after)) return null;
+    if (cmp && cmp(before, after) !== 0) return null;
+    if (levels.some((k) => text(before, k) !== text(after, k))) return null;
+  }
+  const at = rowPositions(rows);
+  const out = rows.slice();
+  const replace = (key: string, make: (r: GridRow) => GridRow) => {
+    const i = at.get(key);
+    if (i !== undefined) out[i] = make(out[i]);
+  };
+  for (const { before, after } of step.changed) {
+    replace(`i${after.id}`, (r) => (r.kind === "item" ? { ...r, item: after } : r));
+    if (!levels.length || after.isSummary || before.amount === after.amount) continue;
+    // The groups over the item carry its amount in their totals.
+    let path = "";
+    for (const k of levels) {
+      path += `/${text(after, k)}`;
+      replace(`g${path}`, (r) => (r.kind === "group" ? { ...r, amount: differenceMoney(sumMoney([r.amount, after.amount]), before.amount) } : r));
+    }
+  }
+  for (const b of view.bills) replace(`b${b.id}`, (r) => (r.kind === "bill" && !sameBill(r.bill, b) ? { ...r, bill: b } : r));
+  rowPositionsOf.set(out, at);
+  return out;
 }
 
 // The ids of an item's whole sub-tree, itself first.
@@ -329,10 +464,28 @@ export function duplicateIds(view: BoqView): Set<number> {
 }
 
 // What a search box keeps: the text, in any letter case, in one of the item's text columns.
+// Each item's searched columns, lower-cased once and kept with the item: a
+// line break cannot be typed in the search box, so a match never spans two.
+const searchTexts = new WeakMap<ItemRow, string>();
+export function searchText(i: ItemRow): string {
+  let t = searchTexts.get(i);
+  if (t === undefined) {
+    t = `${i.ref}\n${i.description}\n${i.unit}\n${i.section}\n${i.remarks}\n${i.activityCode}`.toLowerCase();
+    searchTexts.set(i, t);
+  }
+  return t;
+}
+
 export function searchMatcher(text: string): ((item: ItemRow) => boolean) | null {
   const t = text.trim().toLowerCase();
   if (!t) return null;
-  return (i) => [i.ref, i.description, i.unit, i.section, i.remarks, i.activityCode].some((s) => s.toLowerCase().includes(t));
+  // Pasted words may hold a line break; they are then tried column by column.
+  if (t.includes("\n"))
+    return (i) =>
+      searchText(i)
+        .split("\n")
+        .some((s) => s.includes(t));
+  return (i) => searchText(i).includes(t);
 }
 
 export interface PastedRow {
