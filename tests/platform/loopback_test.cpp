@@ -276,7 +276,9 @@ TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
   for (int n = 0; n < 64; ++n) {
     held.push_back(std::make_unique<RawConnection>(s.port));
     ASSERT_GE(held.back()->fd, 0);
-    if (n % 2 == 0) ASSERT_TRUE(held.back()->send_text("POST /invoke/workspace_status HTTP/1.1\r\n" + host));
+    if (n % 2 == 0) {
+      ASSERT_TRUE(held.back()->send_text("POST /invoke/workspace_status HTTP/1.1\r\n" + host));
+    }
   }
   // Event streams, each confirmed open by its answer's headers.
   for (int n = 0; n < 16; ++n) {

@@ -185,8 +185,9 @@ TEST_F(RateAnalysisTest, ALineWithAKeyGivenTwiceIsRefusedNamingIt) {
   const std::string fields =
       R"("kind":"labour","description":"","unit":"","qty":"2","rate":"3","perUnit":"","cost":"")";
   // A repeated key would otherwise keep its last value: a quantity of 20, not 2.
-  EXPECT_EQ(message_of(call_command_from_text(state, "save_rate_analysis_line", args("{" + fields + R"(,"qty":"20"})"))),
-            "rejected: invalid args `line` for command `save_rate_analysis_line`: duplicate field `qty`");
+  EXPECT_EQ(
+      message_of(call_command_from_text(state, "save_rate_analysis_line", args("{" + fields + R"(,"qty":"20"})"))),
+      "rejected: invalid args `line` for command `save_rate_analysis_line`: duplicate field `qty`");
   EXPECT_EQ(version(), before);
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_analysis_lines"), 0);
   EXPECT_EQ(message_of(call_command_from_text(state, "save_rate_analysis_line", args("{" + fields + "}"))), "ok");
