@@ -62,10 +62,10 @@ describe("gate", () => {
     expect(await page.locator(".nav-item").count()).toBe(41);
     expect(await page.locator(".nav-stage-head").count()).toBe(8);
     await snap(page, "03-shell-start");
-    await page.locator('.nav-item[data-key="payment_applications"]').click();
+    await page.locator('.nav-item[data-key="cvr"]').click();
     const win = page.getByTestId("active-window");
-    await expect.poll(() => win.getAttribute("data-key")).toBe("payment_applications");
-    expect(await win.locator("h1").textContent()).toBe("Payment applications");
+    await expect.poll(() => win.getAttribute("data-key")).toBe("cvr");
+    expect(await win.locator("h1").textContent()).toBe("CVR \u2013 cost & value");
     expect(await page.getByTestId("pending-window").textContent()).toContain("being built");
     await snap(page, "04-shell-window");
   });
