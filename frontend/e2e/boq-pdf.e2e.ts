@@ -98,8 +98,6 @@ afterAll(async () => {
 const page = () => browser.page;
 const importFrom = async (name: string) => {
   await toolbarAction(page(), "BOQ actions", "Import");
-  // A name confirmed before the folder's listing has arrived is ignored.
-  await expect.poll(() => page().getByTestId("file-browser").getByTestId("file-list").locator("li").count()).toBeGreaterThan(0);
   await answerFileDialog(page(), join(server.folder, name), "Preview");
 };
 

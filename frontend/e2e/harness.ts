@@ -227,6 +227,8 @@ export async function chooseMenu(page: Page, menu: string, entry: string): Promi
 // Answers the shell's in-page file dialog: a whole path typed as the file's name.
 export async function answerFileDialog(page: Page, path: string, confirm: string): Promise<void> {
   const dialog = page.getByTestId("file-browser");
+  // The browser takes a name only once its first folder listing has arrived.
+  await dialog.getByTestId("file-list").locator("li").first().waitFor();
   await dialog.getByLabel("File name").fill(path);
   await dialog.getByRole("button", { name: confirm, exact: true }).click();
   await dialog.waitFor({ state: "detached" });

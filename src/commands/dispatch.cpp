@@ -31,6 +31,7 @@ Json Envelope::to_json() && {
 
 std::string Envelope::to_text() && {
   std::string out;
+  if (text) out.reserve(text->size() + 16);  // one allocation for a large answer
   switch (kind) {
     case Kind::Ok: out = R"({"ok":)"; break;
     case Kind::Error: out = R"({"error":)"; break;

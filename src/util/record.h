@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -319,8 +320,13 @@ void write_json_text(std::string& out, const T& v) {
 
 template <class T>
 std::string to_json_text(const T& v) {
+  // Reserved at the largest text of this type so far: a large answer grows
+  // without repeated doubling, each step of which touches fresh pages.
+  static std::atomic<size_t> largest{0};
   std::string out;
+  out.reserve(largest.load(std::memory_order_relaxed));
   write_json_text(out, v);
+  if (out.size() > largest.load(std::memory_order_relaxed)) largest.store(out.size(), std::memory_order_relaxed);
   return out;
 }
 

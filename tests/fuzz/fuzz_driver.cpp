@@ -1,7 +1,8 @@
 // The program the fuzzing script runs on each mutated file: it reads the
 // file the way the application does (a BoQ import preview and every sheet of
-// a workbook, a schedule from an XER file) and ends normally whatever the
-// reader answers. A crash or a hang here is what the script looks for.
+// a workbook, a BoQ preview from a PDF, a schedule from an XER file) and ends
+// normally whatever the reader answers. A crash or a hang here is what the
+// script looks for.
 //   corvane_fuzz_read FILE        reads one file
 //   corvane_fuzz_read --seeds DIR writes the small seed files made here
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include <filesystem>
 
 #include "import/boq_excel.h"
+#include "import/boq_pdf.h"
 #include "import/workbook_reader.h"
 #include "repo/schedule/store.h"
+#include "support/pdf_writer.h"
 #include "support/spreadsheet_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +77,10 @@ int write_seeds(const fs::path& dir) {
                       {1, 1, std::string("Paint")},
                       {1, 2, 7.5},
                       {2, 2, int32_t{12}}});
+  testing::write_pdf(
+      dir / "seed.pdf",
+      {{{"BILL NO. 1 - EARTHWORKS", "1.1|Excavation|m3|12.5|4.00|50.00", "1.2|Fill, imported|m3|3|10.00|30.00"}},
+       {{"Bill 2 Concrete", "2.1|Blinding|m2|10|2.50|25.00"}, true}});
   return 0;
 }
 
@@ -89,6 +96,11 @@ int main(int argc, char** argv) {
   if (file.extension() == ".xer") {
     auto xer = read_xer_path(file, [](uint8_t) { return false; });
     std::printf("%s\n", xer ? "xer read" : xer.error().message.c_str());
+    return 0;
+  }
+  if (file.extension() == ".pdf") {
+    auto pdf = preview_boq_file(file);
+    std::printf("pdf: %s\n", pdf ? "read" : pdf.error().message.c_str());
     return 0;
   }
   auto preview = read_boq_workbook(file);

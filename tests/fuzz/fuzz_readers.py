@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Mutation fuzzing of the file readers.
 
-Takes the project's own workbook (.xlsx), OpenDocument (.ods), legacy (.xls)
-and schedule (.xer) fixtures, plus any .pdf fixture once a PDF reader reads
-them, mutates them and runs the reader program on each mutant. Reports the
+Takes the project's own workbook (.xlsx), OpenDocument (.ods), legacy (.xls),
+PDF and schedule (.xer) fixtures (with --pdf also the .pdf files among the
+fixtures), mutates them and runs the reader program on each mutant. Reports the
 runs, the crashes (the program ended by a signal), the hangs (no answer
 within --timeout seconds) and the peak memory of any one run (the reader and
 the child processes it parses in). Crashing and hanging inputs are kept in
