@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "export/workbook_rows.h"
 #include "repo/project_write.h"
-#include "repo/workbook_rows.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "export/workbook_rows.h"
 #include "repo/measure/draft_update.h"
 #include "repo/measure/sheets.h"
 #include "repo/subcontract/lines.h"
 #include "repo/subcontract/lookup.h"
-#include "repo/workbook_rows.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"

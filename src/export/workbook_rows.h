@@ -1,5 +1,6 @@
 // A user's workbook read the way its imports read it: the first sheet's used
-// range as rows of texts, every row as wide as the range.
+// range as rows of texts, every row as wide as the range. It stands beside
+// next_row_texts, which it builds on.
 #pragma once
 
 #include <filesystem>

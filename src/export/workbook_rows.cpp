@@ -1,4 +1,4 @@
-#include "repo/workbook_rows.h"
+#include "export/workbook_rows.h"
 
 #include <utility>
 
