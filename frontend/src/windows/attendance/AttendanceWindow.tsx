@@ -1,6 +1,7 @@
 // Manpower attendance (PMC): one month of the open project as a grid of staff
 // against days, typed cells saved together in one call, the month's value per
 // position, and the positions and staff that make the grid's rows.
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
@@ -9,7 +10,6 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -21,18 +21,10 @@ import "./attendance.css";
 type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
 
 export function AttendanceWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to record its attendance");
   return (
-    <div className="aw" data-testid="attendance-window">
-      {one.project ? (
-        <Attendance key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="attendance-window" work="to record its attendance">
+      {(project) => <Attendance key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

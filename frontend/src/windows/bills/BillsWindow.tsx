@@ -1,6 +1,7 @@
 // Bills / CBS: the open project's bills in their order, each with its kind,
 // valuation basis and numbering rule. Bills are made, edited, moved and
 // deleted here under the project's version lock; their items live in the BoQ.
+import { OneProjectWindow } from "./OneProjectWindow";
 import { useState, type KeyboardEvent } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
@@ -14,25 +15,16 @@ import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
-import { singleProject } from "./singleProject";
 import "../admin.css";
 import "./bills.css";
 
 type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
 
 export function BillsWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to work on its bills");
   return (
-    <div className="aw" data-testid="bills-window">
-      {one.project ? (
-        <BillList key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="bills-window" work="to work on its bills">
+      {(project) => <BillList key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

@@ -1,13 +1,13 @@
 // Expenses (actual cost): the open project's expenses by date, each booked to
 // a cost category and optionally to a BoQ item, added, edited and deleted
 // under the project's version lock.
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -18,18 +18,10 @@ import "../admin.css";
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
 
 export function ExpensesWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to record its expenses");
   return (
-    <div className="aw" data-testid="expenses-window">
-      {one.project ? (
-        <Expenses key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="expenses-window" work="to record its expenses">
+      {(project) => <Expenses key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

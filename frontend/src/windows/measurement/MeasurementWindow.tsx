@@ -1,13 +1,13 @@
 // Measurement sheets & IRs: the open project's inspection requests (typed or
 // imported from a workbook) and its measurement sheets with their dimension
 // lines, on two tabs.
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -28,18 +28,10 @@ type Open =
   | null;
 
 export function MeasurementWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to keep its measurement sheets and inspection requests");
   return (
-    <div className="aw" data-testid="measurement-window">
-      {one.project ? (
-        <Measurement key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="measurement-window" work="to keep its measurement sheets and inspection requests">
+      {(project) => <Measurement key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

@@ -2,6 +2,7 @@
 // import job that adds one, the baseline mark, and the mapping of bills to
 // the preferred version's WBS nodes or activity-code values.
 import { useEffect, useState, useSyncExternalStore } from "react";
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import {
   cancelJob,
   deleteSchedule,
@@ -27,7 +28,6 @@ import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { Notice } from "../../lib/ui/Notice";
 import { XER_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { shortTimestamp } from "../format";
 import { ConfirmDialog } from "../projects/EpsDialogs";
@@ -53,18 +53,10 @@ const versionOfData = (d: ScheduleData) => d.version;
 const money = (text: string | null) => formatNumber(text, 2);
 
 export function ScheduleWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to import its schedule");
   return (
-    <div className="aw" data-testid="schedule-window">
-      {one.project ? (
-        <SchedulePane key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="schedule-window" work="to import its schedule">
+      {(project) => <SchedulePane key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

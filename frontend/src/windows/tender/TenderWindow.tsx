@@ -2,6 +2,7 @@
 // and profit, set for the project and overridable per bill) over each bill's
 // direct cost, with the Total row, and the adjudication workbook. Changes run
 // under the project's version lock; read access shows and exports only.
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { exportAdjudication, getTender, saveTender, saveTenderMarkup, type TenderBill, type TenderView } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
@@ -11,25 +12,16 @@ import { DecimalField, Labelled } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import type { WindowProps } from "../types";
 import "../admin.css";
 import "./tender.css";
 
 export function TenderWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to work on its tender");
   return (
-    <div className="aw" data-testid="tender-window">
-      {one.project ? (
-        <TenderEstimate key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="tender-window" work="to work on its tender">
+      {(project) => <TenderEstimate key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 

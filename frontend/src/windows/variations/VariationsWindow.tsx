@@ -2,6 +2,7 @@
 // variation's lines, and its moves through draft, pending, approved and
 // rejected. Approval writes the lines into the BoQ; reopening takes them out.
 // With read access the register can be read and exported, nothing more.
+import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
 import {
   deleteVoLine,
@@ -27,7 +28,6 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
 import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
@@ -46,18 +46,10 @@ type Open =
   | null;
 
 export function VariationsWindow(_props: WindowProps) {
-  const shell = useShell();
-  const one = singleProject(shell.openProjects, "to work on its variations");
   return (
-    <div className="aw" data-testid="variations-window">
-      {one.project ? (
-        <Register key={one.project.id} project={one.project} />
-      ) : (
-        <p className="aw-empty" data-testid="no-project">
-          {one.message}
-        </p>
-      )}
-    </div>
+    <OneProjectWindow testId="variations-window" work="to work on its variations">
+      {(project) => <Register key={project.id} project={project} />}
+    </OneProjectWindow>
   );
 }
 
