@@ -1,9 +1,10 @@
 // The rate library: a search over descriptions, codes and tags, the matching
 // entries by description, and (for writers) new, edit, delete, workbook
 // import and copies of the open project's priced BoQ items.
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useState } from "react";
 import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
+import { listKeyHandler } from "../../lib/listKeys";
 import { Notice } from "../../lib/ui/Notice";
 import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
@@ -28,16 +29,12 @@ export function LibraryTab(props: { project: OpenProject | null; canWrite: boole
   const index = rows.findIndex((r) => r.id === selectedId);
   const selected = index >= 0 ? rows[index] : null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", rate: selected });
-    else if (e.key === "Delete" && selected && props.canWrite) setOpen({ kind: "delete", rate: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    rows,
+    index,
+    (r) => setSelectedId(r.id),
+    props.canWrite ? { enter: (rate) => setOpen({ kind: "edit", rate }), remove: (rate) => setOpen({ kind: "delete", rate }) } : {},
+  );
 
   const closeWith = (message: string | null) => {
     setOpen(null);

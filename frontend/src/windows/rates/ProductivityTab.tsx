@@ -1,10 +1,11 @@
 // The workspace's productivity library: outputs by activity, kept beside the
 // rate analyses. Writers add, edit and delete entries; readers only look.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { deleteProductivity, listProductivity, saveProductivity, type Productivity } from "../../generated/bindings";
 import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { listKeyHandler } from "../../lib/listKeys";
 import { Notice } from "../../lib/ui/Notice";
 import { formatNumber } from "../boq/boqModel";
 import { useList } from "../codes/useList";
@@ -23,16 +24,12 @@ export function ProductivityTab(props: { canWrite: boolean }) {
   const index = rows.findIndex((r) => r.id === selectedId);
   const selected = index >= 0 ? rows[index] : null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", entry: selected });
-    else if (e.key === "Delete" && selected && props.canWrite) setOpen({ kind: "delete", entry: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    rows,
+    index,
+    (r) => setSelectedId(r.id),
+    props.canWrite ? { enter: (entry) => setOpen({ kind: "edit", entry }), remove: (entry) => setOpen({ kind: "delete", entry }) } : {},
+  );
 
   const closed = () => {
     setOpen(null);

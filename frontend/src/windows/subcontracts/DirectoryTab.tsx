@@ -1,9 +1,10 @@
 // The subcontractor pool, shared by every project: listed by name, added,
 // edited and deleted here. It carries no project version.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { deleteSubcontractor, listSubcontractors, saveSubcontractor, type Subcontractor } from "../../generated/bindings";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { listKeyHandler } from "../../lib/listKeys";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useList } from "../codes/useList";
@@ -21,16 +22,12 @@ export function DirectoryTab(props: { canWrite: boolean }) {
   const index = rows.findIndex((r) => r.id === selectedId);
   const selected = index >= 0 ? rows[index] : null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", entry: selected });
-    else if (e.key === "Delete" && selected && props.canWrite) setOpen({ kind: "delete", entry: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id ?? null);
-  };
+  const onKeyDown = listKeyHandler(
+    rows,
+    index,
+    (r) => setSelectedId(r.id ?? null),
+    props.canWrite ? { enter: (entry) => setOpen({ kind: "edit", entry }), remove: (entry) => setOpen({ kind: "delete", entry }) } : {},
+  );
 
   return (
     <>
