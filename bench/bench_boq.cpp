@@ -3,16 +3,22 @@
 // items over its priced items, some codes and user-field values. Times
 // load_boq (built and written as the drivers send it), a one-cell edit with
 // its patch, and load_boq against a plain SQLite read of the same rows, whose
-// ratio is printed beside its aim.
+// ratio is printed beside its aim; and load_boq asked over the loopback HTTP
+// driver, the path the window uses, up to the answer's last byte read. The
+// allocator is set up as the executable sets it.
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench_project.h"
 #include "domain/boq/records.h"
+#include "platform/loopback_server.h"
+#include "platform/startup.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -291,6 +297,40 @@ void BM_LoadBoqAgainstPlainRead(benchmark::State& bench) {
 }
 BENCHMARK(BM_LoadBoqAgainstPlainRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The back end's share of opening the BoQ in the window: the request over
+// loopback HTTP until the whole answer has been received.
+void BM_LoadBoqOverLoopback(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  LoopbackServer server(b.state, {});
+  std::string error;
+  if (!server.bind(error)) return bench.SkipWithError(error.c_str());
+  std::thread serving([&] { server.run(); });
+  httplib::Client client("127.0.0.1", server.port());
+  const httplib::Headers headers{{"X-Corvane-Token", server.token()}};
+  const std::string args = R"({"projectId":)" + std::to_string(b.project) + "}";
+  size_t bytes = 0;
+  for (auto _ : bench) {
+    auto r = client.Post("/invoke/load_boq", headers, args, "application/json");
+    if (!r || r->status != 200 || r->body.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError("load_boq over loopback failed");
+      break;
+    }
+    bytes = r->body.size();
+  }
+  server.stop();
+  serving.join();
+  bench.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LoadBoqOverLoopback)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  corvane::tune_allocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

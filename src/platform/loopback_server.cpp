@@ -201,7 +201,10 @@ struct LoopbackServer::Impl {
 
     server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
-      res.set_content(call_command_from_text(state, name, req.body).to_text(), "application/json");
+      // The answer is moved into the body: set_content would copy it, and a
+      // large BoQ's answer runs to tens of megabytes.
+      res.body = call_command_from_text(state, name, req.body).to_text();
+      res.set_header("Content-Type", "application/json");
     });
 
     // The in-page file browser's own service: never a command, since it

@@ -164,6 +164,7 @@ int stdio(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvane::tune_allocator();
   Options o;
   std::string error;
   if (!parse_options(argc, argv, o, error)) {

@@ -4,6 +4,10 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -55,6 +59,22 @@ bool is_openable_file(const std::string& text) {
   std::error_code ec;
   auto st = std::filesystem::status(text, ec);
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+// A large BoQ's answer is a few blocks of tens of megabytes (its rows, its
+// text). By default each such block is a fresh mapping, given back when freed,
+// and the heap's freed top goes back to the system too, so every load paid
+// again for faulting in and zeroing every page. Here large blocks come from
+// the heap and up to kKeptFreeBytes of freed heap stay with the process for
+// the next load. The process holds no more than its peak use, one user's
+// largest answers; allocation itself still falls back to a mapping when the
+// heap cannot grow, so nothing fails that did not before.
+void tune_allocator() {
+#ifdef __GLIBC__
+  constexpr int kKeptFreeBytes = 256 << 20;
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+#endif
 }
 
 namespace {

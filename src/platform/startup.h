@@ -28,6 +28,9 @@ void install_logging(const std::filesystem::path& log_dir, bool to_stderr);
 std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& error);
 void open_initial_workspace(AppState& state);
 
+// Sets the allocator up for large answers; called once, first thing in main.
+void tune_allocator();
+
 // Closes the workspace cleanly on the way out.
 void shutdown_app(AppState& state);
 
