@@ -61,6 +61,17 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   ASSERT_TRUE(plain);
   EXPECT_FALSE(plain->has_header("Content-Encoding"));
   EXPECT_NE(plain->body.find("<div id=\"root\">"), std::string::npos);
+
+  // A command's answer goes out whole, as JSON, uncompressed.
+  auto answer =
+      c.Post("/invoke/workspace_status",
+             httplib::Headers{{"X-Corvane-Token", s.token}, {"Accept-Encoding", "br, gzip"}}, "{}", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  EXPECT_FALSE(answer->has_header("Content-Encoding"));
+  EXPECT_EQ(answer->body.rfind(R"({"ok":)", 0), 0u) << answer->body;
+  EXPECT_TRUE(nlohmann::json::accept(answer->body)) << answer->body;
 }
 
 TEST(Loopback, IsolatedRunStartsWithNoWorkspaceAndItsOwnPaths) {
