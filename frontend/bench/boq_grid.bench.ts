@@ -4,12 +4,20 @@
 // painted rows, the frame times while scrolling and jumping, a cell edit and
 // its undo, search as you type, and replace all with its undo are printed
 // beside their aims. Nothing is asserted about speed.
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
 const BILLS = ITEMS >= 100_000 ? 50 : 10;
 const CHUNK = 2_000;
+// The made workspace is kept here and copied in by the next run, which then
+// skips the minutes of making it (BOQ_BENCH_FRESH=1 makes it again). Change
+// the name when rows() changes.
+const KEPT = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", process.env.BUILD_DIR ?? "build", "bench-data", `boq-grid-${ITEMS}-v1.cvzdb`);
+const ADMIN = { name: "Ada Admin", username: "admin", password: "correct horse 1" };
 
 let server: Server;
 let browser: Browser;
@@ -71,7 +79,10 @@ async function keyToCell(p: Browser["page"], key: string | (() => Promise<void>)
           const el = document.querySelector(selector);
           if (!start || !re.test((attr ? el?.getAttribute(attr) : el?.textContent) ?? "")) return;
           watch.disconnect();
-          requestAnimationFrame(() => done(performance.now() - start));
+          requestAnimationFrame(() => {
+            (window as unknown as { benchEnd?: number }).benchEnd = performance.now();
+            done(performance.now() - start);
+          });
         };
         const watch = new MutationObserver(seen);
         watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -114,10 +125,33 @@ function stats(xs: number[]) {
   return `frames ${s.length}, mean ${mean.toFixed(1)} ms, p50 ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`;
 }
 
-beforeAll(async () => {
-  server = await startServer();
-  const admin = await seedWorkspace(server);
-  await ok("login", admin);
+// The kept workspace of an earlier run, opened; false when there is none or
+// it does not open (an older schema), so the rows are made again.
+async function openKept(): Promise<boolean> {
+  if (process.env.BOQ_BENCH_FRESH === "1" || !existsSync(KEPT)) return false;
+  const path = server.workspacePath("Bench.cvzdb");
+  copyFileSync(KEPT, path);
+  if (!("ok" in (await server.call("open_workspace", { path })))) return false;
+  await ok("login", { username: ADMIN.username, password: ADMIN.password });
+  const tree = await ok<{ projects: { id: number; code: string }[] }>("get_eps_tree");
+  projectId = tree.projects.find((p) => p.code === "BENCH")?.id ?? 0;
+  console.log(`reusing the workspace kept in ${KEPT}`);
+  return projectId !== 0;
+}
+
+// Closing the workspace folds its log into the file, which is then kept for
+// the next run.
+async function keep(path: string) {
+  await ok("close_workspace");
+  mkdirSync(dirname(KEPT), { recursive: true });
+  rmSync(KEPT, { force: true });
+  copyFileSync(path, KEPT);
+  if (!("ok" in (await server.call("open_workspace", { path })))) throw new Error("the made workspace did not open again");
+}
+
+async function makeRows() {
+  await seedWorkspace(server, ADMIN);
+  await ok("login", ADMIN);
   projectId = await createProject(server, "BENCH", "Large bill");
   const t0 = performance.now();
   // The server may close a kept-alive connection just as the next call goes
@@ -146,11 +180,37 @@ beforeAll(async () => {
   }
   console.log(`made ${ITEMS} items in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
+  await keep(server.workspacePath("Smoke.cvzdb"));
+}
+
+beforeAll(async () => {
+  server = await startServer();
+  if (await openKept()) await ok("logout");
+  else await makeRows();
   browser = await startBrowser();
   const p = browser.page;
+  // BOQ_BENCH_DIST=<folder>: the page's files come from a front end built
+  // there (`vite build --outDir <folder>`) instead of the executable's own,
+  // so two builds of the front end can be compared on one back end.
+  const dist = process.env.BOQ_BENCH_DIST;
+  if (dist) {
+    const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
+    await p.route(
+      (url) => url.origin === server.origin && !/^\/(invoke|shell|events)\b/.test(url.pathname),
+      (route) => {
+        const path = new URL(route.request().url()).pathname;
+        const file = join(dist, path === "/" ? "index.html" : path);
+        if (!existsSync(file)) return route.fulfill({ status: 404 });
+        return route.fulfill({ body: readFileSync(file), contentType: types[extname(file)] ?? "application/octet-stream" });
+      },
+    );
+  }
   await p.goto(server.url);
-  await signIn(p, admin.username, admin.password);
+  await signIn(p, ADMIN.username, ADMIN.password);
   await p.getByTestId("shell").waitFor();
+  // Routing sends every request through this process: none may be left routed
+  // while anything is timed.
+  if (dist) await p.unrouteAll();
   await p.locator('.nav-item[data-key="projects"]').click();
   await p.locator('.eps-project[data-project="BENCH"]').dblclick();
   await p.getByTestId("open-projects").waitFor();
@@ -182,8 +242,10 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   }, projectId);
   console.log(`load_boq fetched by the page alone: ${inPage.fetch.toFixed(0)} ms, parsed in ${inPage.parse.toFixed(0)} ms`);
   const opened = performance.now();
-  await p.locator('.nav-item[data-key="boq"]').click();
-  await p.waitForFunction(() => performance.getEntriesByName("boq:painted").length > 0, undefined, { timeout: 120_000 });
+  await profiled(p, "opening the window", async () => {
+    await p.locator('.nav-item[data-key="boq"]').click();
+    await p.waitForFunction(() => performance.getEntriesByName("boq:painted").length > 0, undefined, { timeout: 120_000 });
+  });
   const wall = performance.now() - opened;
   const marks = await p.evaluate(() => {
     const at = (n: string) => performance.getEntriesByName(n).at(-1)?.startTime ?? NaN;
@@ -249,12 +311,18 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   await p.keyboard.press("Control+A");
   await p.keyboard.type("4321");
   const cell = `[data-item="${id}"] [data-col="qty"]`;
-  const [editMs, undoMs] = await profiled(p, "a cell edit and its undo", async () => [
-    await keyToCell(p, "Enter", cell, "^4,321"),
-    await keyToCell(p, "Control+z", cell, "^(?!4,321)"),
+  // The page's own share: from the patch's arrival to the frame that shows it.
+  const pageShare = () =>
+    p.evaluate(() => (window as unknown as { benchEnd: number }).benchEnd - (performance.getEntriesByName("boq:patch").at(-1)?.startTime ?? NaN));
+  const [[editMs, editPage], [undoMs, undoPage]] = await profiled(p, "a cell edit and its undo", async () => [
+    [await keyToCell(p, "Enter", cell, "^4,321"), await pageShare()],
+    [await keyToCell(p, "Control+z", cell, "^(?!4,321)"), await pageShare()],
   ]);
   figure("one cell edit, Enter to new value shown", editMs, ITEMS >= 100_000 ? 80 : 50);
   figure("undo, key to old value shown", undoMs, 50);
+  const shareLine = `the page's share, patch answer to new value shown: edit ${editPage.toFixed(1)} ms, undo ${undoPage.toFixed(1)} ms`;
+  summary.push(shareLine);
+  console.log(shareLine);
 
   // Search as you type: 13 characters at a quick typist's pace; the time
   // from the last key to the filtered rows on screen.

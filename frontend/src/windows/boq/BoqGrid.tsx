@@ -223,10 +223,10 @@ export function BoqGrid(props: GridProps) {
     [],
   );
 
-  const page = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 400) / ROW_HEIGHT) - 1);
-
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (editing) return;
+    // Read here, not while drawing: reading a size forces the page's layout.
+    const page = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 400) / ROW_HEIGHT) - 1);
     const ri = activeIndex < 0 ? -1 : activeIndex;
     const ci = colIndex < 0 ? 0 : colIndex;
     const r = rows[ri];
@@ -484,7 +484,7 @@ const ItemView = memo(function ItemView(p: {
           <div
             key={c.id}
             role="gridcell"
-            className={`boq-td${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
+            className={`boq-td${ci === 0 ? " is-tree" : ""}${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
             style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
             data-col={c.id}
             title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? text || undefined : undefined}
@@ -496,8 +496,10 @@ const ItemView = memo(function ItemView(p: {
             {ci === 0 && (r.hasChildren ? <Fold open={r.open} onClick={() => actions.toggle(r.key)} /> : <span className="boq-fold-gap" />)}
             {isEditing ? (
               <Editor col={c} editing={p.editing!} setValue={actions.setValue} onKeyDown={actions.editorKeys} onBlur={actions.editorBlur} />
-            ) : (
+            ) : ci === 0 ? (
               <span className="boq-cell-text">{text}</span>
+            ) : (
+              text
             )}
           </div>
         );

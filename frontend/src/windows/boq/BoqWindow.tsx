@@ -38,6 +38,7 @@ import {
   patchRows,
   patchStepOf,
   pastedRows,
+  prepareIndexes,
   rowPositions,
   searchMatcher,
   sumMoney,
@@ -270,6 +271,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     built.current = { view, rows: out, from };
     return out;
   }, [view, arr, collapsed, searching, codeText]);
+
+  useEffect(() => (view ? prepareIndexes(view.items, rows) : undefined), [view, rows]);
 
   // Items that left the view leave the selection too.
   useEffect(() => {

@@ -10,6 +10,7 @@ import {
   mergePatch,
   patchRows,
   patchStepOf,
+  rowPositions,
   searchMatcher,
   subtreeIds,
   treeParentId,
@@ -140,6 +141,23 @@ describe("buildRows", () => {
     const rows = buildRows(view(g), { ...plain, group1: "unit", group2: "section" });
     expect(shape(rows)).toEqual(["G0:kg(1)", "G1:A(1)", "3", "G0:m(3)", "G1:A(2)", "1", "4", "G1:B(1)", "2"]);
     expect(rows.filter((r) => r.kind === "group").map((r) => (r.kind === "group" ? r.amount : ""))).toEqual(["1.00", "1.00", "3.75", "2.50", "1.25"]);
+  });
+});
+
+describe("positions", () => {
+  // Ids far apart (or below zero) are kept in a map, close ones in an array:
+  // both must find every row and nothing else.
+  it.each([
+    ["close ids", [1, 2, 3]],
+    ["ids far apart", [7, 5_000_000, 12]],
+    ["an id below zero", [-4, 2, 3]],
+  ])("finds item and band rows by key with %s", (_, [a, b, c]) => {
+    const v = view([item(a, 1, null, { isSummary: true }), item(b, 1, a), item(c, 2, null)]);
+    const rows = buildRows(v, plain);
+    expect(shape(rows)).toEqual(["B1", `${a}`, `  ${b}`, "B2", `${c}`]);
+    const at = rowPositions(rows);
+    rows.forEach((r, k) => expect(at.get(r.key)).toBe(k));
+    for (const stray of ["i99", "i", `i${a}x`, `i0${b}`, "b9", "x1"]) expect(at.get(stray)).toBeUndefined();
   });
 });
 

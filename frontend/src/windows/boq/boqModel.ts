@@ -10,15 +10,54 @@ export type GridRow =
   | { kind: "group"; key: string; level: number; label: string; count: number; amount: string; open: boolean }
   | { kind: "item"; key: string; item: ItemRow; depth: number; hasChildren: boolean; open: boolean };
 
+// Positions by whole-number id: an array over the ids when they are dense
+// enough (as row ids are), else a map; either way no hashing per entry.
+export class IdPositions {
+  private readonly dense: Int32Array | null = null;
+  private readonly sparse: Map<number, number> | null = null;
+  constructor(count: number, idAt: (k: number) => number | null) {
+    let max = -1;
+    let whole = true;
+    for (let k = 0; k < count; k++) {
+      const id = idAt(k);
+      if (id === null) continue;
+      if (!Number.isInteger(id) || id < 0) whole = false;
+      else if (id > max) max = id;
+    }
+    if (whole && max < 4 * count + 1024) {
+      const dense = new Int32Array(max + 1).fill(-1);
+      for (let k = 0; k < count; k++) {
+        const id = idAt(k);
+        if (id !== null) dense[id] = k;
+      }
+      this.dense = dense;
+    } else {
+      const sparse = new Map<number, number>();
+      for (let k = 0; k < count; k++) {
+        const id = idAt(k);
+        if (id !== null) sparse.set(id, k);
+      }
+      this.sparse = sparse;
+    }
+  }
+  get(id: number): number | undefined {
+    if (this.sparse) return this.sparse.get(id);
+    const p = id >= 0 && id < this.dense!.length ? this.dense![id] : -1;
+    return p < 0 ? undefined : p;
+  }
+  has(id: number): boolean {
+    return this.get(id) !== undefined;
+  }
+}
+
 // Indexes of an items array, kept beside it and handed on to the array a patch
 // makes when the patch leaves every item where it was: the grid's patch path
 // then costs what the patch carries, not what the view holds.
-const positionsOf = new WeakMap<readonly ItemRow[], Map<number, number>>();
-export function itemPositions(items: readonly ItemRow[]): Map<number, number> {
+const positionsOf = new WeakMap<readonly ItemRow[], IdPositions>();
+export function itemPositions(items: readonly ItemRow[]): IdPositions {
   let at = positionsOf.get(items);
   if (!at) {
-    at = new Map();
-    for (let i = 0; i < items.length; i++) at.set(items[i].id, i);
+    at = new IdPositions(items.length, (k) => items[k].id);
     positionsOf.set(items, at);
   }
   return at;
@@ -222,68 +261,98 @@ export function compareBy(key: string, bills: Map<number, BillRow>): (a: ItemRow
 // The items of each bill as a tree drawn from the flat view order, by
 // position in the view's items: a parent that is not a live item of the same
 // bill makes its item a top-level one. Items caught in a loop of parent links
-// are kept apart, to be shown at the top level.
-interface BillTree {
-  roots: number[];
-  children: Map<number, number[]>;
-  loose: number[];
+// are kept apart, to be shown at the top level. Siblings are chained by
+// position in typed arrays, so a tree of 100,000 items costs no object per item.
+interface ItemTree {
+  // Per position: the first child, the next sibling (-1 for none).
+  firstChild: Int32Array;
+  next: Int32Array;
+  // Per bill: the first top-level item's position and those in loops, in view order.
+  roots: Map<number, number>;
+  loose: Map<number, number[]>;
 }
-const treesOf = new WeakMap<readonly ItemRow[], Map<number, BillTree>>();
-function treeOf(items: readonly ItemRow[]): Map<number, BillTree> {
-  let trees = treesOf.get(items);
-  if (trees) return trees;
-  const made = new Map<number, BillTree>();
+const treesOf = new WeakMap<readonly ItemRow[], ItemTree>();
+function treeOf(items: readonly ItemRow[]): ItemTree {
+  const known = treesOf.get(items);
+  if (known) return known;
+  const n = items.length;
   const at = itemPositions(items);
-  for (let p = 0; p < items.length; p++) {
+  const firstChild = new Int32Array(n).fill(-1);
+  const next = new Int32Array(n).fill(-1);
+  // The last child of each position, and the last root of each bill, while chaining.
+  const lastChild = new Int32Array(n).fill(-1);
+  const roots = new Map<number, number>();
+  const lastRoot = new Map<number, number>();
+  for (let p = 0; p < n; p++) {
     const i = items[p];
-    let t = made.get(i.billId);
-    if (!t) made.set(i.billId, (t = { roots: [], children: new Map(), loose: [] }));
-    const parent = i.parentId === null || i.parentId === i.id ? undefined : at.get(i.parentId);
-    if (parent !== undefined && items[parent].billId === i.billId) {
-      const list = t.children.get(items[parent].id);
-      if (list) list.push(p);
-      else t.children.set(items[parent].id, [p]);
-    } else t.roots.push(p);
+    const q = i.parentId === null || i.parentId === i.id ? undefined : at.get(i.parentId);
+    if (q !== undefined && items[q].billId === i.billId) {
+      if (lastChild[q] < 0) firstChild[q] = p;
+      else next[lastChild[q]] = p;
+      lastChild[q] = p;
+    } else {
+      const last = lastRoot.get(i.billId);
+      if (last === undefined) roots.set(i.billId, p);
+      else next[last] = p;
+      lastRoot.set(i.billId, p);
+    }
   }
-  for (const t of made.values()) {
-    const reach = new Set<number>();
-    const stack = [...t.roots];
+  // Whatever the roots do not reach hangs off a loop of parent links.
+  const reached = new Uint8Array(n);
+  let count = 0;
+  const stack: number[] = [];
+  for (const first of roots.values()) {
+    for (let p = first; p >= 0; p = next[p]) stack.push(p);
     while (stack.length) {
       const p = stack.pop()!;
-      const id = items[p].id;
-      if (reach.has(id)) continue;
-      reach.add(id);
-      for (const k of t.children.get(id) ?? []) stack.push(k);
+      reached[p] = 1;
+      count++;
+      for (let k = firstChild[p]; k >= 0; k = next[k]) stack.push(k);
     }
-    for (const list of t.children.values()) for (const p of list) if (!reach.has(items[p].id)) t.loose.push(p);
-    t.loose.sort((a, b) => a - b);
   }
-  trees = made;
-  treesOf.set(items, trees);
-  return trees;
+  const loose = new Map<number, number[]>();
+  if (count < n)
+    for (let p = 0; p < n; p++) {
+      if (reached[p]) continue;
+      const list = loose.get(items[p].billId);
+      if (list) list.push(p);
+      else loose.set(items[p].billId, [p]);
+    }
+  const tree = { firstChild, next, roots, loose };
+  treesOf.set(items, tree);
+  return tree;
 }
 
 // The item's parent in the tree the grid draws: null when its parent link
 // names no live item of the same bill, since such an item stands at the top level.
 export function treeParentId(view: BoqView, item: ItemRow): number | null {
   if (item.parentId === null || item.parentId === item.id) return null;
-  const parent = view.items.find((i) => i.id === item.parentId);
+  const p = itemPositions(view.items).get(item.parentId);
+  const parent = p === undefined ? undefined : view.items[p];
   return parent && parent.billId === item.billId ? parent.id : null;
 }
 
 // Every item that passes `keep`, with the chain of its parents.
 export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<number> {
-  const at = itemPositions(view.items);
+  const kept = keptPositions(view.items, keep);
   const out = new Set<number>();
-  for (const i of view.items) {
-    if (!keep(i)) continue;
+  for (let p = 0; p < kept.length; p++) if (kept[p]) out.add(view.items[p].id);
+  return out;
+}
+
+// Per position, whether the item passes `keep` or is a parent of one that does.
+function keptPositions(items: readonly ItemRow[], keep: (item: ItemRow) => boolean): Uint8Array {
+  const at = itemPositions(items);
+  const out = new Uint8Array(items.length);
+  for (let p = 0; p < items.length; p++) {
+    if (out[p] || !keep(items[p])) continue;
     // A loop of parent links ends where it meets an item already kept.
-    let cur: ItemRow | undefined = i;
-    while (cur && !out.has(cur.id)) {
-      out.add(cur.id);
-      const p: number | undefined = cur.parentId === null ? undefined : at.get(cur.parentId);
-      const parent: ItemRow | undefined = p === undefined ? undefined : view.items[p];
-      cur = parent && parent.billId === cur.billId ? parent : undefined;
+    let cur: number | undefined = p;
+    while (cur !== undefined && !out[cur]) {
+      out[cur] = 1;
+      const i: ItemRow = items[cur];
+      const q: number | undefined = i.parentId === null ? undefined : at.get(i.parentId);
+      cur = q !== undefined && items[q].billId === i.billId ? q : undefined;
     }
   }
   return out;
@@ -291,8 +360,7 @@ export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<
 
 export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   const bills = new Map(view.bills.map((b) => [b.id, b]));
-  const kept = opt.keep ? keptItems(view, opt.keep) : null;
-  const items = kept ? view.items.filter((i) => kept.has(i.id)) : view.items;
+  const kept = opt.keep ? keptPositions(view.items, opt.keep) : null;
   const cmp = opt.sort ? (opt.compare ?? compareBy(opt.sort.key, bills)) : null;
   const order = (list: ItemRow[]) => {
     if (!cmp || !opt.sort) return list;
@@ -300,8 +368,10 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
     return [...list].sort((a, b) => dir * cmp(a, b));
   };
   const rows: GridRow[] = [];
+  const folded = (key: string) => opt.collapsed.size > 0 && opt.collapsed.has(key);
 
   if (opt.group1) {
+    const items = kept ? view.items.filter((_, p) => kept[p]) : view.items;
     const text = opt.groupText ?? ((i: ItemRow, k: string) => cellText(i, k, bills));
     const levels = [opt.group1, opt.group2].filter((k): k is string => !!k);
     const emit = (list: ItemRow[], level: number, path: string) => {
@@ -320,59 +390,100 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
       for (const label of labels) {
         const members = groups.get(label)!;
         const key = `g${path}/${label}`;
-        const open = !opt.collapsed.has(key);
+        const open = !folded(key);
         const amount = sumMoney(members.filter((m) => !m.isSummary).map((m) => m.amount));
         rows.push({ kind: "group", key, level, label, count: members.length, amount, open });
         if (open) emit(members, level + 1, `${path}/${label}`);
       }
     };
-    emit(items, 0, "");
+    emit(items as ItemRow[], 0, "");
     return rows;
   }
 
   // The tree is drawn once per layout of the items; a filter only chooses
   // which of its items are walked.
-  const trees = treeOf(view.items);
+  const { firstChild, next, roots, loose } = treeOf(view.items);
   const all = view.items;
-  const shows = kept ? (p: number) => kept.has(all[p].id) : () => true;
+  // Whether a position has a child the filter keeps.
+  const keptChild = (p: number) => {
+    for (let k = firstChild[p]; k >= 0; k = next[k]) if (kept![k]) return true;
+    return false;
+  };
+  const push = (p: number, depth: number) => {
+    const i = all[p];
+    const key = `i${i.id}`;
+    const hasChildren = kept ? keptChild(p) : firstChild[p] >= 0;
+    const open = !folded(key);
+    rows.push({ kind: "item", key, item: i, depth, hasChildren, open });
+    return hasChildren && open;
+  };
+  // Positions already drawn, kept only while drawing the items of a loop.
+  let seen: Uint8Array | null = null;
+  const walk = (first: number, depth: number) => {
+    if (!cmp && !seen) {
+      // The plain walk: each position is reached once, down the sibling chain.
+      for (let p = first; p >= 0; p = next[p]) if ((!kept || kept[p]) && push(p, depth)) walk(firstChild[p], depth + 1);
+      return;
+    }
+    const shown: number[] = [];
+    for (let p = first; p >= 0; p = next[p]) if (!kept || kept[p]) shown.push(p);
+    walkList(shown, depth);
+  };
+  const walkList = (shown: number[], depth: number) => {
+    const dir = opt.sort?.desc ? -1 : 1;
+    if (cmp) shown.sort((a, b) => dir * cmp(all[a], all[b]) || a - b);
+    for (const p of shown) {
+      if (seen) {
+        if (seen[p]) continue;
+        seen[p] = 1;
+      }
+      if (push(p, depth)) walk(firstChild[p], depth + 1);
+    }
+  };
   for (const b of view.bills) {
     const key = `b${b.id}`;
-    const open = !opt.collapsed.has(key);
+    const open = !folded(key);
     rows.push({ kind: "bill", key, bill: b, open });
     if (!open) continue;
-    const tree = trees.get(b.id);
-    if (!tree) continue;
-    const seen = new Set<number>();
-    const walk = (list: number[], depth: number) => {
-      const shown: ItemRow[] = [];
-      for (const p of list) if (shows(p)) shown.push(all[p]);
-      for (const i of order(shown)) {
-        if (seen.has(i.id)) continue;
-        seen.add(i.id);
-        const kids = tree.children.get(i.id);
-        const shownKids = kids && kept ? kids.filter(shows) : kids;
-        const key = `i${i.id}`;
-        const isOpen = !opt.collapsed.has(key);
-        const hasChildren = !!shownKids && shownKids.length > 0;
-        rows.push({ kind: "item", key, item: i, depth, hasChildren, open: isOpen });
-        if (hasChildren && isOpen) walk(shownKids!, depth + 1);
-      }
-    };
-    walk(tree.roots, 0);
+    const first = roots.get(b.id);
+    if (first !== undefined) walk(first, 0);
     // Items caught in a loop of parent links still show, at the top level.
-    if (tree.loose.length) walk(tree.loose, 0);
+    const stray = loose.get(b.id);
+    if (stray) {
+      seen = new Uint8Array(all.length);
+      walkList(
+        stray.filter((p) => !kept || kept[p]),
+        0,
+      );
+      seen = null;
+    }
   }
   return rows;
 }
 
 // The position of each row by its key, kept beside the rows and handed on to
-// rows patched in place.
-const rowPositionsOf = new WeakMap<readonly GridRow[], Map<string, number>>();
-export function rowPositions(rows: readonly GridRow[]): Map<string, number> {
+// rows patched in place. Item rows, nearly all of them, are found by item id.
+export class RowPositions {
+  private readonly items: IdPositions;
+  private readonly bands = new Map<string, number>();
+  constructor(rows: readonly GridRow[]) {
+    this.items = new IdPositions(rows.length, (k) => {
+      const r = rows[k];
+      return r.kind === "item" ? r.item.id : null;
+    });
+    for (let k = 0; k < rows.length; k++) if (rows[k].kind !== "item") this.bands.set(rows[k].key, k);
+  }
+  get(key: string): number | undefined {
+    if (key.charCodeAt(0) !== 105 /* i */) return this.bands.get(key);
+    const id = Number(key.slice(1));
+    return key === `i${id}` ? this.items.get(id) : undefined;
+  }
+}
+const rowPositionsOf = new WeakMap<readonly GridRow[], RowPositions>();
+export function rowPositions(rows: readonly GridRow[]): RowPositions {
   let at = rowPositionsOf.get(rows);
   if (!at) {
-    at = new Map();
-    for (let i = 0; i < rows.length; i++) at.set(rows[i].key, i);
+    at = new RowPositions(rows);
     rowPositionsOf.set(rows, at);
   }
   return at;
@@ -474,6 +585,29 @@ export function searchText(i: ItemRow): string {
     searchTexts.set(i, t);
   }
   return t;
+}
+
+// Makes, a slice at a time while the page has nothing else to do, what the
+// first search and the first click would otherwise make on the spot: the
+// rows' positions and each item's search text. Answers a function that stops it.
+export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow[]): () => void {
+  let next = 0;
+  let handle = 0;
+  const idle = typeof requestIdleCallback === "function";
+  const work = (deadline?: IdleDeadline) => {
+    if (next === 0) rowPositions(rows);
+    const until = performance.now() + 8;
+    do {
+      const end = Math.min(items.length, next + 2000);
+      for (; next < end; next++) searchText(items[next]);
+    } while (next < items.length && (deadline ? deadline.timeRemaining() > 1 : performance.now() < until));
+    if (next < items.length) schedule();
+  };
+  const schedule = () => {
+    handle = idle ? requestIdleCallback(work, { timeout: 1000 }) : window.setTimeout(work, 16);
+  };
+  schedule();
+  return () => (idle ? cancelIdleCallback(handle) : clearTimeout(handle));
 }
 
 export function searchMatcher(text: string): ((item: ItemRow) => boolean) | null {

@@ -80,7 +80,10 @@ export function useBoqChanges(projectId: number): BoqChanges {
     async (answer: Answer, forceReload = false) => {
       if (answer.kind === "view") showView(answer.view);
       else if (answer.patch.reload || forceReload || !viewRef.current) await reload();
-      else showView(mergePatch(viewRef.current, answer.patch));
+      else {
+        performance.mark("boq:patch");
+        showView(mergePatch(viewRef.current, answer.patch));
+      }
       if (answer.kind === "view" && answer.note) setInfo(answer.note);
     },
     [reload, showView],
