@@ -18,6 +18,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
   toolbarAction,
 } from "./harness";
 
@@ -91,10 +92,7 @@ beforeAll(async () => {
   writeFileSync(join(server.folder, "notes.pdf"), "Minutes of the tender meeting, not a PDF.\n");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const importFrom = async (name: string) => {

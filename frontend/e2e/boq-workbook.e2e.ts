@@ -18,6 +18,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
   toolbarAction,
 } from "./harness";
 
@@ -59,10 +60,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const action = (name: string) => toolbarAction(page(), "BOQ actions", name);

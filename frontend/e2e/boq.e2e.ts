@@ -18,6 +18,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -57,10 +58,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);

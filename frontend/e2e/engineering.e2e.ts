@@ -18,6 +18,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
 } from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "engineering", "fee-schedule.xlsx");
@@ -34,10 +35,7 @@ beforeAll(async () => {
   await callOk(server, "logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const stageRow = (name: string) => page().locator(`tr[data-stage="${name}"]`);

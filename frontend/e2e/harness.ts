@@ -123,6 +123,12 @@ export async function startBrowser(): Promise<Browser> {
   };
 }
 
+// Closes a file's browser and stops its server, whichever of the two was started.
+export async function stopAll(browser: Browser | undefined, server: Server | undefined): Promise<void> {
+  await browser?.close();
+  await server?.stop();
+}
+
 export async function snap(page: Page, name: string): Promise<void> {
   mkdirSync(ARTIFACTS, { recursive: true });
   // Let the fonts settle so the picture shows what a user sees.

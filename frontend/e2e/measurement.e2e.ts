@@ -18,6 +18,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
   writeSheetWorkbook,
 } from "./harness";
 
@@ -41,10 +42,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 

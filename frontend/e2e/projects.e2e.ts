@@ -3,7 +3,20 @@
 // adds a user with a narrow access profile who then sees only its windows,
 // and a stale edit of a project meets the conflict message.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, signIn, signInFirstTime, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  chooseMenu,
+  enterShell,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  signIn,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -14,10 +27,7 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const dialog = (testId: string) => page().getByTestId(testId);

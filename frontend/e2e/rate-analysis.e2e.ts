@@ -3,7 +3,20 @@
 // BoQ, then taken back by one undo in the BOQ workspace; and a productivity
 // entry added and removed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, enterShell, openProject, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -26,10 +39,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const figure = (key: string) => page().locator(`[data-testid="build-up"] tr[data-figure="${key}"] td`).nth(1).textContent();

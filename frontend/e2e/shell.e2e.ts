@@ -3,7 +3,7 @@
 import { existsSync } from "node:fs";
 import { dirname } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer } from "./harness";
+import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -14,10 +14,7 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const activeKey = () => browser.page.getByTestId("active-window").getAttribute("data-key");
 

@@ -4,7 +4,20 @@
 // them cannot be picked) and reads the subcontract's value in its row; a
 // nameless subcontractor is refused with the back end's words.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, enterShell, openProject, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -40,10 +53,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const tab = (name: string) => page().getByRole("tab", { name, exact: true });

@@ -16,6 +16,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -46,10 +47,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 

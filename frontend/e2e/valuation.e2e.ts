@@ -24,6 +24,7 @@ import {
   snap,
   startBrowser,
   startServer,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -51,10 +52,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 // The server's one session is the browser's: calls made meanwhile run as the signed-in user.
