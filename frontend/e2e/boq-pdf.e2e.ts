@@ -7,17 +7,19 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,
+  type Browser,
   callOk,
   createProject,
+  enterShell,
   openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   snap,
   startBrowser,
   startServer,
+  stopAll,
   toolbarAction,
-  type Browser,
-  type Server,
 } from "./harness";
 
 // A text-only PDF: one line of Helvetica per entry, or an image and no text.
@@ -90,10 +92,7 @@ beforeAll(async () => {
   writeFileSync(join(server.folder, "notes.pdf"), "Minutes of the tender meeting, not a PDF.\n");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const importFrom = async (name: string) => {
@@ -104,11 +103,9 @@ const importFrom = async (name: string) => {
 describe("BoQ from a PDF", () => {
   it("previews a three-page PDF and imports its rows into the bills it shows", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
+    await enterShell(p, server, admin);
     await openProject(p, "DMM-07");
-    await p.locator('.nav-item[data-key="boq"]').click();
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
 
     await importFrom("tender.pdf");

@@ -7,16 +7,19 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,
+  type Browser,
   callOk,
   createProject,
+  enterShell,
+  openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   snap,
   startBrowser,
   startServer,
+  stopAll,
   toolbarAction,
-  type Browser,
-  type Server,
 } from "./harness";
 
 let server: Server;
@@ -57,10 +60,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const action = (name: string) => toolbarAction(page(), "BOQ actions", name);
@@ -73,13 +73,9 @@ describe("BoQ workbook round trip", () => {
 
   it("exports the BoQ for editing", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="KHB-04"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("KHB-04");
-    await p.locator('.nav-item[data-key="boq"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "KHB-04");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
 
     await action("Export");

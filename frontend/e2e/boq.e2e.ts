@@ -3,7 +3,23 @@
 // redone, an item is indented, the bill renumbered, a text replaced, and
 // changes saved meanwhile by another session meet the conflict dialog.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { addViewerMember, type Browser, chooseMenu, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addViewerMember,
+  type Browser,
+  callOk,
+  chooseMenu,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -42,10 +58,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
@@ -72,13 +85,9 @@ describe("BOQ workspace", () => {
 
   it("builds a small BoQ with the keyboard", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
-    await p.locator('.nav-item[data-key="boq"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "DMM-03");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
 
     // The bill's band takes the focus; Insert adds an item at the end of the bill.
@@ -356,7 +365,7 @@ describe("BOQ workspace", () => {
     await p.getByTestId("shell").waitFor();
     // The open project came back with the page.
     await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
-    await p.locator('.nav-item[data-key="boq"]').click();
+    await openWindow(p, "boq");
     const c = ids[2];
     await cell(c, "description").dblclick();
     await p.keyboard.press("Control+A");
@@ -449,16 +458,9 @@ describe("BOQ workspace", () => {
     const p = page();
     const [a] = ids;
     await chooseMenu(p, "File", "Sign out");
-    await signIn(p, "vera", "temporary pw 1");
-    await p.getByTestId("change-password-screen").waitFor();
-    await p.getByLabel("Current password").fill("temporary pw 1");
-    await p.getByLabel("New password", { exact: true }).fill("viewer only 26");
-    await p.getByLabel("Repeat new password").fill("viewer only 26");
-    await p.getByRole("button", { name: "Change password" }).click();
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="DMM-03"]').dblclick();
-    await p.locator('.nav-item[data-key="boq"]').click();
+    await signInFirstTime(p, "vera", "temporary pw 1", "viewer only 26");
+    await openProject(p, "DMM-03");
+    await openWindow(p, "boq");
     await cell(a, "qty").click();
 
     const bar = p.getByRole("toolbar", { name: "BOQ actions" });

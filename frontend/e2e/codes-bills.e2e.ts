@@ -3,7 +3,23 @@
 // the project, adds a field and a responsible person, takes a baseline and
 // compares it after a change; a viewer-edition member sees no write controls.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { addViewerMember, type Browser, chooseMenu, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addViewerMember,
+  type Browser,
+  callOk,
+  chooseMenu,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -26,21 +42,9 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
-const openProject = async () => {
-  await openWindow("projects");
-  await page().locator('.eps-project[data-project="JED-07"]').dblclick();
-  await expect.poll(() => page().getByTestId("open-projects").textContent()).toContain("JED-07");
-};
 const billDialog = () => page().getByTestId("bill-dialog");
 const billRow = (no: string) => page().locator(`tr[data-bill="${no}"]`);
 const tab = (name: string) => page().getByRole("tab", { name, exact: true });
@@ -48,13 +52,11 @@ const tab = (name: string) => page().getByRole("tab", { name, exact: true });
 describe("bills, codes and baselines", () => {
   it("makes a bill with a numbering rule, keeps the rule through edits and meets a stale edit", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("bills");
+    await enterShell(p, server, admin);
+    await openWindow(p, "bills");
     await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to work on its bills.");
-    await openProject();
-    await openWindow("bills");
+    await openProject(p, "JED-07");
+    await openWindow(p, "bills");
 
     await p.getByRole("button", { name: "New bill" }).click();
     const d = billDialog();
@@ -123,7 +125,7 @@ describe("bills, codes and baselines", () => {
 
   it("adds a code type and a value", async () => {
     const p = page();
-    await openWindow("codes");
+    await openWindow(p, "codes");
     await expect.poll(() => p.getByTestId("codes-tab").textContent()).toContain("No code types yet.");
     const add = p.getByRole("button", { name: "Add code type" });
     await p.getByLabel("New code type").fill("   ");
@@ -225,20 +227,14 @@ describe("bills, codes and baselines", () => {
   it("shows a viewer-edition member the lists without any write control", async () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
-    await signIn(p, "vera", "temporary pw 1");
-    await p.getByTestId("change-password-screen").waitFor();
-    await p.getByLabel("Current password").fill("temporary pw 1");
-    await p.getByLabel("New password", { exact: true }).fill("viewer only 26");
-    await p.getByLabel("Repeat new password").fill("viewer only 26");
-    await p.getByRole("button", { name: "Change password" }).click();
-    await p.getByTestId("shell").waitFor();
-    await openProject();
+    await signInFirstTime(p, "vera", "temporary pw 1", "viewer only 26");
+    await openProject(p, "JED-07");
 
-    await openWindow("bills");
+    await openWindow(p, "bills");
     await billRow("1").waitFor();
     for (const name of ["New bill", "Edit bill", "Move up", "Move down", "Delete bill"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
 
-    await openWindow("codes");
+    await openWindow(p, "codes");
     await p.locator('tr[data-type="Zone"]').click();
     await p.getByTestId("code-values").locator('tr[data-code="Z1"]').waitFor();
     const win = p.getByTestId("codes-window");

@@ -6,7 +6,21 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addBillWithItem,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "schedule", "tower.xer");
 
@@ -15,25 +29,18 @@ let browser: Browser;
 let admin: { username: string; password: string };
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-type View = { version: number; bills: { id: number; no: string }[] };
 
 beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
   await ok("login", admin);
   const projectId = await createProject(server, "RUH-37", "Olaya Tower");
-  let v = await ok<View>("load_boq", { projectId });
-  v = await ok<View>("create_bill", {
+  const { billId } = await addBillWithItem(
+    server,
     projectId,
-    version: v.version,
-    bill: { no: "1", name: "Substructure", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  const billId = v.bills.find((b) => b.no === "1")!.id;
-  v = await ok<View>("add_boq_item", {
-    projectId,
-    version: v.version,
-    item: { billId, afterId: null, parentId: null, ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "100", isSummary: false },
-  });
+    { no: "1", name: "Substructure" },
+    { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "100" },
+  );
   const version = () => ok<number>("project_version_of", { projectId });
   await ok("set_distribution", {
     projectId,
@@ -60,28 +67,17 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 
 describe("earned value and schedule health", () => {
   it("shows the figures, stores a month and grades the schedule", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RUH-37"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-37");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-37");
 
-    await openWindow("curves");
+    await openWindow(p, "curves");
     const february = p.locator('[data-testid="ev-grid"] tr[data-month="2024-02"]');
     await expect.poll(() => february.locator("td").nth(1).textContent()).toBe("2,500.00");
     expect(await february.locator("td").nth(2).textContent()).toBe("2,000.00");
@@ -98,7 +94,7 @@ describe("earned value and schedule health", () => {
     await expect.poll(() => february.getByTestId("row-stored").textContent()).toBe("✓");
     await snap(p, "37-earned-value");
 
-    await openWindow("health_check");
+    await openWindow(p, "health_check");
     await expect.poll(() => p.locator('[data-testid="health-checks"] tbody tr').count()).toBe(14);
     expect(await p.getByTestId("health-passed").textContent()).toMatch(/^Passed \d+ of 14$/);
     expect(await p.getByTestId("items-not-linked").textContent()).toBe("1 of 1");

@@ -5,7 +5,21 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "engineering", "fee-schedule.xlsx");
 
@@ -21,16 +35,9 @@ beforeAll(async () => {
   await callOk(server, "logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const stageRow = (name: string) => page().locator(`tr[data-stage="${name}"]`);
 
 async function addDeliverable(stage: string, name: string, submitted: string) {
@@ -48,14 +55,10 @@ async function addDeliverable(stage: string, name: string, submitted: string) {
 describe("engineering services bill", () => {
   it("sets up the stages, follows the cut-off, builds the BoQ items and imports a fee schedule", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RUH-28"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-28");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-28");
 
-    await openWindow("engineering_bill");
+    await openWindow(p, "engineering_bill");
     await p.getByRole("button", { name: "Default stages" }).click();
     await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(6);
     expect(await p.getByRole("button", { name: "Default stages" }).count()).toBe(0);
@@ -82,12 +85,12 @@ describe("engineering services bill", () => {
     await expect.poll(() => confirm.count()).toBe(0);
     await expect.poll(() => stageRow("Concept design").textContent()).toContain("ENG.01");
 
-    await openWindow("boq");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
     await expect.poll(() => p.locator(".boq-bill").allTextContents()).toContainEqual(expect.stringContaining("Engineering services"));
     await expect.poll(() => p.locator(".boq-row").allTextContents()).toContainEqual(expect.stringContaining("ENG.01"));
 
-    await openWindow("engineering_bill");
+    await openWindow(p, "engineering_bill");
     await p.getByRole("button", { name: "Import fee schedule…" }).click();
     await answerFileDialog(p, FIXTURE, "Import");
     await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(2);

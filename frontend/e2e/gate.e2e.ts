@@ -1,6 +1,6 @@
 // The whole gate, from an empty isolated folder to the shell and back.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, snap, startBrowser, startServer, signIn, type Browser, type Server } from "./harness";
+import { type Browser, chooseMenu, type Server, signIn, snap, startBrowser, startServer, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -9,10 +9,7 @@ beforeAll(async () => {
   server = await startServer();
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const label = (name: string) => browser.page.getByLabel(name, { exact: true });
 const button = (name: string) => browser.page.getByRole("button", { name, exact: true });

@@ -123,6 +123,12 @@ export async function startBrowser(): Promise<Browser> {
   };
 }
 
+// Closes a file's browser and stops its server, whichever of the two was started.
+export async function stopAll(browser: Browser | undefined, server: Server | undefined): Promise<void> {
+  await browser?.close();
+  await server?.stop();
+}
+
 export async function snap(page: Page, name: string): Promise<void> {
   mkdirSync(ARTIFACTS, { recursive: true });
   // Let the fonts settle so the picture shows what a user sees.
@@ -175,13 +181,35 @@ export async function createProject(server: Server, code: string, name: string):
   return project.id;
 }
 
-// "vera", a viewer-edition user with a temporary password, made the project's only member.
-export async function addViewerMember(server: Server, projectId: number): Promise<void> {
-  const vera = await callOk<number>(server, "create_user", {
-    input: { name: "Vera Viewer", username: "vera", email: null, edition: "viewer", active: true, roles: ["estimator"] },
+// A viewer-edition user ("vera", an estimator, unless told) with the temporary
+// password "temporary pw 1", made the project's only member.
+export async function addViewerMember(server: Server, projectId: number, who = { name: "Vera Viewer", username: "vera", role: "estimator" }): Promise<void> {
+  const id = await callOk<number>(server, "create_user", {
+    input: { name: who.name, username: who.username, email: null, edition: "viewer", active: true, roles: [who.role] },
     tempPassword: "temporary pw 1",
   });
-  await callOk(server, "set_project_members", { id: projectId, userIds: [vera] });
+  await callOk(server, "set_project_members", { id: projectId, userIds: [id] });
+}
+
+// A bill (measured unless told) holding one item, made through the commands.
+export async function addBillWithItem(
+  server: Server,
+  projectId: number,
+  bill: { no: string; name: string; kind?: string },
+  item: { ref: string; description: string; unit: string; qty: string; rate: string },
+): Promise<{ billId: number; itemId: number }> {
+  const made = await callOk<{ version: number; bills: { id: number; no: string }[] }>(server, "create_bill", {
+    projectId,
+    version: await callOk<number>(server, "project_version_of", { projectId }),
+    bill: { no: bill.no, name: bill.name, kind: bill.kind ?? "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
+  });
+  const billId = made.bills.find((b) => b.no === bill.no)!.id;
+  const added = await callOk<{ items: { id: number; ref: string }[] }>(server, "add_boq_item", {
+    projectId,
+    version: made.version,
+    item: { billId, afterId: null, parentId: null, ...item, isSummary: false },
+  });
+  return { billId, itemId: added.items.find((i) => i.ref === item.ref)!.id };
 }
 
 export async function signIn(page: Page, username: string, password: string): Promise<void> {
@@ -202,14 +230,26 @@ export async function signInFirstTime(page: Page, username: string, temporary: s
   await page.getByTestId("shell").waitFor();
 }
 
+// Loads the page and signs in; the shell is showing when this returns.
+export async function enterShell(page: Page, server: Server, user: { username: string; password: string }): Promise<void> {
+  await page.goto(server.url);
+  await signIn(page, user.username, user.password);
+  await page.getByTestId("shell").waitFor();
+}
+
+// Opens a window from the navigator by its key and waits until it is the active one.
+export async function openWindow(page: Page, key: string): Promise<void> {
+  await page.locator(`.nav-item[data-key="${key}"]`).click();
+  await page.locator(`[data-testid="active-window"][data-key="${key}"]`).waitFor();
+}
+
 // Opens a project from the EPS by its code.
 export async function openProject(page: Page, code: string): Promise<void> {
-  await page.locator('.nav-item[data-key="projects"]').click();
+  await openWindow(page, "projects");
   await page.locator(`.eps-project[data-project="${code}"]`).dblclick();
   await page.getByTestId("open-projects").filter({ hasText: code }).waitFor();
 }
 
-// Chooses an entry of the menu bar by pointer.
 // A toolbar's action, from its button or, when it did not fit, from its "More" menu.
 export async function toolbarAction(page: Page, toolbar: string, action: string): Promise<void> {
   const bar = page.getByRole("toolbar", { name: toolbar });
@@ -219,16 +259,16 @@ export async function toolbarAction(page: Page, toolbar: string, action: string)
   await bar.getByRole("menu", { name: "More" }).getByRole("menuitem", { name: action, exact: true }).click();
 }
 
+// Chooses an entry of the menu bar by pointer.
 export async function chooseMenu(page: Page, menu: string, entry: string): Promise<void> {
   await page.locator(".menu-top", { hasText: menu }).click();
   await page.getByRole("menu", { name: menu }).getByRole("menuitem", { name: entry, exact: true }).click();
 }
 
-// Answers the shell's in-page file dialog: a whole path typed as the file's name.
+// Answers the shell's in-page file dialog: a whole path typed as the file's name,
+// confirmed at once (the browser takes it whether or not its folder is listed yet).
 export async function answerFileDialog(page: Page, path: string, confirm: string): Promise<void> {
   const dialog = page.getByTestId("file-browser");
-  // The browser takes a name only once its first folder listing has arrived.
-  await dialog.getByTestId("file-list").locator("li").first().waitFor();
   await dialog.getByLabel("File name").fill(path);
   await dialog.getByRole("button", { name: confirm, exact: true }).click();
   await dialog.waitFor({ state: "detached" });

@@ -3,7 +3,24 @@
 // types a month of attendance with one refused cell, records, edits and
 // deletes an expense; a viewer-edition site member sees no write controls.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, chooseMenu, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addBillWithItem,
+  addViewerMember,
+  type Browser,
+  callOk,
+  chooseMenu,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -19,59 +36,26 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "RUH-11", "Ring Road Depot");
-  const version = await ok<number>("project_version_of", { projectId });
-  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+  await addBillWithItem(
+    server,
     projectId,
-    version,
-    bill: { no: "1", name: "Preliminaries", kind: "prelims", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  await ok("add_boq_item", {
-    projectId,
-    version: made.version,
-    item: {
-      billId: made.bills[0].id,
-      afterId: null,
-      parentId: null,
-      ref: "P-1",
-      description: "Site staff",
-      unit: "week",
-      qty: "52",
-      rate: "1000",
-      isSummary: false,
-    },
-  });
-  const sam = await ok<number>("create_user", {
-    input: { name: "Sam Site", username: "sam", email: null, edition: "viewer", active: true, roles: ["site"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [sam] });
+    { no: "1", name: "Preliminaries", kind: "prelims" },
+    { ref: "P-1", description: "Site staff", unit: "week", qty: "52", rate: "1000" },
+  );
+  await addViewerMember(server, projectId, { name: "Sam Site", username: "sam", role: "site" });
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
-const openProject = async () => {
-  await openWindow("projects");
-  await page().locator('.eps-project[data-project="RUH-11"]').dblclick();
-  await expect.poll(() => page().getByTestId("open-projects").textContent()).toContain("RUH-11");
-};
 
 describe("manpower attendance and expenses", () => {
   it("adds a position and a staff member and saves a month with one refused cell", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openProject();
-    await openWindow("attendance");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-11");
+    await openWindow(p, "attendance");
 
     await p.getByRole("button", { name: "New position" }).click();
     const pd = p.getByTestId("position-dialog");
@@ -113,7 +97,7 @@ describe("manpower attendance and expenses", () => {
 
   it("records, edits and deletes an expense", async () => {
     const p = page();
-    await openWindow("expenses");
+    await openWindow(p, "expenses");
     await p.getByRole("button", { name: "New expense" }).click();
     const d = p.getByTestId("expense-dialog");
     await d.getByLabel("Date").fill("2025-03-31");
@@ -150,23 +134,17 @@ describe("manpower attendance and expenses", () => {
   it("shows a viewer-edition member the month and the expenses without any write control", async () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
-    await signIn(p, "sam", "temporary pw 1");
-    await p.getByTestId("change-password-screen").waitFor();
-    await p.getByLabel("Current password").fill("temporary pw 1");
-    await p.getByLabel("New password", { exact: true }).fill("site viewer 26");
-    await p.getByLabel("Repeat new password").fill("site viewer 26");
-    await p.getByRole("button", { name: "Change password" }).click();
-    await p.getByTestId("shell").waitFor();
-    await openProject();
+    await signInFirstTime(p, "sam", "temporary pw 1", "site viewer 26");
+    await openProject(p, "RUH-11");
 
-    await openWindow("attendance");
+    await openWindow(p, "attendance");
     await p.locator('tr[data-staff="Ali Hassan"]').waitFor();
     const att = p.getByTestId("attendance-window");
     for (const name of ["New position", "New staff member", "Edit", "Delete"]) expect(await att.getByRole("button", { name, exact: true }).count(), name).toBe(0);
     expect(await att.getByRole("button", { name: /^Save attendance/ }).count()).toBe(0);
     expect(await att.getByTestId("attendance-grid").locator("input").count()).toBe(0);
 
-    await openWindow("expenses");
+    await openWindow(p, "expenses");
     await p.locator('tr[data-expense="Night shift"]').waitFor();
     for (const name of ["New expense", "Edit expense", "Delete expense"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
     await snap(p, "72-expenses-read-only");

@@ -5,17 +5,21 @@
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addBillWithItem,
   answerFileDialog,
+  type Browser,
   callOk,
   createProject,
+  enterShell,
+  openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   snap,
   startBrowser,
   startServer,
+  stopAll,
   writeSheetWorkbook,
-  type Browser,
-  type Server,
 } from "./harness";
 
 let server: Server;
@@ -32,53 +36,22 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "DMM-25", "Dammam Outfall");
-  let version = await ok<number>("project_version_of", { projectId });
-  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
-    projectId,
-    version,
-    bill: { no: "1", name: "Concrete", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  await ok("add_boq_item", {
-    projectId,
-    version: made.version,
-    item: {
-      billId: made.bills[0].id,
-      afterId: null,
-      parentId: null,
-      ref: "C-1",
-      description: "Slab concrete",
-      unit: "m3",
-      qty: "100",
-      rate: "50",
-      isSummary: false,
-    },
-  });
-  version = await ok<number>("project_version_of", { projectId });
+  await addBillWithItem(server, projectId, { no: "1", name: "Concrete" }, { ref: "C-1", description: "Slab concrete", unit: "m3", qty: "100", rate: "50" });
+  const version = await ok<number>("project_version_of", { projectId });
   await ok("start_next_period", { projectId, version, cutoff: "2099-12-31" });
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 
 describe("measurement sheets and inspection requests", () => {
   it("types an IR and imports a register", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="DMM-25"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-25");
-    await openWindow("measurement");
+    await enterShell(p, server, admin);
+    await openProject(p, "DMM-25");
+    await openWindow(p, "measurement");
 
     await p.getByRole("button", { name: "New IR" }).click();
     const d = p.getByTestId("ir-dialog");
@@ -149,7 +122,7 @@ describe("measurement sheets and inspection requests", () => {
     await snap(p, "81-sheet");
 
     // The draft is updated from the payment applications window.
-    await openWindow("payment_applications");
+    await openWindow(p, "payment_applications");
     await p.getByRole("button", { name: "Update draft from…" }).click();
     const u = p.getByTestId("draft-update-dialog");
     await u.getByLabel("Source").selectOption("measurement");

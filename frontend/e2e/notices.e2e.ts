@@ -6,19 +6,22 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addViewerMember,
   answerFileDialog,
+  type Browser,
   callOk,
   chooseMenu,
   createProject,
+  enterShell,
   openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   signInFirstTime,
   snap,
   startBrowser,
   startServer,
-  type Browser,
-  type Server,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -34,11 +37,7 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "DMM-04", "Harbour Depot");
-  const rita = await ok<number>("create_user", {
-    input: { name: "Rita Reader", username: "rita", email: null, edition: "viewer", active: true, roles: ["commercial"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [rita] });
+  await addViewerMember(server, projectId, { name: "Rita Reader", username: "rita", role: "commercial" });
   await ok("save_register_row", {
     projectId,
     version: await version(),
@@ -48,10 +47,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const win = () => page().getByTestId("notices-window");
@@ -59,16 +55,14 @@ const editor = () => page().getByTestId("notice-editor");
 const row = (no: string) => page().locator(`tr[data-no="${no}"]`);
 const cell = (no: string, col: string) => row(no).locator(`[data-col="${col}"]`);
 const openNotices = async () => {
-  await page().locator('.nav-item[data-key="notices"]').click();
+  await openWindow(page(), "notices");
   await win().waitFor();
 };
 
 describe("contractual notices", () => {
   it("drafts, sends against a claim, writes the letter and copies a template", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
+    await enterShell(p, server, admin);
     await openNotices();
     await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to see its contractual notices.");
     await openProject(p, "DMM-04");
@@ -134,6 +128,9 @@ describe("contractual notices", () => {
     await snap(p, "notices-02-templates");
     await templates.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => win().getByLabel("Template").locator("option", { hasText: "Early warning (copy)" }).count()).toBe(1);
+    // Chosen again with the window open, the entry opens its dialog again.
+    await chooseMenu(p, "Enterprise", "Notice templates (contract forms)");
+    await templates.getByRole("button", { name: "Close" }).click();
   });
 
   it("shows a viewer-edition member the notices without write controls", async () => {

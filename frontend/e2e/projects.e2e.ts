@@ -3,7 +3,20 @@
 // adds a user with a narrow access profile who then sees only its windows,
 // and a stale edit of a project meets the conflict message.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import {
+  type Browser,
+  chooseMenu,
+  enterShell,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  signIn,
+  signInFirstTime,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -14,17 +27,10 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const dialog = (testId: string) => page().getByTestId(testId);
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const treeNode = (name: string) => page().locator(`.eps-node[data-node="${name}"]`);
 const treeProject = (code: string) => page().locator(`.eps-project[data-project="${code}"]`);
 
@@ -40,10 +46,8 @@ async function newProject(code: string, name: string, extra: (d: ReturnType<type
 describe("projects and users", () => {
   it("lets an administrator build an EPS node and file two projects in it", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
+    await enterShell(p, server, admin);
+    await openWindow(p, "projects");
 
     await treeNode("Enterprise").click();
     await p.getByRole("toolbar", { name: "EPS actions" }).getByRole("button", { name: "Add node" }).click();
@@ -122,7 +126,7 @@ describe("projects and users", () => {
 
   it("adds a user with a narrow access profile and widens the profile by one window", async () => {
     const p = page();
-    await openWindow("users");
+    await openWindow(p, "users");
     await p.getByRole("button", { name: "New user" }).click();
     const d = dialog("user-dialog");
     await d.getByLabel("Name", { exact: true }).fill("Carla Cost");
@@ -148,7 +152,7 @@ describe("projects and users", () => {
     await snap(p, "22-access-grid");
 
     // Carla joins the first project.
-    await openWindow("projects");
+    await openWindow(p, "projects");
     await treeProject("RUH-01").click();
     await p.getByTestId("eps-side").getByRole("button", { name: "Members" }).click();
     await dialog("members-dialog").getByLabel("Carla Cost").check();
@@ -159,17 +163,11 @@ describe("projects and users", () => {
   it("shows the new user only the windows of the profile, and the projects read-only", async () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
-    await signIn(p, "carla", "temporary pw 1");
-    await p.getByTestId("change-password-screen").waitFor();
-    await p.getByLabel("Current password").fill("temporary pw 1");
-    await p.getByLabel("New password", { exact: true }).fill("cost control 26");
-    await p.getByLabel("Repeat new password").fill("cost control 26");
-    await p.getByRole("button", { name: "Change password" }).click();
-    await p.getByTestId("shell").waitFor();
+    await signInFirstTime(p, "carla", "temporary pw 1", "cost control 26");
     const keys = await p.locator(".nav-item").evaluateAll((els) => els.map((e) => e.getAttribute("data-key")));
     expect(keys).toEqual(["projects", "boq", "measurement", "expenses", "dashboard", "cvr", "curves", "cost_report", "thresholds", "role_checklist", "user_guide"]);
 
-    await openWindow("projects");
+    await openWindow(p, "projects");
     await treeProject("RUH-01").waitFor();
     expect(await p.locator(".eps-project").count()).toBe(1);
     expect(await p.getByRole("button", { name: "New project" }).count()).toBe(0);
@@ -183,7 +181,7 @@ describe("projects and users", () => {
     await chooseMenu(p, "File", "Sign out");
     await signIn(p, admin.username, admin.password);
     await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
+    await openWindow(p, "projects");
     await treeProject("RUH-02").click();
     await p.getByTestId("eps-side").getByRole("button", { name: "Edit" }).click();
     const d = dialog("project-dialog");

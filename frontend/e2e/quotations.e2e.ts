@@ -3,7 +3,20 @@
 // priced nothing, a recommendation, and one supplier's rates adopted with a
 // markup and taken back by one undo in the BOQ.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -37,28 +50,17 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const cells = (testId: string) => page().getByTestId(testId).locator("td").allTextContents();
 
 describe("quotation comparison", () => {
   it("compares three suppliers, recommends one and adopts rates into the BoQ", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="QTE-01"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("QTE-01");
-    await openWindow("quotations");
+    await enterShell(p, server, admin);
+    await openProject(p, "QTE-01");
+    await openWindow(p, "quotations");
 
     await p.getByRole("button", { name: "New package" }).click();
     const pkg = p.getByTestId("package-dialog");
@@ -107,7 +109,7 @@ describe("quotation comparison", () => {
     await expect.poll(() => p.getByTestId("adopt-done").textContent()).toBe("2 BoQ rates written.");
     expect(await rates()).toEqual(["5.5", "8.25"]);
 
-    await openWindow("boq");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
     await p.getByRole("button", { name: "Undo" }).click();
     await expect.poll(rates).toEqual(["1", "1"]);

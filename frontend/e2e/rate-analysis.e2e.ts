@@ -3,7 +3,20 @@
 // BoQ, then taken back by one undo in the BOQ workspace; and a productivity
 // entry added and removed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -26,16 +39,9 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const figure = (key: string) => page().locator(`[data-testid="build-up"] tr[data-figure="${key}"] td`).nth(1).textContent();
 
 async function enterLine(kind: string, qty: string, productivity: string, rate: string, waste: string) {
@@ -54,13 +60,9 @@ async function enterLine(kind: string, qty: string, productivity: string, rate: 
 describe("rate analysis", () => {
   it("builds up the example, copies it as version 2, adopts it and undoes the adoption in the BoQ", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RA-01"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RA-01");
-    await openWindow("rate_analysis");
+    await enterShell(p, server, admin);
+    await openProject(p, "RA-01");
+    await openWindow(p, "rate_analysis");
 
     await p.getByRole("button", { name: "New analysis…" }).click();
     await p.getByTestId("new-analysis-dialog").getByRole("button", { name: "Create" }).click();
@@ -95,7 +97,7 @@ describe("rate analysis", () => {
     expect(await itemRate()).toBe("108.92");
     await snap(p, "rate-analysis-02-adopted");
 
-    await openWindow("boq");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
     await p.getByRole("button", { name: "Undo" }).click();
     await expect.poll(itemRate).toBe("125");
@@ -103,7 +105,7 @@ describe("rate analysis", () => {
 
   it("adds and removes a productivity entry", async () => {
     const p = page();
-    await openWindow("rate_analysis");
+    await openWindow(p, "rate_analysis");
     await p.getByRole("tab", { name: "Productivity library" }).click();
     await p.getByRole("button", { name: "New entry" }).click();
     const d = p.getByTestId("productivity-dialog");

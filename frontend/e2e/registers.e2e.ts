@@ -6,18 +6,22 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addViewerMember,
+  answerFileDialog,
+  type Browser,
+  callOk,
   chooseMenu,
   createProject,
-  callOk,
+  enterShell,
   openProject,
+  openWindow,
   seedWorkspace,
-  type Browser,
   type Server,
-  signIn,
   signInFirstTime,
   snap,
   startBrowser,
   startServer,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -33,11 +37,7 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "RIY-02", "Olaya Offices");
-  const rita = await ok<number>("create_user", {
-    input: { name: "Rita Reader", username: "rita", email: null, edition: "viewer", active: true, roles: ["commercial"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [rita] });
+  await addViewerMember(server, projectId, { name: "Rita Reader", username: "rita", role: "commercial" });
   await ok("save_register_row", {
     projectId,
     version: await version(),
@@ -47,10 +47,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const win = () => page().getByTestId("registers-window");
@@ -59,16 +56,14 @@ const row = (ref: string) => page().locator(`tr[data-ref="${ref}"]`);
 const cell = (ref: string, col: string) => row(ref).locator(`[data-col="${col}"]`);
 const tab = (key: string) => page().locator(`[role="tab"][data-register="${key}"]`);
 const openRegisters = async () => {
-  await page().locator('.nav-item[data-key="registers"]').click();
+  await openWindow(page(), "registers");
   await win().waitFor();
 };
 
 describe("commercial registers", () => {
   it("keeps risk rows, price weights and exports through the window", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
+    await enterShell(p, server, admin);
     await openRegisters();
     await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to see its commercial registers.");
     await openProject(p, "RIY-02");
@@ -127,10 +122,8 @@ describe("commercial registers", () => {
     // Export, then delete.
     const file = join(server.folder, "risk.xlsx");
     await win().getByRole("button", { name: "Export…" }).click();
-    const prompt = p.getByTestId("file-browser");
-    await expect.poll(() => prompt.getByLabel("File name").inputValue()).toContain("RIY-02 Risk  opportunity.xlsx");
-    await prompt.getByLabel("File name").fill(file);
-    await prompt.getByRole("button", { name: "Export", exact: true }).click();
+    await expect.poll(() => p.getByTestId("file-browser").getByLabel("File name").inputValue()).toContain("RIY-02 Risk  opportunity.xlsx");
+    await answerFileDialog(p, file, "Export");
     await expect.poll(() => existsSync(file)).toBe(true);
     await row("R-001").getByRole("button", { name: "Delete" }).click();
     await expect.poll(() => p.getByTestId("confirm-dialog").locator("p").textContent()).toBe("Delete R-001?");

@@ -6,7 +6,21 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -57,10 +71,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const tab = (name: string) => page().getByRole("tab", { name, exact: true });
@@ -68,13 +79,9 @@ const tab = (name: string) => page().getByRole("tab", { name, exact: true });
 describe("subcontract certificates", () => {
   it("takes a certificate from quantities to paid, and exports it", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="DMM-04"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-04");
-    await p.locator('.nav-item[data-key="subcontractors"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "DMM-04");
+    await openWindow(p, "subcontractors");
     await p.locator('tr[data-subcontract="SC-001"]').click();
     await tab("Certificates").click();
 

@@ -5,17 +5,21 @@
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addBillWithItem,
   answerFileDialog,
+  type Browser,
   callOk,
   createProject,
+  enterShell,
+  openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   snap,
   startBrowser,
   startServer,
+  stopAll,
   writeSheetWorkbook,
-  type Browser,
-  type Server,
 } from "./harness";
 
 let server: Server;
@@ -33,17 +37,12 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "RUH-12", "Olaya Offices");
-  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+  ({ itemId } = await addBillWithItem(
+    server,
     projectId,
-    version: await version(),
-    bill: { no: "1", name: "Masonry", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  await ok("add_boq_item", {
-    projectId,
-    version: made.version,
-    item: { billId: made.bills[0].id, afterId: null, parentId: null, ref: "4.1", description: "Blockwork", unit: "m2", qty: "200", rate: "60", isSummary: false },
-  });
-  itemId = (await ok<{ items: { id: number }[] }>("load_boq", { projectId })).items[0].id;
+    { no: "1", name: "Masonry" },
+    { ref: "4.1", description: "Blockwork", unit: "m2", qty: "200", rate: "60" },
+  ));
   const subcontractorId = await ok<number>("save_subcontractor", {
     subcontractor: { id: null, name: "Najd Masonry", trade: "Masonry", contact: "", phone: "", email: "", crNo: "", vatNo: "", rating: 0, notes: "" },
   });
@@ -78,23 +77,16 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 
 describe("verifying a subcontractor's application", () => {
   it("verifies a workbook and pushes the certified quantity", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="RUH-12"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-12");
-    await p.locator('.nav-item[data-key="subcontractors"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-12");
+    await openWindow(p, "subcontractors");
     await p.locator('tr[data-subcontract="SC-010"]').click();
 
     const file = join(server.folder, "application.xlsx");

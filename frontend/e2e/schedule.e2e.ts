@@ -4,7 +4,21 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "schedule", "tower.xer");
 
@@ -30,10 +44,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const versionRow = (v: number) => page().locator(`[data-testid="schedule-list"] tr[data-version="${v}"]`);
@@ -42,22 +53,16 @@ const mapBill = (no: string) => page().locator(`[data-testid="map-bills"] tr[dat
 async function importFixture() {
   const p = page();
   await p.getByRole("button", { name: "Import XER…" }).click();
-  const prompt = p.getByTestId("file-browser");
-  await prompt.getByLabel("File name").fill(FIXTURE);
-  await prompt.getByRole("button", { name: "Import", exact: true }).click();
+  await answerFileDialog(p, FIXTURE, "Import");
   await expect.poll(() => p.getByTestId("import-job").getAttribute("data-status")).toBe("done");
 }
 
 describe("schedule import", () => {
   it("imports, moves the baseline, maps two bills and deletes a version", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="RUH-12"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-12");
-    await p.locator('.nav-item[data-key="schedule_import"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-12");
+    await openWindow(p, "schedule_import");
     await p.getByTestId("schedule-window").waitFor();
 
     await importFixture();

@@ -3,7 +3,7 @@
 import { existsSync } from "node:fs";
 import { dirname } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chooseMenu, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -14,10 +14,7 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const activeKey = () => browser.page.getByTestId("active-window").getAttribute("data-key");
 
@@ -37,9 +34,7 @@ async function commandLine(text: string) {
 describe("shell", () => {
   it("opens windows from the command line: alias first, then titles", async () => {
     const { page } = browser;
-    await page.goto(server.url);
-    await signIn(page, admin.username, admin.password);
-    await page.getByTestId("shell").waitFor();
+    await enterShell(page, server, admin);
 
     await commandLine("ipc");
     const results = page.getByTestId("command-results").locator(".cmdline-title");
@@ -143,7 +138,7 @@ describe("idle lock", () => {
     const { page } = browser;
     await page.goto(`${server.url}&idleMs=2000`);
     await page.getByTestId("shell").waitFor();
-    await page.locator('.nav-item[data-key="variations"]').click();
+    await openWindow(page, "variations");
 
     // Activity keeps the session open well past the idle time.
     for (let i = 0; i < 12; i++) {

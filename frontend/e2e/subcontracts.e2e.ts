@@ -4,7 +4,20 @@
 // them cannot be picked) and reads the subcontract's value in its row; a
 // nameless subcontractor is refused with the back end's words.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -40,10 +53,7 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const tab = (name: string) => page().getByRole("tab", { name, exact: true });
@@ -51,13 +61,9 @@ const tab = (name: string) => page().getByRole("tab", { name, exact: true });
 describe("subcontractors", () => {
   it("lets a subcontract with a linked line and assigned items", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await p.locator('.nav-item[data-key="projects"]').click();
-    await p.locator('.eps-project[data-project="RUH-11"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-11");
-    await p.locator('.nav-item[data-key="subcontractors"]').click();
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-11");
+    await openWindow(p, "subcontractors");
     await expect.poll(() => p.getByTestId("active-window").getAttribute("data-key")).toBe("subcontractors");
 
     // The directory: two entries, and a refusal in the back end's words.

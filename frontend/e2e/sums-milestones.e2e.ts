@@ -3,7 +3,21 @@
 // before it, and an unevidenced milestone is claimed in the draft application
 // once the question is answered Yes.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addBillWithItem,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -11,57 +25,39 @@ let admin: { username: string; password: string };
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-type View = { version: number; bills: { id: number; no: string }[] };
-const view = () => ok<View>("load_boq", { projectId });
-
-async function billWithItem(no: string, name: string, kind: string, ref: string, description: string, rate: string) {
-  let v = await view();
-  v = await ok<View>("create_bill", {
-    projectId,
-    version: v.version,
-    bill: { no, name, kind, pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  const billId = v.bills.find((b) => b.no === no)!.id;
-  await ok("add_boq_item", {
-    projectId,
-    version: v.version,
-    item: { billId, afterId: null, parentId: null, ref, description, unit: "item", qty: "1", rate, isSummary: false },
-  });
-}
 
 beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "RUH-11", "Olaya Offices");
-  await billWithItem("PS", "Provisional Sums", "ps", "PS-1", "Landscaping", "1000");
-  await billWithItem("MS", "Milestones", "milestone", "MS-1", "Roof complete", "5000");
-  await ok("start_next_period", { projectId, version: (await view()).version, cutoff: "2026-01-31" });
+  await addBillWithItem(
+    server,
+    projectId,
+    { no: "PS", name: "Provisional Sums", kind: "ps" },
+    { ref: "PS-1", description: "Landscaping", unit: "item", qty: "1", rate: "1000" },
+  );
+  await addBillWithItem(
+    server,
+    projectId,
+    { no: "MS", name: "Milestones", kind: "milestone" },
+    { ref: "MS-1", description: "Roof complete", unit: "item", qty: "1", rate: "5000" },
+  );
+  await ok("start_next_period", { projectId, version: await ok<number>("project_version_of", { projectId }), cutoff: "2026-01-31" });
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 
 describe("sums and milestones", () => {
   it("marks an over-instructed sum, follows the cut-off and claims a milestone after the question", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RUH-11"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-11");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-11");
 
-    await openWindow("ps_sums");
+    await openWindow(p, "ps_sums");
     const sum = p.locator('tr[data-sum="PS-1"]');
     await sum.click();
     await p.getByRole("button", { name: "New instruction" }).click();
@@ -84,7 +80,7 @@ describe("sums and milestones", () => {
     expect(await sum.getAttribute("data-check")).toBe("false");
     expect(await sum.getByTestId("sum-balance").textContent()).toBe("1,000.00");
 
-    await openWindow("milestone_payments");
+    await openWindow(p, "milestone_payments");
     await p.getByRole("button", { name: "New milestone" }).click();
     const m = p.getByTestId("milestone-dialog");
     await m.getByLabel("No.").fill("M1");

@@ -5,7 +5,21 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answerFileDialog, callOk, createProject, seedWorkspace, signIn, snap, startBrowser, startServer, type Browser, type Server } from "./harness";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -57,29 +71,18 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const dialog = (testId: string) => page().getByTestId(testId);
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const cells = (testId: string) => page().getByTestId(testId).locator("td").allTextContents();
 
 describe("tender and pricing", () => {
   it("prices a two-bill tender with one bill's own overheads and exports it", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="TND-01"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("TND-01");
-    await openWindow("tender");
+    await enterShell(p, server, admin);
+    await openProject(p, "TND-01");
+    await openWindow(p, "tender");
 
     const form = p.getByRole("form", { name: "Project markups" });
     await form.getByLabel("Overheads %").fill("10");
@@ -106,7 +109,7 @@ describe("tender and pricing", () => {
 
   it("searches, edits and imports library rates", async () => {
     const p = page();
-    await openWindow("boq_pricing");
+    await openWindow(p, "boq_pricing");
     await p.getByRole("button", { name: "New rate" }).click();
     const d = dialog("library-rate-dialog");
     await d.getByLabel("Code").fill("LIB-1");
@@ -142,7 +145,7 @@ describe("tender and pricing", () => {
     await expect.poll(rates).not.toEqual(["0", "0"]);
     expect((await rates()).every((r) => r !== "0")).toBe(true);
 
-    await openWindow("boq");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
     await p.getByRole("button", { name: "Undo" }).click();
     await expect.poll(rates).toEqual(["0", "0"]);

@@ -3,7 +3,21 @@
 // is typed back, and the cash flow forecasts from the spread; both windows
 // draw their chart.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, createProject, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  addBillWithItem,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -11,51 +25,27 @@ let admin: { username: string; password: string };
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-type View = { version: number; bills: { id: number; no: string }[] };
-const view = () => ok<View>("load_boq", { projectId });
 
 beforeAll(async () => {
   server = await startServer();
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "RUH-36", "Olaya Tower");
-  let v = await view();
-  v = await ok<View>("create_bill", {
-    projectId,
-    version: v.version,
-    bill: { no: "1", name: "Substructure", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  const billId = v.bills.find((b) => b.no === "1")!.id;
-  await ok("add_boq_item", {
-    projectId,
-    version: v.version,
-    item: { billId, afterId: null, parentId: null, ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "40", isSummary: false },
-  });
+  await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "40" });
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 
 describe("time distribution", () => {
   it("spreads a bill by an S-curve, follows a typed month and forecasts the cash flow", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RUH-36"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-36");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-36");
 
-    await openWindow("time_distribution");
+    await openWindow(p, "time_distribution");
     const bill = p.locator('tr[data-row="1 Substructure"]');
     await bill.click();
     await p.getByRole("button", { name: "Shape…" }).click();
@@ -81,7 +71,7 @@ describe("time distribution", () => {
     await january.press("Enter");
     await expect.poll(() => bill.getAttribute("data-ok")).toBe("true");
 
-    await openWindow("cash_flow");
+    await openWindow(p, "cash_flow");
     await expect.poll(() => p.locator("[data-testid=cashflow-grid] tbody tr").count()).toBe(8);
     expect(await p.locator('tr[data-month="2025-01"] td[data-col="gross"]').textContent()).toBe("625.00");
     await expect.poll(() => p.getByTestId("cashflow-chart").locator("svg").count()).toBeGreaterThan(0);

@@ -8,18 +8,23 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addBillWithItem,
+  addViewerMember,
   answerFileDialog,
+  type Browser,
   callOk,
   chooseMenu,
   createProject,
+  enterShell,
+  openProject,
+  openWindow,
   seedWorkspace,
-  signIn,
+  type Server,
   signInFirstTime,
   snap,
   startBrowser,
   startServer,
-  type Browser,
-  type Server,
+  stopAll,
 } from "./harness";
 
 let server: Server;
@@ -36,37 +41,20 @@ beforeAll(async () => {
   admin = await seedWorkspace(server);
   await ok("login", admin);
   projectId = await createProject(server, "DMM-31", "Jubail Quay");
-  const version = await ok<number>("project_version_of", { projectId });
-  const made = await ok<{ version: number; bills: { id: number }[] }>("create_bill", {
+  ({ itemId } = await addBillWithItem(
+    server,
     projectId,
-    version,
-    bill: { no: "1", name: "Piling", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
-  });
-  const patch = await ok<{ items: { id: number }[] }>("add_boq_item", {
-    projectId,
-    version: made.version,
-    item: { billId: made.bills[0].id, afterId: null, parentId: null, ref: "P-1", description: "Bored piles", unit: "nr", qty: "10", rate: "1250", isSummary: false },
-  });
-  itemId = patch.items[0].id;
+    { no: "1", name: "Piling" },
+    { ref: "P-1", description: "Bored piles", unit: "nr", qty: "10", rate: "1250" },
+  ));
   // A payment QS on the viewer edition, member of the project.
-  const pam = await ok<number>("create_user", {
-    input: { name: "Pam Viewer", username: "pam", email: null, edition: "viewer", active: true, roles: ["payment"] },
-    tempPassword: "temporary pw 1",
-  });
-  await ok("set_project_members", { id: projectId, userIds: [pam] });
+  await addViewerMember(server, projectId, { name: "Pam Viewer", username: "pam", role: "payment" });
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 // The server's one session is the browser's: calls made meanwhile run as the signed-in user.
 const periods = () => ok<Periods>("list_periods", { projectId });
 const status = () => page().getByTestId("status-message").textContent();
@@ -74,13 +62,9 @@ const status = () => page().getByTestId("status-message").textContent();
 describe("payment applications", () => {
   it("carries an application from draft to certified and paid, and exports it", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="DMM-31"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-31");
-    await openWindow("payment_applications");
+    await enterShell(p, server, admin);
+    await openProject(p, "DMM-31");
+    await openWindow(p, "payment_applications");
 
     const next = (await p.getByTestId("next-cutoff").textContent()) ?? "";
     await p.getByRole("button", { name: "New application" }).click();
@@ -116,7 +100,7 @@ describe("payment applications", () => {
     expect(existsSync(ipc)).toBe(true);
 
     // A payment recorded, then deleted after confirmation.
-    await openWindow("payment_log");
+    await openWindow(p, "payment_log");
     await p.locator('[data-testid="payment-status"] tr[data-no="1"]').click();
     await p.getByRole("button", { name: "Record payment…" }).click();
     const pay = p.getByTestId("payment-dialog");
@@ -130,7 +114,7 @@ describe("payment applications", () => {
     await p.locator('[data-testid="payment-status"] tr[data-no="1"][data-status="certified"]').waitFor();
     expect(await p.getByTestId("payment-list").count()).toBe(0);
 
-    await openWindow("valuation_basis");
+    await openWindow(p, "valuation_basis");
     await expect.poll(() => p.locator('[data-testid="basis-rows"] tbody tr').count()).toBe(11);
     expect(await p.locator('tr[data-basis="remeasure"] td').nth(2).textContent()).toBe("1");
 
@@ -156,9 +140,8 @@ describe("payment applications", () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "pam", "temporary pw 1", "viewer only 31");
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="DMM-31"]').dblclick();
-    await openWindow("payment_applications");
+    await openProject(p, "DMM-31");
+    await openWindow(p, "payment_applications");
     await p.locator('tr[data-no="1"]').waitFor();
     const bar = p.getByRole("toolbar", { name: "Application actions" });
     for (const name of ["New application", "Delete", "Past certificate…", "Reopen", "Update draft from…"])
@@ -167,7 +150,7 @@ describe("payment applications", () => {
     expect(await p.getByRole("button", { name: "Save values" }).count()).toBe(0);
     await p.locator(`[data-item="${itemId}"] [data-col="udf:appr"]`).dblclick();
     expect(await p.locator(".boq-editor").count()).toBe(0);
-    await openWindow("payment_log");
+    await openWindow(p, "payment_log");
     await p.getByTestId("payment-status").waitFor();
     expect(await p.getByRole("button", { name: "Record payment…" }).count()).toBe(0);
   });

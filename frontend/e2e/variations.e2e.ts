@@ -4,7 +4,21 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, createProject, callOk, seedWorkspace, type Server, signIn, snap, startBrowser, startServer } from "./harness";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  createProject,
+  enterShell,
+  openProject,
+  openWindow,
+  seedWorkspace,
+  type Server,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -30,16 +44,9 @@ beforeAll(async () => {
   await ok("logout");
   browser = await startBrowser();
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
-const openWindow = async (key: string) => {
-  await page().locator(`.nav-item[data-key="${key}"]`).click();
-  await expect.poll(() => page().getByTestId("active-window").getAttribute("data-key")).toBe(key);
-};
 const voRow = () => page().locator('tr[data-vo="VO-01"]');
 const toolbar = () => page().getByRole("toolbar", { name: "Variation actions" });
 const lineAmounts = () => page().getByTestId("line-amount").allTextContents();
@@ -47,13 +54,9 @@ const lineAmounts = () => page().getByTestId("line-amount").allTextContents();
 describe("variations", () => {
   it("values, approves into the BoQ, reopens and exports a VO", async () => {
     const p = page();
-    await p.goto(server.url);
-    await signIn(p, admin.username, admin.password);
-    await p.getByTestId("shell").waitFor();
-    await openWindow("projects");
-    await p.locator('.eps-project[data-project="RUH-09"]').dblclick();
-    await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-09");
-    await openWindow("variations");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-09");
+    await openWindow(p, "variations");
 
     await toolbar().getByRole("button", { name: "New VO" }).click();
     const d = p.getByTestId("variation-dialog");
@@ -93,11 +96,11 @@ describe("variations", () => {
     await expect.poll(() => voRow().getByTestId("vo-status").textContent()).toBe("Approved");
     expect(await lines.getByRole("button", { name: "Add line" }).count()).toBe(0);
 
-    await openWindow("boq");
+    await openWindow(p, "boq");
     await p.getByTestId("boq-grid").waitFor();
     await expect.poll(() => p.locator(".boq-bill").allTextContents()).toContainEqual(expect.stringContaining("VO Variations"));
 
-    await openWindow("variations");
+    await openWindow(p, "variations");
     await voRow().click();
     await toolbar().getByRole("button", { name: "Reopen" }).click();
     await expect.poll(() => voRow().getByTestId("vo-status").textContent()).toBe("Pending");
@@ -106,9 +109,7 @@ describe("variations", () => {
 
     const path = join(server.folder, "register.xlsx");
     await toolbar().getByRole("button", { name: "Export to Excel…" }).click();
-    const prompt = p.getByTestId("file-browser");
-    await prompt.getByLabel("File name").fill(path);
-    await prompt.getByRole("button", { name: "Export", exact: true }).click();
+    await answerFileDialog(p, path, "Export");
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("Exported register.xlsx.");
     expect(existsSync(path)).toBe(true);
   });

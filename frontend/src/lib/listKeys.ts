@@ -6,7 +6,7 @@ export function listKeyHandler<R>(
   rows: R[],
   index: number,
   select: (row: R) => void,
-  act: { enter?: (row: R) => void; remove?: (row: R) => void },
+  act: { enter?: (row: R) => void; remove?: (row: R) => void } = {},
 ): (e: KeyboardEvent<HTMLElement>) => void {
   return (e) => {
     const selected = index >= 0 ? rows[index] : undefined;

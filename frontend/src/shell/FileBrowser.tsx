@@ -1,7 +1,7 @@
 // The in-page open and save dialog under --serve: the folders and files of one
 // folder from the loopback server, the kinds of file the window accepts, a
 // name (or a whole typed path), and the question before a file is replaced.
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../lib/errors";
 import { fileName, joinPath } from "../lib/paths";
 import { Dialog } from "../lib/ui/Dialog";
@@ -10,7 +10,8 @@ import { Field, Labelled } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 import { shellService } from "../transport";
-import { isAbsolutePath, matchesFilter, withExtension, type FileFilter } from "./fileDialogs";
+import { chooseTyped, type PathStatus } from "./fileChoice";
+import { matchesFilter, type FileFilter } from "./fileDialogs";
 import { setFileBrowserHost, type FileRequest } from "./fileService";
 import "./fileBrowser.css";
 
@@ -18,11 +19,6 @@ interface Listing {
   folder: string;
   parent: string | null;
   entries: { name: string; folder: boolean }[];
-}
-
-interface PathStatus {
-  exists: boolean;
-  folder: boolean;
 }
 
 const NAME_ID = "file-browser-name";
@@ -42,16 +38,24 @@ export function FileBrowser(props: { request: FileRequest; onDone: (path: string
   const [replace, setReplace] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // A bare name confirmed before the first listing arrives, acted on once it does.
+  const [queued, setQueued] = useState<string | null>(null);
   const filter = filters[filterIndex] ?? null;
+  // Only the folder asked for last is shown, whichever listing answers first.
+  const asked = useRef(0);
 
   const go = async (path: string, fallback?: string) => {
+    const turn = ++asked.current;
     setError(null);
     try {
       const l = await shellService<Listing>("list_folder", { path });
+      if (turn !== asked.current) return;
       setListing(l);
       setLocation(l.folder);
     } catch (e) {
+      if (turn !== asked.current) return;
       if (fallback !== undefined) return go(fallback);
+      setQueued(null);
       setError(errorMessage(e));
     }
   };
@@ -66,36 +70,31 @@ export function FileBrowser(props: { request: FileRequest; onDone: (path: string
   }, []);
 
   const choose = async (typed: string) => {
-    const text = typed.trim();
-    if (!text || !listing) return;
-    let path = isAbsolutePath(text) ? text : joinPath(listing.folder, text);
+    if (!typed.trim()) return;
     setBusy(true);
     setError(null);
     try {
-      let status = await shellService<PathStatus>("path_status", { path });
-      if (status.folder) {
-        await go(path);
+      const status = (path: string) => shellService<PathStatus>("path_status", { path });
+      const c = await chooseTyped(typed, listing?.folder ?? null, { save, filters, filter, status });
+      if (c.kind === "wait") setQueued(typed);
+      else if (c.kind === "folder") {
+        await go(c.path);
         setName(save ? fileName(name) : "");
-        return;
-      }
-      if (!save) {
-        if (!status.exists) setError(`The file ${path} does not exist.`);
-        else props.onDone(path);
-        return;
-      }
-      const named = withExtension(path, filters, filter);
-      if (named !== path) {
-        path = named;
-        status = await shellService<PathStatus>("path_status", { path });
-      }
-      if (status.exists) setReplace(path);
-      else props.onDone(path);
+      } else if (c.kind === "missing") setError(`The file ${c.path} does not exist.`);
+      else if (c.kind === "replace") setReplace(c.path);
+      else props.onDone(c.path);
     } catch (e) {
       setError(errorMessage(e));
     } finally {
       setBusy(false);
     }
   };
+
+  useEffect(() => {
+    if (!listing || queued === null) return;
+    setQueued(null);
+    void choose(queued);
+  }, [listing, queued]);
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -170,7 +169,7 @@ export function FileBrowser(props: { request: FileRequest; onDone: (path: string
             </Labelled>
           </div>
           <div className="dialog-foot dialog-foot-inline">
-            <DialogButtons action={confirm} busy={busy} disabled={!name.trim()} onCancel={() => props.onDone(null)} />
+            <DialogButtons action={confirm} busy={busy || queued !== null} disabled={!name.trim()} onCancel={() => props.onDone(null)} />
           </div>
         </form>
       )}

@@ -10,6 +10,7 @@ import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
 import { ProjectFileDialog } from "../windows/ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
+import { chooseWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
@@ -56,7 +57,7 @@ type Dialogs = "about" | "password" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
-  const [active, setActive] = useState<{ key: string; intent?: string } | null>(null);
+  const [active, setActive] = useState<ActiveWindow | null>(null);
   const [openProjects, setOpenProjectsState] = useState<OpenProject[]>([]);
   const settings = useUserSettings(session.userId);
   const prefs = useMemo(() => readUiPrefs(settings.values?.[UI_PREFS_KEY]), [settings.values]);
@@ -88,7 +89,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const openWindow = useCallback(
     (key: string, intent?: string) => {
       if (!visible.some((m) => m.key === key)) return;
-      setActive({ key, intent });
+      setActive((previous) => chooseWindow(previous, key, intent));
     },
     [visible],
   );
@@ -218,7 +219,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           />
         )}
         <main className="shell-window">
-          <WindowHost module={activeModule} intent={active?.intent} stages={catalogue.stages} session={session} workspace={workspace} />
+          <WindowHost module={activeModule} active={active} stages={catalogue.stages} session={session} workspace={workspace} />
         </main>
         {prefs.details && (
           <DetailsPane

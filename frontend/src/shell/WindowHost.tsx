@@ -1,10 +1,11 @@
 // The active window under a slim title bar, or the start page when none is.
 import type { ModuleDef, Session, StageDef, WorkspaceInfo } from "../generated/bindings";
 import { windowFor } from "../windows/registry";
+import { mountKey, type ActiveWindow } from "./activeWindow";
 
-export function WindowHost(props: { module: ModuleDef | null; intent: string | undefined; stages: StageDef[]; session: Session; workspace: WorkspaceInfo }) {
+export function WindowHost(props: { module: ModuleDef | null; active: ActiveWindow | null; stages: StageDef[]; session: Session; workspace: WorkspaceInfo }) {
   const m = props.module;
-  if (!m) return <StartPage session={props.session} workspace={props.workspace} />;
+  if (!m || !props.active) return <StartPage session={props.session} workspace={props.workspace} />;
   const access = props.session.modules[m.key] === "write" ? "write" : "read";
   const Window = windowFor(m.key);
   const stage = props.stages.find((s) => s.no === m.stage);
@@ -20,7 +21,7 @@ export function WindowHost(props: { module: ModuleDef | null; intent: string | u
         </div>
       </header>
       <div className="win-body">
-        <Window key={`${m.key}:${props.intent ?? ""}`} module={m} access={access} intent={props.intent} />
+        <Window key={mountKey(props.active)} module={m} access={access} intent={props.active.intent} />
       </div>
     </section>
   );

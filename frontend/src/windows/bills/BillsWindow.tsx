@@ -2,8 +2,9 @@
 // valuation basis and numbering rule. Bills are made, edited, moved and
 // deleted here under the project's version lock; their items live in the BoQ.
 import { OneProjectWindow } from "./OneProjectWindow";
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -49,16 +50,12 @@ function BillList(props: { project: OpenProject }) {
     await moving.run(async () => changeValue(await boq.change((version) => moveBill({ billId: selected.id, version, direction }))));
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, bills.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", id: selected.id });
-    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", bill: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && bills[j]) setSelectedId(bills[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    bills,
+    index,
+    (b) => setSelectedId(b.id),
+    canWrite ? { enter: (b) => setOpen({ kind: "edit", id: b.id }), remove: (bill) => setOpen({ kind: "delete", bill }) } : {},
+  );
 
   const saved = (before: BillRow[]) => (view: BoqView) => {
     const made = view.bills.find((b) => !before.some((o) => o.id === b.id));

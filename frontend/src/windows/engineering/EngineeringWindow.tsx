@@ -2,7 +2,7 @@
 // each earned through its deliverables at a cut-off date. The fee and the
 // earning percentages are set here, stages and deliverables kept, the stage
 // items built into the BoQ and a fee schedule imported from a workbook.
-import { Fragment, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { Fragment, useCallback, useEffect, useRef, useState } from "react";
 import {
   applyStageTemplate,
   buildEngBill,
@@ -16,6 +16,7 @@ import {
   type EngView,
   type StageRow,
 } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field } from "../../lib/ui/Field";
@@ -91,20 +92,15 @@ function EngBill(props: { project: OpenProject }) {
   const itemRef = (id: number | null) => (id === null ? "—" : (view.data?.refs.get(id) ?? `#${id}`));
 
   // Arrows walk the stages; Enter edits the selected stage, Delete deletes it.
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    const index = stages.findIndex((s) => s.id === selectedStage);
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, stages.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && stage && canWrite) setOpen({ kind: "stage", stage });
-    else if (e.key === "Delete" && stage && canWrite) setOpen({ kind: "deleteStage", stage });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && stages[j]) {
-      setSelectedStage(stages[j].id);
+  const onKeyDown = listKeyHandler(
+    stages,
+    stages.findIndex((s) => s.id === selectedStage),
+    (s) => {
+      setSelectedStage(s.id);
       setSelectedDeliverable(null);
-    }
-  };
+    },
+    canWrite ? { enter: (stage) => setOpen({ kind: "stage", stage }), remove: (stage) => setOpen({ kind: "deleteStage", stage }) } : {},
+  );
 
   const run = (change: (version: number) => Promise<unknown>) =>
     void acting.run(async () => {

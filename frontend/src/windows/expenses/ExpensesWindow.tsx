@@ -2,8 +2,9 @@
 // a cost category and optionally to a BoQ item, added, edited and deleted
 // under the project's version lock.
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useState } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
@@ -53,16 +54,12 @@ function Expenses(props: { project: OpenProject }) {
   const categoryName = (key: string) => categories.find((c) => c.key === key)?.name ?? key;
   const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", expense: selected });
-    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", expense: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    rows,
+    index,
+    (r) => setSelectedId(r.id),
+    canWrite ? { enter: (expense) => setOpen({ kind: "edit", expense }), remove: (expense) => setOpen({ kind: "delete", expense }) } : {},
+  );
 
   return (
     <>

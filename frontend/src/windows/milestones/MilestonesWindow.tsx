@@ -2,8 +2,9 @@
 // the value of each linked BoQ item and what the latest application applies
 // and certifies of it. Milestones are made, edited and deleted here, claimed
 // in the draft application and certified in the submitted one.
-import { useCallback, useState, type KeyboardEvent } from "react";
+import { useCallback, useState } from "react";
 import { claimMilestone, deleteMilestone, listMilestones, loadBoq, type ItemRow, type Milestone, type Which } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -70,16 +71,12 @@ function MilestoneList(props: { project: OpenProject }) {
     else throw new Error(out.message);
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, milestones.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite) setOpen({ kind: "edit", milestone: selected });
-    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", milestone: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && milestones[j]) setSelectedId(milestones[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    milestones,
+    index,
+    (m) => setSelectedId(m.id),
+    canWrite ? { enter: (milestone) => setOpen({ kind: "edit", milestone }), remove: (milestone) => setOpen({ kind: "delete", milestone }) } : {},
+  );
 
   return (
     <>

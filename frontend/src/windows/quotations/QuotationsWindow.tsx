@@ -17,6 +17,7 @@ import {
   type QuoteLine,
   type SupplierInput,
 } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { Notice } from "../../lib/ui/Notice";
@@ -97,14 +98,7 @@ function Quotations(props: { project: OpenProject }) {
   const edits = view ? changedPrices(view, typed) : [];
   const line = view?.lines.find((l) => l.id === lineId) ?? null;
 
-  const onListKey = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else return;
-    e.preventDefault();
-    if (rows[j]) setSelectedId(rows[j].id);
-  };
+  const onListKey = listKeyHandler(rows, index, (r) => setSelectedId(r.id));
 
   const savePrices = () =>
     void saving.run(async () => {

@@ -18,6 +18,7 @@ import {
   type ItemRow,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -61,15 +62,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
     void loadDetail();
   }, [loadDetail, ra.data]);
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Delete" && selected && props.canWrite) setOpen({ kind: "delete", row: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
-  };
+  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), props.canWrite ? { remove: (row) => setOpen({ kind: "delete", row }) } : {});
 
   return (
     <>

@@ -2,6 +2,7 @@
 // one at a cut-off, and the selected certificate in full below.
 import { useState, type KeyboardEvent } from "react";
 import { startScCert, type ScCertRow, type SubcontractDetail } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
@@ -20,14 +21,7 @@ export function CertificatesTab(props: { d: SubcontractDetail; revision: unknown
   const index = certs.findIndex((c) => c.id === selectedId);
   const selected = index >= 0 ? certs[index] : null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, certs.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else return;
-    e.preventDefault();
-    if (j >= 0 && certs[j]) setSelectedId(certs[j].id);
-  };
+  const onKeyDown = listKeyHandler(certs, index, (c) => setSelectedId(c.id));
 
   return (
     <div className="sc-certs">

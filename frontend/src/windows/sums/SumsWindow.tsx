@@ -2,8 +2,9 @@
 // provisional and prime-cost sums at a cut-off date, and the instructions
 // issued against the chosen sum. Sums whose instructions run over the
 // allowance, or whose certificate runs over the instructions, are marked.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteInstruction, listInstructions, listSums, type Instruction, type SumRow } from "../../generated/bindings";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
@@ -64,14 +65,7 @@ function SumStatement(props: { project: OpenProject }) {
   const instructions = selected ? (view.data?.instructions ?? []).filter((i) => i.itemId === selected.itemId) : [];
   const chosen = instructions.find((i) => i.id === instructionId) ?? null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, sums.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else return;
-    e.preventDefault();
-    if (j >= 0 && sums[j]) setSelectedId(sums[j].itemId);
-  };
+  const onKeyDown = listKeyHandler(sums, index, (s) => setSelectedId(s.itemId));
 
   return (
     <>

@@ -21,6 +21,7 @@ import {
   type QtyEdit,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { listKeyHandler } from "../../lib/listKeys";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
@@ -107,14 +108,7 @@ function Applications(props: { project: OpenProject }) {
       shell.notify(`${n} time-related ${n === 1 ? "item" : "items"} applied.`);
     });
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, periods.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else return;
-    e.preventDefault();
-    if (j >= 0 && periods[j]) setSelectedId(periods[j].id);
-  };
+  const onKeyDown = listKeyHandler(periods, index, (p) => setSelectedId(p.id));
 
   const isDraft = selected?.status === "draft";
   const deletable = canWrite && last !== null && last.status === "draft";

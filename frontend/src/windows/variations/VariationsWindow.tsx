@@ -3,7 +3,7 @@
 // rejected. Approval writes the lines into the BoQ; reopening takes them out.
 // With read access the register can be read and exported, nothing more.
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useState } from "react";
 import {
   deleteVoLine,
   exportVoRegister,
@@ -18,6 +18,7 @@ import {
 } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
 import { fileName } from "../../lib/paths";
+import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -114,17 +115,9 @@ function Register(props: { project: OpenProject }) {
     });
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite && !isLocked(selected)) setOpen({ kind: "edit", row: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && rows[j]) setSelectedId(rows[j].id);
-  };
-
   const editable = canWrite && selected !== null && !isLocked(selected);
+  // A locked order is not edited, so Enter on it is left alone.
+  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), editable ? { enter: (row) => setOpen({ kind: "edit", row }) } : {});
   const lineChange = (run: (version: number) => Promise<number>) => vo.change(run);
 
   return (
