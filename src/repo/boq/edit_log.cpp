@@ -108,10 +108,14 @@ const std::string kImageSelect =
     "SELECT activity_code, basis, bill_id, budget_c, deleted_at, description, fee_pct_s, is_summary, "
     "parent_id, qty_s, rate_s, ref, remarks, resource_id, section, sort, unit, id FROM boq_items ";
 
-Image image_of(const Statement& st) {
+// `as_stored` turns false when some text had to be repaired to valid UTF-8.
+Image image_of(const Statement& st, bool* as_stored = nullptr) {
   Image image = Image::object();
   for (size_t k = 0; k < kImageColumns.size(); ++k) {
-    image[std::string(kImageColumns[k])] = column_value(st, static_cast<int>(k));
+    const int col = static_cast<int>(k);
+    Image value = column_value(st, col);
+    if (as_stored && value.is_string() && value.get_ref<const std::string&>() != st.text_view(col)) *as_stored = false;
+    image[std::string(kImageColumns[k])] = std::move(value);
   }
   return image;
 }
@@ -136,7 +140,8 @@ Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
   return image_of(*st);
 }
 
-Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids) {
+Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids,
+                                                          std::unordered_set<int32_t>* repaired) {
   std::unordered_map<int32_t, Image> images;
   if (item_ids.empty()) return images;
   auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", id_array(item_ids));
@@ -145,7 +150,10 @@ Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std:
   for (;;) {
     CVZ_TRY_ASSIGN(bool row, st->step());
     if (!row) break;
-    images.emplace(st->int32(static_cast<int>(kImageColumns.size())), image_of(*st));
+    const int32_t id = st->int32(static_cast<int>(kImageColumns.size()));
+    bool as_stored = true;
+    images.emplace(id, image_of(*st, &as_stored));
+    if (!as_stored && repaired) repaired->insert(id);
   }
   return images;
 }
@@ -247,13 +255,22 @@ bool snapshot_changed_since(const Image& expected, const Image& current) {
   return false;
 }
 
-Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target) {
+Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target, const Image* stored) {
   std::vector<std::pair<std::string_view, const Image*>> columns;
+  bool any = false;
   for (std::string_view name : kImageColumns) {
     auto it = target.find(std::string(name));
-    if (it != target.end()) columns.emplace_back(name, &*it);
+    if (it == target.end()) continue;
+    any = true;
+    // A column that already holds the value is left out, so the indexes and
+    // the text search of columns an undo does not change are not rewritten.
+    if (stored) {
+      auto now = stored->find(std::string(name));
+      if (now != stored->end() && *now == *it) continue;
+    }
+    columns.emplace_back(name, &*it);
   }
-  if (columns.empty()) return {};
+  if (!any) return {};
   // Column names come from the fixed list above, never from the image.
   std::string sql = "UPDATE boq_items SET ";
   int idx = 2;
@@ -347,23 +364,26 @@ struct Replay {
   // meets the batch's own end state; later ones follow what this replay wrote.
   std::set<std::pair<std::string, int32_t>> seen;
   std::unordered_map<int32_t, Image> current;  // the batch's items as they are, read ahead
+  std::unordered_set<int32_t> repaired;        // those whose stored text is not valid UTF-8
 };
 
 Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<Image>& target,
                        const std::optional<Image>& expected, Replay& replay) {
   // A batch holds one row per item, so the image read ahead is still the item's.
   Image current;
+  bool as_stored = false;  // whether `current` holds exactly the stored values
   auto ahead = replay.current.find(row.row_id);
   if (ahead != replay.current.end()) {
     current = std::move(ahead->second);
     replay.current.erase(ahead);
+    as_stored = !replay.repaired.contains(row.row_id);
   } else {
     CVZ_TRY_ASSIGN(current, item_snapshot(conn, row.row_id));
   }
   if (snapshot_structure_differs(current, target)) replay.reload = true;
   if (expected && snapshot_changed_since(*expected, current)) return CommandError::invalid(kChangedAgain);
   if (target) {
-    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target));
+    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target, as_stored ? &current : nullptr));
   } else {
     // Undoing an addition: the item goes as a deletion, its updated_at untouched.
     CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, now_timestamp()));
@@ -403,7 +423,7 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                    for (const auto& row : rows) {
                      if (row.table == kItems) item_ids.push_back(row.row_id);
                    }
-                   CVZ_TRY_ASSIGN(replay.current, item_snapshots(conn, item_ids));
+                   CVZ_TRY_ASSIGN(replay.current, item_snapshots(conn, item_ids, &replay.repaired));
                    for (const auto& row : rows) {
                      auto before = parse_snapshot(row.before);
                      auto after = parse_snapshot(row.after);
