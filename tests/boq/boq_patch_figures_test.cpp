@@ -54,9 +54,9 @@ class BoqPatchFigures : public BoqFixture {
     add_member(project, colleague);
   }
 
-  // Every figure of the patch against the view read now.
-  void expect_matches_view(const Json& patch, const std::string& step) {
-    const Json view = load();
+  // Every figure of the patch against the view read now by the same user.
+  void expect_matches_view(const Json& patch, const std::string& step, int32_t user) {
+    const Json view = as_user(user, [&] { return load(); });
     EXPECT_EQ(patch["version"], view["version"]) << step;
     EXPECT_EQ(patch["bills"], view["bills"]) << step;
     EXPECT_EQ(patch["totals"], view["totals"]) << step;
@@ -104,6 +104,7 @@ TEST_F(BoqPatchFigures, EveryPatchOfARandomRunMatchesTheWholeView) {
       const Step step = kSteps[rng() % kSteps.size()];
       const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(n);
       Envelope e;
+      int32_t user = admin;
       switch (step) {
         case Edit: {
           std::vector<Cell> cells;
@@ -113,7 +114,10 @@ TEST_F(BoqPatchFigures, EveryPatchOfARandomRunMatchesTheWholeView) {
         }
         case Undo: e = undo(); break;
         case Redo: e = undo(true); break;
-        case TheirEdit: e = as_user(colleague, [&] { return edit({random_cell(rng)}); }); break;
+        case TheirEdit:
+          user = colleague;
+          e = as_user(colleague, [&] { return edit({random_cell(rng)}); });
+          break;
         case Indent:
           call("indent_boq_item", {{"projectId", project},
                                    {"version", version()},
@@ -126,7 +130,7 @@ TEST_F(BoqPatchFigures, EveryPatchOfARandomRunMatchesTheWholeView) {
           continue;
       }
       // Refusals (a summary with sub-items, nothing to undo, a deleted item) are part of the run.
-      if (e.kind == Envelope::Kind::Ok) expect_matches_view(e.value, where);
+      if (e.kind == Envelope::Kind::Ok) expect_matches_view(e.value, where, user);
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -151,10 +155,10 @@ TEST_F(BoqPatchFigures, APatchAfterAnotherKindOfWriteIsValuedAfresh) {
          std::to_string(project));
     auto e = edit({{items[3], "rate", "2"}});
     ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
-    expect_matches_view(e.value, c.name);
+    expect_matches_view(e.value, c.name, admin);
     auto u = undo();
     ASSERT_EQ(u.kind, Envelope::Kind::Ok) << message_of(u);
-    expect_matches_view(u.value, std::string(c.name) + ", undone");
+    expect_matches_view(u.value, std::string(c.name) + ", undone", admin);
   }
 }
 

@@ -293,11 +293,11 @@ Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id
 }
 
 Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines) {
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, contract_baseline_sum(conn, project_id));
+  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
   return contract_totals(lines, baseline);
 }
 
-Result<std::optional<Decimal>> contract_baseline_sum(Connection& conn, int32_t project_id) {
+Result<std::optional<Decimal>> boq_baseline_original(Connection& conn, int32_t project_id) {
   auto st = conn.query(
       "SELECT COALESCE(SUM(bi.amount_c), 0) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
       "WHERE b.project_id = ?1 AND b.is_contract = 1 AND b.deleted_at IS NULL AND bi.is_summary = 0 "

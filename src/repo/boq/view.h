@@ -55,7 +55,7 @@ Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id
                                             const LoadedItems& items);
 Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines);
 // The sum of the project's contract baseline when it has one that counts.
-Result<std::optional<Decimal>> contract_baseline_sum(Connection& conn, int32_t project_id);
+Result<std::optional<Decimal>> boq_baseline_original(Connection& conn, int32_t project_id);
 // The project's live bills in order, with the item counts and sums given.
 Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const BillTallies& tallies);
 // Attaches the codes and user-field values of the listed items (of every
