@@ -204,6 +204,31 @@ void BM_EditOneCell(benchmark::State& bench) {
 }
 BENCHMARK(BM_EditOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A one-cell edit right after a write of another kind (here a version raised
+// behind the edit's back), whose patch values the whole project afresh.
+void BM_EditAfterAnotherWrite(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  int n = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    (void)conn.value().get().execute("UPDATE projects SET version = version + 1 WHERE id = ?1", b.project);
+    const int32_t version = read_project_version(conn.value().get(), b.project).value();
+    bench.ResumeTiming();
+    JsonIn args = {{"projectId", b.project},
+                   {"version", version},
+                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+    if (text.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 200).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(wire_size(text));
+  }
+}
+BENCHMARK(BM_EditAfterAnotherWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Undo of a one-cell edit with its patch; the edit before it is not timed.
 void BM_UndoOneCell(benchmark::State& bench) {
   if (!check(bench)) return;
