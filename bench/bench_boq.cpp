@@ -210,6 +210,62 @@ void BM_EditOneCell(benchmark::State& bench) {
 }
 BENCHMARK(BM_EditOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A one-cell edit right after a write of another kind (here a version raised
+// behind the edit's back), whose patch values the whole project afresh.
+void BM_EditAfterAnotherWrite(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  int n = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    (void)conn.value().get().execute("UPDATE projects SET version = version + 1 WHERE id = ?1", b.project);
+    const int32_t version = read_project_version(conn.value().get(), b.project).value();
+    bench.ResumeTiming();
+    JsonIn args = {{"projectId", b.project},
+                   {"version", version},
+                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+    if (text.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 200).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(wire_size(text));
+  }
+}
+BENCHMARK(BM_EditAfterAnotherWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Undo of a one-cell edit with its patch; the edit before it is not timed.
+void BM_UndoOneCell(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  int n = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    int32_t version = read_project_version(conn.value().get(), b.project).value();
+    const JsonIn edit = {
+        {"projectId", b.project},
+        {"version", version},
+        {"edits", {{{"itemId", b.deep_item}, {"field", "rate"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    const std::string edited = call_command_text(b.state, "edit_boq_cells", edit);
+    if (edited.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(edited.substr(0, 200).c_str());
+      break;
+    }
+    ++version;
+    bench.ResumeTiming();
+    const std::string text =
+        call_command_text(b.state, "undo_boq", {{"projectId", b.project}, {"version", version}, {"redo", false}});
+    if (text.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 200).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(wire_size(text));
+  }
+}
+BENCHMARK(BM_UndoOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Replace all across every description, then its undo: the back end's share
 // of the grid's "replace all" and its undo.
 void BM_ReplaceAllAndUndo(benchmark::State& bench) {

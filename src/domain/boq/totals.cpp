@@ -127,25 +127,33 @@ Result<BillTallies> tally_bills(std::span<const int32_t> bill_ids, const std::ve
   return tallies;
 }
 
-Result<BoqTotals> contract_totals(const std::vector<AmountLine>& lines,
-                                  const std::optional<Decimal>& baseline_original) {
-  Decimal original;
-  Decimal variations;
+Result<ContractSums> contract_sums(const std::vector<AmountLine>& lines, bool skip_original) {
+  ContractSums sums;
   for (const auto& line : lines) {
     if (line.is_summary) continue;
-    // The baseline replaces the items' original sum, never the variations.
-    if (!line.variation_id && baseline_original) continue;
+    if (!line.variation_id && skip_original) continue;
     CVZ_TRY_ASSIGN(Decimal amount, line_amount(line.qty, line.rate));
-    Decimal& sum = line.variation_id ? variations : original;
+    Decimal& sum = line.variation_id ? sums.variations : sums.original;
     auto next = sum.checked_add(amount);
     if (!next) return amount_overflow();
     sum = *next;
   }
-  if (baseline_original) original = *baseline_original;
-  auto revised = original.round_half_away(2).checked_add(variations.round_half_away(2));
+  return sums;
+}
+
+Result<BoqTotals> contract_totals(const ContractSums& sums, const std::optional<Decimal>& baseline_original) {
+  const Decimal original = baseline_original ? *baseline_original : sums.original;
+  auto revised = original.round_half_away(2).checked_add(sums.variations.round_half_away(2));
   if (!revised) return amount_overflow();
-  return BoqTotals{format_money(original), format_money(variations), format_money(revised->round_half_away(2)),
+  return BoqTotals{format_money(original), format_money(sums.variations), format_money(revised->round_half_away(2)),
                    baseline_original.has_value()};
+}
+
+Result<BoqTotals> contract_totals(const std::vector<AmountLine>& lines,
+                                  const std::optional<Decimal>& baseline_original) {
+  // The baseline replaces the items' original sum, never the variations.
+  CVZ_TRY_ASSIGN(const ContractSums sums, contract_sums(lines, baseline_original.has_value()));
+  return contract_totals(sums, baseline_original);
 }
 
 namespace {

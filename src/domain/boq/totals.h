@@ -56,6 +56,17 @@ Result<BillTallies> tally_bills(std::span<const int32_t> bill_ids, const std::ve
 Result<BoqTotals> contract_totals(const std::vector<AmountLine>& lines,
                                   const std::optional<Decimal>& baseline_original);
 
+// The rounded amounts of the items that are neither summaries nor variations,
+// and of the variation items; `skip_original` leaves the first at zero
+// without valuing its items.
+struct ContractSums {
+  Decimal original;
+  Decimal variations;
+};
+Result<ContractSums> contract_sums(const std::vector<AmountLine>& lines, bool skip_original);
+// The totals of those sums, with the baseline's sum in place of the original one.
+Result<BoqTotals> contract_totals(const ContractSums& sums, const std::optional<Decimal>& baseline_original);
+
 // The compared form of a BOQ ID: trimmed of Unicode white space and upper-cased
 // by the full case mapping; empty for a blank one.
 std::string compared_ref(std::string_view reference);

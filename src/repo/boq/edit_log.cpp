@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "repo/boq/numbering.h"
+#include "repo/boq/patch.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -66,13 +67,29 @@ void bind_image_value(Statement& st, int idx, const Image& v) {
 
 // ---- batches ----
 
-EditBatch start_edit_batch(std::string_view label) { return EditBatch{new_ulid(), std::string(label), {}, {}}; }
+EditBatch start_edit_batch(std::string_view label) { return EditBatch{new_ulid(), std::string(label), {}, {}, {}}; }
 
 Status record_item_before(EditBatch& batch, Connection& conn, int32_t item_id) {
   if (batch.items_recorded.contains(item_id)) return {};
-  CVZ_TRY_ASSIGN(Image image, item_snapshot(conn, item_id));
-  batch.changes.push_back({std::string(kItems), item_id, std::move(image)});
+  auto ahead = batch.prefetched.find(item_id);
+  if (ahead != batch.prefetched.end()) {
+    batch.changes.push_back({std::string(kItems), item_id, std::move(ahead->second)});
+    batch.prefetched.erase(ahead);
+  } else {
+    CVZ_TRY_ASSIGN(Image image, item_snapshot(conn, item_id));
+    batch.changes.push_back({std::string(kItems), item_id, std::move(image)});
+  }
   batch.items_recorded.insert(item_id);
+  return {};
+}
+
+Status prefetch_items_before(EditBatch& batch, Connection& conn, std::span<const int32_t> item_ids) {
+  std::vector<int32_t> wanted;
+  for (int32_t id : item_ids) {
+    if (!batch.items_recorded.contains(id) && !batch.prefetched.contains(id)) wanted.push_back(id);
+  }
+  CVZ_TRY_ASSIGN(auto images, item_snapshots(conn, wanted));
+  batch.prefetched.merge(images);
   return {};
 }
 
@@ -85,19 +102,60 @@ void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Ima
   batch.changes.push_back({std::string(table), row_id, std::move(before)});
 }
 
+namespace {
+
+const std::string kImageSelect =
+    "SELECT activity_code, basis, bill_id, budget_c, deleted_at, description, fee_pct_s, is_summary, "
+    "parent_id, qty_s, rate_s, ref, remarks, resource_id, section, sort, unit, id FROM boq_items ";
+
+// `as_stored` turns false when some text had to be repaired to valid UTF-8.
+Image image_of(const Statement& st, bool* as_stored = nullptr) {
+  Image image = Image::object();
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    const int col = static_cast<int>(k);
+    Image value = column_value(st, col);
+    if (as_stored && value.is_string() && value.get_ref<const std::string&>() != st.text_view(col)) *as_stored = false;
+    image[std::string(kImageColumns[k])] = std::move(value);
+  }
+  return image;
+}
+
+std::string id_array(std::span<const int32_t> ids) {
+  std::string s = "[";
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (k) s.push_back(',');
+    s += std::to_string(ids[k]);
+  }
+  s.push_back(']');
+  return s;
+}
+
+}  // namespace
+
 Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
-  auto st = conn.query(
-      "SELECT activity_code, basis, bill_id, budget_c, deleted_at, description, fee_pct_s, is_summary, "
-      "parent_id, qty_s, rate_s, ref, remarks, resource_id, section, sort, unit FROM boq_items WHERE id = ?1",
-      item_id);
+  auto st = conn.query(kImageSelect + "WHERE id = ?1", item_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_ASSIGN(bool row, st->step());
   if (!row) return CommandError::not_found("BOQ item not found.");
-  Image image = Image::object();
-  for (size_t k = 0; k < kImageColumns.size(); ++k) {
-    image[std::string(kImageColumns[k])] = column_value(*st, static_cast<int>(k));
+  return image_of(*st);
+}
+
+Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids,
+                                                          std::unordered_set<int32_t>* repaired) {
+  std::unordered_map<int32_t, Image> images;
+  if (item_ids.empty()) return images;
+  auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", id_array(item_ids));
+  if (!st.ok()) return std::move(st).error();
+  images.reserve(item_ids.size());
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    const int32_t id = st->int32(static_cast<int>(kImageColumns.size()));
+    bool as_stored = true;
+    images.emplace(id, image_of(*st, &as_stored));
+    if (!as_stored && repaired) repaired->insert(id);
   }
-  return image;
+  return images;
 }
 
 Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int32_t item_id) {
@@ -116,10 +174,22 @@ Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int3
 
 Status write_edit_batch(Connection& conn, const Session& session, int32_t project_id, EditBatch&& batch) {
   const std::string at = now_timestamp();
+  // The items' images after are read together; the action is over, nothing changes them meanwhile.
+  std::vector<int32_t> item_ids;
+  for (const auto& change : batch.changes) {
+    if (change.table == kItems) item_ids.push_back(change.row_id);
+  }
+  CVZ_TRY_ASSIGN(auto items_after, item_snapshots(conn, item_ids));
   for (const auto& change : batch.changes) {
     std::optional<Image> after;
     if (change.table == kItems) {
-      CVZ_TRY_ASSIGN(after, item_snapshot(conn, change.row_id));
+      auto read = items_after.find(change.row_id);
+      if (read == items_after.end()) {
+        CVZ_TRY_ASSIGN(after, item_snapshot(conn, change.row_id));
+      } else {
+        after = std::move(read->second);
+        items_after.erase(read);
+      }
     } else if (change.table == kCodes || change.table == kUdfValues) {
       CVZ_TRY_ASSIGN(after, side_table_snapshot(conn, change.table, change.row_id));
     }
@@ -141,12 +211,17 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
 }
 
 Status require_items_in_project(Connection& conn, int32_t project_id, std::span<const int32_t> ids) {
-  for (int32_t id : ids) {
-    auto st = conn.query("SELECT project_id FROM boq_items WHERE id = ?1 AND deleted_at IS NULL", id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row || st->int64(0) != project_id) return CommandError::not_found("BOQ item not found.");
-  }
+  if (ids.empty()) return {};
+  std::vector<int32_t> distinct(ids.begin(), ids.end());
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  auto st = conn.query(
+      "SELECT COUNT(*) FROM boq_items WHERE id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL "
+      "AND project_id = ?2",
+      id_array(distinct), project_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_STATUS(st->expect_row());
+  if (st->int64(0) != static_cast<int64_t>(distinct.size())) return CommandError::not_found("BOQ item not found.");
   return {};
 }
 
@@ -180,13 +255,22 @@ bool snapshot_changed_since(const Image& expected, const Image& current) {
   return false;
 }
 
-Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target) {
+Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target, const Image* stored) {
   std::vector<std::pair<std::string_view, const Image*>> columns;
+  bool any = false;
   for (std::string_view name : kImageColumns) {
     auto it = target.find(std::string(name));
-    if (it != target.end()) columns.emplace_back(name, &*it);
+    if (it == target.end()) continue;
+    any = true;
+    // A column that already holds the value is left out, so the indexes and
+    // the text search of columns an undo does not change are not rewritten.
+    if (stored) {
+      auto now = stored->find(std::string(name));
+      if (now != stored->end() && *now == *it) continue;
+    }
+    columns.emplace_back(name, &*it);
   }
-  if (columns.empty()) return {};
+  if (!any) return {};
   // Column names come from the fixed list above, never from the image.
   std::string sql = "UPDATE boq_items SET ";
   int idx = 2;
@@ -279,15 +363,27 @@ struct Replay {
   // (table, item) pairs already replayed: only the first replayed row of each
   // meets the batch's own end state; later ones follow what this replay wrote.
   std::set<std::pair<std::string, int32_t>> seen;
+  std::unordered_map<int32_t, Image> current;  // the batch's items as they are, read ahead
+  std::unordered_set<int32_t> repaired;        // those whose stored text is not valid UTF-8
 };
 
 Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<Image>& target,
                        const std::optional<Image>& expected, Replay& replay) {
-  CVZ_TRY_ASSIGN(Image current, item_snapshot(conn, row.row_id));
+  // A batch holds one row per item, so the image read ahead is still the item's.
+  Image current;
+  bool as_stored = false;  // whether `current` holds exactly the stored values
+  auto ahead = replay.current.find(row.row_id);
+  if (ahead != replay.current.end()) {
+    current = std::move(ahead->second);
+    replay.current.erase(ahead);
+    as_stored = !replay.repaired.contains(row.row_id);
+  } else {
+    CVZ_TRY_ASSIGN(current, item_snapshot(conn, row.row_id));
+  }
   if (snapshot_structure_differs(current, target)) replay.reload = true;
   if (expected && snapshot_changed_since(*expected, current)) return CommandError::invalid(kChangedAgain);
   if (target) {
-    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target));
+    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target, as_stored ? &current : nullptr));
   } else {
     // Undoing an addition: the item goes as a deletion, its updated_at untouched.
     CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, now_timestamp()));
@@ -315,12 +411,19 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
   Replay replay;
   std::string batch_id;
+  ItemsWrite write;
+  CVZ_TRY_ASSIGN(write.before, read_project_stamp(conn, project_id));
   CVZ_TRY_ASSIGN(const int32_t written, with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
                    CVZ_TRY_ASSIGN(auto picked, pick_batch(conn, project_id, session.user_id, redo));
                    if (!picked) return CommandError::invalid(redo ? "Nothing to redo." : "Nothing to undo.");
                    batch_id = *picked;
                    CVZ_TRY_ASSIGN(auto rows, load_batch_rows(conn, project_id, session.user_id, batch_id));
                    if (!redo) std::reverse(rows.begin(), rows.end());
+                   std::vector<int32_t> item_ids;
+                   for (const auto& row : rows) {
+                     if (row.table == kItems) item_ids.push_back(row.row_id);
+                   }
+                   CVZ_TRY_ASSIGN(replay.current, item_snapshots(conn, item_ids, &replay.repaired));
                    for (const auto& row : rows) {
                      auto before = parse_snapshot(row.before);
                      auto after = parse_snapshot(row.after);
@@ -337,11 +440,17 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                    CVZ_TRY_STATUS(conn.execute(
                        "UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
                        project_id, session.user_id, batch_id, redo ? 0 : 1));
-                   for (int32_t bill : replay.bills) CVZ_TRY_STATUS(normalize_bill_sort(conn, bill));
-                   return w.audit(session, "boq", std::nullopt, redo ? "redo" : "undo", std::nullopt,
-                                  nlohmann::json{{"batch", batch_id}});
+                   for (int32_t bill : replay.bills) {
+                     CVZ_TRY_ASSIGN(const bool moved, normalize_bill_sort(conn, bill));
+                     write.moved = write.moved || moved;
+                   }
+                   CVZ_TRY_STATUS(w.audit(session, "boq", std::nullopt, redo ? "redo" : "undo", std::nullopt,
+                                          nlohmann::json{{"batch", batch_id}}));
+                   CVZ_TRY_ASSIGN(write.after, read_project_stamp(conn, project_id));
+                   return {};
                  }));
-  return build_boq_patch(conn, session.user_id, project_id, replay.touched, replay.reload, written);
+  write.changed = replay.touched;
+  return patch_after_items_write(conn, session.user_id, project_id, write, replay.touched, replay.reload, written);
 }
 
 }  // namespace corvane

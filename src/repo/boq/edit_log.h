@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct EditBatch {
   std::string id;  // a ULID made when the batch starts
   std::string label;
   std::vector<EditChange> changes;
-  std::unordered_set<int32_t> items_recorded;  // "boq_items" rows already registered
+  std::unordered_set<int32_t> items_recorded;     // "boq_items" rows already registered
+  std::unordered_map<int32_t, Image> prefetched;  // images read ahead of their registration
 };
 
 EditBatch start_edit_batch(std::string_view label);
@@ -46,12 +48,19 @@ EditBatch start_edit_batch(std::string_view label);
 Status record_item_before(EditBatch& batch, Connection& conn, int32_t item_id);
 // An item the action creates: no state before.
 void record_new_item(EditBatch& batch, int32_t item_id);
+// Reads the images of items the action is about to register in one
+// statement; each must not change before its registration.
+Status prefetch_items_before(EditBatch& batch, Connection& conn, std::span<const int32_t> item_ids);
 void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Image before);
 
 // The 17 restorable columns of an item, live or deleted; "BOQ item not found."
 // when no row has the id. Text is kept valid UTF-8 (bad bytes from imports
 // become U+FFFD), so an image compares equal to itself read back from the log.
 Result<Image> item_snapshot(Connection& conn, int32_t item_id);
+// The same for many items in one statement; ids with no row are left out.
+// `repaired` collects the items whose stored text is not valid UTF-8.
+Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids,
+                                                          std::unordered_set<int32_t>* repaired = nullptr);
 // The item's codes ("boq_item_codes": type id to value id as text) or its
 // user-field values ("udf_values": field id to value).
 Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int32_t item_id);
@@ -81,7 +90,9 @@ bool snapshot_structure_differs(const Image& current, const std::optional<Image>
 // Whether the item left the state the batch expects (its sort aside, which
 // renumbering changes freely).
 bool snapshot_changed_since(const Image& expected, const Image& current);
-Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target);
+// `stored`, the item's image as stored now, leaves out the columns that
+// already hold their value.
+Status restore_item_columns(Connection& conn, int32_t item_id, const Image& target, const Image* stored = nullptr);
 // Replaces the item's codes or field values by the image, leaving out code
 // values and fields deleted since, so a replay never brings them back.
 Status restore_side_table(Connection& conn, std::string_view table, int32_t project_id, int32_t item_id,

@@ -7,6 +7,7 @@
 #include "domain/boq/totals.h"
 #include "domain/valuation/records.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/patch.h"
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -203,23 +204,46 @@ Status apply_one(Connection& conn, EditBatch& batch, int32_t project_id, const C
 
 }  // namespace
 
-Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
+namespace {
+
+struct CellsWritten {
+  int32_t version = 0;
+  ItemsWrite write;
+};
+
+// The edits written and committed; none for an empty list.
+Result<std::optional<CellsWritten>> write_cells(Connection& conn, const Session& session, int32_t project_id,
                                                 int32_t expected_version, const std::vector<CellEdit>& edits) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Write, true, project_id));
-  if (edits.empty()) return std::optional<int32_t>();
-  std::vector<int32_t> ids;
-  ids.reserve(edits.size());
-  for (const auto& e : edits) ids.push_back(e.item_id);
-  CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
+  if (edits.empty()) return std::optional<CellsWritten>();
+  CellsWritten out;
+  out.write.changed.reserve(edits.size());
+  for (const auto& e : edits) out.write.changed.push_back(e.item_id);
+  CVZ_TRY_STATUS(require_items_in_project(conn, project_id, out.write.changed));
+  CVZ_TRY_ASSIGN(out.write.before, read_project_stamp(conn, project_id));
 
-  CVZ_TRY_ASSIGN(const int32_t written,
-                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+  CVZ_TRY_ASSIGN(out.version, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
                    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
+                   // Every item's state before is read at once: an edit changes only its own item's row.
+                   CVZ_TRY_STATUS(prefetch_items_before(batch, conn, out.write.changed));
                    // Each edit is written at once, so a later edit sees the earlier ones.
                    for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
-                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                   CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
+                   CVZ_TRY_ASSIGN(out.write.after, read_project_stamp(conn, project_id));
+                   return {};
                  }));
-  return std::optional<int32_t>(written);
+  return std::optional<CellsWritten>(std::move(out));
+}
+
+}  // namespace
+
+Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
+                                                int32_t expected_version, const std::vector<CellEdit>& edits) {
+  CVZ_TRY_ASSIGN(const std::optional<CellsWritten> written,
+                 write_cells(conn, session, project_id, expected_version, edits));
+  if (!written) return std::optional<int32_t>();
+  follow_items_write(conn, project_id, written->write);
+  return std::optional<int32_t>(written->version);
 }
 
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
@@ -231,12 +255,11 @@ Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& ses
 
 Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const std::vector<CellEdit>& edits) {
-  CVZ_TRY_ASSIGN(const std::optional<int32_t> written,
-                 apply_cell_edits(conn, session, project_id, expected_version, edits));
-  std::vector<int32_t> touched;
-  touched.reserve(edits.size());
-  for (const auto& e : edits) touched.push_back(e.item_id);
-  return build_boq_patch(conn, session.user_id, project_id, touched, false, written);
+  CVZ_TRY_ASSIGN(const std::optional<CellsWritten> written,
+                 write_cells(conn, session, project_id, expected_version, edits));
+  if (!written) return build_boq_patch(conn, session.user_id, project_id, {}, false, std::nullopt);
+  return patch_after_items_write(conn, session.user_id, project_id, written->write, written->write.changed, false,
+                                 written->version);
 }
 
 Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {

@@ -105,14 +105,29 @@ std::vector<std::pair<int32_t, std::string>> compute_item_refs(const IdRule& rul
 
 std::vector<int32_t> bill_tree_order(const std::vector<WalkRow>& rows) { return TreeWalk(rows).order(); }
 
-Status normalize_bill_sort(Connection& conn, int32_t bill_id) {
-  CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));
-  const std::vector<int32_t> order = bill_tree_order(rows);
-  for (size_t k = 0; k < order.size(); ++k) {
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET sort = ?2 WHERE id = ?1 AND sort != ?2", order[k],
-                                static_cast<int64_t>(k * 10)));
+Result<bool> normalize_bill_sort(Connection& conn, int32_t bill_id) {
+  auto st = conn.query(
+      "SELECT id, parent_id, sort FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
+  if (!st.ok()) return std::move(st).error();
+  std::vector<WalkRow> rows;
+  std::unordered_map<int32_t, int64_t> sort_of;
+  for (;;) {
+    CVZ_TRY_ASSIGN(bool row, st->step());
+    if (!row) break;
+    rows.push_back({st->int32(0), st->opt_int32(1)});
+    sort_of.emplace(rows.back().id, st->int64(2));
   }
-  return {};
+  st->reset();
+  const std::vector<int32_t> order = bill_tree_order(rows);
+  bool moved = false;
+  // Most bills are in order already: only the rows whose sort differs are written.
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto sort = static_cast<int64_t>(k * 10);
+    if (sort_of[order[k]] == sort) continue;
+    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET sort = ?2 WHERE id = ?1", order[k], sort));
+    moved = true;
+  }
+  return moved;
 }
 
 Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,

@@ -48,8 +48,9 @@ std::vector<int32_t> bill_tree_order(const std::vector<WalkRow>& rows);
 
 // Gives a bill's live items the sorts 0, 10, 20, ... in the depth-first order
 // of its tree, so every item is followed by its sub-items. Writes only rows
-// whose sort changes, and neither updated_at nor the edit log.
-Status normalize_bill_sort(Connection& conn, int32_t bill_id);
+// whose sort changes, and neither updated_at nor the edit log; answers
+// whether it wrote any.
+Result<bool> normalize_bill_sort(Connection& conn, int32_t bill_id);
 
 Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                               int32_t bill_id);

@@ -17,24 +17,6 @@
 namespace corvane {
 namespace {
 
-// Makes the reads of one build see one committed state. Inside a caller's
-// transaction the caller's own view (its uncommitted writes included) is used.
-class ReadSnapshot {
- public:
-  explicit ReadSnapshot(Connection& conn) : conn_(conn) {
-    if (!conn.in_transaction()) owned_ = !conn.exec_raw("BEGIN DEFERRED").has_value();
-  }
-  ~ReadSnapshot() {
-    if (owned_ && conn_.in_transaction()) (void)conn_.exec_raw("COMMIT");
-  }
-  ReadSnapshot(const ReadSnapshot&) = delete;
-  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
- private:
-  Connection& conn_;
-  bool owned_ = false;
-};
-
 // The view order (bill sort, bill id, item sort, item id) is applied in
 // memory: sorting the keys costs far less than sorting whole rows in SQL.
 const std::string kItemSelect =
@@ -128,22 +110,17 @@ Result<LoadedItems> read_items(Statement& st, size_t expected) {
   return items;
 }
 
-// One item as the valuation of the whole project sees it.
-struct ValuationRow {
-  AmountLine line;
-  int32_t bill_id = 0;
-  std::string reference;
-};
+}  // namespace
 
-Result<std::vector<ValuationRow>> load_valuation_rows(Connection& conn, int32_t project_id) {
+Result<std::vector<FigureItem>> load_valuation_rows(Connection& conn, int32_t project_id) {
   auto st = conn.query(kValuationSelect, project_id);
   if (!st.ok()) return std::move(st).error();
-  std::vector<ValuationRow> rows;
+  std::vector<FigureItem> rows;
   std::vector<OrderKey> keys;
   for (;;) {
     CVZ_TRY_ASSIGN(bool row, st->step());
     if (!row) break;
-    ValuationRow v;
+    FigureItem v;
     CVZ_TRY_ASSIGN(v.line.id, st->checked_int32(0));
     CVZ_TRY_ASSIGN(v.bill_id, st->checked_int32(1));
     CVZ_TRY_ASSIGN(v.line.parent_id, st->checked_opt_int32(2));
@@ -159,6 +136,8 @@ Result<std::vector<ValuationRow>> load_valuation_rows(Connection& conn, int32_t 
   put_in_view_order(keys, rows);
   return rows;
 }
+
+namespace {
 
 using Positions = std::unordered_map<int32_t, size_t>;
 
@@ -314,18 +293,20 @@ Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id
 }
 
 Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines) {
-  std::optional<Decimal> baseline;
-  {
-    auto st = conn.query(
-        "SELECT COALESCE(SUM(bi.amount_c), 0) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
-        "WHERE b.project_id = ?1 AND b.is_contract = 1 AND b.deleted_at IS NULL AND bi.is_summary = 0 "
-        "AND bi.is_vo = 0 GROUP BY b.id",
-        project_id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (row) baseline = money_from_cents(st->int64(0));
-  }
+  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
   return contract_totals(lines, baseline);
+}
+
+Result<std::optional<Decimal>> boq_baseline_original(Connection& conn, int32_t project_id) {
+  auto st = conn.query(
+      "SELECT COALESCE(SUM(bi.amount_c), 0) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
+      "WHERE b.project_id = ?1 AND b.is_contract = 1 AND b.deleted_at IS NULL AND bi.is_summary = 0 "
+      "AND bi.is_vo = 0 GROUP BY b.id",
+      project_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_ASSIGN(bool row, st->step());
+  if (!row) return std::optional<Decimal>();
+  return std::optional<Decimal>(money_from_cents(st->int64(0)));
 }
 
 Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id) {
@@ -426,6 +407,15 @@ Result<BoqPatch> build_boq_patch(Connection& conn, int32_t user_id, int32_t proj
   patch.can_undo = v.flags.can_undo;
   patch.can_redo = v.flags.can_redo;
   return patch;
+}
+
+Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const BillTallies& tallies) {
+  return bill_rows(conn, project_id, tallies);
+}
+
+Status attach_item_side_values(Connection& conn, int32_t project_id, std::span<const int32_t> ids,
+                               std::vector<ItemRow>& rows) {
+  return attach_side_values(conn, project_id, ids, rows);
 }
 
 }  // namespace corvane

@@ -10,12 +10,31 @@
 #include <vector>
 
 #include "auth/session.h"
+#include "domain/boq/figures.h"
 #include "domain/boq/records.h"
 #include "domain/boq/totals.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
+
+// Makes the reads of one build see one committed state. Inside a caller's
+// transaction the caller's own view (its uncommitted writes included) is used.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& conn) : conn_(conn) {
+    if (!conn.in_transaction()) owned_ = !conn.exec_raw("BEGIN DEFERRED").has_value();
+  }
+  ~ReadSnapshot() {
+    if (owned_ && conn_.in_transaction()) (void)conn_.exec_raw("COMMIT");
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  Connection& conn_;
+  bool owned_ = false;
+};
 
 // Items as loaded, before their amounts, codes and user-field values are
 // attached. `lines[k]` holds the exact quantity and rate of `rows[k]` for the
@@ -29,9 +48,20 @@ struct LoadedItems {
 // id, item sort, item id); with ids, only those of them.
 Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::span<const int32_t> ids = {});
 
+// What valuing the whole project needs of its live items, in view order.
+Result<std::vector<FigureItem>> load_valuation_rows(Connection& conn, int32_t project_id);
+
 Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const ItemAmounts& amounts,
                                             const LoadedItems& items);
 Result<BoqTotals> compute_boq_totals(Connection& conn, int32_t project_id, const std::vector<AmountLine>& lines);
+// The sum of the project's contract baseline when it has one that counts.
+Result<std::optional<Decimal>> boq_baseline_original(Connection& conn, int32_t project_id);
+// The project's live bills in order, with the item counts and sums given.
+Result<std::vector<BillRow>> load_bill_rows(Connection& conn, int32_t project_id, const BillTallies& tallies);
+// Attaches the codes and user-field values of the listed items (of every
+// live item when none are listed) to the rows.
+Status attach_item_side_values(Connection& conn, int32_t project_id, std::span<const int32_t> ids,
+                               std::vector<ItemRow>& rows);
 
 struct UndoRedoFlags {
   bool can_undo = false;
