@@ -12,9 +12,6 @@ const char kNoRows[] =
     "No BOQ rows were found. The workbook needs a header row with at least Description and two "
     "of Item, Unit, Qty, Rate, Amount.";
 
-// A text is_number_text accepted, without its thousands separators.
-std::string without_commas(std::string_view s) { return without_thousands_commas(trim_ws(s)).value_or(""); }
-
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 size_t find_ascii_nocase(std::string_view haystack, std::string_view needle) {
@@ -196,7 +193,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       }
     }
 
-    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(amount)));
+    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(trim_ws(amount))));
 
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
@@ -212,8 +209,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.reference = std::move(ref);
     row.description = std::move(description);
     row.unit = text(r, BoqRole::Unit);
-    row.qty = qty_ok ? without_commas(qty) : "";
-    row.rate = rate_ok ? without_commas(rate) : "";
+    row.qty = qty_ok ? without_commas(trim_ws(qty)) : "";
+    row.rate = rate_ok ? without_commas(trim_ws(rate)) : "";
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
   }
