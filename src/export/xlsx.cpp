@@ -1,6 +1,5 @@
 #include "export/xlsx.h"
 
-#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "util/replace_file.h"
 #include "util/text.h"
-#include "util/ulid.h"
 
 namespace corvane {
 namespace {
@@ -506,46 +505,16 @@ CommandError workbook_write_error(lxw_error error) {
 
 namespace {
 
-CommandError write_failure(std::string_view reason) {
-  return CommandError::database("Could not write the workbook: " + std::string(reason));
-}
-
-// What must not be written over, refused before anything is written: a path
-// the system would cut short at a NUL, a target that is not a plain file (a
-// device, a pipe, a folder or a link, whose rename would replace the link and
-// not its file), and a folder that is not there.
-Status check_target(const std::filesystem::path& path) {
-  const std::string& native = path.native();
-  if (native.find('\0') != std::string::npos) return write_failure("the path contains a NUL character.");
-  struct stat st {};
-  if (::lstat(native.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return write_failure(repair_utf8(native) + " is not a regular file.");
-    return {};
-  }
-  if (errno != ENOENT && errno != ENOTDIR) return write_failure(std::strerror(errno));
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return write_failure("The folder " + repair_utf8(folder.native()) + " does not exist.");
-  return {};
-}
-
-// The saved package, checked before it replaces anything: it must end in the
-// zip's closing record (a write cut short by a full disk does not) and reach
-// the disk (fsync and close report what a buffered write hid).
-Status check_written(const std::filesystem::path& temp) {
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return write_failure(std::strerror(errno));
+// The saved package must end in the zip's closing record: a write cut short
+// by a full disk does not.
+Status ends_in_zip_end_record(int fd) {
   constexpr size_t kEndRecord = 22;  // no archive comment
   struct stat st {};
   unsigned char tail[4] = {};
-  bool complete = ::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kEndRecord) &&
-                  ::pread(fd, tail, sizeof tail, st.st_size - static_cast<off_t>(kEndRecord)) == sizeof tail &&
-                  tail[0] == 'P' && tail[1] == 'K' && tail[2] == 5 && tail[3] == 6;
-  int error = complete ? 0 : EIO;
-  if (::fsync(fd) != 0 && error == 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return write_failure(std::strerror(error));
+  const bool complete = ::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kEndRecord) &&
+                        ::pread(fd, tail, sizeof tail, st.st_size - static_cast<off_t>(kEndRecord)) == sizeof tail &&
+                        tail[0] == 'P' && tail[1] == 'K' && tail[2] == 5 && tail[3] == 6;
+  if (!complete) return CommandError::database(std::strerror(EIO));
   return {};
 }
 
@@ -553,36 +522,23 @@ Status check_written(const std::filesystem::path& temp) {
 
 Status write_workbook_replacing(const std::filesystem::path& path,
                                 const std::function<lxw_error(XlsxWorkbook&)>& fill) {
-  CVZ_TRY_STATUS(check_target(path));
-  // libxlsxwriter writes the package straight into the file it is given, so
-  // it gets a name of its own in the same folder (the rename then stays on
-  // one file system and replaces the user's file in one step). The name is
-  // short, so a long file name still leaves room for it.
-  std::filesystem::path temp = path;
-  temp.replace_filename("." + new_ulid() + ".tmp");
-  XlsxWorkbook wb = new_workbook(temp);
-  if (!wb) return workbook_write_error(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  lxw_error e = fill(wb);
-  if (e == LXW_NO_ERROR) {
-    e = wb.save();
-  } else {
-    // Dropping the unsaved workbook writes nothing.
-    wb = XlsxWorkbook();
-  }
-  std::error_code ec;
-  if (e != LXW_NO_ERROR) {
-    std::filesystem::remove(temp, ec);
-    return workbook_write_error(e);
-  }
-  if (Status written = check_written(temp); !written.ok()) {
-    std::filesystem::remove(temp, ec);
-    return written;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return write_failure(ec.message());
+  // libxlsxwriter writes the package itself, by the file's name.
+  auto lay_out = [&](int, const std::filesystem::path& temp) -> Status {
+    XlsxWorkbook wb = new_workbook(temp);
+    if (!wb) return CommandError::database(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    lxw_error e = fill(wb);
+    if (e == LXW_NO_ERROR) {
+      e = wb.save();
+    } else {
+      // Dropping the unsaved workbook writes nothing.
+      wb = XlsxWorkbook();
+    }
+    if (e != LXW_NO_ERROR) return CommandError::database(lxw_strerror(e));
+    return {};
+  };
+  Status written = replace_file(path, {.fill = lay_out, .verify = ends_in_zip_end_record});
+  if (!written.ok()) {
+    return CommandError::database("Could not write the workbook: " + std::move(written).error().message);
   }
   return {};
 }

@@ -116,13 +116,10 @@ double longest_line_chars(std::string_view text);
 // Removes code points below 32 except line feed, and 127 to 159, and escapes
 // a literal "_xHHHH_" so that readers do not take it for a character.
 std::string clean_cell_text(std::string_view text);
-// Writes a workbook at `path`, replacing a plain file there: `fill` lays it
-// out, it is saved beside the path under a temporary name, checked complete
-// and on the disk, and renamed over the path, so a failure leaves the user's
-// file as it was. Refused before anything is written: a path holding a NUL,
-// a target that is not a regular file (device, pipe, folder, link) and a
-// missing folder ("The folder … does not exist."). Errors read "Could not
-// write the workbook: …".
+// Writes a workbook at `path` through `replace_file` (util/replace_file.h):
+// the same refused targets, and a failure leaves the user's file as it was.
+// `fill` lays it out; the saved package is checked complete before it
+// replaces anything. Errors read "Could not write the workbook: …".
 Status write_workbook_replacing(const std::filesystem::path& path, const std::function<lxw_error(XlsxWorkbook&)>& fill);
 // "Could not write the workbook: {library's text}", kind database.
 CommandError workbook_write_error(lxw_error error);
