@@ -8,9 +8,9 @@
 namespace corvane {
 namespace {
 
-const char kNoRows[] =
-    "No BOQ rows were found. The workbook needs a header row with at least Description and two "
-    "of Item, Unit, Qty, Rate, Amount.";
+const char kNoRowsFound[] = "No BOQ rows were found.";
+const char kNoRowsFix[] =
+    "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -241,6 +241,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
   const WorkbookLinks links = read_xlsx_hyperlinks(path);
 
   ImportPreview preview;
+  bool sheet_unreadable = false;
   const std::vector<std::string> names = reader->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
@@ -251,6 +252,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
       preview.findings.push_back({"warning", sheet,
                                   "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
                                   "Open the workbook in a spreadsheet program, save it again and import it again."});
+      sheet_unreadable = true;
       continue;
     }
     auto header = find_boq_header_row(data->values);
@@ -270,7 +272,13 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     preview.bills.push_back(std::move(result.bill));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
   }
-  if (preview.rows.empty()) return CommandError::invalid(kNoRows);
+  if (preview.rows.empty()) {
+    // "No rows" alone would send the user looking for a missing header row
+    // when a sheet could not be read at all: the findings that say which
+    // sheet and why then come back with the same words as the last one.
+    if (!sheet_unreadable) return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix);
+    preview.findings.push_back({"warning", repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
+  }
   return preview;
 }
 
