@@ -100,30 +100,32 @@ Status export_diagnostics(AppState& state, const std::filesystem::path& path) {
   const SystemTime started = clock_now();
   const DosTime mtime = dos_time(started);
 
-  ReplacingFile out;
-  CVZ_TRY_STATUS(out.create(path));
+  // The archive is built whole once the target has passed its checks, so a
+  // refused path reads no log file.
+  auto build = [&](int fd, const std::filesystem::path&) -> Status {
+    MemoryZip zip;
+    CVZ_TRY_STATUS(zip.begin());
+    std::deque<std::string> contents;  // stable addresses until the archive is finished
+    contents.push_back(diagnostics_versions(started, schema).dump(2));
+    CVZ_TRY_STATUS(zip.add("versions.json", contents.back(), mtime));
 
-  MemoryZip zip;
-  CVZ_TRY_STATUS(zip.begin());
-  std::deque<std::string> contents;  // stable addresses until the archive is finished
-  contents.push_back(diagnostics_versions(started, schema).dump(2));
-  CVZ_TRY_STATUS(zip.add("versions.json", contents.back(), mtime));
-
-  std::error_code ec;
-  if (!state.log_dir.empty()) {
-    std::filesystem::directory_iterator it(state.log_dir, ec);
-    const std::filesystem::directory_iterator end;
-    for (; !ec && it != end; it.increment(ec)) {
-      if (!is_log_file(*it)) continue;
-      CVZ_TRY_ASSIGN(std::string bytes, read_whole_file(it->path()));
-      contents.push_back(std::move(bytes));
-      CVZ_TRY_STATUS(zip.add("logs/" + it->path().filename().string(), contents.back(), mtime));
+    std::error_code ec;
+    if (!state.log_dir.empty()) {
+      std::filesystem::directory_iterator it(state.log_dir, ec);
+      const std::filesystem::directory_iterator end;
+      for (; !ec && it != end; it.increment(ec)) {
+        if (!is_log_file(*it)) continue;
+        CVZ_TRY_ASSIGN(std::string bytes, read_whole_file(it->path()));
+        contents.push_back(std::move(bytes));
+        CVZ_TRY_STATUS(zip.add("logs/" + it->path().filename().string(), contents.back(), mtime));
+      }
     }
-  }
 
-  CVZ_TRY_ASSIGN(std::string archive, zip.finish());
-  CVZ_TRY_STATUS(out.write_all(archive));
-  return out.commit(path);
+    CVZ_TRY_ASSIGN(std::string archive, zip.finish());
+    return write_all(fd, archive);
+  };
+  // Failures answer in the system's own words, without a prefix.
+  return replace_file(path, {.fill = build}, RefusalWords::System);
 }
 
 }  // namespace corvane

@@ -8,12 +8,9 @@
 namespace corvane {
 namespace {
 
-const char kNoRows[] =
-    "No BOQ rows were found. The workbook needs a header row with at least Description and two "
-    "of Item, Unit, Qty, Rate, Amount.";
-
-// A text is_number_text accepted, without its thousands separators.
-std::string without_commas(std::string_view s) { return without_thousands_commas(trim_ws(s)).value_or(""); }
+const char kNoRowsFound[] = "No BOQ rows were found.";
+const char kNoRowsFix[] =
+    "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -196,7 +193,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       }
     }
 
-    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(amount)));
+    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(trim_ws(amount))));
 
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
@@ -212,8 +209,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.reference = std::move(ref);
     row.description = std::move(description);
     row.unit = text(r, BoqRole::Unit);
-    row.qty = qty_ok ? without_commas(qty) : "";
-    row.rate = rate_ok ? without_commas(rate) : "";
+    row.qty = qty_ok ? without_commas(trim_ws(qty)) : "";
+    row.rate = rate_ok ? without_commas(trim_ws(rate)) : "";
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
   }
@@ -244,6 +241,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
   const WorkbookLinks links = read_xlsx_hyperlinks(path);
 
   ImportPreview preview;
+  bool sheet_unreadable = false;
   const std::vector<std::string> names = reader->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
@@ -254,6 +252,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
       preview.findings.push_back({"warning", sheet,
                                   "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
                                   "Open the workbook in a spreadsheet program, save it again and import it again."});
+      sheet_unreadable = true;
       continue;
     }
     auto header = find_boq_header_row(data->values);
@@ -273,7 +272,13 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     preview.bills.push_back(std::move(result.bill));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
   }
-  if (preview.rows.empty()) return CommandError::invalid(kNoRows);
+  if (preview.rows.empty()) {
+    // "No rows" alone would send the user looking for a missing header row
+    // when a sheet could not be read at all: the findings that say which
+    // sheet and why then come back with the same words as the last one.
+    if (!sheet_unreadable) return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix);
+    preview.findings.push_back({"warning", repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
+  }
   return preview;
 }
 

@@ -39,7 +39,9 @@ bool is_number_text(std::string_view text);
 std::string merge_cell_link_text(std::string_view text, std::string_view link);
 
 // The preview, or the invalid error "Cannot read the workbook: …" or "No BOQ
-// rows were found. …".
+// rows were found. …". When no sheet gave a row and some sheet could not be
+// read, the preview without rows instead: its findings name each such sheet
+// and end with the no-rows words.
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);
 // The entry for the BoQ editor's preview command.
 inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) { return read_boq_workbook(path); }

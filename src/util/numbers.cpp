@@ -232,6 +232,15 @@ std::optional<std::string> without_thousands_commas(std::string_view text) {
   return out;
 }
 
+std::string without_commas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != ',') out.push_back(c);
+  }
+  return out;
+}
+
 std::optional<Decimal> parse_decimal(std::string_view text) {
   if (auto d = parse_plain_decimal(text)) return d;
   if (text.find_first_of("eE") != std::string_view::npos) return parse_scientific(text);

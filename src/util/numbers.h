@@ -23,6 +23,9 @@ Decimal parse_decimal_or_zero(std::string_view text);
 // "-12,500"); any other comma ("0,5", "1,2,3", "1.5,0") gives nullopt, so a
 // decimal comma can never read as a number ten or a thousand times larger.
 std::optional<std::string> without_thousands_commas(std::string_view text);
+// The text with every comma taken out, for a text already read as a number
+// ("1,250.50" gives "1250.50").
+std::string without_commas(std::string_view text);
 // Trimmed, thousands separators removed as above, empty meaning zero;
 // "{label} must be a number.".
 Result<Decimal> parse_number_input(std::string_view text, std::string_view label);

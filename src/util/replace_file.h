@@ -1,36 +1,50 @@
-// Replacing a file in one step: the new bytes go to a temporary file beside
-// the destination (same folder, so the rename stays on one file system) and
-// are renamed over it only once complete. A failure leaves any existing file
-// as it was and no temporary file behind. Errors carry the system's text.
+// Writing a file a user named, replacing what is there in one step. Every
+// writer of a user's file (workbooks, letters, the diagnostics archive) goes
+// through here, so they all refuse the same targets before anything is
+// written: a path the system would cut short at a NUL, a target that is not a
+// plain file (a device, a pipe, a folder, or a link, whose rename would
+// replace the link and not its file) and a folder that is not there. The new
+// content goes to a temporary file beside the target (same folder, so the
+// rename stays on one file system), is checked, reaches the disk, and only
+// then is renamed over the target. A failure leaves any existing file as it
+// was and no temporary file behind; a replaced file keeps its permissions.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "util/result.h"
 
 namespace corvane {
 
-class ReplacingFile {
- public:
-  ReplacingFile() = default;
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  ~ReplacingFile();
+// How a refused target reads. Sentence: "… is not a regular file.", "The
+// folder … does not exist.", "the path contains a NUL character.". System:
+// the system's own words where it has them ("Is a directory", "No such file
+// or directory", "Invalid argument"), else "not a regular file". Failures
+// after the checks carry the system's text either way.
+enum class RefusalWords { Sentence, System };
 
-  // Creates the temporary file in `dest`'s folder.
-  Status create(const std::filesystem::path& dest);
-  // Writes all of `bytes` and flushes them to the disk.
-  Status write_all(const std::string& bytes);
-  // Closes the temporary file and renames it over `dest`.
-  Status commit(const std::filesystem::path& dest);
-
- private:
-  int fd_ = -1;
-  std::string path_;
+struct ReplaceSteps {
+  // Writes the new content into the temporary file: through `fd`, or by
+  // opening `temp` afresh by its name (for a library that takes a file name).
+  std::function<Status(int fd, const std::filesystem::path& temp)> fill = {};
+  // Checks the written file, opened read-only, before it replaces anything.
+  // Optional.
+  std::function<Status(int fd)> verify = {};
 };
 
-// create, write_all and commit in one call.
-Status write_file_replacing(const std::filesystem::path& dest, const std::string& bytes);
+// Every failure is a `database` error holding only the reason, which the
+// caller puts in its own words ("Could not write the workbook: …").
+Status replace_file(const std::filesystem::path& dest, const ReplaceSteps& steps,
+                    RefusalWords words = RefusalWords::Sentence);
+
+// `bytes` as the whole new content.
+Status write_file_replacing(const std::filesystem::path& dest, const std::string& bytes,
+                            RefusalWords words = RefusalWords::Sentence);
+
+// Writes all of `bytes` to `fd`, retrying short and interrupted writes.
+Status write_all(int fd, std::string_view bytes);
 
 }  // namespace corvane

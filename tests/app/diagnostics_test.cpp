@@ -2,6 +2,7 @@
 // neither a partial archive nor a temporary file behind.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -133,9 +134,11 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
   fs::create_directories(state.log_dir);
   fs::create_directories(dir.path / "out" / "taken.zip");
   write_file(dir.path / "out" / "diag.zip", "previous archive");
+  ASSERT_EQ(::mkfifo((dir.path / "out" / "pipe.zip").c_str(), 0600), 0);
   const std::vector<Case> cases = {
       {"folder missing", dir.path / "out" / "missing" / "diag.zip", "No such file or directory"},
       {"path is a folder", dir.path / "out" / "taken.zip", "Is a directory"},
+      {"path is a pipe", dir.path / "out" / "pipe.zip", "not a regular file"},
       // Memory of this process at address 0 cannot be read: a log file that fails half way.
       {"unreadable log", dir.path / "out" / "diag.zip", "Input/output error"},
   };
@@ -146,7 +149,7 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, ErrorKind::Database);
     EXPECT_EQ(r.error().message, c.message);
-    EXPECT_EQ(names_in(dir.path / "out"), (std::set<std::string>{"diag.zip", "taken.zip"}));
+    EXPECT_EQ(names_in(dir.path / "out"), (std::set<std::string>{"diag.zip", "pipe.zip", "taken.zip"}));
     std::ifstream old(dir.path / "out" / "diag.zip");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "previous archive");
   }

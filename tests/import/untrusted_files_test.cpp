@@ -182,5 +182,49 @@ TEST(BoqPreview, AnUnreadableSheetBecomesAFinding) {
   }
 }
 
+// With no row found, a sheet that could not be read is still reported: the
+// preview comes back empty with the sheet findings, the no-rows words last.
+// Without an unreadable sheet the no-rows error stands.
+TEST(BoqPreview, NoRowsWithAnUnreadableSheetKeepsTheSheetFindings) {
+  ScratchDir dir;
+  const std::string broken = "<row r=\"1\"><c r=\"A1\"><v>1</v></row>";
+  const std::string headerless = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>";
+  const std::string no_rows = "No BOQ rows were found.";
+  const std::string no_rows_fix =
+      "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
+  struct Case {
+    std::vector<testing::XlsxSheet> sheets;
+    std::vector<std::pair<std::string, std::string>> findings;  // area, severity
+  } cases[] = {
+      {{{"Bill 1", broken}, {"Bill 2", broken}},
+       {{"Bill 1", "warning"}, {"Bill 2", "warning"}, {"boq.xlsx", "warning"}}},
+      {{{"Bill 1", headerless}, {"Bill 2", broken}},
+       {{"Bill 1", "info"}, {"Bill 2", "warning"}, {"boq.xlsx", "warning"}}},
+      {{{"Bill 1", headerless}, {"Bill 2", headerless}}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir / "boq.xlsx";
+    testing::write_zip(file, testing::xlsx_members(c.sheets));
+    auto preview = read_boq_workbook(file);
+    if (c.findings.empty()) {
+      ASSERT_FALSE(preview);
+      EXPECT_EQ(preview.error().kind, ErrorKind::Invalid);
+      EXPECT_EQ(preview.error().message, no_rows + " " + no_rows_fix);
+      continue;
+    }
+    ASSERT_TRUE(preview) << preview.error().message;
+    EXPECT_TRUE(preview->rows.empty());
+    EXPECT_TRUE(preview->bills.empty());
+    ASSERT_EQ(preview->findings.size(), c.findings.size());
+    for (size_t i = 0; i < c.findings.size(); ++i) {
+      EXPECT_EQ(preview->findings[i].area, c.findings[i].first);
+      EXPECT_EQ(preview->findings[i].severity, c.findings[i].second);
+    }
+    EXPECT_EQ(preview->findings.back().text, no_rows);
+    EXPECT_EQ(preview->findings.back().fix, no_rows_fix);
+    EXPECT_EQ(preview->findings[1].text.rfind("The sheet cannot be read (Xlsx error: ", 0), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // The notice letter through export_notice_letter: the three members read back
 // byte for byte, the paragraphs a body gives, characters XML forbids left
 // out, the file replaced only when complete, the export log and refusals.
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -141,11 +142,17 @@ TEST_F(NoticeLetterTest, FailuresAndRefusals) {
     old << "previous letter";
   }
   fs::create_directories(dir.path / "folder.docx");
+  // A pipe would take the letter's bytes away unseen; a link would be
+  // replaced by the letter, not its file.
+  ASSERT_EQ(::mkfifo((dir.path / "pipe.docx").c_str(), 0600), 0);
+  fs::create_symlink(out, dir.path / "link.docx");
   const std::pair<fs::path, std::string> failures[] = {
       {dir.path / "missing" / "letter.docx", "Could not write the letter: No such file or directory"},
       {dir.path / "folder.docx", "Could not write the letter: Is a directory"},
       {fs::path((dir.path / "letter.docx").string() + std::string(1, '\0') + "x"),
        "Could not write the letter: Invalid argument"},
+      {dir.path / "pipe.docx", "Could not write the letter: not a regular file"},
+      {dir.path / "link.docx", "Could not write the letter: not a regular file"},
   };
   for (const auto& [path, message] : failures) {
     auto r = letter(id, path);
@@ -156,6 +163,8 @@ TEST_F(NoticeLetterTest, FailuresAndRefusals) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
   EXPECT_EQ(names.count("letter.docx"), 1u);
+  EXPECT_TRUE(fs::is_fifo(dir.path / "pipe.docx"));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link.docx"));
   for (const auto& n : names) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
   EXPECT_EQ(exports(), 0);
 

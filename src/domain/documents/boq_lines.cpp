@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "util/numbers.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -147,15 +148,6 @@ bool may_be_item_line(std::string_view line) {
 std::optional<NamedPattern::Match> item_line(std::string_view line) {
   if (!may_be_item_line(line)) return std::nullopt;
   return item_line_pattern().match(line);
-}
-
-std::string without_commas(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c != ',') out.push_back(c);
-  }
-  return out;
 }
 
 bool has_alphabetic(std::string_view line) {

@@ -29,8 +29,8 @@ Status export_notice_letter(Connection& conn, const Session& session, int32_t no
   if (!notice) return CommandError::not_found("Notice not found.");
   CVZ_TRY_ASSIGN(const std::string archive, notice_letter_archive(notice->body, clock_now()));
   // Written beside the target and renamed over it, so a failed write never
-  // leaves the user's existing file cut short.
-  if (auto written = write_file_replacing(std::filesystem::path(path), archive); !written.ok()) {
+  // leaves the user's existing file cut short; refusals in the system's words.
+  if (auto written = write_file_replacing(std::filesystem::path(path), archive, RefusalWords::System); !written.ok()) {
     return letter_write_error(written.error());
   }
   (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, 'notice', ?2, ?3)",
