@@ -3,19 +3,15 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <map>
 #include <system_error>
 
 #include "util/replace_file.h"
@@ -69,22 +65,6 @@ double decimal_as_double(const std::string& plain) {
   double d = 0;
   auto r = std::from_chars(plain.data(), plain.data() + plain.size(), d);
   return r.ec == std::errc() ? d : 0;
-}
-
-// The library prints a number with printf's "%.16G", which does not always
-// give the decimal back (-98.71 prints as -98.70999999999999). Such a cell is
-// noted with its exact text, put in place once the file is saved.
-void note_exact_number(const SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value, double number) {
-  ExactNumbers* exact = sheet.formats ? sheet.formats->exact_numbers : nullptr;
-  if (!exact) return;
-  std::string text = value.normalize().without_negative_zero().to_string();
-  char printed[32];
-  const auto r = std::to_chars(printed, printed + sizeof printed, number, std::chars_format::general, 16);
-  if (r.ec == std::errc() && std::string_view(printed, static_cast<size_t>(r.ptr - printed)) == text) {
-    exact->forget(sheet.worksheet, row, col);
-  } else {
-    exact->note(sheet.worksheet, row, col, std::move(text));
-  }
 }
 
 std::string fold_case(std::string_view s) { return to_lower_full(s); }
@@ -300,131 +280,11 @@ std::string with_future_prefixes(std::string_view formula) {
 
 }  // namespace
 
-namespace {
-
-// The part that holds each sheet, by sheet name, from the workbook's own
-// list and relationships.
-std::map<std::string, std::string> sheet_parts(zip_t* z) {
-  auto member = [&](const char* name) {
-    std::string text;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) != 0) return text;
-    zip_file_t* f = zip_fopen(z, name, 0);
-    if (!f) return text;
-    text.resize(st.size);
-    if (zip_fread(f, text.data(), st.size) != static_cast<zip_int64_t>(st.size)) text.clear();
-    zip_fclose(f);
-    return text;
-  };
-  pugi::xml_document rels;
-  const std::string rels_text = member("xl/_rels/workbook.xml.rels");
-  rels.load_buffer(rels_text.data(), rels_text.size());
-  std::map<std::string, std::string> targets;
-  for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
-    targets[r.attribute("Id").value()] = r.attribute("Target").value();
-  pugi::xml_document wb;
-  const std::string wb_text = member("xl/workbook.xml");
-  wb.load_buffer(wb_text.data(), wb_text.size());
-  std::map<std::string, std::string> parts;
-  for (pugi::xml_node sh : wb.child("workbook").child("sheets").children("sheet"))
-    parts[sh.attribute("name").value()] = "xl/" + targets[sh.attribute("r:id").value()];
-  return parts;
-}
-
-// The sheet's XML with each noted cell's <v> holding its exact text. The
-// library writes cells in row and column order, so one pass finds them all.
-// A cell that holds text or a truth value by now is left alone.
-bool rewrite_values(std::string& xml, const std::map<uint64_t, std::string>& cells) {
-  std::string out;
-  out.reserve(xml.size() + cells.size() * 4);
-  size_t at = 0;
-  for (const auto& [key, text] : cells) {
-    const std::string start = "<c r=\"" + cell_ref(static_cast<uint32_t>(key >> 16), static_cast<uint16_t>(key)) + "\"";
-    const size_t cell = xml.find(start, at);
-    if (cell == std::string::npos) return false;
-    const size_t open_end = xml.find('>', cell);
-    const size_t end = xml.find("</c>", cell);
-    const size_t v = xml.find("<v>", cell);
-    if (open_end == std::string::npos || end == std::string::npos) return false;
-    const bool typed = xml.find(" t=\"", cell) < open_end;
-    if (typed || v == std::string::npos || v > end) continue;
-    const size_t v_end = xml.find("</v>", v);
-    if (v_end == std::string::npos || v_end > end) return false;
-    out.append(xml, at, v + 3 - at);
-    out += text;
-    at = v_end;
-  }
-  out.append(xml, at, std::string::npos);
-  xml = std::move(out);
-  return true;
-}
-
-// Puts each noted number's exact text into the saved package. Only the
-// sheets concerned are written again; the other members are copied as they
-// are.
-bool put_numbers_right(const std::filesystem::path& file, const ExactNumbers& numbers) {
-  int err = 0;
-  zip_t* z = zip_open(file.c_str(), 0, &err);
-  if (!z) return false;
-  const std::map<std::string, std::string> parts = sheet_parts(z);
-  std::vector<std::string> texts;  // zip_close reads them
-  texts.reserve(numbers.sheets().size());
-  bool ok = true;
-  for (const auto& entry : numbers.sheets()) {
-    const ExactNumbers::Sheet& sheet = entry.second;
-    if (sheet.cells.empty()) continue;
-    auto part = parts.find(sheet.name);
-    zip_stat_t st;
-    if (part == parts.end() || zip_stat(z, part->second.c_str(), 0, &st) != 0) {
-      ok = false;
-      break;
-    }
-    zip_file_t* f = zip_fopen_index(z, st.index, 0);
-    std::string xml(st.size, '\0');
-    const bool read = f && zip_fread(f, xml.data(), st.size) == static_cast<zip_int64_t>(st.size);
-    if (f) zip_fclose(f);
-    if (!read || !rewrite_values(xml, sheet.cells)) {
-      ok = false;
-      break;
-    }
-    texts.push_back(std::move(xml));
-    zip_source_t* src = zip_source_buffer(z, texts.back().data(), texts.back().size(), 0);
-    if (!src || zip_file_replace(z, st.index, src, 0) != 0) {
-      if (src) zip_source_free(src);
-      ok = false;
-      break;
-    }
-    zip_set_file_compression(z, st.index, ZIP_CM_DEFLATE, 0);
-    zip_file_set_mtime(z, st.index, st.mtime, 0);
-  }
-  if (!ok || zip_close(z) != 0) {
-    zip_discard(z);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void ExactNumbers::note(const lxw_worksheet* ws, uint32_t row, uint16_t col, std::string text) {
-  Sheet& sheet = sheets_[ws];
-  if (sheet.name.empty()) sheet.name = ws->name;
-  sheet.cells.insert_or_assign(uint64_t{row} << 16 | col, std::move(text));
-}
-
-void ExactNumbers::forget(const lxw_worksheet* ws, uint32_t row, uint16_t col) {
-  if (sheets_.empty()) return;
-  auto it = sheets_.find(ws);
-  if (it != sheets_.end()) it->second.cells.erase(uint64_t{row} << 16 | col);
-}
-
 XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& o) noexcept {
   if (this != &o) {
     if (wb_) lxw_workbook_free(wb_);
     wb_ = o.wb_;
     o.wb_ = nullptr;
-    path_ = std::move(o.path_);
-    exact_ = std::move(o.exact_);
   }
   return *this;
 }
@@ -438,9 +298,7 @@ lxw_error XlsxWorkbook::save() {
   CNumericLocale c_numbers;
   lxw_workbook* wb = wb_;
   wb_ = nullptr;  // workbook_close frees it in every case
-  const lxw_error e = workbook_close(wb);
-  if (e != LXW_NO_ERROR || !exact_ || exact_->empty()) return e;
-  return put_numbers_right(path_, *exact_) ? LXW_NO_ERROR : LXW_ERROR_ZIP_FILE_OPERATION;
+  return workbook_close(wb);
 }
 
 XlsxWorkbook new_workbook(const std::filesystem::path& path) {
@@ -450,7 +308,7 @@ XlsxWorkbook new_workbook(const std::filesystem::path& path) {
   props.author = const_cast<char*>("Corvane");
   props.company = const_cast<char*>("Corvane");
   workbook_set_properties(wb, &props);
-  return XlsxWorkbook(wb, path);
+  return XlsxWorkbook(wb);
 }
 
 lxw_format* new_base_format(XlsxWorkbook& wb) {
@@ -462,7 +320,6 @@ lxw_format* new_base_format(XlsxWorkbook& wb) {
 
 WorkbookFormats build_workbook_formats(XlsxWorkbook& wb) {
   WorkbookFormats f;
-  f.exact_numbers = wb.exact_numbers();
   f.title_format = new_base_format(wb);
   format_set_font_size(f.title_format, 14);
   format_set_bold(f.title_format);
@@ -589,17 +446,14 @@ lxw_error write_text_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::s
   const std::string cleaned = clean_cell_text(text);
   lxw_error e = worksheet_write_string(sheet.worksheet, row, col, cleaned.c_str(), sheet.formats->text_format);
   if (e != LXW_NO_ERROR) return e;
-  if (sheet.formats->exact_numbers) sheet.formats->exact_numbers->forget(sheet.worksheet, row, col);
   widen(sheet, col, longest_line_chars(cleaned));
   return LXW_NO_ERROR;
 }
 
 lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, const Decimal& value, lxw_format* format) {
   const std::string plain = value.to_string();
-  const double number = decimal_as_double(plain);
-  lxw_error e = worksheet_write_number(sheet.worksheet, row, col, number, format);
+  lxw_error e = worksheet_write_number(sheet.worksheet, row, col, decimal_as_double(plain), format);
   if (e != LXW_NO_ERROR) return e;
-  note_exact_number(sheet, row, col, value, number);
   widen(sheet, col, longest_line_chars(plain) + 3);
   return LXW_NO_ERROR;
 }
@@ -607,13 +461,11 @@ lxw_error write_number_cell(SheetWriter& sheet, uint32_t row, uint16_t col, cons
 lxw_error write_formula_cell(SheetWriter& sheet, uint32_t row, uint16_t col, std::string_view formula,
                              const Decimal& cached, lxw_format* format) {
   const std::string plain = cached.to_string();
-  const double number = decimal_as_double(plain);
   // A numeric cached result, so that viewers which do not recalculate show
   // the value as a number.
-  lxw_error e =
-      worksheet_write_formula_num(sheet.worksheet, row, col, with_future_prefixes(formula).c_str(), format, number);
+  lxw_error e = worksheet_write_formula_num(sheet.worksheet, row, col, with_future_prefixes(formula).c_str(), format,
+                                            decimal_as_double(plain));
   if (e != LXW_NO_ERROR) return e;
-  note_exact_number(sheet, row, col, cached, number);
   widen(sheet, col, longest_line_chars(plain) + 3);
   return LXW_NO_ERROR;
 }

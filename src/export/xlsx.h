@@ -13,13 +13,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "import/workbook_reader.h"
@@ -36,41 +33,12 @@
 
 namespace corvane {
 
-// Number cells' values and formulas' cached results as their exact decimal
-// texts, kept for the cells where the library's own printing of the double
-// (16 significant digits) would not give the decimal back: -98.71 prints as
-// -98.70999999999999, which programs that show the stored text repeat.
-class ExactNumbers {
- public:
-  // `text` for the cell, replacing an earlier note.
-  void note(const lxw_worksheet* ws, uint32_t row, uint16_t col, std::string text);
-  // The cell holds something else now.
-  void forget(const lxw_worksheet* ws, uint32_t row, uint16_t col);
-  bool empty() const {
-    for (const auto& entry : sheets_) {
-      if (!entry.second.cells.empty()) return false;
-    }
-    return true;
-  }
-
-  struct Sheet {
-    std::string name;
-    std::map<uint64_t, std::string> cells;  // row << 16 | column, so in row order
-  };
-  const std::unordered_map<const lxw_worksheet*, Sheet>& sheets() const { return sheets_; }
-
- private:
-  std::unordered_map<const lxw_worksheet*, Sheet> sheets_;
-};
-
 // A workbook being written. Nothing reaches the disk until `save`; a
 // workbook dropped unsaved leaves no file behind.
 class XlsxWorkbook {
  public:
   XlsxWorkbook() = default;
-  XlsxWorkbook(XlsxWorkbook&& o) noexcept : wb_(o.wb_), path_(std::move(o.path_)), exact_(std::move(o.exact_)) {
-    o.wb_ = nullptr;
-  }
+  XlsxWorkbook(XlsxWorkbook&& o) noexcept : wb_(o.wb_) { o.wb_ = nullptr; }
   XlsxWorkbook& operator=(XlsxWorkbook&& o) noexcept;
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
@@ -81,21 +49,13 @@ class XlsxWorkbook {
 
   // Writes the file to the path given to `new_workbook` and releases the
   // workbook, whatever the outcome. Numbers are written with a "." whatever
-  // the process locale, and the cells noted in `exact_numbers` hold their
-  // exact text.
+  // the process locale.
   lxw_error save();
-
-  // Where the cell writers note the cells whose number must be put right
-  // after saving. Stays put when the workbook is moved.
-  ExactNumbers* exact_numbers() const { return exact_.get(); }
 
  private:
   friend XlsxWorkbook new_workbook(const std::filesystem::path& path);
-  XlsxWorkbook(lxw_workbook* wb, std::filesystem::path path)
-      : wb_(wb), path_(std::move(path)), exact_(std::make_unique<ExactNumbers>()) {}
+  explicit XlsxWorkbook(lxw_workbook* wb) : wb_(wb) {}
   lxw_workbook* wb_ = nullptr;
-  std::filesystem::path path_;
-  std::unique_ptr<ExactNumbers> exact_;
 };
 
 // Author and company "Corvane"; every other property left empty. Empty (false)
@@ -111,8 +71,6 @@ struct WorkbookFormats {
   lxw_format* number_format = nullptr;
   lxw_format* pct_format = nullptr;
   lxw_format* date_format = nullptr;
-  // The workbook's list of numbers to put right (XlsxWorkbook::exact_numbers).
-  ExactNumbers* exact_numbers = nullptr;
 };
 
 // A new format on the shared base (Arial 10), for writers' own formats.

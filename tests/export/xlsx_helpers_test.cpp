@@ -12,7 +12,6 @@
 
 #include "import/zip_members.h"
 #include "support/spreadsheet_fixtures.h"
-#include "support/xlsx_package.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -229,59 +228,6 @@ TEST(SheetWriter, NewerFunctionsAreStoredWithTheirPrefix) {
   }
   row = 3;
   for (const auto& c : cases) EXPECT_EQ(stored["A" + std::to_string(row++)], c.second) << c.first;
-}
-
-// What is stored for a number or a cached result, read by the independent
-// package reader: the exact decimal, on every sheet, with formulas, styles
-// and the other cells as written.
-TEST(SheetWriter, NumbersAndCachedResultsAreStoredAsTheirExactText) {
-  const std::pair<Decimal, std::string> cases[] = {
-      {Decimal::from_scaled(-9871, 2), "-98.71"},  // 16 digits print -98.70999999999999
-      {Decimal::from_scaled(9871, 2), "98.71"},
-      {Decimal::from_scaled(1543210, 2), "15432.1"},
-      {Decimal::from_scaled(1234567890123456, 2), "12345678901234.56"},
-      {Decimal::from_scaled(99999999, 4), "9999.9999"},
-      {Decimal::from_scaled(1, 5), "0.00001"},
-      {Decimal::from_scaled(0, 2), "0"},
-      {-Decimal::from_scaled(0, 2), "0"},
-  };
-  ScratchDir dir;
-  const auto file = dir / "exact.xlsx";
-  XlsxWorkbook wb = new_workbook(file);
-  WorkbookFormats f = build_workbook_formats(wb);
-  lxw_error e = LXW_NO_ERROR;
-  for (const char* name : {"First", "Second"}) {
-    SheetWriter sheet;
-    ASSERT_EQ(begin_sheet(add_worksheet(wb, name, e), f, "Title", {"Number", "Formula", "Text"}, sheet), LXW_NO_ERROR);
-    uint32_t row = 2;
-    for (const auto& [value, text] : cases) {
-      ASSERT_EQ(write_number_cell(sheet, row, 0, value, f.money_format), LXW_NO_ERROR);
-      ASSERT_EQ(write_formula_cell(sheet, row, 1, "A" + std::to_string(row + 1) + "*1", value, f.money_format),
-                LXW_NO_ERROR);
-      ASSERT_EQ(write_text_cell(sheet, row, 2, "<v>" + text + "</v>"), LXW_NO_ERROR);
-      ++row;
-    }
-  }
-  ASSERT_EQ(wb.save(), LXW_NO_ERROR);
-
-  const testing::XlsxPackage x(file);
-  for (const char* name : {"First", "Second"}) {
-    uint32_t row = 3;
-    for (const auto& [value, text] : cases) {
-      const std::string r = std::to_string(row++);
-      SCOPED_TRACE(std::string(name) + " row " + r);
-      const auto number = x.cell(name, "A" + r);
-      const auto formula = x.cell(name, "B" + r);
-      ASSERT_TRUE(number && formula);
-      EXPECT_EQ(number->value, text);
-      EXPECT_EQ(number->type, "");
-      EXPECT_EQ(formula->value, text);
-      EXPECT_EQ(formula->type, "");
-      EXPECT_EQ(formula->formula, "A" + r + "*1");
-      EXPECT_EQ(formula->style, number->style);
-      EXPECT_EQ(x.text(name, "C" + r), "<v>" + text + "</v>");
-    }
-  }
 }
 
 TEST(SheetWriter, WriterErrorsComeBackUnchanged) {
