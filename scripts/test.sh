@@ -6,7 +6,8 @@ bash scripts/install-deps.sh
 # The cheap checks first, so a layout slip fails in seconds, not after the build.
 bash scripts/check-layers.sh
 bash scripts/format.sh --check
-# A test run builds once from scratch: compiling in batches halves the time.
+# A test run builds once from scratch, where compiling in batches costs less
+# than half the CPU time of compiling file by file.
 CORVANE_UNITY="${CORVANE_UNITY:-ON}" bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 (cd frontend && npm run --silent check)
