@@ -6,7 +6,9 @@ bash scripts/install-deps.sh
 # The cheap checks first, so a layout slip fails in seconds, not after the build.
 bash scripts/check-layers.sh
 bash scripts/format.sh --check
-bash scripts/build.sh
+# A test run builds once from scratch, where compiling in batches costs less
+# than half the CPU time of compiling file by file.
+CORVANE_UNITY="${CORVANE_UNITY:-ON}" bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 (cd frontend && npm run --silent check)
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600

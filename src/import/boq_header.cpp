@@ -31,19 +31,17 @@ const RoleWords kRoleWords[] = {
     {BoqRole::Remarks, {"notes", "links", "remark", "remarks", "comments"}},
 };
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 std::optional<BoqRole> role_of(std::string_view norm) {
-  if (starts_with(norm, "corvane item key")) return BoqRole::Key;
+  if (norm.starts_with("corvane item key")) return BoqRole::Key;
   for (const RoleWords& rw : kRoleWords) {
     for (std::string_view w : rw.words) {
       if (norm == w) return rw.role;
     }
   }
-  if (starts_with(norm, "description")) return BoqRole::Description;
-  if (starts_with(norm, "rate")) return BoqRole::Rate;
-  if (starts_with(norm, "amount")) return BoqRole::Amount;
-  if (starts_with(norm, "qty") || starts_with(norm, "quantity")) return BoqRole::Qty;
+  if (norm.starts_with("description")) return BoqRole::Description;
+  if (norm.starts_with("rate")) return BoqRole::Rate;
+  if (norm.starts_with("amount")) return BoqRole::Amount;
+  if (norm.starts_with("qty") || norm.starts_with("quantity")) return BoqRole::Qty;
   return std::nullopt;
 }
 

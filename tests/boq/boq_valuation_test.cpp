@@ -112,18 +112,18 @@ BoqView sample_view() {
 }
 
 // What the drivers send: the document dumped with bad bytes replaced.
-std::string sent(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string sent_text(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 TEST(BoqAnswers, MovedDocumentsEqualTheRecordWriters) {
   const BoqView view = sample_view();
-  EXPECT_EQ(sent(to_json_moved(BoqView(view))), sent(to_json_value(view)));
+  EXPECT_EQ(sent_text(to_json_moved(BoqView(view))), sent_text(to_json_value(view)));
 
   BoqPatch patch{4, view.items, {1, 2, 2}, view.bills, view.totals, view.duplicates, false, true, true};
-  const std::string text = sent(to_json_moved(BoqPatch(patch)));
-  EXPECT_EQ(text, sent(to_json_value(patch)));
+  const std::string text = sent_text(to_json_moved(BoqPatch(patch)));
+  EXPECT_EQ(text, sent_text(to_json_value(patch)));
   EXPECT_EQ(text.substr(0, 20), R"({"version":4,"items")");
 
-  EXPECT_EQ(sent(to_json_moved(BoqPatch{})),
+  EXPECT_EQ(sent_text(to_json_moved(BoqPatch{})),
             R"({"version":0,"items":[],"removed":[],"bills":[],)"
             R"("totals":{"original":"","variations":"","revised":"","fromBaseline":false},)"
             R"("duplicates":{},"canUndo":false,"canRedo":false,"reload":false})");
@@ -134,8 +134,8 @@ TEST(BoqAnswers, ReplaceBytesThatAreNotUtf8InsteadOfFailing) {
   view.items[0].description = std::string("Pipe \xff\xfe ends \xc3");
   view.items[1].reference = std::string("\xe2\x82");
   std::string text;
-  EXPECT_NO_THROW(text = sent(to_json_moved(BoqView(view))));
-  EXPECT_EQ(text, sent(to_json_value(view)));
+  EXPECT_NO_THROW(text = sent_text(to_json_moved(BoqView(view))));
+  EXPECT_EQ(text, sent_text(to_json_value(view)));
   EXPECT_NE(text.find("Pipe \xef\xbf\xbd"), std::string::npos);
   EXPECT_TRUE(JsonIn::accept(text));
 }

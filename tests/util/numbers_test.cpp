@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 
-Decimal D(const std::string& text) {
+Decimal Dec(const std::string& text) {
   auto d = parse_decimal(text);
   EXPECT_TRUE(d.has_value()) << text;
   return d.value_or(Decimal());
@@ -213,7 +213,7 @@ TEST(ScaleMoney, RoundsHalfAwayAndChecksRange) {
       {"-92233720368547758.085", std::nullopt},
       {"79228162514264337593543950335", std::nullopt},
   };
-  for (const ScaleCase& c : cases) EXPECT_EQ(scale_money(D(c.value)), c.expected) << c.value;
+  for (const ScaleCase& c : cases) EXPECT_EQ(scale_money(Dec(c.value)), c.expected) << c.value;
 }
 
 TEST(ScaleQuantity, RoundsHalfAwayAndChecksRange) {
@@ -226,18 +226,18 @@ TEST(ScaleQuantity, RoundsHalfAwayAndChecksRange) {
       {"-922337203685477.5808", kI64Min},
       {"922337203685477.58075", std::nullopt},
   };
-  for (const ScaleCase& c : cases) EXPECT_EQ(scale_quantity(D(c.value)), c.expected) << c.value;
+  for (const ScaleCase& c : cases) EXPECT_EQ(scale_quantity(Dec(c.value)), c.expected) << c.value;
 }
 
 TEST(ScaleOrError, OverflowNamesTheValuePassedIn) {
-  auto money = scale_money_or_error(D("92233720368547758.075"));
+  auto money = scale_money_or_error(Dec("92233720368547758.075"));
   ASSERT_FALSE(money);
   EXPECT_EQ(money.error(),
             CommandError::invalid("value 92233720368547758.075 does not fit in a 64-bit scaled integer"));
-  auto qty = scale_quantity_or_error(D("-922337203685477.58085"));
+  auto qty = scale_quantity_or_error(Dec("-922337203685477.58085"));
   ASSERT_FALSE(qty);
   EXPECT_EQ(qty.error().message, "value -922337203685477.58085 does not fit in a 64-bit scaled integer");
-  auto ok = scale_money_or_error(D("12.345"));
+  auto ok = scale_money_or_error(Dec("12.345"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, 1235);
 }
@@ -262,8 +262,8 @@ TEST(FormatMoney, TwoDecimalsEitherSignRule) {
       {"79228162514264337593543950335", "79228162514264337593543950335.00", "79228162514264337593543950335.00"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_money(D(c.value)), c.money) << c.value;
-    EXPECT_EQ(format_money_rounded(D(c.value)), c.rounded) << c.value;
+    EXPECT_EQ(format_money(Dec(c.value)), c.money) << c.value;
+    EXPECT_EQ(format_money_rounded(Dec(c.value)), c.rounded) << c.value;
   }
   EXPECT_EQ(format_cents(-5), "-0.05");
   EXPECT_EQ(format_cents(kI64Min), "-92233720368547758.08");
@@ -272,7 +272,7 @@ TEST(FormatMoney, TwoDecimalsEitherSignRule) {
 TEST(FormatDecimal, ShortestPlainText) {
   const TextCase cases[] = {{"1.2500", "1.25"}, {"100", "100"},         {"-3.10", "-3.1"},
                             {"0.000", "0"},     {"-0.0001", "-0.0001"}, {"12.0", "12"}};
-  for (const TextCase& c : cases) EXPECT_EQ(format_decimal(D(c.text)), c.expected) << c.text;
+  for (const TextCase& c : cases) EXPECT_EQ(format_decimal(Dec(c.text)), c.expected) << c.text;
   EXPECT_EQ(format_decimal(*Decimal::from_parts(true, 0, 2)), "0");
   EXPECT_EQ(format_scaled(12500), "1.25");
   EXPECT_EQ(format_scaled(-10000), "-1");

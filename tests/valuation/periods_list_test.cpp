@@ -8,7 +8,7 @@
 namespace corvane::testing {
 namespace {
 
-std::vector<std::string> keys_of(const Json& object) {
+std::vector<std::string> keys_in(const Json& object) {
   std::vector<std::string> keys;
   for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
   return keys;
@@ -180,7 +180,7 @@ TEST_F(PeriodsListTest, NextCutoff) {
 
 TEST_F(PeriodsListTest, ViewShapeAndOrder) {
   Json view = periods_view();
-  EXPECT_EQ(keys_of(view), (std::vector<std::string>{"projectId", "version", "currency", "terms", "originalSum",
+  EXPECT_EQ(keys_in(view), (std::vector<std::string>{"projectId", "version", "currency", "terms", "originalSum",
                                                      "periods", "nextCutoff"}));
   EXPECT_EQ(view["periods"], Json::array());
   EXPECT_EQ(view["originalSum"], "0.00");
@@ -199,7 +199,7 @@ TEST_F(PeriodsListTest, ViewShapeAndOrder) {
   EXPECT_EQ(view["periods"][0]["no"], 1);
   EXPECT_EQ(view["periods"][1]["no"], 2);
   EXPECT_EQ(
-      keys_of(view["periods"][0]),
+      keys_in(view["periods"][0]),
       (std::vector<std::string>{"id",      "no",          "cutoff",       "status",         "histOnly", "ipcRef",
                                 "ipaDue",  "submittedAt", "ipcDue",       "certifiedAt",    "payDue",   "paidAt",
                                 "applied", "certified",   "grossApplied", "grossCertified", "paid",     "outstanding",

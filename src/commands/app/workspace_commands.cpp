@@ -10,6 +10,7 @@
 #include "app/workspace_records.h"
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "repo/admin/users.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -63,13 +64,6 @@ Result<fs::path> check_workspace_path(const std::string& text) {
   return fs::path(trimmed);
 }
 
-Result<int64_t> count_users(Connection& conn) {
-  auto st = conn.query("SELECT COUNT(*) FROM users WHERE deleted_at IS NULL");
-  if (!st.ok()) return std::move(st).error();
-  CVZ_TRY_STATUS(st->expect_row());
-  return st->int64(0);
-}
-
 std::string last_component(const fs::path& p) {
   fs::path name = p.filename();
   if (name.empty() && p.has_relative_path()) name = p.parent_path().filename();
@@ -99,7 +93,7 @@ Result<std::optional<WorkspaceInfo>> workspace_info(AppState& state) {
   int64_t version = 0;
   if (auto e = read_schema_version(conn.get(), version)) return command_error_from_sql(*e);
   info.schema_version = static_cast<int32_t>(version);
-  CVZ_TRY_ASSIGN(const int64_t users, count_users(conn.get()));
+  CVZ_TRY_ASSIGN(const int32_t users, count_users(conn.get()));
   info.has_users = users > 0;
   info.recovered_from_unclean_shutdown = ws.recovered_from_unclean_shutdown;
   if (ws.pre_migration_backup) info.pre_migration_backup = display_path(*ws.pre_migration_backup);

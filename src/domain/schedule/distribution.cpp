@@ -7,7 +7,7 @@
 namespace corvane {
 namespace {
 
-const Decimal kHundred(100);
+const Decimal kFullPercent(100);
 
 // The cumulative share F(t) of a shape at the elapsed fraction t.
 Decimal shape_share(std::string_view shape, const Decimal& t) {
@@ -30,12 +30,12 @@ MonthPercentages shape_month_percentages(std::string_view shape, std::string_vie
   const Decimal n(static_cast<int64_t>(months.size()));
   Decimal previous;
   for (size_t k = 1; k <= months.size(); ++k) {
-    Decimal cumulative = kHundred;
+    Decimal cumulative = kFullPercent;
     if (k < months.size()) {
       Decimal t = Decimal(static_cast<int64_t>(k)) / n;
       if (t < Decimal(0)) t = Decimal(0);
       if (t > Decimal(1)) t = Decimal(1);
-      cumulative = (kHundred * shape_share(shape, t)).round_half_away(4);
+      cumulative = (kFullPercent * shape_share(shape, t)).round_half_away(4);
     }
     out.emplace_back(months[k - 1], (cumulative - previous).normalize());
     previous = cumulative;
@@ -53,7 +53,7 @@ MonthPercentages cost_months_to_percentages(const MonthAmountList& costs) {
   Decimal previous;
   for (const auto& [month, amount] : costs) {
     running += amount;
-    const Decimal cumulative = ((running / total) * kHundred).round_half_away(4);
+    const Decimal cumulative = ((running / total) * kFullPercent).round_half_away(4);
     out.emplace_back(month, (cumulative - previous).normalize());
     previous = cumulative;
   }
@@ -63,7 +63,7 @@ MonthPercentages cost_months_to_percentages(const MonthAmountList& costs) {
 MonthAmountList planned_value_by_month(const std::vector<DistributionLine>& lines) {
   std::map<std::string, Decimal> sums;
   for (const auto& line : lines) {
-    for (const auto& [month, pct] : line.months) sums[month] += line.amount * pct / kHundred;
+    for (const auto& [month, pct] : line.months) sums[month] += line.amount * pct / kFullPercent;
   }
   MonthAmountList out;
   out.reserve(sums.size());

@@ -69,7 +69,7 @@ struct ScCertValuation {
 using ScCertQuantities = std::unordered_map<int32_t, Decimal>;
 
 // Rounded to 2 places, a midpoint away from zero.
-inline Decimal round2(const Decimal& d) { return d.round_half_away(2); }
+inline Decimal sc_round2(const Decimal& d) { return d.round_half_away(2); }
 
 // The sum of the lines' amounts, each rounded to 2 places before it is added.
 Decimal sum_sc_line_amounts(const std::vector<ScValuationLine>& lines);

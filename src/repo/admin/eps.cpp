@@ -11,10 +11,8 @@ namespace corvane {
 
 namespace {
 
-constexpr WindowKey kModule = WindowKey::Projects;
-
 Status require_write(Connection& conn, const Session& s) {
-  return require_module_access(conn, s, kModule, Access::Write, false, 0);
+  return require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0);
 }
 
 nlohmann::json parent_json(std::optional<int32_t> parent_id) {
@@ -61,7 +59,7 @@ Status check_not_inside(Connection& conn, int32_t moved, int32_t target) {
 }  // namespace
 
 Result<EpsTree> get_eps_tree(Connection& conn, const Session& s) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, false, 0));
   EpsTree tree;
   {
     auto st =

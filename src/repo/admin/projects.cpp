@@ -11,7 +11,6 @@ namespace corvane {
 
 namespace {
 
-constexpr WindowKey kModule = WindowKey::Projects;
 constexpr const char* kProjectNotFound = "Project not found.";
 
 // Compared exactly as given: no trimming, no change of case.
@@ -138,14 +137,14 @@ Result<std::vector<ProjectSummary>> list_project_summaries(Connection& conn, con
 nlohmann::json project_summary_json(const ProjectSummary& p) { return nlohmann::json(to_json_value(p)); }
 
 Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(auto summary, read_project_summary(conn, project_id));
   if (!summary) return CommandError::not_found(kProjectNotFound);
   return std::move(*summary);
 }
 
 Result<int32_t> project_version_of(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
   return read_project_version(conn, project_id);
 }
 
@@ -179,7 +178,7 @@ Status apply_project_defaults(Connection& conn, const Session& s, int32_t projec
 }
 
 Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const ProjectInput& input) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, false, 0));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
   CVZ_TRY_ASSIGN(const CheckedProjectInput in, validate_project_input(conn, input));
   // The project, its rows, its audit event and the defaults commit together:
   // a failure anywhere leaves no half-made project behind.
@@ -209,7 +208,7 @@ Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const 
 
 Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                       const ProjectInput& input) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ProjectSummary before, load_project_summary(conn, s, project_id));
   // A stale version is reported before the input is judged.
   if (before.version != version) return CommandError::conflict(before.version);
@@ -246,7 +245,7 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
 }
 
 Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ProjectSummary before, load_project_summary(conn, s, project_id));
   // The call quotes no version, so there is no lock to take.
   return with_workspace_write(conn, [&]() -> Status {
@@ -260,7 +259,7 @@ Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
 // ---- members ----
 
 Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
   auto st = conn.query(
       "SELECT u.id, u.name, u.username, pm.role FROM project_members pm JOIN users u ON u.id = pm.user_id "
       "WHERE pm.project_id = ?1 AND u.deleted_at IS NULL ORDER BY u.name",
@@ -283,7 +282,7 @@ Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const 
 
 Status set_project_members(Connection& conn, const Session& s, int32_t project_id,
                            const std::vector<int32_t>& user_ids) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const auto members, load_project_members(conn, s, project_id));
   nlohmann::json before = nlohmann::json::array();
   for (const auto& m : members) before.push_back(m.user_id);

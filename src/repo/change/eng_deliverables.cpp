@@ -14,8 +14,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::EngineeringBill;
-
 // Whether the id names a live deliverable of that stage. An edit that matched
 // nothing would otherwise answer success for a save that never happened.
 Result<bool> live_deliverable_of(Connection& conn, int32_t id, int32_t stage_id) {
@@ -59,7 +57,7 @@ Result<CheckedDeliverable> validate_deliverable(const DeliverableRow& d) {
 
 Result<int32_t> save_deliverable(Connection& conn, const Session& s, int32_t version, const DeliverableRow& d) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, d.stage_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const CheckedDeliverable c, validate_deliverable(d));
   if (d.id) {
     CVZ_TRY_ASSIGN(const bool live, live_deliverable_of(conn, *d.id, d.stage_id));
@@ -108,7 +106,7 @@ Status delete_deliverable(Connection& conn, const Session& s, int32_t id, int32_
     stage_id = st.int32(0);
   }
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, *stage_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return conn.execute("UPDATE eng_deliverables SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
   });

@@ -20,7 +20,7 @@ constexpr uint32_t kHeaderSearchRows = 30;
 
 // Numbers as a person reads them off the sheet: floats to 4 places, ties to
 // even; dates, booleans and errors say nothing here.
-std::string cell_text(const CellValue& v) {
+std::string sheet_cell_text(const CellValue& v) {
   switch (v.kind) {
     case CellKind::Int: return std::to_string(v.integer);
     case CellKind::Float: {
@@ -140,7 +140,7 @@ Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells) 
   std::vector<std::vector<std::string>> rows(cells.height(), std::vector<std::string>(cells.width()));
   for (uint32_t r = 0; r < cells.height(); ++r) {
     for (const auto* c = cells.row_begin(r); c != cells.row_end(r); ++c) {
-      rows[r][c->col - cells.first_col()] = cell_text(c->value);
+      rows[r][c->col - cells.first_col()] = sheet_cell_text(c->value);
     }
   }
   const std::optional<Columns> cols = find_header(rows);

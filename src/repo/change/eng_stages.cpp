@@ -14,8 +14,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::EngineeringBill;
-
 struct TemplateStage {
   std::string_view name;
   int64_t share_s;
@@ -47,7 +45,7 @@ Result<std::optional<int32_t>> stage_item(Connection& conn, int32_t stage_id) {
 
 Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                          const EngSettingsInput& in) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const Decimal fee, parse_number_input(in.fee, "Fee"));
   CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(fee));
   CVZ_TRY_ASSIGN(const int64_t sub_s, parse_percent(in.sub_pct, "Earned on submission"));
@@ -66,7 +64,7 @@ Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id,
 }
 
 Status apply_stage_template(Connection& conn, const Session& s, int32_t project_id, int32_t version) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const int64_t live, live_stage_count(conn, project_id));
   if (live > 0)
     return CommandError::invalid("The template is for a new engineering bill; this one already has stages.");
@@ -87,7 +85,7 @@ Status apply_stage_template(Connection& conn, const Session& s, int32_t project_
 
 Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                            const StageRow& stage) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   const std::string name = trim_ws_copy(stage.name);
   if (name.empty()) return CommandError::invalid("Stage name is required.");
   CVZ_TRY_ASSIGN(const int64_t share_s, parse_percent(stage.share_pct, "Share"));
@@ -115,7 +113,7 @@ Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_i
 
 Status delete_stage(Connection& conn, const Session& s, int32_t id, int32_t version) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> item, stage_item(conn, id));
   if (item) {
     CVZ_TRY_ASSIGN(const bool claimed, item_claimed_in_application(conn, *item));

@@ -18,8 +18,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::MilestonePayments;
-
 // The live application with the highest number, whatever its status.
 Result<std::optional<int32_t>> latest_application(Connection& conn, int32_t project_id) {
   auto st = conn.query("SELECT id FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no DESC LIMIT 1",
@@ -58,7 +56,7 @@ Result<std::optional<int32_t>> claim_target(Connection& conn, int32_t project_id
 }  // namespace
 
 Result<std::vector<Milestone>> load_milestones(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::MilestonePayments, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> latest, latest_application(conn, project_id));
   // The item's deletion is not looked at: a milestone keeps showing the value it pays.
   auto st = conn.query(
@@ -93,7 +91,7 @@ Result<std::vector<Milestone>> load_milestones(Connection& conn, const Session& 
 
 Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                const Milestone& m) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::MilestonePayments, Access::Write, true, project_id));
   const std::string no = trim_ws_copy(m.no);
   if (no.empty()) return CommandError::invalid("Milestone number is required.");
   if (m.item_id) {
@@ -128,14 +126,14 @@ Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t proje
 }
 
 Status delete_milestone(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  return soft_delete_record(conn, s, RecordTable::Milestones, kModule, id, version);
+  return soft_delete_record(conn, s, RecordTable::Milestones, WindowKey::MilestonePayments, id, version);
 }
 
 Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Milestones, id));
   // Only someone who may see the milestones learns anything about this one;
   // the write itself keeps the applications' own access rule.
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::MilestonePayments, Access::Read, true, project_id));
   std::optional<int32_t> item_id;
   bool evidenced = false;
   {

@@ -60,8 +60,6 @@ const SharedPattern& prime_cost_pattern() {
   return p;
 }
 
-constexpr WindowKey kModule = WindowKey::PsSums;
-
 Result<std::string> statement_cutoff(const std::optional<std::string>& cutoff) {
   const std::string_view trimmed = cutoff ? trim_ws(*cutoff) : std::string_view();
   if (trimmed.empty()) return local_today().to_string();
@@ -209,7 +207,7 @@ Result<std::vector<SumItem>> load_sum_items(Connection& conn, int32_t project_id
 
 Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s, int32_t project_id,
                                               const std::optional<std::string>& cutoff) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PsSums, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const std::string date, statement_cutoff(cutoff));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> reference, reference_application(conn, project_id, date));
   CVZ_TRY_ASSIGN(const std::vector<SumItem> sums, load_sum_items(conn, project_id));
@@ -223,7 +221,7 @@ Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s
 }
 
 Result<std::vector<Instruction>> load_ps_instructions(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PsSums, Access::Read, true, project_id));
   auto st = conn.query(
       "SELECT id, item_id, ref, date, description, amount_c, qty_s FROM ps_instructions "
       "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY date, ref",
@@ -240,7 +238,7 @@ Result<std::vector<Instruction>> load_ps_instructions(Connection& conn, const Se
 
 Result<int32_t> upsert_ps_instruction(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                       const Instruction& in) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PsSums, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const StoredInstruction v, validate_instruction(conn, project_id, in));
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();
@@ -266,7 +264,7 @@ Result<int32_t> upsert_ps_instruction(Connection& conn, const Session& s, int32_
 }
 
 Status delete_ps_instruction(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  return soft_delete_record(conn, s, RecordTable::PsInstructions, kModule, id, version);
+  return soft_delete_record(conn, s, RecordTable::PsInstructions, WindowKey::PsSums, id, version);
 }
 
 }  // namespace corvane

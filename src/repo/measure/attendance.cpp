@@ -12,8 +12,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::Attendance;
-
 Result<std::vector<Position>> live_positions(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, title, unit, rate_s, item_id FROM positions "
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY title",
@@ -61,7 +59,7 @@ Status apply_edit(Connection& conn, int32_t project_id, const AttendanceEdit& e)
 
 Result<AttendanceMonth> load_attendance_month(Connection& conn, const Session& s, int32_t project_id,
                                               const std::string& month) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const Date first, parse_required_date(month + "-01", "Month"));
   const Date next = first.add_months(1);
 
@@ -90,7 +88,7 @@ Result<AttendanceMonth> load_attendance_month(Connection& conn, const Session& s
 
 Status apply_attendance_edits(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                               const std::vector<AttendanceEdit>& edits) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     for (const auto& e : edits) CVZ_TRY_STATUS(apply_edit(conn, project_id, e));
     return w.audit(s, "attendance", std::nullopt, "edit", std::nullopt,

@@ -15,8 +15,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::Expenses;
-
 // Budget and remaining: blank means no amount at all, not zero.
 Result<std::optional<int64_t>> optional_cents(const std::optional<std::string>& text, std::string_view label) {
   if (!text || trim_ws(*text).empty()) return std::optional<int64_t>();
@@ -46,7 +44,7 @@ Result<std::vector<CostCategory>> list_cost_categories(Connection& conn, int32_t
 }
 
 Result<std::vector<ExpenseRow>> load_expenses(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT id, item_id, cost_category, description, vendor, doc_ref, date, budget_c, "
                             "actual_c, remaining_c, status FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL "
@@ -64,7 +62,7 @@ Result<std::vector<ExpenseRow>> load_expenses(Connection& conn, const Session& s
 
 Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                const ExpenseRow& expense) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
   if (expense.item_id) CVZ_TRY_STATUS(check_project_item(conn, project_id, *expense.item_id));
   {
     CVZ_TRY_ASSIGN(const std::vector<CostCategory> categories, list_cost_categories(conn, project_id));
@@ -110,7 +108,7 @@ Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t proje
 
 Status delete_expense(Connection& conn, const Session& s, int32_t expense_id, int32_t version) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Expenses, expense_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(conn.execute("UPDATE expenses SET deleted_at = ?2 WHERE id = ?1", expense_id, now_timestamp()));
     return w.audit(s, "expense", expense_id, "delete");

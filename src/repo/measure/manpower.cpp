@@ -13,8 +13,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::Attendance;
-
 // The record's project must be the one being written; the not-found text
 // names the record.
 Status require_in_project(Connection& conn, RecordTable table, int32_t id, int32_t project_id, const char* not_found) {
@@ -27,7 +25,7 @@ Status require_in_project(Connection& conn, RecordTable table, int32_t id, int32
 
 Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                 const Position& position) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   const std::string title = trim_ws_copy(position.title);
   if (title.empty()) return CommandError::invalid("Position title is required.");
   if (!enum_from_text<PositionUnit>(position.unit)) return CommandError::invalid("Unit must be day, week or month.");
@@ -58,7 +56,7 @@ Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t proj
 
 Result<int32_t> upsert_staff_member(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                     const StaffMember& staff) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   const std::string name = trim_ws_copy(staff.name);
   if (name.empty()) return CommandError::invalid("Name is required.");
   CVZ_TRY_STATUS(
@@ -91,7 +89,7 @@ Result<int32_t> upsert_staff_member(Connection& conn, const Session& s, int32_t 
 
 Status delete_staff_member(Connection& conn, const Session& s, int32_t staff_id, int32_t version) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Staff, staff_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return conn.execute("UPDATE staff SET deleted_at = ?2 WHERE id = ?1", staff_id, now_timestamp());
   }));

@@ -10,14 +10,14 @@
 namespace corvane {
 namespace {
 
-Status require_library(Connection& conn, const Session& session, Access access) {
+Status require_rate_analysis(Connection& conn, const Session& session, Access access) {
   return require_module_access(conn, session, WindowKey::RateAnalysis, access, false, 0);
 }
 
 }  // namespace
 
 Result<std::vector<Productivity>> list_productivity(Connection& conn, const Session& session) {
-  CVZ_TRY_STATUS(require_library(conn, session, Access::Read));
+  CVZ_TRY_STATUS(require_rate_analysis(conn, session, Access::Read));
   auto st = conn.query(
       "SELECT id, activity, unit, resource, output_s, per, notes FROM productivity_library "
       "WHERE deleted_at IS NULL ORDER BY activity");
@@ -33,7 +33,7 @@ Result<std::vector<Productivity>> list_productivity(Connection& conn, const Sess
 }
 
 Result<int32_t> save_productivity(Connection& conn, const Session& session, const Productivity& e) {
-  CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
+  CVZ_TRY_STATUS(require_rate_analysis(conn, session, Access::Write));
   const std::string activity = trim_ws_copy(e.activity);
   if (activity.empty()) return CommandError::invalid("Describe the activity.");
   CVZ_TRY_ASSIGN(Decimal output, parse_number_input(e.output, "Output"));
@@ -54,7 +54,7 @@ Result<int32_t> save_productivity(Connection& conn, const Session& session, cons
 }
 
 Status delete_productivity(Connection& conn, const Session& session, int32_t id) {
-  CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
+  CVZ_TRY_STATUS(require_rate_analysis(conn, session, Access::Write));
   return conn.execute("UPDATE productivity_library SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
 }
 

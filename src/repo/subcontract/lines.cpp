@@ -18,7 +18,7 @@ namespace {
 // Absent, null or only white space: not given.
 bool blank(const std::optional<std::string>& text) { return !text || trim_ws(*text).empty(); }
 
-Result<std::optional<Decimal>> parse_given(const std::optional<std::string>& text, std::string_view label) {
+Result<std::optional<Decimal>> parse_split(const std::optional<std::string>& text, std::string_view label) {
   if (blank(text)) return std::optional<Decimal>();
   CVZ_TRY_ASSIGN(const Decimal d, parse_number_input(trim_ws(*text), label));
   return std::optional<Decimal>(d);
@@ -33,8 +33,8 @@ Result<std::optional<int64_t>> scale_given(const std::optional<Decimal>& d) {
 }  // namespace
 
 Result<int32_t> write_sc_line(Connection& conn, int32_t subcontract_id, int32_t project_id, const ScLineInput& line) {
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> split_pct, parse_given(line.split_pct, "Split %"));
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> split_qty, parse_given(line.split_qty, "Split quantity"));
+  CVZ_TRY_ASSIGN(const std::optional<Decimal> split_pct, parse_split(line.split_pct, "Split %"));
+  CVZ_TRY_ASSIGN(const std::optional<Decimal> split_qty, parse_split(line.split_qty, "Split quantity"));
   if (split_pct && split_qty) return CommandError::invalid("Split by % or by quantity, not both.");
   if (split_pct && (*split_pct <= Decimal() || *split_pct > Decimal(100)))
     return CommandError::invalid("Split % must be above 0 and at most 100.");

@@ -17,8 +17,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::PaymentApplications;
-
 struct PeriodState {
   int32_t id = 0;
   int32_t project_id = 0;
@@ -124,7 +122,7 @@ Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id
 Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                      const std::string& action, const std::optional<std::string>& on) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const PeriodState p, read_state(conn, period_id, project_id));
   CVZ_TRY_ASSIGN(const std::string date, settle_date(on));
 

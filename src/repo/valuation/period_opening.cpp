@@ -16,8 +16,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::PaymentApplications;
-
 // The cut-off of the new application: the one given, else the rule's.
 Result<std::string> choose_cutoff(const ValuationInputs& in, const std::optional<std::string>& given) {
   const std::string_view trimmed = given ? trim_ws(*given) : std::string_view();
@@ -30,7 +28,7 @@ Result<std::string> choose_cutoff(const ValuationInputs& in, const std::optional
 
 Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                  const std::optional<std::string>& cutoff) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   const PeriodRow* last = in.rows.empty() ? nullptr : &in.rows.back();
   if (last && last->status == ApplicationStatus::Draft)
@@ -62,7 +60,7 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
 
 Status delete_last_period(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   int32_t no = 0;
   bool deletable = false;
   {

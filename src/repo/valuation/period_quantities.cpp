@@ -13,8 +13,6 @@
 namespace corvane {
 namespace {
 
-constexpr WindowKey kModule = WindowKey::PaymentApplications;
-
 // The statements of each side. Column names reach the SQL text from here only.
 struct Side {
   const char* column;
@@ -103,7 +101,7 @@ Decimal previous_cumulative(const ValuationInputs& in, size_t position, int32_t 
 Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                         const std::vector<QtyEdit>& edits) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, kModule, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
   size_t position = 0;
   while (position < in.rows.size() && in.rows[position].id != period_id) ++position;

@@ -20,18 +20,18 @@
 namespace corvane {
 namespace {
 
-struct PeriodState {
+struct StoredValuesState {
   ApplicationStatus status = ApplicationStatus::Draft;
   bool has_hist = false;
   // Certified and paid applications keep their deductions.
   bool locked() const { return is_certified_or_paid(status); }
 };
 
-Result<PeriodState> read_period_state(Connection& conn, int32_t period_id) {
+Result<StoredValuesState> read_period_state(Connection& conn, int32_t period_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, hist IS NOT NULL FROM periods WHERE id = ?1", period_id));
   CVZ_TRY_STATUS(st.expect_row());
   CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 0));
-  return PeriodState{status, st.boolean(1)};
+  return StoredValuesState{status, st.boolean(1)};
 }
 
 Result<int64_t> read_money(const std::string& text, const char* label) {
@@ -50,7 +50,7 @@ nlohmann::json audit_text(const std::optional<std::string>& v) {
   return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
 }
 
-Status write_values(Connection& conn, int32_t id, const PeriodState& p, const PeriodValues& v) {
+Status write_values(Connection& conn, int32_t id, const StoredValuesState& p, const PeriodValues& v) {
   if (v.cutoff) {
     if (p.status != ApplicationStatus::Draft || p.has_hist)
       return CommandError::invalid("The cut-off can only change while the application is a draft.");
@@ -88,7 +88,7 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
                                     const PeriodValues& values) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const PeriodState state, read_period_state(conn, period_id));
+  CVZ_TRY_ASSIGN(const StoredValuesState state, read_period_state(conn, period_id));
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(write_values(conn, period_id, state, values));
