@@ -12,8 +12,6 @@ const char kNoRowsFound[] = "No BOQ rows were found.";
 const char kNoRowsFix[] =
     "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 size_t find_ascii_nocase(std::string_view haystack, std::string_view needle) {
   for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
     bool same = true;
@@ -61,7 +59,7 @@ struct SheetBill {
 SheetBill bill_of_sheet(const std::string& sheet) {
   std::string_view trimmed = trim_ws(sheet);
   std::string_view rest = trimmed;
-  while (starts_with(rest, "Bill")) rest.remove_prefix(4);
+  while (rest.starts_with("Bill")) rest.remove_prefix(4);
   SheetBill bill;
   bill.name = std::string(trimmed);
   bill.no = trim_ws(rest).empty() ? sheet : first_word(rest);
@@ -123,7 +121,7 @@ void add_to(Decimal& total, const Decimal& value) {
 
 void mark_summaries(std::vector<ImportRow>& rows) {
   auto continues = [](std::string_view b, std::string_view a) {
-    if (b.size() <= a.size() || !starts_with(b, a)) return false;
+    if (b.size() <= a.size() || !b.starts_with(a)) return false;
     char next = b[a.size()];
     return next == ' ' || next == '-' || next == '.' || next == '/';
   };

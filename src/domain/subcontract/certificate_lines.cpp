@@ -41,7 +41,7 @@ std::vector<ScCertLine> build_sc_cert_lines(const std::vector<ScLine>& lines, co
     c.prev_qty = format_decimal(prev);
     c.qty_cum = format_decimal(cum);
     c.this_qty = format_decimal(cum - prev);
-    c.amount_cum = format_money(sc_round2(cum * number_or_zero(l.rate)));
+    c.amount_cum = format_money(round2(cum * number_or_zero(l.rate)));
     c.over = cum > number_or_zero(l.qty);
     out.push_back(std::move(c));
   }

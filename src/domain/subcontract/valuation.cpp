@@ -6,7 +6,7 @@ namespace corvane {
 
 Decimal sum_sc_line_amounts(const std::vector<ScValuationLine>& lines) {
   Decimal total;
-  for (const auto& l : lines) total += sc_round2(l.qty * l.rate);
+  for (const auto& l : lines) total += round2(l.qty * l.rate);
   return total;
 }
 
@@ -39,22 +39,22 @@ std::vector<ScCertValuation> value_sc_certificate_list(const ScValuationInputs& 
     }
 
     ScCertValuation v;
-    v.work_done = sc_round2(work);
-    v.mos = sc_round2(cert.mos);
+    v.work_done = round2(work);
+    v.mos = round2(cert.mos);
     v.gross = v.work_done + v.mos;
-    v.retention = sc_round2(v.gross * in.retention_pct / hundred);
+    v.retention = round2(v.gross * in.retention_pct / hundred);
     if (in.retention_limit_pct > Decimal()) {
-      v.retention = std::min(v.retention, sc_round2(in.value * in.retention_limit_pct / hundred));
+      v.retention = std::min(v.retention, round2(in.value * in.retention_limit_pct / hundred));
     }
-    v.advance_paid = sc_round2(advances);
+    v.advance_paid = round2(advances);
     if (v.advance_paid > Decimal()) {
-      v.recovery = std::min(v.advance_paid, sc_round2(v.gross * in.recovery_pct / hundred));
+      v.recovery = std::min(v.advance_paid, round2(v.gross * in.recovery_pct / hundred));
     }
-    v.ded_cum = sc_round2(deductions_before + cert.ded);
-    v.net_cum = sc_round2(v.gross - v.retention - v.recovery - v.ded_cum);
-    v.prev_net = sc_round2(previous_net);
+    v.ded_cum = round2(deductions_before + cert.ded);
+    v.net_cum = round2(v.gross - v.retention - v.recovery - v.ded_cum);
+    v.prev_net = round2(previous_net);
     v.net = v.net_cum - v.prev_net;
-    v.vat = sc_round2(v.net * in.vat_pct / hundred);
+    v.vat = round2(v.net * in.vat_pct / hundred);
     v.due = v.net + v.vat;
     out.push_back(v);
   }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "domain/valuation/valuation.h"
 #include "util/date.h"
 #include "util/decimal.h"
 
@@ -67,9 +68,6 @@ struct ScCertValuation {
 
 // A certificate's cumulative quantities by line id; a line without one is 0.
 using ScCertQuantities = std::unordered_map<int32_t, Decimal>;
-
-// Rounded to 2 places, a midpoint away from zero.
-inline Decimal sc_round2(const Decimal& d) { return d.round_half_away(2); }
 
 // The sum of the lines' amounts, each rounded to 2 places before it is added.
 Decimal sum_sc_line_amounts(const std::vector<ScValuationLine>& lines);

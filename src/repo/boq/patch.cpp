@@ -109,9 +109,9 @@ Result<bool> read_changes(Connection& conn, const BoqFigures& figures, std::vect
     if (!live) continue;
     CVZ_TRY_ASSIGN(const int32_t bill_id, st->checked_int32(1));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> parent_id, st->checked_opt_int32(2));
-    const std::optional<int32_t> valued_parent =
-        parent_id && figures.contains(*parent_id) ? parent_id : std::optional<int32_t>();
-    if (bill_id != figures.bill_of(id) || valued_parent != figures.valued_parent(id) ||
+    // Parents compared as ids, 0 for none: ids start at 1.
+    const int32_t valued_parent = parent_id && figures.contains(*parent_id) ? *parent_id : 0;
+    if (bill_id != figures.bill_of(id) || valued_parent != figures.valued_parent(id).value_or(0) ||
         st->boolean(6) != figures.is_variation(id)) {
       return false;
     }

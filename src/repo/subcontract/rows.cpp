@@ -46,7 +46,7 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
     CVZ_TRY_ASSIGN(row.status, checked_enum<SubcontractStatus>(st, 4));
     pay_days = std::max<int64_t>(0, st.int64(5));
   }
-  const Decimal lines_value = sc_round2(sum_sc_line_amounts(in.lines));
+  const Decimal lines_value = round2(sum_sc_line_amounts(in.lines));
 
   Decimal certified;
   for (size_t i = in.certificates.size(); i-- > 0;) {
@@ -75,9 +75,9 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
   row.value = format_money(in.value);
   row.lines_value = format_money(lines_value);
   row.certified = format_money(certified);
-  row.paid = format_money(sc_round2(paid_of_kind(in, "interim") + advance_paid + retention_paid));
+  row.paid = format_money(round2(paid_of_kind(in, "interim") + advance_paid + retention_paid));
   row.retention_held = format_money(std::max(Decimal(), sc_retention_held(in, values)));
-  row.advance_paid = format_money(sc_round2(advance_paid));
+  row.advance_paid = format_money(round2(advance_paid));
   if (!in.certificates.empty()) {
     const ScValuationCert& latest = in.certificates.back();
     row.latest_cert = "No. " + std::to_string(latest.no) + " \xC2\xB7 " + latest.status;
@@ -137,7 +137,7 @@ Result<std::vector<ScCertRow>> certificate_rows(Connection& conn, const ScValuat
     r.net = format_money(v.net);
     r.vat = format_money(v.vat);
     r.due = format_money(v.due);
-    r.paid = format_money(sc_round2(sc_interim_paid(in, cert.id)));
+    r.paid = format_money(round2(sc_interim_paid(in, cert.id)));
     out.push_back(std::move(r));
   }
   return out;
@@ -188,7 +188,7 @@ Decimal sc_retention_held(const ScValuationInputs& in, const std::vector<ScCertV
       break;
     }
   }
-  return sc_round2(retention - paid_of_kind(in, "retention"));
+  return round2(retention - paid_of_kind(in, "retention"));
 }
 
 Result<SubcontractRow> build_subcontract_row(Connection& conn, int32_t subcontract_id) {

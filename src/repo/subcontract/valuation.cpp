@@ -50,7 +50,7 @@ Result<ScValuationInputs> load_sc_valuation_inputs(Connection& conn, int32_t sub
       in.payments.push_back({st.text(0), sc_date_or_epoch(st.text(1)), money_from_cents(st.int64(2)), st.opt_int32(3)});
     }
   }
-  in.value = value_c ? money_from_cents(*value_c) : sc_round2(sum_sc_line_amounts(in.lines));
+  in.value = value_c ? money_from_cents(*value_c) : round2(sum_sc_line_amounts(in.lines));
   return in;
 }
 
