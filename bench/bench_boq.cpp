@@ -380,6 +380,45 @@ void BM_LoadBoqOverLoopback(benchmark::State& bench) {
 }
 BENCHMARK(BM_LoadBoqOverLoopback)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A one-cell edit and its undo when the user's edit log already holds a
+// million rows of older batches (some fifty replace-alls): neither should
+// read the old rows. The second argument 0 drops the log's index on undone
+// rows for the run, to show what it saves.
+void BM_EditAndUndoWithLongLog(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  Connection& c = conn.value().get();
+  const bool indexed = bench.range(1) != 0;
+  const auto fail = [&](const std::string& what) { bench.SkipWithError(what.substr(0, 200).c_str()); };
+  if (!c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                 "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, after, at, label) "
+                 "SELECT ?1, ?2, printf('old%05d', i / 19000), 'boq_items', i, '{}', '{}', '2026-01-01', 'replace' "
+                 "FROM n",
+                 b.project, b.admin)
+           .ok() ||
+      (!indexed && !c.execute("DROP INDEX edit_log_undone").ok())) {
+    return fail("could not fill the edit log");
+  }
+  int n = 0;
+  for (auto _ : bench) {
+    int32_t version = read_project_version(c, b.project).value();
+    const JsonIn edit = {
+        {"projectId", b.project},
+        {"version", version},
+        {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
+    const std::string edited = call_command_text(b.state, "edit_boq_cells", edit);
+    if (edited.rfind(R"({"ok":)", 0) != 0) return fail(edited);
+    const std::string undone =
+        call_command_text(b.state, "undo_boq", {{"projectId", b.project}, {"version", version + 1}, {"redo", false}});
+    if (undone.rfind(R"({"ok":)", 0) != 0) return fail(undone);
+  }
+  // Later runs start from the log as it was.
+  (void)c.execute("DELETE FROM edit_log WHERE batch_id LIKE 'old%'");
+  if (!indexed) (void)c.execute("CREATE INDEX edit_log_undone ON edit_log (project_id, user_id, undone)");
+}
+BENCHMARK(BM_EditAndUndoWithLongLog)->ArgsProduct({{20000}, {1, 0}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -82,7 +82,7 @@ TEST_F(WorkspaceCommandsTest, CreateAnswersWithTheNewWorkspace) {
                                   {"name", "North Site"},
                                   {"country", ""},
                                   {"defaultCurrency", "USD"},
-                                  {"schemaVersion", 16},
+                                  {"schemaVersion", 17},
                                   {"hasUsers", false},
                                   {"recoveredFromUncleanShutdown", false},
                                   {"preMigrationBackup", nullptr}})

@@ -65,6 +65,58 @@ TEST_F(BoqUndo, BatchesAreUndoneNewestFirstAndRedoneOldestFirst) {
   EXPECT_EQ(message_of(undo(true)), "Nothing to redo.");
 }
 
+// Each user's flags and log follow their own stack of batches, whatever the
+// other user does between: a step is the user ('a' this one, 'b' the
+// colleague) and what they do ('+' edit, '-' undo, '>' redo).
+TEST_F(BoqUndo, FlagsAndDiscardsFollowEachUsersOwnBatches) {
+  const char* sequences[] = {
+      "a+ a+ a+ a- a- b+ b- a> a+",
+      "a+ b+ a+ b+ a- b- a- b- a> b> a+ b+",
+      "a+ a+ a+ a+ a- a- a- a- a> a> a> a> a- a+",
+      "b+ b+ b- a+ a- a> b+ a- b- a+",
+  };
+  for (const char* seq : sequences) {
+    exec("DELETE FROM edit_log");
+    struct Stack {
+      int done = 0, undone = 0;
+    } stacks[2];
+    const int32_t users[2] = {admin, colleague};
+    const int32_t cells[2] = {item, other};
+    int n = 0;
+    for (const char* step = seq; *step; ++step) {
+      if (*step == ' ') continue;
+      const int who = step[0] == 'a' ? 0 : 1;
+      const char what = *++step;
+      Stack& s = stacks[who];
+      const std::string at = std::string(seq) + " @" + std::to_string(++n);
+      const Envelope e = as_user(users[who], [&] {
+        return what == '+' ? edit({{cells[who], "description", "d" + std::to_string(n)}}) : undo(what == '>');
+      });
+      ASSERT_EQ(e.kind, Envelope::Kind::Ok) << at << ": " << message_of(e);
+      if (what == '+') {
+        ++s.done;
+        s.undone = 0;
+      } else if (what == '-') {
+        --s.done;
+        ++s.undone;
+      } else {
+        ++s.done;
+        --s.undone;
+      }
+      for (int u = 0; u < 2; ++u) {
+        const Json view = as_user(users[u], [&] { return load(); });
+        EXPECT_EQ(view["canUndo"], stacks[u].done > 0) << at << " user " << u;
+        EXPECT_EQ(view["canRedo"], stacks[u].undone > 0) << at << " user " << u;
+        const std::string of_user = " FROM edit_log WHERE user_id = " + std::to_string(users[u]);
+        EXPECT_EQ(scalar("SELECT COUNT(*)" + of_user + " AND undone = 0"), std::to_string(stacks[u].done))
+            << at << " user " << u;
+        EXPECT_EQ(scalar("SELECT COUNT(*)" + of_user + " AND undone = 1"), std::to_string(stacks[u].undone))
+            << at << " user " << u;
+      }
+    }
+  }
+}
+
 TEST_F(BoqUndo, NothingToUndoLeavesTheVersionAndAStaleVersionConflictsFirst) {
   const int32_t v = version();
   auto e = undo();
