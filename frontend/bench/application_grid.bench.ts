@@ -5,6 +5,7 @@
 // while scrolling are printed. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { boqRows } from "./bigBoq";
 
 const ITEMS = Number(process.env.IPA_BENCH_ITEMS ?? 20_000);
 const BILLS = 10;
@@ -15,27 +16,6 @@ let browser: Browser;
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-
-// Every tenth row is a summary heading with the next nine under it.
-function rows(from: number, count: number) {
-  const out = [];
-  for (let n = from; n < from + count; n++) {
-    const bill = String(1 + Math.floor((n * BILLS) / ITEMS));
-    const heading = n % 10 === 0;
-    out.push({
-      billNo: bill,
-      ref: `${bill}.${n}`,
-      description: heading ? `Section ${n / 10}` : `Item ${n}: supply and fix material grade ${n % 7}`,
-      unit: heading ? "" : ["m", "m2", "m3", "kg", "nr"][n % 5],
-      qty: heading ? "0" : String((n % 97) + 0.5),
-      rate: heading ? "0" : String((n % 53) + 1.25),
-      remarks: "",
-      isSummary: heading,
-      isSubItem: !heading,
-    });
-  }
-  return out;
-}
 
 function stats(xs: number[]) {
   const s = [...xs].sort((a, b) => a - b);
@@ -52,7 +32,7 @@ beforeAll(async () => {
   const t0 = performance.now();
   for (let from = 0; from < ITEMS; from += CHUNK) {
     const version = await ok<number>("project_version_of", { projectId });
-    await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+    await ok("append_boq_rows", { projectId, version, billId: null, rows: boqRows(from, Math.min(CHUNK, ITEMS - from), ITEMS, BILLS) });
   }
   let version = await ok<number>("project_version_of", { projectId });
   const periodId = await ok<number>("start_next_period", { projectId, version, cutoff: null });

@@ -9,13 +9,14 @@ import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { boqRows } from "./bigBoq";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
 const BILLS = ITEMS >= 100_000 ? 50 : 10;
 const CHUNK = 2_000;
 // The made workspace is kept here and copied in by the next run, which then
 // skips the minutes of making it (BOQ_BENCH_FRESH=1 makes it again). Change
-// the name when rows() changes.
+// the name when boqRows() changes.
 const KEPT = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", process.env.BUILD_DIR ?? "build", "bench-data", `boq-grid-${ITEMS}-v1.cvzdb`);
 const ADMIN = { name: "Ada Admin", username: "admin", password: "correct horse 1" };
 
@@ -24,28 +25,6 @@ let browser: Browser;
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-
-// Every tenth row is a summary heading with the next nine under it.
-function rows(from: number, count: number) {
-  const out = [];
-  for (let n = from; n < from + count; n++) {
-    const bill = String(1 + Math.floor((n * BILLS) / ITEMS));
-    const heading = n % 10 === 0;
-    out.push({
-      billNo: bill,
-      ref: `${bill}.${n}`,
-      // Every other heading names the work too, so that "supply" is in 95% of the descriptions.
-      description: heading ? `Section ${n / 10}${n % 20 === 0 ? " supply works" : ""}` : `Item ${n}: supply and fix material grade ${n % 7}`,
-      unit: heading ? "" : ["m", "m2", "m3", "kg", "nr"][n % 5],
-      qty: heading ? "0" : String((n % 97) + 0.5),
-      rate: heading ? "0" : String((n % 53) + 1.25),
-      remarks: "",
-      isSummary: heading,
-      isSubItem: !heading,
-    });
-  }
-  return out;
-}
 
 function p95(xs: number[]) {
   const s = [...xs].sort((a, b) => a - b);
@@ -169,7 +148,7 @@ async function makeRows() {
     for (let tries = 0; ; tries++) {
       const version = await versionNow();
       try {
-        await ok("append_boq_rows", { projectId, version, billId: null, rows: rows(from, Math.min(CHUNK, ITEMS - from)) });
+        await ok("append_boq_rows", { projectId, version, billId: null, rows: boqRows(from, Math.min(CHUNK, ITEMS - from), ITEMS, BILLS, true) });
         break;
       } catch (e) {
         // The project moved on: the rows went in and only the answer was lost.
