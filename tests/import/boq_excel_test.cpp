@@ -434,6 +434,113 @@ TEST(ReadBoqWorkbook, OpenDocumentAndLegacyWorkbooks) {
   EXPECT_EQ(from_xls->rows[0].rate, "7.5");
 }
 
+// The whole answer for hand-written workbooks that hold every kind of cell
+// the reader meets and cell links in every form, so that a change in how the
+// sheet, its links or the row texts are read shows up as a changed answer.
+TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
+  const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string link_rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      rel_ns + "/hyperlink\" Target=\"https://example.com/d?a=1&amp;b=2\" TargetMode=\"External\"/>" +
+      "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "/hyperlink\" Target=\"D-200.pdf\" TargetMode=\"External\"/>" +
+      "</Relationships>";
+  const std::string shared =
+      "<si><t>Item</t></si><si><r><t>Descr</t></r><r><rPr><b/></rPr><t>iption</t></r></si>"
+      "<si><t xml:space=\"preserve\">  Excavation &amp; disposal  </t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+      "<si><t>1,200.5</t></si><si><t>Line_x000A_break</t></si>";
+  const std::string styles = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+  const std::string odd_rows =
+      // Header: shared, rich shared and inline strings.
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C2\" t=\"inlineStr\"><is><t>Unit</t></is></c><c r=\"D2\" t=\"inlineStr\"><is><t>Qty</t></is></c>"
+      "<c r=\"E2\" t=\"inlineStr\"><is><t>Rate</t></is></c><c r=\"F2\" t=\"inlineStr\"><is><t>Amount</t></is></c>"
+      "<c r=\"G2\" t=\"inlineStr\"><is><t>Remarks</t></is></c></row>"
+      // Padded texts, an entity, numbers, a cell link by relationship.
+      "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> A.1 </t></is></c>"
+      "<c r=\"B3\" t=\"s\"><v>2</v></c><c r=\"C3\" t=\"str\"><v>m3</v></c><c r=\"D3\"><v>10</v></c>"
+      "<c r=\"E3\"><v>2.5</v></c><c r=\"F3\"><v>25</v></c>"
+      "<c r=\"G3\" t=\"inlineStr\"><is><t>See</t></is></c></row>"
+      // An empty cell, a text number with commas, an error, a link on an absent cell.
+      "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>A.2</t></is></c>"
+      "<c r=\"B4\" t=\"inlineStr\"><is><r><t>Rock </t></r><r><t>breaking</t></r></is></c><c r=\"D4\"/>"
+      "<c r=\"E4\" t=\"s\"><v>3</v></c><c r=\"F4\" t=\"e\"><v>#N/A</v></c></row>"
+      // Cells without references, a Boolean quantity and a date-styled rate.
+      "<row r=\"5\"><c t=\"inlineStr\"><is><t>A.3</t></is></c><c t=\"s\"><v>4</v></c><c/>"
+      "<c t=\"b\"><v>1</v></c><c s=\"1\"><v>45292</v></c><c><v>-0.125</v></c>"
+      "<c t=\"inlineStr\"><is><t>D-200.pdf</t></is></c></row>"
+      // A merged description, a HYPERLINK formula and a cell link on a range.
+      "<row r=\"6\"><c r=\"A6\"><v>4</v></c><c r=\"B6\" t=\"inlineStr\"><is><t>Merged</t></is></c>"
+      "<c r=\"C6\" t=\"inlineStr\"><is><t>nr</t></is></c><c r=\"D6\"><v>1E-3</v></c><c r=\"E6\"><v>1234567.891</v></c>"
+      "<c r=\"G6\" t=\"str\"><f>HYPERLINK(\"spec.pdf\",\"Spec\")</f><v>Spec</v></c></row>"
+      "<row r=\"7\"><c r=\"B7\" t=\"inlineStr\"><is><t>  </t></is></c></row>"
+      "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>Total</t></is></c><c r=\"F9\"><v>1000</v></c></row>"
+      "<row r=\"10\"><c r=\"A10\" t=\"inlineStr\"><is><t>B</t></is></c>"
+      "<c r=\"B10\" t=\"inlineStr\"><is><t>Tab\there</t></is></c>"
+      "<c r=\"G10\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  const std::string odd_after =
+      "<mergeCells count=\"1\"><mergeCell ref=\"B6:C6\"/></mergeCells>"
+      "<hyperlinks><hyperlink ref=\"G3\" r:id=\"rId1\"/><hyperlink ref=\"G4\" location=\"Notes!A1\"/>"
+      "<hyperlink ref=\"G5\" r:id=\"rId2\"/><hyperlink ref=\"G6:G10\" r:id=\"rIdMissing\" location=\"'Bill 2'!B2\"/>"
+      "<hyperlink ref=\"B3\" location=\"not the remarks\"/></hyperlinks>";
+  // A sheet whose links name a relationships part that is not there.
+  const std::string second_rows =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Links</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Doors</t></is></c><c r=\"B2\"><v>3</v></c></row>";
+  const std::string second_after =
+      "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId9\"/><hyperlink ref=\"$C$3\" location=\"x\"/></hyperlinks>";
+
+  struct Case {
+    const char* what;
+    testing::Members members;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"odd cells and links",
+       testing::xlsx_members({{"Bill 1", odd_rows, odd_after, link_rels}, {"Bill 2", second_rows, second_after}},
+                             shared, styles),
+       R"({"rows":[)"
+       R"({"billNo":"1","ref":"A.1","description":"Excavation & disposal","unit":"m3","qty":"10","rate":"2.5",)"
+       R"("remarks":"See — https://example.com/d?a=1&b=2","isSubItem":false,"isSummary":false},)"
+       R"({"billNo":"1","ref":"A.2","description":"Rock breaking","unit":"","qty":"","rate":"1200.5",)"
+       R"("remarks":"Notes!A1","isSubItem":false,"isSummary":false},)"
+       R"({"billNo":"1","ref":"A.3","description":"Line\nbreak","unit":"","qty":"","rate":"45292",)"
+       R"("remarks":"D-200.pdf","isSubItem":false,"isSummary":false},)"
+       R"({"billNo":"1","ref":"4","description":"Merged","unit":"nr","qty":"0.001","rate":"1234567.891",)"
+       R"("remarks":"Spec — 'Bill 2'!B2","isSubItem":false,"isSummary":false},)"
+       R"({"billNo":"1","ref":"B","description":"Tab\there","unit":"","qty":"","rate":"",)"
+       R"("remarks":"x","isSubItem":false,"isSummary":false},)"
+       R"({"billNo":"2","ref":"","description":"Doors","unit":"","qty":"3","rate":"",)"
+       R"("remarks":"","isSubItem":false,"isSummary":false}],)"
+       R"("bills":[{"no":"1","name":"Bill 1","items":5,"computed":"1259.57","stated":"24.88"},)"
+       R"({"no":"2","name":"Bill 2","items":1,"computed":"0.00","stated":"0.00"}],)"
+       R"("findings":[{"severity":"warning","area":"Bill 1 row 5",)"
+       R"("text":"Quantity or rate is not a number (\"true\", \"45292\"); imported as 0.",)"
+       R"("fix":"Correct the value in the BOQ after import."},)"
+       R"({"severity":"warning","area":"Bill 1","text":"Qty × rate gives 1259.57 but the amount column totals 24.88.",)"
+       R"("fix":"Check rounding or lump-sum lines in the source BOQ."}]})"},
+      {"a broken part after the cells, and relationship targets with unknown entities",
+       testing::xlsx_members({{"Bill 3", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/>"},
+                              {"Bill 4", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
+                               "<Relationships><Relationship Id=\"rId1\" Target=\"a&bogus;b\"/></Relationships>"}}),
+       R"({"rows":[{"billNo":"4","ref":"","description":"Doors","unit":"","qty":"3","rate":"",)"
+       R"("remarks":"","isSubItem":false,"isSummary":false}],)"
+       R"("bills":[{"no":"4","name":"Bill 4","items":1,"computed":"0.00","stated":"0.00"}],)"
+       R"("findings":[{"severity":"warning","area":"Bill 3","text":"The sheet cannot be read (Xlsx error: )"
+       R"(xl/worksheets/sheet1.xml: malformed XML (a mismatched end tag at offset 500)); sheet skipped.",)"
+       R"("fix":"Open the workbook in a spreadsheet program, save it again and import it again."}]})"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const auto file = dir / "odd.xlsx";
+    testing::write_zip(file, c.members);
+    auto preview = read_boq_workbook(file);
+    ASSERT_TRUE(preview) << c.what << ": " << preview.error().message;
+    EXPECT_EQ(write_import_preview_json(*preview), c.answer) << c.what;
+  }
+}
+
 TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   ImportPreview empty;
   EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[]})");
