@@ -153,8 +153,7 @@ struct SheetResult {
   std::vector<ImportFinding> findings;
 };
 
-SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header,
-                            const SheetLinks* links) {
+SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header) {
   const CellRange& values = data.values;
   const RoleTexts text{values, header};
   const SheetBill bill = bill_of_sheet(sheet);
@@ -177,13 +176,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     if (auto col = header.column(BoqRole::Remarks)) {
       remarks = text(r, BoqRole::Remarks);
       const uint32_t sheet_col = values.first_col() + *col;
-      const std::string* link = nullptr;
-      if (links) {
-        auto it = links->find({sheet_row, sheet_col});
-        if (it != links->end()) link = &it->second;
-      }
-      if (link) {
-        remarks = merge_cell_link_text(remarks, *link);
+      if (auto link = data.links.find({sheet_row, sheet_col}); link != data.links.end()) {
+        remarks = merge_cell_link_text(remarks, link->second);
       } else if (const std::string* formula = data.formulas.at_sheet(sheet_row, sheet_col)) {
         if (auto fl = hyperlink_in_formula(*formula)) {
           remarks = merge_cell_link_text(fl->text ? *fl->text : remarks, fl->link);
@@ -236,7 +230,6 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
   auto reader = WorkbookReader::open(path);
   if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
-  const WorkbookLinks links = read_xlsx_hyperlinks(path);
 
   ImportPreview preview;
   bool sheet_unreadable = false;
@@ -259,8 +252,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
                                   "Add a header row with Item / Description / Unit / Qty / Rate."});
       continue;
     }
-    auto found = links.find(sheet);
-    SheetResult result = read_bill_sheet(sheet, *data, *header, found == links.end() ? nullptr : &found->second);
+    SheetResult result = read_bill_sheet(sheet, *data, *header);
     if (preview.rows.empty()) {
       preview.rows = std::move(result.rows);
     } else {

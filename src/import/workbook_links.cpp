@@ -147,6 +147,53 @@ std::optional<CellPosition> parse_cell_ref(std::string_view text) {
   return CellPosition{static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)};
 }
 
+std::string relationships_part_of(std::string_view member) {
+  const size_t slash = member.rfind('/');
+  if (slash == std::string_view::npos) return "_rels/" + std::string(member) + ".rels";
+  return std::string(member.substr(0, slash)) + "/_rels/" + std::string(member.substr(slash + 1)) + ".rels";
+}
+
+Relationships read_link_relationships(ZipArchive& zip, std::string_view rels_member) {
+  if (!zip.find(rels_member)) return {};
+  auto member = zip.open_member(rels_member);
+  if (!member) return {};
+  std::string xml, error;
+  char buf[16384];
+  for (;;) {
+    auto n = member->read(buf, sizeof buf, error);
+    if (!n) return {};
+    if (*n == 0) break;
+    if (xml.size() + *n > kMaxLinkPartBytes) return {};
+    xml.append(buf, *n);
+  }
+  if (!is_valid_utf8(xml)) return {};
+  return read_relationships(xml);
+}
+
+const std::string* add_hyperlink(const XmlStream& x, const Relationships& rels, SheetLinks& links) {
+  // Texts that are not UTF-8 count as empty.
+  auto text = [&](std::string_view local) -> std::optional<std::string_view> {
+    const std::string_view* v = x.attribute(local);
+    if (!v) return std::nullopt;
+    return is_valid_utf8(*v) ? *v : std::string_view();
+  };
+  const auto ref = text("ref");
+  if (!ref) return nullptr;
+  const std::string* link = nullptr;
+  if (const auto id = text("id")) {
+    // Relationships are looked up by a std::string key.
+    auto it = rels.find(std::string(*id));
+    if (it != rels.end()) link = &it->second;
+  }
+  const auto location = text("location");
+  if (!link && !location) return nullptr;
+  auto pos = parse_cell_ref(ref->substr(0, ref->find(':')));
+  if (!pos) return nullptr;
+  std::string& stored = links[*pos];
+  stored = link ? std::string_view(*link) : *location;
+  return &stored;
+}
+
 WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
   WorkbookLinks result;
   ZipArchive::OpenError open_error;
@@ -182,11 +229,8 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
     while (!target.empty() && target.front() == '/') target.remove_prefix(1);
     std::string member = target.substr(0, 3) == "xl/" ? std::string(target) : "xl/" + std::string(target);
     if (!zip->find(member)) continue;
-    size_t slash = member.rfind('/');
-    std::string rels_member = slash == std::string::npos
-                                  ? "_rels/" + member + ".rels"
-                                  : member.substr(0, slash) + "/_rels/" + member.substr(slash + 1) + ".rels";
-    Relationships sheet_rels = read_relationships(read_text_member(*parts, rels_member).value_or(""));
+    Relationships sheet_rels =
+        read_relationships(read_text_member(*parts, relationships_part_of(member)).value_or(""));
 
     // The sheet is streamed and its cells passed over unread: the links
     // follow them. A part broken half-way keeps the links read before.
@@ -202,25 +246,7 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
         if (!x->skip_element_unread()) break;
         continue;
       }
-      if (x->name() != "hyperlink") continue;
-      auto text = [&](std::string_view local) -> std::optional<std::string> {
-        const std::string_view* v = x->attribute(local);
-        if (!v) return std::nullopt;
-        return is_valid_utf8(*v) ? std::string(*v) : std::string();
-      };
-      auto ref = text("ref");
-      auto location = text("location");
-      auto id = text("id");
-      std::optional<std::string> link;
-      if (id) {
-        auto it = sheet_rels.find(*id);
-        if (it != sheet_rels.end()) link = it->second;
-      }
-      if (!link && location) link = location;
-      if (!ref || !link) continue;
-      auto pos = parse_cell_ref(std::string_view(*ref).substr(0, ref->find(':')));
-      if (!pos) continue;
-      links[*pos] = *link;
+      if (x->name() == "hyperlink") add_hyperlink(*x, sheet_rels, links);
     }
     result[sheet.name] = std::move(links);
   }

@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/result.h"
@@ -111,9 +113,17 @@ class SheetGrid {
 using CellRange = SheetGrid<CellValue>;
 using FormulaRange = SheetGrid<std::string>;  // formula text without "="
 
+// Zero-based sheet coordinates: row, column.
+using CellPosition = std::pair<uint32_t, uint32_t>;
+// A cell's link target (a web address, a file or a place in the workbook).
+using SheetLinks = std::map<CellPosition, std::string>;
+
 struct SheetData {
   CellRange values;
   FormulaRange formulas;  // empty when the format gives none
+  // The cells' links, read with the cells (OOXML only; else empty). Links
+  // that cannot be resolved are left out, never an error.
+  SheetLinks links = {};
 };
 
 class WorkbookReader {

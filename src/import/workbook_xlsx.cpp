@@ -251,19 +251,31 @@ struct CellInXml {
 
 class SheetReader {
  public:
-  SheetReader(const XlsxBackend& b, const std::string& name) : b_(b), name_(name), held_(b.shared_bytes) {}
+  SheetReader(const XlsxBackend& b, const std::string& name, const Relationships& rels)
+      : b_(b), name_(name), rels_(rels), held_(b.shared_bytes) {}
   Result<SheetData> read(XmlStream& x, uint64_t part_bytes);
 
  private:
   std::optional<std::string> finish_cell(CellInXml& c);
+  bool add_link(const XmlStream& x);
 
   const XlsxBackend& b_;
   const std::string& name_;
+  const Relationships& rels_;  // the sheet's, for its links
   HeldBytes held_;
   std::vector<CellRange::Placed> values_;
   std::vector<FormulaRange::Placed> formulas_;
   std::map<std::string, SharedMaster> masters_;
+  SheetLinks links_;
 };
+
+// Links are counted against the held bytes like cells: a sheet may list far
+// more hyperlink elements than it has cells.
+bool SheetReader::add_link(const XmlStream& x) {
+  constexpr uint64_t kLinkNodeBytes = sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
+  const std::string* link = add_hyperlink(x, rels_, links_);
+  return !link || (held_.add(kLinkNodeBytes) && held_.add_text(*link) && held_.in_time());
+}
 
 std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
@@ -383,12 +395,16 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
     }
     // A start tag.
     const std::string_view name = x.name();
-    if (d == 2) {
-      in_data = !seen_data && name == "sheetData";
-      seen_data = seen_data || in_data;
-      if (!in_data && !x.skip_element()) return xml_error();
+    if (d == 2 && !seen_data && name == "sheetData") {
+      in_data = seen_data = true;
     } else if (!in_data) {
-      continue;
+      // Outside the cells only links are read, wherever they stand; another
+      // sheetData's content is passed over, links and all.
+      if (name == "hyperlink") {
+        if (!add_link(x)) return CommandError::invalid(kTooLarge);
+      } else if (name == "sheetData" && !x.skip_element()) {
+        return xml_error();
+      }
     } else if (d == 3) {
       if (name != "row") {
         if (!x.skip_element()) return xml_error();
@@ -445,18 +461,20 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       return xml_error();
     }
   }
-  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_))};
+  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_)};
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {
   const std::string& name = names[index];
   const std::string& member = members[index];
   if (member.empty()) return CommandError::invalid("the sheet " + name + " has no part in the archive");
+  // Read before the sheet is streamed: its links name them.
+  const Relationships rels = read_link_relationships(zip, relationships_part_of(member));
   std::string error;
   uint64_t part_bytes = 0;
   auto x = open_xml_part(zip, member, error, &part_bytes);
   if (!x) return CommandError::invalid(member + ": " + error);
-  SheetReader reader(*this, name);
+  SheetReader reader(*this, name, rels);
   return reader.read(*x, part_bytes);
 }
 
