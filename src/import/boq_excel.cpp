@@ -1,5 +1,6 @@
 #include "import/boq_excel.h"
 
+#include <array>
 #include <cctype>
 
 #include "util/numbers.h"
@@ -103,13 +104,16 @@ std::optional<FormulaLink> hyperlink_in_formula(std::string_view formula) {
   return out;
 }
 
+// A row's texts by role, as views that stay valid until the next row: the
+// texts of most cells are read in place and copied once, into the row.
 struct RoleTexts {
   const CellRange& values;
   const BoqHeader& header;
-  std::string operator()(uint32_t row, BoqRole role) const {
+  std::array<std::string, kBoqRoleCount> held = {};  // the texts of cells that hold no text
+  std::string_view operator()(uint32_t row, BoqRole role) {
     auto col = header.column(role);
     if (!col) return {};
-    return cell_to_text(values.at(row, *col));
+    return cell_text_view(values.at(row, *col), held[static_cast<size_t>(role)]);
   }
 };
 
@@ -126,11 +130,11 @@ void mark_summaries(std::vector<ImportRow>& rows) {
     return next == ' ' || next == '-' || next == '.' || next == '/';
   };
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
-    std::string_view a = trim_ws(rows[i].reference);
+    std::string_view a = trim_cell_text(rows[i].reference);
     if (a.empty() || !rows[i].qty.empty() || !rows[i].rate.empty()) continue;
-    if (!continues(trim_ws(rows[i + 1].reference), a)) continue;
+    if (!continues(trim_cell_text(rows[i + 1].reference), a)) continue;
     rows[i].is_summary = true;
-    for (size_t j = i + 1; j < rows.size() && continues(trim_ws(rows[j].reference), a); ++j) {
+    for (size_t j = i + 1; j < rows.size() && continues(trim_cell_text(rows[j].reference), a); ++j) {
       rows[j].is_sub_item = true;
     }
   }
@@ -155,18 +159,18 @@ struct SheetResult {
 
 SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header) {
   const CellRange& values = data.values;
-  const RoleTexts text{values, header};
+  RoleTexts text{values, header};
   const SheetBill bill = bill_of_sheet(sheet);
   SheetResult out;
   Decimal stated;
 
   out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
-    std::string ref = text(r, BoqRole::Ref);
-    std::string description = text(r, BoqRole::Description);
-    const std::string qty = text(r, BoqRole::Qty);
-    const std::string rate = text(r, BoqRole::Rate);
-    const std::string amount = text(r, BoqRole::Amount);
+    const std::string_view ref = text(r, BoqRole::Ref);
+    const std::string_view description = text(r, BoqRole::Description);
+    const std::string_view qty = text(r, BoqRole::Qty);
+    const std::string_view rate = text(r, BoqRole::Rate);
+    const std::string_view amount = text(r, BoqRole::Amount);
     if (starts_with_total(description) || starts_with_total(ref) || (ref.empty() && description.empty())) {
       continue;
     }
@@ -174,35 +178,38 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
     std::string remarks;
     if (auto col = header.column(BoqRole::Remarks)) {
-      remarks = text(r, BoqRole::Remarks);
+      const std::string_view cell = text(r, BoqRole::Remarks);
       const uint32_t sheet_col = values.first_col() + *col;
       if (auto link = data.links.find({sheet_row, sheet_col}); link != data.links.end()) {
-        remarks = merge_cell_link_text(remarks, link->second);
+        remarks = merge_cell_link_text(cell, link->second);
       } else if (const std::string* formula = data.formulas.at_sheet(sheet_row, sheet_col)) {
-        if (auto fl = hyperlink_in_formula(*formula)) {
-          remarks = merge_cell_link_text(fl->text ? *fl->text : remarks, fl->link);
-        }
+        auto fl = hyperlink_in_formula(*formula);
+        remarks =
+            fl ? merge_cell_link_text(fl->text ? std::string_view(*fl->text) : cell, fl->link) : std::string(cell);
+      } else {
+        remarks = cell;
       }
     }
 
-    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(trim_ws(amount))));
+    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(trim_cell_text(amount))));
 
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
     if (!qty_ok || !rate_ok) {
       out.findings.push_back({"warning", sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
-                              "Quantity or rate is not a number (\"" + qty + "\", \"" + rate + "\"); imported as 0.",
+                              "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
+                                  "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
     }
 
     ImportRow row;
-    const std::string bill_cell = text(r, BoqRole::Bill);
-    row.bill_no = bill_cell.empty() ? bill.no : bill_cell;
-    row.reference = std::move(ref);
-    row.description = std::move(description);
+    const std::string_view bill_cell = text(r, BoqRole::Bill);
+    row.bill_no = bill_cell.empty() ? bill.no : std::string(bill_cell);
+    row.reference = ref;
+    row.description = description;
     row.unit = text(r, BoqRole::Unit);
-    row.qty = qty_ok ? without_commas(trim_ws(qty)) : "";
-    row.rate = rate_ok ? without_commas(trim_ws(rate)) : "";
+    row.qty = qty_ok ? without_commas(trim_cell_text(qty)) : "";
+    row.rate = rate_ok ? without_commas(trim_cell_text(rate)) : "";
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
   }

@@ -32,7 +32,13 @@ struct BoqHeader {
 // The first of the rectangle's first 40 rows that names a description and at
 // least three roles in all.
 std::optional<BoqHeader> find_boq_header_row(const CellRange& values);
+// trim_ws, quicker for the many texts that begin and end with an ASCII
+// character other than white space.
+std::string_view trim_cell_text(std::string_view s);
 std::string cell_to_text(const CellValue& value);
+// The same text as a view: into the cell for texts, else into `held`, which
+// must outlive the view.
+std::string_view cell_text_view(const CellValue& value, std::string& held);
 // Commas removed and trimmed, the text reads as a floating-point number.
 bool is_number_text(std::string_view text);
 // "{text} — {link}", or just one of them when the other says it already.

@@ -62,6 +62,44 @@ bool equals_ascii_nocase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string_view trim_cell_text(std::string_view s) {
+  auto plain = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+  };
+  if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
+  return trim_ws(s);
+}
+
+namespace {
+
+// The shortest text of a number that is a decimal of at most six places,
+// written without the general conversion: below 2^32, doubles are closer
+// together than 1e-6, so when such a decimal reads back as the number it is
+// the only one that does, and so the shortest. Writes nothing (ptr == buf)
+// for other numbers.
+std::to_chars_result short_decimal_chars(char* buf, double x) {
+  if (!(std::abs(x) < 4294967296.0)) return {buf, std::errc()};
+  const double scaled = std::nearbyint(x * 1e6);
+  if (scaled / 1e6 != x) return {buf, std::errc()};
+  const auto n = static_cast<int64_t>(scaled);
+  uint64_t whole = static_cast<uint64_t>(n < 0 ? -n : n) / 1000000;
+  uint64_t fraction = static_cast<uint64_t>(n < 0 ? -n : n) % 1000000;
+  char* p = buf;
+  if (n < 0) *p++ = '-';
+  p = std::to_chars(p, p + 24, whole).ptr;
+  if (fraction != 0) {
+    *p++ = '.';
+    int digits = 6;
+    while (fraction % 10 == 0) fraction /= 10, --digits;
+    for (int i = digits - 1; i >= 0; --i, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
+    p += digits;
+  }
+  return {p, std::errc()};
+}
+
+}  // namespace
+
 std::optional<BoqHeader> find_boq_header_row(const CellRange& values) {
   const uint32_t rows = std::min(values.height(), kHeaderSearchRows);
   for (uint32_t r = 0; r < rows; ++r) {
@@ -92,7 +130,8 @@ std::string cell_to_text(const CellValue& v) {
       // places), without building the decimal.
       if (std::abs(v.number) < 1e15 && v.number != 0) {
         char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, v.number, std::chars_format::fixed);
+        auto r = short_decimal_chars(buf, v.number);
+        if (r.ptr == buf) r = std::to_chars(buf, buf + sizeof buf, v.number, std::chars_format::fixed);
         if (r.ec == std::errc()) {
           std::string_view t(buf, static_cast<size_t>(r.ptr - buf));
           const size_t point = t.find('.');
@@ -112,7 +151,7 @@ std::string cell_to_text(const CellValue& v) {
       if (!d) return "0";
       return d->round_half_even(6).normalize().without_negative_zero().to_string();
     }
-    case CellKind::Text: return trim_ws_copy(v.text);
+    case CellKind::Text: return std::string(trim_cell_text(v.text));
     case CellKind::Bool: return v.boolean ? "true" : "false";
     case CellKind::DateTime:
     case CellKind::Duration: {
@@ -127,8 +166,18 @@ std::string cell_to_text(const CellValue& v) {
   return "";
 }
 
+std::string_view cell_text_view(const CellValue& v, std::string& held) {
+  switch (v.kind) {
+    case CellKind::Empty: return {};
+    case CellKind::Text: return trim_cell_text(v.text);
+    case CellKind::DateTimeIso:
+    case CellKind::DurationIso: return v.text;
+    default: held = cell_to_text(v); return held;
+  }
+}
+
 bool is_number_text(std::string_view text) {
-  const std::optional<std::string> no_commas = without_thousands_commas(trim_ws(text));
+  const std::optional<std::string> no_commas = without_thousands_commas(trim_cell_text(text));
   if (!no_commas) return false;
   std::string_view s = *no_commas;
   if (s.empty()) return false;

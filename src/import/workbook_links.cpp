@@ -229,8 +229,7 @@ WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
     while (!target.empty() && target.front() == '/') target.remove_prefix(1);
     std::string member = target.substr(0, 3) == "xl/" ? std::string(target) : "xl/" + std::string(target);
     if (!zip->find(member)) continue;
-    Relationships sheet_rels =
-        read_relationships(read_text_member(*parts, relationships_part_of(member)).value_or(""));
+    Relationships sheet_rels = read_relationships(read_text_member(*parts, relationships_part_of(member)).value_or(""));
 
     // The sheet is streamed and its cells passed over unread: the links
     // follow them. A part broken half-way keeps the links read before.

@@ -272,7 +272,8 @@ class SheetReader {
 // Links are counted against the held bytes like cells: a sheet may list far
 // more hyperlink elements than it has cells.
 bool SheetReader::add_link(const XmlStream& x) {
-  constexpr uint64_t kLinkNodeBytes = sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
+  constexpr uint64_t kLinkNodeBytes =
+      sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
   const std::string* link = add_hyperlink(x, rels_, links_);
   return !link || (held_.add(kLinkNodeBytes) && held_.add_text(*link) && held_.in_time());
 }

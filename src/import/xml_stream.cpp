@@ -129,10 +129,9 @@ XmlStream::Event XmlStream::fail(std::string_view what) {
 }
 
 void XmlStream::pop() {
-  last_closed_.assign(names_, open_.back());
-  names_.resize(open_.back());
+  qname_ = open_name();
+  names_end_ = open_.back();
   open_.pop_back();
-  qname_ = last_closed_;
   local_ = local_of(qname_);
 }
 
@@ -296,8 +295,10 @@ XmlStream::Event XmlStream::start_tag() {
 
   if (open_.empty() && seen_root_) return fail("a second document element");
   seen_root_ = true;
-  open_.push_back(names_.size());
+  names_.resize(names_end_);
+  open_.push_back(names_end_);
   names_.append(qname_);
+  names_end_ = names_.size();
   pending_end_ = self_closing;
   pos_ = gt + 1;
   return Event::Start;
@@ -318,7 +319,7 @@ XmlStream::Event XmlStream::end_tag() {
   }
   std::string_view name(buf_.data() + pos_ + 2, gt - pos_ - 2);
   while (!name.empty() && is_space(name.back())) name.remove_suffix(1);
-  if (open_.empty() || std::string_view(names_).substr(open_.back()) != name) {
+  if (open_.empty() || open_name() != name) {
     return fail("a mismatched end tag");
   }
   pos_ = gt + 1;
@@ -429,7 +430,7 @@ bool XmlStream::skip_element_unread() {
     pop();
     return true;
   }
-  const std::string needle = "</" + names_.substr(open_.back());
+  const std::string needle = "</" + std::string(open_name());
   for (;;) {
     std::string_view held(buf_.data() + pos_, end_ - pos_);
     size_t at = held.find(needle);

@@ -86,9 +86,14 @@ class XmlStream {
   std::vector<Attribute> attrs_;
   std::string scratch_;  // decoded text and attribute values
   std::string error_;
-  std::string names_;         // the open elements' names, end to end
+  // The open elements' names, end to end, up to names_end_; the closed
+  // element's name stays after it until the next Start, for its End event.
+  std::string names_;
+  size_t names_end_ = 0;
   std::vector<size_t> open_;  // where each open name starts in names_
-  std::string last_closed_;   // the name an End event reports after a pop
+  std::string_view open_name() const {
+    return std::string_view(names_).substr(open_.back(), names_end_ - open_.back());
+  }
 };
 
 // Decodes the predefined entities and character references of `raw` into
