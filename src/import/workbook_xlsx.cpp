@@ -419,8 +419,19 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
         if (!x.skip_element()) return xml_error();
         continue;
       }
+      // One pass over the attributes for the three a cell has; the first of
+      // a name counts, as with XmlStream::attribute.
+      const std::string_view *ref = nullptr, *type = nullptr, *style = nullptr;
+      for (const XmlStream::Attribute& a : x.attributes()) {
+        if (a.name.size() != 1) continue;
+        const std::string_view** slot = a.name[0] == 'r'   ? &ref
+                                        : a.name[0] == 't' ? &type
+                                        : a.name[0] == 's' ? &style
+                                                           : nullptr;
+        if (slot && !*slot) *slot = &a.value;
+      }
       int64_t cell_row = row, cell_col = last_col + 1;
-      if (const std::string_view* ref = x.attribute("r")) {
+      if (ref) {
         if (auto pos = plain_cell_ref(*ref); pos || (pos = parse_cell_ref(*ref))) {
           cell_row = pos->first;
           cell_col = pos->second;
@@ -432,9 +443,9 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       last_col = cell_col;
       cell.row = static_cast<uint32_t>(cell_row);
       cell.col = static_cast<uint32_t>(cell_col);
-      cell.type_buf.assign(attr_or(x, "t"));
+      cell.type_buf.assign(type ? *type : std::string_view());
       cell.type = cell.type_buf;
-      cell.has_style = parse_uint(attr_or(x, "s"), cell.style);
+      cell.has_style = parse_uint(style ? *style : std::string_view(), cell.style);
       cell.has_v = cell.has_is = cell.has_f = false;
       cell.v.clear();
       cell.f.clear();
