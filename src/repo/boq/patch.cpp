@@ -36,13 +36,24 @@ class KeptFigures {
     return out;
   }
 
+  // Keeps figures unless those of the same state or a later version are
+  // kept already; the figures put aside are freed once the lock is let go.
   void keep(const KeptKey& key, ProjectStamp stamp, BoqFigures figures) {
-    std::lock_guard lock(mutex_);
-    entries_.insert_or_assign(key, Entry{std::move(stamp), std::move(figures), ++clock_});
-    while (entries_.size() > kKeptProjects) {
-      auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
-      entries_.erase(oldest);
+    std::optional<BoqFigures> put_aside;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(key);
+      if (it != entries_.end()) {
+        const ProjectStamp& held = it->second.stamp;
+        if (held == stamp || (held.uuid == stamp.uuid && held.version > stamp.version)) return;
+        put_aside = std::move(it->second.figures);
+      }
+      entries_.insert_or_assign(key, Entry{std::move(stamp), std::move(figures), ++clock_});
+      while (entries_.size() > kKeptProjects) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        entries_.erase(oldest);
+      }
     }
   }
 
@@ -191,6 +202,10 @@ Result<ProjectStamp> read_project_stamp(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(stamp.version, st->checked_int32(1));
   stamp.updated_at = st->text(2);
   return stamp;
+}
+
+void keep_read_figures(Connection& conn, int32_t project_id, ProjectStamp stamp, BoqFigures figures) {
+  if (const auto key = kept_key(conn, project_id)) kept().keep(*key, std::move(stamp), std::move(figures));
 }
 
 void follow_items_write(Connection& conn, int32_t project_id, const ItemsWrite& write) {

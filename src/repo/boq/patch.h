@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/boq/figures.h"
 #include "domain/boq/records.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -34,6 +35,12 @@ struct ItemsWrite {
   std::vector<int32_t> changed;  // the items whose values it may have changed
   bool moved = false;            // whether it may have moved, removed or restored items
 };
+
+// Keeps figures of the whole project valued from reads made in one read
+// transaction of the connection's own, named by the stamp read in that same
+// transaction, so the next change starts from them; figures already kept for
+// a later version of the project stay.
+void keep_read_figures(Connection& conn, int32_t project_id, ProjectStamp stamp, BoqFigures figures);
 
 // Brings the kept figures forward to the state the write left, or drops them
 // when they cannot be; for writes that answer with the whole view.
