@@ -210,6 +210,21 @@ void BM_EditOneCell(benchmark::State& bench) {
 }
 BENCHMARK(BM_EditOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Sets the deep item's quantity (the n-th of 50 values) at this version; false
+// after reporting a failure.
+bool edit_deep_item(benchmark::State& bench, BenchBoq& b, int32_t version, int n) {
+  const JsonIn args = {{"projectId", b.project},
+                       {"version", version},
+                       {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(n % 50 + 1)}}}}};
+  const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+  if (text.rfind(R"({"ok":)", 0) != 0) {
+    bench.SkipWithError(text.substr(0, 200).c_str());
+    return false;
+  }
+  benchmark::DoNotOptimize(wire_size(text));
+  return true;
+}
+
 // A one-cell edit right after a write of another kind (here a version raised
 // behind the edit's back), whose patch values the whole project afresh.
 void BM_EditAfterAnotherWrite(benchmark::State& bench) {
@@ -222,15 +237,7 @@ void BM_EditAfterAnotherWrite(benchmark::State& bench) {
     (void)conn.value().get().execute("UPDATE projects SET version = version + 1 WHERE id = ?1", b.project);
     const int32_t version = read_project_version(conn.value().get(), b.project).value();
     bench.ResumeTiming();
-    JsonIn args = {{"projectId", b.project},
-                   {"version", version},
-                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
-    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
-    if (text.rfind(R"({"ok":)", 0) != 0) {
-      bench.SkipWithError(text.substr(0, 200).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(wire_size(text));
+    if (!edit_deep_item(bench, b, version, ++n)) break;
   }
 }
 BENCHMARK(BM_EditAfterAnotherWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -256,15 +263,7 @@ void BM_EditAfterLoad(benchmark::State& bench) {
     }
     const int32_t version = read_project_version(conn.value().get(), b.project).value();
     bench.ResumeTiming();
-    JsonIn args = {{"projectId", b.project},
-                   {"version", version},
-                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
-    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
-    if (text.rfind(R"({"ok":)", 0) != 0) {
-      bench.SkipWithError(text.substr(0, 200).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(wire_size(text));
+    if (!edit_deep_item(bench, b, version, ++n)) break;
   }
 }
 BENCHMARK(BM_EditAfterLoad)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -59,6 +59,7 @@ Result<BoqFigures> BoqFigures::value(const std::vector<AmountLine>& lines, std::
   }
   f.link_tree();
 
+  f.groups_.reserve(n);
   for (uint32_t k = 0; k < f.nodes_.size(); ++k) {
     if (!f.nodes_[k].ref_key.empty()) f.groups_[f.nodes_[k].ref_key].push_back(k);
   }

@@ -179,13 +179,7 @@ Result<BoqPatch> patch_from(Connection& conn, int32_t user_id, int32_t project_i
   patch.items = std::move(items.rows);
   for (auto& row : patch.items) row.amount = amount_text(figures.amount(row.id));
   CVZ_TRY_STATUS(attach_item_side_values(conn, project_id, chosen, patch.items));
-  CVZ_TRY_ASSIGN(patch.bills, load_bill_rows(conn, project_id, figures.tallies()));
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
-  CVZ_TRY_ASSIGN(patch.totals, contract_totals(figures.contract_sums(), baseline));
-  patch.duplicates = figures.duplicates();
-  CVZ_TRY_ASSIGN(const UndoRedoFlags flags, load_undo_redo_flags(conn, project_id, user_id));
-  patch.can_undo = flags.can_undo;
-  patch.can_redo = flags.can_redo;
+  CVZ_TRY_STATUS(put_project_figures(conn, user_id, project_id, figures, patch));
   return patch;
 }
 

@@ -333,13 +333,7 @@ Result<bool> value_by_figures(Connection& conn, const ReadSnapshot& snapshot, in
   auto valued = BoqFigures::value(items.lines, bill_ids, refs);
   if (!valued.ok()) return false;
   BoqFigures figures = std::move(valued).value();
-  CVZ_TRY_ASSIGN(view.bills, bill_rows(conn, project_id, figures.tallies()));
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
-  CVZ_TRY_ASSIGN(view.totals, contract_totals(figures.contract_sums(), baseline));
-  view.duplicates = figures.duplicates();
-  CVZ_TRY_ASSIGN(const UndoRedoFlags flags, load_undo_redo_flags(conn, project_id, user_id));
-  view.can_undo = flags.can_undo;
-  view.can_redo = flags.can_redo;
+  CVZ_TRY_STATUS(put_project_figures(conn, user_id, project_id, figures, view));
   // The figures are in view order, as the rows are.
   view.items = std::move(items.rows);
   for (uint32_t k = 0; k < view.items.size(); ++k) view.items[k].amount = amount_text(figures.amount_at(k));
