@@ -210,6 +210,21 @@ void BM_EditOneCell(benchmark::State& bench) {
 }
 BENCHMARK(BM_EditOneCell)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Sets the deep item's quantity (the n-th of 50 values) at this version; false
+// after reporting a failure.
+bool edit_deep_item(benchmark::State& bench, BenchBoq& b, int32_t version, int n) {
+  const JsonIn args = {{"projectId", b.project},
+                       {"version", version},
+                       {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(n % 50 + 1)}}}}};
+  const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+  if (text.rfind(R"({"ok":)", 0) != 0) {
+    bench.SkipWithError(text.substr(0, 200).c_str());
+    return false;
+  }
+  benchmark::DoNotOptimize(wire_size(text));
+  return true;
+}
+
 // A one-cell edit right after a write of another kind (here a version raised
 // behind the edit's back), whose patch values the whole project afresh.
 void BM_EditAfterAnotherWrite(benchmark::State& bench) {
@@ -222,18 +237,51 @@ void BM_EditAfterAnotherWrite(benchmark::State& bench) {
     (void)conn.value().get().execute("UPDATE projects SET version = version + 1 WHERE id = ?1", b.project);
     const int32_t version = read_project_version(conn.value().get(), b.project).value();
     bench.ResumeTiming();
-    JsonIn args = {{"projectId", b.project},
-                   {"version", version},
-                   {"edits", {{{"itemId", b.deep_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 1)}}}}};
-    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
-    if (text.rfind(R"({"ok":)", 0) != 0) {
-      bench.SkipWithError(text.substr(0, 200).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(wire_size(text));
+    if (!edit_deep_item(bench, b, version, ++n)) break;
   }
 }
 BENCHMARK(BM_EditAfterAnotherWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A one-cell edit right after load_boq, which keeps the valuation it made for
+// it: the first edit after the window opens. Before each load the version is
+// raised behind the back of both, so the figures an earlier edit kept are of
+// another state and only the load's can serve. Neither the load nor that
+// write is timed.
+void BM_EditAfterLoad(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  const JsonIn load = {{"projectId", b.project}};
+  int n = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    (void)conn.value().get().execute("UPDATE projects SET version = version + 1 WHERE id = ?1", b.project);
+    const std::string view = call_command_text(b.state, "load_boq", load);
+    if (view.rfind(R"({"ok":)", 0) != 0) {
+      bench.SkipWithError(view.substr(0, 200).c_str());
+      break;
+    }
+    const int32_t version = read_project_version(conn.value().get(), b.project).value();
+    bench.ResumeTiming();
+    if (!edit_deep_item(bench, b, version, ++n)) break;
+  }
+}
+BENCHMARK(BM_EditAfterLoad)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The figures a load keeps for the next edit, valued alone from rows already
+// read: what keeping them can add to load_boq at most.
+void BM_ValueKeptFigures(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(bench);
+  auto conn = workspace_connection(b.state);
+  const std::vector<FigureItem> rows = load_valuation_rows(conn.value().get(), b.project).value();
+  for (auto _ : bench) {
+    auto figures = BoqFigures::value(rows);
+    if (!figures.ok()) bench.SkipWithError(figures.error().message.c_str());
+    benchmark::DoNotOptimize(figures);
+  }
+}
+BENCHMARK(BM_ValueKeptFigures)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Undo of a one-cell edit with its patch; the edit before it is not timed.
 void BM_UndoOneCell(benchmark::State& bench) {

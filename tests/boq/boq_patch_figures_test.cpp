@@ -9,6 +9,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "repo/boq/view.h"
 #include "support/boq_fixture.h"
 
 namespace corvane::testing {
@@ -89,8 +90,23 @@ class BoqPatchFigures : public BoqFixture {
     return {items[rng() % items.size()], field, values[rng() % values.size()]};
   }
 
+  // A change made on another connection, as another program would make it:
+  // an item repriced and another's BOQ ID changed, with the version and last
+  // write time raised as every write raises them.
+  void write_elsewhere() {
+    ++elsewhere;
+    const std::string n = std::to_string(elsewhere);
+    exec("UPDATE boq_items SET rate_s = " + std::to_string(elsewhere * 12345) +
+         " WHERE id = " + std::to_string(items[elsewhere % items.size()]));
+    exec("UPDATE boq_items SET ref = 'E" + std::to_string(elsewhere % 2) +
+         "' WHERE id = " + std::to_string(items[(elsewhere * 5) % items.size()]));
+    exec("UPDATE projects SET version = version + 1, updated_at = '2031-01-01T00:00:" + n +
+         "' WHERE id = " + std::to_string(project));
+  }
+
   std::vector<int32_t> items;
   int32_t a = 0, b = 0, c = 0, colleague = 0;
+  int elsewhere = 0;
 };
 
 TEST_F(BoqPatchFigures, EveryPatchOfARandomRunMatchesTheWholeView) {
@@ -160,6 +176,79 @@ TEST_F(BoqPatchFigures, APatchAfterAnotherKindOfWriteIsValuedAfresh) {
     ASSERT_EQ(u.kind, Envelope::Kind::Ok) << message_of(u);
     expect_matches_view(u.value, std::string(c.name) + ", undone", admin);
   }
+}
+
+TEST_F(BoqPatchFigures, TheFirstChangeAfterALoadMatchesTheWholeView) {
+  // Something to undo and to redo for both users.
+  for (int32_t user : {admin, colleague}) {
+    ASSERT_TRUE(is_ok(as_user(user, [&] { return edit({{items[2], "qty", "4"}, {items[7], "rate", "1.25"}}); })));
+    ASSERT_TRUE(is_ok(as_user(user, [&] { return edit({{items[11], "ref", "x"}}); })));
+    ASSERT_TRUE(is_ok(as_user(user, [&] { return undo(); })));
+  }
+  // Each case starts with a write made elsewhere, so whatever an earlier
+  // change kept is of another state and the load's figures are the ones met.
+  enum Step { Load, TheirLoad, WriteElsewhere, Edit, TheirEdit, Undo, Redo, TheirUndo, TheirRedo };
+  const struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"load, edit", {Load, Edit}},
+      {"load, two edits", {Load, Edit, Edit}},
+      {"load, undo, redo", {Load, Undo, Redo}},
+      {"their load, my edit", {TheirLoad, Edit}},
+      {"my load, their edit", {Load, TheirEdit}},
+      {"their load, their undo and redo", {TheirLoad, TheirUndo, TheirRedo}},
+      {"load, written elsewhere, edit", {Load, WriteElsewhere, Edit}},
+      {"load, written elsewhere, undo", {Load, WriteElsewhere, Undo}},
+      {"two loads, written elsewhere between, edit", {Load, WriteElsewhere, Load, Edit}},
+  };
+  std::mt19937 rng(7);
+  for (const auto& c : cases) {
+    write_elsewhere();
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      const std::string where = std::string(c.name) + ", step " + std::to_string(k);
+      const bool theirs =
+          c.steps[k] == TheirLoad || c.steps[k] == TheirEdit || c.steps[k] == TheirUndo || c.steps[k] == TheirRedo;
+      const int32_t user = theirs ? colleague : admin;
+      Envelope e;
+      switch (c.steps[k]) {
+        case Load:
+        case TheirLoad: as_user(user, [&] { return load(); }); continue;
+        case WriteElsewhere: write_elsewhere(); continue;
+        case Edit:
+        case TheirEdit: {
+          std::vector<Cell> cells;
+          for (unsigned n = 0, count = 1 + rng() % 3; n < count; ++n) cells.push_back(random_cell(rng));
+          e = as_user(user, [&] { return edit(cells); });
+          break;
+        }
+        case Undo:
+        case TheirUndo: e = as_user(user, [&] { return undo(); }); break;
+        case Redo:
+        case TheirRedo: e = as_user(user, [&] { return undo(true); }); break;
+      }
+      // A random edit may be refused (a summary with sub-items); the run goes on.
+      if (is_ok(e)) expect_matches_view(e.value, where, user);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(BoqPatchFigures, AViewReadInsideAnotherTransactionKeepsNothing) {
+  // Whatever an earlier change kept is now of another state.
+  write_elsewhere();
+  {
+    // A view read inside a write that is then rolled back sees a price the
+    // project never had, under the stamp the project keeps.
+    auto conn = db();
+    ASSERT_TRUE(conn->exec("BEGIN IMMEDIATE").ok());
+    ASSERT_TRUE(conn->exec("UPDATE boq_items SET rate_s = 99990000 WHERE id = " + std::to_string(items[2])).ok());
+    ASSERT_TRUE(build_boq_view(*conn, admin, project).ok());
+    ASSERT_TRUE(conn->exec("ROLLBACK").ok());
+  }
+  auto e = edit({{items[3], "rate", "2"}});
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  expect_matches_view(e.value, "edit after the rolled back view", admin);
 }
 
 }  // namespace

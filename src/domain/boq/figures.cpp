@@ -13,22 +13,34 @@ constexpr int32_t kPlainDepth = 31;
 }  // namespace
 
 Result<BoqFigures> BoqFigures::value(const std::vector<FigureItem>& items) {
-  BoqFigures f;
   std::vector<AmountLine> lines;
   std::vector<int32_t> bill_ids;
+  std::vector<ItemRef> refs;
   lines.reserve(items.size());
   bill_ids.reserve(items.size());
-  f.nodes_.reserve(items.size());
-  f.rank_of_.reserve(items.size());
+  refs.reserve(items.size());
   for (const auto& item : items) {
     lines.push_back(item.line);
     bill_ids.push_back(item.bill_id);
-    f.rank_of_.emplace(item.line.id, static_cast<uint32_t>(f.nodes_.size()));
-    f.nodes_.push_back({.id = item.line.id,
-                        .bill_id = item.bill_id,
-                        .is_summary = item.line.is_summary,
-                        .variation = item.line.variation_id.has_value(),
-                        .ref_key = compared_ref(item.reference)});
+    refs.push_back({item.line.id, item.reference});
+  }
+  return value(lines, bill_ids, refs);
+}
+
+Result<BoqFigures> BoqFigures::value(const std::vector<AmountLine>& lines, std::span<const int32_t> bill_ids,
+                                     std::span<const ItemRef> refs) {
+  BoqFigures f;
+  const size_t n = std::min({lines.size(), bill_ids.size(), refs.size()});
+  f.nodes_.reserve(n);
+  f.rank_of_.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    const AmountLine& line = lines[k];
+    f.rank_of_.emplace(line.id, static_cast<uint32_t>(k));
+    f.nodes_.push_back({.id = line.id,
+                        .bill_id = bill_ids[k],
+                        .is_summary = line.is_summary,
+                        .variation = line.variation_id.has_value(),
+                        .ref_key = compared_ref(refs[k].reference)});
   }
   // The amounts, bill sums and contract sums come from the functions that
   // value a whole view, so both start from the same figures.
@@ -37,9 +49,9 @@ Result<BoqFigures> BoqFigures::value(const std::vector<FigureItem>& items) {
   CVZ_TRY_ASSIGN(f.sums_, corvane::contract_sums(lines, false));
   for (auto& node : f.nodes_) node.amount = amount_of(amounts, node.id);
 
-  f.child_offsets_.assign(items.size() + 1, 0);
-  for (size_t k = 0; k < items.size(); ++k) {
-    const auto& parent = items[k].line.parent_id;
+  f.child_offsets_.assign(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const auto& parent = lines[k].parent_id;
     if (!parent) continue;
     auto it = f.rank_of_.find(*parent);
     if (it == f.rank_of_.end()) continue;  // a parent not valued here leaves the item top level
@@ -47,6 +59,7 @@ Result<BoqFigures> BoqFigures::value(const std::vector<FigureItem>& items) {
   }
   f.link_tree();
 
+  f.groups_.reserve(n);
   for (uint32_t k = 0; k < f.nodes_.size(); ++k) {
     if (!f.nodes_[k].ref_key.empty()) f.groups_[f.nodes_[k].ref_key].push_back(k);
   }

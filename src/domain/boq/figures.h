@@ -44,6 +44,10 @@ class BoqFigures {
   // Values the items with the same functions a whole view is valued with;
   // fails as they do (an amount out of the decimal range).
   static Result<BoqFigures> value(const std::vector<FigureItem>& items);
+  // The same from parallel lists: `bill_ids[k]` and `refs[k]` are those of
+  // `lines[k]`. A whole view is valued this way, so its figures can be kept.
+  static Result<BoqFigures> value(const std::vector<AmountLine>& lines, std::span<const int32_t> bill_ids,
+                                  std::span<const ItemRef> refs);
 
   // Applies the changes and answers true; false when they cannot be applied
   // item by item (a tree deeper than the valuation walks or with a loop of
@@ -57,6 +61,8 @@ class BoqFigures {
   // The item's place in view order; none for an item not valued here.
   std::optional<uint32_t> rank(int32_t id) const;
   Decimal amount(int32_t id) const;
+  // The amount of the item at this place in view order.
+  const Decimal& amount_at(uint32_t rank) const { return nodes_[rank].amount; }
   // The bill of an item valued here (0 for any other), and whether it is a variation item.
   int32_t bill_of(int32_t id) const;
   bool is_variation(int32_t id) const;

@@ -36,13 +36,24 @@ class KeptFigures {
     return out;
   }
 
+  // Keeps figures unless those of the same state or a later version are
+  // kept already; the figures put aside are freed once the lock is let go.
   void keep(const KeptKey& key, ProjectStamp stamp, BoqFigures figures) {
-    std::lock_guard lock(mutex_);
-    entries_.insert_or_assign(key, Entry{std::move(stamp), std::move(figures), ++clock_});
-    while (entries_.size() > kKeptProjects) {
-      auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
-      entries_.erase(oldest);
+    std::optional<BoqFigures> put_aside;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(key);
+      if (it != entries_.end()) {
+        const ProjectStamp& held = it->second.stamp;
+        if (held == stamp || (held.uuid == stamp.uuid && held.version > stamp.version)) return;
+        put_aside = std::move(it->second.figures);
+      }
+      entries_.insert_or_assign(key, Entry{std::move(stamp), std::move(figures), ++clock_});
+      while (entries_.size() > kKeptProjects) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        entries_.erase(oldest);
+      }
     }
   }
 
@@ -168,13 +179,7 @@ Result<BoqPatch> patch_from(Connection& conn, int32_t user_id, int32_t project_i
   patch.items = std::move(items.rows);
   for (auto& row : patch.items) row.amount = amount_text(figures.amount(row.id));
   CVZ_TRY_STATUS(attach_item_side_values(conn, project_id, chosen, patch.items));
-  CVZ_TRY_ASSIGN(patch.bills, load_bill_rows(conn, project_id, figures.tallies()));
-  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
-  CVZ_TRY_ASSIGN(patch.totals, contract_totals(figures.contract_sums(), baseline));
-  patch.duplicates = figures.duplicates();
-  CVZ_TRY_ASSIGN(const UndoRedoFlags flags, load_undo_redo_flags(conn, project_id, user_id));
-  patch.can_undo = flags.can_undo;
-  patch.can_redo = flags.can_redo;
+  CVZ_TRY_STATUS(put_project_figures(conn, user_id, project_id, figures, patch));
   return patch;
 }
 
@@ -191,6 +196,10 @@ Result<ProjectStamp> read_project_stamp(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(stamp.version, st->checked_int32(1));
   stamp.updated_at = st->text(2);
   return stamp;
+}
+
+void keep_read_figures(Connection& conn, int32_t project_id, ProjectStamp stamp, BoqFigures figures) {
+  if (const auto key = kept_key(conn, project_id)) kept().keep(*key, std::move(stamp), std::move(figures));
 }
 
 void follow_items_write(Connection& conn, int32_t project_id, const ItemsWrite& write) {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "domain/boq/figures.h"
 #include "domain/boq/records.h"
+#include "repo/boq/view.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -34,6 +36,28 @@ struct ItemsWrite {
   std::vector<int32_t> changed;  // the items whose values it may have changed
   bool moved = false;            // whether it may have moved, removed or restored items
 };
+
+// Puts what of a view or a patch depends on every item (the bills, the
+// totals, the shared BOQ IDs) from the project's figures, with the undo and
+// redo flags of `user_id`.
+template <class Answer>
+Status put_project_figures(Connection& conn, int32_t user_id, int32_t project_id, const BoqFigures& figures,
+                           Answer& out) {
+  CVZ_TRY_ASSIGN(out.bills, load_bill_rows(conn, project_id, figures.tallies()));
+  CVZ_TRY_ASSIGN(const std::optional<Decimal> baseline, boq_baseline_original(conn, project_id));
+  CVZ_TRY_ASSIGN(out.totals, contract_totals(figures.contract_sums(), baseline));
+  out.duplicates = figures.duplicates();
+  CVZ_TRY_ASSIGN(const UndoRedoFlags flags, load_undo_redo_flags(conn, project_id, user_id));
+  out.can_undo = flags.can_undo;
+  out.can_redo = flags.can_redo;
+  return {};
+}
+
+// Keeps figures of the whole project valued from reads made in one read
+// transaction of the connection's own, named by the stamp read in that same
+// transaction, so the next change starts from them; figures already kept for
+// a later version of the project stay.
+void keep_read_figures(Connection& conn, int32_t project_id, ProjectStamp stamp, BoqFigures figures);
 
 // Brings the kept figures forward to the state the write left, or drops them
 // when they cannot be; for writes that answer with the whole view.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "repo/boq/patch.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 
@@ -321,6 +322,31 @@ Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id,
   return flags;
 }
 
+namespace {
+
+// The view's figures from a valuation held whole, which is kept for the next
+// change to the project's items when the reads were one committed state.
+// Answers false, having filled nothing, when such figures cannot hold this BoQ.
+Result<bool> value_by_figures(Connection& conn, const ReadSnapshot& snapshot, int32_t user_id, int32_t project_id,
+                              LoadedItems& items, std::span<const int32_t> bill_ids, std::span<const ItemRef> refs,
+                              BoqView& view) {
+  auto valued = BoqFigures::value(items.lines, bill_ids, refs);
+  if (!valued.ok()) return false;
+  BoqFigures figures = std::move(valued).value();
+  CVZ_TRY_STATUS(put_project_figures(conn, user_id, project_id, figures, view));
+  // The figures are in view order, as the rows are.
+  view.items = std::move(items.rows);
+  for (uint32_t k = 0; k < view.items.size(); ++k) view.items[k].amount = amount_text(figures.amount_at(k));
+  if (snapshot.owned()) {
+    // Named by the stamp of the state read, never of a later one.
+    auto stamp = read_project_stamp(conn, project_id);
+    if (stamp.ok()) keep_read_figures(conn, project_id, std::move(stamp).value(), std::move(figures));
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id, std::optional<int32_t> written) {
   ReadSnapshot snapshot(conn);
   BoqView view;
@@ -337,15 +363,18 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
     bill_ids.push_back(r.bill_id);
     refs.push_back({r.id, r.reference});
   }
-  CVZ_TRY_ASSIGN(ProjectValuation v, value_project(conn, user_id, project_id, items.lines, bill_ids, refs));
-  view.items = std::move(items.rows);
-  put_amounts(view.items, v.amounts);
+  CVZ_TRY_ASSIGN(const bool valued, value_by_figures(conn, snapshot, user_id, project_id, items, bill_ids, refs, view));
+  if (!valued) {
+    CVZ_TRY_ASSIGN(ProjectValuation v, value_project(conn, user_id, project_id, items.lines, bill_ids, refs));
+    view.items = std::move(items.rows);
+    put_amounts(view.items, v.amounts);
+    view.bills = std::move(v.bills);
+    view.totals = std::move(v.totals);
+    view.duplicates = std::move(v.duplicates);
+    view.can_undo = v.flags.can_undo;
+    view.can_redo = v.flags.can_redo;
+  }
   CVZ_TRY_STATUS(attach_side_values(conn, project_id, {}, view.items));
-  view.bills = std::move(v.bills);
-  view.totals = std::move(v.totals);
-  view.duplicates = std::move(v.duplicates);
-  view.can_undo = v.flags.can_undo;
-  view.can_redo = v.flags.can_redo;
   return view;
 }
 

@@ -31,6 +31,10 @@ class ReadSnapshot {
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
+  // Whether the reads share a transaction of this snapshot's own, so they
+  // see one committed state and nothing uncommitted.
+  bool owned() const { return owned_; }
+
  private:
   Connection& conn_;
   bool owned_ = false;
@@ -70,10 +74,10 @@ struct UndoRedoFlags {
 Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id);
 
 // The view for `user_id` (who only decides the undo and redo flags); checks no
-// access: callers have. After a write, `written` is the version that write
-// set: the answer carries it rather than whatever version is stored by the
-// time the view is read, which may already include another user's change the
-// caller has not seen (its next write then meets a conflict and reloads).
+// access: callers have. When read in a transaction of its own, its valuation
+// is kept for the next change to the project's items (repo/boq/patch.h). After a write, `written` is the version that
+// write set: the answer carries it rather than whatever version is stored by the time the view is read, which may
+// already include another user's change the caller has not seen (its next write then meets a conflict and reloads).
 Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id,
                                std::optional<int32_t> written = std::nullopt);
 // The same after the access test (boq, Read, membership).
