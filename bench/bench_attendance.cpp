@@ -57,23 +57,11 @@ struct BenchSite : bench::BenchProject {
   }
 };
 
-BenchSite& site() {
-  static auto* b = new BenchSite();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
-
-bool check(benchmark::State& bench) {
-  if (site().ready) return true;
-  bench.SkipWithError(site().error.c_str());
-  return false;
-}
+BenchSite& site() { return corvane::bench::kept_for_run<BenchSite>(); }
 
 // Aim: under 100 ms.
 void BM_AttendanceMonth(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!site().check(bench)) return;
   const JsonIn args = {{"projectId", site().project}, {"month", "2025-03"}};
   for (auto _ : bench) {
     Envelope e = call_command(site().state, "attendance_month", args);
@@ -85,7 +73,7 @@ BENCHMARK(BM_AttendanceMonth)->Unit(benchmark::kMillisecond);
 
 // Aim: under one second for the 9,300 cells.
 void BM_SetAttendanceMonth(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!site().check(bench)) return;
   for (auto _ : bench) {
     bench.PauseTiming();
     int32_t version = 0;

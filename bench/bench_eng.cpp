@@ -81,13 +81,7 @@ std::string write_schedule(const std::filesystem::path& dir) {
   return path;
 }
 
-BenchEng& data() {
-  static auto* b = new BenchEng();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchEng& data() { return corvane::bench::kept_for_run<BenchEng>(); }
 
 bool call_ok(benchmark::State& bench, const char* command, const JsonIn& args, Envelope& e) {
   e = call_command(data().state, command, args);

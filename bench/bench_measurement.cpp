@@ -112,13 +112,7 @@ struct BenchMeasurement : corvane::bench::BenchProject {
   }
 };
 
-BenchMeasurement& data() {
-  static auto* b = new BenchMeasurement();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchMeasurement& data() { return corvane::bench::kept_for_run<BenchMeasurement>(); }
 
 // Runs the command once per iteration; `args` gets the project's version
 // read outside the timing when `versioned`.

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/workspace.h"
+#include "bench_project.h"
 #include "commands/dispatch.h"
 #include "util/clock.h"
 #include "util/ulid.h"
@@ -145,13 +146,7 @@ struct BenchPricing {
   }
 };
 
-BenchPricing& pricing() {
-  static auto* b = new BenchPricing();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchPricing& pricing() { return corvane::bench::kept_for_run<BenchPricing>(); }
 
 bool check(benchmark::State& bench) {
   if (pricing().ready) return true;

@@ -1,6 +1,7 @@
 // A workspace in a temporary folder with one project "B" and a signed-in
 // administrator "bench", for benchmarks that fill the project with rows of
-// their own. Removed with its folder when the benchmark program ends.
+// their own. Removed with its folder when the benchmark program ends; the
+// steps most benchmark programs share around it come after the class.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -105,5 +106,30 @@ class BenchProject {
     return tx.commit();
   }
 };
+
+// A benchmark program's set-up, made with `Args` on first use, kept for the
+// whole run and removed at exit. Two set-ups of one type differ in `Args`.
+template <class T, auto... Args>
+T& kept_for_run() {
+  static auto* b = new T(Args...);
+  static struct Cleanup {
+    ~Cleanup() { delete b; }
+  } cleanup;
+  return *b;
+}
+
+// Times one command with the same arguments every iteration; an answer that
+// is an error skips the benchmark with its text.
+inline void run_command(benchmark::State& bench, BenchProject& b, const char* command, const JsonIn& args) {
+  if (!b.check(bench)) return;
+  for (auto _ : bench) {
+    Envelope e = call_command(b.state, command, args);
+    if (e.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError(e.value.dump().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(e.value.size());
+  }
+}
 
 }  // namespace corvane::bench

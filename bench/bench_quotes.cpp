@@ -73,21 +73,9 @@ struct BenchQuotes : corvane::bench::BenchProject {
   }
 };
 
-BenchQuotes& big() {
-  static auto* b = new BenchQuotes(1, 2000, 10, false);
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchQuotes& big() { return corvane::bench::kept_for_run<BenchQuotes, 1, 2000, 10, false>(); }
 
-BenchQuotes& many() {
-  static auto* b = new BenchQuotes(50, 200, 5, true);
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchQuotes& many() { return corvane::bench::kept_for_run<BenchQuotes, 50, 200, 5, true>(); }
 
 bool ok_or_skip(benchmark::State& bench, const Envelope& e) {
   if (e.kind == Envelope::Kind::Ok) return true;

@@ -59,32 +59,20 @@ struct BenchRateAnalysis : corvane::bench::BenchProject {
   }
 };
 
-BenchRateAnalysis& data() {
-  static auto* b = new BenchRateAnalysis();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchRateAnalysis& data() { return corvane::bench::kept_for_run<BenchRateAnalysis>(); }
 
-void run(benchmark::State& bench, const char* command, const JsonIn& args) {
-  if (!data().check(bench)) return;
-  for (auto _ : bench) {
-    Envelope e = call_command(data().state, command, args);
-    if (e.kind != Envelope::Kind::Ok) {
-      bench.SkipWithError(e.value.dump().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(e.value.size());
-  }
-}
+using corvane::bench::run_command;
 
 // Aim: under 150 ms.
-void BM_ListRateAnalyses(benchmark::State& bench) { run(bench, "list_rate_analyses", {{"projectId", data().project}}); }
+void BM_ListRateAnalyses(benchmark::State& bench) {
+  run_command(bench, data(), "list_rate_analyses", {{"projectId", data().project}});
+}
 BENCHMARK(BM_ListRateAnalyses)->Unit(benchmark::kMillisecond);
 
 // Aim: under 10 ms.
-void BM_GetRateAnalysis(benchmark::State& bench) { run(bench, "get_rate_analysis", {{"id", data().middle}}); }
+void BM_GetRateAnalysis(benchmark::State& bench) {
+  run_command(bench, data(), "get_rate_analysis", {{"id", data().middle}});
+}
 BENCHMARK(BM_GetRateAnalysis)->Unit(benchmark::kMillisecond);
 
 }  // namespace

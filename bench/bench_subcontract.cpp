@@ -91,19 +91,7 @@ struct BenchSc : bench::BenchProject {
   }
 };
 
-BenchSc& data() {
-  static auto* b = new BenchSc();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
-
-bool check(benchmark::State& bench) {
-  if (data().ready) return true;
-  bench.SkipWithError(data().error.c_str());
-  return false;
-}
+BenchSc& data() { return corvane::bench::kept_for_run<BenchSc>(); }
 
 void run_command(benchmark::State& bench, const char* name, const JsonIn& args) {
   for (auto _ : bench) {
@@ -114,13 +102,13 @@ void run_command(benchmark::State& bench, const char* name, const JsonIn& args) 
 }
 
 void BM_GetSubcontract(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   run_command(bench, "get_subcontract", {{"id", data().first_sc}});
 }
 BENCHMARK(BM_GetSubcontract)->Unit(benchmark::kMillisecond);
 
 void BM_ListSubcontracts(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   run_command(bench, "list_subcontracts", {{"projectId", data().project}});
 }
 BENCHMARK(BM_ListSubcontracts)->Unit(benchmark::kMillisecond);
@@ -137,7 +125,7 @@ void plain_read(Connection& c, int32_t sc) {
 }
 
 void BM_ValuationAgainstPlainRead(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   auto conn = workspace_connection(data().state);
   Connection& c = conn.value().get();
   double value_s = 0;
@@ -177,13 +165,13 @@ void run_write(benchmark::State& bench, const char* name, JsonIn args) {
 }
 
 void BM_GetScCert(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   run_command(bench, "get_sc_cert", {{"id", data().last_cert}});
 }
 BENCHMARK(BM_GetScCert)->Unit(benchmark::kMillisecond);
 
 void BM_SetScCertQuantities(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   JsonIn edits = JsonIn::array();
   {
     auto conn = workspace_connection(data().state);
@@ -199,7 +187,7 @@ void BM_SetScCertQuantities(benchmark::State& bench) {
 BENCHMARK(BM_SetScCertQuantities)->Unit(benchmark::kMillisecond);
 
 void BM_SaveScPayment(benchmark::State& bench) {
-  if (!check(bench)) return;
+  if (!data().check(bench)) return;
   JsonIn payment = {{"id", data().first_payment}, {"type", "interim"}, {"date", "2024-01-28"},
                     {"amount", "5000"},           {"ref", ""},         {"certId", nullptr}};
   {

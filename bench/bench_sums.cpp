@@ -73,19 +73,10 @@ struct BenchSums : bench::BenchProject {
   }
 };
 
-BenchSums& sums() {
-  static auto* b = new BenchSums();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchSums& sums() { return corvane::bench::kept_for_run<BenchSums>(); }
 
 void BM_ListSums(benchmark::State& bench) {
-  if (!sums().ready) {
-    bench.SkipWithError(sums().error.c_str());
-    return;
-  }
+  if (!sums().check(bench)) return;
   const JsonIn args = {{"projectId", sums().project}, {"cutoff", "2026-01-31"}};
   size_t rows = 0;
   for (auto _ : bench) {

@@ -26,15 +26,10 @@ struct BenchApplication : corvane::bench::BenchProject {
 
   BenchApplication() {
     open([this](Connection& c, const std::string& now) { return fill(c, now); });
+    load_admin_session();
     if (!ready) return;
     auto conn = workspace_connection(state);
-    auto session = conn.ok() ? load_session(conn.value().get(), admin) : std::nullopt;
-    if (!session) {
-      ready = false;
-      error = "no session";
-      return;
-    }
-    auto d = load_period_detail(conn.value().get(), *session, period);
+    auto d = load_period_detail(conn.value().get(), session, period);
     if (!d.ok()) {
       ready = false;
       error = d.error().message;
@@ -81,27 +76,11 @@ struct BenchApplication : corvane::bench::BenchProject {
   }
 };
 
-BenchApplication& data() {
-  static auto* b = new BenchApplication();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
-}
+BenchApplication& data() { return corvane::bench::kept_for_run<BenchApplication>(); }
 
-void run(benchmark::State& bench, const char* command, const JsonIn& args) {
-  if (!data().check(bench)) return;
-  for (auto _ : bench) {
-    Envelope e = call_command(data().state, command, args);
-    if (e.kind != Envelope::Kind::Ok) {
-      bench.SkipWithError(e.value.dump().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(e.value.size());
-  }
-}
+using corvane::bench::run_command;
 
-void BM_GetPeriod(benchmark::State& bench) { run(bench, "get_period", {{"periodId", data().period}}); }
+void BM_GetPeriod(benchmark::State& bench) { run_command(bench, data(), "get_period", {{"periodId", data().period}}); }
 BENCHMARK(BM_GetPeriod)->Unit(benchmark::kMillisecond);
 
 void BM_WriteIpcWorkbook(benchmark::State& bench) {
@@ -118,7 +97,8 @@ void BM_WriteIpcWorkbook(benchmark::State& bench) {
 BENCHMARK(BM_WriteIpcWorkbook)->Unit(benchmark::kMillisecond);
 
 void BM_ExportIpcExcel(benchmark::State& bench) {
-  run(bench, "export_ipc_excel", {{"periodId", data().period}, {"path", (data().dir / "ipc.xlsx").string()}});
+  run_command(bench, data(), "export_ipc_excel",
+              {{"periodId", data().period}, {"path", (data().dir / "ipc.xlsx").string()}});
 }
 BENCHMARK(BM_ExportIpcExcel)->Unit(benchmark::kMillisecond);
 

@@ -65,36 +65,21 @@ struct BenchVariations : corvane::bench::BenchProject {
   }
 };
 
-BenchVariations& data() {
-  static auto* b = new BenchVariations();  // kept for the whole run, removed at exit
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
-  return *b;
+BenchVariations& data() { return corvane::bench::kept_for_run<BenchVariations>(); }
+
+using corvane::bench::run_command;
+
+void BM_ListVariations(benchmark::State& bench) {
+  run_command(bench, data(), "list_variations", {{"projectId", data().project}});
 }
-
-bool check(benchmark::State& bench) { return data().check(bench); }
-
-void run(benchmark::State& bench, const char* command, const JsonIn& args) {
-  if (!check(bench)) return;
-  for (auto _ : bench) {
-    Envelope e = call_command(data().state, command, args);
-    if (e.kind != Envelope::Kind::Ok) {
-      bench.SkipWithError(e.value.dump().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(e.value.size());
-  }
-}
-
-void BM_ListVariations(benchmark::State& bench) { run(bench, "list_variations", {{"projectId", data().project}}); }
 BENCHMARK(BM_ListVariations)->Unit(benchmark::kMillisecond);
 
-void BM_GetVariation(benchmark::State& bench) { run(bench, "get_variation", {{"id", data().middle}}); }
+void BM_GetVariation(benchmark::State& bench) { run_command(bench, data(), "get_variation", {{"id", data().middle}}); }
 BENCHMARK(BM_GetVariation)->Unit(benchmark::kMillisecond);
 
 void BM_ExportVoRegister(benchmark::State& bench) {
-  run(bench, "export_vo_register", {{"projectId", data().project}, {"path", (data().dir / "vo.xlsx").string()}});
+  run_command(bench, data(), "export_vo_register",
+              {{"projectId", data().project}, {"path", (data().dir / "vo.xlsx").string()}});
 }
 BENCHMARK(BM_ExportVoRegister)->Unit(benchmark::kMillisecond);
 

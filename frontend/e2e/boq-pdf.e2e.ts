@@ -9,15 +9,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
   toolbarAction,
 } from "./harness";
@@ -55,14 +53,10 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 type View = { bills: { no: string; name: string }[]; items: { ref: string }[] };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "DMM-07", "Dammam Depot");
+  ({ server, admin, projectId } = await startWithProject("DMM-07", "Dammam Depot"));
   const version = await ok<number>("project_version_of", { projectId });
   const row = { billNo: "1", ref: "0.1", description: "Mobilisation", unit: "sum", qty: "1", rate: "5000", remarks: "", isSubItem: false, isSummary: false };
   await ok("append_boq_rows", { projectId, version, rows: [row] });
-  await ok("logout");
   writeFileSync(
     join(server.folder, "tender.pdf"),
     pdf([
@@ -90,7 +84,7 @@ beforeAll(async () => {
     ]),
   );
   writeFileSync(join(server.folder, "notes.pdf"), "Minutes of the tender meeting, not a PDF.\n");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -9,15 +9,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
   toolbarAction,
 } from "./harness";
@@ -47,18 +45,14 @@ const row = (ref: string, description: string, unit: string, qty: string, rate: 
 });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "KHB-04", "Khobar Seafront");
+  ({ server, admin, projectId } = await startWithProject("KHB-04", "Khobar Seafront"));
   const version = await ok<number>("project_version_of", { projectId });
   await ok("append_boq_rows", {
     projectId,
     version,
     rows: [row("A", "Site clearance", "m2", "1200", "4.5"), row("B", "Excavation in rock", "m3", "350", "38")],
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

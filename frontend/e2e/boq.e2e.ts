@@ -8,16 +8,14 @@ import {
   type Browser,
   callOk,
   chooseMenu,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
   signInFirstTime,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -44,10 +42,7 @@ type View = { version: number; bills: { id: number }[]; items: Item[]; canUndo: 
 const view = () => ok<View>("load_boq", { projectId });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "DMM-03", "Dammam Pump Station");
+  ({ server, admin, projectId } = await startWithProject("DMM-03", "Dammam Pump Station"));
   const version = await ok<number>("project_version_of", { projectId });
   await ok("create_bill", {
     projectId,
@@ -55,8 +50,7 @@ beforeAll(async () => {
     bill: { no: "1", name: "Earthworks", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null },
   });
   await addViewerMember(server, projectId);
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 
@@ -361,7 +355,10 @@ describe("BOQ workspace", () => {
 
   it("saves a half-typed cell before the idle lock and shows it after unlocking", async () => {
     const p = page();
-    await p.goto(`${server.url}&idleMs=2000`);
+    // The page runs on a clock the test moves: the session goes idle when the
+    // test says so, however long the steps before take on a loaded machine.
+    await p.clock.install();
+    await p.goto(`${server.url}&idleMs=60000`);
     await p.getByTestId("shell").waitFor();
     // The open project came back with the page.
     await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("DMM-03");
@@ -370,7 +367,10 @@ describe("BOQ workspace", () => {
     await cell(c, "description").dblclick();
     await p.keyboard.press("Control+A");
     await p.keyboard.type("Disposal off site");
-    await p.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    expect(await p.getByTestId("lock-screen").count()).toBe(0);
+    // Two minutes without a touch: past the idle time and the next check.
+    await p.clock.fastForward("02:00");
+    await p.getByTestId("lock-screen").waitFor();
     await p.getByLabel("Password", { exact: true }).fill(admin.password);
     await p.getByRole("button", { name: "Unlock" }).click();
     await expect.poll(() => p.getByTestId("lock-screen").count()).toBe(0);

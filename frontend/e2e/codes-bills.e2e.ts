@@ -8,16 +8,14 @@ import {
   type Browser,
   callOk,
   chooseMenu,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
   signInFirstTime,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -33,14 +31,10 @@ type View = { version: number; bills: { id: number; no: string; name: string; ru
 const view = () => ok<View>("load_boq", { projectId });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
   // The project and a viewer-edition member are made through the commands.
-  await ok("login", admin);
-  projectId = await createProject(server, "JED-07", "Corniche Towers");
+  ({ server, admin, projectId } = await startWithProject("JED-07", "Corniche Towers"));
   await addViewerMember(server, projectId);
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -10,15 +10,13 @@ import {
   addBillWithItem,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -31,10 +29,8 @@ let admin: { username: string; password: string };
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  const projectId = await createProject(server, "RUH-37", "Olaya Tower");
+  let projectId: number;
+  ({ server, admin, projectId } = await startWithProject("RUH-37", "Olaya Tower"));
   const { billId } = await addBillWithItem(
     server,
     projectId,
@@ -64,8 +60,7 @@ beforeAll(async () => {
   await ok("start_xer_import", { projectId, path: FIXTURE });
   // The import runs as a job; the schedule is listed once it has been stored.
   for (let i = 0; i < 200 && (await ok<unknown[]>("list_schedules", { projectId })).length === 0; i++) await new Promise((r) => setTimeout(r, 100));
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

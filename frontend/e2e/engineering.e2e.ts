@@ -9,15 +9,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -28,12 +26,8 @@ let browser: Browser;
 let admin: { username: string; password: string };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await callOk(server, "login", admin);
-  await createProject(server, "RUH-28", "Engineering Centre");
-  await callOk(server, "logout");
-  browser = await startBrowser();
+  ({ server, admin } = await startWithProject("RUH-28", "Engineering Centre"));
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

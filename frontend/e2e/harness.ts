@@ -181,6 +181,34 @@ export async function createProject(server: Server, code: string, name: string):
   return project.id;
 }
 
+export interface ProjectStart {
+  server: Server;
+  admin: { name: string; username: string; password: string };
+  projectId: number;
+}
+
+// The opening most files share: a server with a seeded workspace and one
+// project, its administrator still signed in so the file can add its own data
+// through the commands before `signOutToBrowser` ends the set-up.
+export async function startWithProject(code: string, name: string): Promise<ProjectStart> {
+  const server = await startServer();
+  try {
+    const admin = await seedWorkspace(server);
+    await callOk(server, "login", admin);
+    return { server, admin, projectId: await createProject(server, code, name) };
+  } catch (e) {
+    await server.stop();
+    throw e;
+  }
+}
+
+// Signs the set-up's user out and starts the browser, which the tests begin
+// at the sign-in screen.
+export async function signOutToBrowser(server: Server): Promise<Browser> {
+  await callOk(server, "logout");
+  return startBrowser();
+}
+
 // A viewer-edition user ("vera", an estimator, unless told) with the temporary
 // password "temporary pw 1", made the project's only member.
 export async function addViewerMember(server: Server, projectId: number, who = { name: "Vera Viewer", username: "vera", role: "estimator" }): Promise<void> {

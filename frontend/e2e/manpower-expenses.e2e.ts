@@ -9,16 +9,14 @@ import {
   type Browser,
   callOk,
   chooseMenu,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
   signInFirstTime,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -32,10 +30,7 @@ type Month = { values: Record<string, string>; units: Record<string, Record<stri
 type Expense = { description: string; actual: string; budget: string | null; status: string; costCategory: string };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-11", "Ring Road Depot");
+  ({ server, admin, projectId } = await startWithProject("RUH-11", "Ring Road Depot"));
   await addBillWithItem(
     server,
     projectId,
@@ -43,8 +38,7 @@ beforeAll(async () => {
     { ref: "P-1", description: "Site staff", unit: "week", qty: "52", rate: "1000" },
   );
   await addViewerMember(server, projectId, { name: "Sam Site", username: "sam", role: "site" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

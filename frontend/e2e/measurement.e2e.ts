@@ -9,15 +9,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
   writeSheetWorkbook,
 } from "./harness";
@@ -32,15 +30,11 @@ type Ir = { no: string; itemId: number | null; qty: string; status: string; appr
 type Sheet = { no: string; qty: string; dims: { desc: string; n: string; l: string }[] };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "DMM-25", "Dammam Outfall");
+  ({ server, admin, projectId } = await startWithProject("DMM-25", "Dammam Outfall"));
   await addBillWithItem(server, projectId, { no: "1", name: "Concrete" }, { ref: "C-1", description: "Slab concrete", unit: "m3", qty: "100", rate: "50" });
   const version = await ok<number>("project_version_of", { projectId });
   await ok("start_next_period", { projectId, version, cutoff: "2099-12-31" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -3,20 +3,7 @@
 // priced nothing, a recommendation, and one supplier's rates adopted with a
 // markup and taken back by one undo in the BOQ.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import {
-  type Browser,
-  callOk,
-  createProject,
-  enterShell,
-  openProject,
-  openWindow,
-  seedWorkspace,
-  type Server,
-  snap,
-  startBrowser,
-  startServer,
-  stopAll,
-} from "./harness";
+import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -38,17 +25,13 @@ const row = (ref: string, description: string, qty: string) => ({
 const rates = async () => (await ok<{ items: { ref: string; rate: string }[] }>("load_boq", { projectId })).items.map((i) => i.rate);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "QTE-01", "Harbour offices");
+  ({ server, admin, projectId } = await startWithProject("QTE-01", "Harbour offices"));
   await ok("append_boq_rows", {
     projectId,
     version: await ok<number>("project_version_of", { projectId }),
     rows: [row("1.1", "Concrete walls", "10"), row("1.2", "Formwork", "2")],
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -3,20 +3,7 @@
 // BoQ, then taken back by one undo in the BOQ workspace; and a productivity
 // entry added and removed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import {
-  type Browser,
-  callOk,
-  createProject,
-  enterShell,
-  openProject,
-  openWindow,
-  seedWorkspace,
-  type Server,
-  snap,
-  startBrowser,
-  startServer,
-  stopAll,
-} from "./harness";
+import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -27,17 +14,13 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 const itemRate = async () => (await ok<{ items: { ref: string; rate: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "A1")?.rate;
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RA-01", "Clinic extension");
+  ({ server, admin, projectId } = await startWithProject("RA-01", "Clinic extension"));
   await ok("append_boq_rows", {
     projectId,
     version: await ok<number>("project_version_of", { projectId }),
     rows: [{ billNo: "1", ref: "A1", description: "Blockwork 200 mm", unit: "m2", qty: "100", rate: "125", remarks: "", isSubItem: false, isSummary: false }],
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

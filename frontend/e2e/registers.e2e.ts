@@ -11,16 +11,14 @@ import {
   type Browser,
   callOk,
   chooseMenu,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
   signInFirstTime,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -33,10 +31,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 const version = () => ok<number>("project_version_of", { projectId });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RIY-02", "Olaya Offices");
+  ({ server, admin, projectId } = await startWithProject("RIY-02", "Olaya Offices"));
   await addViewerMember(server, projectId, { name: "Rita Reader", username: "rita", role: "commercial" });
   await ok("save_register_row", {
     projectId,
@@ -44,8 +39,7 @@ beforeAll(async () => {
     register: "priceadj",
     row: { ref: "", status: "Draft", values: { period: "Jan", value: "1000000", lo: "100", ln: "110", eo: "100", en: "120", mo: "100", mn: "105" } },
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

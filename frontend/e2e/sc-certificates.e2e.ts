@@ -10,15 +10,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -31,10 +29,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 const version = () => ok<number>("project_version_of", { projectId });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "DMM-04", "Harbour Walk");
+  ({ server, admin, projectId } = await startWithProject("DMM-04", "Harbour Walk"));
   const subcontractorId = await ok<number>("save_subcontractor", {
     subcontractor: { id: null, name: "Gulf Steel", trade: "Steel", contact: "", phone: "", email: "", crNo: "", vatNo: "", rating: 0, notes: "" },
   });
@@ -68,8 +63,7 @@ beforeAll(async () => {
       line: { id: null, boqItemId: null, subItemCode: code, description, unit: "m3", qty, rate, splitPct: null, splitQty: null },
     });
   }
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

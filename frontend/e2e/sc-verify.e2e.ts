@@ -9,15 +9,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
   writeSheetWorkbook,
 } from "./harness";
@@ -33,10 +31,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 const version = () => ok<number>("project_version_of", { projectId });
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-12", "Olaya Offices");
+  ({ server, admin, projectId } = await startWithProject("RUH-12", "Olaya Offices"));
   ({ itemId } = await addBillWithItem(
     server,
     projectId,
@@ -74,8 +69,7 @@ beforeAll(async () => {
   const cert = await ok<number>("start_sc_cert", { subcontractId: sc, version: await version(), cutoff: "2025-03-31" });
   await ok("set_sc_cert_quantities", { id: cert, version: await version(), edits: [{ lineId, qtyCum: "30" }] });
   periodId = await ok<number>("start_next_period", { projectId, version: await version(), cutoff: "2025-03-31" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

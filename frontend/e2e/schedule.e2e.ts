@@ -8,15 +8,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -29,10 +27,8 @@ let admin: { username: string; password: string };
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  const projectId = await createProject(server, "RUH-12", "Tower A");
+  let projectId: number;
+  ({ server, admin, projectId } = await startWithProject("RUH-12", "Tower A"));
   let version = (await ok<{ version: number }>("load_boq", { projectId })).version;
   for (const [no, name] of [
     ["1", "Substructure and frame"],
@@ -41,8 +37,7 @@ beforeAll(async () => {
     const bill = { no, name, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null };
     version = (await ok<{ version: number }>("create_bill", { projectId, version, bill })).version;
   }
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

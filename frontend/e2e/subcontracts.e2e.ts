@@ -4,20 +4,7 @@
 // them cannot be picked) and reads the subcontract's value in its row; a
 // nameless subcontractor is refused with the back end's words.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import {
-  type Browser,
-  callOk,
-  createProject,
-  enterShell,
-  openProject,
-  openWindow,
-  seedWorkspace,
-  type Server,
-  snap,
-  startBrowser,
-  startServer,
-  stopAll,
-} from "./harness";
+import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -28,10 +15,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 type View = { version: number; bills: { id: number }[]; items: { id: number; ref: string }[] };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-11", "King Road Bridge");
+  ({ server, admin, projectId } = await startWithProject("RUH-11", "King Road Bridge"));
   let v = await ok<View>("create_bill", {
     projectId,
     version: await ok<number>("project_version_of", { projectId }),
@@ -50,8 +34,7 @@ beforeAll(async () => {
   await add("1.1.1", "100", "10", false, head);
   await add("1.1.2", "20", "50", false, head);
   await add("1.1.3", "10", "5", false, head);
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

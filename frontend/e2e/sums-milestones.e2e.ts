@@ -7,15 +7,13 @@ import {
   addBillWithItem,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -27,10 +25,7 @@ let projectId = 0;
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-11", "Olaya Offices");
+  ({ server, admin, projectId } = await startWithProject("RUH-11", "Olaya Offices"));
   await addBillWithItem(
     server,
     projectId,
@@ -44,8 +39,7 @@ beforeAll(async () => {
     { ref: "MS-1", description: "Roof complete", unit: "item", qty: "1", rate: "5000" },
   );
   await ok("start_next_period", { projectId, version: await ok<number>("project_version_of", { projectId }), cutoff: "2026-01-31" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -13,11 +13,10 @@ import {
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -46,11 +45,9 @@ const row = (billNo: string, ref: string, description: string, unit: string, qty
 const priceList = () => join(server.folder, "price-list.xlsx");
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
   // Another project's priced BoQ, exported, is the price list to import.
-  const source = await createProject(server, "SRC-02", "Earlier tower");
+  let source: number;
+  ({ server, admin, projectId: source } = await startWithProject("SRC-02", "Earlier tower"));
   await ok("append_boq_rows", {
     projectId: source,
     version: await ok<number>("project_version_of", { projectId: source }),
@@ -68,8 +65,7 @@ beforeAll(async () => {
       row("2", "2.3", "Steel rebar", "t", "1", "0"),
     ],
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

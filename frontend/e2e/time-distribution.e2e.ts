@@ -7,15 +7,13 @@ import {
   addBillWithItem,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -27,13 +25,9 @@ let projectId = 0;
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-36", "Olaya Tower");
+  ({ server, admin, projectId } = await startWithProject("RUH-36", "Olaya Tower"));
   await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "40" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -14,16 +14,14 @@ import {
   type Browser,
   callOk,
   chooseMenu,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
   signInFirstTime,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -37,10 +35,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 type Periods = { periods: { id: number; no: number; status: string; certified: string | null; paid: string }[]; nextCutoff: string };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "DMM-31", "Jubail Quay");
+  ({ server, admin, projectId } = await startWithProject("DMM-31", "Jubail Quay"));
   ({ itemId } = await addBillWithItem(
     server,
     projectId,
@@ -49,8 +44,7 @@ beforeAll(async () => {
   ));
   // A payment QS on the viewer edition, member of the project.
   await addViewerMember(server, projectId, { name: "Pam Viewer", username: "pam", role: "payment" });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

@@ -8,15 +8,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
-  createProject,
   enterShell,
   openProject,
   openWindow,
-  seedWorkspace,
   type Server,
+  signOutToBrowser,
   snap,
-  startBrowser,
-  startServer,
+  startWithProject,
   stopAll,
 } from "./harness";
 
@@ -28,10 +26,7 @@ let projectId = 0;
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await seedWorkspace(server);
-  await ok("login", admin);
-  projectId = await createProject(server, "RUH-09", "Olaya Offices");
+  ({ server, admin, projectId } = await startWithProject("RUH-09", "Olaya Offices"));
   const version = await ok<number>("project_version_of", { projectId });
   await ok("append_boq_rows", {
     projectId,
@@ -41,8 +36,7 @@ beforeAll(async () => {
       ["B", "Pipes", "350", "38"],
     ].map(([ref, description, qty, rate]) => ({ billNo: "1", ref, description, unit: "m", qty, rate, remarks: "", isSubItem: false, isSummary: false })),
   });
-  await ok("logout");
-  browser = await startBrowser();
+  browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
 

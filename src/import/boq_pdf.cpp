@@ -40,6 +40,8 @@ std::optional<Decimal> line_product(const PdfBoqLine& line) {
   return product->round_half_away(2);
 }
 
+std::string item_area(const PdfBoqLine& line) { return "Page " + std::to_string(line.page) + ", item " + line.ref; }
+
 std::optional<ImportFinding> amount_finding(const PdfBoqLine& line) {
   auto amount = parse_decimal(line.amount);
   if (!amount) return std::nullopt;
@@ -48,9 +50,21 @@ std::optional<ImportFinding> amount_finding(const PdfBoqLine& line) {
   auto diff = product->checked_sub(*amount);
   if (diff && diff->abs() <= Decimal::from_scaled(1, 2)) return std::nullopt;
   return ImportFinding{
-      "warn", "Page " + std::to_string(line.page) + ", item " + line.ref,
+      "warn", item_area(line),
       "Quantity \u00d7 rate (" + line.qty + " \u00d7 " + line.rate + ") does not match the amount " + line.amount + ".",
       "Check the item in the PDF; the quantity and rate are imported, the amount is recalculated."};
+}
+
+bool is_unreadable(const std::string& figure) { return !figure.empty() && !parse_decimal(figure); }
+
+// A quantity or rate that is no number (a comma out of place, say) is
+// imported as 0 and reported, as the workbook reader does; kept as printed it
+// would make the save refuse the whole import.
+std::optional<ImportFinding> figure_finding(const PdfBoqLine& line) {
+  if (!is_unreadable(line.qty) && !is_unreadable(line.rate)) return std::nullopt;
+  return ImportFinding{"warn", item_area(line),
+                       "Quantity or rate is not a number (\"" + line.qty + "\", \"" + line.rate + "\"); imported as 0.",
+                       "Correct the value in the BOQ after import."};
 }
 
 // A total that would leave the decimal range keeps what it had.
@@ -86,8 +100,8 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
     row.reference = line.ref;
     row.description = line.description;
     row.unit = line.unit;
-    row.qty = line.qty;
-    row.rate = line.rate;
+    row.qty = is_unreadable(line.qty) ? "" : line.qty;
+    row.rate = is_unreadable(line.rate) ? "" : line.rate;
     row.remarks = "PDF page " + std::to_string(line.page);
     if (line.heading) {
       if (!has_child(lines, i)) continue;
@@ -95,6 +109,7 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
       last_summary_prefix = line.ref + ".";
     } else {
       row.is_sub_item = last_summary_prefix && line.ref.starts_with(*last_summary_prefix);
+      if (auto finding = figure_finding(line)) out.findings.push_back(std::move(*finding));
       if (auto finding = amount_finding(line)) out.findings.push_back(std::move(*finding));
     }
     out.rows.push_back(std::move(row));

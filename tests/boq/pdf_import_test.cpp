@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "import/pdf_text.h"
 #include "support/boq_fixture.h"
@@ -272,6 +273,58 @@ TEST_F(PdfImport, AnItemWhoseAmountIsOffByMoreThanACentIsReported) {
                 "warn | Page 1, item 7 | Quantity \u00d7 rate (-2 \u00d7 5) does not match the amount -10.02." + fix,
                 "warn | Page 2, item 8 | Quantity \u00d7 rate (1 \u00d7 1) does not match the amount 5." + fix}));
   EXPECT_EQ(p["rows"].size(), 8u);
+}
+
+TEST_F(PdfImport, FiguresReadOnlyThousandsSeparatorsAndAFigureWithOtherCommasIsImportedAsZeroAndReported) {
+  struct Case {
+    std::string figures;  // quantity, rate and amount as printed
+    std::string qty;      // in the row
+    std::string rate;
+    bool reported;  // "not a number"
+  };
+  const std::vector<Case> cases = {
+      {"1,250.50 12.00 15,006.00", "1250.50", "12.00", false},
+      {"-1,250 2 -2,500", "-1250", "2", false},
+      {"12,345,678.5 1,000 12,345,678,500.00", "12345678.5", "1000", false},
+      {"1,5 2 3", "", "2", true},
+      {"12,34,5 1 12345", "", "1", true},
+      {"1,2345 1", "", "1", true},
+      {"1234,567 1", "", "1", true},
+      {",250 1", "", "1", true},
+      {"1,,250 1", "", "1", true},
+      {"0,250 4 1", "", "4", true},
+      {"2 1,250,50 2,501", "2", "", true},
+      // An amount that is no number is not compared: 12,34,5 is not 12345.
+      {"3 4 12,34,5", "3", "4", false},
+  };
+  std::vector<std::string> lines, rows, findings;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string ref = std::to_string(i + 1);
+    lines.push_back(ref + " Item m " + c.figures);
+    rows.push_back("1 " + ref + " [Item] m" + (c.qty.empty() ? "" : " " + c.qty) +
+                   (c.rate.empty() ? "" : " " + c.rate) + " (PDF page 1)");
+    if (c.reported) {
+      std::istringstream printed(c.figures);
+      std::string qty, rate;
+      printed >> qty >> rate;
+      findings.push_back("warn | Page 1, item " + ref + " | Quantity or rate is not a number (\"" + qty + "\", \"" +
+                         rate + "\"); imported as 0. | Correct the value in the BOQ after import.");
+    }
+  }
+  Json p = preview({{lines}});
+  EXPECT_EQ(rows_of(p), rows);
+  EXPECT_EQ(findings_of(p), findings);
+
+  // The preview saves as it says: the unreadable figures as 0.
+  auto saved = call("import_boq_preview", {{"projectId", project}, {"version", version()}, {"preview", p}});
+  ASSERT_TRUE(is_ok(saved)) << message_of(saved);
+  auto conn = db();
+  auto st = conn->query("SELECT ref, qty_s, rate_s FROM boq_items WHERE ref IN ('4', '11') ORDER BY sort");
+  ASSERT_TRUE(st.ok());
+  std::vector<std::string> got;
+  while (st->step().value()) got.push_back(st->text(0) + " " + st->text(1) + " " + st->text(2));
+  EXPECT_EQ(got, (std::vector<std::string>{"4 0 20000", "11 20000 0"}));
 }
 
 TEST_F(PdfImport, BillsAreSummedInOrderOfFirstAppearanceWithTotalsCut) {

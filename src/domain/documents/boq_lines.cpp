@@ -170,6 +170,13 @@ bool is_numbered_title(std::string_view desc) {
   return desc.size() <= 12 && std::any_of(desc.begin(), desc.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A printed figure without its thousands separators. One whose commas are
+// not thousands separators ("1,5", "12,34,5") stays as printed, so it reads
+// as no number at all rather than as a different one.
+std::string figure_text(std::string_view printed) {
+  return without_thousands_commas(printed).value_or(std::string(printed));
+}
+
 class Recogniser {
  public:
   void page(uint64_t page_no, std::string_view text) {
@@ -201,9 +208,9 @@ class Recogniser {
       add(page_no, item->text("ref"), item->text("desc"), false);
       PdfBoqLine& l = lines_.back();
       l.unit = std::string(item->text("unit"));
-      l.qty = without_commas(item->text("qty"));
-      l.rate = without_commas(item->text("rate"));
-      l.amount = without_commas(item->text("amount"));
+      l.qty = figure_text(item->text("qty"));
+      l.rate = figure_text(item->text("rate"));
+      l.amount = figure_text(item->text("amount"));
       return;
     }
     if (is_line_to_skip(line)) return;

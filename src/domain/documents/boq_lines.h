@@ -10,8 +10,9 @@
 
 namespace corvane {
 
-// One recognised line. Item lines carry the unit and figures (commas
-// removed); heading lines only a reference and a title.
+// One recognised line. Item lines carry the unit and figures (thousands
+// separators removed; a figure with any other comma as printed); heading
+// lines only a reference and a title.
 struct PdfBoqLine {
   uint64_t page = 0;  // from 1
   std::optional<std::string> bill_no;
