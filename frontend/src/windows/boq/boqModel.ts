@@ -95,6 +95,16 @@ const stepOf = new WeakMap<BoqView, PatchStep>();
 export function patchStepOf(view: BoqView): PatchStep | undefined {
   return stepOf.get(view);
 }
+// Only the last step is kept, and only until the rows are made from it: a
+// step holds the view before it and every item it replaced, which a large
+// change (replace all) would otherwise keep alive through the next answer.
+function recordStep(view: BoqView, step: PatchStep) {
+  stepOf.delete(step.from);
+  stepOf.set(view, step);
+}
+export function forgetPatchStep(view: BoqView): void {
+  stepOf.delete(view);
+}
 
 // Whether a change leaves the item where the tree draws it.
 function samePlace(a: ItemRow, b: ItemRow): boolean {
@@ -128,7 +138,7 @@ export function mergePatch(view: BoqView, patch: BoqPatch): BoqView {
     const tree = treesOf.get(view.items);
     if (tree && changed.every((c) => samePlace(c.before, c.after))) treesOf.set(items, tree);
     const next: BoqView = { ...view, ...rest, items };
-    stepOf.set(next, { from: view, changed });
+    recordStep(next, { from: view, changed });
     return next;
   }
   const fresh = new Map(patch.items.map((i) => [i.id, i]));
@@ -241,7 +251,7 @@ export function adoptView(held: BoqView | null, fresh: BoqView): BoqView {
     if (tree) treesOf.set(items, tree);
   }
   const next: BoqView = { ...fresh, bills, items };
-  stepOf.set(next, { from: held, changed });
+  recordStep(next, { from: held, changed });
   return next;
 }
 
