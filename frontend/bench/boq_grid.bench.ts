@@ -91,7 +91,7 @@ async function profiled<T>(p: Browser["page"], what: string, run: () => Promise<
     const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
     self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[k] ?? 0) / 1000);
   });
-  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 25);
   console.log(`profile of ${what}:\n${top.map(([n, ms]) => `  ${ms.toFixed(1)} ms  ${n}`).join("\n")}`);
   await cdp.detach();
   return out;
@@ -315,7 +315,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   await p.keyboard.type(words.slice(0, -1), { delay: 60 });
   await p.waitForTimeout(500);
   const all = ITEMS + BILLS;
-  const found = await keyToCell(p, words.slice(-1), ".boq-grid", `^(?!${all}$)\\d+$`, "aria-rowcount");
+  const found = await profiled(p, "the last key of a search", () => keyToCell(p, words.slice(-1), ".boq-grid", `^(?!${all}$)\\d+$`, "aria-rowcount"));
   figure(`search, ${words.length} characters typed, last key to filtered rows shown`, found, 100);
   const filtered = await p.locator(".boq-grid").getAttribute("aria-rowcount");
   const clearSearch = async () => {
@@ -337,26 +337,53 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   console.log(burstLine);
   await clearSearch();
 
-  // Replace all in the descriptions, then its undo.
+  // Replace all in the descriptions, then its undo. The page's share runs
+  // from the answer's last byte (the fetch's resource timing) to the frame
+  // that shows the change; its first part reads the answer (text, JSON).
+  const answerToShown = (command: string) =>
+    p.evaluate((command) => {
+      const answered = performance
+        .getEntriesByType("resource")
+        .filter((e) => e.name.endsWith(`/invoke/${command}`))
+        .at(-1) as PerformanceResourceTiming | undefined;
+      const read = performance.getEntriesByName("boq:answer").at(-1)?.startTime ?? NaN;
+      const end = (window as unknown as { benchEnd: number }).benchEnd;
+      const from = answered?.responseEnd ?? NaN;
+      return `${(end - from).toFixed(1)} ms (read ${(read - from).toFixed(1)} ms)`;
+    }, command);
+  const shownWhen = (has: boolean) =>
+    p.waitForFunction(
+      (has) => {
+        const seen = [...document.querySelectorAll(".boq-row [data-col='description']")].some((c) => c.textContent?.includes("provide"));
+        if (seen === has) (window as unknown as { benchEnd: number }).benchEnd = performance.now();
+        return seen === has;
+      },
+      has,
+      { timeout: 120_000, polling: "raf" },
+    );
   await p.locator(".boq-row[data-item]").first().click();
   await p.keyboard.press("Control+h");
   const dialog = p.getByTestId("find-replace-dialog");
   await dialog.getByLabel("Find", { exact: true }).fill("supply");
   await dialog.getByLabel("Replace with").fill("provide");
-  const replaced = performance.now();
-  await dialog.getByRole("button", { name: "Replace all" }).click();
-  const note = await p.getByTestId("window-info").textContent({ timeout: 120_000 });
-  await p.waitForFunction(() => [...document.querySelectorAll(".boq-row [data-col='description']")].some((c) => c.textContent?.includes("provide")), undefined, {
-    timeout: 120_000,
-    polling: "raf",
+  await p.evaluate(() => performance.clearResourceTimings());
+  let note: string | null = null;
+  const [[replaceMs, replacePage], [unreplaceMs, unreplacePage]] = await profiled(p, "replace all and its undo", async () => {
+    const replaced = performance.now();
+    await dialog.getByRole("button", { name: "Replace all" }).click();
+    await shownWhen(true);
+    const r: [number, string] = [performance.now() - replaced, await answerToShown("find_replace_boq")];
+    note = await p.getByTestId("window-info").textContent();
+    await p.locator(".boq-row[data-item]").first().click();
+    const unreplaced = performance.now();
+    await p.keyboard.press("Control+z");
+    await shownWhen(false);
+    const u: [number, string] = [performance.now() - unreplaced, await answerToShown("undo_boq")];
+    return [r, u];
   });
-  figure(`replace all (${note})`, performance.now() - replaced, 1000);
-  await p.locator(".boq-row[data-item]").first().click();
-  const unreplaced = performance.now();
-  await p.keyboard.press("Control+z");
-  await p.waitForFunction(() => ![...document.querySelectorAll(".boq-row [data-col='description']")].some((c) => c.textContent?.includes("provide")), undefined, {
-    timeout: 120_000,
-    polling: "raf",
-  });
-  figure("undo of replace all", performance.now() - unreplaced, 1000);
+  figure(`replace all (${note})`, replaceMs, 1000);
+  figure("undo of replace all", unreplaceMs, 1000);
+  const replaceLine = `the page's share, answer to change shown: replace all ${replacePage}, its undo ${unreplacePage} (aim ≤ 300 ms)`;
+  summary.push(replaceLine);
+  console.log(replaceLine);
 });

@@ -33,6 +33,7 @@ import {
   cellText,
   differenceMoney,
   duplicateIds,
+  forgetPatchStep,
   formatNumber,
   itemPositions,
   patchRows,
@@ -268,6 +269,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       if (dupsSame) out = patchRows(last.rows, step, view, opt);
     }
     out ??= buildRows(view, opt);
+    forgetPatchStep(view);
     built.current = { view, rows: out, from };
     return out;
   }, [view, arr, collapsed, searching, codeText]);

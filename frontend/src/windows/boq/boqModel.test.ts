@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
 import { replacedText } from "./BoqDialogs";
 import {
+  adoptView,
   buildRows,
   compareDecimal,
   differenceMoney,
@@ -144,6 +145,33 @@ describe("buildRows", () => {
   });
 });
 
+describe("rows drawn again", () => {
+  it("match rows drawn from a copy of the view, and reuse the rows of items that did not change", () => {
+    const v = view([item(1, 1, null, { isSummary: true }), item(2, 1, 1, { unit: "kg" }), item(3, 1, 1), item(4, 1, null, { ref: "A" }), item(5, 2, null)]);
+    const arrangements: RowOptions[] = [
+      plain,
+      { ...plain, collapsed: new Set(["i1"]) },
+      { ...plain, keep: (i) => i.unit === "kg" },
+      { ...plain, sort: { key: "ref", desc: true } },
+      { ...plain, group1: "unit" },
+      plain,
+    ];
+    for (const opt of arrangements) expect(buildRows(v, opt)).toEqual(buildRows(structuredClone(v), opt));
+    const first = buildRows(v, plain);
+    const again = buildRows(v, plain);
+    again.forEach((r, k) => expect(r).toBe(r.kind === "item" ? first[k] : r));
+    const moved = mergePatch(v, { ...v, items: [item(3, 1, null), item(4, 1, null, { ref: "A", description: "New" })], removed: [], reload: false });
+    const after = buildRows(moved, plain);
+    expect(after).toEqual(buildRows(structuredClone(moved), plain));
+    expect(after.find((r) => r.key === "i3")).toMatchObject({ depth: 0, item: { parentId: null } });
+    expect(after.find((r) => r.key === "i4")).toMatchObject({ item: { description: "New" } });
+    expect(after.find((r) => r.key === "i5")).toBe(first.find((r) => r.key === "i5"));
+    for (const key of ["i3", "i4", "b2"]) expect(rows(after, key)).toBe(after.findIndex((r) => r.key === key));
+  });
+});
+
+const rows = (list: GridRow[], key: string) => rowPositions(list).get(key);
+
 describe("positions", () => {
   // Ids far apart (or below zero) are kept in a map, close ones in an array:
   // both must find every row and nothing else.
@@ -222,6 +250,60 @@ describe("patchRows", () => {
     const fewer = mergePatch(before, patchOf([], [bill(1, "1")]));
     expect(patchRows(rows, patchStepOf(fewer)!, fewer, plain)).toBeNull();
     expect(patchStepOf(mergePatch(before, { ...patchOf([]), removed: [6] }))).toBeUndefined();
+  });
+});
+
+describe("adoptView", () => {
+  // Bill 1: summary 1 over 2 and 4, then 3; bill 2: 5.
+  const held = () =>
+    view([
+      item(1, 1, null, { isSummary: true, amount: "2.00" }),
+      item(2, 1, 1, { codes: { "7": 70 }, udf: { "3": "x" } }),
+      item(3, 1, null),
+      item(4, 1, 1),
+      item(5, 2, null),
+    ]);
+  const edited = (v: BoqView, id: number, extra: Partial<ItemRow>) => v.items.map((i) => (i.id === id ? { ...i, ...extra } : { ...i }));
+  const grouped = { ...plain, group1: "unit", group2: null };
+
+  // Taken against the held view, the answer must give what building it fresh
+  // gives; items alike in every field keep the held objects.
+  it.each([
+    ["the same items", (v: BoqView) => v.items.map((i) => ({ ...i })), true],
+    ["a new description", (v: BoqView) => edited(v, 2, { description: "Changed" }), true],
+    ["a new amount under groups", (v: BoqView) => edited(v, 3, { amount: "5.00", unit: "kg" }), true],
+    ["a changed code value", (v: BoqView) => edited(v, 2, { codes: { "7": 71 } }), true],
+    ["a code taken off", (v: BoqView) => edited(v, 2, { codes: {} }), true],
+    ["a UDF value added", (v: BoqView) => edited(v, 2, { udf: { "3": "x", "4": "y" } }), true],
+    ["an item moved to another parent", (v: BoqView) => edited(v, 3, { parentId: 1 }), false],
+    ["an item turned summary", (v: BoqView) => edited(v, 3, { isSummary: true }), false],
+    ["a removed item", (v: BoqView) => v.items.filter((i) => i.id !== 4).map((i) => ({ ...i })), false],
+    ["an added item", (v: BoqView) => [...v.items.map((i) => ({ ...i })), item(6, 2, 5)], false],
+    ["two items swapped", (v: BoqView) => [v.items[0], v.items[3], v.items[2], v.items[1], v.items[4]].map((i) => ({ ...i })), false],
+  ] as [string, (v: BoqView) => ItemRow[], boolean][])("with %s", (_, answer, inPlace) => {
+    for (const opt of [plain, grouped]) {
+      const before = held();
+      const rows = buildRows(before, opt);
+      const fresh = { ...view(answer(before), [bill(1, "1"), { ...bill(2, "2"), amount: "9.00" }]), version: 5 };
+      const got = adoptView(before, fresh);
+      expect(got).toEqual(fresh);
+      const heldById = new Map(before.items.map((i) => [i.id, i]));
+      got.items.forEach((i, k) => {
+        const old = heldById.get(i.id);
+        expect(i).toBe(old && JSON.stringify(old) === JSON.stringify(fresh.items[k]) ? old : fresh.items[k]);
+      });
+      expect(got.bills[0]).toBe(before.bills[0]);
+      expect(got.bills[1]).toBe(fresh.bills[1]);
+      const step = patchStepOf(got);
+      expect(step !== undefined).toBe(inPlace);
+      const made = step ? patchRows(rows, step, got, opt) : null;
+      expect(made ?? buildRows(got, opt)).toEqual(buildRows(fresh, opt));
+    }
+  });
+
+  it("takes a first view as it comes", () => {
+    const v = held();
+    expect(adoptView(null, v)).toBe(v);
   });
 });
 

@@ -10,11 +10,22 @@ export type GridRow =
   | { kind: "group"; key: string; level: number; label: string; count: number; amount: string; open: boolean }
   | { kind: "item"; key: string; item: ItemRow; depth: number; hasChildren: boolean; open: boolean };
 
+type ItemGridRow = Extract<GridRow, { kind: "item" }>;
+// Per items array, the item row last drawn at each position.
+const rowsMadeOf = new WeakMap<readonly ItemRow[], (ItemGridRow | undefined)[]>();
+
+// Items that stay where they were keep their drawn rows; a row whose item
+// changed is not reused, as it no longer holds that position's item.
+function handOnRows(from: readonly ItemRow[], to: readonly ItemRow[]) {
+  const made = rowsMadeOf.get(from);
+  if (made) rowsMadeOf.set(to, made);
+}
+
 // Positions by whole-number id: an array over the ids when they are dense
 // enough (as row ids are), else a map; either way no hashing per entry.
 export class IdPositions {
-  private readonly dense: Int32Array | null = null;
-  private readonly sparse: Map<number, number> | null = null;
+  private dense: Int32Array | null = null;
+  private sparse: Map<number, number> | null = null;
   constructor(count: number, idAt: (k: number) => number | null) {
     let max = -1;
     let whole = true;
@@ -48,6 +59,17 @@ export class IdPositions {
   has(id: number): boolean {
     return this.get(id) !== undefined;
   }
+  // An empty index for the same ids, filled by set().
+  blank(): IdPositions {
+    const out = Object.create(IdPositions.prototype) as IdPositions;
+    out.dense = this.dense ? new Int32Array(this.dense.length).fill(-1) : null;
+    out.sparse = this.sparse ? new Map() : null;
+    return out;
+  }
+  set(id: number, k: number): void {
+    if (this.sparse) this.sparse.set(id, k);
+    else this.dense![id] = k;
+  }
 }
 
 // Indexes of an items array, kept beside it and handed on to the array a patch
@@ -72,6 +94,16 @@ export interface PatchStep {
 const stepOf = new WeakMap<BoqView, PatchStep>();
 export function patchStepOf(view: BoqView): PatchStep | undefined {
   return stepOf.get(view);
+}
+// Only the last step is kept, and only until the rows are made from it: a
+// step holds the view before it and every item it replaced, which a large
+// change (replace all) would otherwise keep alive through the next answer.
+function recordStep(view: BoqView, step: PatchStep) {
+  stepOf.delete(step.from);
+  stepOf.set(view, step);
+}
+export function forgetPatchStep(view: BoqView): void {
+  stepOf.delete(view);
 }
 
 // Whether a change leaves the item where the tree draws it.
@@ -102,10 +134,11 @@ export function mergePatch(view: BoqView, patch: BoqPatch): BoqView {
       items[i] = fresh;
     }
     positionsOf.set(items, at);
+    handOnRows(view.items, items);
     const tree = treesOf.get(view.items);
     if (tree && changed.every((c) => samePlace(c.before, c.after))) treesOf.set(items, tree);
     const next: BoqView = { ...view, ...rest, items };
-    stepOf.set(next, { from: view, changed });
+    recordStep(next, { from: view, changed });
     return next;
   }
   const fresh = new Map(patch.items.map((i) => [i.id, i]));
@@ -116,6 +149,110 @@ export function mergePatch(view: BoqView, patch: BoqPatch): BoqView {
     items.push(fresh.get(i.id) ?? i);
   }
   return { ...view, ...rest, items };
+}
+
+function sameRecord(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  if (a === b) return true;
+  let n = 0;
+  for (const k in a) {
+    if (a[k] !== b[k]) return false;
+    n++;
+  }
+  for (const _ in b) if (--n < 0) return false;
+  return true;
+}
+
+// Field by field, each named, which keeps the reads fast over a whole view.
+type Compared =
+  | "id"
+  | "billId"
+  | "parentId"
+  | "section"
+  | "ref"
+  | "description"
+  | "unit"
+  | "qty"
+  | "rate"
+  | "amount"
+  | "budget"
+  | "basis"
+  | "feePct"
+  | "variationId"
+  | "resourceId"
+  | "activityCode"
+  | "remarks"
+  | "sort"
+  | "isSummary"
+  | "codes"
+  | "udf";
+// Does not compile once an item has a field sameItem leaves out.
+const EVERY_FIELD_COMPARED: [Exclude<keyof ItemRow, Compared>] extends [never] ? true : never = true;
+function sameItem(a: ItemRow, b: ItemRow): boolean {
+  return (
+    EVERY_FIELD_COMPARED &&
+    a.id === b.id &&
+    a.billId === b.billId &&
+    a.parentId === b.parentId &&
+    a.section === b.section &&
+    a.ref === b.ref &&
+    a.description === b.description &&
+    a.unit === b.unit &&
+    a.qty === b.qty &&
+    a.rate === b.rate &&
+    a.amount === b.amount &&
+    a.budget === b.budget &&
+    a.basis === b.basis &&
+    a.feePct === b.feePct &&
+    a.variationId === b.variationId &&
+    a.resourceId === b.resourceId &&
+    a.activityCode === b.activityCode &&
+    a.remarks === b.remarks &&
+    a.sort === b.sort &&
+    a.isSummary === b.isSummary &&
+    sameRecord(a.codes, b.codes) &&
+    sameRecord(a.udf, b.udf)
+  );
+}
+
+// A whole view answered for a change, taken against the view held: items and
+// bills alike in every field keep the held objects, so what was made from
+// them (their rows, shown cells, search texts) still serves. When every item
+// stands where it stood, in the same place in the tree, the view is recorded
+// as a patch step and the grid patches the rows of the changed items only.
+export function adoptView(held: BoqView | null, fresh: BoqView): BoqView {
+  if (!held) return fresh;
+  const at = itemPositions(held.items);
+  const n = fresh.items.length;
+  let items: ItemRow[] = new Array<ItemRow>(n);
+  const changed: PatchStep["changed"] = [];
+  let inPlace = n === held.items.length;
+  for (let k = 0; k < n; k++) {
+    const f = fresh.items[k];
+    const p = at.get(f.id);
+    const old = p === undefined ? undefined : held.items[p];
+    if (old && sameItem(old, f)) items[k] = old;
+    else {
+      items[k] = f;
+      if (old) changed.push({ before: old, after: f });
+    }
+    if (inPlace && (p !== k || !samePlace(old!, f))) inPlace = false;
+  }
+  const heldBills = new Map(held.bills.map((b) => [b.id, b]));
+  const bills = fresh.bills.map((b) => {
+    const old = heldBills.get(b.id);
+    return old && sameBill(old, b) ? old : b;
+  });
+  if (!inPlace) return { ...fresh, bills, items };
+  if (changed.length === 0) items = held.items as ItemRow[];
+  else {
+    positionsOf.set(items, at);
+    handOnRows(held.items, items);
+    const tree = treesOf.get(held.items);
+    if (tree) treesOf.set(items, tree);
+  }
+  const next: BoqView = { ...fresh, bills, items };
+  recordStep(next, { from: held, changed });
+  return next;
 }
 
 export function billLabel(b: BillRow | undefined): string {
@@ -404,6 +541,12 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   // which of its items are walked.
   const { firstChild, next, roots, loose } = treeOf(view.items);
   const all = view.items;
+  // The rows' positions are noted as they are drawn, and an item's row is
+  // the one drawn before when nothing in it changed.
+  const itemRows = itemPositions(all).blank();
+  const bands = new Map<string, number>();
+  let made = rowsMadeOf.get(all);
+  if (!made) rowsMadeOf.set(all, (made = new Array<ItemGridRow | undefined>(all.length)));
   // Whether a position has a child the filter keeps.
   const keptChild = (p: number) => {
     for (let k = firstChild[p]; k >= 0; k = next[k]) if (kept![k]) return true;
@@ -411,10 +554,13 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   };
   const push = (p: number, depth: number) => {
     const i = all[p];
-    const key = `i${i.id}`;
     const hasChildren = kept ? keptChild(p) : firstChild[p] >= 0;
-    const open = !folded(key);
-    rows.push({ kind: "item", key, item: i, depth, hasChildren, open });
+    let row = made[p];
+    const open = !folded(row?.item === i ? row.key : `i${i.id}`);
+    if (!row || row.item !== i || row.depth !== depth || row.hasChildren !== hasChildren || row.open !== open)
+      made[p] = row = { kind: "item", key: row?.item === i ? row.key : `i${i.id}`, item: i, depth, hasChildren, open };
+    itemRows.set(i.id, rows.length);
+    rows.push(row);
     return hasChildren && open;
   };
   // Positions already drawn, kept only while drawing the items of a loop.
@@ -443,6 +589,7 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   for (const b of view.bills) {
     const key = `b${b.id}`;
     const open = !folded(key);
+    bands.set(key, rows.length);
     rows.push({ kind: "bill", key, bill: b, open });
     if (!open) continue;
     const first = roots.get(b.id);
@@ -458,25 +605,37 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
       seen = null;
     }
   }
+  rowPositionsOf.set(rows, new RowPositions(rows, { items: itemRows, bands }));
   return rows;
 }
 
 // The position of each row by its key, kept beside the rows and handed on to
-// rows patched in place. Item rows, nearly all of them, are found by item id.
+// rows patched in place. Item rows, nearly all of them, are found by item id;
+// the index is made at the first question, not with the rows.
 export class RowPositions {
-  private readonly items: IdPositions;
-  private readonly bands = new Map<string, number>();
-  constructor(rows: readonly GridRow[]) {
-    this.items = new IdPositions(rows.length, (k) => {
+  constructor(
+    private readonly rows: readonly GridRow[],
+    private made: { items: IdPositions; bands: Map<string, number> } | null = null,
+  ) {}
+  private index() {
+    if (this.made) return this.made;
+    const rows = this.rows;
+    const items = new IdPositions(rows.length, (k) => {
       const r = rows[k];
       return r.kind === "item" ? r.item.id : null;
     });
-    for (let k = 0; k < rows.length; k++) if (rows[k].kind !== "item") this.bands.set(rows[k].key, k);
+    const bands = new Map<string, number>();
+    for (let k = 0; k < rows.length; k++) if (rows[k].kind !== "item") bands.set(rows[k].key, k);
+    return (this.made = { items, bands });
   }
   get(key: string): number | undefined {
-    if (key.charCodeAt(0) !== 105 /* i */) return this.bands.get(key);
+    if (key.charCodeAt(0) !== 105 /* i */) return this.index().bands.get(key);
     const id = Number(key.slice(1));
-    return key === `i${id}` ? this.items.get(id) : undefined;
+    return key === `i${id}` ? this.index().items.get(id) : undefined;
+  }
+  // The position of an item's row.
+  itemAt(id: number): number | undefined {
+    return this.index().items.get(id);
   }
 }
 const rowPositionsOf = new WeakMap<readonly GridRow[], RowPositions>();
@@ -530,7 +689,9 @@ export function patchRows(rows: readonly GridRow[], step: PatchStep, view: BoqVi
     if (i !== undefined) out[i] = make(out[i]);
   };
   for (const { before, after } of step.changed) {
-    replace(`i${after.id}`, (r) => (r.kind === "item" ? { ...r, item: after } : r));
+    const i = at.itemAt(after.id);
+    const r = i === undefined ? undefined : out[i];
+    if (r?.kind === "item") out[i!] = { kind: "item", key: r.key, item: after, depth: r.depth, hasChildren: r.hasChildren, open: r.open };
     if (!levels.length || after.isSummary || before.amount === after.amount) continue;
     // The groups over the item carry its amount in their totals.
     let path = "";
@@ -595,7 +756,7 @@ export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow
   let handle = 0;
   const idle = typeof requestIdleCallback === "function";
   const work = (deadline?: IdleDeadline) => {
-    if (next === 0) rowPositions(rows);
+    if (next === 0) rowPositions(rows).itemAt(0);
     const until = performance.now() + 8;
     do {
       const end = Math.min(items.length, next + 2000);

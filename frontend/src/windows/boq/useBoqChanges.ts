@@ -1,12 +1,13 @@
 // The BoQ view the window holds and the changes made to it. Changes run one
 // after another, each with the version the last answer left; a cell edit or
 // undo answers with a patch merged into the held view, any other change with
-// the whole view. A stale version holds the change back for the conflict
+// the whole view, taken against the held one so that what did not change
+// keeps its rows. A stale version holds the change back for the conflict
 // dialog, which loads the newer copy or sends the change again.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { loadBoq, projectVersionOf, type BoqPatch, type BoqView } from "../../generated/bindings";
 import { toProblem } from "../../lib/errors";
-import { mergePatch } from "./boqModel";
+import { adoptView, mergePatch } from "./boqModel";
 
 export type Answer = { kind: "view"; view: BoqView; note?: string } | { kind: "patch"; patch: BoqPatch };
 
@@ -65,7 +66,7 @@ export function useBoqChanges(projectId: number): BoqChanges {
       performance.mark("boq:loaded");
       // A change answered while this load was on its way may hold a newer copy.
       if (viewRef.current && v.version < viewRef.current.version) return;
-      showView(v);
+      showView(adoptView(viewRef.current, v));
       setError(null);
     } catch (e) {
       setError(toProblem(e).message);
@@ -78,7 +79,7 @@ export function useBoqChanges(projectId: number): BoqChanges {
 
   const apply = useCallback(
     async (answer: Answer, forceReload = false) => {
-      if (answer.kind === "view") showView(answer.view);
+      if (answer.kind === "view") showView(adoptView(viewRef.current, answer.view));
       else if (answer.patch.reload || forceReload || !viewRef.current) await reload();
       else {
         performance.mark("boq:patch");
@@ -100,6 +101,7 @@ export function useBoqChanges(projectId: number): BoqChanges {
         setInfo(null);
         try {
           const answer = await change.run(v);
+          performance.mark("boq:answer");
           await apply(answer, forceReload);
           if (viewRef.current) change.after?.(before, viewRef.current);
         } catch (e) {
