@@ -90,6 +90,8 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
   return raw;
 }
 
+let grids = 0;
+
 export function BoqGrid(props: GridProps) {
   const { rows, columns, active } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -127,6 +129,10 @@ export function BoqGrid(props: GridProps) {
     onColumnSizingChange: (u: Updater<ColumnSizingState>) => props.onWidths(typeof u === "function" ? u(sizing) : u),
   });
   const totalWidth = columns.reduce((s, c) => s + c.width, 0);
+  // Cells take their column's width from one rule per column rather than a
+  // style of their own: cells sharing their rules share their computed style.
+  const [gridClass] = useState(() => `boq-g${++grids}`);
+  const widthRules = useMemo(() => columns.map((c, i) => `.${gridClass} .boq-c${i} { width: ${c.width}px; }`).join("\n"), [columns, gridClass]);
   // A band's total sits under the Amount column wherever that column is.
   const amountAt = columns.findIndex((c) => c.id === "amount");
   const amountBox = useMemo(
@@ -346,7 +352,7 @@ export function BoqGrid(props: GridProps) {
   return (
     <div
       ref={gridRef}
-      className="boq-grid"
+      className={`boq-grid ${gridClass}`}
       role="grid"
       aria-label="Bill of quantities"
       aria-rowcount={rows.length}
@@ -366,6 +372,7 @@ export function BoqGrid(props: GridProps) {
       onCut={(e) => clip(e, true)}
       data-testid="boq-grid"
     >
+      <style>{widthRules}</style>
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
         <HeaderRow table={table} columns={columns} sizing={sizing} width={totalWidth} sort={props.sort} onSortClick={props.onSortClick} onWidths={props.onWidths} />
         <div className="boq-body" style={{ height: virtualizer.getTotalSize(), width: totalWidth }}>
@@ -519,8 +526,8 @@ const ItemView = memo(function ItemView(p: {
           <div
             key={c.id}
             role="gridcell"
-            className={`boq-td${ci === 0 ? " is-tree" : ""}${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
-            style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
+            className={`boq-td boq-c${ci}${ci === 0 ? " is-tree" : ""}${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
+            style={ci === 0 ? { paddingLeft: 6 + r.depth * 16 } : undefined}
             data-col={c.id}
             title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? text || undefined : undefined}
             onMouseDown={(e) => {
