@@ -97,6 +97,39 @@ async function profiled<T>(p: Browser["page"], what: string, run: () => Promise<
   return out;
 }
 
+// BOQ_BENCH_TRACE=1: where the browser's own time goes in a part of the run
+// (style, layout, paint, raster...), from a Chromium trace: each thread's
+// busiest events by total time (nested events are counted in their parents too).
+const TRACE = process.env.BOQ_BENCH_TRACE === "1";
+async function traced<T>(p: Browser["page"], what: string, run: () => Promise<T>): Promise<T> {
+  if (!TRACE) return run();
+  const cdp = await p.context().newCDPSession(p);
+  type Event = { name: string; ph: string; dur?: number; pid: number; tid: number; args?: { name?: string } };
+  const events: Event[] = [];
+  cdp.on("Tracing.dataCollected", (e) => events.push(...(e.value as unknown as Event[])));
+  await cdp.send("Tracing.start", { categories: "devtools.timeline,disabled-by-default-devtools.timeline,blink,cc,viz,gpu", transferMode: "ReportEvents" });
+  const out = await run();
+  const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+  await cdp.send("Tracing.end");
+  await complete;
+  const threads = new Map(events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args?.name ?? "?"]));
+  const byThread = new Map<string, Map<string, number>>();
+  for (const e of events) {
+    if (e.ph !== "X" || !e.dur) continue;
+    const t = threads.get(`${e.pid}:${e.tid}`) ?? "?";
+    const m = byThread.get(t) ?? new Map<string, number>();
+    m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000);
+    byThread.set(t, m);
+  }
+  const lines = [...byThread].flatMap(([t, m]) => {
+    const top = [...m].sort((a, b) => b[1] - a[1]).slice(0, 12);
+    return top[0][1] < 5 ? [] : [`  ${t}:`, ...top.map(([n, ms]) => `    ${ms.toFixed(1)} ms  ${n}`)];
+  });
+  console.log(`trace of ${what}:\n${lines.join("\n")}`);
+  await cdp.detach();
+  return out;
+}
+
 function stats(xs: number[]) {
   const s = [...xs].sort((a, b) => a - b);
   const pick = (q: number) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
@@ -237,34 +270,38 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
 
   // Smooth scrolling: 240 frames, 120 px each, then jumps across the whole list.
   const smooth = await profiled(p, "scrolling", () =>
-    p.evaluate(async () => {
-      const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-      const times: number[] = [];
-      let last = performance.now();
-      for (let i = 0; i < 240; i++) {
-        el.scrollTop += 120;
-        await new Promise((r) => requestAnimationFrame(r));
-        const now = performance.now();
-        times.push(now - last);
-        last = now;
-      }
-      return times;
-    }),
+    traced(p, "scrolling", () =>
+      p.evaluate(async () => {
+        const el = document.querySelector<HTMLElement>(".boq-scroll")!;
+        const times: number[] = [];
+        let last = performance.now();
+        for (let i = 0; i < 240; i++) {
+          el.scrollTop += 120;
+          await new Promise((r) => requestAnimationFrame(r));
+          const now = performance.now();
+          times.push(now - last);
+          last = now;
+        }
+        return times;
+      }),
+    ),
   );
   console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
   figure("scrolling 120 px a frame, p95 frame", p95(smooth), 16.7);
 
-  const jumps = await p.evaluate(async () => {
-    const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-    const times: number[] = [];
-    for (let i = 0; i < 60; i++) {
-      const before = performance.now();
-      el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
-      await new Promise((r) => requestAnimationFrame(r));
-      times.push(performance.now() - before);
-    }
-    return times;
-  });
+  const jumps = await traced(p, "jumping", () =>
+    p.evaluate(async () => {
+      const el = document.querySelector<HTMLElement>(".boq-scroll")!;
+      const times: number[] = [];
+      for (let i = 0; i < 60; i++) {
+        const before = performance.now();
+        el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
+        await new Promise((r) => requestAnimationFrame(r));
+        times.push(performance.now() - before);
+      }
+      return times;
+    }),
+  );
   console.log(`jumping to random places: ${stats(jumps)}`);
   figure("jumping to random places, p95 frame", p95(jumps), 33);
 

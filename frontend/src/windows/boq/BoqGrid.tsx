@@ -3,8 +3,8 @@
 // keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
 // Enter or Tab saves. Keys the grid does not use go to the window.
 import { memo, useEffect, useMemo, useRef, useState, type ClipboardEvent, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
-import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Updater } from "@tanstack/react-table";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Table, type Updater } from "@tanstack/react-table";
+import { useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../../lib/drafts";
 import { cellText, formatNumber, rowPositions, type GridRow } from "./boqModel";
@@ -16,6 +16,18 @@ export const ROW_HEIGHT = 24;
 // Rows drawn beyond each edge of the view.
 const OVERSCAN = 6;
 const NO_ROWS: GridRow[] = [];
+
+// The rows to draw: those in sight, and OVERSCAN more beyond the edge the
+// grid scrolls towards, or beyond both edges at rest.
+export function aheadOf(direction: "forward" | "backward" | null) {
+  return (r: Range): number[] => {
+    const start = Math.max(0, r.startIndex - (direction === "forward" ? 0 : r.overscan));
+    const end = Math.min(r.count - 1, r.endIndex + (direction === "backward" ? 0 : r.overscan));
+    const out: number[] = [];
+    for (let i = start; i <= end; i++) out.push(i);
+    return out;
+  };
+}
 
 export interface ActiveCell {
   row: string;
@@ -78,6 +90,8 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
   return raw;
 }
 
+let grids = 0;
+
 export function BoqGrid(props: GridProps) {
   const { rows, columns, active } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -115,6 +129,10 @@ export function BoqGrid(props: GridProps) {
     onColumnSizingChange: (u: Updater<ColumnSizingState>) => props.onWidths(typeof u === "function" ? u(sizing) : u),
   });
   const totalWidth = columns.reduce((s, c) => s + c.width, 0);
+  // Cells take their column's width from one rule per column rather than a
+  // style of their own: cells sharing their rules share their computed style.
+  const [gridClass] = useState(() => `boq-g${++grids}`);
+  const widthRules = useMemo(() => columns.map((c, i) => `.${gridClass} .boq-c${i} { width: ${c.width}px; }`).join("\n"), [columns, gridClass]);
   // A band's total sits under the Amount column wherever that column is.
   const amountAt = columns.findIndex((c) => c.id === "amount");
   const amountBox = useMemo(
@@ -123,13 +141,19 @@ export function BoqGrid(props: GridProps) {
   );
 
   // Every row is ROW_HEIGHT high, so nothing is measured; a few rows drawn
-  // beyond each edge are enough for a wheel's step.
+  // beyond each edge are enough for a wheel's step. While the grid scrolls,
+  // only the edge it moves towards gets them: the rows behind are leaving.
+  const scroller = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
+  const direction = scroller.current?.scrollDirection ?? null;
+  const rangeExtractor = useMemo(() => aheadOf(direction), [direction]);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_HEIGHT,
     overscan: OVERSCAN,
+    rangeExtractor,
   });
+  scroller.current = virtualizer;
 
   const rowIndex = rowPositions(rows);
   const activeIndex = active ? (rowIndex.get(active.row) ?? -1) : -1;
@@ -323,13 +347,12 @@ export function BoqGrid(props: GridProps) {
   );
   const billColumn = columns.some((c) => c.id === "bill");
 
-  const headers = table.getHeaderGroups()[0]?.headers ?? [];
   const items = virtualizer.getVirtualItems();
 
   return (
     <div
       ref={gridRef}
-      className="boq-grid"
+      className={`boq-grid ${gridClass}`}
       role="grid"
       aria-label="Bill of quantities"
       aria-rowcount={rows.length}
@@ -349,35 +372,9 @@ export function BoqGrid(props: GridProps) {
       onCut={(e) => clip(e, true)}
       data-testid="boq-grid"
     >
+      <style>{widthRules}</style>
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
-        <div className="boq-head" role="row" style={{ width: totalWidth }}>
-          {headers.map((h) => {
-            const c = columns.find((x) => x.id === h.column.id)!;
-            return (
-              <div
-                key={h.id}
-                role="columnheader"
-                className={`boq-th${c.numeric ? " num" : ""}`}
-                style={{ width: h.getSize() }}
-                data-col={c.id}
-                aria-sort={props.sort?.key === c.id ? (props.sort.desc ? "descending" : "ascending") : undefined}
-                onClick={() => c.id !== "bill" && props.onSortClick(c.id)}
-              >
-                <span className="boq-th-text">
-                  {c.label}
-                  {props.sort?.key === c.id ? (props.sort.desc ? " ↓" : " ↑") : ""}
-                </span>
-                <span
-                  className="boq-resize"
-                  onMouseDown={h.getResizeHandler()}
-                  onClick={(e) => e.stopPropagation()}
-                  onDoubleClick={() => props.onWidths({ ...sizing, [c.id]: c.width })}
-                  aria-hidden="true"
-                />
-              </div>
-            );
-          })}
-        </div>
+        <HeaderRow table={table} columns={columns} sizing={sizing} width={totalWidth} sort={props.sort} onSortClick={props.onSortClick} onWidths={props.onWidths} />
         <div className="boq-body" style={{ height: virtualizer.getTotalSize(), width: totalWidth }}>
           {items.map((v) => {
             const r = rows[v.index];
@@ -419,6 +416,51 @@ export function BoqGrid(props: GridProps) {
     </div>
   );
 }
+
+// The column headings; drawn again only when the columns, their widths or the
+// sort change, not at each scroll step.
+const HeaderRow = memo(function HeaderRow(p: {
+  table: Table<GridRow>;
+  columns: (ColumnDef & { width: number })[];
+  sizing: ColumnSizingState;
+  width: number;
+  sort: { key: string; desc: boolean } | null;
+  onSortClick(col: string): void;
+  onWidths(widths: Record<string, number>): void;
+}) {
+  const { columns, sizing } = p;
+  const headers = p.table.getHeaderGroups()[0]?.headers ?? [];
+  return (
+    <div className="boq-head" role="row" style={{ width: p.width }}>
+      {headers.map((h) => {
+        const c = columns.find((x) => x.id === h.column.id)!;
+        return (
+          <div
+            key={h.id}
+            role="columnheader"
+            className={`boq-th${c.numeric ? " num" : ""}`}
+            style={{ width: h.getSize() }}
+            data-col={c.id}
+            aria-sort={p.sort?.key === c.id ? (p.sort.desc ? "descending" : "ascending") : undefined}
+            onClick={() => c.id !== "bill" && p.onSortClick(c.id)}
+          >
+            <span className="boq-th-text">
+              {c.label}
+              {p.sort?.key === c.id ? (p.sort.desc ? " ↓" : " ↑") : ""}
+            </span>
+            <span
+              className="boq-resize"
+              onMouseDown={h.getResizeHandler()}
+              onClick={(e) => e.stopPropagation()}
+              onDoubleClick={() => p.onWidths({ ...sizing, [c.id]: c.width })}
+              aria-hidden="true"
+            />
+          </div>
+        );
+      })}
+    </div>
+  );
+});
 
 type ItemGridRow = Extract<GridRow, { kind: "item" }>;
 type BandGridRow = Exclude<GridRow, ItemGridRow>;
@@ -469,7 +511,7 @@ const ItemView = memo(function ItemView(p: {
   return (
     <div
       role="row"
-      className={`boq-row${it.isSummary ? " is-summary" : ""}${p.selected ? " is-selected" : ""}${p.activeCol >= 0 ? " is-active" : ""}`}
+      className={`boq-row${it.isSummary ? " is-summary" : ""}${p.selected ? " is-selected" : ""}${p.activeCol >= 0 ? " is-active" : ""}${p.editing ? " has-editor" : ""}`}
       style={rowStyle(p.top, p.width)}
       data-key={r.key}
       data-item={it.id}
@@ -484,8 +526,8 @@ const ItemView = memo(function ItemView(p: {
           <div
             key={c.id}
             role="gridcell"
-            className={`boq-td${ci === 0 ? " is-tree" : ""}${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
-            style={{ width: c.width, paddingLeft: ci === 0 ? 6 + r.depth * 16 : undefined }}
+            className={`boq-td boq-c${ci}${ci === 0 ? " is-tree" : ""}${c.numeric ? " num" : ""}${isActive ? " is-active" : ""}${dup ? " is-dup" : ""}${isEditing ? " is-editing" : ""}`}
+            style={ci === 0 ? { paddingLeft: 6 + r.depth * 16 } : undefined}
             data-col={c.id}
             title={dup ? "Duplicate BOQ ID" : c.id === "description" || c.id === "remarks" ? text || undefined : undefined}
             onMouseDown={(e) => {
