@@ -494,7 +494,81 @@ Status write_restores(Connection& conn, Replay& replay) {
   return {};
 }
 
-Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<Image>& target,
+using ImageTokens = std::array<std::string_view, kImageColumns.size()>;
+
+// The members of an image text laid out as the log writes it (every column,
+// in order, compact), as their raw JSON values: null, an integer or a
+// string. None for any other layout, which is read as a document instead.
+std::optional<ImageTokens> split_image(std::string_view text) {
+  ImageTokens tokens;
+  size_t at = 0;
+  auto expect = [&](std::string_view s) {
+    if (text.substr(at, s.size()) != s) return false;
+    at += s.size();
+    return true;
+  };
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (!expect(k ? ",\"" : "{\"") || !expect(kImageColumns[k]) || !expect("\":")) return std::nullopt;
+    const size_t start = at;
+    if (at < text.size() && text[at] == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+      }
+      if (at >= text.size()) return std::nullopt;
+      ++at;
+    } else if (!expect("null")) {
+      if (at < text.size() && text[at] == '-') ++at;
+      const size_t digits = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == digits) return std::nullopt;
+    }
+    tokens[k] = text.substr(start, at - start);
+  }
+  if (!expect("}") || at != text.size()) return std::nullopt;
+  return tokens;
+}
+
+constexpr std::array<std::string_view, 4> kStructureColumns = {"parent_id", "bill_id", "deleted_at", "sort"};
+
+// The replay of an item the batch left as it still is, from the texts alone:
+// two images in the log's own layout are equal member for member exactly
+// when their raw values are, and those values go to the restore statement
+// as they stand. False, having done nothing, when the texts do not allow it.
+bool replay_item_from_texts(std::string_view current, std::string_view target, Replay& replay, int32_t item_id) {
+  const auto now = split_image(current);
+  const auto to = split_image(target);
+  if (!now || !to) return false;
+  uint32_t mask = 0;
+  std::string values;
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if ((*now)[k] == (*to)[k]) continue;
+    // JSON text cannot bring a NUL back into a column byte for byte.
+    if ((*to)[k].find("\\u0000") != std::string_view::npos) return false;
+    values.push_back(',');
+    values.append((*to)[k]);
+    mask |= 1u << k;
+  }
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (std::find(kStructureColumns.begin(), kStructureColumns.end(), kImageColumns[k]) != kStructureColumns.end() &&
+        (*now)[k] != (*to)[k]) {
+      replay.reload = true;
+    }
+    if (kImageColumns[k] == "bill_id") {
+      int32_t bill = 0;
+      const std::string_view v = (*now)[k];
+      if (std::from_chars(v.data(), v.data() + v.size(), bill).ptr == v.data() + v.size()) replay.bills.insert(bill);
+    }
+  }
+  std::string& rows = replay.restores[mask];
+  rows.push_back(rows.empty() ? '[' : ',');
+  rows.push_back('[');
+  rows.append(std::to_string(item_id));
+  rows.append(values);
+  rows.push_back(']');
+  return true;
+}
+
+Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<std::string>& target_text,
                        const std::optional<std::string>& expected_text, Replay& replay) {
   // A batch holds one row per item, so the image read ahead is still the item's.
   Image current;
@@ -503,6 +577,11 @@ Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optio
   auto ahead = replay.current.find(row.row_id);
   if (ahead != replay.current.end()) {
     unchanged = expected_text && *expected_text == ahead->second;
+    if (unchanged && target_text && !replay.repaired.contains(row.row_id) &&
+        replay_item_from_texts(ahead->second, *target_text, replay, row.row_id)) {
+      replay.current.erase(ahead);
+      return {};
+    }
     current = Image::parse(ahead->second, nullptr, false);
     replay.current.erase(ahead);
     as_stored = !replay.repaired.contains(row.row_id);
@@ -511,6 +590,7 @@ Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optio
     CVZ_TRY_STATUS(write_restores(conn, replay));
     CVZ_TRY_ASSIGN(current, item_snapshot(conn, row.row_id));
   }
+  const std::optional<Image> target = parse_snapshot(target_text);
   if (snapshot_structure_differs(current, target)) replay.reload = true;
   if (!unchanged) {
     const std::optional<Image> expected = parse_snapshot(expected_text);
@@ -562,14 +642,13 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                    for (const auto& row : rows) {
                      const std::optional<std::string>& target_text = redo ? row.after : row.before;
                      const std::optional<std::string>& expected_text = redo ? row.before : row.after;
-                     const std::optional<Image> target = parse_snapshot(target_text);
                      replay.touched.push_back(row.row_id);
                      const bool first_of_item = replay.seen.emplace(row.table, row.row_id).second;
                      if (row.table == kItems) {
-                       CVZ_TRY_STATUS(replay_item_row(conn, row, target, expected_text, replay));
+                       CVZ_TRY_STATUS(replay_item_row(conn, row, target_text, expected_text, replay));
                      } else if (row.table == kCodes || row.table == kUdfValues) {
-                       CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, parse_snapshot(expected_text),
-                                                      first_of_item));
+                       CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, parse_snapshot(target_text),
+                                                      parse_snapshot(expected_text), first_of_item));
                      }
                    }
                    CVZ_TRY_STATUS(write_restores(conn, replay));
