@@ -230,9 +230,9 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
   }
   CVZ_TRY_ASSIGN(auto items_after, item_image_texts(conn, item_ids));
   // One statement for every row, reset and bound afresh for each.
-  CVZ_TRY_ASSIGN(Statement insert, conn.cached(
-                                       "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, "
-                                       "after, at, label) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
+  CVZ_TRY_ASSIGN(Statement insert,
+                 conn.cached("INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, "
+                             "after, at, label) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
   for (const auto& change : batch.changes) {
     std::optional<std::string> after;
     if (change.table == kItems) {
@@ -414,7 +414,7 @@ struct Replay {
   // meets the batch's own end state; later ones follow what this replay wrote.
   std::set<std::pair<std::string, int32_t>> seen;
   std::unordered_map<int32_t, std::string> current;  // the batch's items' images as they are, read ahead
-  std::unordered_set<int32_t> repaired;               // those whose stored text is not valid UTF-8
+  std::unordered_set<int32_t> repaired;              // those whose stored text is not valid UTF-8
   // Restores waiting to be written, by the set of columns they write (a bit
   // per image column): per set, a JSON array of [item id, values...].
   std::map<uint32_t, std::string> restores;
@@ -441,7 +441,9 @@ bool append_restore_value(std::string& out, const Image& v) {
       record_detail::append_json_string(out, text);
       return true;
     }
-    default: record_detail::append_json_string(out, v.dump(-1, ' ', false, Image::error_handler_t::replace)); return true;
+    default:
+      record_detail::append_json_string(out, v.dump(-1, ' ', false, Image::error_handler_t::replace));
+      return true;
   }
 }
 

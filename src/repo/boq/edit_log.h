@@ -29,8 +29,8 @@ namespace corvane {
 using Image = nlohmann::json;
 
 struct EditChange {
-  std::string table;   // "boq_items", "boq_item_codes" or "udf_values"
-  int32_t row_id = 0;  // the item id in all three
+  std::string table;                  // "boq_items", "boq_item_codes" or "udf_values"
+  int32_t row_id = 0;                 // the item id in all three
   std::optional<std::string> before;  // the image as the log stores it
 };
 
@@ -38,7 +38,7 @@ struct EditBatch {
   std::string id;  // a ULID made when the batch starts
   std::string label;
   std::vector<EditChange> changes;
-  std::unordered_set<int32_t> items_recorded;     // "boq_items" rows already registered
+  std::unordered_set<int32_t> items_recorded;           // "boq_items" rows already registered
   std::unordered_map<int32_t, std::string> prefetched;  // images read ahead of their registration, as text
 };
 

@@ -72,8 +72,7 @@ Lowered lower_with_map(std::string_view cell) {
   return out;
 }
 
-std::optional<std::string> replace_folded(std::string_view cell, std::u32string_view needle,
-                                          std::string_view replace) {
+std::optional<std::string> replace_folded(std::string_view cell, std::u32string_view needle, std::string_view replace) {
   if (needle.empty()) return std::nullopt;
   const Lowered low = lower_with_map(cell);
   std::string out;
@@ -239,7 +238,7 @@ CellReplacer::CellReplacer(std::string_view find, std::string_view replace, bool
 std::optional<std::string> CellReplacer::operator()(std::string_view cell) {
   if (find_.empty()) return std::nullopt;
   if (whole_cell_) {
-    const bool equal = match_case_       ? cell == find_
+    const bool equal = match_case_      ? cell == find_
                        : is_ascii(cell) ? equal_ascii_folded(cell, lowered_find_)
                                         : to_lower_full(cell) == lowered_find_;
     if (!equal) return std::nullopt;
