@@ -213,5 +213,20 @@ TEST_F(BoqEdit, CellEditArgumentsAreReadStrictly) {
   EXPECT_EQ(column("qty_s", leaf), "0");
 }
 
+// Text cells are written after the other edits of the call; the last edit of
+// a cell still wins, the text search follows, and the item logs one row.
+TEST_F(BoqEdit, TheLastEditOfATextCellWinsAmongOtherEdits) {
+  auto e = edit(
+      {{leaf, "description", "first"}, {leaf, "qty", "3"}, {leaf, "description", "second"}, {leaf, "unit", " m "}});
+  ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+  EXPECT_EQ(column("description || '|' || unit || '|' || qty_s", leaf), "second|m|30000");
+  EXPECT_EQ(scalar("SELECT COALESCE(group_concat(rowid), '') FROM boq_items_fts WHERE boq_items_fts MATCH 'second'"),
+            std::to_string(leaf));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM boq_items_fts WHERE boq_items_fts MATCH 'first'"), "0");
+  EXPECT_EQ(log_rows(), 1);
+  ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
+  EXPECT_EQ(column("description || '|' || unit || '|' || qty_s", leaf), "||10000");
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -249,5 +249,70 @@ TEST_F(BoqUndo, TextThatIsNotUtf8DoesNotLookLikeALaterChange) {
   EXPECT_EQ(column("qty_s", item), "50000");
 }
 
+// The log keeps each image as the item's snapshot written as a compact
+// document, whatever its text holds.
+TEST_F(BoqUndo, LogImagesAreTheItemsSnapshotsAsCompactDocuments) {
+  // Quotes, a backslash, control characters, non-ASCII text, bytes that are not UTF-8 and a null.
+  exec(R"(UPDATE boq_items SET description = 'say "hi" \ ' || char(1) || char(10) || 'é', )"
+       R"(remarks = CAST(X'41FF42' AS TEXT), basis = NULL WHERE id = )" +
+       std::to_string(item));
+  auto image = [&] {
+    auto conn = db();
+    auto snapshot = item_snapshot(conn.get(), item);
+    EXPECT_TRUE(snapshot.ok());
+    return snapshot.ok() ? snapshot->dump(-1, ' ', false, Image::error_handler_t::replace) : std::string();
+  };
+  const std::string before = image();
+  ok(edit({{item, "qty", "5"}}));
+  EXPECT_EQ(scalar("SELECT before FROM edit_log WHERE row_id = ?1", item), before);
+  EXPECT_EQ(scalar("SELECT after FROM edit_log WHERE row_id = ?1", item), image());
+  ok(undo());
+  EXPECT_EQ(column("qty_s", item), "20000");
+}
+
+// Rows the log already holds undo and redo exactly, whether they are laid
+// out as the log writes them or not, whole images or a few columns, and
+// with text a JSON string carries only escaped.
+TEST_F(BoqUndo, StoredRowsOfAnyLayoutUndoAndRedo) {
+  exec("UPDATE boq_items SET description = 'now', remarks = 'kept' WHERE id = " + std::to_string(item));
+  Image now;
+  {
+    auto conn = db();
+    auto snapshot = item_snapshot(conn.get(), item);
+    ASSERT_TRUE(snapshot.ok());
+    now = *snapshot;
+  }
+  auto with_description = [&](const std::string& text) {
+    Image image = now;
+    image["description"] = text;
+    return image.dump();
+  };
+  struct Case {
+    std::string name, before, after, description_hex;
+    bool reload;  // an image without the item's place cannot say it stays put
+  };
+  const std::vector<Case> cases = {
+      {"as written", with_description("then"), now.dump(), "7468656E", false},
+      {"spaced out", with_description("then"), now.dump(1), "7468656E", false},
+      {"a few columns", R"({"description": "then"})", now.dump(), "7468656E", true},
+      {"a null inside", with_description(std::string("a\0b", 3)), now.dump(), "610062", false},
+  };
+  for (const auto& c : cases) {
+    exec("DELETE FROM edit_log");
+    exec("UPDATE boq_items SET description = 'now', remarks = 'kept' WHERE id = " + std::to_string(item));
+    insert(
+        "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, after, at, label) "
+        "VALUES (?1, ?2, 'stored', 'boq_items', ?3, ?4, ?5, '2026-01-01T00:00:00Z', 'edit')",
+        project, admin, item, c.before, c.after);
+    auto undone = undo();
+    ASSERT_EQ(undone.kind, Envelope::Kind::Ok) << c.name << ": " << message_of(undone);
+    EXPECT_EQ(column("hex(description)", item), c.description_hex) << c.name;
+    EXPECT_EQ(column("remarks || qty_s", item), "kept20000") << c.name;
+    EXPECT_EQ(undone.value["reload"], c.reload) << c.name;
+    ASSERT_EQ(undo(true).kind, Envelope::Kind::Ok) << c.name;
+    EXPECT_EQ(column("description", item), "now") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::testing

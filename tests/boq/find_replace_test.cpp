@@ -2,6 +2,8 @@
 // case-insensitive replacement in text whose lower-case form is longer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "repo/boq/find_replace.h"
 #include "support/boq_structure_fixture.h"
 
@@ -95,6 +97,36 @@ TEST_F(FindReplaceBoq, RefusalsChangeNothing) {
   EXPECT_EQ(message_of(run("S-1", std::string(61, 'R'), {"ref"}, true)), "BOQ ID is too long (60 characters at most).");
   EXPECT_EQ(kind_of(run("Slab", "Deck", {"description"}, true, {}, version() - 1)), "conflict");
   EXPECT_EQ(scalar("SELECT description || ref FROM boq_items WHERE id = ?1", slab), "SlabS-1");
+}
+
+// The items' text search follows replace all, its undo and its redo, and
+// its index stays that of the stored texts.
+TEST_F(FindReplaceBoq, TextSearchFollowsReplaceUndoAndRedo) {
+  auto matches = [&](const std::string& word) {
+    return scalar("SELECT COALESCE(group_concat(rowid), '') FROM boq_items_fts WHERE boq_items_fts MATCH ?1", word);
+  };
+  struct Step {
+    std::string name;
+    std::function<Envelope()> run;
+    std::string panel, wall;
+  };
+  const std::string w = std::to_string(wall);
+  const std::vector<Step> steps = {
+      {"replace",
+       [&] {
+         return run("wall", "Panel", {"description", "remarks"});
+       },
+       w, ""},
+      {"undo", [&] { return undo(); }, "", w},
+      {"redo", [&] { return undo(true); }, w, ""},
+  };
+  for (const auto& step : steps) {
+    auto e = step.run();
+    ASSERT_EQ(e.kind, Envelope::Kind::Ok) << step.name << ": " << message_of(e);
+    EXPECT_EQ(matches("panel"), step.panel) << step.name;
+    EXPECT_EQ(matches("wall"), step.wall) << step.name;
+    exec("INSERT INTO boq_items_fts (boq_items_fts) VALUES ('integrity-check')");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <set>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/record.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -65,6 +67,10 @@ void bind_image_value(Statement& st, int idx, const Image& v) {
 
 }  // namespace
 
+namespace {
+Result<std::string> item_image_text(Connection& conn, int32_t item_id);
+}  // namespace
+
 // ---- batches ----
 
 EditBatch start_edit_batch(std::string_view label) { return EditBatch{new_ulid(), std::string(label), {}, {}, {}}; }
@@ -76,7 +82,7 @@ Status record_item_before(EditBatch& batch, Connection& conn, int32_t item_id) {
     batch.changes.push_back({std::string(kItems), item_id, std::move(ahead->second)});
     batch.prefetched.erase(ahead);
   } else {
-    CVZ_TRY_ASSIGN(Image image, item_snapshot(conn, item_id));
+    CVZ_TRY_ASSIGN(std::string image, item_image_text(conn, item_id));
     batch.changes.push_back({std::string(kItems), item_id, std::move(image)});
   }
   batch.items_recorded.insert(item_id);
@@ -88,7 +94,7 @@ Status prefetch_items_before(EditBatch& batch, Connection& conn, std::span<const
   for (int32_t id : item_ids) {
     if (!batch.items_recorded.contains(id) && !batch.prefetched.contains(id)) wanted.push_back(id);
   }
-  CVZ_TRY_ASSIGN(auto images, item_snapshots(conn, wanted));
+  CVZ_TRY_ASSIGN(auto images, item_image_texts(conn, wanted));
   batch.prefetched.merge(images);
   return {};
 }
@@ -99,7 +105,7 @@ void record_new_item(EditBatch& batch, int32_t item_id) {
 }
 
 void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Image before) {
-  batch.changes.push_back({std::string(table), row_id, std::move(before)});
+  batch.changes.push_back({std::string(table), row_id, compact(before)});
 }
 
 namespace {
@@ -108,16 +114,56 @@ const std::string kImageSelect =
     "SELECT activity_code, basis, bill_id, budget_c, deleted_at, description, fee_pct_s, is_summary, "
     "parent_id, qty_s, rate_s, ref, remarks, resource_id, section, sort, unit, id FROM boq_items ";
 
-// `as_stored` turns false when some text had to be repaired to valid UTF-8.
-Image image_of(const Statement& st, bool* as_stored = nullptr) {
+Image image_of(const Statement& st) {
   Image image = Image::object();
   for (size_t k = 0; k < kImageColumns.size(); ++k) {
-    const int col = static_cast<int>(k);
-    Image value = column_value(st, col);
-    if (as_stored && value.is_string() && value.get_ref<const std::string&>() != st.text_view(col)) *as_stored = false;
-    image[std::string(kImageColumns[k])] = std::move(value);
+    image[std::string(kImageColumns[k])] = column_value(st, static_cast<int>(k));
   }
   return image;
+}
+
+// The compact text of image_of's object, written straight from the row: the
+// members in name order, no spaces, text repaired to UTF-8 and escaped as
+// the document writer escapes it. `as_stored` turns false when some text had
+// to be repaired to valid UTF-8.
+void append_image_text(std::string& out, const Statement& st, bool* as_stored = nullptr) {
+  out.push_back('{');
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (k) out.push_back(',');
+    out.push_back('"');
+    out.append(kImageColumns[k]);
+    out.append("\":");
+    const int col = static_cast<int>(k);
+    switch (sqlite3_column_type(st.raw(), col)) {
+      case SQLITE_NULL: out.append("null"); break;
+      case SQLITE_INTEGER: {
+        std::array<char, 24> digits;
+        auto end = std::to_chars(digits.data(), digits.data() + digits.size(), st.int64(col)).ptr;
+        out.append(digits.data(), end);
+        break;
+      }
+      default: {
+        const std::string_view raw = st.text_view(col);
+        if (is_valid_utf8(raw)) {
+          record_detail::append_json_string(out, raw);
+        } else {
+          if (as_stored) *as_stored = false;
+          record_detail::append_json_string(out, repair_utf8(raw));
+        }
+      }
+    }
+  }
+  out.push_back('}');
+}
+
+Result<std::string> item_image_text(Connection& conn, int32_t item_id) {
+  auto st = conn.query(kImageSelect + "WHERE id = ?1", item_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_ASSIGN(bool row, st->step());
+  if (!row) return CommandError::not_found("BOQ item not found.");
+  std::string text;
+  append_image_text(text, *st);
+  return text;
 }
 
 std::string id_array(std::span<const int32_t> ids) {
@@ -140,9 +186,9 @@ Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
   return image_of(*st);
 }
 
-Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids,
-                                                          std::unordered_set<int32_t>* repaired) {
-  std::unordered_map<int32_t, Image> images;
+Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& conn, std::span<const int32_t> item_ids,
+                                                                  std::unordered_set<int32_t>* repaired) {
+  std::unordered_map<int32_t, std::string> images;
   if (item_ids.empty()) return images;
   auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", id_array(item_ids));
   if (!st.ok()) return std::move(st).error();
@@ -152,7 +198,10 @@ Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std:
     if (!row) break;
     const int32_t id = st->int32(static_cast<int>(kImageColumns.size()));
     bool as_stored = true;
-    images.emplace(id, image_of(*st, &as_stored));
+    std::string text;
+    text.reserve(256);
+    append_image_text(text, *st, &as_stored);
+    images.insert_or_assign(id, std::move(text));
     if (!as_stored && repaired) repaired->insert(id);
   }
   return images;
@@ -179,28 +228,29 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
   for (const auto& change : batch.changes) {
     if (change.table == kItems) item_ids.push_back(change.row_id);
   }
-  CVZ_TRY_ASSIGN(auto items_after, item_snapshots(conn, item_ids));
+  CVZ_TRY_ASSIGN(auto items_after, item_image_texts(conn, item_ids));
+  // One statement for every row, reset and bound afresh for each.
+  CVZ_TRY_ASSIGN(Statement insert,
+                 conn.cached("INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, "
+                             "after, at, label) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
   for (const auto& change : batch.changes) {
-    std::optional<Image> after;
+    std::optional<std::string> after;
     if (change.table == kItems) {
       auto read = items_after.find(change.row_id);
       if (read == items_after.end()) {
-        CVZ_TRY_ASSIGN(after, item_snapshot(conn, change.row_id));
+        CVZ_TRY_ASSIGN(after, item_image_text(conn, change.row_id));
       } else {
         after = std::move(read->second);
         items_after.erase(read);
       }
     } else if (change.table == kCodes || change.table == kUdfValues) {
-      CVZ_TRY_ASSIGN(after, side_table_snapshot(conn, change.table, change.row_id));
+      CVZ_TRY_ASSIGN(const Image side, side_table_snapshot(conn, change.table, change.row_id));
+      after = compact(side);
     }
-    auto st = conn.query(
-        "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, after, at, label) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-        project_id, session.user_id, batch.id, change.table, change.row_id,
-        change.before ? std::optional<std::string>(compact(change.before)) : std::nullopt,
-        after ? std::optional<std::string>(compact(after)) : std::nullopt, at, batch.label);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_STATUS(st->run());
+    insert.reset();
+    insert.bind_all(project_id, session.user_id, batch.id, change.table, change.row_id, change.before, after, at,
+                    batch.label);
+    CVZ_TRY_STATUS(insert.run());
   }
   // A new action ends what this user could redo here.
   CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1", project_id,
@@ -363,30 +413,196 @@ struct Replay {
   // (table, item) pairs already replayed: only the first replayed row of each
   // meets the batch's own end state; later ones follow what this replay wrote.
   std::set<std::pair<std::string, int32_t>> seen;
-  std::unordered_map<int32_t, Image> current;  // the batch's items as they are, read ahead
-  std::unordered_set<int32_t> repaired;        // those whose stored text is not valid UTF-8
+  std::unordered_map<int32_t, std::string> current;  // the batch's items' images as they are, read ahead
+  std::unordered_set<int32_t> repaired;              // those whose stored text is not valid UTF-8
+  // Restores waiting to be written, by the set of columns they write (a bit
+  // per image column): per set, a JSON array of [item id, values...].
+  std::map<uint32_t, std::string> restores;
+  std::string at;  // the replay's time, every restored item's updated_at
 };
 
-Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<Image>& target,
-                       const std::optional<Image>& expected, Replay& replay) {
+// A value as bind_image_value binds it, written as JSON for the restore
+// statement to read back; false for text it could not carry exactly (not
+// UTF-8, or holding a NUL), which goes through restore_item_columns instead.
+bool append_restore_value(std::string& out, const Image& v) {
+  switch (v.type()) {
+    case Image::value_t::null: out.append("null"); return true;
+    case Image::value_t::boolean: out.append(v.get<bool>() ? "1" : "0"); return true;
+    case Image::value_t::number_integer: out.append(std::to_string(v.get<int64_t>())); return true;
+    case Image::value_t::number_unsigned: {
+      const auto u = v.get<uint64_t>();
+      out.append(u > static_cast<uint64_t>(INT64_MAX) ? "0" : std::to_string(u));
+      return true;
+    }
+    case Image::value_t::number_float: out.append("0"); return true;
+    case Image::value_t::string: {
+      const auto& text = v.get_ref<const std::string&>();
+      if (text.find('\0') != std::string::npos || !is_valid_utf8(text)) return false;
+      record_detail::append_json_string(out, text);
+      return true;
+    }
+    default:
+      record_detail::append_json_string(out, v.dump(-1, ' ', false, Image::error_handler_t::replace));
+      return true;
+  }
+}
+
+// Queues what restore_item_columns would write. Restores are written
+// together, one statement per set of columns, so the items' text search
+// index takes a replay of thousands of items in one go.
+Status queue_restore(Connection& conn, Replay& replay, int32_t item_id, const Image& target, const Image* stored) {
+  uint32_t mask = 0;
+  bool any = false;
+  std::string values;
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    auto it = target.find(std::string(kImageColumns[k]));
+    if (it == target.end()) continue;
+    any = true;
+    if (stored) {
+      auto now = stored->find(std::string(kImageColumns[k]));
+      if (now != stored->end() && *now == *it) continue;
+    }
+    values.push_back(',');
+    if (!append_restore_value(values, *it)) return restore_item_columns(conn, item_id, target, stored);
+    mask |= 1u << k;
+  }
+  if (!any) return {};
+  std::string& rows = replay.restores[mask];
+  rows.push_back(rows.empty() ? '[' : ',');
+  rows.push_back('[');
+  rows.append(std::to_string(item_id));
+  rows.append(values);
+  rows.push_back(']');
+  return {};
+}
+
+Status write_restores(Connection& conn, Replay& replay) {
+  for (auto& [mask, rows] : replay.restores) {
+    // Column names come from the fixed list, never from an image.
+    std::string sql = "UPDATE boq_items SET ";
+    int pos = 1;
+    for (size_t k = 0; k < kImageColumns.size(); ++k) {
+      if (!(mask & (1u << k))) continue;
+      sql += std::string(kImageColumns[k]) + " = json_extract(j.value, '$[" + std::to_string(pos++) + "]'), ";
+    }
+    sql += "updated_at = ?2 FROM json_each(?1) AS j WHERE boq_items.id = json_extract(j.value, '$[0]')";
+    rows.push_back(']');
+    auto st = conn.query(sql, rows);
+    if (!st.ok()) return std::move(st).error();
+    st->bind(2, replay.at);
+    CVZ_TRY_STATUS(st->run());
+  }
+  replay.restores.clear();
+  return {};
+}
+
+using ImageTokens = std::array<std::string_view, kImageColumns.size()>;
+
+// The members of an image text laid out as the log writes it (every column,
+// in order, compact), as their raw JSON values: null, an integer or a
+// string. None for any other layout, which is read as a document instead.
+std::optional<ImageTokens> split_image(std::string_view text) {
+  ImageTokens tokens;
+  size_t at = 0;
+  auto expect = [&](std::string_view s) {
+    if (text.substr(at, s.size()) != s) return false;
+    at += s.size();
+    return true;
+  };
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (!expect(k ? ",\"" : "{\"") || !expect(kImageColumns[k]) || !expect("\":")) return std::nullopt;
+    const size_t start = at;
+    if (at < text.size() && text[at] == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+      }
+      if (at >= text.size()) return std::nullopt;
+      ++at;
+    } else if (!expect("null")) {
+      if (at < text.size() && text[at] == '-') ++at;
+      const size_t digits = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == digits) return std::nullopt;
+    }
+    tokens[k] = text.substr(start, at - start);
+  }
+  if (!expect("}") || at != text.size()) return std::nullopt;
+  return tokens;
+}
+
+constexpr std::array<std::string_view, 4> kStructureColumns = {"parent_id", "bill_id", "deleted_at", "sort"};
+
+// The replay of an item the batch left as it still is, from the texts alone:
+// two images in the log's own layout are equal member for member exactly
+// when their raw values are, and those values go to the restore statement
+// as they stand. False, having done nothing, when the texts do not allow it.
+bool replay_item_from_texts(std::string_view current, std::string_view target, Replay& replay, int32_t item_id) {
+  const auto now = split_image(current);
+  const auto to = split_image(target);
+  if (!now || !to) return false;
+  uint32_t mask = 0;
+  std::string values;
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if ((*now)[k] == (*to)[k]) continue;
+    // JSON text cannot bring a NUL back into a column byte for byte.
+    if ((*to)[k].find("\\u0000") != std::string_view::npos) return false;
+    values.push_back(',');
+    values.append((*to)[k]);
+    mask |= 1u << k;
+  }
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (std::find(kStructureColumns.begin(), kStructureColumns.end(), kImageColumns[k]) != kStructureColumns.end() &&
+        (*now)[k] != (*to)[k]) {
+      replay.reload = true;
+    }
+    if (kImageColumns[k] == "bill_id") {
+      int32_t bill = 0;
+      const std::string_view v = (*now)[k];
+      if (std::from_chars(v.data(), v.data() + v.size(), bill).ptr == v.data() + v.size()) replay.bills.insert(bill);
+    }
+  }
+  std::string& rows = replay.restores[mask];
+  rows.push_back(rows.empty() ? '[' : ',');
+  rows.push_back('[');
+  rows.append(std::to_string(item_id));
+  rows.append(values);
+  rows.push_back(']');
+  return true;
+}
+
+Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optional<std::string>& target_text,
+                       const std::optional<std::string>& expected_text, Replay& replay) {
   // A batch holds one row per item, so the image read ahead is still the item's.
   Image current;
+  bool unchanged = false;  // whether the item is byte for byte as the batch left it
   bool as_stored = false;  // whether `current` holds exactly the stored values
   auto ahead = replay.current.find(row.row_id);
   if (ahead != replay.current.end()) {
-    current = std::move(ahead->second);
+    unchanged = expected_text && *expected_text == ahead->second;
+    if (unchanged && target_text && !replay.repaired.contains(row.row_id) &&
+        replay_item_from_texts(ahead->second, *target_text, replay, row.row_id)) {
+      replay.current.erase(ahead);
+      return {};
+    }
+    current = Image::parse(ahead->second, nullptr, false);
     replay.current.erase(ahead);
     as_stored = !replay.repaired.contains(row.row_id);
   } else {
+    // Read as it stands, with the restores queued so far written.
+    CVZ_TRY_STATUS(write_restores(conn, replay));
     CVZ_TRY_ASSIGN(current, item_snapshot(conn, row.row_id));
   }
+  const std::optional<Image> target = parse_snapshot(target_text);
   if (snapshot_structure_differs(current, target)) replay.reload = true;
-  if (expected && snapshot_changed_since(*expected, current)) return CommandError::invalid(kChangedAgain);
+  if (!unchanged) {
+    const std::optional<Image> expected = parse_snapshot(expected_text);
+    if (expected && snapshot_changed_since(*expected, current)) return CommandError::invalid(kChangedAgain);
+  }
   if (target) {
-    CVZ_TRY_STATUS(restore_item_columns(conn, row.row_id, *target, as_stored ? &current : nullptr));
+    CVZ_TRY_STATUS(queue_restore(conn, replay, row.row_id, *target, as_stored ? &current : nullptr));
   } else {
     // Undoing an addition: the item goes as a deletion, its updated_at untouched.
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, now_timestamp()));
+    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, replay.at));
   }
   auto bill = current.find("bill_id");
   if (bill != current.end() && bill->is_number_integer()) replay.bills.insert(bill->get<int32_t>());
@@ -423,20 +639,21 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                    for (const auto& row : rows) {
                      if (row.table == kItems) item_ids.push_back(row.row_id);
                    }
-                   CVZ_TRY_ASSIGN(replay.current, item_snapshots(conn, item_ids, &replay.repaired));
+                   CVZ_TRY_ASSIGN(replay.current, item_image_texts(conn, item_ids, &replay.repaired));
+                   replay.at = now_timestamp();
                    for (const auto& row : rows) {
-                     auto before = parse_snapshot(row.before);
-                     auto after = parse_snapshot(row.after);
-                     const std::optional<Image>& target = redo ? after : before;
-                     const std::optional<Image>& expected = redo ? before : after;
+                     const std::optional<std::string>& target_text = redo ? row.after : row.before;
+                     const std::optional<std::string>& expected_text = redo ? row.before : row.after;
                      replay.touched.push_back(row.row_id);
                      const bool first_of_item = replay.seen.emplace(row.table, row.row_id).second;
                      if (row.table == kItems) {
-                       CVZ_TRY_STATUS(replay_item_row(conn, row, target, expected, replay));
+                       CVZ_TRY_STATUS(replay_item_row(conn, row, target_text, expected_text, replay));
                      } else if (row.table == kCodes || row.table == kUdfValues) {
-                       CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, target, expected, first_of_item));
+                       CVZ_TRY_STATUS(replay_side_row(conn, project_id, row, parse_snapshot(target_text),
+                                                      parse_snapshot(expected_text), first_of_item));
                      }
                    }
+                   CVZ_TRY_STATUS(write_restores(conn, replay));
                    CVZ_TRY_STATUS(conn.execute(
                        "UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
                        project_id, session.user_id, batch_id, redo ? 0 : 1));

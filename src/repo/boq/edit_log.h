@@ -29,17 +29,17 @@ namespace corvane {
 using Image = nlohmann::json;
 
 struct EditChange {
-  std::string table;   // "boq_items", "boq_item_codes" or "udf_values"
-  int32_t row_id = 0;  // the item id in all three
-  std::optional<Image> before;
+  std::string table;                  // "boq_items", "boq_item_codes" or "udf_values"
+  int32_t row_id = 0;                 // the item id in all three
+  std::optional<std::string> before;  // the image as the log stores it
 };
 
 struct EditBatch {
   std::string id;  // a ULID made when the batch starts
   std::string label;
   std::vector<EditChange> changes;
-  std::unordered_set<int32_t> items_recorded;     // "boq_items" rows already registered
-  std::unordered_map<int32_t, Image> prefetched;  // images read ahead of their registration
+  std::unordered_set<int32_t> items_recorded;           // "boq_items" rows already registered
+  std::unordered_map<int32_t, std::string> prefetched;  // images read ahead of their registration, as text
 };
 
 EditBatch start_edit_batch(std::string_view label);
@@ -57,10 +57,11 @@ void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Ima
 // when no row has the id. Text is kept valid UTF-8 (bad bytes from imports
 // become U+FFFD), so an image compares equal to itself read back from the log.
 Result<Image> item_snapshot(Connection& conn, int32_t item_id);
-// The same for many items in one statement; ids with no row are left out.
+// The images of many items as the log stores them (an image's compact JSON
+// text), written straight from the row; ids with no row are left out.
 // `repaired` collects the items whose stored text is not valid UTF-8.
-Result<std::unordered_map<int32_t, Image>> item_snapshots(Connection& conn, std::span<const int32_t> item_ids,
-                                                          std::unordered_set<int32_t>* repaired = nullptr);
+Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& conn, std::span<const int32_t> item_ids,
+                                                                  std::unordered_set<int32_t>* repaired = nullptr);
 // The item's codes ("boq_item_codes": type id to value id as text) or its
 // user-field values ("udf_values": field id to value).
 Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int32_t item_id);

@@ -2,6 +2,7 @@
 #include "repo/boq/edits.h"
 
 #include <array>
+#include <unordered_map>
 #include <variant>
 
 #include "domain/boq/totals.h"
@@ -13,6 +14,7 @@
 #include "util/clock.h"
 #include "util/date.h"
 #include "util/numbers.h"
+#include "util/record.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -95,7 +97,60 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
   return CellValue(nullptr);
 }
 
-Status edit_column(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit,
+// The text cells of one write, held back until its other edits are made and
+// then written a column at a time in one statement each, so the items' text
+// search index takes thousands of cells in one go rather than one small
+// update per cell. No check of another edit reads an item's text.
+struct TextWrites {
+  std::string at;  // the write's time, every edited item's updated_at
+  // Per column of kColumns, item id to its new text; a later edit of the
+  // same cell replaces an earlier one.
+  std::array<std::unordered_map<int32_t, std::string>, kColumns.size()> cells;
+};
+
+Status update_column(Connection& conn, const ColumnSpec& spec, int32_t item_id, const CellValue& value,
+                     const std::string& at) {
+  auto st =
+      conn.query("UPDATE boq_items SET " + std::string(spec.column) + " = ?2, updated_at = ?3 WHERE id = ?1", item_id);
+  if (!st.ok()) return std::move(st).error();
+  std::visit([&](const auto& v) { st->bind(2, v); }, value);
+  st->bind(3, at);
+  return st->run();
+}
+
+Status write_texts(Connection& conn, TextWrites& texts) {
+  for (size_t k = 0; k < kColumns.size(); ++k) {
+    auto& cells = texts.cells[k];
+    if (cells.empty()) continue;
+    const ColumnSpec& spec = kColumns[k];
+    std::string rows = "[";
+    for (auto& [item_id, text] : cells) {
+      // Text JSON cannot carry byte for byte (not UTF-8, or holding a NUL) is written alone.
+      if (text.find('\0') != std::string::npos || !is_valid_utf8(text)) {
+        CVZ_TRY_STATUS(update_column(conn, spec, item_id, CellValue(std::move(text)), texts.at));
+        continue;
+      }
+      if (rows.size() > 1) rows.push_back(',');
+      rows.push_back('[');
+      rows.append(std::to_string(item_id));
+      rows.push_back(',');
+      record_detail::append_json_string(rows, text);
+      rows.push_back(']');
+    }
+    cells.clear();
+    if (rows.size() == 1) continue;
+    rows.push_back(']');
+    auto st = conn.query("UPDATE boq_items SET " + std::string(spec.column) +
+                             " = json_extract(j.value, '$[1]'), updated_at = ?2 FROM json_each(?1) AS j "
+                             "WHERE boq_items.id = json_extract(j.value, '$[0]')",
+                         rows, texts.at);
+    if (!st.ok()) return std::move(st).error();
+    CVZ_TRY_STATUS(st->run());
+  }
+  return {};
+}
+
+Status edit_column(Connection& conn, EditBatch& batch, TextWrites& texts, int32_t project_id, const CellEdit& edit,
                    const std::string& value) {
   CVZ_TRY_STATUS(record_item_before(batch, conn, edit.item_id));
   const ColumnSpec* spec = nullptr;
@@ -104,12 +159,12 @@ Status edit_column(Connection& conn, EditBatch& batch, int32_t project_id, const
   }
   if (!spec) return CommandError::invalid("The field " + edit.field + " cannot be edited here.");
   CVZ_TRY_ASSIGN(CellValue converted, column_value(conn, *spec, project_id, edit.item_id, value));
-  auto st = conn.query("UPDATE boq_items SET " + std::string(spec->column) + " = ?2, updated_at = ?3 WHERE id = ?1",
-                       edit.item_id);
-  if (!st.ok()) return std::move(st).error();
-  std::visit([&](const auto& v) { st->bind(2, v); }, converted);
-  st->bind(3, now_timestamp());
-  return st->run();
+  if (spec->cell == Cell::Text) {
+    texts.cells[static_cast<size_t>(spec - kColumns.data())].insert_or_assign(
+        edit.item_id, std::get<std::string>(std::move(converted)));
+    return {};
+  }
+  return update_column(conn, *spec, edit.item_id, converted, texts.at);
 }
 
 Status edit_code(Connection& conn, EditBatch& batch, const CellEdit& edit, std::string_view type_text,
@@ -194,12 +249,12 @@ Status edit_udf(Connection& conn, EditBatch& batch, int32_t project_id, const Ce
       *udf_id, edit.item_id, stored);
 }
 
-Status apply_one(Connection& conn, EditBatch& batch, int32_t project_id, const CellEdit& edit) {
+Status apply_one(Connection& conn, EditBatch& batch, TextWrites& texts, int32_t project_id, const CellEdit& edit) {
   const std::string value = edit.value.value_or(std::string());
   const std::string_view field = edit.field;
   if (field.starts_with("udf:")) return edit_udf(conn, batch, project_id, edit, field.substr(4), value);
   if (field.starts_with("code:")) return edit_code(conn, batch, edit, field.substr(5), value);
-  return edit_column(conn, batch, project_id, edit, value);
+  return edit_column(conn, batch, texts, project_id, edit, value);
 }
 
 }  // namespace
@@ -226,8 +281,11 @@ Result<std::optional<CellsWritten>> write_cells(Connection& conn, const Session&
                    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
                    // Every item's state before is read at once: an edit changes only its own item's row.
                    CVZ_TRY_STATUS(prefetch_items_before(batch, conn, out.write.changed));
-                   // Each edit is written at once, so a later edit sees the earlier ones.
-                   for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, project_id, edit));
+                   // Each edit but a text cell is written at once, so a later edit sees the earlier ones.
+                   TextWrites texts;
+                   texts.at = now_timestamp();
+                   for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
+                   CVZ_TRY_STATUS(write_texts(conn, texts));
                    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
                    CVZ_TRY_ASSIGN(out.write.after, read_project_stamp(conn, project_id));
                    return {};

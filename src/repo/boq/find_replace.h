@@ -21,6 +21,20 @@ namespace corvane {
 std::optional<std::string> replace_in_cell(std::string_view cell, std::string_view find, std::string_view replace,
                                            bool match_case, bool whole_cell);
 
+// replace_in_cell with its search prepared once, for many cells.
+class CellReplacer {
+ public:
+  CellReplacer(std::string_view find, std::string_view replace, bool match_case, bool whole_cell);
+  std::optional<std::string> operator()(std::string_view cell);
+
+ private:
+  std::string find_, replace_;
+  bool match_case_, whole_cell_;
+  std::string lowered_find_;  // the find text lowered, when case does not count
+  std::u32string needle_;     // the same as code points
+  std::string scratch_;       // a lowered ASCII cell, reused from cell to cell
+};
+
 Result<ReplaceResult> find_replace_boq(Connection& conn, const Session& session, int32_t project_id,
                                        int32_t expected_version, const FindReplace& request);
 
