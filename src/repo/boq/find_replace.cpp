@@ -102,19 +102,27 @@ std::optional<std::string> replace_folded(std::string_view cell, std::u32string_
   return out;
 }
 
-std::optional<std::string> replace_exact(std::string_view cell, std::string_view find, std::string_view replace) {
-  size_t hit = cell.find(find);
+// Replaces every match of `needle` in `haystack` by `replace` in the cell;
+// the haystack is the cell itself or a copy lowered byte for byte, so a match
+// is the same byte range in both.
+std::optional<std::string> replace_ranges(std::string_view cell, std::string_view haystack, std::string_view needle,
+                                          std::string_view replace) {
+  size_t hit = haystack.find(needle);
   if (hit == std::string_view::npos) return std::nullopt;
   std::string out;
   size_t pos = 0;
   while (hit != std::string_view::npos) {
     out.append(cell.substr(pos, hit - pos));
     out.append(replace);
-    pos = hit + find.size();
-    hit = cell.find(find, pos);
+    pos = hit + needle.size();
+    hit = haystack.find(needle, pos);
   }
   out.append(cell.substr(pos));
   return out;
+}
+
+std::optional<std::string> replace_exact(std::string_view cell, std::string_view find, std::string_view replace) {
+  return replace_ranges(cell, cell, find, replace);
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -125,19 +133,7 @@ std::optional<std::string> replace_folded_ascii(std::string_view cell, std::stri
                                                 std::string_view replace, std::string& lowered) {
   lowered.assign(cell);
   for (char& c : lowered) c = ascii_lower(c);
-  const std::string_view low(lowered);
-  size_t hit = low.find(needle);
-  if (hit == std::string_view::npos) return std::nullopt;
-  std::string out;
-  size_t pos = 0;
-  while (hit != std::string_view::npos) {
-    out.append(cell.substr(pos, hit - pos));
-    out.append(replace);
-    pos = hit + needle.size();
-    hit = low.find(needle, pos);
-  }
-  out.append(cell.substr(pos));
-  return out;
+  return replace_ranges(cell, lowered, needle, replace);
 }
 
 bool equal_ascii_folded(std::string_view cell, std::string_view lowered) {
