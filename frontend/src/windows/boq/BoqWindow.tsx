@@ -41,7 +41,6 @@ import {
   pastedRows,
   prepareIndexes,
   rowPositions,
-  searchMatcher,
   sumMoney,
   treeParentId,
   type GridRow,
@@ -235,8 +234,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       tests.push((i) => predefinedKeeps(id, i, dups));
     }
     if (arr.filters.rules.length) tests.push((i) => itemMatches(i, arr.filters, bills));
-    const s = searchMatcher(searching);
-    if (s) tests.push(s);
     const sort = arr.sort[0] ?? null;
     const opt: RowOptions = {
       collapsed,
@@ -244,6 +241,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       group2: arr.group2,
       sort,
       keep: tests.length ? (i) => tests.every((t) => t(i)) : null,
+      search: searching,
       compare: sort ? compareItemsBy(sort.key, bills) : undefined,
       groupText: (i, key) => {
         if (key.startsWith("code:")) {
