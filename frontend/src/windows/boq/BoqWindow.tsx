@@ -65,12 +65,23 @@ import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
 
-// How long the search box waits for the next key before filtering.
+// How long the search box waits for the next key before filtering, when
+// keys come closer together than this.
 const SEARCH_PAUSE_MS = 30;
 
+// A key after a pause filters at once; keys that follow it quickly wait for
+// the typing to pause, so a burst of keys filters once at its end.
 function useDebounced<T>(value: T, ms: number): T {
   const [settled, setSettled] = useState(value);
+  const lastChange = useRef(-Infinity);
   useEffect(() => {
+    const now = performance.now();
+    const quiet = now - lastChange.current >= ms;
+    lastChange.current = now;
+    if (quiet) {
+      setSettled(value);
+      return;
+    }
     const t = setTimeout(() => setSettled(value), ms);
     return () => clearTimeout(t);
   }, [value, ms]);
