@@ -70,10 +70,15 @@ import "./boq.css";
 const SEARCH_PAUSE_MS = 30;
 
 // A key after a pause filters at once; keys that follow it quickly wait for
-// the typing to pause, so a burst of keys filters once at its end.
+// the typing to pause, so a burst of keys filters once at its end. The pause
+// counts from the end of the last filtering too: keys typed while it ran
+// reach the page together and are a burst.
 function useDebounced<T>(value: T, ms: number): T {
   const [settled, setSettled] = useState(value);
   const lastChange = useRef(-Infinity);
+  useEffect(() => {
+    lastChange.current = performance.now();
+  }, [settled]);
   useEffect(() => {
     const now = performance.now();
     const quiet = now - lastChange.current >= ms;
