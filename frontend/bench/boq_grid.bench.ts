@@ -366,8 +366,9 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   };
   const back = await clearSearch();
   console.log(`search cleared, all rows back: ${back.toFixed(0)} ms; scroll ${scrolledTo} px before, ${await scroller.evaluate((el) => el.scrollTop)} px after`);
-  // Typing on in a search that already leaves few rows: "item 1" keeps about
-  // a ninth of the items, the next key narrows them further.
+  // Typing on in a search that already leaves part of the rows: "item 1"
+  // keeps about a ninth of 100,000 items (over half of 20,000), the next key
+  // narrows them further.
   await search.click();
   await p.keyboard.type("item 1", { delay: 60 });
   await p.waitForFunction((n) => Number(document.querySelector(".boq-grid")?.getAttribute("aria-rowcount")) < n, all, { timeout: 120_000, polling: "raf" });
