@@ -72,16 +72,19 @@ const SEARCH_PAUSE_MS = 30;
 // A key after a pause filters at once; keys that follow it quickly wait for
 // the typing to pause, so a burst of keys filters once at its end. The pause
 // counts from the end of the last filtering too: keys typed while it ran
-// reach the page together and are a burst.
-function useDebounced<T>(value: T, ms: number): T {
+// reach the page together and are a burst. The first key in an empty box
+// waits as well: one letter keeps nearly every row, and more keys follow.
+function useSettledSearch(value: string, ms: number): string {
   const [settled, setSettled] = useState(value);
   const lastChange = useRef(-Infinity);
+  const shown = useRef(value);
   useEffect(() => {
     lastChange.current = performance.now();
+    shown.current = settled;
   }, [settled]);
   useEffect(() => {
     const now = performance.now();
-    const quiet = now - lastChange.current >= ms;
+    const quiet = now - lastChange.current >= ms && shown.current.trim() !== "";
     lastChange.current = now;
     if (quiet) {
       setSettled(value);
@@ -200,7 +203,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [search, setSearch] = useState("");
   // The rows follow the search box once typing pauses, not at every key.
-  const searching = useDebounced(search, SEARCH_PAUSE_MS);
+  const searching = useSettledSearch(search, SEARCH_PAUSE_MS);
   const anchor = useRef<string | null>(null);
 
   useEffect(() => {
