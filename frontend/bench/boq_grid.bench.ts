@@ -366,6 +366,19 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   };
   const back = await clearSearch();
   console.log(`search cleared, all rows back: ${back.toFixed(0)} ms; scroll ${scrolledTo} px before, ${await scroller.evaluate((el) => el.scrollTop)} px after`);
+  // Typing on in a search that already leaves part of the rows: "item 1"
+  // keeps about a ninth of 100,000 items (over half of 20,000), the next key
+  // narrows them further.
+  await search.click();
+  await p.keyboard.type("item 1", { delay: 60 });
+  await p.waitForFunction((n) => Number(document.querySelector(".boq-grid")?.getAttribute("aria-rowcount")) < n, all, { timeout: 120_000, polling: "raf" });
+  await p.waitForTimeout(500);
+  const few = await p.locator(".boq-grid").getAttribute("aria-rowcount");
+  const narrowed = await keyToCell(p, "2", ".boq-grid", `^(?!${few}$)\\d+$`, "aria-rowcount");
+  const narrowLine = `search, one more key on a search that leaves ${few} rows, key to filtered rows shown: ${narrowed.toFixed(1)} ms`;
+  summary.push(narrowLine);
+  console.log(narrowLine);
+  await clearSearch();
   // The same words typed without a pause: from the first key to the filtered rows.
   await search.click();
   const burst = await keyToCell(p, () => p.keyboard.type(words), ".boq-grid", `^${filtered}$`, "aria-rowcount");

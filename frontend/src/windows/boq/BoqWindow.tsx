@@ -41,7 +41,6 @@ import {
   pastedRows,
   prepareIndexes,
   rowPositions,
-  searchMatcher,
   sumMoney,
   treeParentId,
   type GridRow,
@@ -66,12 +65,31 @@ import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
 
-// How long the search box waits for the next key before filtering.
+// How long the search box waits for the next key before filtering, when
+// keys come closer together than this.
 const SEARCH_PAUSE_MS = 30;
 
-function useDebounced<T>(value: T, ms: number): T {
+// A key after a pause filters at once; keys that follow it quickly wait for
+// the typing to pause, so a burst of keys filters once at its end. The pause
+// counts from the end of the last filtering too: keys typed while it ran
+// reach the page together and are a burst. The first key in an empty box
+// waits as well: one letter keeps nearly every row, and more keys follow.
+function useSettledSearch(value: string, ms: number): string {
   const [settled, setSettled] = useState(value);
+  const lastChange = useRef(-Infinity);
+  const shown = useRef(value);
   useEffect(() => {
+    lastChange.current = performance.now();
+    shown.current = settled;
+  }, [settled]);
+  useEffect(() => {
+    const now = performance.now();
+    const quiet = now - lastChange.current >= ms && shown.current.trim() !== "";
+    lastChange.current = now;
+    if (quiet) {
+      setSettled(value);
+      return;
+    }
     const t = setTimeout(() => setSettled(value), ms);
     return () => clearTimeout(t);
   }, [value, ms]);
@@ -185,7 +203,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [search, setSearch] = useState("");
   // The rows follow the search box once typing pauses, not at every key.
-  const searching = useDebounced(search, SEARCH_PAUSE_MS);
+  const searching = useSettledSearch(search, SEARCH_PAUSE_MS);
   const anchor = useRef<string | null>(null);
 
   useEffect(() => {
@@ -235,8 +253,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       tests.push((i) => predefinedKeeps(id, i, dups));
     }
     if (arr.filters.rules.length) tests.push((i) => itemMatches(i, arr.filters, bills));
-    const s = searchMatcher(searching);
-    if (s) tests.push(s);
     const sort = arr.sort[0] ?? null;
     const opt: RowOptions = {
       collapsed,
@@ -244,6 +260,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       group2: arr.group2,
       sort,
       keep: tests.length ? (i) => tests.every((t) => t(i)) : null,
+      search: searching,
       compare: sort ? compareItemsBy(sort.key, bills) : undefined,
       groupText: (i, key) => {
         if (key.startsWith("code:")) {

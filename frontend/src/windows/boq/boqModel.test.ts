@@ -222,6 +222,8 @@ describe("patchRows", () => {
     ["a filter the edit keeps passing", { ...plain, keep: (i: ItemRow) => i.unit === "m" }, [item(2, 1, 1, { qty: "5", unit: "m" })], true],
     ["a filter the edit stops passing", { ...plain, keep: (i: ItemRow) => i.unit === "m" }, [item(2, 1, 1, { unit: "kg" })], false],
     ["a search the edit starts to pass", { ...plain, keep: searchMatcher("rock") }, [item(2, 1, 1, { unit: "m", remarks: "ROCK" })], false],
+    ["the search box the edit starts to pass", { ...plain, search: "rock" }, [item(2, 1, 1, { unit: "m", remarks: "ROCK" })], false],
+    ["the search box the edit keeps passing", { ...plain, search: "item" }, [item(2, 1, 1, { unit: "m", qty: "6" })], true],
     ["groups whose totals change", grouped, [item(2, 1, 1, { unit: "m", amount: "7.50" })], true],
     ["groups the edit moves between", grouped, [item(2, 1, 1, { unit: "kg" })], false],
     ["a new parent", plain, [item(3, 1, 1, { ref: "10", unit: "kg" })], false],
@@ -307,6 +309,59 @@ describe("adoptView", () => {
   });
 });
 
+describe("search in the rows", () => {
+  // A summary whose own text does not match stays in view over a matching sub-item.
+  const items = () => [
+    item(1, 1, null, { isSummary: true, description: "Earthworks" }),
+    item(2, 1, 1, { description: "Cover slab" }),
+    item(3, 1, 1, { description: "Copper pipe" }),
+    item(4, 1, null, { description: "Steel", remarks: "cone" }),
+    item(5, 2, null, { description: "Corner bead", unit: "nr" }),
+  ];
+  const patchOf = (changed: ItemRow[], removed: number[] = []): BoqPatch => ({
+    version: 5,
+    items: changed,
+    removed,
+    bills: [bill(1, "1"), bill(2, "2")],
+    totals: { original: "0.00", variations: "0.00", revised: "0.00", fromBaseline: false },
+    duplicates: {},
+    canUndo: true,
+    canRedo: false,
+    reload: false,
+  });
+
+  // Each search after the first must give what the same words give on a
+  // view never searched, as the item-by-item matcher reads them.
+  it.each([
+    ["typing on", ["co", "con"], null, plain],
+    ["typing before the words", ["on", "con", "econ"], null, plain],
+    ["deleting letters", ["con", "co", "c"], null, plain],
+    ["letter case and spaces", ["co", " CON "], null, plain],
+    ["clearing the box", ["con", "", "co"], null, plain],
+    ["with a filter besides", ["co", "cop"], null, { ...plain, keep: (i: ItemRow) => i.unit === "m" }],
+    ["an edit in between that starts to match", ["co", "con"], patchOf([item(3, 1, 1, { description: "Conduit" })]), plain],
+    ["an edit in between that stops matching", ["co", "con"], patchOf([item(4, 1, null, { description: "Steel" })]), plain],
+    ["an item removed in between", ["co", "con"], patchOf([], [4]), plain],
+  ] as [string, string[], BoqPatch | null, RowOptions][])("%s gives the rows a fresh search gives", (_, searches, patch, opt) => {
+    let v = view(items());
+    for (const [k, search] of searches.entries()) {
+      if (k === searches.length - 1 && patch) v = mergePatch(v, patch);
+      const got = buildRows(v, { ...opt, search });
+      const fresh = view(v.items.map((i) => ({ ...i })));
+      const matcher = searchMatcher(search);
+      const want = buildRows(fresh, { ...opt, keep: matcher && opt.keep ? (i) => matcher(i) && opt.keep!(i) : (matcher ?? opt.keep) });
+      expect([search, shape(got)]).toEqual([search, shape(want)]);
+    }
+  });
+
+  it("finds the texts of items a patch changed after a search", () => {
+    const v = view(items());
+    expect(shape(buildRows(v, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  3", "B2"]);
+    const after = mergePatch(v, patchOf([item(3, 1, 1, { description: "Brass pipe" }), item(2, 1, 1, { description: "Copper cover" })]));
+    expect(shape(buildRows(after, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  2", "B2"]);
+  });
+});
+
 describe("searchMatcher", () => {
   it.each([
     ["rock", true],
@@ -339,6 +394,31 @@ describe("ordering and formatting", () => {
     ["2.345", 2, "2.35"],
     ["1250.5", undefined, "1,250.5"],
     ["12.5", 0, "13"],
+    // Texts that already carry their decimals, or fewer, and those that need rounding or tidying.
+    ["-1234.56", 2, "-1,234.56"],
+    ["0.50", 2, "0.50"],
+    ["-0.10", 2, "-0.10"],
+    ["1234", 2, "1,234.00"],
+    ["1234", 0, "1,234"],
+    ["-1234.5", 3, "-1,234.500"],
+    ["999.995", 2, "1,000.00"],
+    ["-0.001", 2, "0.00"],
+    ["-0.00", 2, "0.00"],
+    ["-0", 0, "0"],
+    ["-0.00", undefined, "-0.00"],
+    ["007.50", 2, "7.50"],
+    ["007.50", undefined, "007.50"],
+    [".5", 2, "0.50"],
+    ["-.5", undefined, "-.5"],
+    [" 12.30 ", 2, "12.30"],
+    ["123456789012345678901234.56", 2, "123,456,789,012,345,678,901,234.56"],
+    ["-123456789012345678901234", 2, "-123,456,789,012,345,678,901,234.00"],
+    ["100", undefined, "100"],
+    ["1000000", undefined, "1,000,000"],
+    ["12.", 2, "12."],
+    ["1e5", 2, "1e5"],
+    ["+5", 2, "+5"],
+    ["1,234.50", 2, "1,234.50"],
   ])("formats %s with %s decimals as %s", (t, d, want) => expect(formatNumber(t, d)).toBe(want));
 
   it("lists an item's sub-tree, itself first", () => {

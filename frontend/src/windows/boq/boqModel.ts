@@ -13,12 +13,22 @@ export type GridRow =
 type ItemGridRow = Extract<GridRow, { kind: "item" }>;
 // Per items array, the item row last drawn at each position.
 const rowsMadeOf = new WeakMap<readonly ItemRow[], (ItemGridRow | undefined)[]>();
+// The search texts of an items array by position, each made when first asked
+// for: a search reads them in a plain loop rather than one lookup per item.
+const searchTextsAt = new WeakMap<readonly ItemRow[], (string | undefined)[]>();
 
 // Items that stay where they were keep their drawn rows; a row whose item
 // changed is not reused, as it no longer holds that position's item.
 function handOnRows(from: readonly ItemRow[], to: readonly ItemRow[]) {
   const made = rowsMadeOf.get(from);
   if (made) rowsMadeOf.set(to, made);
+  // So do their search texts; a changed item's is made again when asked for.
+  const texts = searchTextsAt.get(from);
+  if (texts) {
+    const kept = texts.slice();
+    for (let p = 0; p < to.length; p++) if (to[p] !== from[p]) kept[p] = undefined;
+    searchTextsAt.set(to, kept);
+  }
 }
 
 // Positions by whole-number id: an array over the ids when they are dense
@@ -352,11 +362,34 @@ function formatScaled(v: bigint, scale: number): string {
   return `${neg ? "-" : ""}${int}${scale ? `.${frac}` : ""}`;
 }
 
+// Thousands separators in a run of digits.
+function grouped(int: string): string {
+  const n = int.length;
+  if (n <= 3) return int;
+  let out = int.slice(0, ((n - 1) % 3) + 1);
+  for (let k = out.length; k < n; k += 3) out += `,${int.slice(k, k + 3)}`;
+  return out;
+}
+
+// A plain number whose whole part has no leading zero and whose sign, when
+// it has one, stands before a digit other than zero: already in the form the
+// rounding path answers, so only its decimals may need padding.
+const CANONICAL = /^(-?)(0|[1-9]\d*)(?:\.(\d+))?$/;
+
 // A decimal text for display: rounded half away from zero to `decimals`
 // places when given, thousands separated.
 export function formatNumber(text: string | null, decimals?: number): string {
   if (text === null || text === "") return "";
   const t = text.trim();
+  // Most shown amounts already carry their decimals: they are only grouped,
+  // without going through a whole-number conversion.
+  const m = CANONICAL.exec(t);
+  if (m) {
+    const [, sign, int, frac = ""] = m;
+    if (decimals === undefined) return `${sign}${grouped(int)}${m[3] === undefined ? "" : `.${frac}`}`;
+    if (frac.length <= decimals && (sign === "" || int !== "0" || /[1-9]/.test(frac)))
+      return `${sign}${grouped(int)}${decimals ? `.${frac.padEnd(decimals, "0")}` : ""}`;
+  }
   if (!isPlainNumber(t)) return text;
   let out = t;
   if (decimals !== undefined) {
@@ -373,8 +406,7 @@ export function formatNumber(text: string | null, decimals?: number): string {
   const neg = out.startsWith("-");
   const body = neg ? out.slice(1) : out;
   const [int, frac] = body.split(".");
-  const grouped = int.replace(/\B(?=(\d{3})+(?!\d))/g, ",");
-  return `${neg ? "-" : ""}${grouped}${frac !== undefined ? `.${frac}` : ""}`;
+  return `${neg ? "-" : ""}${grouped(int)}${frac !== undefined ? `.${frac}` : ""}`;
 }
 
 export interface RowOptions {
@@ -384,6 +416,9 @@ export interface RowOptions {
   sort: { key: string; desc: boolean } | null;
   // Whether an item passes the active filters; passing items keep their summaries in view.
   keep: ((item: ItemRow) => boolean) | null;
+  // The search box's text: items pass when one of their text columns holds it
+  // (searchMatcher), as well as `keep`. Searched by position over the view.
+  search?: string;
   // Order of two items by the sort key; the model's own comparison when absent.
   compare?: (a: ItemRow, b: ItemRow) => number;
   // The text a group shows for an item's value in a grouping column.
@@ -471,18 +506,21 @@ export function treeParentId(view: BoqView, item: ItemRow): number | null {
 
 // Every item that passes `keep`, with the chain of its parents.
 export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<number> {
-  const kept = keptPositions(view.items, keep);
+  const kept = keptPositions(view.items, keep, null);
   const out = new Set<number>();
   for (let p = 0; p < kept.length; p++) if (kept[p]) out.add(view.items[p].id);
   return out;
 }
 
-// Per position, whether the item passes `keep` or is a parent of one that does.
-function keptPositions(items: readonly ItemRow[], keep: (item: ItemRow) => boolean): Uint8Array {
+// Per position, whether the item passes `keep` or is a parent of one that
+// does; only the positions in `among` (ascending) are tried when given.
+function keptPositions(items: readonly ItemRow[], keep: ((item: ItemRow) => boolean) | null, among: Int32Array | null): Uint8Array {
   const at = itemPositions(items);
   const out = new Uint8Array(items.length);
-  for (let p = 0; p < items.length; p++) {
-    if (out[p] || !keep(items[p])) continue;
+  const n = among ? among.length : items.length;
+  for (let k = 0; k < n; k++) {
+    const p = among ? among[k] : k;
+    if (out[p] || (keep && !keep(items[p]))) continue;
     // A loop of parent links ends where it meets an item already kept.
     let cur: number | undefined = p;
     while (cur !== undefined && !out[cur]) {
@@ -497,7 +535,8 @@ function keptPositions(items: readonly ItemRow[], keep: (item: ItemRow) => boole
 
 export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   const bills = new Map(view.bills.map((b) => [b.id, b]));
-  const kept = opt.keep ? keptPositions(view.items, opt.keep) : null;
+  const needle = searchNeedle(opt.search);
+  const kept = opt.keep || needle ? keptPositions(view.items, opt.keep, needle ? searchHits(view.items, needle) : null) : null;
   const cmp = opt.sort ? (opt.compare ?? compareBy(opt.sort.key, bills)) : null;
   const order = (list: ItemRow[]) => {
     if (!cmp || !opt.sort) return list;
@@ -676,9 +715,11 @@ export function patchRows(rows: readonly GridRow[], step: PatchStep, view: BoqVi
   const cmp = opt.sort ? (opt.compare ?? compareBy(opt.sort.key, bills)) : null;
   const levels = [opt.group1, opt.group2].filter((k): k is string => !!k);
   const text = opt.groupText ?? ((i: ItemRow, k: string) => cellText(i, k, bills));
+  const found = searchMatcher(opt.search ?? "");
   for (const { before, after } of step.changed) {
     if (!samePlace(before, after)) return null;
     if (opt.keep && opt.keep(before) !== opt.keep(after)) return null;
+    if (found && found(before) !== found(after)) return null;
     if (cmp && cmp(before, after) !== 0) return null;
     if (levels.some((k) => text(before, k) !== text(after, k))) return null;
   }
@@ -748,10 +789,53 @@ export function searchText(i: ItemRow): string {
   return t;
 }
 
+function searchTextsOf(items: readonly ItemRow[]): (string | undefined)[] {
+  let texts = searchTextsAt.get(items);
+  if (!texts) searchTextsAt.set(items, (texts = new Array<string | undefined>(items.length).fill(undefined)));
+  return texts;
+}
+
+function searchNeedle(text: string | undefined): string {
+  return text ? text.trim().toLowerCase() : "";
+}
+
+function holds(needle: string): (text: string) => boolean {
+  // Pasted words may hold a line break; they are then tried column by column.
+  if (needle.includes("\n")) return (t) => t.split("\n").some((s) => s.includes(needle));
+  return (t) => t.includes(needle);
+}
+
+// The last search over an items array: typing on only narrows it, since an
+// item that holds the longer words holds any part of them.
+const lastSearchOf = new WeakMap<readonly ItemRow[], { needle: string; hits: Int32Array }>();
+
+// The positions, ascending, of the items whose search text holds `needle`
+// (lower-cased, not empty).
+function searchHits(items: readonly ItemRow[], needle: string): Int32Array {
+  const last = lastSearchOf.get(items);
+  if (last && last.needle === needle) return last.hits;
+  const texts = searchTextsOf(items);
+  const test = holds(needle);
+  const narrow = last && needle.includes(last.needle) ? last.hits : null;
+  const n = narrow ? narrow.length : items.length;
+  const out = new Int32Array(n);
+  let found = 0;
+  for (let k = 0; k < n; k++) {
+    const p = narrow ? narrow[k] : k;
+    let t = texts[p];
+    if (t === undefined) texts[p] = t = searchText(items[p]);
+    if (test(t)) out[found++] = p;
+  }
+  const hits = out.slice(0, found);
+  lastSearchOf.set(items, { needle, hits });
+  return hits;
+}
+
 // Makes, a slice at a time while the page has nothing else to do, what the
 // first search and the first click would otherwise make on the spot: the
 // rows' positions and each item's search text. Answers a function that stops it.
 export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow[]): () => void {
+  const texts = searchTextsOf(items);
   let next = 0;
   let handle = 0;
   const idle = typeof requestIdleCallback === "function";
@@ -760,7 +844,7 @@ export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow
     const until = performance.now() + 8;
     do {
       const end = Math.min(items.length, next + 2000);
-      for (; next < end; next++) searchText(items[next]);
+      for (; next < end; next++) texts[next] ??= searchText(items[next]);
     } while (next < items.length && (deadline ? deadline.timeRemaining() > 1 : performance.now() < until));
     if (next < items.length) schedule();
   };
@@ -772,15 +856,10 @@ export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow
 }
 
 export function searchMatcher(text: string): ((item: ItemRow) => boolean) | null {
-  const t = text.trim().toLowerCase();
+  const t = searchNeedle(text);
   if (!t) return null;
-  // Pasted words may hold a line break; they are then tried column by column.
-  if (t.includes("\n"))
-    return (i) =>
-      searchText(i)
-        .split("\n")
-        .some((s) => s.includes(t));
-  return (i) => searchText(i).includes(t);
+  const test = holds(t);
+  return (i) => test(searchText(i));
 }
 
 export interface PastedRow {
