@@ -166,16 +166,6 @@ Result<std::string> item_image_text(Connection& conn, int32_t item_id) {
   return text;
 }
 
-std::string id_array(std::span<const int32_t> ids) {
-  std::string s = "[";
-  for (size_t k = 0; k < ids.size(); ++k) {
-    if (k) s.push_back(',');
-    s += std::to_string(ids[k]);
-  }
-  s.push_back(']');
-  return s;
-}
-
 }  // namespace
 
 Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
@@ -190,7 +180,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
                                                                   std::unordered_set<int32_t>* repaired) {
   std::unordered_map<int32_t, std::string> images;
   if (item_ids.empty()) return images;
-  auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", id_array(item_ids));
+  auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", json_id_array(item_ids));
   if (!st.ok()) return std::move(st).error();
   images.reserve(item_ids.size());
   for (;;) {
@@ -268,7 +258,7 @@ Status require_items_in_project(Connection& conn, int32_t project_id, std::span<
   auto st = conn.query(
       "SELECT COUNT(*) FROM boq_items WHERE id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL "
       "AND project_id = ?2",
-      id_array(distinct), project_id);
+      json_id_array(distinct), project_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
   if (st->int64(0) != static_cast<int64_t>(distinct.size())) return CommandError::not_found("BOQ item not found.");
