@@ -99,6 +99,39 @@ TEST_F(FindReplaceBoq, RefusalsChangeNothing) {
   EXPECT_EQ(scalar("SELECT description || ref FROM boq_items WHERE id = ?1", slab), "SlabS-1");
 }
 
+// The log of a replace is stored many rows to a statement: at sizes on and
+// across a statement's edge every row is stored against its own item, with
+// the batch's shared values, and undo puts every item back.
+TEST_F(FindReplaceBoq, LogsEveryRowOfALargeReplace) {
+  for (const int n : {1, 64, 130}) {
+    const std::string word = "Beam" + std::to_string(n);
+    std::vector<int32_t> items;
+    for (int k = 0; k < n; ++k) {
+      items.push_back(add_item({.bill = bill,
+                                .ref = word + "-" + std::to_string(k),
+                                .sort = 100 + k,
+                                .description = word + " no " + std::to_string(k)}));
+    }
+    exec("DELETE FROM edit_log");
+    auto e = run(word, "Joist", {"description"}, true);
+    ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+    EXPECT_EQ(e.value["changed"], n);
+    EXPECT_EQ(scalar("SELECT COUNT(*) || '|' || COUNT(DISTINCT batch_id || at || label || user_id) || '|' || "
+                     "MIN(project_id = ?1) FROM edit_log",
+                     project),
+              std::to_string(n) + "|1|1");
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(scalar("SELECT \"table\" || '|' || json_extract(before, '$.description') || '|' || "
+                       "json_extract(after, '$.description') FROM edit_log WHERE row_id = ?1",
+                       items[k]),
+                "boq_items|" + word + " no " + std::to_string(k) + "|Joist no " + std::to_string(k))
+          << n << " rows, row " << k;
+    }
+    ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM boq_items WHERE description LIKE 'Joist%'"), "0") << n;
+  }
+}
+
 // The items' text search follows replace all, its undo and its redo, and
 // its index stays that of the stored texts.
 TEST_F(FindReplaceBoq, TextSearchFollowsReplaceUndoAndRedo) {

@@ -166,16 +166,6 @@ Result<std::string> item_image_text(Connection& conn, int32_t item_id) {
   return text;
 }
 
-std::string id_array(std::span<const int32_t> ids) {
-  std::string s = "[";
-  for (size_t k = 0; k < ids.size(); ++k) {
-    if (k) s.push_back(',');
-    s += std::to_string(ids[k]);
-  }
-  s.push_back(']');
-  return s;
-}
-
 }  // namespace
 
 Result<Image> item_snapshot(Connection& conn, int32_t item_id) {
@@ -190,7 +180,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
                                                                   std::unordered_set<int32_t>* repaired) {
   std::unordered_map<int32_t, std::string> images;
   if (item_ids.empty()) return images;
-  auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", id_array(item_ids));
+  auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", json_id_array(item_ids));
   if (!st.ok()) return std::move(st).error();
   images.reserve(item_ids.size());
   for (;;) {
@@ -221,6 +211,35 @@ Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int3
   return image;
 }
 
+namespace {
+
+// Log rows are stored many to a statement: stepping one statement per row
+// costs more than storing the rows. The rows of a statement are stored in the
+// order listed, so their ids are those one statement per row would give.
+constexpr size_t kLogRowsPerInsert = 64;
+// ?1 project, ?2 user, ?3 batch, ?4 time, ?5 label; then four a row.
+constexpr int kLogSharedParams = 5;
+
+std::string log_insert_sql(size_t rows) {
+  std::string sql =
+      "INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, after, at, label) VALUES ";
+  for (size_t k = 0; k < rows; ++k) {
+    const int first = kLogSharedParams + 1 + static_cast<int>(k) * 4;
+    if (k) sql += ", ";
+    sql += "(?1, ?2, ?3";
+    for (int p = first; p < first + 4; ++p) sql += ", ?" + std::to_string(p);
+    sql += ", ?4, ?5)";
+  }
+  return sql;
+}
+
+struct LogRow {
+  const EditChange* change;
+  std::optional<std::string> after;
+};
+
+}  // namespace
+
 Status write_edit_batch(Connection& conn, const Session& session, int32_t project_id, EditBatch&& batch) {
   const std::string at = now_timestamp();
   // The items' images after are read together; the action is over, nothing changes them meanwhile.
@@ -229,10 +248,23 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
     if (change.table == kItems) item_ids.push_back(change.row_id);
   }
   CVZ_TRY_ASSIGN(auto items_after, item_image_texts(conn, item_ids));
-  // One statement for every row, reset and bound afresh for each.
-  CVZ_TRY_ASSIGN(Statement insert,
-                 conn.cached("INSERT INTO edit_log (project_id, user_id, batch_id, \"table\", row_id, before, "
-                             "after, at, label) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
+  std::vector<LogRow> rows;
+  rows.reserve(kLogRowsPerInsert);
+  CVZ_TRY_ASSIGN(Statement full, conn.cached(log_insert_sql(kLogRowsPerInsert)));
+  auto flush = [&](Statement& insert) -> Status {
+    insert.reset();
+    insert.bind_all(project_id, session.user_id, batch.id, at, batch.label);
+    int param = kLogSharedParams;
+    for (const auto& row : rows) {
+      insert.bind(++param, row.change->table);
+      insert.bind(++param, row.change->row_id);
+      insert.bind(++param, row.change->before);
+      insert.bind(++param, row.after);
+    }
+    CVZ_TRY_STATUS(insert.run());
+    rows.clear();
+    return {};
+  };
   for (const auto& change : batch.changes) {
     std::optional<std::string> after;
     if (change.table == kItems) {
@@ -247,10 +279,13 @@ Status write_edit_batch(Connection& conn, const Session& session, int32_t projec
       CVZ_TRY_ASSIGN(const Image side, side_table_snapshot(conn, change.table, change.row_id));
       after = compact(side);
     }
-    insert.reset();
-    insert.bind_all(project_id, session.user_id, batch.id, change.table, change.row_id, change.before, after, at,
-                    batch.label);
-    CVZ_TRY_STATUS(insert.run());
+    rows.push_back({&change, std::move(after)});
+    if (rows.size() == kLogRowsPerInsert) CVZ_TRY_STATUS(flush(full));
+  }
+  if (!rows.empty()) {
+    // The last few rows have a statement of their own length, made once.
+    CVZ_TRY_ASSIGN(Statement tail, conn.prepare(log_insert_sql(rows.size())));
+    CVZ_TRY_STATUS(flush(tail));
   }
   // A new action ends what this user could redo here.
   CVZ_TRY_STATUS(conn.execute("DELETE FROM edit_log WHERE project_id = ?1 AND user_id = ?2 AND undone = 1", project_id,
@@ -268,7 +303,7 @@ Status require_items_in_project(Connection& conn, int32_t project_id, std::span<
   auto st = conn.query(
       "SELECT COUNT(*) FROM boq_items WHERE id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL "
       "AND project_id = ?2",
-      id_array(distinct), project_id);
+      json_id_array(distinct), project_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
   if (st->int64(0) != static_cast<int64_t>(distinct.size())) return CommandError::not_found("BOQ item not found.");

@@ -86,16 +86,6 @@ std::optional<KeptKey> kept_key(Connection& conn, int32_t project_id) {
   return KeptKey{file, project_id};
 }
 
-std::string id_array(const std::vector<int32_t>& ids) {
-  std::string s = "[";
-  for (size_t k = 0; k < ids.size(); ++k) {
-    if (k) s.push_back(',');
-    s += std::to_string(ids[k]);
-  }
-  s.push_back(']');
-  return s;
-}
-
 // The changed items' values now, read in one statement. False when any of
 // them left its place: moved in the tree or to another bill, gained or lost
 // a variation, was removed or brought back.
@@ -107,7 +97,7 @@ Result<bool> read_changes(Connection& conn, const BoqFigures& figures, std::vect
       "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.qty_s, i.rate_s, i.variation_id IS NOT NULL, i.is_summary, "
       "i.deleted_at IS NULL AND b.deleted_at IS NULL FROM boq_items i JOIN bills b ON b.id = i.bill_id "
       "WHERE i.id IN (SELECT value FROM json_each(?1))",
-      id_array(ids));
+      json_id_array(ids));
   if (!st.ok()) return std::move(st).error();
   size_t seen = 0;
   for (;;) {

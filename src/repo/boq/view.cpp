@@ -59,15 +59,6 @@ void put_in_view_order(const std::vector<OrderKey>& keys, Lists&... lists) {
   }
 }
 
-std::string id_list(std::span<const int32_t> ids) {
-  std::string s;
-  for (size_t k = 0; k < ids.size(); ++k) {
-    if (k) s.push_back(',');
-    s += std::to_string(ids[k]);  // numbers only: nothing else reaches the text
-  }
-  return s;
-}
-
 // Fills the row in place: an item is large, and a view holds thousands.
 std::optional<CommandError> fill_item(const Statement& st, ItemRow& r, AmountLine& line) {
   CVZ_TRY_ASSIGN(r.id, st.checked_int32(0));
@@ -113,6 +104,16 @@ Result<LoadedItems> read_items(Statement& st, size_t expected) {
 
 }  // namespace
 
+std::string json_id_array(std::span<const int32_t> ids) {
+  std::string s = "[";
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (k) s.push_back(',');
+    s += std::to_string(ids[k]);
+  }
+  s.push_back(']');
+  return s;
+}
+
 Result<std::vector<FigureItem>> load_valuation_rows(Connection& conn, int32_t project_id) {
   auto st = conn.query(kValuationSelect, project_id);
   if (!st.ok()) return std::move(st).error();
@@ -155,8 +156,10 @@ Positions positions_of(const std::vector<ItemRow>& rows) {
 Status attach_side_values(Connection& conn, int32_t project_id, std::span<const int32_t> only,
                           std::vector<ItemRow>& rows) {
   const Positions pos = positions_of(rows);
+  // The listed ids go in as one bound array, so both statements stay cached.
+  const std::string ids_json = only.empty() ? std::string() : json_id_array(only);
   auto run = [&](const std::string& sql, auto&& apply) -> Status {
-    Result<Statement> st = only.empty() ? conn.query(sql, project_id) : conn.prepare(sql);
+    Result<Statement> st = only.empty() ? conn.query(sql, project_id) : conn.query(sql, ids_json);
     if (!st.ok()) return std::move(st).error();
     for (;;) {
       CVZ_TRY_ASSIGN(bool row, st->step());
@@ -170,7 +173,7 @@ Status attach_side_values(Connection& conn, int32_t project_id, std::span<const 
       only.empty()
           ? "SELECT c.item_id, c.type_id, c.value_id FROM boq_item_codes c JOIN boq_items i ON i.id = c.item_id "
             "WHERE i.project_id = ?1 AND i.deleted_at IS NULL"
-          : "SELECT item_id, type_id, value_id FROM boq_item_codes WHERE item_id IN (" + id_list(only) + ")";
+          : "SELECT item_id, type_id, value_id FROM boq_item_codes WHERE item_id IN (SELECT value FROM json_each(?1))";
   CVZ_TRY_STATUS(run(codes_sql, [](const Statement& st, ItemRow& r) -> std::optional<CommandError> {
     CVZ_TRY_ASSIGN(const int32_t value, st.checked_int32(2));
     r.codes.insert_or_assign(std::to_string(st.int64(1)), value);
@@ -179,7 +182,7 @@ Status attach_side_values(Connection& conn, int32_t project_id, std::span<const 
   const std::string udf_sql =
       only.empty() ? "SELECT v.item_id, v.udf_id, v.value FROM udf_values v JOIN boq_items i ON i.id = v.item_id "
                      "WHERE i.project_id = ?1 AND i.deleted_at IS NULL"
-                   : "SELECT item_id, udf_id, value FROM udf_values WHERE item_id IN (" + id_list(only) + ")";
+                   : "SELECT item_id, udf_id, value FROM udf_values WHERE item_id IN (SELECT value FROM json_each(?1))";
   return run(udf_sql, [](const Statement& st, ItemRow& r) -> std::optional<CommandError> {
     r.udf.insert_or_assign(std::to_string(st.int64(1)), st.text(2));
     return std::nullopt;
@@ -277,10 +280,10 @@ Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::sp
     if (!st.ok()) return std::move(st).error();
     return read_items(*st, expected);
   }
-  // A list of ids varies from call to call, so its statement is not cached.
-  auto st = conn.prepare(kItemSelect + " AND i.id IN (" + id_list(ids) + ")");
+  // The ids are bound as one array: a statement spelling out thousands of
+  // them costs more to parse and plan than the rows cost to read.
+  auto st = conn.query(kItemSelect + " AND i.id IN (SELECT value FROM json_each(?2))", project_id, json_id_array(ids));
   if (!st.ok()) return std::move(st).error();
-  st->bind(1, project_id);
   return read_items(*st, ids.size());
 }
 

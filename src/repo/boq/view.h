@@ -48,6 +48,9 @@ struct LoadedItems {
   std::vector<AmountLine> lines;
 };
 
+// Ids as a JSON array, bound as one parameter and read back with json_each.
+std::string json_id_array(std::span<const int32_t> ids);
+
 // The live items of the project's live bills in view order (bill sort, bill
 // id, item sort, item id); with ids, only those of them.
 Result<LoadedItems> load_item_rows(Connection& conn, int32_t project_id, std::span<const int32_t> ids = {});
