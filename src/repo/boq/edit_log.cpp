@@ -482,6 +482,17 @@ bool append_restore_value(std::string& out, const Image& v) {
   }
 }
 
+// Adds [item id, values...] to the restores that write the columns of `mask`;
+// `values` holds each value led by a comma.
+void add_restore_row(Replay& replay, uint32_t mask, int32_t item_id, std::string_view values) {
+  std::string& rows = replay.restores[mask];
+  rows.push_back(rows.empty() ? '[' : ',');
+  rows.push_back('[');
+  rows.append(std::to_string(item_id));
+  rows.append(values);
+  rows.push_back(']');
+}
+
 // Queues what restore_item_columns would write. Restores are written
 // together, one statement per set of columns, so the items' text search
 // index takes a replay of thousands of items in one go.
@@ -502,12 +513,7 @@ Status queue_restore(Connection& conn, Replay& replay, int32_t item_id, const Im
     mask |= 1u << k;
   }
   if (!any) return {};
-  std::string& rows = replay.restores[mask];
-  rows.push_back(rows.empty() ? '[' : ',');
-  rows.push_back('[');
-  rows.append(std::to_string(item_id));
-  rows.append(values);
-  rows.push_back(']');
+  add_restore_row(replay, mask, item_id, values);
   return {};
 }
 
@@ -596,12 +602,7 @@ bool replay_item_from_texts(std::string_view current, std::string_view target, R
       if (std::from_chars(v.data(), v.data() + v.size(), bill).ptr == v.data() + v.size()) replay.bills.insert(bill);
     }
   }
-  std::string& rows = replay.restores[mask];
-  rows.push_back(rows.empty() ? '[' : ',');
-  rows.push_back('[');
-  rows.append(std::to_string(item_id));
-  rows.append(values);
-  rows.push_back(']');
+  add_restore_row(replay, mask, item_id, values);
   return true;
 }
 
