@@ -270,6 +270,54 @@ TEST_F(BoqUndo, LogImagesAreTheItemsSnapshotsAsCompactDocuments) {
   EXPECT_EQ(column("qty_s", item), "20000");
 }
 
+// An action that writes only text cells makes its images after from those
+// before rather than reading them back; either way each is the item's
+// snapshot after the action, byte for byte, and undo puts the item back.
+TEST_F(BoqUndo, ImagesAfterAreTheItemsSnapshotsHoweverTheCellsWereWritten) {
+  struct Case {
+    std::string name;
+    std::string setup;  // SQL run on the item first
+    std::vector<Cell> cells;
+  };
+  const std::string id = std::to_string(item);
+  const std::vector<Case> cases = {
+      {"one text cell, escaped", "", {{item, "description", "say \"hi\" \\ \x01\n é\t"}}},
+      {"texts of several columns, trimmed",
+       "",
+       {{item, "unit", "  m2 "}, {item, "remarks", "r"}, {item, "ref", " X "}}},
+      {"the same cell twice", "", {{item, "description", "first"}, {item, "description", "second"}}},
+      {"a text as it stands",
+       "UPDATE boq_items SET description = 'same' WHERE id = " + id,
+       {{item, "description", "same"}}},
+      {"a text and a number", "", {{item, "description", "with qty"}, {item, "qty", "7"}}},
+      {"a number, then a text", "", {{item, "qty", "8"}, {item, "section", "S"}}},
+      {"other text not UTF-8",
+       "UPDATE boq_items SET remarks = CAST(X'41FF42' AS TEXT) WHERE id = " + id,
+       {{item, "description", "beside bad bytes"}}},
+      {"an item and its neighbour", "", {{item, "activityCode", "A1"}, {other, "description", "next"}}},
+  };
+  auto image = [&](int32_t of) {
+    auto conn = db();
+    auto snapshot = item_snapshot(conn.get(), of);
+    EXPECT_TRUE(snapshot.ok());
+    return snapshot.ok() ? snapshot->dump(-1, ' ', false, Image::error_handler_t::replace) : std::string();
+  };
+  for (const auto& c : cases) {
+    if (!c.setup.empty()) exec(c.setup);
+    const std::string item_before = image(item);
+    exec("DELETE FROM edit_log");
+    ok(edit(c.cells));
+    for (int32_t of : {item, other}) {
+      const std::string logged = scalar("SELECT COALESCE((SELECT after FROM edit_log WHERE row_id = ?1), 'none')", of);
+      if (logged != "none" || of == item) {
+        EXPECT_EQ(logged, image(of)) << c.name << ", item " << of;
+      }
+    }
+    ok(undo());
+    EXPECT_EQ(image(item), item_before) << c.name;
+  }
+}
+
 // Rows the log already holds undo and redo exactly, whether they are laid
 // out as the log writes them or not, whole images or a few columns, and
 // with text a JSON string carries only escaped.

@@ -46,6 +46,40 @@ Image column_value(const Statement& st, int col) {
   }
 }
 
+using ImageTokens = std::array<std::string_view, kImageColumns.size()>;
+
+// The members of an image text laid out as the log writes it (every column,
+// in order, compact), as their raw JSON values: null, an integer or a
+// string. None for any other layout, which is read as a document instead.
+std::optional<ImageTokens> split_image(std::string_view text) {
+  ImageTokens tokens;
+  size_t at = 0;
+  auto expect = [&](std::string_view s) {
+    if (text.substr(at, s.size()) != s) return false;
+    at += s.size();
+    return true;
+  };
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    if (!expect(k ? ",\"" : "{\"") || !expect(kImageColumns[k]) || !expect("\":")) return std::nullopt;
+    const size_t start = at;
+    if (at < text.size() && text[at] == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+      }
+      if (at >= text.size()) return std::nullopt;
+      ++at;
+    } else if (!expect("null")) {
+      if (at < text.size() && text[at] == '-') ++at;
+      const size_t digits = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == digits) return std::nullopt;
+    }
+    tokens[k] = text.substr(start, at - start);
+  }
+  if (!expect("}") || at != text.size()) return std::nullopt;
+  return tokens;
+}
+
 int32_t i32_or_zero(std::string_view s) { return parse_int32_text(s).value_or(0); }
 
 // A replayed value as the column takes it; what no column could hold becomes 0.
@@ -68,22 +102,30 @@ void bind_image_value(Statement& st, int idx, const Image& v) {
 }  // namespace
 
 namespace {
-Result<std::string> item_image_text(Connection& conn, int32_t item_id);
+Result<std::string> item_image_text(Connection& conn, int32_t item_id, bool* as_stored = nullptr);
 }  // namespace
 
 // ---- batches ----
 
-EditBatch start_edit_batch(std::string_view label) { return EditBatch{new_ulid(), std::string(label), {}, {}, {}}; }
+EditBatch start_edit_batch(std::string_view label) {
+  EditBatch batch;
+  batch.id = new_ulid();
+  batch.label = std::string(label);
+  return batch;
+}
 
 Status record_item_before(EditBatch& batch, Connection& conn, int32_t item_id) {
   if (batch.items_recorded.contains(item_id)) return {};
   auto ahead = batch.prefetched.find(item_id);
+  batch.item_change.insert_or_assign(item_id, batch.changes.size());
   if (ahead != batch.prefetched.end()) {
     batch.changes.push_back({std::string(kItems), item_id, std::move(ahead->second)});
     batch.prefetched.erase(ahead);
   } else {
-    CVZ_TRY_ASSIGN(std::string image, item_image_text(conn, item_id));
+    bool as_stored = true;
+    CVZ_TRY_ASSIGN(std::string image, item_image_text(conn, item_id, &as_stored));
     batch.changes.push_back({std::string(kItems), item_id, std::move(image)});
+    if (!as_stored) batch.repaired.insert(item_id);
   }
   batch.items_recorded.insert(item_id);
   return {};
@@ -94,14 +136,58 @@ Status prefetch_items_before(EditBatch& batch, Connection& conn, std::span<const
   for (int32_t id : item_ids) {
     if (!batch.items_recorded.contains(id) && !batch.prefetched.contains(id)) wanted.push_back(id);
   }
-  CVZ_TRY_ASSIGN(auto images, item_image_texts(conn, wanted));
+  CVZ_TRY_ASSIGN(auto images, item_image_texts(conn, wanted, &batch.repaired));
   batch.prefetched.merge(images);
   return {};
 }
 
 void record_new_item(EditBatch& batch, int32_t item_id) {
+  batch.after_unknown.insert(item_id);
   batch.changes.push_back({std::string(kItems), item_id, std::nullopt});
   batch.items_recorded.insert(item_id);
+}
+
+void after_must_be_read(EditBatch& batch, int32_t item_id) {
+  batch.after_unknown.insert(item_id);
+  batch.known_after.erase(item_id);
+}
+
+void note_text_written(EditBatch& batch, int32_t item_id, std::string_view column, std::string_view text) {
+  if (batch.after_unknown.contains(item_id)) return;
+  const auto slot = std::find(kImageColumns.begin(), kImageColumns.end(), column);
+  const auto change = batch.item_change.find(item_id);
+  // The image before is the row as the action found it only when it was
+  // stored as read, with no text repaired.
+  if (slot == kImageColumns.end() || change == batch.item_change.end() || batch.repaired.contains(item_id)) {
+    after_must_be_read(batch, item_id);
+    return;
+  }
+  auto known = batch.known_after.find(item_id);
+  const std::optional<std::string>& before = batch.changes[change->second].before;
+  const std::string_view image = known != batch.known_after.end() ? std::string_view(known->second)
+                                 : before                         ? std::string_view(*before)
+                                                                  : std::string_view();
+  const std::optional<ImageTokens> tokens = split_image(image);
+  if (!tokens) {
+    after_must_be_read(batch, item_id);
+    return;
+  }
+  // The image as append_image_text writes it, with the one value replaced.
+  const auto at = static_cast<size_t>(slot - kImageColumns.begin());
+  std::string after;
+  after.reserve(image.size() + text.size());
+  for (size_t k = 0; k < kImageColumns.size(); ++k) {
+    after.append(k ? ",\"" : "{\"");
+    after.append(kImageColumns[k]);
+    after.append("\":");
+    if (k == at) {
+      record_detail::append_json_string(after, text);
+    } else {
+      after.append((*tokens)[k]);
+    }
+  }
+  after.push_back('}');
+  batch.known_after.insert_or_assign(item_id, std::move(after));
 }
 
 void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Image before) {
@@ -156,13 +242,13 @@ void append_image_text(std::string& out, const Statement& st, bool* as_stored = 
   out.push_back('}');
 }
 
-Result<std::string> item_image_text(Connection& conn, int32_t item_id) {
+Result<std::string> item_image_text(Connection& conn, int32_t item_id, bool* as_stored) {
   auto st = conn.query(kImageSelect + "WHERE id = ?1", item_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_ASSIGN(bool row, st->step());
   if (!row) return CommandError::not_found("BOQ item not found.");
   std::string text;
-  append_image_text(text, *st);
+  append_image_text(text, *st, as_stored);
   return text;
 }
 
@@ -243,11 +329,13 @@ struct LogRow {
 Status write_edit_batch(Connection& conn, const Session& session, int32_t project_id, EditBatch&& batch) {
   const std::string at = now_timestamp();
   // The items' images after are read together; the action is over, nothing changes them meanwhile.
+  // Those the action made from its own writes are not read back.
   std::vector<int32_t> item_ids;
   for (const auto& change : batch.changes) {
-    if (change.table == kItems) item_ids.push_back(change.row_id);
+    if (change.table == kItems && !batch.known_after.contains(change.row_id)) item_ids.push_back(change.row_id);
   }
   CVZ_TRY_ASSIGN(auto items_after, item_image_texts(conn, item_ids));
+  items_after.merge(batch.known_after);
   std::vector<LogRow> rows;
   rows.reserve(kLogRowsPerInsert);
   CVZ_TRY_ASSIGN(Statement full, conn.cached(log_insert_sql(kLogRowsPerInsert)));
@@ -535,40 +623,6 @@ Status write_restores(Connection& conn, Replay& replay) {
   }
   replay.restores.clear();
   return {};
-}
-
-using ImageTokens = std::array<std::string_view, kImageColumns.size()>;
-
-// The members of an image text laid out as the log writes it (every column,
-// in order, compact), as their raw JSON values: null, an integer or a
-// string. None for any other layout, which is read as a document instead.
-std::optional<ImageTokens> split_image(std::string_view text) {
-  ImageTokens tokens;
-  size_t at = 0;
-  auto expect = [&](std::string_view s) {
-    if (text.substr(at, s.size()) != s) return false;
-    at += s.size();
-    return true;
-  };
-  for (size_t k = 0; k < kImageColumns.size(); ++k) {
-    if (!expect(k ? ",\"" : "{\"") || !expect(kImageColumns[k]) || !expect("\":")) return std::nullopt;
-    const size_t start = at;
-    if (at < text.size() && text[at] == '"') {
-      for (++at; at < text.size() && text[at] != '"'; ++at) {
-        if (text[at] == '\\') ++at;
-      }
-      if (at >= text.size()) return std::nullopt;
-      ++at;
-    } else if (!expect("null")) {
-      if (at < text.size() && text[at] == '-') ++at;
-      const size_t digits = at;
-      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-      if (at == digits) return std::nullopt;
-    }
-    tokens[k] = text.substr(start, at - start);
-  }
-  if (!expect("}") || at != text.size()) return std::nullopt;
-  return tokens;
 }
 
 constexpr std::array<std::string_view, 4> kStructureColumns = {"parent_id", "bill_id", "deleted_at", "sort"};

@@ -40,6 +40,13 @@ struct EditBatch {
   std::vector<EditChange> changes;
   std::unordered_set<int32_t> items_recorded;           // "boq_items" rows already registered
   std::unordered_map<int32_t, std::string> prefetched;  // images read ahead of their registration, as text
+  std::unordered_set<int32_t> repaired;                 // items whose image before had text repaired to UTF-8
+  std::unordered_map<int32_t, size_t> item_change;      // a registered item's row in `changes`
+  // Images after made from the images before and the texts the action wrote,
+  // so they need not be read back; `after_unknown` holds the items whose
+  // image after must be read all the same.
+  std::unordered_map<int32_t, std::string> known_after;
+  std::unordered_set<int32_t> after_unknown;
 };
 
 EditBatch start_edit_batch(std::string_view label);
@@ -52,6 +59,13 @@ void record_new_item(EditBatch& batch, int32_t item_id);
 // statement; each must not change before its registration.
 Status prefetch_items_before(EditBatch& batch, Connection& conn, std::span<const int32_t> item_ids);
 void record_change(EditBatch& batch, std::string_view table, int32_t row_id, Image before);
+// Notes that the action stored `text` as it stands in the registered item's
+// text column `column`, so its image after is that before with the column's
+// value replaced. Only for text that is valid UTF-8 with no NUL (stored and
+// read back byte for byte), and only while the action changes the item's row
+// in no other way: one that does calls after_must_be_read.
+void note_text_written(EditBatch& batch, int32_t item_id, std::string_view column, std::string_view text);
+void after_must_be_read(EditBatch& batch, int32_t item_id);
 
 // The 17 restorable columns of an item, live or deleted; "BOQ item not found."
 // when no row has the id. Text is kept valid UTF-8 (bad bytes from imports

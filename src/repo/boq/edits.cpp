@@ -118,7 +118,9 @@ Status update_column(Connection& conn, const ColumnSpec& spec, int32_t item_id, 
   return st->run();
 }
 
-Status write_texts(Connection& conn, TextWrites& texts) {
+// An item's image after is made from its image before and the texts written
+// through JSON (stored as they stand); any other write to its row has it read back.
+Status write_texts(Connection& conn, EditBatch& batch, TextWrites& texts) {
   for (size_t k = 0; k < kColumns.size(); ++k) {
     auto& cells = texts.cells[k];
     if (cells.empty()) continue;
@@ -127,9 +129,11 @@ Status write_texts(Connection& conn, TextWrites& texts) {
     for (auto& [item_id, text] : cells) {
       // Text JSON cannot carry byte for byte (not UTF-8, or holding a NUL) is written alone.
       if (text.find('\0') != std::string::npos || !is_valid_utf8(text)) {
+        after_must_be_read(batch, item_id);
         CVZ_TRY_STATUS(update_column(conn, spec, item_id, CellValue(std::move(text)), texts.at));
         continue;
       }
+      note_text_written(batch, item_id, spec.column, text);
       if (rows.size() > 1) rows.push_back(',');
       rows.push_back('[');
       rows.append(std::to_string(item_id));
@@ -164,6 +168,7 @@ Status edit_column(Connection& conn, EditBatch& batch, TextWrites& texts, int32_
         edit.item_id, std::get<std::string>(std::move(converted)));
     return {};
   }
+  after_must_be_read(batch, edit.item_id);
   return update_column(conn, *spec, edit.item_id, converted, texts.at);
 }
 
@@ -285,7 +290,7 @@ Result<std::optional<CellsWritten>> write_cells(Connection& conn, const Session&
                    TextWrites texts;
                    texts.at = now_timestamp();
                    for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
-                   CVZ_TRY_STATUS(write_texts(conn, texts));
+                   CVZ_TRY_STATUS(write_texts(conn, batch, texts));
                    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
                    CVZ_TRY_ASSIGN(out.write.after, read_project_stamp(conn, project_id));
                    return {};
@@ -306,9 +311,12 @@ Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session&
 
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
                                             int32_t expected_version, const std::vector<CellEdit>& edits) {
-  CVZ_TRY_ASSIGN(const std::optional<int32_t> written,
-                 apply_cell_edits(conn, session, project_id, expected_version, edits));
-  return build_boq_view(conn, session.user_id, project_id, written);
+  CVZ_TRY_ASSIGN(const std::optional<CellsWritten> written,
+                 write_cells(conn, session, project_id, expected_version, edits));
+  // The view values every item afresh and keeps those figures, so the kept
+  // ones are not brought forward first.
+  return build_boq_view(conn, session.user_id, project_id,
+                        written ? std::optional<int32_t>(written->version) : std::nullopt);
 }
 
 Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
