@@ -539,8 +539,9 @@ struct Replay {
   std::unordered_map<int32_t, std::string> current;  // the batch's items' images as they are, read ahead
   std::unordered_set<int32_t> repaired;              // those whose stored text is not valid UTF-8
   // Restores waiting to be written, by the set of columns they write (a bit
-  // per image column): per set, a JSON array of [item id, values...].
-  std::map<uint32_t, std::string> restores;
+  // per image column): per set, each item id with its values as JSON, each
+  // led by a comma.
+  std::map<uint32_t, std::vector<std::pair<int32_t, std::string>>> restores;
   std::string at;  // the replay's time, every restored item's updated_at
 };
 
@@ -573,12 +574,7 @@ bool append_restore_value(std::string& out, const Image& v) {
 // Adds [item id, values...] to the restores that write the columns of `mask`;
 // `values` holds each value led by a comma.
 void add_restore_row(Replay& replay, uint32_t mask, int32_t item_id, std::string_view values) {
-  std::string& rows = replay.restores[mask];
-  rows.push_back(rows.empty() ? '[' : ',');
-  rows.push_back('[');
-  rows.append(std::to_string(item_id));
-  rows.append(values);
-  rows.push_back(']');
+  replay.restores[mask].emplace_back(item_id, std::string(values));
 }
 
 // Queues what restore_item_columns would write. Restores are written
@@ -606,7 +602,19 @@ Status queue_restore(Connection& conn, Replay& replay, int32_t item_id, const Im
 }
 
 Status write_restores(Connection& conn, Replay& replay) {
-  for (auto& [mask, rows] : replay.restores) {
+  for (auto& [mask, restores] : replay.restores) {
+    // In id order: the rows and the text search's records are then met in
+    // their own order, which costs far less than visiting them at random.
+    // A stable sort keeps two restores of one item in the order queued.
+    std::stable_sort(restores.begin(), restores.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string rows;
+    for (const auto& [item_id, values] : restores) {
+      rows.push_back(rows.empty() ? '[' : ',');
+      rows.push_back('[');
+      rows.append(std::to_string(item_id));
+      rows.append(values);
+      rows.push_back(']');
+    }
     // Column names come from the fixed list, never from an image.
     std::string sql = "UPDATE boq_items SET ";
     int pos = 1;

@@ -2,7 +2,7 @@
 #include "repo/boq/edits.h"
 
 #include <array>
-#include <unordered_map>
+#include <map>
 #include <variant>
 
 #include "domain/boq/totals.h"
@@ -104,8 +104,10 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
 struct TextWrites {
   std::string at;  // the write's time, every edited item's updated_at
   // Per column of kColumns, item id to its new text; a later edit of the
-  // same cell replaces an earlier one.
-  std::array<std::unordered_map<int32_t, std::string>, kColumns.size()> cells;
+  // same cell replaces an earlier one. Written in id order: the rows and the
+  // text search's records are then met in their own order, which costs far
+  // less than visiting them at random.
+  std::array<std::map<int32_t, std::string>, kColumns.size()> cells;
 };
 
 Status update_column(Connection& conn, const ColumnSpec& spec, int32_t item_id, const CellValue& value,
