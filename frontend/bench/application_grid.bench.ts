@@ -6,6 +6,7 @@
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
+import { inPeriods, jumpFrames, scrollFrames, stats } from "./frames";
 
 const ITEMS = Number(process.env.IPA_BENCH_ITEMS ?? 20_000);
 const BILLS = 10;
@@ -16,13 +17,6 @@ let browser: Browser;
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-
-function stats(xs: number[]) {
-  const s = [...xs].sort((a, b) => a - b);
-  const pick = (q: number) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / Math.max(1, s.length);
-  return `frames ${s.length}, mean ${mean.toFixed(1)} ms, p50 ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`;
-}
 
 beforeAll(async () => {
   server = await startServer();
@@ -76,31 +70,13 @@ it(`opens and scrolls an application of ${ITEMS} items`, async () => {
   console.log(`get_period in the page: ${(marks.loaded - marks.asked).toFixed(0)} ms`);
   console.log(`get_period answer to first painted rows: ${(marks.painted - marks.loaded).toFixed(1)} ms; rows in the document: ${marks.rows}`);
 
-  const smooth = await p.evaluate(async () => {
-    const el = document.querySelector<HTMLElement>(".ipa-grid .boq-scroll")!;
-    const times: number[] = [];
-    let last = performance.now();
-    for (let i = 0; i < 240; i++) {
-      el.scrollTop += 120;
-      await new Promise((r) => requestAnimationFrame(r));
-      const now = performance.now();
-      times.push(now - last);
-      last = now;
-    }
-    return times;
-  });
-  console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
+  const smooth = await scrollFrames(p, ".ipa-grid .boq-scroll", 240, 120);
+  const frames = inPeriods(smooth.byFrame);
+  console.log(`scrolling by 120 px a frame, by the clock in each frame: ${stats(smooth.byClock)}`);
+  console.log(
+    `scrolling by 120 px a frame, by the frames' own times: ${stats(smooth.byFrame)}; frames longer than one period (${frames.period.toFixed(1)} ms): ${frames.long}`,
+  );
 
-  const jumps = await p.evaluate(async () => {
-    const el = document.querySelector<HTMLElement>(".ipa-grid .boq-scroll")!;
-    const times: number[] = [];
-    for (let i = 0; i < 60; i++) {
-      const before = performance.now();
-      el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
-      await new Promise((r) => requestAnimationFrame(r));
-      times.push(performance.now() - before);
-    }
-    return times;
-  });
+  const jumps = await jumpFrames(p, ".ipa-grid .boq-scroll", 60);
   console.log(`jumping to random places: ${stats(jumps)}`);
 });

@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
+import { inPeriods, jumpFrames, p95, scrollFrames, stats } from "./frames";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
 const BILLS = ITEMS >= 100_000 ? 50 : 10;
@@ -25,11 +26,6 @@ let browser: Browser;
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-
-function p95(xs: number[]) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor(0.95 * s.length))];
-}
 
 // One line of the summary: the figure beside its aim.
 const summary: string[] = [];
@@ -128,13 +124,6 @@ async function traced<T>(p: Browser["page"], what: string, run: () => Promise<T>
   console.log(`trace of ${what}:\n${lines.join("\n")}`);
   await cdp.detach();
   return out;
-}
-
-function stats(xs: number[]) {
-  const s = [...xs].sort((a, b) => a - b);
-  const pick = (q: number) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / Math.max(1, s.length);
-  return `frames ${s.length}, mean ${mean.toFixed(1)} ms, p50 ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`;
 }
 
 // The kept workspace of an earlier run, opened; false when there is none or
@@ -269,39 +258,18 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   console.log(`load_boq answer to first painted rows: ${(marks.painted - marks.loaded).toFixed(1)} ms; rows in the document: ${marks.rows}`);
 
   // Smooth scrolling: 240 frames, 120 px each, then jumps across the whole list.
-  const smooth = await profiled(p, "scrolling", () =>
-    traced(p, "scrolling", () =>
-      p.evaluate(async () => {
-        const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-        const times: number[] = [];
-        let last = performance.now();
-        for (let i = 0; i < 240; i++) {
-          el.scrollTop += 120;
-          await new Promise((r) => requestAnimationFrame(r));
-          const now = performance.now();
-          times.push(now - last);
-          last = now;
-        }
-        return times;
-      }),
-    ),
+  const smooth = await profiled(p, "scrolling", () => traced(p, "scrolling", () => scrollFrames(p, ".boq-scroll", 240, 120)));
+  const frames = inPeriods(smooth.byFrame);
+  console.log(`scrolling by 120 px a frame, by the clock in each frame: ${stats(smooth.byClock)}`);
+  console.log(
+    `scrolling by 120 px a frame, by the frames' own times: ${stats(smooth.byFrame)}; frames longer than one period (${frames.period.toFixed(1)} ms): ${frames.long}`,
   );
-  console.log(`scrolling by 120 px a frame: ${stats(smooth)}`);
-  figure("scrolling 120 px a frame, p95 frame", p95(smooth), 16.7);
+  figure("scrolling 120 px a frame, p95 frame (frames' own times, whole periods)", frames.p95, 16.7);
+  const clockLine = `scrolling 120 px a frame, p95 by the clock in each frame: ${p95(smooth.byClock).toFixed(1)} ms`;
+  summary.push(clockLine);
+  console.log(clockLine);
 
-  const jumps = await traced(p, "jumping", () =>
-    p.evaluate(async () => {
-      const el = document.querySelector<HTMLElement>(".boq-scroll")!;
-      const times: number[] = [];
-      for (let i = 0; i < 60; i++) {
-        const before = performance.now();
-        el.scrollTop = (((i * 7919) % 100) / 100) * el.scrollHeight;
-        await new Promise((r) => requestAnimationFrame(r));
-        times.push(performance.now() - before);
-      }
-      return times;
-    }),
-  );
+  const jumps = await traced(p, "jumping", () => jumpFrames(p, ".boq-scroll", 60));
   console.log(`jumping to random places: ${stats(jumps)}`);
   figure("jumping to random places, p95 frame", p95(jumps), 33);
 

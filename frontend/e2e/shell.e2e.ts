@@ -136,18 +136,23 @@ describe("one page at a time", () => {
 describe("idle lock", () => {
   it("locks after the idle time, not while the user is active, and unlocks where the user was", async () => {
     const { page } = browser;
-    await page.goto(`${server.url}&idleMs=2000`);
+    // The page runs on a clock the test moves, so a slow step on a loaded
+    // machine never counts as idle time.
+    await page.clock.install();
+    await page.goto(`${server.url}&idleMs=60000`);
     await page.getByTestId("shell").waitFor();
     await openWindow(page, "variations");
 
     // Activity keeps the session open well past the idle time.
-    for (let i = 0; i < 12; i++) {
+    for (let i = 0; i < 4; i++) {
       await page.mouse.move(300 + i * 10, 300);
-      await page.waitForTimeout(300);
+      await page.clock.fastForward("00:40");
     }
     expect(await page.getByTestId("lock-screen").count()).toBe(0);
 
-    await page.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    // Two minutes without a touch: past the idle time and the next check.
+    await page.clock.fastForward("02:00");
+    await page.getByTestId("lock-screen").waitFor();
     // The back end holds the session locked: nobody is signed in for commands.
     expect((await server.call("current_session")).ok).toBeNull();
     await snap(page, "14-lock-screen");
@@ -161,7 +166,8 @@ describe("idle lock", () => {
     expect(await activeKey()).toBe("variations");
 
     // Locked again, a reload comes back to the lock screen, not to sign-in.
-    await page.getByTestId("lock-screen").waitFor({ timeout: 10_000 });
+    await page.clock.fastForward("02:00");
+    await page.getByTestId("lock-screen").waitFor();
     await page.reload();
     await page.getByTestId("lock-screen").waitFor();
     // Signing out instead leads to the sign-in screen.

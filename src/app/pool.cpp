@@ -6,6 +6,12 @@
 #include <thread>
 
 namespace corvane {
+namespace {
+
+// SQLite's own default: the log is folded once a commit leaves it this long.
+constexpr int kCheckpointPages = 1000;
+
+}  // namespace
 
 std::optional<SqlError> init_connection(Connection& c) {
   // The wait comes first: switching to WAL takes a lock too, and a connection
@@ -55,12 +61,50 @@ std::unique_ptr<Connection> ConnectionPool::connect(std::string& error) {
     error = e->message;
     return nullptr;
   }
+  watch_commits(*c);
   return c;
+}
+
+void ConnectionPool::watch_commits(Connection& c) { c.on_commit(&ConnectionPool::after_commit, this); }
+
+// Runs on the committing thread once the write lock is free: it only asks.
+int ConnectionPool::after_commit(void* pool, sqlite3*, const char*, int pages) {
+  if (pages >= kCheckpointPages) {
+    auto* self = static_cast<ConnectionPool*>(pool);
+    {
+      std::lock_guard lock(self->checkpoint_mu_);
+      self->checkpoint_wanted_ = true;
+    }
+    self->checkpoint_cv_.notify_one();
+  }
+  return 0;
+}
+
+void ConnectionPool::checkpoint_loop() {
+  std::unique_ptr<Connection> conn;
+  std::unique_lock lock(checkpoint_mu_);
+  for (;;) {
+    checkpoint_cv_.wait(lock, [this] { return checkpoint_wanted_ || stopping_; });
+    if (stopping_) break;
+    checkpoint_wanted_ = false;
+    lock.unlock();
+    std::string error;
+    if (!conn) conn = connect(error);
+    if (!conn) {
+      spdlog::warn("workspace checkpoint: {}", error);
+    } else if (auto e = conn->checkpoint_passive()) {
+      spdlog::warn("workspace checkpoint: {}", e->message);
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  conn.reset();
 }
 
 std::shared_ptr<ConnectionPool> ConnectionPool::build(const std::string& path, PoolSettings settings,
                                                       PoolError& error) {
   std::shared_ptr<ConnectionPool> pool(new ConnectionPool(path, settings));
+  pool->checkpointer_ = std::thread(&ConnectionPool::checkpoint_loop, pool.get());
   auto deadline = std::chrono::steady_clock::now() + settings.timeout;
   auto pause = std::chrono::milliseconds(200);
   while (pool->live_ < settings.size) {
@@ -84,7 +128,14 @@ std::shared_ptr<ConnectionPool> ConnectionPool::build(const std::string& path, P
   return pool;
 }
 
-ConnectionPool::~ConnectionPool() = default;
+ConnectionPool::~ConnectionPool() {
+  {
+    std::lock_guard lock(checkpoint_mu_);
+    stopping_ = true;
+  }
+  checkpoint_cv_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
 
 std::optional<PooledConnection> ConnectionPool::try_get(PoolError& error) {
   std::unique_lock lock(mu_);

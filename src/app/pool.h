@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "util/sqlite.h"
 
@@ -62,6 +63,10 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   const std::string& path() const { return path_; }
   // Closes every idle connection (used before the file is checkpointed or replaced).
   void close_idle();
+  // Has the log folded into the file on the pool's own thread once a commit
+  // leaves it long, so that no command's answer waits for a checkpoint.
+  // Every connection the pool opens is watched so.
+  void watch_commits(Connection& c);
 
  private:
   friend class PooledConnection;
@@ -73,6 +78,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   ConnectionPool(std::string path, PoolSettings s) : path_(std::move(path)), settings_(s) {}
   std::unique_ptr<Connection> connect(std::string& error);
   void put_back(std::unique_ptr<Connection> conn, std::chrono::steady_clock::time_point born);
+  static int after_commit(void* pool, sqlite3* db, const char* schema, int pages);
+  void checkpoint_loop();
 
   std::string path_;
   PoolSettings settings_;
@@ -81,6 +88,12 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   std::deque<Idle> idle_;
   int live_ = 0;
   std::string last_error_;
+
+  std::mutex checkpoint_mu_;
+  std::condition_variable checkpoint_cv_;
+  bool checkpoint_wanted_ = false;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 // The pragmas every workspace connection starts with.

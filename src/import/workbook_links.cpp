@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <cstring>
-#include <vector>
 
 #include "import/workbook_backends.h"
 #include "import/zip_members.h"
@@ -96,14 +95,8 @@ void for_each_element(const pugi::xml_document& doc, Fn&& fn) {
   }
 }
 
-// A workbook part or relationships part larger than this gives no links.
+// A relationships part larger than this gives no links.
 constexpr uint64_t kMaxLinkPartBytes = 16u << 20;
-
-std::optional<std::string> read_text_member(ZipArchive& zip, std::string_view name) {
-  auto data = zip.read(name);
-  if (!data || !is_valid_utf8(*data)) return std::nullopt;
-  return data;
-}
 
 }  // namespace
 
@@ -192,64 +185,6 @@ const std::string* add_hyperlink(const XmlStream& x, const Relationships& rels, 
   std::string& stored = links[*pos];
   stored = link ? std::string_view(*link) : *location;
   return &stored;
-}
-
-WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path) {
-  WorkbookLinks result;
-  ZipArchive::OpenError open_error;
-  auto zip = ZipArchive::open(path, open_error);
-  if (!zip) return result;
-  // The small parts are read whole and parsed into trees, so they are read
-  // through an archive with a lower member limit; sheets are streamed.
-  auto parts = ZipArchive::open(path, open_error, ZipLimits{kMaxLinkPartBytes, kMaxLinkPartBytes * 4});
-  if (!parts) return result;
-  auto workbook = read_text_member(*parts, "xl/workbook.xml");
-  if (!workbook) return result;
-  Relationships book_rels = read_relationships(read_text_member(*parts, "xl/_rels/workbook.xml.rels").value_or(""));
-
-  struct Listed {
-    std::string name, id;
-  };
-  std::vector<Listed> sheets;
-  {
-    pugi::xml_document doc;
-    load(doc, *workbook);
-    for_each_element(doc, [&](const pugi::xml_node& n) {
-      if (local_name(n.name()) != "sheet") return;
-      auto name = attribute(n, "name");
-      auto id = attribute(n, "id");
-      if (name && id) sheets.push_back({*name, *id});
-    });
-  }
-
-  for (const Listed& sheet : sheets) {
-    auto rel = book_rels.find(sheet.id);
-    if (rel == book_rels.end()) continue;
-    std::string_view target = rel->second;
-    while (!target.empty() && target.front() == '/') target.remove_prefix(1);
-    std::string member = target.substr(0, 3) == "xl/" ? std::string(target) : "xl/" + std::string(target);
-    if (!zip->find(member)) continue;
-    Relationships sheet_rels = read_relationships(read_text_member(*parts, relationships_part_of(member)).value_or(""));
-
-    // The sheet is streamed and its cells passed over unread: the links
-    // follow them. A part broken half-way keeps the links read before.
-    SheetLinks links;
-    std::string error;
-    auto x = open_xml_part(*zip, member, error);
-    if (!x) continue;
-    for (;;) {
-      XmlStream::Event e = x->next();
-      if (e == XmlStream::Event::Error || e == XmlStream::Event::End_of_document) break;
-      if (e != XmlStream::Event::Start) continue;
-      if (x->name() == "sheetData") {
-        if (!x->skip_element_unread()) break;
-        continue;
-      }
-      if (x->name() == "hyperlink") add_hyperlink(*x, sheet_rels, links);
-    }
-    result[sheet.name] = std::move(links);
-  }
-  return result;
 }
 
 }  // namespace corvane

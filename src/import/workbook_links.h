@@ -1,12 +1,10 @@
-// Cell links of OOXML workbooks. The sheet values carry no links, so they are
-// read straight from the archive's parts: the workbook lists its sheets, the
-// relationships parts resolve ids to targets, and each sheet's hyperlink
-// elements name a cell. Reading never fails: whatever cannot be read gives
-// fewer links, and the import carries on without them.
+// Cell links of OOXML workbooks, read with a sheet's cells: the sheet's
+// relationships part resolves ids to targets, and its hyperlink elements name
+// a cell. Reading never fails: whatever cannot be read gives fewer links, and
+// the import carries on without them.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,12 +18,9 @@ namespace corvane {
 class XmlStream;
 class ZipArchive;
 
-// Sheet name (as the workbook spells it) -> links of that sheet.
-using WorkbookLinks = std::map<std::string, SheetLinks>;
 // Relationship id -> target.
 using Relationships = std::map<std::string, std::string>;
 
-WorkbookLinks read_xlsx_hyperlinks(const std::filesystem::path& path);
 Relationships read_relationships(std::string_view xml);
 // The relationships part that belongs to an archive member.
 std::string relationships_part_of(std::string_view member);

@@ -238,6 +238,14 @@ Result<Statement> Connection::cached(const std::string& sql) {
 
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
+
+void Connection::on_commit(CommitHook hook, void* arg) { sqlite3_wal_hook(db_, hook, arg); }
+
+std::optional<SqlError> Connection::checkpoint_passive() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc == SQLITE_OK || rc == SQLITE_BUSY) return std::nullopt;
+  return sql_error_from(db_, rc);
+}
 bool Connection::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 SqlError Connection::last_error() const { return sql_error_from(db_, sqlite3_errcode(db_)); }
 

@@ -129,6 +129,14 @@ class Connection {
   sqlite3* raw() const { return db_; }
   void close();
 
+  // Called after each commit with the log's length in pages, in place of
+  // SQLite's own checkpoint after commits.
+  using CommitHook = int (*)(void* arg, sqlite3* db, const char* schema, int pages);
+  void on_commit(CommitHook hook, void* arg);
+  // Folds what it can of the log into the file without waiting for readers
+  // or writers; another checkpoint under way is not an error.
+  std::optional<SqlError> checkpoint_passive();
+
  private:
   void clear_cache();
   sqlite3* db_ = nullptr;

@@ -41,7 +41,7 @@ class VersionAnswer : public BoqFixture {
       if (self) {
         sqlite3_wal_hook(c->raw(), &VersionAnswer::after_commit, self);
       } else {
-        sqlite3_wal_autocheckpoint(c->raw(), 1000);  // puts the default hook back
+        state.workspace->pool->watch_commits(c.get());  // puts the pool's own hook back
       }
     }
   }

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "export/xlsx.h"
-#include "import/workbook_links.h"
 #include "import/workbook_reader.h"
 #include "import/zip_members.h"
 #include "support/spreadsheet_fixtures.h"
@@ -96,11 +95,8 @@ TEST(WorkbookRoundTrip, OurReaderSeesWhatTheHelpersWrote) {
   EXPECT_EQ(next_row_texts(rows),
             (std::vector<std::string>{"A-001", "Excavation\nin rock", "1234.5678", "12.5", "15432.1"}));
 
-  auto links = read_xlsx_hyperlinks(file);
-  ASSERT_EQ(links.count("Bill 1- Site-works"), 1u);
-  const SheetLinks& sheet_links = links["Bill 1- Site-works"];
-  ASSERT_EQ(sheet_links.size(), 1u);  // the long targets were written as text
-  EXPECT_EQ(sheet_links.at({6, 1}), "https://example.com/spec.pdf");
+  // The long targets were written as text.
+  EXPECT_EQ(sheet->links, (SheetLinks{{{6, 1}, "https://example.com/spec.pdf"}}));
 }
 
 TEST(WorkbookRoundTrip, DocumentPropertiesNameTheProduct) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "support/spreadsheet_fixtures.h"
 
 namespace corvane {
@@ -41,64 +44,73 @@ TEST(ReadRelationships, IdsToTargetsWithEntitiesAndBrokenTails) {
   EXPECT_TRUE(read_relationships("").empty());
 }
 
-TEST(ReadXlsxHyperlinks, LinksBySheetAndCell) {
+// The links of each sheet of a written workbook, as its reader gives them.
+std::vector<SheetLinks> sheet_links(const std::filesystem::path& file) {
+  auto reader = WorkbookReader::open(file);
+  EXPECT_TRUE(reader) << reader.error().message;
+  std::vector<SheetLinks> out;
+  if (!reader) return out;
+  for (size_t s = 0; s < reader->sheet_names().size(); ++s) {
+    auto sheet = reader->read_sheet(s);
+    EXPECT_TRUE(sheet) << reader->sheet_names()[s] << ": " << sheet.error().message;
+    out.push_back(sheet ? std::move(sheet->links) : SheetLinks{});
+  }
+  return out;
+}
+
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string hyperlink_rel(const std::string& id, const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/hyperlink\" Target=\"" + target +
+         "\" TargetMode=\"External\"/>";
+}
+
+TEST(SheetLinks, ReadWithTheCellsBySheetAndCell) {
   ScratchDir dir;
   const auto file = dir / "links.xlsx";
-  const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   testing::XlsxSheet first{
       "Bill 1", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
       "<hyperlinks><hyperlink ref=\"B2:C4\" r:id=\"rId1\"/><hyperlink ref=\"A1\" location=\"Summary!A1\"/>"
       "<hyperlink ref=\"D5\" r:id=\"rIdMissing\" location=\"Other!B2\"/><hyperlink ref=\"E6\" r:id=\"rId2\"/>"
       "<hyperlink ref=\"E6\" r:id=\"rId3\"/><hyperlink ref=\"zz\" location=\"x\"/>"
       "<hyperlink location=\"no ref\"/><hyperlink ref=\"F7\" r:id=\"rIdMissing\"/></hyperlinks>",
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"" +
-          rel_ns +
-          "/hyperlink\" Target=\"https://example.com/a?x=1&amp;y=2\" TargetMode=\"External\"/>"
-          "<Relationship Id=\"rId2\" Type=\"" +
-          rel_ns +
-          "/hyperlink\" Target=\"D-100.pdf\" TargetMode=\"External\"/>"
-          "<Relationship Id=\"rId3\" Type=\"" +
-          rel_ns +
-          "/hyperlink\" Target=\"D-101.pdf\" TargetMode=\"External\"/>"
-          "</Relationships>"};
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+          hyperlink_rel("rId1", "https://example.com/a?x=1&amp;y=2") + hyperlink_rel("rId2", "D-100.pdf") +
+          hyperlink_rel("rId3", "D-101.pdf") + "</Relationships>"};
   testing::XlsxSheet plain{"No links", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"};
-  testing::XlsxSheet lost{"Lost", ""};
-  auto members = testing::xlsx_members({first, plain, lost});
-  std::erase_if(members, [](const auto& m) { return m.first == "xl/worksheets/sheet3.xml"; });
-  testing::write_zip(file, members);
+  testing::write_zip(file, testing::xlsx_members({first, plain}));
 
-  WorkbookLinks links = read_xlsx_hyperlinks(file);
-  ASSERT_EQ(links.size(), 2u);  // the sheet whose part is missing has no entry
-  EXPECT_EQ(links["Bill 1"], (SheetLinks{{{1, 1}, "https://example.com/a?x=1&y=2"},
-                                         {{0, 0}, "Summary!A1"},
-                                         {{4, 3}, "Other!B2"},
-                                         {{5, 4}, "D-101.pdf"}}));
-  EXPECT_TRUE(links["No links"].empty());
+  EXPECT_EQ(sheet_links(file), (std::vector<SheetLinks>{{{{1, 1}, "https://example.com/a?x=1&y=2"},
+                                                         {{0, 0}, "Summary!A1"},
+                                                         {{4, 3}, "Other!B2"},
+                                                         {{5, 4}, "D-101.pdf"}},
+                                                        {}}));
 }
 
-TEST(ReadXlsxHyperlinks, AnythingUnreadableGivesNoLinks) {
-  ScratchDir dir;
-  testing::write_bytes(dir / "garbage.xlsx", "not a zip");
-  EXPECT_TRUE(read_xlsx_hyperlinks(dir / "garbage.xlsx").empty());
-  EXPECT_TRUE(read_xlsx_hyperlinks(dir / "missing.xlsx").empty());
-
-  auto members = testing::xlsx_members({{"S", "", "<hyperlinks><hyperlink ref=\"A1\" location=\"x\"/></hyperlinks>"}});
-  auto without_rels = members;
-  std::erase_if(without_rels, [](const auto& m) { return m.first == "xl/_rels/workbook.xml.rels"; });
-  testing::write_zip(dir / "norels.xlsx", without_rels);
-  EXPECT_TRUE(read_xlsx_hyperlinks(dir / "norels.xlsx").empty());
-
-  // Part of the workbook is not UTF-8: it counts as absent.
-  auto latin1 = members;
-  for (auto& [name, text] : latin1) {
-    if (name == "xl/workbook.xml") text += "\xE9";
+// A link whose target cannot be read is left out; the sheet's cells and its
+// other links are read as ever.
+TEST(SheetLinks, UnreadableTargetsAreLeftOut) {
+  const std::string links =
+      "<hyperlinks><hyperlink ref=\"A1\" location=\"Summary!A1\"/><hyperlink ref=\"B1\" r:id=\"rId1\"/></hyperlinks>";
+  const std::string head = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  struct Case {
+    const char* what;
+    std::string rels;
+    SheetLinks expected;
+  };
+  const SheetLinks both{{{0, 0}, "Summary!A1"}, {{0, 1}, "x.pdf"}};
+  const SheetLinks place_only{{{0, 0}, "Summary!A1"}};
+  for (const Case& c : {Case{"readable", head + hyperlink_rel("rId1", "x.pdf") + "</Relationships>", both},
+                        Case{"no relationships part", "", place_only},
+                        Case{"not UTF-8", head + hyperlink_rel("rId1", "x\xE9.pdf") + "</Relationships>", place_only},
+                        Case{"broken after the link", head + hyperlink_rel("rId1", "x.pdf") + "<oops", both},
+                        Case{"broken before the target", head + "<Relationship Id=\"rId1\"", place_only}}) {
+    ScratchDir dir;
+    const auto file = dir / "links.xlsx";
+    testing::write_zip(file,
+                       testing::xlsx_members({{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", links, c.rels}}));
+    EXPECT_EQ(sheet_links(file), std::vector<SheetLinks>{c.expected}) << c.what;
   }
-  testing::write_zip(dir / "latin1.xlsx", latin1);
-  EXPECT_TRUE(read_xlsx_hyperlinks(dir / "latin1.xlsx").empty());
-
-  testing::write_zip(dir / "ok.xlsx", members);
-  EXPECT_EQ(read_xlsx_hyperlinks(dir / "ok.xlsx")["S"], (SheetLinks{{{0, 0}, "x"}}));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
 #include "import/workbook_backends.h"
-#include "import/workbook_links.h"
 #include "import/workbook_reader.h"
 #include "repo/boq/edits.h"
 #include "repo/boq/view.h"
@@ -188,7 +187,6 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   auto opened = WorkbookReader::open(path);
   if (!opened.ok()) return CommandError::invalid("Cannot read the workbook: " + opened.error().message);
   WorkbookReader reader = std::move(opened).value();
-  const WorkbookLinks links = read_xlsx_hyperlinks(path);
   std::vector<UpdateRow> rows;
   for (size_t s = 0; s < reader.sheet_names().size(); ++s) {
     auto sheet = reader.read_sheet(s);
@@ -196,8 +194,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
     const CellRange& values = sheet->values;
     auto header = find_boq_header_row(values);
     if (!header || !header->column(BoqRole::Key)) continue;
-    auto sheet_links = links.find(reader.sheet_names()[s]);
-    read_sheet_rows(values, *header, sheet_links == links.end() ? nullptr : &sheet_links->second, rows);
+    read_sheet_rows(values, *header, &sheet->links, rows);
   }
   if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage));
   return rows;
