@@ -35,6 +35,31 @@ function token(): string {
   return new URLSearchParams(window.location.search).get("token") ?? "";
 }
 
+// The body as text, read as bytes and decoded once at the end: text()
+// decodes each piece as it arrives, which slows the draining of a large
+// answer (a big BoQ's runs to tens of megabytes) by a few hundred ms.
+const utf8 = new TextDecoder();
+export async function bodyText(res: Response): Promise<string> {
+  if (!res.body) return res.text();
+  const reader = res.body.getReader();
+  const parts: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(value);
+    size += value.length;
+  }
+  if (parts.length === 1) return utf8.decode(parts[0]);
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) {
+    all.set(p, at);
+    at += p.length;
+  }
+  return utf8.decode(all);
+}
+
 function answerOf(text: string, status: string): Envelope {
   try {
     return JSON.parse(text) as Envelope;
@@ -84,7 +109,7 @@ export function connect(): void {
       body: JSON.stringify(args ?? {}),
     });
     // The server answers a refused request (token, host) in plain text.
-    return answerOf(await res.text(), `${res.status} ${res.statusText}`);
+    return answerOf(await bodyText(res), `${res.status} ${res.statusText}`);
   });
   const source = new EventSource(`/events?token=${encodeURIComponent(token())}`);
   source.onmessage = (m) => {
