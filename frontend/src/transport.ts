@@ -36,28 +36,11 @@ function token(): string {
 }
 
 // The body as text, read as bytes and decoded once at the end: text()
-// decodes each piece as it arrives, which slows the draining of a large
-// answer (a big BoQ's runs to tens of megabytes) by a few hundred ms.
+// decodes each piece as it arrives, which slows the reading of a large answer
+// (a big BoQ's runs to tens of megabytes) by a few hundred ms.
 const utf8 = new TextDecoder();
 export async function bodyText(res: Response): Promise<string> {
-  if (!res.body) return res.text();
-  const reader = res.body.getReader();
-  const parts: Uint8Array[] = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    parts.push(value);
-    size += value.length;
-  }
-  if (parts.length === 1) return utf8.decode(parts[0]);
-  const all = new Uint8Array(size);
-  let at = 0;
-  for (const p of parts) {
-    all.set(p, at);
-    at += p.length;
-  }
-  return utf8.decode(all);
+  return utf8.decode(await res.arrayBuffer());
 }
 
 function answerOf(text: string, status: string): Envelope {
