@@ -49,11 +49,13 @@ std::optional<std::string> zstd_coded(std::string_view text) {
   if (!ctx || ZSTD_isError(ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_compressionLevel, 1)) ||
       ZSTD_isError(ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_windowLog, 20)))
     return std::nullopt;
-  std::string out(ZSTD_compressBound(text.size()), '\0');
-  const size_t n = ZSTD_compress2(ctx.get(), out.data(), out.size(), text.data(), text.size());
+  // Room for the worst case, left unfilled: only the pages the coder writes
+  // (a twentieth of them, typically) are ever touched.
+  const size_t room = ZSTD_compressBound(text.size());
+  std::unique_ptr<char[]> out(new char[room]);
+  const size_t n = ZSTD_compress2(ctx.get(), out.get(), room, text.data(), text.size());
   if (ZSTD_isError(n)) return std::nullopt;
-  out.resize(n);
-  return out;
+  return std::string(out.get(), n);
 }
 
 }  // namespace
