@@ -35,6 +35,14 @@ function token(): string {
   return new URLSearchParams(window.location.search).get("token") ?? "";
 }
 
+// The body as text, read as bytes and decoded once at the end: text()
+// decodes each piece as it arrives, which slows the reading of a large answer
+// (a big BoQ's runs to tens of megabytes) by a few hundred ms.
+const utf8 = new TextDecoder();
+export async function bodyText(res: Response): Promise<string> {
+  return utf8.decode(await res.arrayBuffer());
+}
+
 function answerOf(text: string, status: string): Envelope {
   try {
     return JSON.parse(text) as Envelope;
@@ -84,7 +92,7 @@ export function connect(): void {
       body: JSON.stringify(args ?? {}),
     });
     // The server answers a refused request (token, host) in plain text.
-    return answerOf(await res.text(), `${res.status} ${res.statusText}`);
+    return answerOf(await bodyText(res), `${res.status} ${res.statusText}`);
   });
   const source = new EventSource(`/events?token=${encodeURIComponent(token())}`);
   source.onmessage = (m) => {
