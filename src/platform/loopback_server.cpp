@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "commands/dispatch.h"
-#include "platform/answer_coding.h"
 #include "platform/assets.h"
 #include "platform/file_browser.h"
 
@@ -183,24 +182,20 @@ struct LoopbackServer::Impl {
       listen_socket = sock;
     });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      // The library would compress with brotli at its highest quality, which
-      // takes seconds over a large BoQ: it never sees what the client offers.
-      // A command's answer picks its own, fast coding (see the invoke route).
-      // The request object is the server's own, not a constant.
-      auto& headers = const_cast<httplib::Request&>(req).headers;
-      if (req.path.rfind("/invoke/", 0) != 0) headers.erase("Accept-Encoding");
       if (!host_allowed(req.get_header_value("Host")) || !origin_allowed(req)) {
-        headers.erase("Accept-Encoding");
         res.status = 403;
         res.set_content("Forbidden", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
       }
       if (!token_ok(req)) {
-        headers.erase("Accept-Encoding");
         res.status = 401;
         res.set_content("A valid token is required.", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // Compressing answers that never leave the machine only costs time: the
+      // library's brotli at its highest quality takes seconds over a large
+      // BoQ. The request object is the server's own, not a constant.
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     });
 
@@ -208,15 +203,7 @@ struct LoopbackServer::Impl {
       const std::string name = req.matches[1];
       // The answer is moved into the body: set_content would copy it, and a
       // large BoQ's answer runs to tens of megabytes.
-      std::string text = call_command_from_text(state, name, req.body).to_text();
-      auto& headers = const_cast<httplib::Request&>(req).headers;
-      if (auto coded = code_answer(req.get_header_value("Accept-Encoding"), text)) {
-        res.body = std::move(coded->body);
-        res.set_header("Content-Encoding", coded->coding);
-      } else {
-        res.body = std::move(text);
-      }
-      headers.erase("Accept-Encoding");  // the library codes nothing more
+      res.body = call_command_from_text(state, name, req.body).to_text();
       res.set_header("Content-Type", "application/json");
     });
 
