@@ -236,7 +236,8 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
       headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
       body: JSON.stringify({ projectId: id }),
     });
-    const text = await res.text();
+    // Read as the page reads answers: bytes, decoded once.
+    const text = new TextDecoder().decode(await res.arrayBuffer());
     const got = performance.now();
     JSON.parse(text);
     return { fetch: got - t, parse: performance.now() - got };
