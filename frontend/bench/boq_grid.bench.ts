@@ -368,7 +368,11 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
       const read = performance.getEntriesByName("boq:answer").at(-1)?.startTime ?? NaN;
       const end = (window as unknown as { benchEnd: number }).benchEnd;
       const from = answered?.responseEnd ?? NaN;
-      return `${(end - from).toFixed(1)} ms (read ${(read - from).toFixed(1)} ms)`;
+      // Before the page's share: the request to its answer's first byte (the
+      // back end's work) and the answer's bytes coming in.
+      const asked = answered ? answered.responseStart - answered.requestStart : NaN;
+      const came = answered ? answered.responseEnd - answered.responseStart : NaN;
+      return `${(end - from).toFixed(1)} ms (read ${(read - from).toFixed(1)} ms; before it, request to first byte ${asked.toFixed(0)} ms, bytes in ${came.toFixed(0)} ms)`;
     }, command);
   const shownWhen = (has: boolean) =>
     p.waitForFunction(
