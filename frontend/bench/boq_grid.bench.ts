@@ -233,16 +233,23 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     const t = performance.now();
     const res = await fetch("/invoke/load_boq", {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Corvane-Token": token },
+      headers: { "Content-Type": "application/json", "X-Corvane-Token": token, "X-Corvane-Answer": "rows" },
       body: JSON.stringify({ projectId: id }),
     });
-    // Read as the page reads answers: bytes, decoded once.
-    const text = new TextDecoder().decode(await res.arrayBuffer());
+    // Read as the page reads answers: bytes, decoded once (the records are
+    // then made from the rows, which this leaves out).
+    const head = performance.now();
+    const bytes = await res.arrayBuffer();
+    const body = performance.now();
+    const text = new TextDecoder().decode(bytes);
     const got = performance.now();
     JSON.parse(text);
-    return { fetch: got - t, parse: performance.now() - got };
+    return { fetch: got - t, head: head - t, body: body - head, decode: got - body, parse: performance.now() - got, bytes: bytes.byteLength };
   }, projectId);
-  console.log(`load_boq fetched by the page alone: ${inPage.fetch.toFixed(0)} ms, parsed in ${inPage.parse.toFixed(0)} ms`);
+  console.log(
+    `load_boq fetched by the page alone: ${inPage.fetch.toFixed(0)} ms (headers ${inPage.head.toFixed(0)} ms, body ${inPage.body.toFixed(0)} ms, ` +
+      `decoded in ${inPage.decode.toFixed(0)} ms), parsed in ${inPage.parse.toFixed(0)} ms; ${inPage.bytes} bytes as rows`,
+  );
   const opened = performance.now();
   await profiled(p, "opening the window", async () => {
     await p.locator('.nav-item[data-key="boq"]').click();

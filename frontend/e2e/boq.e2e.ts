@@ -3,6 +3,7 @@
 // redone, an item is indented, the bill renumbered, a text replaced, and
 // changes saved meanwhile by another session meet the conflict dialog.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { expandRows } from "../src/answerRows";
 import {
   addViewerMember,
   type Browser,
@@ -378,6 +379,20 @@ describe("BOQ workspace", () => {
     expect(await editor().count()).toBe(0);
     await expect.poll(() => cellText(c, "description")).toBe("Disposal off site");
     expect((await view()).items.find((i) => i.id === c)?.description).toBe("Disposal off site");
+  });
+
+  it("reads an answer asked for as rows back as the same records", async () => {
+    const asked = async (rows: boolean) => {
+      const headers: Record<string, string> = { "Content-Type": "application/json", "X-Corvane-Token": server.token };
+      if (rows) headers["X-Corvane-Answer"] = "rows";
+      const res = await fetch(`${server.origin}/invoke/load_boq`, { method: "POST", headers, body: JSON.stringify({ projectId }) });
+      return res.text();
+    };
+    const [objects, rows] = [await asked(false), await asked(true)];
+    expect(rows).toContain(`"~k":["id","billId"`);
+    expect(rows.length).toBeLessThan(objects.length);
+    // Compared as text, so the keys' order counts too.
+    expect(JSON.stringify(expandRows((JSON.parse(rows) as { ok: unknown }).ok))).toBe(JSON.stringify((JSON.parse(objects) as { ok: unknown }).ok));
   });
 
   it("fits one row of actions, one view bar, 20 rows and the Amount column at 1280×800", async () => {

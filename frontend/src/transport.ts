@@ -1,5 +1,6 @@
 // Picks the transport of the driver that serves the page: the desktop
 // window's script-message handler, or the loopback server's HTTP endpoint.
+import { expandRows } from "./answerRows";
 import { CommandFailure, setTransport, type Envelope } from "./invoke";
 
 declare global {
@@ -51,6 +52,13 @@ function answerOf(text: string, status: string): Envelope {
   }
 }
 
+// Commands are asked to answer lists of records as rows, less than half the
+// bytes for a large BoQ; they are turned back into the records here.
+function fromRows(answer: Envelope): Envelope {
+  if ("ok" in answer) return { ok: expandRows(answer.ok) };
+  return answer;
+}
+
 // The shell's own services (file dialogs, the file browser's listing), which
 // need no workspace or session: the desktop window's "shell" handler, else the
 // loopback server's /shell/ endpoint.
@@ -76,8 +84,8 @@ export function connect(): void {
   const handler = window.webkit?.messageHandlers?.invoke;
   if (handler) {
     setTransport(async (name, args) => {
-      const reply = await handler.postMessage({ cmd: name, args });
-      return (typeof reply === "string" ? JSON.parse(reply) : reply) as Envelope;
+      const reply = await handler.postMessage({ cmd: name, args, answer: "rows" });
+      return fromRows((typeof reply === "string" ? JSON.parse(reply) : reply) as Envelope);
     });
     window.addEventListener("corvane-event", (e) => {
       const detail = (e as CustomEvent).detail as { event: string; payload: unknown };
@@ -88,11 +96,11 @@ export function connect(): void {
   setTransport(async (name, args) => {
     const res = await fetch(`/invoke/${name}`, {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Corvane-Token": token() },
+      headers: { "Content-Type": "application/json", "X-Corvane-Token": token(), "X-Corvane-Answer": "rows" },
       body: JSON.stringify(args ?? {}),
     });
     // The server answers a refused request (token, host) in plain text.
-    return answerOf(await bodyText(res), `${res.status} ${res.statusText}`);
+    return fromRows(answerOf(await bodyText(res), `${res.status} ${res.statusText}`));
   });
   const source = new EventSource(`/events?token=${encodeURIComponent(token())}`);
   source.onmessage = (m) => {

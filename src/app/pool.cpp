@@ -141,12 +141,23 @@ std::optional<PooledConnection> ConnectionPool::try_get(PoolError& error) {
   std::unique_lock lock(mu_);
   auto deadline = std::chrono::steady_clock::now() + settings_.timeout;
   for (;;) {
-    while (!idle_.empty()) {
-      Idle idle = std::move(idle_.front());
+    auto now = std::chrono::steady_clock::now();
+    auto stale = [&](const Idle& idle) {
+      return now - idle.born > settings_.max_life || now - idle.idle_since > settings_.max_idle;
+    };
+    // The longest idle wait at the front; retire those past their time even
+    // though the last-returned connection is the one handed out.
+    while (!idle_.empty() && stale(idle_.front())) {
       idle_.pop_front();
-      auto now = std::chrono::steady_clock::now();
-      bool stale = now - idle.born > settings_.max_life || now - idle.idle_since > settings_.max_idle;
-      if (!stale && !idle.conn->exec_raw("SELECT 1;")) {
+      --live_;
+    }
+    while (!idle_.empty()) {
+      // The connection returned last: its page cache holds what the previous
+      // command read, which the next one most likely reads again. Handing out
+      // the longest idle one instead sends a large write to a cold cache.
+      Idle idle = std::move(idle_.back());
+      idle_.pop_back();
+      if (!stale(idle) && !idle.conn->exec_raw("SELECT 1;")) {
         return PooledConnection(shared_from_this(), std::move(idle.conn), idle.born);
       }
       --live_;  // retired: old, idle too long or failed its test

@@ -67,7 +67,7 @@ struct AnswerTraits;
 template <>
 struct AnswerTraits<Status> {
   static std::string ts(TsEmitter&) { return "null"; }
-  static Result<std::string> text(Status&& r) {
+  static Result<std::string> text(Status&& r, TextForm) {
     if (!r.ok()) return std::move(r).error();
     return std::string("null");
   }
@@ -75,9 +75,9 @@ struct AnswerTraits<Status> {
 template <class T>
 struct AnswerTraits<Result<T>> {
   static std::string ts(TsEmitter& e) { return Codec<T>::ts(e); }
-  static Result<std::string> text(Result<T>&& r) {
+  static Result<std::string> text(Result<T>&& r, TextForm form) {
     if (!r.ok()) return std::move(r).error();
-    return to_json_text(r.value());
+    return to_json_text(r.value(), form);
   }
 };
 
@@ -96,7 +96,7 @@ template <auto Body>
 Result<std::string> run_body(CommandContext& ctx, std::any& args) {
   using Traits = BodyTraits<decltype(Body)>;
   auto& a = *std::any_cast<typename Traits::Args>(&args);
-  return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)));
+  return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)), ctx.form);
 }
 
 template <class Args>

@@ -22,8 +22,9 @@ namespace corvane {
 // commands, the connection and session of the gate.
 struct CommandContext {
   AppState& state;
-  PooledConnection* conn = nullptr;  // gated commands only
-  const Session* session = nullptr;  // gated commands only
+  PooledConnection* conn = nullptr;   // gated commands only
+  const Session* session = nullptr;   // gated commands only
+  TextForm form = TextForm::Objects;  // how the driver asked for the answer
   Connection& db() { return conn->get(); }
   const Session& user() { return *session; }
 };

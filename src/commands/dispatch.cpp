@@ -53,8 +53,9 @@ std::atomic<int> g_async_running{0};
 std::mutex g_async_mu;
 std::condition_variable g_async_cv;
 
-Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args) {
+Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, TextForm form) {
   CommandContext ctx{state};
+  ctx.form = form;
   std::optional<GateResult> gate;
   try {
     if (spec.gate != Gate::None) {
@@ -115,7 +116,7 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
 }
 
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args,
-                      const std::optional<RepeatedKey>& repeated, Responder respond) {
+                      const std::optional<RepeatedKey>& repeated, Responder respond, TextForm form) {
   const CommandSpec* spec = find_command(name);
   if (!spec) return false;
   if (repeated) {
@@ -130,13 +131,13 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
     return true;
   }
   if (spec->mode == Mode::Sync) {
-    respond(run_command(state, *spec, record));
+    respond(run_command(state, *spec, record, form));
     return true;
   }
   // Asynchronous commands answer when their task ends; the caller goes on.
   ++g_async_running;
-  std::thread([&state, spec, record = std::move(record), respond = std::move(respond)]() mutable {
-    respond(run_command(state, *spec, record));
+  std::thread([&state, spec, record = std::move(record), respond = std::move(respond), form]() mutable {
+    respond(run_command(state, *spec, record, form));
     {
       std::lock_guard lock(g_async_mu);
       --g_async_running;
@@ -169,15 +170,15 @@ std::string call_command_text(AppState& state, std::string_view name, const Json
   return wait_for_answer(state, name, args).to_text();
 }
 
-Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text) {
-  if (args_text.empty()) return call_command(state, name, JsonIn::object());
-  const JsonInput input = parse_json_input(args_text);
+Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text, TextForm form) {
+  const JsonInput input = args_text.empty() ? JsonInput{} : parse_json_input(args_text);
   if (input.fault == JsonInput::Fault::TooDeep) return {Envelope::Kind::Rejected, too_deep_text()};
   if (!input.ok()) return {Envelope::Kind::Rejected, "The arguments are not valid JSON."};
   std::promise<Envelope> done;
   auto fut = done.get_future();
-  bool known =
-      dispatch_command(state, name, input.value, input.repeated, [&done](Envelope e) { done.set_value(std::move(e)); });
+  bool known = dispatch_command(
+      state, name, args_text.empty() ? JsonIn::object() : input.value, input.repeated,
+      [&done](Envelope e) { done.set_value(std::move(e)); }, form);
   if (!known) return {Envelope::Kind::Rejected, not_found_text(name)};
   return fut.get();
 }

@@ -37,8 +37,10 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
 // object of the arguments gave twice (`repeated`, its path starting inside
 // the arguments) refuses the call with the argument error of the argument it
 // lies in, "duplicate field `key`", before anything is read.
+// `form` is how the answer's text is written (rows where the driver's caller
+// asked for them).
 bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args,
-                      const std::optional<RepeatedKey>& repeated, Responder respond);
+                      const std::optional<RepeatedKey>& repeated, Responder respond, TextForm form = TextForm::Objects);
 std::string not_found_text(std::string_view name);
 
 // Synchronous convenience for tests: waits for the answer, its value read
@@ -49,7 +51,8 @@ std::string call_command_text(AppState& state, std::string_view name, const Json
 // The same with the arguments as JSON text (empty meaning none): text that is
 // not JSON, or nested too deeply, is rejected before the command is looked
 // at; a repeated key as above.
-Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text);
+Envelope call_command_from_text(AppState& state, std::string_view name, std::string_view args_text,
+                                TextForm form = TextForm::Objects);
 
 // The session gate: a pooled connection and the rebuilt session.
 struct GateResult {

@@ -142,6 +142,7 @@ struct Message {
   std::string cmd;
   JsonIn args;
   std::optional<RepeatedKey> repeated;
+  TextForm form = TextForm::Objects;
 };
 
 // Read with the same bounds as the other drivers' input, before any copy.
@@ -152,7 +153,10 @@ std::optional<Message> read_message(JSCValue* value) {
   JsonIn& msg = input.value;
   if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::nullopt;
   JsonIn args = msg.contains("args") && !msg["args"].is_null() ? std::move(msg["args"]) : JsonIn::object();
-  return Message{msg["cmd"].get<std::string>(), std::move(args), input.repeated_under("args")};
+  // The page asks for lists of records as rows ("answer": "rows").
+  const bool rows = msg.contains("answer") && msg["answer"] == "rows";
+  return Message{msg["cmd"].get<std::string>(), std::move(args), input.repeated_under("args"),
+                 rows ? TextForm::Rows : TextForm::Objects};
 }
 
 // A page that navigated away from the application must not reach the back end.
@@ -211,7 +215,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   }
   on_command_thread([reply, msg = std::move(*msg)] {
     auto answer = [reply](Envelope e) { Reply::send_text(reply, std::move(e).to_text()); };
-    if (!dispatch_command(*g.state, msg.cmd, msg.args, msg.repeated, answer))
+    if (!dispatch_command(*g.state, msg.cmd, msg.args, msg.repeated, answer, msg.form))
       Reply::rejected(reply, not_found_text(msg.cmd));
   });
   return TRUE;

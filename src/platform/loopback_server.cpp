@@ -203,7 +203,9 @@ struct LoopbackServer::Impl {
       const std::string name = req.matches[1];
       // The answer is moved into the body: set_content would copy it, and a
       // large BoQ's answer runs to tens of megabytes.
-      res.body = call_command_from_text(state, name, req.body).to_text();
+      // The page asks for lists of records as rows; other clients get objects.
+      const TextForm form = req.get_header_value("X-Corvane-Answer") == "rows" ? TextForm::Rows : TextForm::Objects;
+      res.body = call_command_from_text(state, name, req.body, form).to_text();
       res.set_header("Content-Type", "application/json");
     });
 

@@ -53,8 +53,14 @@ int main(int argc, char** argv) {
   Codec<NoticeStatus>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
+  // Answers first, so every record an answer holds gets its row maker.
+  std::vector<std::string> results;
+  types.answers = true;
+  for (const auto& c : command_table()) results.push_back(c.result_ts(types));
+  types.answers = false;
+  size_t n = 0;
   for (const auto& c : command_table()) {
-    std::string result = c.result_ts(types);
+    const std::string& result = results[n++];
     std::string args_type = c.args_ts(types);
     names << "  | \"" << c.name << "\"\n";
     cmds << "/** " << c.doc << " */\n";
@@ -73,6 +79,15 @@ int main(int argc, char** argv) {
          "  currentVersion?: number;\n}\n\n";
   for (const auto& d : types.declarations()) out << d << "\n";
   out << "export type CommandName =\n" << names.str() << "  ;\n\n" << cmds.str();
+  out << "// Builds each answer record from a row of its values, by its keys' JSON text.\n"
+      << "export const ROW_MAKERS: ReadonlyMap<string, (r: unknown[]) => Record<string, unknown>> = new Map<\n"
+      << "  string,\n  (r: unknown[]) => Record<string, unknown>\n>([\n";
+  for (const auto& [keys, maker] : types.makers()) {
+    std::string key;
+    record_detail::append_json_string(key, keys);
+    out << "  [" << key << ", " << maker << "],\n";
+  }
+  out << "]);\n";
 
   std::filesystem::path path(argv[1]);
   std::filesystem::create_directories(path.parent_path());

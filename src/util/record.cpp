@@ -155,5 +155,51 @@ void append_json_document(std::string& out, const Json& j) {
   out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+bool escaped_in_rows(std::string_view key) { return !key.empty() && key.front() == '~'; }
+
+bool has_escaped_key(const Json& j) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (escaped_in_rows(it.key()) || has_escaped_key(it.value())) return true;
+  } else if (j.is_array()) {
+    for (const auto& x : j)
+      if (has_escaped_key(x)) return true;
+  }
+  return false;
+}
+
+Json with_keys_escaped(const Json& j) {
+  if (j.is_object()) {
+    Json out = Json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+      out[escaped_in_rows(it.key()) ? "~" + it.key() : it.key()] = with_keys_escaped(it.value());
+    return out;
+  }
+  if (j.is_array()) {
+    Json out = Json::array();
+    for (const auto& x : j) out.push_back(with_keys_escaped(x));
+    return out;
+  }
+  return j;
+}
+}  // namespace
+
+void append_json_document(std::string& out, const Json& j, TextForm form) {
+  // Documents with such keys are rare: the copy is made only for them.
+  if (form == TextForm::Rows && has_escaped_key(j))
+    append_json_document(out, with_keys_escaped(j));
+  else
+    append_json_document(out, j);
+}
+
+void append_json_key(std::string& out, std::string_view key, TextForm form) {
+  if (form == TextForm::Rows && escaped_in_rows(key)) {
+    append_json_string(out, "~" + std::string(key));
+    return;
+  }
+  append_json_string(out, key);
+}
+
 }  // namespace record_detail
 }  // namespace corvane

@@ -38,9 +38,18 @@ class TsEmitter {
   void add(std::string declaration) { decls_.push_back(std::move(declaration)); }
   const std::vector<std::string>& declarations() const { return decls_; }
 
+  // While set, records met are answers' records: each gets a maker that
+  // builds it from a row of its values (see TextForm::Rows).
+  bool answers = false;
+  void add_maker(const std::string& keys_text, std::string maker) {
+    if (answers) makers_.emplace(keys_text, std::move(maker));
+  }
+  const std::map<std::string, std::string>& makers() const { return makers_; }
+
  private:
   std::set<std::string> seen_;
   std::vector<std::string> decls_;
+  std::map<std::string, std::string> makers_;  // by the keys' JSON text
 };
 
 std::string json_type_name(const JsonIn& v);
@@ -254,10 +263,27 @@ Json moved_json(T&& v) {
 
 // ---- the text path: a record straight to the JSON text the drivers send ----
 
+}  // namespace record_detail
+
+// How an answer's text is written. `Objects` is every record as its JSON
+// object. `Rows`, which the page asks for, writes a non-empty list of records
+// as {"~k":[its keys],"~r":[[values in key order], ...]}: the keys of a large
+// BoQ's items are more than half of its bytes, and the page's time to take
+// in an answer grows with its bytes. So that no object of the answer's own can read as such
+// a list, an object key starting with '~' (a map's, or a document's) is
+// written with one more '~' in front.
+enum class TextForm : uint8_t { Objects, Rows };
+
+namespace record_detail {
+
 template <class C, class = void>
 struct has_write_text : std::false_type {};
 template <class C>
 struct has_write_text<C, std::void_t<decltype(&C::write_text)>> : std::true_type {};
+template <class C, class = void>
+struct has_write_row_text : std::false_type {};
+template <class C>
+struct has_write_row_text<C, std::void_t<decltype(&C::write_row_text)>> : std::true_type {};
 template <class T>
 struct is_text_map : std::false_type {};
 template <class T>
@@ -269,6 +295,10 @@ void append_json_string(std::string& out, std::string_view s);
 void append_json_integer(std::string& out, int64_t v);
 // Anything without a text writer of its own goes through its document.
 void append_json_document(std::string& out, const Json& j);
+// The same in the given form: in rows form with its '~' keys escaped.
+void append_json_document(std::string& out, const Json& j, TextForm form);
+// A map's or a document's key as written in the given form.
+void append_json_key(std::string& out, std::string_view key, TextForm form);
 
 }  // namespace record_detail
 
@@ -276,7 +306,7 @@ void append_json_document(std::string& out, const Json& j);
 // to_json_value(v).dump(-1, ' ', false, Json::error_handler_t::replace),
 // without building the document.
 template <class T>
-void write_json_text(std::string& out, const T& v) {
+void write_json_text(std::string& out, const T& v, TextForm form = TextForm::Objects) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, std::string>) {
     record_detail::append_json_string(out, v);
@@ -286,16 +316,32 @@ void write_json_text(std::string& out, const T& v) {
     record_detail::append_json_integer(out, v);
   } else if constexpr (record_detail::is_optional<U>::value) {
     if (v)
-      write_json_text(out, *v);
+      write_json_text(out, *v, form);
     else
       out += "null";
   } else if constexpr (record_detail::is_vector<U>::value && !std::is_same_v<U, std::vector<bool>>) {
+    using Item = typename U::value_type;
+    if constexpr (record_detail::has_write_row_text<Codec<Item>>::value) {
+      if (form == TextForm::Rows && !v.empty()) {
+        out += R"({"~k":)";
+        out += Codec<Item>::keys_text();
+        out += R"(,"~r":[)";
+        bool first = true;
+        for (const auto& x : v) {
+          if (!first) out += ',';
+          first = false;
+          Codec<Item>::write_row_text(out, x, form);
+        }
+        out += "]}";
+        return;
+      }
+    }
     out += '[';
     bool first = true;
     for (const auto& x : v) {
       if (!first) out += ',';
       first = false;
-      write_json_text(out, x);
+      write_json_text(out, x, form);
     }
     out += ']';
   } else if constexpr (record_detail::is_text_map<U>::value) {
@@ -304,28 +350,28 @@ void write_json_text(std::string& out, const T& v) {
     for (const auto& [k, x] : v) {
       if (!first) out += ',';
       first = false;
-      record_detail::append_json_string(out, k);
+      record_detail::append_json_key(out, k, form);
       out += ':';
-      write_json_text(out, x);
+      write_json_text(out, x, form);
     }
     out += '}';
   } else if constexpr (record_detail::has_write_text<Codec<U>>::value) {
-    Codec<U>::write_text(out, v);
+    Codec<U>::write_text(out, v, form);
   } else {
     Json j;
     Codec<U>::write(j, v);
-    record_detail::append_json_document(out, j);
+    record_detail::append_json_document(out, j, form);
   }
 }
 
 template <class T>
-std::string to_json_text(const T& v) {
+std::string to_json_text(const T& v, TextForm form = TextForm::Objects) {
   // Reserved at the largest text of this type so far: a large answer grows
   // without repeated doubling, each step of which touches fresh pages.
   static std::atomic<size_t> largest{0};
   std::string out;
   out.reserve(largest.load(std::memory_order_relaxed));
-  write_json_text(out, v);
+  write_json_text(out, v, form);
   if (out.size() > largest.load(std::memory_order_relaxed)) largest.store(out.size(), std::memory_order_relaxed);
   return out;
 }
@@ -350,7 +396,20 @@ Json to_json_moved(T&& v) {
   sep = ',';                                              \
   ::corvane::record_detail::append_json_string(out, key); \
   out += ':';                                             \
-  ::corvane::write_json_text(out, v.name);
+  ::corvane::write_json_text(out, v.name, form);
+#define CVZ_REC_ROW(type, name, key) \
+  out += sep;                        \
+  sep = ',';                         \
+  ::corvane::write_json_text(out, v.name, form);
+#define CVZ_REC_MAKER(type, name, key)                      \
+  maker += sep;                                             \
+  sep = ", ";                                               \
+  ::corvane::record_detail::append_json_string(maker, key); \
+  maker += ": r[" + std::to_string(index++) + "]";
+#define CVZ_REC_KEY(type, name, key) \
+  out += sep;                        \
+  sep = ',';                         \
+  ::corvane::record_detail::append_json_string(out, key);
 #define CVZ_REC_READ(type, name, key) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
 #define CVZ_REC_TS(type, name, key) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
@@ -364,59 +423,85 @@ inline const char* no_docs(std::string_view) { return nullptr; }
 
 // DOCS: a function (std::string_view key) -> const char* giving a field's
 // description for the TypeScript type, or nullptr.
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                               \
-  struct Name {                                                                                        \
-    FIELDS(CVZ_REC_MEMBER)                                                                             \
-    bool operator==(const Name&) const = default;                                                      \
-  };                                                                                                   \
-  template <>                                                                                          \
-  struct Codec<Name> {                                                                                 \
-    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                                     \
-    static void write(::corvane::Json& out, const Name& v) {                                           \
-      out = ::corvane::Json::object();                                                                 \
-      FIELDS(CVZ_REC_WRITE)                                                                            \
-    }                                                                                                  \
-    /* The same document as write, straight to its text. */                                            \
-    static void write_text(std::string& out, const Name& v) {                                          \
-      char sep = '{';                                                                                  \
-      FIELDS(CVZ_REC_TEXT)                                                                             \
-      if (sep == '{') out += '{';                                                                      \
-      out += '}';                                                                                      \
-    }                                                                                                  \
-    /* Each key is added once, so the members are appended without a look-up. */                       \
-    static ::corvane::Json write_moved(Name&& v) {                                                     \
-      ::corvane::Json out(::corvane::Json::value_t::object);                                           \
-      auto& members = out.get_ref<::corvane::Json::object_t&>();                                       \
-      members.reserve(kFieldCount);                                                                    \
-      FIELDS(CVZ_REC_MOVE)                                                                             \
-      return out;                                                                                      \
-    }                                                                                                  \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                     \
-      bool array_form = false;                                                                         \
-      if (in.is_array() && (ALLOW_ARRAY)) {                                                            \
-        array_form = true;                                                                             \
-        if (in.size() != kFieldCount)                                                                  \
-          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " + \
-                 std::to_string(kFieldCount) + " elements";                                            \
-      } else if (!in.is_object()) {                                                                    \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;          \
-      }                                                                                                \
-      size_t index = 0;                                                                                \
-      (void)index;                                                                                     \
-      FIELDS(CVZ_REC_READ)                                                                             \
-      return std::nullopt;                                                                             \
-    }                                                                                                  \
-    static std::string ts(::corvane::TsEmitter& e) {                                                   \
-      if (e.claim(#Name)) {                                                                            \
-        auto docs = DOCS;                                                                              \
-        (void)docs;                                                                                    \
-        std::string decl = "export interface " #Name " {\n";                                           \
-        FIELDS(CVZ_REC_TS_DOC)                                                                         \
-        decl += "}\n";                                                                                 \
-        e.add(std::move(decl));                                                                        \
-      }                                                                                                \
-      return #Name;                                                                                    \
-    }                                                                                                  \
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                                               \
+  struct Name {                                                                                                        \
+    FIELDS(CVZ_REC_MEMBER)                                                                                             \
+    bool operator==(const Name&) const = default;                                                                      \
+  };                                                                                                                   \
+  template <>                                                                                                          \
+  struct Codec<Name> {                                                                                                 \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                                                     \
+    static void write(::corvane::Json& out, const Name& v) {                                                           \
+      out = ::corvane::Json::object();                                                                                 \
+      FIELDS(CVZ_REC_WRITE)                                                                                            \
+    }                                                                                                                  \
+    /* The same document as write, straight to its text. */                                                            \
+    static void write_text(std::string& out, const Name& v, ::corvane::TextForm form = ::corvane::TextForm::Objects) { \
+      char sep = '{';                                                                                                  \
+      FIELDS(CVZ_REC_TEXT)                                                                                             \
+      if (sep == '{') out += '{';                                                                                      \
+      out += '}';                                                                                                      \
+    }                                                                                                                  \
+    /* Its values in key order, for a list written as rows. */                                                         \
+    static void write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                            \
+      char sep = '[';                                                                                                  \
+      FIELDS(CVZ_REC_ROW)                                                                                              \
+      if (sep == '[') out += '[';                                                                                      \
+      out += ']';                                                                                                      \
+    }                                                                                                                  \
+    static const std::string& keys_text() {                                                                            \
+      static const std::string keys = [] {                                                                             \
+        std::string out;                                                                                               \
+        char sep = '[';                                                                                                \
+        FIELDS(CVZ_REC_KEY)                                                                                            \
+        if (sep == '[') out += '[';                                                                                    \
+        return out + ']';                                                                                              \
+      }();                                                                                                             \
+      return keys;                                                                                                     \
+    }                                                                                                                  \
+    /* Each key is added once, so the members are appended without a look-up. */                                       \
+    static ::corvane::Json write_moved(Name&& v) {                                                                     \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                                           \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                                                       \
+      members.reserve(kFieldCount);                                                                                    \
+      FIELDS(CVZ_REC_MOVE)                                                                                             \
+      return out;                                                                                                      \
+    }                                                                                                                  \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                                     \
+      bool array_form = false;                                                                                         \
+      if (in.is_array() && (ALLOW_ARRAY)) {                                                                            \
+        array_form = true;                                                                                             \
+        if (in.size() != kFieldCount)                                                                                  \
+          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " +                 \
+                 std::to_string(kFieldCount) + " elements";                                                            \
+      } else if (!in.is_object()) {                                                                                    \
+        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;                          \
+      }                                                                                                                \
+      size_t index = 0;                                                                                                \
+      (void)index;                                                                                                     \
+      FIELDS(CVZ_REC_READ)                                                                                             \
+      return std::nullopt;                                                                                             \
+    }                                                                                                                  \
+    static std::string ts(::corvane::TsEmitter& e) {                                                                   \
+      if (e.answers) {                                                                                                 \
+        std::string maker = "(r) => ({";                                                                               \
+        const char* sep = "";                                                                                          \
+        size_t index = 0;                                                                                              \
+        FIELDS(CVZ_REC_MAKER)                                                                                          \
+        (void)sep;                                                                                                     \
+        (void)index;                                                                                                   \
+        e.add_maker(keys_text(), maker + "})");                                                                        \
+      }                                                                                                                \
+      if (e.claim(#Name)) {                                                                                            \
+        auto docs = DOCS;                                                                                              \
+        (void)docs;                                                                                                    \
+        std::string decl = "export interface " #Name " {\n";                                                           \
+        FIELDS(CVZ_REC_TS_DOC)                                                                                         \
+        decl += "}\n";                                                                                                 \
+        e.add(std::move(decl));                                                                                        \
+      }                                                                                                                \
+      return #Name;                                                                                                    \
+    }                                                                                                                  \
   };
 
 // Use inside namespace corvane.

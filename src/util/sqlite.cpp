@@ -1,5 +1,7 @@
 #include "util/sqlite.h"
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -177,6 +179,10 @@ void Connection::close() {
 }
 
 std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out) {
+  // Memory statistics, which nothing here reads, take a process-wide lock on
+  // every allocation of every connection; settable only before the first open.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
   if (create) {

@@ -1,9 +1,11 @@
-// The write-ahead log is folded into the workspace file by the pool's own
-// thread after a long commit, not by the command that committed.
+// The workspace pool: the write-ahead log is folded into the file by the
+// pool's own thread after a long commit, not by the command that committed;
+// and the connection handed out is the one returned last.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "support/workspace_fixture.h"
@@ -40,6 +42,29 @@ TEST_F(Checkpoints, ALongCommitIsFoldedIntoTheFileAfterwards) {
   ASSERT_TRUE(st->step().value());
   EXPECT_EQ(st->int64(0), 2000);
   EXPECT_EQ(st->int64(1), 8'000'000);
+}
+
+// Its page cache holds what the previous command read, which the next one
+// most likely reads again.
+TEST_F(Checkpoints, TheConnectionReturnedLastIsHandedOutNext) {
+  for (const bool first_back_last : {true, false}) {
+    Connection* first = nullptr;
+    Connection* second = nullptr;
+    {
+      std::optional<PooledConnection> a = db();
+      std::optional<PooledConnection> b = db();
+      first = &a->get();
+      second = &b->get();
+      if (first_back_last) {
+        b.reset();
+        a.reset();
+      } else {
+        a.reset();
+        b.reset();
+      }
+    }
+    EXPECT_EQ(&db().get(), first_back_last ? first : second) << first_back_last;
+  }
 }
 
 }  // namespace

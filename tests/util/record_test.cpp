@@ -11,6 +11,16 @@ namespace corvane {
   F(std::vector<std::string>, tags, "tags")
 CVZ_RECORD_ARRAY(SampleRecord, SAMPLE_FIELDS)
 
+using SampleTexts = std::map<std::string, std::string>;
+#define SAMPLE_HOLDER_FIELDS(F)                      \
+  F(std::vector<SampleRecord>, rows, "rows")         \
+  F(std::vector<SampleRecord>, none, "none")         \
+  F(std::optional<SampleRecord>, one, "one")         \
+  F(SampleTexts, texts, "texts")                     \
+  F(std::vector<SampleTexts>, text_list, "textList") \
+  F(Json, doc, "doc")
+CVZ_RECORD(SampleHolder, SAMPLE_HOLDER_FIELDS)
+
 namespace {
 
 TEST(Record, WritesKeysInDeclaredOrder) {
@@ -43,6 +53,27 @@ TEST(Record, StrictReaderAcceptsObjectsAndArraysInFieldOrder) {
   EXPECT_EQ(read_json_value(JsonIn::parse(R"({"name":"x","tags":[]})"), r).value(), "missing field `id`");
 }
 
+// The page asks for lists of records as rows; it turns them back into the
+// objects, so every other object key starting with '~' is escaped.
+TEST(Record, RowsFormWritesListsOfRecordsAsKeysAndRows) {
+  const SampleHolder h{
+      {{1, "A \"quoted\"", std::nullopt, {}}, {2, "B", 1, {"x", "~y"}}},
+      {},
+      SampleRecord{3, "C", std::nullopt, {}},
+      {{"~k", "looks like a list"}, {"plain", "p"}, {"~", "t"}},
+      {{{"~r", "r"}}},
+      Json::parse(R"({"~k":[1],"n":{"~~x":true,"y":[{"~r":0}]},"z":"~k"})"),
+  };
+  EXPECT_EQ(to_json_text(h, TextForm::Rows),
+            R"({"rows":{"~k":["id","name","parentId","tags"],"~r":[[1,"A \"quoted\"",null,[]],[2,"B",1,["x","~y"]]]},)"
+            R"("none":[],"one":{"id":3,"name":"C","parentId":null,"tags":[]},)"
+            R"("texts":{"plain":"p","~~":"t","~~k":"looks like a list"},"textList":[{"~~r":"r"}],)"
+            R"("doc":{"~~k":[1],"n":{"~~~x":true,"y":[{"~~r":0}]},"z":"~k"}})");
+  // Objects, the default, stay as the document writer gives them.
+  EXPECT_EQ(to_json_text(h), to_json_value(h).dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_EQ(to_json_text(std::vector<SampleRecord>{}, TextForm::Rows), "[]");
+}
+
 TEST(Record, TypeScriptDeclarationFollowsTheFields) {
   TsEmitter e;
   EXPECT_EQ(Codec<std::vector<SampleRecord>>::ts(e), "SampleRecord[]");
@@ -50,6 +81,14 @@ TEST(Record, TypeScriptDeclarationFollowsTheFields) {
   EXPECT_EQ(e.declarations()[0],
             "export interface SampleRecord {\n  id: number;\n  name: string;\n  parentId: number | null;\n"
             "  tags: string[];\n}\n");
+  EXPECT_TRUE(e.makers().empty());  // only answers' records get makers
+
+  TsEmitter answers;
+  answers.answers = true;
+  Codec<SampleRecord>::ts(answers);
+  const std::map<std::string, std::string> makers{
+      {R"(["id","name","parentId","tags"])", R"((r) => ({"id": r[0], "name": r[1], "parentId": r[2], "tags": r[3]}))"}};
+  EXPECT_EQ(answers.makers(), makers);
 }
 
 }  // namespace
