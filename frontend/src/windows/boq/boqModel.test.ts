@@ -106,6 +106,16 @@ describe("buildRows", () => {
     expect(s.filter((x) => x.trim() === "3" || x.trim() === "4")).toHaveLength(2);
   });
 
+  // The view lists parents first; an item listed before its parent (or a
+  // loop reached from a top-level item) must still hang where its link says.
+  it.each([
+    ["a sub-item listed before its parent", [item(2, 1, 1), item(1, 1, null), item(3, 1, 1)], ["B1", "1", "  2", "  3", "B2"]],
+    ["a chain listed backwards", [item(3, 1, 2), item(2, 1, 1), item(1, 1, null)], ["B1", "1", "  2", "    3", "B2"]],
+    ["a loop of parent links, shown at the top level", [item(1, 1, null), item(2, 1, 3), item(3, 1, 2)], ["B1", "1", "2", "  3", "B2"]],
+  ])("draws the tree whatever the order of the view: %s", (_, list, want) => {
+    expect(shape(buildRows(view(list), plain))).toEqual(want);
+  });
+
   it.each([
     ["a live parent of the same bill", item(2, 1, 1), 1],
     ["no parent", item(2, 1, null), null],
