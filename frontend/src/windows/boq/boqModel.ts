@@ -464,7 +464,13 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
   const known = treesOf.get(items);
   if (known) return known;
   const n = items.length;
-  const at = itemPositions(items);
+  // The view lists each bill's items parent first, sub-items after it, so an
+  // item's parent is nearly always on the path down to the item above it:
+  // the positions and ids of that path. An index of every id is made only
+  // for an item whose parent is not on it.
+  const path: number[] = [];
+  const pathIds: number[] = [];
+  let at: IdPositions | undefined;
   const firstChild = new Int32Array(n).fill(-1);
   const next = new Int32Array(n).fill(-1);
   // The last child of each position, and the last root of each bill, while chaining.
@@ -476,7 +482,24 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
   let ordered = true;
   for (let p = 0; p < n; p++) {
     const i = items[p];
-    const q = i.parentId === null || i.parentId === i.id ? undefined : at.get(i.parentId);
+    const parent = i.parentId;
+    let q: number | undefined;
+    if (parent !== null && parent !== i.id) {
+      let d = pathIds.length - 1;
+      while (d >= 0 && pathIds[d] !== parent) d--;
+      if (d >= 0) q = path[d];
+      else {
+        at ??= itemPositions(items);
+        q = at.get(parent);
+      }
+      path.length = pathIds.length = d + 1;
+      if (d < 0 && q !== undefined) {
+        path.push(q);
+        pathIds.push(parent);
+      }
+    } else path.length = pathIds.length = 0;
+    path.push(p);
+    pathIds.push(i.id);
     if (q !== undefined && items[q].billId === i.billId) {
       if (q > p) ordered = false;
       if (lastChild[q] < 0) firstChild[q] = p;
@@ -601,9 +624,11 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   // which of its items are walked.
   const { firstChild, next, roots, loose } = treeOf(view.items);
   const all = view.items;
-  // The rows' positions are noted as they are drawn, and an item's row is
-  // the one drawn before when nothing in it changed.
-  const itemRows = itemPositions(all).blank();
+  // The rows' positions are noted as they are drawn when the items' index is
+  // at hand (a view just read is drawn without one: the rows' index is then
+  // made when first asked for), and an item's row is the one drawn before
+  // when nothing in it changed.
+  const itemRows = positionsOf.get(all)?.blank() ?? null;
   const bands = new Map<string, number>();
   let made = rowsMadeOf.get(all);
   if (!made) rowsMadeOf.set(all, (made = new Array<ItemGridRow | undefined>(all.length)));
@@ -619,7 +644,7 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
     const open = opt.collapsed.size === 0 || !opt.collapsed.has(`i${i.id}`);
     if (!row || row.item !== i || row.depth !== depth || row.hasChildren !== hasChildren || row.open !== open)
       made[p] = row = new ItemLine(i, depth, hasChildren, open);
-    itemRows.set(i.id, rows.length);
+    itemRows?.set(i.id, rows.length);
     rows.push(row);
     return hasChildren && open;
   };
@@ -665,7 +690,7 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
       seen = null;
     }
   }
-  rowPositionsOf.set(rows, new RowPositions(rows, { items: itemRows, bands }));
+  rowPositionsOf.set(rows, new RowPositions(rows, itemRows && { items: itemRows, bands }));
   return rows;
 }
 
@@ -853,14 +878,23 @@ function searchHits(items: readonly ItemRow[], needle: string): Int32Array {
 }
 
 // Makes, a slice at a time while the page has nothing else to do, what the
-// first search and the first click would otherwise make on the spot: the
-// rows' positions and each item's search text. Answers a function that stops it.
+// first search, the first click and the first edit would otherwise make on
+// the spot: the items' and the rows' positions and each item's search text.
+// Answers a function that stops it.
 export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow[]): () => void {
   let next = 0;
   let handle = 0;
   const idle = typeof requestIdleCallback === "function";
+  // The two indexes first, each in a slice of its own: a view of 100,000
+  // items takes a good part of a frame for each.
+  const indexes = [() => itemPositions(items), () => rowPositions(rows).itemAt(0)];
   const work = (deadline?: IdleDeadline) => {
-    if (next === 0) rowPositions(rows).itemAt(0);
+    const index = indexes.shift();
+    if (index) {
+      index();
+      schedule();
+      return;
+    }
     // Asked for here, not when the rows arrive: nothing of it is needed to draw them.
     const texts = searchTextsOf(items);
     const until = performance.now() + 8;
