@@ -111,6 +111,12 @@ describe("buildRows", () => {
   it.each([
     ["a sub-item listed before its parent", [item(2, 1, 1), item(1, 1, null), item(3, 1, 1)], ["B1", "1", "  2", "  3", "B2"]],
     ["a chain listed backwards", [item(3, 1, 2), item(2, 1, 1), item(1, 1, null)], ["B1", "1", "  2", "    3", "B2"]],
+    [
+      "levels left several at a time, and a parent met again after its sub-tree",
+      [item(1, 1, null), item(2, 1, 1), item(3, 1, 2), item(4, 1, 1), item(5, 1, 4), item(6, 1, 2)],
+      ["B1", "1", "  2", "    3", "    6", "  4", "    5", "B2"],
+    ],
+    ["a parent of another bill just above", [item(1, 1, null), item(2, 2, 1), item(3, 2, 1), item(4, 2, 2)], ["B1", "1", "B2", "2", "  4", "3"]],
     ["a loop of parent links, shown at the top level", [item(1, 1, null), item(2, 1, 3), item(3, 1, 2)], ["B1", "1", "2", "  3", "B2"]],
   ])("draws the tree whatever the order of the view: %s", (_, list, want) => {
     expect(shape(buildRows(view(list), plain))).toEqual(want);
