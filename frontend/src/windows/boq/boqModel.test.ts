@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
 import { replacedText } from "./BoqDialogs";
 import {
@@ -11,6 +11,7 @@ import {
   mergePatch,
   patchRows,
   patchStepOf,
+  prepareIndexes,
   rowPositions,
   searchMatcher,
   subtreeIds,
@@ -375,6 +376,33 @@ describe("search in the rows", () => {
     expect(shape(buildRows(v, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  3", "B2"]);
     const after = mergePatch(v, patchOf([item(3, 1, 1, { description: "Brass pipe" }), item(2, 1, 1, { description: "Copper cover" })]));
     expect(shape(buildRows(after, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  2", "B2"]);
+  });
+
+  // The texts and indexes made while the page is idle serve the views that
+  // follow, but never an item's text from before its change.
+  it("finds what edits and undos changed once the idle work has prepared the view", () => {
+    const waiting: (() => void)[] = [];
+    vi.stubGlobal("requestIdleCallback", (fn: (d: IdleDeadline) => void) => waiting.push(() => fn({ didTimeout: false, timeRemaining: () => 50 })));
+    vi.stubGlobal("cancelIdleCallback", () => undefined);
+    try {
+      const idle = (v: BoqView, rows: GridRow[]) => {
+        prepareIndexes(v.items, rows);
+        while (waiting.length) waiting.shift()!();
+      };
+      const v = view(items());
+      idle(v, buildRows(v, plain));
+      const edited = mergePatch(v, patchOf([item(3, 1, 1, { description: "Brass pipe" }), item(5, 2, null, { description: "Copper bead", unit: "nr" })]));
+      const rows = buildRows(edited, plain);
+      expect(rows.find((r) => r.key === "i5")).toMatchObject({ item: { description: "Copper bead" } });
+      idle(edited, rows);
+      expect(shape(buildRows(edited, { ...plain, search: "copper" }))).toEqual(["B1", "B2", "5"]);
+      expect(shape(buildRows(edited, { ...plain, search: "brass" }))).toEqual(["B1", "1", "  3", "B2"]);
+      const undone = mergePatch(edited, patchOf([item(3, 1, 1, { description: "Copper pipe" }), item(5, 2, null, { description: "Corner bead", unit: "nr" })]));
+      expect(shape(buildRows(undone, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  3", "B2"]);
+      expect(shape(buildRows(undone, { ...plain, search: "brass" }))).toEqual(["B1", "B2"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 
