@@ -123,6 +123,12 @@ describe("buildRows", () => {
     expect(shape(buildRows(view(list), plain))).toEqual(want);
   });
 
+  it("finds parents far up a deep chain", () => {
+    const chain = Array.from({ length: 100 }, (_, k) => item(k + 1, 1, k === 0 ? null : k));
+    const want = ["B1", ...chain.map((_, k) => `${"  ".repeat(k)}${k + 1}`), `${"  ".repeat(100)}102`, "  101", "B2"];
+    expect(shape(buildRows(view([...chain, item(101, 1, 1), item(102, 1, 100)]), plain))).toEqual(want);
+  });
+
   it.each([
     ["a live parent of the same bill", item(2, 1, 1), 1],
     ["no parent", item(2, 1, null), null],

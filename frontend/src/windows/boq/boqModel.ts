@@ -460,6 +460,8 @@ interface ItemTree {
   loose: Map<number, number[]>;
 }
 const treesOf = new WeakMap<readonly ItemRow[], ItemTree>();
+// How far up the path above an item its parent is looked for.
+const PATH_LEVELS = 64;
 function treeOf(items: readonly ItemRow[]): ItemTree {
   const known = treesOf.get(items);
   if (known) return known;
@@ -467,7 +469,8 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
   // The view lists each bill's items parent first, sub-items after it, so an
   // item's parent is nearly always on the path down to the item above it:
   // the positions and ids of that path. An index of every id is made only
-  // for an item whose parent is not on it.
+  // for an item whose parent is not on it, or not among its last levels (a
+  // view of deep chains of parents must not cost a walk up each chain).
   const path: number[] = [];
   const pathIds: number[] = [];
   let at: IdPositions | undefined;
@@ -486,9 +489,11 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
     let q: number | undefined;
     if (parent !== null && parent !== i.id) {
       let d = pathIds.length - 1;
-      while (d >= 0 && pathIds[d] !== parent) d--;
-      if (d >= 0) q = path[d];
+      const stop = Math.max(-1, d - PATH_LEVELS);
+      while (d > stop && pathIds[d] !== parent) d--;
+      if (d > stop) q = path[d];
       else {
+        d = -1;
         at ??= itemPositions(items);
         q = at.get(parent);
       }
