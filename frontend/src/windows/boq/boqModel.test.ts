@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
 import { replacedText } from "./BoqDialogs";
 import {
@@ -11,6 +11,7 @@ import {
   mergePatch,
   patchRows,
   patchStepOf,
+  prepareIndexes,
   rowPositions,
   searchMatcher,
   subtreeIds,
@@ -104,6 +105,28 @@ describe("buildRows", () => {
     const s = shape(buildRows(view(odd), plain));
     expect(s.slice(0, 3)).toEqual(["B1", "1", "2"]);
     expect(s.filter((x) => x.trim() === "3" || x.trim() === "4")).toHaveLength(2);
+  });
+
+  // The view lists parents first; an item listed before its parent (or a
+  // loop reached from a top-level item) must still hang where its link says.
+  it.each([
+    ["a sub-item listed before its parent", [item(2, 1, 1), item(1, 1, null), item(3, 1, 1)], ["B1", "1", "  2", "  3", "B2"]],
+    ["a chain listed backwards", [item(3, 1, 2), item(2, 1, 1), item(1, 1, null)], ["B1", "1", "  2", "    3", "B2"]],
+    [
+      "levels left several at a time, and a parent met again after its sub-tree",
+      [item(1, 1, null), item(2, 1, 1), item(3, 1, 2), item(4, 1, 1), item(5, 1, 4), item(6, 1, 2)],
+      ["B1", "1", "  2", "    3", "    6", "  4", "    5", "B2"],
+    ],
+    ["a parent of another bill just above", [item(1, 1, null), item(2, 2, 1), item(3, 2, 1), item(4, 2, 2)], ["B1", "1", "B2", "2", "  4", "3"]],
+    ["a loop of parent links, shown at the top level", [item(1, 1, null), item(2, 1, 3), item(3, 1, 2)], ["B1", "1", "2", "  3", "B2"]],
+  ])("draws the tree whatever the order of the view: %s", (_, list, want) => {
+    expect(shape(buildRows(view(list), plain))).toEqual(want);
+  });
+
+  it("finds parents far up a deep chain", () => {
+    const chain = Array.from({ length: 100 }, (_, k) => item(k + 1, 1, k === 0 ? null : k));
+    const want = ["B1", ...chain.map((_, k) => `${"  ".repeat(k)}${k + 1}`), `${"  ".repeat(100)}102`, "  101", "B2"];
+    expect(shape(buildRows(view([...chain, item(101, 1, 1), item(102, 1, 100)]), plain))).toEqual(want);
   });
 
   it.each([
@@ -359,6 +382,33 @@ describe("search in the rows", () => {
     expect(shape(buildRows(v, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  3", "B2"]);
     const after = mergePatch(v, patchOf([item(3, 1, 1, { description: "Brass pipe" }), item(2, 1, 1, { description: "Copper cover" })]));
     expect(shape(buildRows(after, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  2", "B2"]);
+  });
+
+  // The texts and indexes made while the page is idle serve the views that
+  // follow, but never an item's text from before its change.
+  it("finds what edits and undos changed once the idle work has prepared the view", () => {
+    const waiting: (() => void)[] = [];
+    vi.stubGlobal("requestIdleCallback", (fn: (d: IdleDeadline) => void) => waiting.push(() => fn({ didTimeout: false, timeRemaining: () => 50 })));
+    vi.stubGlobal("cancelIdleCallback", () => undefined);
+    try {
+      const idle = (v: BoqView, rows: GridRow[]) => {
+        prepareIndexes(v.items, rows);
+        while (waiting.length) waiting.shift()!();
+      };
+      const v = view(items());
+      idle(v, buildRows(v, plain));
+      const edited = mergePatch(v, patchOf([item(3, 1, 1, { description: "Brass pipe" }), item(5, 2, null, { description: "Copper bead", unit: "nr" })]));
+      const rows = buildRows(edited, plain);
+      expect(rows.find((r) => r.key === "i5")).toMatchObject({ item: { description: "Copper bead" } });
+      idle(edited, rows);
+      expect(shape(buildRows(edited, { ...plain, search: "copper" }))).toEqual(["B1", "B2", "5"]);
+      expect(shape(buildRows(edited, { ...plain, search: "brass" }))).toEqual(["B1", "1", "  3", "B2"]);
+      const undone = mergePatch(edited, patchOf([item(3, 1, 1, { description: "Copper pipe" }), item(5, 2, null, { description: "Corner bead", unit: "nr" })]));
+      expect(shape(buildRows(undone, { ...plain, search: "copper" }))).toEqual(["B1", "1", "  3", "B2"]);
+      expect(shape(buildRows(undone, { ...plain, search: "brass" }))).toEqual(["B1", "B2"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -11,6 +11,22 @@ export type GridRow =
   | { kind: "item"; key: string; item: ItemRow; depth: number; hasChildren: boolean; open: boolean };
 
 type ItemGridRow = Extract<GridRow, { kind: "item" }>;
+// An item's row. Its kind and key live on the class, not on each row: a
+// view of 100,000 items makes as many rows, and their keys are only read
+// for the few rows drawn (or folded).
+class ItemLine {
+  declare readonly kind: "item";
+  constructor(
+    readonly item: ItemRow,
+    readonly depth: number,
+    readonly hasChildren: boolean,
+    readonly open: boolean,
+  ) {}
+  get key(): string {
+    return `i${this.item.id}`;
+  }
+}
+Object.defineProperty(ItemLine.prototype, "kind", { value: "item" });
 // Per items array, the item row last drawn at each position.
 const rowsMadeOf = new WeakMap<readonly ItemRow[], (ItemGridRow | undefined)[]>();
 // The search texts of an items array by position, each made when first asked
@@ -444,21 +460,53 @@ interface ItemTree {
   loose: Map<number, number[]>;
 }
 const treesOf = new WeakMap<readonly ItemRow[], ItemTree>();
+// How far up the path above an item its parent is looked for.
+const PATH_LEVELS = 64;
 function treeOf(items: readonly ItemRow[]): ItemTree {
   const known = treesOf.get(items);
   if (known) return known;
   const n = items.length;
-  const at = itemPositions(items);
+  // The view lists each bill's items parent first, sub-items after it, so an
+  // item's parent is nearly always on the path down to the item above it:
+  // the positions and ids of that path. An index of every id is made only
+  // for an item whose parent is not on it, or not among its last levels (a
+  // view of deep chains of parents must not cost a walk up each chain).
+  const path: number[] = [];
+  const pathIds: number[] = [];
+  let at: IdPositions | undefined;
   const firstChild = new Int32Array(n).fill(-1);
   const next = new Int32Array(n).fill(-1);
   // The last child of each position, and the last root of each bill, while chaining.
   const lastChild = new Int32Array(n).fill(-1);
   const roots = new Map<number, number>();
   const lastRoot = new Map<number, number>();
+  // Whether every parent stands before its children, as the view lists them:
+  // parent links then always lead up to a top-level item, so none is in a loop.
+  let ordered = true;
   for (let p = 0; p < n; p++) {
     const i = items[p];
-    const q = i.parentId === null || i.parentId === i.id ? undefined : at.get(i.parentId);
+    const parent = i.parentId;
+    let q: number | undefined;
+    if (parent !== null && parent !== i.id) {
+      let d = pathIds.length - 1;
+      const stop = Math.max(-1, d - PATH_LEVELS);
+      while (d > stop && pathIds[d] !== parent) d--;
+      if (d > stop) q = path[d];
+      else {
+        d = -1;
+        at ??= itemPositions(items);
+        q = at.get(parent);
+      }
+      path.length = pathIds.length = d + 1;
+      if (d < 0 && q !== undefined) {
+        path.push(q);
+        pathIds.push(parent);
+      }
+    } else path.length = pathIds.length = 0;
+    path.push(p);
+    pathIds.push(i.id);
     if (q !== undefined && items[q].billId === i.billId) {
+      if (q > p) ordered = false;
       if (lastChild[q] < 0) firstChild[q] = p;
       else next[lastChild[q]] = p;
       lastChild[q] = p;
@@ -469,6 +517,10 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
       lastRoot.set(i.billId, p);
     }
   }
+  const loose = new Map<number, number[]>();
+  const tree = { firstChild, next, roots, loose };
+  treesOf.set(items, tree);
+  if (ordered) return tree;
   // Whatever the roots do not reach hangs off a loop of parent links.
   const reached = new Uint8Array(n);
   let count = 0;
@@ -482,7 +534,6 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
       for (let k = firstChild[p]; k >= 0; k = next[k]) stack.push(k);
     }
   }
-  const loose = new Map<number, number[]>();
   if (count < n)
     for (let p = 0; p < n; p++) {
       if (reached[p]) continue;
@@ -490,8 +541,6 @@ function treeOf(items: readonly ItemRow[]): ItemTree {
       if (list) list.push(p);
       else loose.set(items[p].billId, [p]);
     }
-  const tree = { firstChild, next, roots, loose };
-  treesOf.set(items, tree);
   return tree;
 }
 
@@ -552,7 +601,7 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
     const levels = [opt.group1, opt.group2].filter((k): k is string => !!k);
     const emit = (list: ItemRow[], level: number, path: string) => {
       if (level === levels.length) {
-        for (const i of order(list)) rows.push({ kind: "item", key: `i${i.id}`, item: i, depth: 0, hasChildren: false, open: true });
+        for (const i of order(list)) rows.push(new ItemLine(i, 0, false, true));
         return;
       }
       const groups = new Map<string, ItemRow[]>();
@@ -580,9 +629,11 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
   // which of its items are walked.
   const { firstChild, next, roots, loose } = treeOf(view.items);
   const all = view.items;
-  // The rows' positions are noted as they are drawn, and an item's row is
-  // the one drawn before when nothing in it changed.
-  const itemRows = itemPositions(all).blank();
+  // The rows' positions are noted as they are drawn when the items' index is
+  // at hand (a view just read is drawn without one: the rows' index is then
+  // made when first asked for), and an item's row is the one drawn before
+  // when nothing in it changed.
+  const itemRows = positionsOf.get(all)?.blank() ?? null;
   const bands = new Map<string, number>();
   let made = rowsMadeOf.get(all);
   if (!made) rowsMadeOf.set(all, (made = new Array<ItemGridRow | undefined>(all.length)));
@@ -595,10 +646,10 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
     const i = all[p];
     const hasChildren = kept ? keptChild(p) : firstChild[p] >= 0;
     let row = made[p];
-    const open = !folded(row?.item === i ? row.key : `i${i.id}`);
+    const open = opt.collapsed.size === 0 || !opt.collapsed.has(`i${i.id}`);
     if (!row || row.item !== i || row.depth !== depth || row.hasChildren !== hasChildren || row.open !== open)
-      made[p] = row = { kind: "item", key: row?.item === i ? row.key : `i${i.id}`, item: i, depth, hasChildren, open };
-    itemRows.set(i.id, rows.length);
+      made[p] = row = new ItemLine(i, depth, hasChildren, open);
+    itemRows?.set(i.id, rows.length);
     rows.push(row);
     return hasChildren && open;
   };
@@ -644,7 +695,7 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
       seen = null;
     }
   }
-  rowPositionsOf.set(rows, new RowPositions(rows, { items: itemRows, bands }));
+  rowPositionsOf.set(rows, new RowPositions(rows, itemRows && { items: itemRows, bands }));
   return rows;
 }
 
@@ -732,7 +783,7 @@ export function patchRows(rows: readonly GridRow[], step: PatchStep, view: BoqVi
   for (const { before, after } of step.changed) {
     const i = at.itemAt(after.id);
     const r = i === undefined ? undefined : out[i];
-    if (r?.kind === "item") out[i!] = { kind: "item", key: r.key, item: after, depth: r.depth, hasChildren: r.hasChildren, open: r.open };
+    if (r?.kind === "item") out[i!] = new ItemLine(after, r.depth, r.hasChildren, r.open);
     if (!levels.length || after.isSummary || before.amount === after.amount) continue;
     // The groups over the item carry its amount in their totals.
     let path = "";
@@ -832,15 +883,25 @@ function searchHits(items: readonly ItemRow[], needle: string): Int32Array {
 }
 
 // Makes, a slice at a time while the page has nothing else to do, what the
-// first search and the first click would otherwise make on the spot: the
-// rows' positions and each item's search text. Answers a function that stops it.
+// first search, the first click and the first edit would otherwise make on
+// the spot: the items' and the rows' positions and each item's search text.
+// Answers a function that stops it.
 export function prepareIndexes(items: readonly ItemRow[], rows: readonly GridRow[]): () => void {
-  const texts = searchTextsOf(items);
   let next = 0;
   let handle = 0;
   const idle = typeof requestIdleCallback === "function";
+  // The two indexes first, each in a slice of its own: a view of 100,000
+  // items takes a good part of a frame for each.
+  const indexes = [() => itemPositions(items), () => rowPositions(rows).itemAt(0)];
   const work = (deadline?: IdleDeadline) => {
-    if (next === 0) rowPositions(rows).itemAt(0);
+    const index = indexes.shift();
+    if (index) {
+      index();
+      schedule();
+      return;
+    }
+    // Asked for here, not when the rows arrive: nothing of it is needed to draw them.
+    const texts = searchTextsOf(items);
     const until = performance.now() + 8;
     do {
       const end = Math.min(items.length, next + 2000);
