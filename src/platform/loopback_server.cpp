@@ -177,6 +177,11 @@ struct LoopbackServer::Impl {
     // connection: a client that sends nothing gives its thread back soon.
     server.set_read_timeout(std::chrono::seconds(2));
     server.set_keep_alive_timeout(2);
+    // An answer goes out as its headers and then its body: with Nagle's rule
+    // the body's last piece waited for the client's delayed acknowledgement
+    // of the headers (about 40 ms). Accepted sockets take this from the
+    // listening one.
+    server.set_tcp_nodelay(true);
     server.set_socket_options([this](socket_t sock) {
       httplib::default_socket_options(sock);
       listen_socket = sock;
