@@ -29,8 +29,10 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 
 // One line of the summary: the figure beside its aim.
 const summary: string[] = [];
-function figure(what: string, ms: number, aim: number) {
-  const line = `${what}: ${ms.toFixed(1)} ms (aim ≤ ${aim} ms, ${ms <= aim ? "met" : "missed"})`;
+// `aim` is a number, or the words saying why this size has none.
+function figure(what: string, ms: number, aim: number | string) {
+  const verdict = typeof aim === "string" ? aim : `aim ≤ ${aim} ms, ${ms <= aim ? "met" : "missed"}`;
+  const line = `${what}: ${ms.toFixed(1)} ms (${verdict})`;
   summary.push(line);
   console.log(line);
 }
@@ -411,8 +413,10 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     const u: [number, string] = [performance.now() - unreplaced, await answerToShown("undo_boq")];
     return [r, u];
   });
-  figure(`replace all (${note})`, replaceMs, 1000);
-  figure("undo of replace all", unreplaceMs, 1000);
+  // The aim of a second is set on the 20,000-item bill's 19,000 cells.
+  const replaceAim = ITEMS > 20_000 ? "no aim at this size; a second is the aim for 19,000 cells" : 1000;
+  figure(`replace all (${note})`, replaceMs, replaceAim);
+  figure("undo of replace all", unreplaceMs, replaceAim);
   const replaceLine = `the page's share, answer to change shown: replace all ${replacePage}, its undo ${unreplacePage} (aim ≤ 300 ms)`;
   summary.push(replaceLine);
   console.log(replaceLine);
