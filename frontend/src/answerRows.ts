@@ -34,31 +34,24 @@ export function expandRows(value: Json, makers: ReadonlyMap<string, Maker> = ROW
 type Maker = (row: Json[]) => Obj;
 
 function recordsOf(keys: string[], rows: Json[][], makers: ReadonlyMap<string, Maker>): Obj[] {
-  const out = new Array<Obj>(rows.length);
   const n = keys.length;
   // The generated maker builds each record as one object literal: adding
   // the keys one by one is several times slower on a large list.
-  const make = makers.get(JSON.stringify(keys));
-  if (make) {
-    for (let i = 0; i < rows.length; i++) {
-      const row = rows[i];
-      for (let j = 0; j < n; j++) {
-        const x = row[j];
-        if (typeof x === "object" && x !== null) row[j] = expandRows(x, makers);
-      }
-      out[i] = make(row);
-    }
-    return out;
-  }
+  const make =
+    makers.get(JSON.stringify(keys)) ??
+    ((row: Json[]) => {
+      const rec: Obj = {};
+      for (let j = 0; j < n; j++) rec[keys[j]] = row[j];
+      return rec;
+    });
+  const out = new Array<Obj>(rows.length);
   for (let i = 0; i < rows.length; i++) {
     const row = rows[i];
-    const rec: Obj = {};
     for (let j = 0; j < n; j++) {
-      let x = row[j];
-      if (typeof x === "object" && x !== null) x = expandRows(x, makers);
-      rec[keys[j]] = x;
+      const x = row[j];
+      if (typeof x === "object" && x !== null) row[j] = expandRows(x, makers);
     }
-    out[i] = rec;
+    out[i] = make(row);
   }
   return out;
 }
