@@ -1,5 +1,5 @@
 // Stands in for a window until it is built.
-import type { WindowProps } from "./types";
+import type { WindowProps } from "../lib/shellApi";
 
 export function PendingWindow(props: WindowProps) {
   return (

@@ -1,7 +1,7 @@
 // The frame of a window that works on the only open project: with none or
 // several open it says what to do instead.
 import type { ReactNode } from "react";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject } from "../../lib/shellApi";
 import { singleProject } from "./singleProject";
 import "../admin.css";
 

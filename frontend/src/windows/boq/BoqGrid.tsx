@@ -7,9 +7,10 @@ import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type Col
 import { useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../../lib/drafts";
-import { cellText, formatNumber, rowPositions, type GridRow } from "./boqModel";
+import { cellText, rowPositions, type GridRow } from "./boqModel";
+import { formatNumber } from "../../lib/decimalText";
 import { toTsv } from "./clipboard";
-import { countOf } from "../format";
+import { countOf } from "../../lib/format";
 import type { ColumnDef } from "./columns";
 
 export const ROW_HEIGHT = 24;

@@ -26,31 +26,28 @@ import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { OverflowBar } from "../../lib/ui/OverflowBar";
 import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
-import { useEditCommands, useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../types";
+import { useEditCommands, useShell, type WindowProps } from "../../lib/shellApi";
 import {
   buildRows,
   cellText,
-  differenceMoney,
   duplicateIds,
   forgetPatchStep,
-  formatNumber,
   itemPositions,
   patchRows,
   patchStepOf,
   pastedRows,
   prepareIndexes,
   rowPositions,
-  sumMoney,
   treeParentId,
   type GridRow,
   type RowOptions,
 } from "./boqModel";
+import { differenceMoney, formatNumber, sumMoney } from "../../lib/decimalText";
 import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
 import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
-import { countOf } from "../format";
+import { countOf } from "../../lib/format";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";

@@ -3,7 +3,7 @@
 // ordering texts and decimals, and turning the view into the flat list of
 // rows the virtual grid draws (bills or groups, each with its item tree).
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { compareDecimal as comparePlainDecimals, isPlainNumber } from "./dialogs/arrangement";
+import { compareDecimal, differenceMoney, sumMoney } from "../../lib/decimalText";
 
 export type GridRow =
   | { kind: "bill"; key: string; bill: BillRow; open: boolean }
@@ -316,36 +316,6 @@ export function cellText(item: ItemRow, col: string, bills: Map<number, BillRow>
   }
 }
 
-// A number's text without its thousands separators, read as the server reads
-// them: commas only between groups of three digits of the whole part
-// ("1,250.50"). Any other comma ("0,5", "1,2,3") stays, so the server answers
-// that the text is not a number rather than reading a decimal comma as a
-// number ten times larger.
-const GROUPED = /^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?([eE][+-]?\d+)?$/;
-export function withoutThousandsCommas(text: string): string {
-  const t = text.trim();
-  return GROUPED.test(t) ? t.replace(/,/g, "") : t;
-}
-
-function scaled(text: string, scale: number): bigint {
-  const t = text.trim().replace(/,/g, "");
-  const neg = t.startsWith("-");
-  const body = neg ? t.slice(1) : t;
-  const [int = "0", frac = ""] = body.split(".");
-  const v = BigInt((int || "0") + frac.padEnd(scale, "0").slice(0, scale));
-  return neg ? -v : v;
-}
-
-// Exact comparison of two decimal texts; an empty text, or one that is not a
-// number, counts as 0.
-export function compareDecimal(a: string, b: string): number {
-  const plain = (t: string) => {
-    const s = withoutThousandsCommas(t);
-    return isPlainNumber(s) ? s : "0";
-  };
-  return comparePlainDecimals(plain(a), plain(b));
-}
-
 // Letter case and accents do not count; runs of digits order by their value.
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 export function compareText(a: string, b: string): number {
@@ -353,77 +323,6 @@ export function compareText(a: string, b: string): number {
 }
 
 export const DECIMAL_COLUMNS = new Set(["qty", "rate", "amount", "budget"]);
-
-export function sumMoney(texts: string[]): string {
-  let total = 0n;
-  for (const t of texts) total += scaled(t, 2);
-  return formatScaled(total, 2);
-}
-
-// The exact difference a − b of two money texts.
-export function differenceMoney(a: string, b: string): string {
-  return formatScaled(scaled(a, 2) - scaled(b, 2), 2);
-}
-
-function fracLen(text: string): number {
-  const dot = text.indexOf(".");
-  return dot < 0 ? 0 : text.length - dot - 1;
-}
-
-function formatScaled(v: bigint, scale: number): string {
-  const neg = v < 0n;
-  const digits = (neg ? -v : v).toString().padStart(scale + 1, "0");
-  const int = digits.slice(0, digits.length - scale);
-  const frac = digits.slice(digits.length - scale);
-  return `${neg ? "-" : ""}${int}${scale ? `.${frac}` : ""}`;
-}
-
-// Thousands separators in a run of digits.
-function grouped(int: string): string {
-  const n = int.length;
-  if (n <= 3) return int;
-  let out = int.slice(0, ((n - 1) % 3) + 1);
-  for (let k = out.length; k < n; k += 3) out += `,${int.slice(k, k + 3)}`;
-  return out;
-}
-
-// A plain number whose whole part has no leading zero and whose sign, when
-// it has one, stands before a digit other than zero: already in the form the
-// rounding path answers, so only its decimals may need padding.
-const CANONICAL = /^(-?)(0|[1-9]\d*)(?:\.(\d+))?$/;
-
-// A decimal text for display: rounded half away from zero to `decimals`
-// places when given, thousands separated.
-export function formatNumber(text: string | null, decimals?: number): string {
-  if (text === null || text === "") return "";
-  const t = text.trim();
-  // Most shown amounts already carry their decimals: they are only grouped,
-  // without going through a whole-number conversion.
-  const m = CANONICAL.exec(t);
-  if (m) {
-    const [, sign, int, frac = ""] = m;
-    if (decimals === undefined) return `${sign}${grouped(int)}${m[3] === undefined ? "" : `.${frac}`}`;
-    if (frac.length <= decimals && (sign === "" || int !== "0" || /[1-9]/.test(frac)))
-      return `${sign}${grouped(int)}${decimals ? `.${frac.padEnd(decimals, "0")}` : ""}`;
-  }
-  if (!isPlainNumber(t)) return text;
-  let out = t;
-  if (decimals !== undefined) {
-    const s = fracLen(t);
-    let v = scaled(t, Math.max(s, decimals));
-    const drop = Math.max(s, decimals) - decimals;
-    if (drop > 0) {
-      const p = 10n ** BigInt(drop);
-      const half = p / 2n;
-      v = v < 0n ? -((-v + half) / p) : (v + half) / p;
-    }
-    out = formatScaled(v, decimals);
-  }
-  const neg = out.startsWith("-");
-  const body = neg ? out.slice(1) : out;
-  const [int, frac] = body.split(".");
-  return `${neg ? "-" : ""}${grouped(int)}${frac !== undefined ? `.${frac}` : ""}`;
-}
 
 export interface RowOptions {
   collapsed: Set<string>;

@@ -6,7 +6,7 @@
 import type { CellEdit, ItemRow } from "../../generated/bindings";
 import type { ColumnDef } from "./columns";
 import type { PastedRow } from "./boqModel";
-import { withoutThousandsCommas } from "./boqModel";
+import { withoutThousandsCommas } from "../../lib/decimalText";
 
 // Columns a paste or a cut may change: those the cell edit command takes.
 const PASTABLE = new Set(["ref", "description", "unit", "qty", "rate", "budget", "basis", "feePct", "section", "activityCode", "resourceId", "remarks"]);

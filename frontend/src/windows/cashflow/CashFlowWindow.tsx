@@ -6,14 +6,12 @@ import { getCashFlow, type CashFlowRow } from "../../generated/bindings";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { Chart } from "../../lib/ui/Chart";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import type { OpenProject } from "../../shell/ShellContext";
+import type { OpenProject } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { money } from "../../lib/decimalText";
+import type { WindowProps } from "../../lib/shellApi";
 import "../timedist/timedist.css";
 import { cashFlowChartOption } from "./cashflowChart";
-
-const money = (text: string | null) => formatNumber(text, 2);
 
 const COLUMNS: [keyof CashFlowRow, string][] = [
   ["gross", "Gross"],

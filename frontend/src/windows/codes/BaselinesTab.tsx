@@ -6,8 +6,8 @@ import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setCont
 import { errorMessage } from "../../lib/errors";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
+import { formatNumber } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
 import { compareHeading, diffColumns, isBlank } from "./codesText";
 import { useList } from "./useList";
 

@@ -1,9 +1,8 @@
 // Codes, resources & baselines: the open project's code types and values,
 // user-defined fields, responsible persons and baselines, one tab each.
 import { useState } from "react";
-import { useShell } from "../../shell/ShellContext";
+import { useShell, type WindowProps } from "../../lib/shellApi";
 import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../types";
 import { BaselinesTab } from "./BaselinesTab";
 import { CodesTab } from "./CodesTab";
 import { ResourcesTab } from "./ResourcesTab";

@@ -2,7 +2,7 @@
 // blank names judged as the back end judges them, field types and options,
 // and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 
 // The back end trims the characters with the Unicode White_Space property;
 // JavaScript's own trim differs (it keeps U+0085 and drops U+FEFF).

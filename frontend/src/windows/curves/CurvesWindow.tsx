@@ -13,15 +13,12 @@ import { SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { money } from "../../lib/decimalText";
 import { evChartOption } from "./curvesChart";
 import "../timedist/timedist.css";
 import "./curves.css";
-
-const money = (text: string) => formatNumber(text, 2);
 
 export function CurvesWindow(_props: WindowProps) {
   return (

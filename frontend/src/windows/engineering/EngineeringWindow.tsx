@@ -24,12 +24,11 @@ import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
+import { money } from "../../lib/decimalText";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
 import { STATUS_LABELS } from "./engForms";
 import "../admin.css";
@@ -56,7 +55,6 @@ type Open =
   | { kind: "build" }
   | null;
 
-const money = (text: string) => formatNumber(text, 2);
 const dash = (text: string | null) => (text === null || text === "" ? "—" : text);
 
 function EngBill(props: { project: OpenProject }) {

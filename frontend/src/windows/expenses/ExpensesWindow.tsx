@@ -8,10 +8,9 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { money } from "../../lib/decimalText";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { STATUS_LABELS } from "./expenseLabels";
 import "../admin.css";
@@ -27,7 +26,6 @@ export function ExpensesWindow(_props: WindowProps) {
 }
 
 const load = (projectId: number) => listExpenses({ projectId });
-const money = (text: string | null) => (text === null ? "" : formatNumber(text, 2));
 
 function Expenses(props: { project: OpenProject }) {
   const shell = useShell();

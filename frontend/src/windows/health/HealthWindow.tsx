@@ -9,14 +9,11 @@ import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { money } from "../../lib/decimalText";
 import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
-
-const money = (text: string) => formatNumber(text, 2);
 
 export function HealthWindow(_props: WindowProps) {
   return (

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { importIrs, type ImportCount } from "../../generated/bindings";
 import { Dialog } from "../../lib/ui/Dialog";
 import { Notice } from "../../lib/ui/Notice";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useFileStep } from "../boq/dialogs/useFileStep";
 
 export function IrImportDialog(props: { projectId: number; version: number | null; onAnswered: () => Promise<void>; onClose: () => void }) {

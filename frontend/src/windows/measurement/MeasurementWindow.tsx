@@ -7,10 +7,9 @@ import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type Item
 import { labelOf } from "../../lib/labels";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";

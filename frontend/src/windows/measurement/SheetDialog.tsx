@@ -9,7 +9,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../attendance/ManpowerDialogs";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 import { DIM_FIELDS, emptyLine, linesLost, moveLine, type DimField } from "./dimLines";
 import { SHEET_STATUS_LABELS } from "./measurementLabels";
 

@@ -6,8 +6,8 @@ import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../gene
 import { Field } from "../../lib/ui/Field";
 import { listKeyHandler } from "../../lib/listKeys";
 import { Notice } from "../../lib/ui/Notice";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import { useList } from "../codes/useList";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { AddItemsDialog, ImportLibraryDialog, LibraryRateDialog } from "./LibraryDialogs";

@@ -2,9 +2,8 @@
 // filled from BoQ items and workbooks) and rate suggestions for the open
 // project's items, accepted into the BoQ as one undoable edit.
 import { useState } from "react";
-import { useShell } from "../../shell/ShellContext";
+import { useShell, type WindowProps } from "../../lib/shellApi";
 import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../types";
 import { LibraryTab } from "./LibraryTab";
 import { SuggestionsTab } from "./SuggestionsTab";
 import "../admin.css";

@@ -9,8 +9,8 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import { acceptedRates, confidenceOf, SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, toggled, type SuggestionScope } from "./pricingModel";
 
 const loadView = (projectId: number) => loadBoq({ projectId });

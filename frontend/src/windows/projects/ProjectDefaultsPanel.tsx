@@ -7,7 +7,7 @@ import { errorMessage } from "../../lib/errors";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell } from "../../shell/ShellContext";
+import { useShell } from "../../lib/shellApi";
 import { PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
 import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "./TermsFields";
 

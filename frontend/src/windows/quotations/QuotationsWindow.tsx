@@ -24,11 +24,10 @@ import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber, money } from "../../lib/decimalText";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
 import "../admin.css";
@@ -57,8 +56,6 @@ type Open =
   | { kind: "items" }
   | { kind: "adopt" }
   | null;
-
-const money = (text: string | null) => formatNumber(text, 2);
 
 function Quotations(props: { project: OpenProject }) {
   const shell = useShell();

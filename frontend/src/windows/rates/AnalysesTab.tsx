@@ -27,9 +27,9 @@ import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber, money } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
 
@@ -37,7 +37,6 @@ type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "ad
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
 const loadRows = (projectId: number) => listRateAnalyses({ projectId });
-const money = (text: string) => formatNumber(text, 2);
 
 export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) {
   const ra = useProjectVersion(props.project.id, loadRows);

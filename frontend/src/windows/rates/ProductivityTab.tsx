@@ -7,7 +7,7 @@ import { DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { listKeyHandler } from "../../lib/listKeys";
 import { Notice } from "../../lib/ui/Notice";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 import { useList } from "../codes/useList";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 

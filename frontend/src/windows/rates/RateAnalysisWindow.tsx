@@ -2,9 +2,8 @@
 // from labour, plant, material and subcontract lines, adopted into the BoQ
 // when agreed; and the workspace's productivity library beside them.
 import { useState } from "react";
-import { useShell } from "../../shell/ShellContext";
+import { useShell, type WindowProps } from "../../lib/shellApi";
 import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../types";
 import { AnalysesTab } from "./AnalysesTab";
 import { ProductivityTab } from "./ProductivityTab";
 import "../admin.css";

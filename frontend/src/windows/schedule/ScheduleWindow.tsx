@@ -26,12 +26,11 @@ import { useSubmit } from "../../lib/useSubmit";
 import { SelectField } from "../../lib/ui/Field";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { Notice } from "../../lib/ui/Notice";
-import { XER_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
+import { XER_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { money } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "../admin.css";
 import "./schedule.css";
@@ -50,7 +49,6 @@ async function loadAll(projectId: number): Promise<ScheduleData> {
   return { version: boq.version, schedules, mapping, bills: boq.bills };
 }
 const versionOfData = (d: ScheduleData) => d.version;
-const money = (text: string | null) => formatNumber(text, 2);
 
 export function ScheduleWindow(_props: WindowProps) {
   return (

@@ -12,11 +12,12 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell } from "../../shell/ShellContext";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import { useShell } from "../../lib/shellApi";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { localToday } from "../../lib/dates";
-import { SC_CERT_STATUS_LABELS, figure, money } from "./subcontractsText";
+import { SC_CERT_STATUS_LABELS, figure } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.

@@ -10,7 +10,8 @@ import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { localToday } from "../../lib/dates";
 import { CertificateView } from "./CertificateView";
-import { SC_CERT_STATUS_LABELS, money } from "./subcontractsText";
+import { SC_CERT_STATUS_LABELS } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 

@@ -11,7 +11,8 @@ import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { localToday } from "../../lib/dates";
-import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, money, sumMoney, type ScPaymentKind } from "./subcontractsText";
+import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, sumMoney, type ScPaymentKind } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 type Open = { kind: "edit"; payment: ScPayment | null } | { kind: "delete"; payment: ScPayment } | null;

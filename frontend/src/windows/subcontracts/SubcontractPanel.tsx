@@ -13,7 +13,8 @@ import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
-import { SUBCONTRACT_STATUS_LABELS, figure, money, sumMoney } from "./subcontractsText";
+import { SUBCONTRACT_STATUS_LABELS, figure, sumMoney } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
 const TABS: { key: Tab; title: string }[] = [

@@ -1,9 +1,8 @@
 // Subcontractors: the workspace's subcontractor directory, and the open
 // project's subcontracts with their terms, lines, certificates and payments.
 import { useState } from "react";
-import { useShell } from "../../shell/ShellContext";
+import { useShell, type WindowProps } from "../../lib/shellApi";
 import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../types";
 import { DirectoryTab } from "./DirectoryTab";
 import { SubcontractsTab } from "./SubcontractsTab";
 import "../admin.css";

@@ -2,7 +2,7 @@
 // money columns. Money arrives as exact decimal text and is added as whole
 // hundredths, never as floating point.
 import type { ScCertStatus, SubcontractStatus } from "../../generated/bindings";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 
 export const SUBCONTRACT_STATUS_LABELS: Record<SubcontractStatus, string> = {
   active: "Active",
@@ -24,12 +24,6 @@ export const SC_PAYMENT_KIND_LABELS: Record<ScPaymentKind, string> = {
   interim: "Interim",
   retention: "Retention release",
 };
-
-// Money text for a list: two decimals, thousands separated.
-export function money(text: string | null | undefined): string {
-  if (text === null || text === undefined) return "";
-  return formatNumber(text, 2);
-}
 
 // Quantities and rates as sent, thousands separated.
 export function figure(text: string | null | undefined): string {

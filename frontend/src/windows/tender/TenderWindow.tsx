@@ -10,10 +10,9 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Labelled } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import "../admin.css";
 import "./tender.css";
 

@@ -22,15 +22,12 @@ import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { money } from "../../lib/decimalText";
 import { distChartOption } from "./timedistChart";
 import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
 import "./timedist.css";
-
-const money = (text: string) => formatNumber(text, 2);
 
 export function TimeDistWindow(_props: WindowProps) {
   return (

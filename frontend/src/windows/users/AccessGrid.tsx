@@ -6,7 +6,7 @@ import { listRoles, setRoleAccess, type RoleRow } from "../../generated/bindings
 import { ACCESS_LEVEL_LABELS, ACCESS_LEVEL_VALUES, type AccessLevel } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell } from "../../shell/ShellContext";
+import { useShell } from "../../lib/shellApi";
 
 type Level = AccessLevel;
 

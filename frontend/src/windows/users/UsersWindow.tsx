@@ -5,9 +5,8 @@ import { listRoles, listUsers, type RoleRow, type UserRow } from "../../generate
 import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
-import { useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../types";
-import { shortTimestamp } from "../format";
+import { useShell, type WindowProps } from "../../lib/shellApi";
+import { shortTimestamp } from "../../lib/format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";

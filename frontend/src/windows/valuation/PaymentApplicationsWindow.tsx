@@ -28,12 +28,11 @@ import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
+import { money } from "../../lib/decimalText";
 import { DraftUpdateDialog } from "../measurement/DraftUpdateDialog";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "./exportWorkbook";
@@ -48,8 +47,6 @@ export function PaymentApplicationsWindow(_props: WindowProps) {
     </OneProjectWindow>
   );
 }
-
-export const money = (text: string | null | undefined) => (text === null || text === undefined ? "" : formatNumber(text, 2));
 
 type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: Move } | { kind: "draft" } | null;
 

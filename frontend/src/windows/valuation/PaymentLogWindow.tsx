@@ -9,12 +9,11 @@ import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { PaymentDialog } from "./ApplicationDialogs";
-import { money } from "./PaymentApplicationsWindow";
+import { money } from "../../lib/decimalText";
 import "../admin.css";
 import "./valuation.css";
 

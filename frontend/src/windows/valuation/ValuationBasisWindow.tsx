@@ -5,10 +5,9 @@ import { basisSummary } from "../../generated/bindings";
 import { VALUATION_BASIS_LABELS, labelOf } from "../../lib/labels";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
-import type { WindowProps } from "../types";
-import { money } from "./PaymentApplicationsWindow";
+import { money } from "../../lib/decimalText";
 import "../admin.css";
 import "./valuation.css";
 

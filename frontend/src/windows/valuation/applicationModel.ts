@@ -4,7 +4,8 @@
 // edit a typed cell becomes, the moves and header values a status allows, and
 // the certificate lines as the certificate prints them.
 import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which } from "../../generated/bindings";
-import { sumMoney, type GridRow } from "../boq/boqModel";
+import { type GridRow } from "../boq/boqModel";
+import { sumMoney } from "../../lib/decimalText";
 import type { ColumnDef } from "../boq/columns";
 
 // Exact a − b of two decimal texts, as the shortest text.

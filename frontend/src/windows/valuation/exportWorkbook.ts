@@ -2,8 +2,8 @@
 // in the save dialog, the back end writes it, the status bar names it.
 import { fileName } from "../../lib/paths";
 import type { Submit } from "../../lib/useSubmit";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import type { ShellApi } from "../../shell/ShellContext";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import type { ShellApi } from "../../lib/shellApi";
 
 export async function exportWorkbook(shell: ShellApi, acting: Submit, defaultName: string, write: (path: string) => Promise<unknown>): Promise<void> {
   acting.setError(null);

@@ -27,11 +27,10 @@ import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/ProjectBar";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber, money } from "../../lib/decimalText";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
 import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
@@ -55,7 +54,6 @@ export function VariationsWindow(_props: WindowProps) {
 }
 
 const loadRows = (projectId: number) => listVariations({ projectId });
-const money = (text: string) => formatNumber(text, 2);
 
 function Register(props: { project: OpenProject }) {
   const shell = useShell();

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
-import { WORKBOOK_FILES } from "../../../shell/fileDialogs";
+import { WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useFileStep } from "./useFileStep";
 import "../../admin.css";
 import "./dialogs.css";

@@ -3,8 +3,8 @@
 // with `busy` set and its failure shown as `error`.
 import { useEffect, useRef, useState } from "react";
 import { useSubmit } from "../../../lib/useSubmit";
-import type { PickFileOptions } from "../../../shell/fileDialogs";
-import { useShell } from "../../../shell/ShellContext";
+import type { PickFileOptions } from "../../../lib/fileDialogs";
+import { useShell } from "../../../lib/shellApi";
 
 export function useFileStep(options: {
   prompt: PickFileOptions;

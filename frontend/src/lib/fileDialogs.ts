@@ -1,8 +1,8 @@
-// The shell's file service: every window asks for a file through `pickFile`
-// (open) or `saveFile` (save) with the kinds of file it accepts. In the
-// desktop window GTK's own dialogs answer; under --serve, where a page cannot
-// learn a path, the in-page file browser does (FileBrowser).
-import { folderOf } from "../lib/paths";
+// The kinds of file the shell's dialogs offer and the rules of its in-page
+// browser. Every window asks for a file through the shell's `pickFile` (open)
+// or `saveFile` (save) with the kinds it accepts: GTK's own dialogs answer in
+// the desktop window, the in-page file browser under --serve.
+import { folderOf } from "./paths";
 
 export interface FileFilter {
   name: string;

@@ -1,13 +1,23 @@
 // What the shell offers the windows: the session's access, the open projects,
 // opening another window, asking for a path, a line in the status bar, the
-// details pane, the Edit menu's undo and redo, and the user's settings.
+// details pane, the Edit menu's undo and redo, and the user's settings. The
+// shell provides it; windows and the gate use it without importing the shell.
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
 import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
-import type { PathPromptOptions } from "./PathPrompt";
 
 export type Access = "none" | "read" | "write";
+
+// What the shell hands every window. The registry lists the windows and the
+// shell hosts them from it; a window never imports either.
+export interface WindowProps {
+  module: ModuleDef;
+  // The session's access to this window: read shows a read-only view.
+  access: "read" | "write";
+  // Where a menu entry asked the window to open (a tab, a dialog), if anywhere.
+  intent?: string;
+}
 
 export interface OpenProject {
   id: number;
@@ -18,6 +28,13 @@ export interface OpenProject {
 export interface EditCommands {
   undo?: () => void;
   redo?: () => void;
+}
+
+export interface PathPromptOptions {
+  title: string;
+  label: string;
+  initial: string;
+  confirm: string;
 }
 
 export interface ShellApi {
