@@ -8,7 +8,7 @@ import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
-import { ProjectFileDialog } from "../windows/ProjectFileDialog";
+import { ProjectFileDialog } from "./ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { chooseWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
@@ -25,7 +25,6 @@ import { StatusBar } from "./StatusBar";
 import { Toolbar } from "./Toolbar";
 import { WindowHost } from "./WindowHost";
 import "./shell.css";
-import "../windows/windows.css";
 
 export interface ShellProps {
   workspace: WorkspaceInfo;

@@ -1,8 +1,6 @@
-// The parts every project window's toolbar and notice strip end with: the
-// project's code and the version the window holds, a Refresh button, and the
-// conflict and error notices under the bar.
+// The end of every project window's toolbar: the project's code and the
+// version the window holds, and a Refresh button.
 import { Icon } from "./icons";
-import { Notice } from "./Notice";
 
 export function ProjectBarEnd(props: { code: string; version: number | null; onRefresh: () => void }) {
   return (
@@ -16,21 +14,5 @@ export function ProjectBarEnd(props: { code: string; version: number | null; onR
         <Icon name="refresh" size={14} /> Refresh
       </button>
     </>
-  );
-}
-
-// The conflict notice stays off while a dialog shows its own.
-export function WindowNotices(props: { notice: string | null; error: string | null; dialogOpen: boolean }) {
-  return (
-    <div className="aw-notices">
-      {!props.dialogOpen && (
-        <Notice tone="warn" testId="conflict-notice">
-          {props.notice}
-        </Notice>
-      )}
-      <Notice tone="error" testId="window-error">
-        {props.error}
-      </Notice>
-    </div>
   );
 }

@@ -1,29 +1,29 @@
 // Manpower attendance (PMC): one month of the open project as a grid of staff
 // against days, typed cells saved together in one call, the month's value per
 // position, and the positions and staff that make the grid's rows.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
-import "../admin.css";
 import "./attendance.css";
 
 type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
 
 export function AttendanceWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="attendance-window" work="to record its attendance">
+    <WindowFrame testId="attendance-window" work="to record its attendance">
       {(project) => <Attendance key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -1,7 +1,7 @@
 // Bills / CBS: the open project's bills in their order, each with its kind,
 // valuation basis and numbering rule. Bills are made, edited, moved and
 // deleted here under the project's version lock; their items live in the BoQ.
-import { OneProjectWindow } from "./OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useState } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -10,21 +10,20 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Icon } from "../../lib/ui/icons";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
-import "../admin.css";
 import "./bills.css";
 
 type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
 
 export function BillsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="bills-window" work="to work on its bills">
+    <WindowFrame testId="bills-window" work="to work on its bills">
       {(project) => <BillList key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

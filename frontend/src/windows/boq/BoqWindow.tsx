@@ -29,7 +29,6 @@ import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
 import { useEditCommands, useShell, type WindowProps } from "../../lib/shellApi";
 import {
   buildRows,
-  cellText,
   duplicateIds,
   forgetPatchStep,
   itemPositions,
@@ -37,14 +36,14 @@ import {
   patchStepOf,
   pastedRows,
   prepareIndexes,
-  rowPositions,
   treeParentId,
-  type GridRow,
   type RowOptions,
 } from "./boqModel";
+import { cellText, rowPositions, type GridRow } from "../../lib/grid/gridModel";
 import { differenceMoney, formatNumber, sumMoney } from "../../lib/decimalText";
-import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
-import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+import { BoqGrid, shownValue, type ActiveCell } from "../../lib/grid/BoqGrid";
+import { clearEdits, planPaste } from "./clipboard";
+import { parseTsv, toTsv } from "../../lib/grid/tsv";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
 import { countOf } from "../../lib/format";
@@ -61,6 +60,7 @@ import { predefinedKeeps } from "./predefined";
 import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
+import { Notices } from "../../lib/ui/Notices";
 
 // How long the search box waits for the next key before filtering, when
 // keys come closer together than this.
@@ -625,17 +625,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
       <div className="boq-stage">
-        <div className="aw-notices boq-notices">
-          {changes.error && (
-            <Notice tone="error" testId="window-error">
-              {changes.error}
-            </Notice>
-          )}
-          {changes.info && (
-            <Notice tone="info" testId="window-info">
-              {changes.info}
-            </Notice>
-          )}
+        <Notices className="boq-notices" error={changes.error} errorId="window-error" info={changes.info} infoId="window-info">
           {view && dups.size > 0 && (
             <Notice tone="warn" testId="boq-dups">
               {Object.keys(view.duplicates).length === 1
@@ -643,7 +633,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
                 : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
             </Notice>
           )}
-        </div>
+        </Notices>
         {view && view.bills.length === 0 ? (
           <p className="aw-empty">
             This project has no bills yet.{" "}

@@ -2,7 +2,8 @@
 // and the arrangement dialogs, in one row (the dialogs give way to "More").
 import { OverflowBar } from "../../lib/ui/OverflowBar";
 import type { GridArrangement } from "./dialogs/arrangement";
-import { groupKeys, type ColumnDef } from "./columns";
+import { groupKeys } from "./columns";
+import type { ColumnDef } from "../../lib/grid/gridModel";
 import { PREDEFINED_FILTERS } from "./predefined";
 
 export function ViewBar(props: {

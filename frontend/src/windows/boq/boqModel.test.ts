@@ -9,13 +9,12 @@ import {
   patchRows,
   patchStepOf,
   prepareIndexes,
-  rowPositions,
   searchMatcher,
   subtreeIds,
   treeParentId,
-  type GridRow,
   type RowOptions,
 } from "./boqModel";
+import { rowPositions, type GridRow } from "../../lib/grid/gridModel";
 
 function bill(id: number, no: string): BillRow {
   return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };

@@ -5,12 +5,14 @@ import { useCallback, useMemo } from "react";
 import { getCashFlow, type CashFlowRow } from "../../generated/bindings";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { Chart } from "../../lib/ui/Chart";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import type { WindowProps } from "../../lib/shellApi";
-import "../timedist/timedist.css";
+import "../../lib/ui/periodGrid.css";
+import "./cashflow.css";
 import { cashFlowChartOption } from "./cashflowChart";
 
 const COLUMNS: [keyof CashFlowRow, string][] = [
@@ -29,9 +31,9 @@ const COLUMNS: [keyof CashFlowRow, string][] = [
 
 export function CashFlowWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="cashflow-window" work="to see its cash flow">
+    <WindowFrame testId="cashflow-window" work="to see its cash flow">
       {(project) => <CashFlow key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -8,8 +8,9 @@ import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { formatNumber } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { compareHeading, diffColumns, isBlank } from "./codesText";
-import { useList } from "./useList";
+import { compareHeading, diffColumns } from "./codesText";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
 
 const COMPARE_COLUMNS = ["Bill", "BOQ ID", "Description", "Change", "Qty (baseline → now)", "Rate (baseline → now)", "Difference"];
 

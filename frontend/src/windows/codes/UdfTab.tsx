@@ -4,8 +4,9 @@ import { useState, type FormEvent } from "react";
 import { addUdf, deleteUdf, listUdfs } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { UDF_KINDS, isBlank, udfKindLabel, udfOptionsOf } from "./codesText";
-import { useList } from "./useList";
+import { UDF_KINDS, udfKindLabel, udfOptionsOf } from "./codesText";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
 
 export function UdfTab(props: { projectId: number; canWrite: boolean }) {
   const fields = useList(() => listUdfs({ projectId: props.projectId }));

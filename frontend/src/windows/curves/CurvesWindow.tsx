@@ -12,19 +12,20 @@ import { Chart } from "../../lib/ui/Chart";
 import { SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { evChartOption } from "./curvesChart";
-import "../timedist/timedist.css";
+import "../../lib/ui/periodGrid.css";
 import "./curves.css";
 
 export function CurvesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="curves-window" work="to see its earned value">
+    <WindowFrame testId="curves-window" work="to see its earned value">
       {(project) => <EarnedValue key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -21,24 +21,24 @@ import { labelOf } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
 import { STATUS_LABELS } from "./engForms";
-import "../admin.css";
 import "./engineering.css";
 
 export function EngineeringWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="engineering-window" work="to work on its engineering services bill">
+    <WindowFrame testId="engineering-window" work="to work on its engineering services bill">
       {(project) => <EngBill key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

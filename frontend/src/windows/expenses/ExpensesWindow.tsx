@@ -1,27 +1,27 @@
 // Expenses (actual cost): the open project's expenses by date, each booked to
 // a cost category and optionally to a BoQ item, added, edited and deleted
 // under the project's version lock.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { STATUS_LABELS } from "./expenseLabels";
-import "../admin.css";
 
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
 
 export function ExpensesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="expenses-window" work="to record its expenses">
+    <WindowFrame testId="expenses-window" work="to record its expenses">
       {(project) => <Expenses key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -8,16 +8,17 @@ import { labelOf } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
 
 export function HealthWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="health-window" work="to check its schedule">
+    <WindowFrame testId="health-window" work="to check its schedule">
       {(project) => (
         <>
           <div className="tabs aw-tabs" role="tablist">
@@ -28,7 +29,7 @@ export function HealthWindow(_props: WindowProps) {
           <ScheduleHealth key={project.id} project={project} />
         </>
       )}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -1,21 +1,21 @@
 // Measurement sheets & IRs: the open project's inspection requests (typed or
 // imported from a workbook) and its measurement sheets with their dimension
 // lines, on two tabs.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
 import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
-import "../admin.css";
 
 type Tab = "irs" | "sheets";
 type Open =
@@ -28,9 +28,9 @@ type Open =
 
 export function MeasurementWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="measurement-window" work="to keep its measurement sheets and inspection requests">
+    <WindowFrame testId="measurement-window" work="to keep its measurement sheets and inspection requests">
       {(project) => <Measurement key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -8,20 +8,20 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
 import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
-import "../admin.css";
 
 export function MilestonesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="milestones-window" work="to work on its milestones">
+    <WindowFrame testId="milestones-window" work="to work on its milestones">
       {(project) => <MilestoneList key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

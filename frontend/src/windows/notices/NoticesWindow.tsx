@@ -15,16 +15,16 @@ import {
   type NoticeTemplate,
 } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { NoticeEditor } from "./NoticeEditor";
 import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
-import "../admin.css";
 import "./notices.css";
 
 export function NoticesWindow(props: WindowProps) {

@@ -11,7 +11,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { useFileStep } from "../boq/dialogs/useFileStep";
+import { useFileStep } from "../../lib/fileSteps";
 import { pricedItems, toggled } from "./pricingModel";
 
 const EMPTY: LibraryRate = { id: null, code: "", description: "", unit: "", rate: "", currency: "", source: "", date: null, tags: "" };

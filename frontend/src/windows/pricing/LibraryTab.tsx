@@ -5,12 +5,12 @@ import { useEffect, useState } from "react";
 import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, ImportLibraryDialog, LibraryRateDialog } from "./LibraryDialogs";
+import { Notices } from "../../lib/ui/Notices";
 
 type Open = { kind: "new" } | { kind: "edit"; rate: LibraryRate } | { kind: "delete"; rate: LibraryRate } | { kind: "import" } | { kind: "items" } | null;
 
@@ -68,14 +68,7 @@ export function LibraryTab(props: { project: OpenProject | null; canWrite: boole
           </>
         )}
       </div>
-      <div className="aw-notices">
-        <Notice tone="error" testId="tab-error">
-          {list.error}
-        </Notice>
-        <Notice tone="info" testId="library-done">
-          {done}
-        </Notice>
-      </div>
+      <Notices error={list.error} errorId="tab-error" info={done} infoId="library-done" />
       <div className="aw-scroll">
         {list.rows && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Rate library" data-testid="library-list">

@@ -21,13 +21,14 @@ import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell, type WindowProps } from "../../lib/shellApi";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmDialog, MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
+import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { nodePath, treeRows, type TreeRow } from "./epsTree";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
-import { withActive } from "../bills/singleProject";
-import "../admin.css";
+import { withActive } from "../../lib/singleProject";
+import { Notices } from "../../lib/ui/Notices";
 
 type Tab = "eps" | "defaults";
 type Selection = { kind: "node"; id: number } | { kind: "project"; id: number } | null;
@@ -172,13 +173,7 @@ function EpsPanel() {
           <Icon name="refresh" size={14} /> Refresh
         </button>
       </div>
-      <div className="aw-notices">
-        {error && (
-          <Notice tone="error" testId="window-error">
-            {error}
-          </Notice>
-        )}
-      </div>
+      <Notices error={error} errorId="window-error" />
       <div className="aw-split">
         <div className="aw-pane">
           {tree && (

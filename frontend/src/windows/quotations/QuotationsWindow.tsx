@@ -20,24 +20,23 @@ import {
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
-import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices, Notices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber, money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
-import "../admin.css";
 import "./quotations.css";
 
 export function QuotationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="quotations-window" work="to compare its quotations">
+    <WindowFrame testId="quotations-window" work="to compare its quotations">
       {(project) => <Quotations key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -137,11 +136,7 @@ function Quotations(props: { project: OpenProject }) {
         <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
       </div>
       <WindowNotices notice={data.notice} error={saving.error ?? data.error} dialogOpen={open !== null} />
-      <div className="aw-notices">
-        <Notice tone="info" testId="adopt-done">
-          {done}
-        </Notice>
-      </div>
+      <Notices info={done} infoId="adopt-done" />
       <div className="aw-scroll quote-body">
         {data.data && rows.length === 0 && <p className="aw-empty">This project has no quotation packages.</p>}
         {rows.length > 0 && (

@@ -26,11 +26,12 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;

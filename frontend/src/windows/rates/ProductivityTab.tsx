@@ -6,10 +6,10 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
 import { formatNumber } from "../../lib/decimalText";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { Notices } from "../../lib/ui/Notices";
 
 type Open = { kind: "new" } | { kind: "edit"; entry: Productivity } | { kind: "delete"; entry: Productivity } | null;
 
@@ -51,11 +51,7 @@ export function ProductivityTab(props: { canWrite: boolean }) {
           </button>
         </div>
       )}
-      <div className="aw-notices">
-        <Notice tone="error" testId="tab-error">
-          {list.error}
-        </Notice>
-      </div>
+      <Notices error={list.error} errorId="tab-error" />
       <div className="aw-scroll">
         {list.rows && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Productivity library" data-testid="productivity-list">

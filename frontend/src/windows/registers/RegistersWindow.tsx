@@ -16,13 +16,12 @@ import {
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { RowEditor, type RowDraft } from "./RowEditor";
 import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
-import "../admin.css";
 import "./registers.css";
 
 export function RegistersWindow(props: WindowProps) {

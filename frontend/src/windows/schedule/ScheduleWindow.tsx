@@ -2,7 +2,7 @@
 // import job that adds one, the baseline mark, and the mapping of bills to
 // the preferred version's WBS nodes or activity-code values.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import {
   cancelJob,
   deleteSchedule,
@@ -30,10 +30,10 @@ import { XER_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
-import "../admin.css";
 import "./schedule.css";
+import { Notices } from "../../lib/ui/Notices";
 
 const JOB_STATUS_LABELS: Record<JobStatus, string> = { running: "Running", done: "Done", failed: "Failed", cancelled: "Cancelled" };
 
@@ -52,9 +52,9 @@ const versionOfData = (d: ScheduleData) => d.version;
 
 export function ScheduleWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="schedule-window" work="to import its schedule">
+    <WindowFrame testId="schedule-window" work="to import its schedule">
       {(project) => <SchedulePane key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -124,14 +124,7 @@ function SchedulePane(props: { project: OpenProject }) {
           </span>
         </div>
       )}
-      <div className="aw-notices">
-        <Notice tone="warn" testId="conflict-notice">
-          {data.notice}
-        </Notice>
-        <Notice tone="error" testId="window-error">
-          {jobError ?? acting.error ?? data.error}
-        </Notice>
-      </div>
+      <Notices conflict={data.notice} error={jobError ?? acting.error ?? data.error} errorId="window-error" />
       <div className="aw-scroll">
         <h3 className="sch-heading">Versions</h3>
         {data.data && schedules.length === 0 && <p className="aw-empty">No schedule has been imported yet.</p>}

@@ -14,7 +14,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell } from "../../lib/shellApi";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { SC_CERT_STATUS_LABELS, figure } from "./subcontractsText";
 import { money } from "../../lib/decimalText";

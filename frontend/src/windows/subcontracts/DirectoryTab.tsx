@@ -5,10 +5,10 @@ import { deleteSubcontractor, listSubcontractors, saveSubcontractor, type Subcon
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { Notices } from "../../lib/ui/Notices";
 
 type Open = { kind: "new" } | { kind: "edit"; entry: Subcontractor } | { kind: "delete"; entry: Subcontractor } | null;
 
@@ -44,11 +44,7 @@ export function DirectoryTab(props: { canWrite: boolean }) {
           </button>
         </div>
       )}
-      <div className="aw-notices">
-        <Notice tone="error" testId="window-error">
-          {list.error}
-        </Notice>
-      </div>
+      <Notices error={list.error} errorId="window-error" />
       <div className="aw-scroll">
         {rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Subcontractors" data-testid="subcontractor-list">

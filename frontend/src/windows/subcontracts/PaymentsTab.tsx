@@ -9,7 +9,7 @@ import { labelOf } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, sumMoney, type ScPaymentKind } from "./subcontractsText";
 import { money } from "../../lib/decimalText";

@@ -8,7 +8,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";

@@ -7,21 +7,21 @@ import { deleteInstruction, listInstructions, listSums, type Instruction, type S
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
 import { SUM_KIND_LABELS, amount } from "./sumForms";
-import "../admin.css";
 import "./sums.css";
 
 export function SumsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="sums-window" work="to work on its sums">
+    <WindowFrame testId="sums-window" work="to work on its sums">
       {(project) => <SumStatement key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

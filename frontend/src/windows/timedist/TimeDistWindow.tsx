@@ -21,19 +21,21 @@ import { Chart } from "../../lib/ui/Chart";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { distChartOption } from "./timedistChart";
 import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
+import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
 
 export function TimeDistWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="timedist-window" work="to spread it over months">
+    <WindowFrame testId="timedist-window" work="to spread it over months">
       {(project) => <Distribution key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -4,13 +4,12 @@ import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
 import { listRoles, listUsers, type RoleRow, type UserRow } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
 import { useShell, type WindowProps } from "../../lib/shellApi";
 import { shortTimestamp } from "../../lib/format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
-import "../admin.css";
+import { Notices } from "../../lib/ui/Notices";
 
 type Tab = "users" | "profiles";
 
@@ -46,13 +45,7 @@ export function UsersWindow(props: WindowProps) {
           Access profiles
         </button>
       </div>
-      {error && (
-        <div className="aw-notices">
-          <Notice tone="error" testId="window-error">
-            {error}
-          </Notice>
-        </div>
-      )}
+      <Notices error={error} errorId="window-error" />
       {users && roles && tab === "users" && <UserList users={users} roles={roles} canWrite={canWrite} reload={reload} />}
       {roles && tab === "profiles" && <AccessGrid roles={roles} canWrite={canWrite} onRoles={setRoles} />}
     </div>

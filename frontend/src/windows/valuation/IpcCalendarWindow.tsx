@@ -5,23 +5,23 @@
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { exportWorkbook } from "./exportWorkbook";
 import { calendarTotals } from "./applicationModel";
 import { money } from "../../lib/decimalText";
 import { TermsDialog } from "./TermsDialog";
-import "../admin.css";
 import "./valuation.css";
 
 export function IpcCalendarWindow(props: WindowProps) {
   return (
-    <OneProjectWindow testId="ipc-calendar-window" work="to see its payment calendar">
+    <WindowFrame testId="ipc-calendar-window" work="to see its payment calendar">
       {(project) => <Calendar key={project.id} project={project} showTerms={props.intent === "terms"} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -25,26 +25,26 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import { DraftUpdateDialog } from "../measurement/DraftUpdateDialog";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { DraftUpdateDialog } from "./DraftUpdateDialog";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "./exportWorkbook";
 import { CERTIFICATE_LINES, MOVE_LABELS, difference, headerEditable, movesOf, type HeaderKey, type Move } from "./applicationModel";
-import "../admin.css";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="payment-applications-window" work="to work on its payment applications">
+    <WindowFrame testId="payment-applications-window" work="to work on its payment applications">
       {(project) => <Applications key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -7,21 +7,21 @@ import { useState } from "react";
 import { addPayment, deletePayment, listPayments, listPeriods, type Payment, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
 import { money } from "../../lib/decimalText";
-import "../admin.css";
 import "./valuation.css";
 
 export function PaymentLogWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="payment-log-window" work="to see its payments">
+    <WindowFrame testId="payment-log-window" work="to see its payments">
       {(project) => <PaymentLog key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -3,19 +3,19 @@
 // amount — and the way to the milestones themselves.
 import { basisSummary } from "../../generated/bindings";
 import { VALUATION_BASIS_LABELS, labelOf } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import "../admin.css";
 import "./valuation.css";
 
 export function ValuationBasisWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="valuation-basis-window" work="to see how its items are valued">
+    <WindowFrame testId="valuation-basis-window" work="to see how its items are valued">
       {(project) => <Basis key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -2,7 +2,7 @@
 // variation's lines, and its moves through draft, pending, approved and
 // rejected. Approval writes the lines into the BoQ; reopening takes them out.
 // With read access the register can be read and exported, nothing more.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useCallback, useEffect, useState } from "react";
 import {
   deleteVoLine,
@@ -24,17 +24,16 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
 import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
 import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
-import "../admin.css";
 import "./variations.css";
 
 type Open =
@@ -47,9 +46,9 @@ type Open =
 
 export function VariationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="variations-window" work="to work on its variations">
+    <WindowFrame testId="variations-window" work="to work on its variations">
       {(project) => <Register key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 

@@ -9,7 +9,6 @@ import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
 import { XLSX_FILES } from "../../../lib/fileDialogs";
 import { useShell } from "../../../lib/shellApi";
-import "../../admin.css";
 import "./dialogs.css";
 
 export function exportFileName(projectCode: string, forEditing: boolean): string {

@@ -10,8 +10,7 @@ import { PDF_FILES, WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useShell } from "../../../lib/shellApi";
 import { formatNumber } from "../../../lib/decimalText";
 import { ImportReport } from "./ImportReport";
-import { useFileStep } from "./useFileStep";
-import "../../admin.css";
+import { useFileStep } from "../../../lib/fileSteps";
 import "./dialogs.css";
 
 export function importedNotice(n: number): string {

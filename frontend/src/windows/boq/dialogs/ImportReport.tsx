@@ -1,7 +1,6 @@
 // Findings of a reading step, in the two forms the front end shows them: the
 // import preview's report list and the reading reports' table.
 import type { ImportFinding } from "../../../generated/bindings";
-import "../../admin.css";
 import "./dialogs.css";
 
 // The workbook reader marks what needs checking with "warning".

@@ -5,8 +5,7 @@ import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../gen
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { WORKBOOK_FILES } from "../../../lib/fileDialogs";
-import { useFileStep } from "./useFileStep";
-import "../../admin.css";
+import { useFileStep } from "../../../lib/fileSteps";
 import "./dialogs.css";
 
 export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {

@@ -1,7 +1,7 @@
 // Each tab of the codes window holds one list that it reads on opening and
 // reads again after every change; a failure shows above the list.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorMessage } from "../../lib/errors";
+import { errorMessage } from "./errors";
 
 export interface ListState<T> {
   rows: T[] | null;

@@ -1,7 +1,7 @@
 // The windows that work on one project take the active one: the first of the
 // open projects, which opening a project from Projects puts in front. With
 // none open they say what to do instead.
-import type { OpenProject } from "../../lib/shellApi";
+import type { OpenProject } from "./shellApi";
 
 export type SingleProject = { project: OpenProject; message: null } | { project: null; message: string };
 

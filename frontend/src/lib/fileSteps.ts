@@ -2,9 +2,9 @@
 // opens and again on "Choose another file"; the work on the chosen file runs
 // with `busy` set and its failure shown as `error`.
 import { useEffect, useRef, useState } from "react";
-import { useSubmit } from "../../../lib/useSubmit";
-import type { PickFileOptions } from "../../../lib/fileDialogs";
-import { useShell } from "../../../lib/shellApi";
+import { useSubmit } from "./useSubmit";
+import type { PickFileOptions } from "./fileDialogs";
+import { useShell } from "./shellApi";
 
 export function useFileStep(options: {
   prompt: PickFileOptions;

@@ -1,11 +1,12 @@
 // Replacing the signed-in user's password: forced by the gate when the
-// session demands it, or chosen from the File menu.
+// session demands it, or chosen from the shell's File menu.
 import { useState, type FormEvent, type ReactNode } from "react";
-import { changePassword } from "../generated/bindings";
-import { useSubmit } from "../lib/useSubmit";
-import { Field } from "../lib/ui/Field";
-import { Notice } from "../lib/ui/Notice";
-import { PASSWORDS_DIFFER } from "./FirstAdminScreen";
+import { changePassword } from "../../generated/bindings";
+import { useSubmit } from "../useSubmit";
+import { Field } from "./Field";
+import { Notice } from "./Notice";
+
+export const PASSWORDS_DIFFER = "The two passwords do not match.";
 
 export function ChangePasswordForm(props: { onDone: () => void; actions: (busy: boolean) => ReactNode }) {
   const [current, setCurrent] = useState("");

@@ -7,7 +7,19 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { DRAFT_SOURCES, DRAFT_SOURCE_LABELS, type DraftSource } from "./measurementLabels";
+
+// The sources a draft application is refreshed from, as the back end names them.
+const DRAFT_SOURCES = ["measurement", "costPlus", "timeCharge", "ps", "milestones", "engineering", "subcontracts"] as const;
+type DraftSource = (typeof DRAFT_SOURCES)[number];
+const DRAFT_SOURCE_LABELS: Record<DraftSource, string> = {
+  measurement: "Measurement sheets & IRs",
+  costPlus: "Cost plus (expenses)",
+  timeCharge: "Time charge (attendance)",
+  ps: "Provisional & prime-cost sums",
+  milestones: "Milestones",
+  engineering: "Engineering services",
+  subcontracts: "Subcontract certificates",
+};
 
 export function DraftUpdateDialog(props: {
   projectId: number;

@@ -1,17 +1,18 @@
-// The virtual tree grid of the BoQ window: only the rows in sight are drawn,
-// so tens of thousands of items scroll at once. One cell is active; the
-// keyboard moves it, Enter or F2 (or typing) edits it, Escape cancels and
-// Enter or Tab saves. Keys the grid does not use go to the window.
+// The virtual tree grid of BoQ items (the BoQ window's, a payment
+// application's): only the rows in sight are drawn, so tens of thousands of
+// items scroll at once. One cell is active; the keyboard moves it, Enter or
+// F2 (or typing) edits it, Escape cancels and Enter or Tab saves. Keys the
+// grid does not use go to the window.
 import { memo, useEffect, useMemo, useRef, useState, type ClipboardEvent, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Table, type Updater } from "@tanstack/react-table";
 import { useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
-import { holdDraft, insideInert } from "../../lib/drafts";
-import { cellText, rowPositions, type GridRow } from "./boqModel";
-import { formatNumber } from "../../lib/decimalText";
-import { toTsv } from "./clipboard";
-import { countOf } from "../../lib/format";
-import type { ColumnDef } from "./columns";
+import { holdDraft, insideInert } from "../drafts";
+import { cellText, rowPositions, type GridRow, type ColumnDef } from "./gridModel";
+import { formatNumber } from "../decimalText";
+import { toTsv } from "./tsv";
+import { countOf } from "../format";
+import "./grid.css";
 
 export const ROW_HEIGHT = 24;
 // Rows drawn beyond each edge of the view.

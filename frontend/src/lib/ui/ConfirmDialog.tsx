@@ -1,0 +1,45 @@
+// Confirming an action that cannot be taken back (a deletion, a build): the
+// question, Cancel and the action. A refusal shows in the dialog, which stays
+// open; once the action went through the dialog gives way.
+import { changeValue, type ChangeOutcome } from "../projectVersion";
+import { useSubmit } from "../useSubmit";
+import { FormDialog } from "./FormDialog";
+
+export function ConfirmDialog(props: { title: string; text: string; action: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
+  const s = useSubmit({ leaves: true });
+  return (
+    <FormDialog
+      title={props.title}
+      action={props.action}
+      danger
+      busy={s.busy}
+      error={s.error}
+      onSubmit={() =>
+        void s.run(async () => {
+          await props.run();
+          props.onDone();
+        })
+      }
+      onClose={props.onClose}
+      testId="confirm-dialog"
+    >
+      <p>{props.text}</p>
+    </FormDialog>
+  );
+}
+
+// A confirmed change under the project's version lock. On a stale version the
+// window loads the project again and shows the conflict notice, and the
+// dialog stays for the user to confirm again against the latest data.
+export function ConfirmChange<R>(props: {
+  title: string;
+  text: string;
+  action: string;
+  change: (run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
+  run: (version: number) => Promise<R>;
+  onDone: () => void;
+  onClose: () => void;
+}) {
+  const { change, run, ...rest } = props;
+  return <ConfirmDialog {...rest} run={async () => changeValue(await change(run))} />;
+}
