@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Holds the direction of the layers: arrows point down only.
 #   util < domain < app < auth < repo < commands < platform
-# Prints every include that points up and fails when there is one.
+# Prints every include that points up and fails when there is one. The front
+# end's folders are held by check-frontend-layers.mjs: a window imports the
+# kit in lib/ and the generated bindings only, and no folders import each
+# other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +27,5 @@ forbid repo commands platform
 forbid commands platform
 forbid export repo commands platform
 forbid import repo commands platform
+node scripts/check-frontend-layers.mjs || status=1
 exit $status
