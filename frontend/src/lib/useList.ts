@@ -1,5 +1,5 @@
-// Each tab of the codes window holds one list that it reads on opening and
-// reads again after every change; a failure shows above the list.
+// A list a window (or one of its tabs) reads on opening and reads again after
+// every change; a failure shows above the list.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
 

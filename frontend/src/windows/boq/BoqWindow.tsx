@@ -61,6 +61,7 @@ import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
 import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 
 // How long the search box waits for the next key before filtering, when
 // keys come closer together than this.
@@ -103,17 +104,17 @@ export function BoqWindow(props: WindowProps) {
 
   if (projects.length === 0)
     return (
-      <div className="aw boq" data-testid="boq-window">
+      <WindowFrame testId="boq-window" className="boq">
         <p className="aw-empty">
           Open a project first.{" "}
           <button type="button" className="link" onClick={() => shell.openWindow("projects")}>
             Projects (EPS)
           </button>
         </p>
-      </div>
+      </WindowFrame>
     );
   return (
-    <div className="aw boq" data-testid="boq-window">
+    <WindowFrame testId="boq-window" className="boq">
       {projectId !== null && (
         <BoqWorkspace
           key={projectId}
@@ -135,7 +136,7 @@ export function BoqWindow(props: WindowProps) {
           }
         />
       )}
-    </div>
+    </WindowFrame>
   );
 }
 

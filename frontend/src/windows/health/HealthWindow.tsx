@@ -11,21 +11,19 @@ import { SelectField } from "../../lib/ui/Field";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
+
+const TABS: WindowTab<"health">[] = [{ key: "health", title: "Schedule health" }];
 
 export function HealthWindow(_props: WindowProps) {
   return (
     <WindowFrame testId="health-window" work="to check its schedule">
       {(project) => (
         <>
-          <div className="tabs aw-tabs" role="tablist">
-            <button type="button" role="tab" className="tab" aria-selected>
-              Schedule health
-            </button>
-          </div>
+          <WindowTabs tabs={TABS} tab="health" onTab={() => undefined} />
           <ScheduleHealth key={project.id} project={project} />
         </>
       )}

@@ -26,20 +26,20 @@ import { NoticeEditor } from "./NoticeEditor";
 import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
 import "./notices.css";
+import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { saveFileStep } from "../../lib/fileSteps";
 
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
   const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
   return (
-    <div className="aw" data-testid="notices-window">
+    <WindowFrame testId="notices-window">
       {project ? (
         <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} />
       ) : (
-        <p className="aw-empty" data-testid="no-project">
-          Open a project from Projects (EPS) to see its contractual notices.
-        </p>
+        <NoProject>Open a project from Projects (EPS) to see its contractual notices.</NoProject>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -86,17 +86,13 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
   const writeLetter = async (n: NoticeRecord) => {
     if (n.id === null) return;
     const id = n.id;
-    const path = await shell.saveFile({
-      title: "Notice letter",
-      defaultName: letterFileName(props.project.code, n.no),
-      filters: [DOCX_FILES],
-      confirm: "Save",
-    });
-    if (path === null) return;
-    await writing.run(async () => {
-      await exportNoticeLetter({ id, path });
-      shell.notify(`Wrote the letter of ${n.no}.`);
-    });
+    await saveFileStep(
+      shell,
+      writing,
+      { title: "Notice letter", defaultName: letterFileName(props.project.code, n.no), filters: [DOCX_FILES], confirm: "Save" },
+      (path) => exportNoticeLetter({ id, path }),
+      () => `Wrote the letter of ${n.no}.`,
+    );
   };
 
   const notices = view.data?.notices ?? [];

@@ -29,8 +29,13 @@ import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
 import { withActive } from "../../lib/singleProject";
 import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 
 type Tab = "eps" | "defaults";
+const TABS: WindowTab<Tab>[] = [
+  { key: "eps", title: "EPS & projects" },
+  { key: "defaults", title: "Project defaults" },
+];
 type Selection = { kind: "node"; id: number } | { kind: "project"; id: number } | null;
 type Open =
   | { kind: "addNode"; parent: EpsNode | null }
@@ -43,17 +48,10 @@ type Open =
   | null;
 
 export function ProjectsWindow(props: WindowProps) {
-  const [tab, setTab] = useState<Tab>(props.intent === "defaults" ? "defaults" : "eps");
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   return (
-    <div className="aw" data-testid="projects-window">
-      <div className="tabs aw-tabs" role="tablist">
-        <button type="button" role="tab" className="tab" aria-selected={tab === "eps"} onClick={() => setTab("eps")}>
-          EPS &amp; projects
-        </button>
-        <button type="button" role="tab" className="tab" aria-selected={tab === "defaults"} onClick={() => setTab("defaults")}>
-          Project defaults
-        </button>
-      </div>
+    <WindowFrame testId="projects-window">
+      <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
       {tab === "eps" ? (
         <EpsPanel />
       ) : (
@@ -61,7 +59,7 @@ export function ProjectsWindow(props: WindowProps) {
           <ProjectDefaultsPanel />
         </div>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 

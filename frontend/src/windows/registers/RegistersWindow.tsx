@@ -23,20 +23,20 @@ import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { RowEditor, type RowDraft } from "./RowEditor";
 import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
 import "./registers.css";
+import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { saveFileStep } from "../../lib/fileSteps";
 
 export function RegistersWindow(props: WindowProps) {
   const shell = useShell();
   const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
   return (
-    <div className="aw" data-testid="registers-window">
+    <WindowFrame testId="registers-window">
       {project ? (
         <Registers key={project.id} project={project} initial={props.intent === "claims" ? "claims" : "risk"} />
       ) : (
-        <p className="aw-empty" data-testid="no-project">
-          Open a project from Projects (EPS) to see its commercial registers.
-        </p>
+        <NoProject>Open a project from Projects (EPS) to see its commercial registers.</NoProject>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -89,17 +89,13 @@ function Registers(props: { project: OpenProject; initial: string }) {
 
   const exportIt = async () => {
     if (!data) return;
-    const path = await shell.saveFile({
-      title: "Export register",
-      defaultName: exportFileName(props.project.code, data.def.name),
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await exporting.run(async () => {
-      await exportRegister({ projectId: props.project.id, register: key, path });
-      shell.notify(`Exported ${data.def.name}.`);
-    });
+    await saveFileStep(
+      shell,
+      exporting,
+      { title: "Export register", defaultName: exportFileName(props.project.code, data.def.name), filters: [XLSX_FILES], confirm: "Export" },
+      (path) => exportRegister({ projectId: props.project.id, register: key, path }),
+      () => `Exported ${data.def.name}.`,
+    );
   };
 
   const saveWeights = () =>

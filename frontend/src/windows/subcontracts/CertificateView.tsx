@@ -4,7 +4,6 @@
 // through the life cycle. Quantities and values are saved separately.
 import { useEffect, useState } from "react";
 import { exportScCertExcel, getScCert, setScCertQuantities, setScCertValues, transitionScCert, type ScQtyEdit, type SubcontractRow } from "../../generated/bindings";
-import { fileName } from "../../lib/paths";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
@@ -12,12 +11,12 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell } from "../../lib/shellApi";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { SC_CERT_STATUS_LABELS, figure } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
+import { exportWorkbook } from "../../lib/fileSteps";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.
@@ -71,20 +70,9 @@ export function CertificateView(props: {
       changeValue(await props.change((version) => setScCertValues({ id: props.id, version, ...values })));
     });
   const move = (action: string, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
-  const exportWorkbook = async () => {
+  const exportCertificate = async () => {
     if (!d) return;
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.subcontract.ref} certificate ${d.summary.no}.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportScCertExcel({ id: props.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
+    await exportWorkbook(shell, acting, `${props.subcontract.ref} certificate ${d.summary.no}.xlsx`, (path) => exportScCertExcel({ id: props.id, path }));
   };
 
   if (!d) {
@@ -141,7 +129,7 @@ export function CertificateView(props: {
             </button>
           </>
         )}
-        <button type="button" className="btn" onClick={() => void exportWorkbook()}>
+        <button type="button" className="btn" onClick={() => void exportCertificate()}>
           Export to Excel…
         </button>
       </div>

@@ -10,13 +10,18 @@ import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
 import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 
 type Tab = "users" | "profiles";
+const TABS: WindowTab<Tab>[] = [
+  { key: "users", title: "Users" },
+  { key: "profiles", title: "Access profiles" },
+];
 
 export function UsersWindow(props: WindowProps) {
   const shell = useShell();
   const canWrite = shell.canWrite("users");
-  const [tab, setTab] = useState<Tab>(props.intent === "profiles" ? "profiles" : "users");
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   const [users, setUsers] = useState<UserRow[] | null>(null);
   const [roles, setRoles] = useState<RoleRow[] | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -36,19 +41,12 @@ export function UsersWindow(props: WindowProps) {
   }, [reload]);
 
   return (
-    <div className="aw" data-testid="users-window">
-      <div className="tabs aw-tabs" role="tablist">
-        <button type="button" role="tab" className="tab" aria-selected={tab === "users"} onClick={() => setTab("users")}>
-          Users
-        </button>
-        <button type="button" role="tab" className="tab" aria-selected={tab === "profiles"} onClick={() => setTab("profiles")}>
-          Access profiles
-        </button>
-      </div>
+    <WindowFrame testId="users-window">
+      <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
       <Notices error={error} errorId="window-error" />
       {users && roles && tab === "users" && <UserList users={users} roles={roles} canWrite={canWrite} reload={reload} />}
       {roles && tab === "profiles" && <AccessGrid roles={roles} canWrite={canWrite} onRoles={setRoles} />}
-    </div>
+    </WindowFrame>
   );
 }
 

@@ -11,7 +11,7 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { exportWorkbook } from "./exportWorkbook";
+import { exportWorkbook } from "../../lib/fileSteps";
 import { calendarTotals } from "./applicationModel";
 import { money } from "../../lib/decimalText";
 import { TermsDialog } from "./TermsDialog";

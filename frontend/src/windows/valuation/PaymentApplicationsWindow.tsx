@@ -36,7 +36,7 @@ import { DraftUpdateDialog } from "./DraftUpdateDialog";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
-import { exportWorkbook } from "./exportWorkbook";
+import { exportWorkbook } from "../../lib/fileSteps";
 import { CERTIFICATE_LINES, MOVE_LABELS, difference, headerEditable, movesOf, type HeaderKey, type Move } from "./applicationModel";
 import "./valuation.css";
 

@@ -17,7 +17,6 @@ import {
   type VoLineRow,
 } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
-import { fileName } from "../../lib/paths";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -27,7 +26,6 @@ import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
@@ -35,6 +33,7 @@ import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
 import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
 import "./variations.css";
+import { exportWorkbook } from "../../lib/fileSteps";
 
 type Open =
   | { kind: "new" }
@@ -97,20 +96,8 @@ function Register(props: { project: OpenProject }) {
     void acting.run(async () => changeValue(await move(action, selected, null)));
   };
 
-  const exportRegister = async () => {
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.project.code.trim() || "VO"} VO register.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportVoRegister({ projectId: props.project.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
-  };
+  const exportRegister = () =>
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "VO"} VO register.xlsx`, (path) => exportVoRegister({ projectId: props.project.id, path }));
 
   const editable = canWrite && selected !== null && !isLocked(selected);
   // A locked order is not edited, so Enter on it is left alone.
