@@ -2,7 +2,7 @@
 // imported from a workbook) and its measurement sheets with their dimension
 // lines, on two tabs.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useState } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
@@ -16,6 +16,7 @@ import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
 import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
+import { listKeyHandler } from "../../lib/listKeys";
 
 type Tab = "irs" | "sheets";
 type Open =
@@ -70,19 +71,13 @@ function Measurement(props: { project: OpenProject }) {
   const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
   const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? `#${id}`));
 
-  const tableKeys =
-    <T extends { id: number | null }>(rows: T[], index: number, select: (id: number | null) => void, edit: (row: T) => void, remove: (row: T) => void) =>
-    (e: KeyboardEvent<HTMLTableElement>) => {
-      let j = -1;
-      const row = index >= 0 ? rows[index] : null;
-      if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-      else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-      else if (e.key === "Enter" && row && canWrite) edit(row);
-      else if (e.key === "Delete" && row && canWrite) remove(row);
-      else return;
-      e.preventDefault();
-      if (j >= 0 && rows[j]) select(rows[j].id);
-    };
+  const tableKeys = <T extends { id: number | null }>(
+    rows: T[],
+    index: number,
+    select: (id: number | null) => void,
+    edit: (row: T) => void,
+    remove: (row: T) => void,
+  ) => listKeyHandler(rows, index, (row) => select(row.id), canWrite ? { enter: edit, remove } : {});
 
   return (
     <>

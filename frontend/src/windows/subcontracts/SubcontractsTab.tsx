@@ -1,7 +1,7 @@
 // The open project's subcontracts: one row each with its running totals and
 // a Total row, the terms made from the project's proposal, closing and
 // activating, deleting, and the selected subcontract in full below.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import {
   deleteSubcontract,
   getSubcontract,
@@ -27,6 +27,7 @@ import { money } from "../../lib/decimalText";
 import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";
 import { VerifyDialog } from "./VerifyDialog";
+import { listKeyHandler } from "../../lib/listKeys";
 
 type Open =
   | { kind: "terms"; terms: SubcontractInput }
@@ -74,16 +75,12 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
     if (path !== null) setOpen({ kind: "verify", row, path });
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, list.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite) editTerms(selected);
-    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", row: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && list[j]) setSelectedId(list[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    list,
+    index,
+    (r) => setSelectedId(r.id),
+    canWrite ? { enter: editTerms, remove: (r) => setOpen({ kind: "delete", row: r }) } : {},
+  );
 
   return (
     <>

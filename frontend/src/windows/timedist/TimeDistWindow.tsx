@@ -30,6 +30,7 @@ import { distChartOption } from "./timedistChart";
 import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
 import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
+import { listKeyHandler } from "../../lib/listKeys";
 
 export function TimeDistWindow(_props: WindowProps) {
   return (
@@ -71,15 +72,11 @@ function Distribution(props: { project: OpenProject }) {
       (n) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`),
     );
 
+  // Arrows typed in a cell's input move its caret, not the selection.
   const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
     if (!data || (e.target as HTMLElement).tagName === "INPUT") return;
     const i = data.rows.findIndex((r) => rowKey(r) === selected);
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(i + 1, data.rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(i - 1, 0);
-    else return;
-    e.preventDefault();
-    if (data.rows[j]) setSelected(rowKey(data.rows[j]));
+    listKeyHandler(data.rows, i, (r) => setSelected(rowKey(r)))(e);
   };
 
   return (

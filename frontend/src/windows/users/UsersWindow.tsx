@@ -1,6 +1,6 @@
 // Users & access profiles: the workspace's users, and what each access
 // profile may do in each window.
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { listRoles, listUsers, type RoleRow, type UserRow } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
@@ -11,6 +11,7 @@ import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
 import { Notices } from "../../lib/ui/Notices";
 import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
+import { listKeyHandler } from "../../lib/listKeys";
 
 type Tab = "users" | "profiles";
 const TABS: WindowTab<Tab>[] = [
@@ -56,16 +57,12 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
   const [open, setOpen] = useState<{ kind: "new" } | { kind: "edit"; user: UserRow } | { kind: "reset"; user: UserRow } | null>(null);
   const selected = props.users.find((u) => u.id === selectedId) ?? null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    const i = props.users.findIndex((u) => u.id === selectedId);
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(i + 1, props.users.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(i - 1, 0);
-    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", user: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0) setSelectedId(props.users[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    props.users,
+    props.users.findIndex((u) => u.id === selectedId),
+    (u) => setSelectedId(u.id),
+    props.canWrite ? { enter: (user) => setOpen({ kind: "edit", user }) } : {},
+  );
 
   const done = (text: string) => () => {
     setOpen(null);
