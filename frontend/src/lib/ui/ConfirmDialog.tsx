@@ -28,9 +28,10 @@ export function ConfirmDialog(props: { title: string; text: string; action: stri
   );
 }
 
-// A confirmed change under the project's version lock. On a stale version the
-// window loads the project again and shows the conflict notice, and the
-// dialog stays for the user to confirm again against the latest data.
+// A confirmed change under the project's version lock, the one way every
+// window confirms one. On a stale version the window loads the project again
+// and the dialog stays open, to be confirmed again against the latest data;
+// the window's conflict notice says why.
 export function ConfirmChange<R>(props: {
   title: string;
   text: string;

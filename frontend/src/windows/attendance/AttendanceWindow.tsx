@@ -12,7 +12,7 @@ import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
 import "./attendance.css";
@@ -256,14 +256,12 @@ function Attendance(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete staff member"
           text={`Delete ${open.staff.name}? Their recorded days stay in the months they worked.`}
           action="Delete staff member"
-          run={async () => {
-            const out = await grid.change((version) => deleteStaff({ id: open.staff.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={grid.change}
+          run={(version) => deleteStaff({ id: open.staff.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

@@ -12,7 +12,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { Icon } from "../../lib/ui/icons";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
 import "./bills.css";
@@ -150,14 +150,12 @@ function BillList(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete bill"
           text={`Delete the bill ${open.bill.no} – ${open.bill.name}? Only an empty bill can be deleted.`}
           action="Delete bill"
-          run={async () => {
-            const out = await boq.change((version) => deleteBill({ billId: open.bill.id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={boq.change}
+          run={(version) => deleteBill({ billId: open.bill.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

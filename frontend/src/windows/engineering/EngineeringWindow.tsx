@@ -29,7 +29,7 @@ import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
 import { STATUS_LABELS } from "./engForms";
 import "./engineering.css";
@@ -290,16 +290,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteStage" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete stage"
           text={`Delete the stage ${open.stage.name} and its BOQ item?`}
           action="Delete stage"
-          run={async () => {
-            const id = open.stage.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteStage({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteStage({ id: open.stage.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedStage(null);
@@ -308,16 +304,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteDeliverable" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete deliverable"
           text={`Delete the deliverable ${open.deliverable.name}?`}
           action="Delete deliverable"
-          run={async () => {
-            const id = open.deliverable.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteDeliverable({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteDeliverable({ id: open.deliverable.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedDeliverable(null);
@@ -326,14 +318,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "build" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Build BOQ items"
           text="Write one BOQ item per stage into the engineering bill? Items of the engineering bill that no payment application has claimed are replaced."
           action="Build BOQ items"
-          run={async () => {
-            const out = await view.change((version) => buildEngBill({ projectId: props.project.id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => buildEngBill({ projectId: props.project.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

@@ -11,7 +11,7 @@ import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { STATUS_LABELS } from "./expenseLabels";
 
@@ -140,14 +140,12 @@ function Expenses(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete expense"
           text={`Delete the expense of ${open.expense.date} – ${open.expense.description || categoryName(open.expense.costCategory)}?`}
           action="Delete expense"
-          run={async () => {
-            const out = await list.change((version) => deleteExpense({ id: open.expense.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteExpense({ id: open.expense.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -10,7 +10,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
@@ -260,14 +260,12 @@ function Measurement(props: { project: OpenProject }) {
       )}
       {open?.kind === "import" && <IrImportDialog projectId={props.project.id} version={list.version} onAnswered={list.reload} onClose={() => setOpen(null)} />}
       {open?.kind === "delete-ir" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete inspection request"
           text={`Delete ${open.ir.no}? Its sheets stay, without an IR.`}
           action="Delete IR"
-          run={async () => {
-            const out = await list.change((version) => deleteIr({ id: open.ir.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteIr({ id: open.ir.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedIr(null);
@@ -276,14 +274,12 @@ function Measurement(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete-sheet" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete measurement sheet"
           text={`Delete sheet ${open.sheet.no}?`}
           action="Delete sheet"
-          run={async () => {
-            const out = await list.change((version) => deleteSheet({ id: open.sheet.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteSheet({ id: open.sheet.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedSheet(null);

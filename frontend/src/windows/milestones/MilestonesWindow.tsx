@@ -13,7 +13,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
 import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
 
@@ -178,16 +178,12 @@ function MilestoneList(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete milestone"
           text={`Delete the milestone ${open.milestone.no}? Quantities already claimed stay in their applications.`}
           action="Delete milestone"
-          run={async () => {
-            const id = open.milestone.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteMilestone({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteMilestone({ id: open.milestone.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -14,14 +14,13 @@ import {
   type Notice as NoticeRecord,
   type NoticeTemplate,
 } from "../../generated/bindings";
-import { changeValue } from "../../lib/projectVersion";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { NoticeEditor } from "./NoticeEditor";
 import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
@@ -199,14 +198,12 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
         />
       )}
       {open?.kind === "delete" && open.notice.id !== null && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete notice"
           text={`Delete notice ${open.notice.no}?`}
           action="Delete"
-          run={async () => {
-            const id = open.notice.id ?? 0;
-            changeValue(await view.change((version) => deleteNotice({ id, version })));
-          }}
+          change={view.change}
+          run={(version) => deleteNotice({ id: open.notice.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

@@ -27,7 +27,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber, money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
 import "./quotations.css";
@@ -252,11 +252,12 @@ function Quotations(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deletePackage" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete package"
           text={`Delete the package ${open.row.name}?`}
           action="Delete package"
-          run={async () => changeValue(await data.change((version) => deleteQuotePackage({ id: open.row.id, version })))}
+          change={data.change}
+          run={(version) => deleteQuotePackage({ id: open.row.id, version })}
           onDone={closeAnd(() => setSelectedId(null))}
           onClose={closeAnd()}
         />
@@ -265,11 +266,12 @@ function Quotations(props: { project: OpenProject }) {
         <SupplierDialog packageId={packageId} supplier={open.supplier} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
       )}
       {open?.kind === "deleteSupplier" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete supplier"
           text={`Delete the supplier ${open.supplier.name} and its prices from the comparison?`}
           action="Delete supplier"
-          run={async () => changeValue(await data.change((version) => deleteQuoteSupplier({ id: open.supplier.id ?? 0, version })))}
+          change={data.change}
+          run={(version) => deleteQuoteSupplier({ id: open.supplier.id ?? 0, version })}
           onDone={closeAnd()}
           onClose={closeAnd()}
         />
@@ -278,11 +280,12 @@ function Quotations(props: { project: OpenProject }) {
         <LineDialog packageId={packageId} line={open.line} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line ${open.line.description}?`}
           action="Delete line"
-          run={async () => changeValue(await data.change((version) => deleteQuoteLine({ id: open.line.id ?? 0, version })))}
+          change={data.change}
+          run={(version) => deleteQuoteLine({ id: open.line.id ?? 0, version })}
           onDone={closeAnd(() => setLineId(null))}
           onClose={closeAnd()}
         />

@@ -31,7 +31,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
@@ -140,11 +140,12 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete analysis"
           text={`Delete version ${open.row.version} of the analysis of item ${open.row.itemRef}?`}
           action="Delete analysis"
-          run={async () => changeValue(await ra.change((version) => deleteRateAnalysis({ id: open.row.id, version })))}
+          change={ra.change}
+          run={(version) => deleteRateAnalysis({ id: open.row.id, version })}
           onDone={() => {
             setSelectedId(null);
             setOpen(null);
@@ -164,11 +165,12 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the ${labelOf(KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
           action="Delete line"
-          run={async () => changeValue(await ra.change((version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })))}
+          change={ra.change}
+          run={(version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

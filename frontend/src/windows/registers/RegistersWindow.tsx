@@ -19,7 +19,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { RowEditor, type RowDraft } from "./RowEditor";
 import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
 import "./registers.css";
@@ -227,11 +227,12 @@ function Registers(props: { project: OpenProject; initial: string }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete row"
           text={`Delete ${open.row.ref}?`}
           action="Delete"
-          run={async () => changeValue(await view.change((version) => deleteRegisterRow({ id: open.row.id, version })))}
+          change={view.change}
+          run={(version) => deleteRegisterRow({ id: open.row.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

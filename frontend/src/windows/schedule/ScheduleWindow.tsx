@@ -30,7 +30,7 @@ import { XER_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "./schedule.css";
 import { Notices } from "../../lib/ui/Notices";
@@ -165,11 +165,12 @@ function SchedulePane(props: { project: OpenProject }) {
         {data.data && <MappingPane key={mappingKey(data.data.mapping)} projectId={props.project.id} data={data.data} canWrite={canWrite} save={data.change} />}
       </div>
       {deleting && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete schedule version"
           text={`Delete version ${deleting.version} (${deleting.sourceFile}) with its activities and cost loading?`}
           action="Delete version"
-          run={async () => changeValue(await data.change((version) => deleteSchedule({ id: deleting.id, version })))}
+          change={data.change}
+          run={(version) => deleteSchedule({ id: deleting.id, version })}
           onDone={() => {
             setDeleting(null);
             setSelectedId(null);

@@ -9,7 +9,7 @@ import { labelOf } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, sumMoney, type ScPaymentKind } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
@@ -93,11 +93,12 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete payment"
           text={`Delete the payment of ${money(open.payment.amount)} on ${open.payment.date}?`}
           action="Delete payment"
-          run={async () => changeValue(await props.change((version) => deleteScPayment({ id: open.payment.id ?? 0, version })))}
+          change={props.change}
+          run={(version) => deleteScPayment({ id: open.payment.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -4,11 +4,11 @@
 // through the project's version lock and the detail is read again after it.
 import { useState } from "react";
 import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
-import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
@@ -109,11 +109,12 @@ export function SubcontractPanel(props: {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line ${open.line.description}?`}
           action="Delete line"
-          run={async () => changeValue(await props.change((version) => deleteScLine({ id: open.line.id, version })))}
+          change={props.change}
+          run={(version) => deleteScLine({ id: open.line.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedLine(null);

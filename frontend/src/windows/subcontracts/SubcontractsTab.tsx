@@ -20,7 +20,7 @@ import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject } from "../../lib/shellApi";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { SubcontractPanel } from "./SubcontractPanel";
 import { SUBCONTRACT_STATUS_LABELS, sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
@@ -225,11 +225,12 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete subcontract"
           text={`Delete the subcontract ${open.row.ref}? A subcontract with certificates is closed instead.`}
           action="Delete subcontract"
-          run={async () => changeValue(await rows.change((version) => deleteSubcontract({ id: open.row.id, version })))}
+          change={rows.change}
+          run={(version) => deleteSubcontract({ id: open.row.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -12,7 +12,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
 import { SUM_KIND_LABELS, amount } from "./sumForms";
 import "./sums.css";
@@ -205,16 +205,12 @@ function SumStatement(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete instruction"
           text={`Delete the instruction ${open.instruction.ref}?`}
           action="Delete instruction"
-          run={async () => {
-            const id = open.instruction.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteInstruction({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteInstruction({ id: open.instruction.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setInstructionId(null);

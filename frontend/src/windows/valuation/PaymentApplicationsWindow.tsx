@@ -33,7 +33,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { DraftUpdateDialog } from "./DraftUpdateDialog";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
@@ -181,11 +181,12 @@ function Applications(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && last && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete application"
           text={`Delete payment application ${last.no} (cut-off ${last.cutoff})?`}
           action="Delete"
-          run={async () => changeValue(await view.change((version) => deletePeriod({ periodId: last.id, version })))}
+          change={view.change}
+          run={(version) => deletePeriod({ periodId: last.id, version })}
           onDone={() => {
             setSelectedId(null);
             setOpen(null);

@@ -6,13 +6,12 @@
 import { useState } from "react";
 import { addPayment, deletePayment, listPayments, listPeriods, type Payment, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { changeValue } from "../../lib/projectVersion";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
 import { money } from "../../lib/decimalText";
 import "./valuation.css";
@@ -133,11 +132,12 @@ function PaymentLog(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete payment"
           text={`Delete the payment of ${money(open.payment.amount)} received on ${open.payment.date}?`}
           action="Delete"
-          run={async () => changeValue(await log.change((version) => deletePayment({ paymentId: open.payment.id, version })))}
+          change={log.change}
+          run={(version) => deletePayment({ paymentId: open.payment.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

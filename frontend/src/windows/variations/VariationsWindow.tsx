@@ -28,7 +28,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
-import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
 import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
@@ -221,11 +221,12 @@ function Register(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line "${open.line.description}"?`}
           action="Delete line"
-          run={async () => changeValue(await vo.change((version) => deleteVoLine({ id: open.line.id ?? 0, version })))}
+          change={vo.change}
+          run={(version) => deleteVoLine({ id: open.line.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />
