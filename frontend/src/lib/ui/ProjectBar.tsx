@@ -2,10 +2,9 @@
 // version the window holds, and a Refresh button.
 import { Icon } from "./icons";
 
-export function ProjectBarEnd(props: { code: string; version: number | null; onRefresh: () => void }) {
+export function ProjectVersion(props: { code: string; version: number | null; onRefresh: () => void }) {
   return (
     <>
-      <span className="aw-bar-spacer" />
       <span className="muted">
         <span className="mono">{props.code}</span>
         {props.version !== null && ` · version ${props.version}`}
@@ -13,6 +12,16 @@ export function ProjectBarEnd(props: { code: string; version: number | null; onR
       <button type="button" className="btn btn-quiet" onClick={props.onRefresh} title="Refresh">
         <Icon name="refresh" size={14} /> Refresh
       </button>
+    </>
+  );
+}
+
+// The same after a spacer, for a tool row that lays out its actions itself.
+export function ProjectBarEnd(props: { code: string; version: number | null; onRefresh: () => void }) {
+  return (
+    <>
+      <span className="aw-bar-spacer" />
+      <ProjectVersion {...props} />
     </>
   );
 }

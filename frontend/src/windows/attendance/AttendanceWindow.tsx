@@ -8,7 +8,6 @@ import { changeValue } from "../../lib/projectVersion";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
@@ -16,6 +15,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
 import "./attendance.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
 
@@ -74,21 +74,39 @@ function Attendance(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Attendance actions">
-        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
-          Previous month
-        </button>
-        <input className="input input-mono att-month" type="month" aria-label="Month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
-        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
-          Next month
-        </button>
-        {canWrite && (
-          <button type="button" className="btn btn-primary" disabled={!m || changes.length === 0 || saving.busy} onClick={save}>
-            Save attendance{changes.length > 0 ? ` (${changes.length})` : ""}
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={grid.version} onRefresh={() => void grid.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Attendance actions"
+        start={
+          <>
+            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
+              Previous month
+            </button>
+            <input
+              className="input input-mono att-month"
+              type="month"
+              aria-label="Month"
+              value={month}
+              onChange={(e) => e.target.value && setMonth(e.target.value)}
+            />
+            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
+              Next month
+            </button>
+          </>
+        }
+        items={
+          canWrite
+            ? [
+                {
+                  label: `Save attendance${changes.length > 0 ? ` (${changes.length})` : ""}`,
+                  tone: "primary",
+                  disabled: !m || changes.length === 0 || saving.busy,
+                  action: save,
+                },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: grid.version, onRefresh: () => void grid.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={grid.notice} error={saving.error ?? grid.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {m && rows.length === 0 && (

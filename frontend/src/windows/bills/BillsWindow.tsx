@@ -16,6 +16,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
 import "./bills.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
 
@@ -63,35 +64,31 @@ function BillList(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Bill actions">
-        {canWrite && (
+      <Toolbar
+        label="Bill actions"
+        items={
+          canWrite
+            ? [
+                { label: "New bill", tone: "primary", disabled: !boq.data, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit bill", disabled: !selected, action: () => selected && setOpen({ kind: "edit", id: selected.id }) },
+                { label: "Move up", disabled: !selected || moving.busy || index === 0, action: () => void move(-1) },
+                { label: "Move down", disabled: !selected || moving.busy || index === bills.length - 1, action: () => void move(1) },
+                { label: "Delete bill", disabled: !selected, action: () => selected && setOpen({ kind: "delete", bill: selected }) },
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" disabled={!boq.data} onClick={() => setOpen({ kind: "new" })}>
-              New bill
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", id: selected.id })}>
-              Edit bill
-            </button>
-            <button type="button" className="btn" disabled={!selected || moving.busy || index === 0} onClick={() => void move(-1)}>
-              Move up
-            </button>
-            <button type="button" className="btn" disabled={!selected || moving.busy || index === bills.length - 1} onClick={() => void move(1)}>
-              Move down
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", bill: selected })}>
-              Delete bill
+            <span className="muted bills-project">
+              <span className="mono">{props.project.code}</span>
+              {boq.version !== null && ` · version ${boq.version}`}
+            </span>
+            <button type="button" className="btn btn-quiet" onClick={() => void boq.reload().catch(() => undefined)} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted bills-project">
-          <span className="mono">{props.project.code}</span>
-          {boq.version !== null && ` · version ${boq.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void boq.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <WindowNotices notice={boq.notice} error={moving.error ?? boq.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {boq.data && bills.length > 0 && (

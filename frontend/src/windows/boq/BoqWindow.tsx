@@ -24,7 +24,6 @@ import {
 } from "../../generated/bindings";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
-import { OverflowBar } from "../../lib/ui/OverflowBar";
 import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
 import { useEditCommands, useShell, type WindowProps } from "../../lib/shellApi";
 import {
@@ -62,6 +61,7 @@ import { ViewBar } from "./ViewBar";
 import "./boq.css";
 import { Notices } from "../../lib/ui/Notices";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 // How long the search box waits for the next key before filtering, when
 // keys come closer together than this.
@@ -608,13 +608,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
 
   return (
     <div className="boq-main" onKeyDown={(e) => onWindowKey(e)}>
-      <div className="aw-bar boq-bar" role="toolbar" aria-label="BOQ actions">
-        {props.projectPicker}
-        <OverflowBar items={toolbarItems()} />
-        <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
-          Reload
-        </button>
-      </div>
+      <Toolbar
+        label="BOQ actions"
+        className="boq-bar"
+        start={props.projectPicker}
+        items={toolbarItems()}
+        end={
+          <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
+            Reload
+          </button>
+        }
+      />
       {finding && (
         <FindBar
           onFind={findNext}

@@ -12,7 +12,6 @@ import { Chart } from "../../lib/ui/Chart";
 import { SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -20,6 +19,7 @@ import { money } from "../../lib/decimalText";
 import { evChartOption } from "./curvesChart";
 import "../../lib/ui/periodGrid.css";
 import "./curves.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function CurvesWindow(_props: WindowProps) {
   return (
@@ -42,14 +42,11 @@ function EarnedValue(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Earned value">
-        {canWrite && (
-          <button type="button" className="btn" disabled={!ev || ev.rows.length === 0} onClick={() => setStoring(true)}>
-            Store period performance…
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Earned value"
+        items={canWrite ? [{ label: "Store period performance…", disabled: !ev || ev.rows.length === 0, action: () => setStoring(true) }] : []}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={storing} />
       <Notice tone="info" testId="curves-message">
         {message}

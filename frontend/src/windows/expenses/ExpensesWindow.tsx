@@ -7,13 +7,13 @@ import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { STATUS_LABELS } from "./expenseLabels";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
 
@@ -61,22 +61,19 @@ function Expenses(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Expense actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={!list.data || categories.length === 0} onClick={() => setOpen({ kind: "new" })}>
-              New expense
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", expense: selected })}>
-              Edit expense
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", expense: selected })}>
-              Delete expense
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Expense actions"
+        items={
+          canWrite
+            ? [
+                { label: "New expense", tone: "primary", disabled: !list.data || categories.length === 0, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit expense", disabled: !selected, action: () => selected && setOpen({ kind: "edit", expense: selected }) },
+                { label: "Delete expense", disabled: !selected, action: () => selected && setOpen({ kind: "delete", expense: selected }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: list.version, onRefresh: () => void list.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {list.data && rows.length > 0 && (

@@ -8,13 +8,13 @@ import { labelOf } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 const TABS: WindowTab<"health">[] = [{ key: "health", title: "Schedule health" }];
 
@@ -53,15 +53,21 @@ function ScheduleHealth(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Schedule health">
-        <SelectField label="Schedule version" value={choice} values={choices.values} labels={choices.labels} onChange={setChoice} />
-        {h && (
-          <span data-testid="health-passed">
-            Passed <strong>{h.passed}</strong> of {h.checks.length}
-          </span>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Schedule health"
+        start={
+          <>
+            <SelectField label="Schedule version" value={choice} values={choices.values} labels={choices.labels} onChange={setChoice} />
+            {h && (
+              <span data-testid="health-passed">
+                Passed <strong>{h.passed}</strong> of {h.checks.length}
+              </span>
+            )}
+          </>
+        }
+        items={[]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={null} error={view.error} dialogOpen={false} />
       {h && <HealthBody view={h} />}
     </>

@@ -5,7 +5,6 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf } from "../../lib/labels";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -17,6 +16,7 @@ import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
 import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
 import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "irs" | "sheets";
 type Open =
@@ -81,52 +81,42 @@ function Measurement(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Measurement actions">
-        <div role="tablist" aria-label="Registers">
-          <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
-            Inspection requests
-          </button>
-          <button
-            type="button"
-            role="tab"
-            aria-selected={tab === "sheets"}
-            className={tab === "sheets" ? "btn btn-primary" : "btn"}
-            onClick={() => setTab("sheets")}
-          >
-            Measurement sheets
-          </button>
-        </div>
-        {canWrite && tab === "irs" && (
-          <>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "ir", ir: null })}>
-              New IR
+      <Toolbar
+        label="Measurement actions"
+        start={
+          <div role="tablist" aria-label="Registers">
+            <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
+              Inspection requests
             </button>
-            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "ir", ir })}>
-              Edit IR
+            <button
+              type="button"
+              role="tab"
+              aria-selected={tab === "sheets"}
+              className={tab === "sheets" ? "btn btn-primary" : "btn"}
+              onClick={() => setTab("sheets")}
+            >
+              Measurement sheets
             </button>
-            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "delete-ir", ir })}>
-              Delete IR
-            </button>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "import" })}>
-              Import from workbook
-            </button>
-          </>
-        )}
-        {canWrite && tab === "sheets" && (
-          <>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "sheet", sheet: null })}>
-              New sheet
-            </button>
-            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "sheet", sheet })}>
-              Edit sheet
-            </button>
-            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "delete-sheet", sheet })}>
-              Delete sheet
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
-      </div>
+          </div>
+        }
+        items={
+          !canWrite
+            ? []
+            : tab === "irs"
+              ? [
+                  { label: "New IR", disabled: !list.data, action: () => setOpen({ kind: "ir", ir: null }) },
+                  { label: "Edit IR", disabled: !ir, action: () => ir && setOpen({ kind: "ir", ir }) },
+                  { label: "Delete IR", disabled: !ir, action: () => ir && setOpen({ kind: "delete-ir", ir }) },
+                  { label: "Import from workbook", disabled: !list.data, action: () => setOpen({ kind: "import" }) },
+                ]
+              : [
+                  { label: "New sheet", disabled: !list.data, action: () => setOpen({ kind: "sheet", sheet: null }) },
+                  { label: "Edit sheet", disabled: !sheet, action: () => sheet && setOpen({ kind: "sheet", sheet }) },
+                  { label: "Delete sheet", disabled: !sheet, action: () => sheet && setOpen({ kind: "delete-sheet", sheet }) },
+                ]
+        }
+        project={{ code: props.project.code, version: list.version, onRefresh: () => void list.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {tab === "irs" && list.data && irs.length > 0 && (

@@ -8,7 +8,6 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -16,6 +15,8 @@ import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
 import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 export function MilestonesWindow(_props: WindowProps) {
   return (
@@ -79,38 +80,29 @@ function MilestoneList(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Milestone actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={!view.data} onClick={() => setOpen({ kind: "new" })}>
-              New milestone
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", milestone: selected })}>
-              Edit milestone
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", milestone: selected })}>
-              Delete milestone
-            </button>
-          </>
-        )}
-        {canClaim && (
-          <>
-            <span className="aw-bar-sep" />
-            {(["sub", "appr"] as const).map((which) => (
-              <button
-                key={which}
-                type="button"
-                className="btn"
-                disabled={!selected || claiming.busy}
-                onClick={() => selected && void claiming.run(() => claim(selected, which, false))}
-              >
-                {CLAIM_LABELS[which]}
-              </button>
-            ))}
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Milestone actions"
+        items={[
+          ...(canWrite
+            ? [
+                { label: "New milestone", tone: "primary" as const, disabled: !view.data, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit milestone", disabled: !selected, action: () => selected && setOpen({ kind: "edit", milestone: selected }) },
+                { label: "Delete milestone", disabled: !selected, action: () => selected && setOpen({ kind: "delete", milestone: selected }) },
+              ]
+            : []),
+          ...(canClaim
+            ? [
+                SEPARATOR,
+                ...(["sub", "appr"] as const).map((which) => ({
+                  label: CLAIM_LABELS[which],
+                  disabled: !selected || claiming.busy,
+                  action: () => selected && void claiming.run(() => claim(selected, which, false)),
+                })),
+              ]
+            : []),
+        ]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={claiming.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {view.data && milestones.length === 0 && (

@@ -14,7 +14,6 @@ import {
   type Notice as NoticeRecord,
   type NoticeTemplate,
 } from "../../generated/bindings";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -27,6 +26,7 @@ import { TemplatesDialog } from "./TemplatesDialog";
 import "./notices.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
 import { saveFileStep } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
@@ -98,9 +98,10 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
   const groups = templateGroups(templates);
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Notice actions">
-        {canWrite && (
-          <>
+      <Toolbar
+        label="Notice actions"
+        start={
+          canWrite && (
             <select className="input nt-chooser" aria-label="Template" value={chosen} onChange={(e) => setChosen(e.target.value)}>
               <option value="">Choose a template…</option>
               {groups.map((g) => (
@@ -113,16 +114,14 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
                 </optgroup>
               ))}
             </select>
-            <button type="button" className="btn btn-primary" disabled={chosen === "" || drafting.busy} onClick={newNotice}>
-              New notice
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" onClick={() => setOpen({ kind: "templates" })}>
-          Templates…
-        </button>
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+          )
+        }
+        items={[
+          ...(canWrite ? [{ label: "New notice", tone: "primary" as const, disabled: chosen === "" || drafting.busy, action: newNotice }] : []),
+          { label: "Templates…", action: () => setOpen({ kind: "templates" }) },
+        ]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={drafting.error ?? writing.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {view.data && notices.length > 0 && (

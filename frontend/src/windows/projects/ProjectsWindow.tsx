@@ -30,6 +30,8 @@ import { ProjectDialog } from "./ProjectDialog";
 import { withActive } from "../../lib/singleProject";
 import { Notices } from "../../lib/ui/Notices";
 import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 type Tab = "eps" | "defaults";
 const TABS: WindowTab<Tab>[] = [
@@ -137,40 +139,32 @@ function EpsPanel() {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="EPS actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "addNode", parent: node })}>
-              Add node
-            </button>
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "addNode", parent: null })}>
-              Add top-level node
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "rename", node })}>
-              Rename
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "move", node })}>
-              Move
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "deleteNode", node })}>
-              Delete node
-            </button>
-            <span className="aw-bar-sep" />
-            <button
-              type="button"
-              className="btn btn-primary"
-              disabled={targetNode === null}
-              onClick={() => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode })}
-            >
-              New project
-            </button>
-          </>
-        )}
-        <span className="aw-bar-spacer" />
-        <button type="button" className="btn btn-quiet" onClick={() => void reload()} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+      <Toolbar
+        label="EPS actions"
+        items={
+          canWrite
+            ? [
+                { label: "Add node", disabled: !node, action: () => node && setOpen({ kind: "addNode", parent: node }) },
+                { label: "Add top-level node", action: () => setOpen({ kind: "addNode", parent: null }) },
+                { label: "Rename", disabled: !node, action: () => node && setOpen({ kind: "rename", node }) },
+                { label: "Move", disabled: !node, action: () => node && setOpen({ kind: "move", node }) },
+                { label: "Delete node", disabled: !node, action: () => node && setOpen({ kind: "deleteNode", node }) },
+                SEPARATOR,
+                {
+                  label: "New project",
+                  tone: "primary",
+                  disabled: targetNode === null,
+                  action: () => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode }),
+                },
+              ]
+            : []
+        }
+        end={
+          <button type="button" className="btn btn-quiet" onClick={() => void reload()} title="Refresh">
+            <Icon name="refresh" size={14} /> Refresh
+          </button>
+        }
+      />
       <Notices error={error} errorId="window-error" />
       <div className="aw-split">
         <div className="aw-pane">

@@ -20,7 +20,6 @@ import {
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices, Notices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -31,6 +30,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
 import "./quotations.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function QuotationsWindow(_props: WindowProps) {
   return (
@@ -119,22 +119,19 @@ function Quotations(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Package actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "package", row: null })}>
-              New package
-            </button>
-            <button type="button" className="btn" disabled={!selectedRow} onClick={() => selectedRow && setOpen({ kind: "package", row: selectedRow })}>
-              Edit package
-            </button>
-            <button type="button" className="btn" disabled={!selectedRow} onClick={() => selectedRow && setOpen({ kind: "deletePackage", row: selectedRow })}>
-              Delete package
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Package actions"
+        items={
+          canWrite
+            ? [
+                { label: "New package", tone: "primary", action: () => setOpen({ kind: "package", row: null }) },
+                { label: "Edit package", disabled: !selectedRow, action: () => selectedRow && setOpen({ kind: "package", row: selectedRow }) },
+                { label: "Delete package", disabled: !selectedRow, action: () => selectedRow && setOpen({ kind: "deletePackage", row: selectedRow }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: data.version, onRefresh: () => void data.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={data.notice} error={saving.error ?? data.error} dialogOpen={open !== null} />
       <Notices info={done} infoId="adopt-done" />
       <div className="aw-scroll quote-body">
@@ -177,51 +174,47 @@ function Quotations(props: { project: OpenProject }) {
         )}
         {view && packageId !== null && (
           <section className="quote-package" aria-label="Package">
-            <div className="aw-bar" role="toolbar" aria-label="Comparison actions">
-              <h3 className="quote-heading">{view.package.name}</h3>
-              {canWrite && (
+            <Toolbar
+              label="Comparison actions"
+              start={<h3 className="quote-heading">{view.package.name}</h3>}
+              items={
+                canWrite
+                  ? [
+                      { label: "Add supplier", action: () => setOpen({ kind: "supplier", supplier: null }) },
+                      { label: "Add BoQ items…", action: () => setOpen({ kind: "items" }) },
+                      { label: "Add line", action: () => setOpen({ kind: "line", line: null }) },
+                      { label: "Delete line", disabled: !line, action: () => line && setOpen({ kind: "deleteLine", line }) },
+                      { label: "Adopt rates…", disabled: view.suppliers.length === 0, action: () => setOpen({ kind: "adopt" }) },
+                    ]
+                  : []
+              }
+              end={
                 <>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "supplier", supplier: null })}>
-                    Add supplier
-                  </button>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "items" })}>
-                    Add BoQ items…
-                  </button>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "line", line: null })}>
-                    Add line
-                  </button>
-                  <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "deleteLine", line })}>
-                    Delete line
-                  </button>
-                  <button type="button" className="btn" disabled={view.suppliers.length === 0} onClick={() => setOpen({ kind: "adopt" })}>
-                    Adopt rates…
-                  </button>
+                  <label className="quote-recommend">
+                    Recommended{" "}
+                    <select
+                      className="input"
+                      aria-label="Recommended supplier"
+                      value={view.package.recommended ?? ""}
+                      disabled={!canWrite || saving.busy}
+                      onChange={(e) => recommend(e.target.value)}
+                    >
+                      <option value="">None</option>
+                      {view.suppliers.map((s) => (
+                        <option key={s.input.id} value={String(s.input.id)}>
+                          {s.input.name}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                  {canWrite && (
+                    <button type="button" className="btn btn-primary" disabled={edits.length === 0 || saving.busy} onClick={savePrices}>
+                      Save prices{edits.length > 0 ? ` (${edits.length})` : ""}
+                    </button>
+                  )}
                 </>
-              )}
-              <span className="aw-bar-spacer" />
-              <label className="quote-recommend">
-                Recommended{" "}
-                <select
-                  className="input"
-                  aria-label="Recommended supplier"
-                  value={view.package.recommended ?? ""}
-                  disabled={!canWrite || saving.busy}
-                  onChange={(e) => recommend(e.target.value)}
-                >
-                  <option value="">None</option>
-                  {view.suppliers.map((s) => (
-                    <option key={s.input.id} value={String(s.input.id)}>
-                      {s.input.name}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              {canWrite && (
-                <button type="button" className="btn btn-primary" disabled={edits.length === 0 || saving.busy} onClick={savePrices}>
-                  Save prices{edits.length > 0 ? ` (${edits.length})` : ""}
-                </button>
-              )}
-            </div>
+              }
+            />
             <PriceGrid
               view={view}
               typed={typed}

@@ -26,13 +26,13 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -66,22 +66,19 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Rate analysis actions">
-        {props.canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={ra.data === null} onClick={() => setOpen({ kind: "new" })}>
-              New analysis…
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", row: selected })}>
-              Delete analysis
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "adopt", row: selected })}>
-              Adopt rate
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={ra.version} onRefresh={() => void ra.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Rate analysis actions"
+        items={
+          props.canWrite
+            ? [
+                { label: "New analysis…", tone: "primary", disabled: ra.data === null, action: () => setOpen({ kind: "new" }) },
+                { label: "Delete analysis", disabled: !selected, action: () => selected && setOpen({ kind: "delete", row: selected }) },
+                { label: "Adopt rate", disabled: !selected, action: () => selected && setOpen({ kind: "adopt", row: selected }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: ra.version, onRefresh: () => void ra.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={ra.notice} error={ra.error} dialogOpen={open !== null} />
       <div className="aw-scroll rates-body">
         {ra.data && rows.length > 0 && (

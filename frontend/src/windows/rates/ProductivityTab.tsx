@@ -10,6 +10,7 @@ import { formatNumber } from "../../lib/decimalText";
 import { useList } from "../../lib/useList";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; entry: Productivity } | { kind: "delete"; entry: Productivity } | null;
 
@@ -39,17 +40,14 @@ export function ProductivityTab(props: { canWrite: boolean }) {
   return (
     <>
       {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Productivity actions">
-          <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-            New entry
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", entry: selected })}>
-            Edit entry
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", entry: selected })}>
-            Delete entry
-          </button>
-        </div>
+        <Toolbar
+          label="Productivity actions"
+          items={[
+            { label: "New entry", tone: "primary", action: () => setOpen({ kind: "new" }) },
+            { label: "Edit entry", disabled: !selected, action: () => selected && setOpen({ kind: "edit", entry: selected }) },
+            { label: "Delete entry", disabled: !selected, action: () => selected && setOpen({ kind: "delete", entry: selected }) },
+          ]}
+        />
       )}
       <Notices error={list.error} errorId="tab-error" />
       <div className="aw-scroll">

@@ -24,7 +24,6 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { SelectField } from "../../lib/ui/Field";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { Notice } from "../../lib/ui/Notice";
 import { XER_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -34,6 +33,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "./schedule.css";
 import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 const JOB_STATUS_LABELS: Record<JobStatus, string> = { running: "Running", done: "Done", failed: "Failed", cancelled: "Cancelled" };
 
@@ -95,27 +95,20 @@ function SchedulePane(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Schedule actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={running || acting.busy} onClick={() => void importFile()}>
-              Import XER…
-            </button>
-            {running && (
-              <button type="button" className="btn" onClick={() => jobId && void cancelJob({ jobId }).catch((e) => setJobError(errorMessage(e)))}>
-                Cancel import
-              </button>
-            )}
-            <button type="button" className="btn" disabled={!selected || selected.isBaseline || acting.busy} onClick={() => void mark()}>
-              Set as baseline
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setDeleting(selected)}>
-              Delete version
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Schedule actions"
+        items={
+          canWrite
+            ? [
+                { label: "Import XER…", tone: "primary" as const, disabled: running || acting.busy, action: () => void importFile() },
+                ...(running ? [{ label: "Cancel import", action: () => jobId && void cancelJob({ jobId }).catch((e) => setJobError(errorMessage(e))) }] : []),
+                { label: "Set as baseline", disabled: !selected || selected.isBaseline || acting.busy, action: () => void mark() },
+                { label: "Delete version", disabled: !selected, action: () => selected && setDeleting(selected) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: data.version, onRefresh: () => void data.reload().catch(() => undefined) }}
+      />
       {job && (
         <div className="sch-job" data-testid="import-job" data-status={job.status}>
           <progress max={100} value={job.progress} />

@@ -17,6 +17,7 @@ import { localToday } from "../../lib/dates";
 import { SC_CERT_STATUS_LABELS, figure } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { exportWorkbook } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.
@@ -104,35 +105,29 @@ export function CertificateView(props: {
 
   return (
     <section className="sc-cert" data-testid="certificate-view" aria-label={`Certificate ${d.summary.no}`}>
-      <div className="aw-bar" role="toolbar" aria-label="Certificate">
-        <strong>
-          Certificate {d.summary.no} · {d.summary.cutoff} · <span data-testid="cert-status">{labelOf(SC_CERT_STATUS_LABELS, d.summary.status)}</span>
-        </strong>
-        {props.canWrite && (
-          <>
-            <button type="button" className="btn" disabled={status !== "draft"} onClick={() => void acting.run(async () => changeValue(await move("submit", null)))}>
-              Submit
-            </button>
-            <button type="button" className="btn" disabled={status !== "draft" && status !== "submitted"} onClick={() => setOpen("certify")}>
-              Certify
-            </button>
-            <button
-              type="button"
-              className="btn"
-              disabled={status !== "certified" && status !== "paid"}
-              onClick={() => void acting.run(async () => changeValue(await move("reopen", null)))}
-            >
-              Reopen
-            </button>
-            <button type="button" className="btn" disabled={status !== "draft"} onClick={() => setOpen("delete")}>
-              Delete
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" onClick={() => void exportCertificate()}>
-          Export to Excel…
-        </button>
-      </div>
+      <Toolbar
+        label="Certificate"
+        start={
+          <strong>
+            Certificate {d.summary.no} · {d.summary.cutoff} · <span data-testid="cert-status">{labelOf(SC_CERT_STATUS_LABELS, d.summary.status)}</span>
+          </strong>
+        }
+        items={[
+          ...(props.canWrite
+            ? [
+                { label: "Submit", disabled: status !== "draft", action: () => void acting.run(async () => changeValue(await move("submit", null))) },
+                { label: "Certify", disabled: status !== "draft" && status !== "submitted", action: () => setOpen("certify") },
+                {
+                  label: "Reopen",
+                  disabled: status !== "certified" && status !== "paid",
+                  action: () => void acting.run(async () => changeValue(await move("reopen", null))),
+                },
+                { label: "Delete", disabled: status !== "draft", action: () => setOpen("delete") },
+              ]
+            : []),
+          { label: "Export to Excel…", action: () => void exportCertificate() },
+        ]}
+      />
       <Notice tone="error" testId="cert-error">
         {acting.error ?? view.error}
       </Notice>

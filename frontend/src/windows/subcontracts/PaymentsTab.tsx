@@ -13,6 +13,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, sumMoney, type ScPaymentKind } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 type Open = { kind: "edit"; payment: ScPayment | null } | { kind: "delete"; payment: ScPayment } | null;
@@ -27,17 +28,14 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
   return (
     <>
       {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Payment actions">
-          <button type="button" className="btn" onClick={() => setOpen({ kind: "edit", payment: null })}>
-            Add payment
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", payment: selected })}>
-            Edit payment
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", payment: selected })}>
-            Delete payment
-          </button>
-        </div>
+        <Toolbar
+          label="Payment actions"
+          items={[
+            { label: "Add payment", action: () => setOpen({ kind: "edit", payment: null }) },
+            { label: "Edit payment", disabled: !selected, action: () => selected && setOpen({ kind: "edit", payment: selected }) },
+            { label: "Delete payment", disabled: !selected, action: () => selected && setOpen({ kind: "delete", payment: selected }) },
+          ]}
+        />
       )}
       {payments.length === 0 ? (
         <p className="aw-empty">No payments yet.</p>

@@ -15,6 +15,7 @@ import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
 import { SUBCONTRACT_STATUS_LABELS, figure, sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
 const TABS: { key: Tab; title: string }[] = [
@@ -63,20 +64,15 @@ export function SubcontractPanel(props: {
       {d && tab === "lines" && (
         <>
           {props.canWrite && (
-            <div className="aw-bar" role="toolbar" aria-label="Line actions">
-              <button type="button" className="btn" onClick={() => setOpen({ kind: "line", line: null })}>
-                Add line
-              </button>
-              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "line", line })}>
-                Edit line
-              </button>
-              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "delete", line })}>
-                Delete line
-              </button>
-              <button type="button" className="btn" onClick={() => setOpen({ kind: "assign" })}>
-                Assign BOQ items
-              </button>
-            </div>
+            <Toolbar
+              label="Line actions"
+              items={[
+                { label: "Add line", action: () => setOpen({ kind: "line", line: null }) },
+                { label: "Edit line", disabled: !line, action: () => line && setOpen({ kind: "line", line }) },
+                { label: "Delete line", disabled: !line, action: () => line && setOpen({ kind: "delete", line }) },
+                { label: "Assign BOQ items", action: () => setOpen({ kind: "assign" }) },
+              ]}
+            />
           )}
           <LinesGrid lines={d.lines} selected={selectedLine} onSelect={setSelectedLine} onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })} />
         </>

@@ -16,7 +16,6 @@ import { labelOf } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject } from "../../lib/shellApi";
@@ -28,6 +27,7 @@ import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";
 import { VerifyDialog } from "./VerifyDialog";
 import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open =
   | { kind: "terms"; terms: SubcontractInput }
@@ -84,40 +84,36 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Subcontract actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={acting.busy} onClick={newSubcontract}>
-              New subcontract
-            </button>
-            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && editTerms(selected)}>
-              Edit terms
-            </button>
-            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && toggleStatus(selected)}>
-              {selected?.status === "closed" ? "Activate" : "Close"}
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", row: selected })}>
-              Delete subcontract
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" disabled={!selected} onClick={() => selected && void verifyApplication(selected)}>
-          Verify application
-        </button>
-        {canPush && (
-          <button
-            type="button"
-            className="btn"
-            onClick={() => {
-              setPushed(null);
-              setOpen({ kind: "push" });
-            }}
-          >
-            Push to payment application
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={rows.version} onRefresh={() => void rows.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Subcontract actions"
+        items={[
+          ...(canWrite
+            ? [
+                { label: "New subcontract", tone: "primary" as const, disabled: acting.busy, action: newSubcontract },
+                { label: "Edit terms", disabled: !selected || acting.busy, action: () => selected && editTerms(selected) },
+                {
+                  label: selected?.status === "closed" ? "Activate" : "Close",
+                  disabled: !selected || acting.busy,
+                  action: () => selected && toggleStatus(selected),
+                },
+                { label: "Delete subcontract", disabled: !selected, action: () => selected && setOpen({ kind: "delete", row: selected }) },
+              ]
+            : []),
+          { label: "Verify application", disabled: !selected, action: () => selected && void verifyApplication(selected) },
+          ...(canPush
+            ? [
+                {
+                  label: "Push to payment application",
+                  action: () => {
+                    setPushed(null);
+                    setOpen({ kind: "push" });
+                  },
+                },
+              ]
+            : []),
+        ]}
+        project={{ code: props.project.code, version: rows.version, onRefresh: () => void rows.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={rows.notice} error={acting.error ?? rows.error} dialogOpen={open !== null} />
       <Notice tone="info" testId="push-done">
         {pushed}

@@ -7,7 +7,6 @@ import { deleteInstruction, listInstructions, listSums, type Instruction, type S
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -16,6 +15,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
 import { SUM_KIND_LABELS, amount } from "./sumForms";
 import "./sums.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function SumsWindow(_props: WindowProps) {
   return (
@@ -68,13 +68,19 @@ function SumStatement(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Statement">
-        <div className="sums-cutoff">
-          <DateField label="Cut-off date" value={cutoff} onChange={setCutoff} title="Empty means today" />
-        </div>
-        <span className="muted">{cutoff === "" ? "Statement at today's date" : ""}</span>
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Statement"
+        start={
+          <>
+            <div className="sums-cutoff">
+              <DateField label="Cut-off date" value={cutoff} onChange={setCutoff} title="Empty means today" />
+            </div>
+            <span className="muted">{cutoff === "" ? "Statement at today's date" : ""}</span>
+          </>
+        }
+        items={[]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={open !== null} />
       <div className="aw-scroll sums-body">
         {view.data && sums.length === 0 && <p className="aw-empty">This project has no provisional or prime-cost sums.</p>}
@@ -135,23 +141,20 @@ function SumStatement(props: { project: OpenProject }) {
         )}
         {view.data && sums.length > 0 && (
           <section className="sums-instructions" aria-label="Instructions">
-            <div className="aw-bar" role="toolbar" aria-label="Instruction actions">
-              <h3 className="sums-heading">{selected ? `Instructions – ${selected.ref}` : "Instructions – choose a sum above"}</h3>
-              <span className="aw-bar-spacer" />
-              {canWrite && (
-                <>
-                  <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-                    New instruction
-                  </button>
-                  <button type="button" className="btn" disabled={!chosen} onClick={() => chosen && setOpen({ kind: "edit", instruction: chosen })}>
-                    Edit instruction
-                  </button>
-                  <button type="button" className="btn" disabled={!chosen} onClick={() => chosen && setOpen({ kind: "delete", instruction: chosen })}>
-                    Delete instruction
-                  </button>
-                </>
-              )}
-            </div>
+            <Toolbar
+              label="Instruction actions"
+              start={<h3 className="sums-heading">{selected ? `Instructions – ${selected.ref}` : "Instructions – choose a sum above"}</h3>}
+              itemsAtEnd
+              items={
+                canWrite
+                  ? [
+                      { label: "New instruction", tone: "primary", action: () => setOpen({ kind: "new" }) },
+                      { label: "Edit instruction", disabled: !chosen, action: () => chosen && setOpen({ kind: "edit", instruction: chosen }) },
+                      { label: "Delete instruction", disabled: !chosen, action: () => chosen && setOpen({ kind: "delete", instruction: chosen }) },
+                    ]
+                  : []
+              }
+            />
             {selected && instructions.length === 0 && <p className="aw-empty">No instructions against this sum.</p>}
             {instructions.length > 0 && (
               <table className="grid" aria-label="Instructions of the sum" data-testid="instruction-list">

@@ -14,6 +14,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { formatNumber } from "../../lib/decimalText";
 import "./tender.css";
 import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function TenderWindow(_props: WindowProps) {
   return (
@@ -84,16 +85,16 @@ function TenderEstimate(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Tender actions">
-        <button type="button" className="btn" disabled={!data || exporting.busy} onClick={exportWorkbook}>
-          Export adjudication workbook…
-        </button>
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {tender.version !== null && ` · version ${tender.version}`}
-        </span>
-      </div>
+      <Toolbar
+        label="Tender actions"
+        items={[{ label: "Export adjudication workbook…", disabled: !data || exporting.busy, action: exportWorkbook }]}
+        end={
+          <span className="muted">
+            <span className="mono">{props.project.code}</span>
+            {tender.version !== null && ` · version ${tender.version}`}
+          </span>
+        }
+      />
       <Notices
         conflict={tender.notice}
         error={saving.error ?? exporting.error ?? tender.error}

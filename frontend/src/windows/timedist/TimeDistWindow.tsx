@@ -21,7 +21,6 @@ import { Chart } from "../../lib/ui/Chart";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -31,6 +30,7 @@ import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetO
 import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
 import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function TimeDistWindow(_props: WindowProps) {
   return (
@@ -81,22 +81,19 @@ function Distribution(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Time distribution">
-        {canWrite && (
-          <>
-            <button type="button" className="btn" disabled={!row} onClick={() => setShaping(true)}>
-              Shape…
-            </button>
-            <button type="button" className="btn" disabled={!row} onClick={clear}>
-              Clear
-            </button>
-            <button type="button" className="btn" onClick={curves}>
-              Curves from schedule
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Time distribution"
+        items={
+          canWrite
+            ? [
+                { label: "Shape…", disabled: !row, action: () => setShaping(true) },
+                { label: "Clear", disabled: !row, action: clear },
+                { label: "Curves from schedule", action: curves },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error ?? failure} dialogOpen={shaping} />
       <Notice tone="info" testId="timedist-message">
         {message}

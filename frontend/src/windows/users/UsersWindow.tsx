@@ -12,6 +12,7 @@ import { roleNames } from "./userForm";
 import { Notices } from "../../lib/ui/Notices";
 import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "users" | "profiles";
 const TABS: WindowTab<Tab>[] = [
@@ -72,28 +73,28 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="User actions">
-        {props.canWrite && (
+      <Toolbar
+        label="User actions"
+        items={
+          props.canWrite
+            ? [
+                { label: "New user", tone: "primary", action: () => setOpen({ kind: "new" }) },
+                { label: "Edit", disabled: !selected, action: () => selected && setOpen({ kind: "edit", user: selected }) },
+                { label: "Reset password", disabled: !selected, action: () => selected && setOpen({ kind: "reset", user: selected }) },
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-              New user
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", user: selected })}>
-              Edit
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "reset", user: selected })}>
-              Reset password
+            <span className="muted">
+              {props.users.length} {props.users.length === 1 ? "user" : "users"}
+            </span>
+            <button type="button" className="btn btn-quiet" onClick={() => void props.reload()} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          {props.users.length} {props.users.length === 1 ? "user" : "users"}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void props.reload()} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <div className="aw-scroll">
         <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Users" data-testid="user-list">
           <thead>

@@ -34,6 +34,8 @@ import { VariationDialog } from "./VariationDialog";
 import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
 import "./variations.css";
 import { exportWorkbook } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 type Open =
   | { kind: "new" }
@@ -106,36 +108,40 @@ function Register(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Variation actions">
-        {canWrite && (
+      <Toolbar
+        label="Variation actions"
+        items={
+          canWrite
+            ? [
+                { label: "New VO", tone: "primary" as const, disabled: vo.data === null, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit VO", disabled: !editable, action: () => selected && setOpen({ kind: "edit", row: selected }) },
+                SEPARATOR,
+                ...(selected
+                  ? allowedActions(selected.status).map((a) => ({
+                      label: ACTION_LABELS[a],
+                      tone: a === "delete" ? ("danger" as const) : undefined,
+                      disabled: acting.busy,
+                      action: () => startMove(a),
+                    }))
+                  : []),
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" disabled={vo.data === null} onClick={() => setOpen({ kind: "new" })}>
-              New VO
+            <span className="muted vo-project">
+              <span className="mono">{props.project.code}</span>
+              {vo.version !== null && ` · version ${vo.version}`}
+            </span>
+            <button type="button" className="btn" disabled={acting.busy} onClick={() => void exportRegister()}>
+              Export to Excel…
             </button>
-            <button type="button" className="btn" disabled={!editable} onClick={() => selected && setOpen({ kind: "edit", row: selected })}>
-              Edit VO
+            <button type="button" className="btn btn-quiet" onClick={() => void vo.reload().catch(() => undefined)} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
-            <span className="aw-bar-sep" />
-            {selected &&
-              allowedActions(selected.status).map((a) => (
-                <button key={a} type="button" className={`btn${a === "delete" ? " btn-danger" : ""}`} disabled={acting.busy} onClick={() => startMove(a)}>
-                  {ACTION_LABELS[a]}
-                </button>
-              ))}
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted vo-project">
-          <span className="mono">{props.project.code}</span>
-          {vo.version !== null && ` · version ${vo.version}`}
-        </span>
-        <button type="button" className="btn" disabled={acting.busy} onClick={() => void exportRegister()}>
-          Export to Excel…
-        </button>
-        <button type="button" className="btn btn-quiet" onClick={() => void vo.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <WindowNotices notice={vo.notice} error={acting.error ?? vo.error} dialogOpen={open !== null} />
       <div className="aw-scroll vo-body">
         {vo.data && rows.length > 0 && (
