@@ -92,14 +92,44 @@ for (const i of imports) {
 }
 const next = (folder) => [...(edges.get(folder)?.keys() ?? [])].sort();
 
-// The shortest way back to `start`, or null: one circle per folder is enough
-// to name it; a folder already shown in a circle is not reported again.
-function circleFrom(start) {
+// The folders that reach each other, each group once (Tarjan's algorithm).
+function circles() {
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const held = new Set();
+  const groups = [];
+  const visit = (f) => {
+    index.set(f, index.size);
+    low.set(f, index.get(f));
+    stack.push(f);
+    held.add(f);
+    for (const to of next(f)) {
+      if (!index.has(to)) {
+        visit(to);
+        low.set(f, Math.min(low.get(f), low.get(to)));
+      } else if (held.has(to)) low.set(f, Math.min(low.get(f), index.get(to)));
+    }
+    if (low.get(f) !== index.get(f)) return;
+    const group = [];
+    for (let g = null; g !== f;) {
+      g = stack.pop();
+      held.delete(g);
+      group.push(g);
+    }
+    if (group.length > 1) groups.push(group.sort());
+  };
+  for (const f of [...edges.keys()].sort()) if (!index.has(f)) visit(f);
+  return groups;
+}
+
+// The shortest way from `start` back to itself inside a group of folders.
+function circleFrom(start, group) {
   const before = new Map([[start, null]]);
   const queue = [start];
   while (queue.length) {
     const at = queue.shift();
-    for (const to of next(at)) {
+    for (const to of next(at).filter((f) => group.has(f))) {
       if (to === start) {
         const path = [at];
         for (let p = before.get(at); p !== null; p = before.get(p)) path.unshift(p);
@@ -111,20 +141,19 @@ function circleFrom(start) {
       }
     }
   }
-  return null;
+  return [];
 }
 
-const shown = new Set();
-for (const folder of [...edges.keys()].sort()) {
-  if (shown.has(folder)) continue;
-  const circle = circleFrom(folder);
-  if (!circle) continue;
-  circle.forEach((f) => shown.add(f));
+// Each group is named by its shortest circle, which holds the import to undo.
+for (const group of circles()) {
+  const members = new Set(group);
+  const circle = group.map((f) => circleFrom(f, members)).reduce((a, b) => (b.length < a.length ? b : a));
   const lines = circle.map((f, k) => {
     const i = edges.get(f).get(circle[(k + 1) % circle.length]);
     return `  frontend/src/${i.from}:${i.line}: imports ${i.to}`;
   });
-  refuse(`frontend/src: folders import each other in a circle: ${[...circle, folder].join(" → ")}\n${lines.join("\n")}`);
+  const more = group.length > circle.length ? ` (${group.length} folders are caught in it)` : "";
+  refuse(`frontend/src: folders import each other in a circle: ${[...circle, circle[0]].join(" → ")}${more}\n${lines.join("\n")}`);
 }
 
 process.exit(failed ? 1 : 0);
