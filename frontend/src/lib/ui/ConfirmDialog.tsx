@@ -1,11 +1,21 @@
 // Confirming an action that cannot be taken back (a deletion, a build): the
 // question, Cancel and the action. A refusal shows in the dialog, which stays
 // open; once the action went through the dialog gives way.
+import { useState } from "react";
 import { changeValue, type ChangeOutcome } from "../projectVersion";
 import { useSubmit } from "../useSubmit";
 import { FormDialog } from "./FormDialog";
 
-export function ConfirmDialog(props: { title: string; text: string; action: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
+export function ConfirmDialog(props: {
+  title: string;
+  text: string;
+  action: string;
+  run: () => Promise<unknown>;
+  onDone: () => void;
+  onClose: () => void;
+  // The conflict notice after a stale attempt.
+  notice?: string | null;
+}) {
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
@@ -14,6 +24,7 @@ export function ConfirmDialog(props: { title: string; text: string; action: stri
       danger
       busy={s.busy}
       error={s.error}
+      notice={props.notice}
       onSubmit={() =>
         void s.run(async () => {
           await props.run();
@@ -30,8 +41,8 @@ export function ConfirmDialog(props: { title: string; text: string; action: stri
 
 // A confirmed change under the project's version lock, the one way every
 // window confirms one. On a stale version the window loads the project again
-// and the dialog stays open, to be confirmed again against the latest data;
-// the window's conflict notice says why.
+// and the dialog stays open, to be confirmed again against the latest data,
+// with the conflict notice saying why (the window's own waits behind it).
 export function ConfirmChange<R>(props: {
   title: string;
   text: string;
@@ -42,5 +53,16 @@ export function ConfirmChange<R>(props: {
   onClose: () => void;
 }) {
   const { change, run, ...rest } = props;
-  return <ConfirmDialog {...rest} run={async () => changeValue(await change(run))} />;
+  const [notice, setNotice] = useState<string | null>(null);
+  return (
+    <ConfirmDialog
+      {...rest}
+      notice={notice}
+      run={async () => {
+        const out = await change(run);
+        setNotice(!out.ok && out.conflict ? out.message : null);
+        return changeValue(out);
+      }}
+    />
+  );
 }
