@@ -14,6 +14,7 @@
 #include "repo/boq/view.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/numbers.h"
 #include "util/record.h"
 #include "util/text.h"
 #include "util/ulid.h"
