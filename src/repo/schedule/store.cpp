@@ -16,6 +16,7 @@
 #include "app/module_keys.h"
 #include "auth/audit.h"
 #include "domain/schedule/xer_rules.h"
+#include "import/xer_tables.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"

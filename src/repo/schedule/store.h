@@ -11,7 +11,7 @@
 
 #include "app/jobs.h"
 #include "auth/session.h"
-#include "domain/schedule/xer_reader.h"
+#include "import/xer_reader.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
