@@ -1,6 +1,7 @@
 #include "repo/admin/projects.h"
 
 #include "repo/admin/project_defaults.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/terms.h"
 #include "util/clock.h"
@@ -124,13 +125,11 @@ Result<std::vector<ProjectSummary>> list_project_summaries(Connection& conn, con
                                     s.user_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<ProjectSummary> out;
-  for (;;) {
-    auto row = st->step();
-    if (!row.ok()) return std::move(row).error();
-    if (!row.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     CVZ_TRY_ASSIGN(auto p, map_project_row(st.value()));
     out.push_back(std::move(p));
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -266,17 +265,15 @@ Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const 
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<ProjectMember> out;
-  for (;;) {
-    auto row = st->step();
-    if (!row.ok()) return std::move(row).error();
-    if (!row.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     ProjectMember m;
     CVZ_TRY_ASSIGN(m.user_id, st->checked_int32(0));
     m.name = st->text(1);
     m.username = st->text(2);
     m.role = st->text(3);
     out.push_back(std::move(m));
-  }
+    return {};
+  }));
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "domain/valuation/records.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -173,11 +174,7 @@ Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill
           auto st = conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
                                project_id);
           if (!st.ok()) return std::move(st).error();
-          for (;;) {
-            CVZ_TRY_ASSIGN(bool row, st->step());
-            if (!row) break;
-            order.push_back(st->int32(0));
-          }
+          CVZ_TRY_STATUS(for_each_row(*st, [&] { order.push_back(st->int32(0)); }));
         }
         auto at = std::find(order.begin(), order.end(), bill_id);
         if (at != order.end()) {

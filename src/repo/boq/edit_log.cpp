@@ -12,6 +12,7 @@
 #include "repo/boq/numbering.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -270,9 +271,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
   auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", json_id_array(item_ids));
   if (!st.ok()) return std::move(st).error();
   images.reserve(item_ids.size());
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     const int32_t id = st->int32(static_cast<int>(kImageColumns.size()));
     bool as_stored = true;
     std::string text;
@@ -280,7 +279,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
     append_image_text(text, *st, &as_stored);
     images.insert_or_assign(id, std::move(text));
     if (!as_stored && repaired) repaired->insert(id);
-  }
+  }));
   return images;
 }
 
@@ -290,11 +289,7 @@ Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int3
                 : conn.query("SELECT type_id, CAST(value_id AS TEXT) FROM boq_item_codes WHERE item_id = ?1", item_id);
   if (!st.ok()) return std::move(st).error();
   Image image = Image::object();
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
-    image[std::to_string(st->int64(0))] = repair_utf8(st->text_view(1));
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { image[std::to_string(st->int64(0))] = repair_utf8(st->text_view(1)); }));
   return image;
 }
 
@@ -521,12 +516,10 @@ Result<std::vector<EditLogRow>> load_batch_rows(Connection& conn, int32_t projec
       project_id, user_id, batch_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<EditLogRow> rows;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     rows.push_back({static_cast<int32_t>(st->int64(0)), st->text(1), static_cast<int32_t>(st->int64(2)),
                     st->opt_text(3), st->opt_text(4)});
-  }
+  }));
   return rows;
 }
 

@@ -10,6 +10,7 @@
 #include "repo/boq/edit_log.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -25,11 +26,7 @@ Status require_boq_write(Connection& conn, const Session& session, int32_t proje
 
 Result<std::vector<int32_t>> read_ids(Statement& st) {
   std::vector<int32_t> ids;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st.step());
-    if (!row) break;
-    ids.push_back(st.int32(0));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { ids.push_back(st.int32(0)); }));
   return ids;
 }
 
@@ -179,11 +176,7 @@ Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t 
               "ORDER BY sort, id",
               at.bill_id, at.parent_id);
           if (!st.ok()) return std::move(st).error();
-          for (;;) {
-            CVZ_TRY_ASSIGN(bool row, st->step());
-            if (!row) break;
-            siblings.emplace_back(st->int32(0), st->int32(1));
-          }
+          CVZ_TRY_STATUS(for_each_row(*st, [&] { siblings.emplace_back(st->int32(0), st->int32(1)); }));
         }
         EditBatch batch = start_edit_batch("move_item");
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.first == item_id; });

@@ -8,6 +8,7 @@
 #include "repo/change/item_claims.h"
 #include "repo/change/variations.h"
 #include "repo/change/vo_bill.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -36,11 +37,7 @@ Status undo_integration(Connection& conn, int32_t id) {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT created_item_id FROM variation_items "
                                             "WHERE variation_id = ?1 AND created_item_id IS NOT NULL",
                                             id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool has_row, st.step());
-      if (!has_row) break;
-      items.push_back(st.int32(0));
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(st.int32(0)); }));
   }
   for (const int32_t item : items) {
     CVZ_TRY_ASSIGN(const bool claimed, item_claimed_in_application(conn, item));

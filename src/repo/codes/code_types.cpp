@@ -5,6 +5,7 @@
 // pointing at a deleted classification.
 #include "repo/codes/code_types.h"
 
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -38,11 +39,9 @@ Result<std::vector<CodeValue>> values_of_type(Connection& conn, int32_t type_id)
       type_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<CodeValue> values;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     values.push_back({st->int32(0), st->int32(1), st->opt_int32(2), st->text(3), st->text(4)});
-  }
+  }));
   return values;
 }
 
@@ -77,11 +76,7 @@ Result<std::vector<CodeType>> list_code_types(Connection& conn, const Session& s
         "project_id = ?1) ORDER BY project_id IS NOT NULL, sort, name",
         project_id);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st->step());
-      if (!row) break;
-      types.push_back({st->int32(0), st->opt_int32(1), st->text(2), {}});
-    }
+    CVZ_TRY_STATUS(for_each_row(*st, [&] { types.push_back({st->int32(0), st->opt_int32(1), st->text(2), {}}); }));
   }
   for (auto& type : types) {
     CVZ_TRY_ASSIGN(type.values, values_of_type(conn, type.id));

@@ -3,6 +3,7 @@
 #include "repo/codes/resources.h"
 
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -18,11 +19,9 @@ Result<std::vector<Resource>> list_resources(Connection& conn, const Session& s,
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Resource> resources;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     resources.push_back({st->int32(0), st->opt_int32(1), st->text(2), st->text(3)});
-  }
+  }));
   return resources;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -49,11 +50,9 @@ Result<std::vector<Udf>> list_udfs(Connection& conn, const Session& s, int32_t p
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Udf> fields;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     fields.push_back({st->int32(0), st->opt_int32(1), st->text(2), st->text(3), read_options(st->text(4))});
-  }
+  }));
   return fields;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/rows.h"
 #include "repo/measure/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -19,14 +20,13 @@ Result<std::vector<Ir>> load_inspection_requests(Connection& conn, const Session
                             "FROM inspection_requests WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY date, no",
                             project_id));
   std::vector<Ir> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> item, st.checked_opt_int32(2));
     out.push_back({id, st.text(1), item, st.text(3), format_scaled(st.int64(4)), st.text(5), st.text(6), st.opt_text(7),
                    st.text(8)});
-  }
+    return {};
+  }));
   return out;
 }
 

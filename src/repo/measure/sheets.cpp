@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/dim_lines.h"
+#include "repo/common/rows.h"
 #include "repo/measure/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -20,15 +21,14 @@ Result<std::vector<Sheet>> load_measurement_sheets(Connection& conn, const Sessi
                             "FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY date, no",
                             project_id));
   std::vector<Sheet> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     CVZ_TRY_ASSIGN(const int32_t item, st.checked_int32(2));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> ir, st.checked_opt_int32(8));
     out.push_back({id, st.text(1), item, st.text(3), read_dim_lines(st.text_view(4)), format_scaled(st.int64(5)),
                    st.text(6), st.text(7), ir});
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -90,11 +90,7 @@ Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection
   const std::string day = cutoff.to_string();
   std::unordered_map<int32_t, Decimal> out;
   auto add_rows = [&](Statement& st) -> Status {
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) return {};
-      out[st.int32(0)] += quantity_from_scaled(st.int64(1));
-    }
+    return for_each_row(st, [&] { out[st.int32(0)] += quantity_from_scaled(st.int64(1)); });
   };
   // A sheet whose IR is deleted counts as a sheet without IR.
   CVZ_TRY_ASSIGN(

@@ -4,6 +4,7 @@
 
 #include "app/module_keys.h"
 #include "auth/audit.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -26,12 +27,10 @@ Result<std::vector<Subcontractor>> load_subcontractors(Connection& conn, const S
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, trade, contact, phone, email, cr_no, vat_no, rating, notes "
                                           "FROM subcontractors WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE"));
   std::vector<Subcontractor> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7),
                    st.int32(8), st.text(9)});
-  }
+  }));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/module_keys.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/payments.h"
@@ -117,9 +118,7 @@ Result<std::vector<ScLine>> load_sc_lines(Connection& conn, int32_t subcontract_
     return std::nullopt;
   };
   std::vector<ScLine> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     ScLine l;
     l.id = st.int32(0);
     l.boq_item_id = st.opt_int32(1);
@@ -136,7 +135,7 @@ Result<std::vector<ScLine>> load_sc_lines(Connection& conn, int32_t subcontract_
     l.split_qty = scaled_text(9);
     if (l.boq_item_id) l.boq_rate = scaled_text(10);
     out.push_back(std::move(l));
-  }
+  }));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/valuation/valuation.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -49,11 +50,9 @@ Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, i
                             "AND pp.deleted_at IS NULL AND p.deleted_at IS NULL ORDER BY pp.date, pp.id",
                             project_id));
   std::vector<Payment> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.int32(1), st.text(2), format_cents(st.int64(3)), st.text(4)});
-  }
+  }));
   return out;
 }
 
