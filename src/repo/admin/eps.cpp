@@ -4,6 +4,7 @@
 
 #include "repo/admin/projects.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/ulid.h"
@@ -153,7 +154,7 @@ Status delete_eps_node(Connection& conn, const Session& s, int32_t id) {
     CVZ_TRY_ASSIGN(const int64_t is_top, count(conn, "SELECT parent_id IS NULL FROM eps_nodes WHERE id = ?1", id));
     if (is_top != 0 && top_level < 2) return CommandError::invalid("The last top-level EPS node cannot be deleted.");
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::EpsNodes, id, now, {.updated_at = true}));
     return audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "delete");
   });
 }

@@ -1,6 +1,7 @@
 #include "repo/admin/projects.h"
 
 #include "repo/admin/project_defaults.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/terms.h"

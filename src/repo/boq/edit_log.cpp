@@ -13,6 +13,7 @@
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -694,7 +695,7 @@ Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optio
     CVZ_TRY_STATUS(queue_restore(conn, replay, row.row_id, *target, as_stored ? &current : nullptr));
   } else {
     // Undoing an addition: the item goes as a deletion, its updated_at untouched.
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, replay.at));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, row.row_id, replay.at));
   }
   auto bill = current.find("bill_id");
   if (bill != current.end() && bill->is_number_integer()) replay.bills.insert(bill->get<int32_t>());

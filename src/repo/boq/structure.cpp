@@ -11,6 +11,7 @@
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -138,26 +139,26 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
                                  const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
-  CVZ_TRY_ASSIGN(
-      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-        EditBatch batch = start_edit_batch("delete_items");
-        // Breadth first over live sub-items, each item once; the selection's
-        // repeats stay, and are simply updated twice with the same values.
-        std::vector<int32_t> list = ids;
-        std::unordered_set<int32_t> seen(ids.begin(), ids.end());
-        for (size_t k = 0; k < list.size(); ++k) {
-          CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
-          for (int32_t child : children) {
-            if (seen.insert(child).second) list.push_back(child);
-          }
-        }
-        const std::string now = now_timestamp();
-        for (int32_t id : list) {
-          CVZ_TRY_STATUS(record_item_before(batch, conn, id));
-          CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
-        }
-        return write_edit_batch(conn, session, project_id, std::move(batch));
-      }));
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   EditBatch batch = start_edit_batch("delete_items");
+                   // Breadth first over live sub-items, each item once; the selection's
+                   // repeats stay, and are simply updated twice with the same values.
+                   std::vector<int32_t> list = ids;
+                   std::unordered_set<int32_t> seen(ids.begin(), ids.end());
+                   for (size_t k = 0; k < list.size(); ++k) {
+                     CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
+                     for (int32_t child : children) {
+                       if (seen.insert(child).second) list.push_back(child);
+                     }
+                   }
+                   const std::string now = now_timestamp();
+                   for (int32_t id : list) {
+                     CVZ_TRY_STATUS(record_item_before(batch, conn, id));
+                     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, id, now, {.updated_at = true}));
+                   }
+                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                 }));
   return build_boq_view(conn, session.user_id, project_id, written);
 }
 

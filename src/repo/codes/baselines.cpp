@@ -177,6 +177,8 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
 Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
   return with_workspace_write(conn, [&]() -> Status {
+    // Not mark_deleted: the stamp also drops the contract mark, and only a
+    // baseline of this project is stamped.
     CVZ_TRY_STATUS(
         conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
                      baseline_id, project_id, now_timestamp()));

@@ -6,6 +6,7 @@
 #include "repo/codes/code_types.h"
 
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -110,7 +111,7 @@ Status delete_code_type(Connection& conn, const Session& s, int32_t type_id) {
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The type, its item assignments and the audit row go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE code_types SET deleted_at = ?2 WHERE id = ?1", type_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::CodeTypes, type_id, now_timestamp()));
     CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE type_id = ?1", type_id));
     return audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete");
   });
@@ -150,7 +151,7 @@ Status delete_code_value(Connection& conn, const Session& s, int32_t value_id) {
   CVZ_TRY_STATUS(require_value_write(conn, s, value_id));
   // The value and its item assignments go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE code_values SET deleted_at = ?2 WHERE id = ?1", value_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::CodeValues, value_id, now_timestamp()));
     return conn.execute("DELETE FROM boq_item_codes WHERE value_id = ?1", value_id);
   });
 }

@@ -4,6 +4,7 @@
 
 #include "repo/codes/code_types.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -51,7 +52,7 @@ Status delete_resource(Connection& conn, const Session& s, int32_t resource_id) 
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The resource and the items' links to it go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE resources SET deleted_at = ?2 WHERE id = ?1", resource_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Resources, resource_id, now_timestamp()));
     return conn.execute("UPDATE boq_items SET resource_id = NULL WHERE resource_id = ?1", resource_id);
   });
 }

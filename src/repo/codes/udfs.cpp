@@ -9,6 +9,7 @@
 
 #include "repo/codes/code_types.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -84,7 +85,7 @@ Status delete_udf(Connection& conn, const Session& s, int32_t udf_id) {
     project_id = st->opt_int32(0);
   }
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
-  return conn.execute("UPDATE udfs SET deleted_at = ?2 WHERE id = ?1", udf_id, now_timestamp());
+  return mark_deleted(conn, DeletedTable::Udfs, udf_id, now_timestamp());
 }
 
 }  // namespace corvane

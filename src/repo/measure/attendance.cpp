@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/month_values.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
-#include "repo/measure/checks.h"
 #include "repo/project_write.h"
 #include "util/error.h"
 #include "util/numbers.h"

@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
-#include "repo/measure/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -105,7 +106,7 @@ Status delete_expense(Connection& conn, const Session& s, int32_t expense_id, in
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Expenses, expense_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE expenses SET deleted_at = ?2 WHERE id = ?1", expense_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Expenses, expense_id, now_timestamp()));
     return w.audit(s, "expense", expense_id, "delete");
   }));
   return {};

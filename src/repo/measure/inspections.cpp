@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
-#include "repo/measure/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -73,7 +74,7 @@ Status delete_inspection_request(Connection& conn, const Session& s, int32_t id,
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::InspectionRequests, id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE inspection_requests SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::InspectionRequests, id, now_timestamp()));
     // Deleted sheets too, so no sheet ever points to a deleted request.
     CVZ_TRY_STATUS(conn.execute("UPDATE measurement_sheets SET ir_id = NULL WHERE ir_id = ?1", id));
     return w.audit(s, "inspection_request", id, "delete");

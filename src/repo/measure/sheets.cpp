@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/dim_lines.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
-#include "repo/measure/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -79,7 +80,7 @@ Status delete_measurement_sheet(Connection& conn, const Session& s, int32_t id, 
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::MeasurementSheets, id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE measurement_sheets SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::MeasurementSheets, id, now_timestamp()));
     return w.audit(s, "measurement_sheet", id, "delete");
   }));
   return {};

@@ -5,6 +5,7 @@
 #include "app/module_keys.h"
 #include "auth/audit.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -82,8 +83,7 @@ Status delete_subcontractor(Connection& conn, const Session& s, int32_t id) {
   }
   return with_workspace_write(conn, [&]() -> Status {
     // Only a live entry is deleted; anything else is reported, not re-stamped.
-    CVZ_TRY_STATUS(conn.execute("UPDATE subcontractors SET deleted_at = ?2 WHERE id = ?1 AND deleted_at IS NULL", id,
-                                now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Subcontractors, id, now_timestamp(), {.live_only = true}));
     if (conn.changes() == 0) return CommandError::not_found(kNotFound);
     return audit_event(conn, s.user_id, std::nullopt, "subcontractor", id, "delete");
   });

@@ -4,6 +4,7 @@
 
 #include "app/module_keys.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/payments.h"
@@ -172,8 +173,7 @@ Status delete_sc_line(Connection& conn, const Session& s, int32_t line_id, int32
       return CommandError::invalid("This line has been certified. Set its quantity instead of deleting it.");
   }
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE subcontract_lines SET deleted_at = ?2 WHERE id = ?1", line_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::SubcontractLines, line_id, now_timestamp()));
     return refresh_sc_cert_paid_status(conn, subcontract_id);
   }));
   return {};

@@ -7,6 +7,7 @@
 
 #include "domain/valuation/valuation.h"
 #include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -101,8 +102,7 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
   CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::PeriodPayments, payment_id, now_timestamp()));
     CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
     return w.audit(s, "payment", period_id, "delete", nlohmann::json{{"payment", payment_id}});
   }));

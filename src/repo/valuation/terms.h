@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,6 @@
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// Absent, or blank after trimming: absent. Otherwise a real calendar date,
-// returned as YYYY-MM-DD; else "{label} must be a date (YYYY-MM-DD).".
-Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label);
 
 // A count of days from 0 to 3650; else "{label} must be between 0 and 3650 days.".
 Result<int32_t> check_day_count(int32_t days, std::string_view label);
