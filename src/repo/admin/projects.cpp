@@ -4,7 +4,7 @@
 #include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
-#include "repo/valuation/terms.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"

@@ -10,7 +10,7 @@
 
 #include "domain/boq/totals.h"
 #include "domain/codes/baseline_compare.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/codes/code_types.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "domain/pricing/percent.h"
-#include "repo/boq/edits.h"
+#include "repo/boq/reads.h"
 #include "repo/common/soft_delete.h"
 #include "repo/pricing/rate_analysis.h"
 #include "repo/project_write.h"

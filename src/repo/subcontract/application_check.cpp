@@ -4,10 +4,10 @@
 
 #include "export/workbook_rows.h"
 #include "repo/common/rows.h"
-#include "repo/measure/draft_update.h"
-#include "repo/measure/sheets.h"
+#include "repo/measure/reads.h"
 #include "repo/subcontract/lines.h"
 #include "repo/subcontract/lookup.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"

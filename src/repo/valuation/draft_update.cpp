@@ -1,4 +1,4 @@
-#include "repo/measure/draft_update.h"
+#include "repo/valuation/draft_update.h"
 
 #include <map>
 #include <optional>
@@ -6,10 +6,9 @@
 #include <unordered_map>
 
 #include "domain/valuation/valuation.h"
-#include "repo/change/eng_view.h"
-#include "repo/change/sums.h"
+#include "repo/change/reads.h"
 #include "repo/common/rows.h"
-#include "repo/measure/sheets.h"
+#include "repo/measure/reads.h"
 #include "repo/project_write.h"
 #include "repo/valuation/period_quantities.h"
 #include "util/error.h"
@@ -27,7 +26,7 @@ struct PeriodForUpdate {
   std::string cutoff_text;
 };
 
-Result<PeriodForUpdate> read_period(Connection& conn, int32_t period_id) {
+Result<PeriodForUpdate> read_period_for_update(Connection& conn, int32_t period_id) {
   CVZ_TRY_ASSIGN(
       Statement st,
       conn.query("SELECT project_id, cutoff, status FROM periods WHERE id = ?1 AND deleted_at IS NULL", period_id));
@@ -47,7 +46,7 @@ struct CheckedPeriod {
 
 // Measurement, cost plus and time charge: not found, cut-off, access, draft.
 Result<CheckedPeriod> load_period_for_update(Connection& conn, const Session& s, int32_t period_id) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_required_date(p.cutoff_text, "Cut-off"));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
@@ -56,7 +55,7 @@ Result<CheckedPeriod> load_period_for_update(Connection& conn, const Session& s,
 
 // Sums and milestones: not found, draft, cut-off, access.
 Result<CheckedPeriod> load_draft_period(Connection& conn, const Session& s, int32_t period_id) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_required_date(p.cutoff_text, "Cut-off"));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
@@ -249,7 +248,7 @@ Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Sessio
 // that certificate's status.
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
   std::map<int32_t, Decimal> totals;  // ascending item id
