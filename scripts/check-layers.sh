@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Holds the direction of the layers: arrows point down only.
 #   util < domain < app < auth < repo < commands < platform
-# Then the borders between areas. Prints every include or line that breaks a rule and fails when
+# Then the borders between areas, and the one place that raises a project's
+# version. Prints every include or line that breaks a rule and fails when
 # there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,4 +69,10 @@ for f in src/repo/*/reads.h; do
   fi
 done
 
+# The project's version is raised only through repo/project_write.h.
+if grep -rnE '\bversion\s*=\s*version\s*\+\s*1\b' src --include='*.h' --include='*.cpp' |
+  grep -v '^src/repo/project_write\.cpp:'; then
+  echo "the project's version is raised only in src/repo/project_write.cpp" >&2
+  status=1
+fi
 exit $status

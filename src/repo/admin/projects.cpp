@@ -217,12 +217,12 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   // row's own UPDATE below, in one statement with the new values.
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE projects SET eps_node_id = ?2, code = ?3, name = ?4, client = ?5, consultant = ?6, contractor = ?7, "
-      "currency = ?8, status = ?9, version = version + 1, updated_at = ?10 "
-      "WHERE id = ?1 AND version = ?11 AND deleted_at IS NULL",
-      project_id, in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency, in.status,
-      now, version));
+  CVZ_TRY_STATUS(update_project_row(
+      conn,
+      "eps_node_id = ?2, code = ?3, name = ?4, client = ?5, consultant = ?6, contractor = ?7, currency = ?8, "
+      "status = ?9, updated_at = ?10",
+      "id = ?1 AND version = ?11 AND deleted_at IS NULL", project_id, in.eps_node_id, in.code, in.name, in.client,
+      in.consultant, in.contractor, in.currency, in.status, now, version));
   if (conn.changes() == 0) {
     auto st = conn.query("SELECT version FROM projects WHERE id = ?1", project_id);
     if (!st.ok()) return std::move(st).error();
@@ -250,8 +250,8 @@ Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
   // The call quotes no version, so there is no lock to take.
   return with_workspace_write(conn, [&]() -> Status {
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE projects SET deleted_at = ?2, updated_at = ?2, version = version + 1 WHERE id = ?1", project_id, now));
+    // Not mark_deleted: the project's own row raises its version with the stamp.
+    CVZ_TRY_STATUS(update_project_row(conn, "deleted_at = ?2, updated_at = ?2", "id = ?1", project_id, now));
     return audit_event(conn, s.user_id, project_id, "project", project_id, "delete", project_summary_json(before));
   });
 }

@@ -139,7 +139,7 @@ Result<int32_t> write_baseline(Connection& conn, const Session& s, int32_t proje
   if (first) {
     CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, baseline_id));
   }
-  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1 WHERE id = ?1", project_id));
+  CVZ_TRY_STATUS(raise_project_version_only(conn, project_id));
   nlohmann::json after = {{"contract", first}, {"name", trimmed}, {"total", format_money(total)}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "create", std::nullopt, after));
   return baseline_id;
@@ -168,8 +168,7 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
     }
     CVZ_TRY_STATUS(
         conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id, baseline_id));
-    CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1", project_id,
-                                baseline_id));
+    CVZ_TRY_STATUS(update_project_row(conn, "baseline_id = ?2", "id = ?1", project_id, baseline_id));
     return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "set_contract");
   });
 }
@@ -184,8 +183,7 @@ Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, i
                      baseline_id, project_id, now_timestamp()));
     // Only the loss of the contract baseline changes what the project is worth.
     CVZ_TRY_STATUS(
-        conn.execute("UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2",
-                     project_id, baseline_id));
+        update_project_row(conn, "baseline_id = NULL", "id = ?1 AND baseline_id = ?2", project_id, baseline_id));
     return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "delete");
   });
 }
