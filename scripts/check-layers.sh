@@ -35,7 +35,7 @@ reads='"repo/[a-z_]+/reads\.h"'
 shared='"repo/common/|"repo/project_write\.h"'
 refuse() {  # refuse DIR ALLOWED-PATTERN WHAT-IS-ALLOWED
   if grep -rnE '^#include "repo/' "$1" --include='*.h' --include='*.cpp' | grep -vE "$2"; then
-    echo "$1 may include only $3 of repo/" >&2
+    echo "$1 may include of repo/ only $3" >&2
     status=1
   fi
 }
@@ -44,26 +44,26 @@ for dir in src/repo/*/; do
   if [ "$area" = common ]; then
     refuse "$dir" "$shared" "repo/common/ and repo/project_write.h"
   else
-    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "its own area, repo/common/, repo/project_write.h and reads.h"
+    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "repo/${area}/, repo/common/, repo/project_write.h and other areas' reads.h"
   fi
 done
 for dir in src/commands/*/; do
   area=$(basename "$dir")
   if [ -d "src/repo/${area}" ]; then
-    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "its own area, repo/common/, repo/project_write.h and reads.h"
+    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "repo/${area}/, repo/common/, repo/project_write.h and other areas' reads.h"
   else
-    refuse "$dir" "$reads" "another area's reads.h"
+    refuse "$dir" "$reads" "the areas' reads.h"
   fi
 done
 if grep -nE '^#include "repo/' src/commands/*.h src/commands/*.cpp | grep -vE "$reads"; then
-  echo "src/commands/ may include only another area's reads.h of repo/" >&2
+  echo "src/commands/ may include of repo/ only the areas' reads.h" >&2
   status=1
 fi
 # A reads.h declares what it names; including its area's other headers
 # would name everything they declare.
 for f in src/repo/*/reads.h; do
   area=$(basename "$(dirname "$f")")
-  if grep -nE "^#include \"repo/${area}/" "$f"; then
+  if grep -nHE "^#include \"repo/${area}/" "$f"; then
     echo "$f must not include its area's other headers" >&2
     status=1
   fi
