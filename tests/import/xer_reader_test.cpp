@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "domain/schedule/xer_reader.h"
+#include "import/xer_reader.h"
 #include "support/schedule_fixture.h"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
 
 #include "util/error.h"
 #include "util/numbers.h"
@@ -25,6 +25,15 @@ Result<std::optional<std::string>> parse_optional_date_input(const std::optional
   if (!text || trim_ws(*text).empty()) return std::optional<std::string>();
   CVZ_TRY_ASSIGN(std::string d, parse_date_input(*text, label));
   return std::optional<std::string>(std::move(d));
+}
+
+Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label) {
+  if (!text) return std::optional<std::string>();
+  const std::string_view trimmed = trim_ws(*text);
+  if (trimmed.empty()) return std::optional<std::string>();
+  // Stored dates are always YYYY-MM-DD, so text order is date order.
+  CVZ_TRY_ASSIGN(const Date d, parse_required_date(trimmed, label));
+  return std::optional<std::string>(d.to_string());
 }
 
 }  // namespace corvane

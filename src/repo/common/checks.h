@@ -1,6 +1,6 @@
-// The rules every writer of measurement, attendance and expense records
-// shares: a linked BoQ item must be a live item of the same project, and a
-// business date is read leniently but stored as YYYY-MM-DD.
+// The rules the writers of several areas share: a linked BoQ item must be a
+// live item of the same project, and a business date is read leniently but
+// stored as YYYY-MM-DD.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,8 @@ Result<std::string> parse_date_input(std::string_view text, std::string_view lab
 // Absent, null or blank is no date; anything else as parse_date_input.
 Result<std::optional<std::string>> parse_optional_date_input(const std::optional<std::string>& text,
                                                              std::string_view label);
+// Absent, or blank after trimming: absent. Otherwise a real calendar date,
+// returned as YYYY-MM-DD; else "{label} must be a date (YYYY-MM-DD).".
+Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label);
 
 }  // namespace corvane

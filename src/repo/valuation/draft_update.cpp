@@ -1,4 +1,4 @@
-#include "repo/measure/draft_update.h"
+#include "repo/valuation/draft_update.h"
 
 #include <map>
 #include <optional>
@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "domain/valuation/valuation.h"
-#include "repo/change/eng_view.h"
-#include "repo/change/sums.h"
-#include "repo/measure/sheets.h"
+#include "repo/change/reads.h"
+#include "repo/common/rows.h"
+#include "repo/measure/reads.h"
 #include "repo/project_write.h"
 #include "repo/valuation/period_quantities.h"
 #include "util/error.h"
@@ -26,7 +26,7 @@ struct PeriodForUpdate {
   std::string cutoff_text;
 };
 
-Result<PeriodForUpdate> read_period(Connection& conn, int32_t period_id) {
+Result<PeriodForUpdate> read_period_for_update(Connection& conn, int32_t period_id) {
   CVZ_TRY_ASSIGN(
       Statement st,
       conn.query("SELECT project_id, cutoff, status FROM periods WHERE id = ?1 AND deleted_at IS NULL", period_id));
@@ -46,7 +46,7 @@ struct CheckedPeriod {
 
 // Measurement, cost plus and time charge: not found, cut-off, access, draft.
 Result<CheckedPeriod> load_period_for_update(Connection& conn, const Session& s, int32_t period_id) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_required_date(p.cutoff_text, "Cut-off"));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
@@ -55,7 +55,7 @@ Result<CheckedPeriod> load_period_for_update(Connection& conn, const Session& s,
 
 // Sums and milestones: not found, draft, cut-off, access.
 Result<CheckedPeriod> load_draft_period(Connection& conn, const Session& s, int32_t period_id) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_required_date(p.cutoff_text, "Cut-off"));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
@@ -79,13 +79,11 @@ Result<std::vector<SourceItem>> load_source_items(Connection& conn, int32_t proj
                             "AND b.deleted_at IS NULL AND i.is_summary = 0 ORDER BY i.id",
                             project_id));
   std::vector<SourceItem> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), effective_basis(st.opt_text(2), st.opt_text(3), type),
                    quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.opt_int64(4).value_or(0)),
                    quantity_from_scaled(st.int64(5))});
-  }
+  }));
   return out;
 }
 
@@ -163,11 +161,8 @@ Result<DraftUpdate> update_draft_from_time_charge(Connection& conn, const Sessio
                             "AND st.deleted_at IS NULL AND a.date <= ?2",
                             p.project_id, p.cutoff.to_string()));
   std::unordered_map<int32_t, Decimal> amounts;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    amounts[st.int32(0)] += quantity_from_scaled(st.int64(1)) * quantity_from_scaled(st.int64(2));
-  }
+  CVZ_TRY_STATUS(for_each_row(
+      st, [&] { amounts[st.int32(0)] += quantity_from_scaled(st.int64(1)) * quantity_from_scaled(st.int64(2)); }));
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
   std::vector<QtyEdit> edits;
   for (const auto& item : items) {
@@ -206,12 +201,10 @@ Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session
                             "WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IS NOT NULL ORDER BY id",
                             p.project_id));
   std::unordered_map<int32_t, State> states;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     // The row read last wins for an item several milestones name.
     states[st.int32(0)] = {stored_date(st.opt_text(1)), stored_date(st.opt_text(2)), !trim_ws(st.text_view(3)).empty()};
-  }
+  }));
   CVZ_TRY_ASSIGN(const auto items, load_source_items(conn, p.project_id));
   std::vector<QtyEdit> edits;
   for (const auto& item : items) {
@@ -255,7 +248,7 @@ Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Sessio
 // that certificate's status.
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version) {
-  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period(conn, period_id));
+  CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
   if (p.status != "draft") return CommandError::invalid(std::string(kNotDraft));
   CVZ_TRY_STATUS(require_writer(conn, s, p.project_id));
   std::map<int32_t, Decimal> totals;  // ascending item id
@@ -270,11 +263,7 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
                               "JOIN sc_certificate_quantities q ON q.cert_id = c.id AND q.line_id = l.id "
                               "WHERE sc.project_id = ?1 AND sc.deleted_at IS NULL",
                               p.project_id, p.cutoff_text));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
-      totals[st.int32(0)] += quantity_from_scaled(st.int64(1));
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { totals[st.int32(0)] += quantity_from_scaled(st.int64(1)); }));
   }
   std::vector<QtyEdit> edits;
   for (const auto& [item_id, qty] : totals) edits.push_back(applied_qty_edit(item_id, qty));

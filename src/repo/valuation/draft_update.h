@@ -11,7 +11,8 @@
 #include "auth/session.h"
 #include "domain/measure/records.h"
 #include "domain/valuation/records.h"
-#include "repo/measure/expenses.h"
+#include "repo/measure/reads.h"
+#include "repo/valuation/reads.h"
 #include "util/date.h"
 #include "util/decimal.h"
 #include "util/result.h"
@@ -44,13 +45,5 @@ Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session
                                                  int32_t version);
 Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Session& s, int32_t period_id,
                                                   int32_t version);
-Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
-                                                   int32_t version);
-
-// Runs the source named (exactly, case included) and answers the count with
-// the version its write set (the stored version when nothing was written);
-// "Unknown source." for any other word.
-Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                 std::string_view source);
 
 }  // namespace corvane

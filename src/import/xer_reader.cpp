@@ -1,4 +1,4 @@
-#include "domain/schedule/xer_reader.h"
+#include "import/xer_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "domain/documents/boq_lines.h"
+#include "import/boq_lines.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
