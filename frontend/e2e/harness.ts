@@ -1,17 +1,19 @@
-// Starts `corvane --serve` in a fresh isolated folder and a headless Chromium
-// against it, and keeps screenshots of what the user saw.
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+// Gives each end-to-end file a `corvane --serve` with an empty isolated folder
+// and a headless Chromium against it, and keeps screenshots of what the user
+// saw. The run starts a server and a browser per worker (slots.ts); a file
+// gets its worker's server with nothing open and nothing on disk, and a
+// browser context of its own. Outside such a run each file starts its own.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { dirname, join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { inject } from "vitest";
+import { ARTIFACTS, CHROMIUM, CHROMIUM_ARGS, endServer, HOME, ISOLATED, launchServer, LOGS, type Slot } from "./launch";
 
-const FRONTEND = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const BUILD = resolve(FRONTEND, "..", process.env.BUILD_DIR ?? "build");
-const CORVANE = process.env.CORVANE_BIN ?? join(BUILD, "corvane");
-const CHROMIUM = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
-export const ARTIFACTS = process.env.E2E_ARTIFACTS ?? join(BUILD, "artifacts", "e2e");
+export { ARTIFACTS };
+
+const VIEWPORT = { width: 1280, height: 800 };
 
 export interface Envelope {
   ok?: unknown;
@@ -30,38 +32,7 @@ export interface Server {
   stop(): Promise<void>;
 }
 
-export async function startServer(): Promise<Server> {
-  const folder = mkdtempSync(join(tmpdir(), "corvane-e2e-"));
-  const isolated = join(folder, "isolated");
-  const home = join(folder, "home");
-  mkdirSync(isolated);
-  mkdirSync(home);
-  const child: ChildProcess = spawn(CORVANE, ["--serve"], {
-    env: {
-      ...process.env,
-      CORVANE_ISOLATED_DIR: isolated,
-      HOME: home,
-      XDG_CONFIG_HOME: join(home, ".config"),
-      XDG_DATA_HOME: join(home, ".local", "share"),
-      XDG_CACHE_HOME: join(home, ".cache"),
-    },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  const url = await new Promise<string>((ok, fail) => {
-    let out = "";
-    const timer = setTimeout(() => fail(new Error(`corvane did not start:\n${out}`)), 20_000);
-    const take = (chunk: Buffer) => {
-      out += chunk.toString();
-      const m = /Corvane is serving at (\S+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        ok(m[1]);
-      }
-    };
-    child.stdout!.on("data", take);
-    child.stderr!.on("data", take);
-    child.on("exit", (code) => fail(new Error(`corvane exited with ${code}:\n${out}`)));
-  });
+function serverAt(url: string, folder: string, stop: () => Promise<void>): Server {
   const parsed = new URL(url);
   const token = parsed.searchParams.get("token") ?? "";
   return {
@@ -69,7 +40,7 @@ export async function startServer(): Promise<Server> {
     origin: parsed.origin,
     token,
     folder,
-    workspacePath: (name) => join(isolated, name),
+    workspacePath: (name) => join(folder, ISOLATED, name),
     async call(name, args = {}) {
       const res = await fetch(`${parsed.origin}/invoke/${name}`, {
         method: "POST",
@@ -78,16 +49,45 @@ export async function startServer(): Promise<Server> {
       });
       return (await res.json()) as Envelope;
     },
-    async stop() {
-      if (child.exitCode === null) {
-        const gone = new Promise((r) => child.once("exit", r));
-        child.kill("SIGTERM");
-        await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
-        if (child.exitCode === null) child.kill("SIGKILL");
-      }
-      rmSync(folder, { recursive: true, force: true });
-    },
+    stop,
   };
+}
+
+// This worker's kept server and browser, when the run started them.
+function slot(): Slot | undefined {
+  const slots = inject("e2eSlots");
+  const id = Number(process.env.VITEST_POOL_ID);
+  return slots && id > 0 ? slots[(id - 1) % slots.length] : undefined;
+}
+
+function emptyFolder(folder: string, keep: string[] = []): void {
+  for (const name of readdirSync(folder)) {
+    if (!keep.includes(name)) rmSync(join(folder, name), { recursive: true, force: true });
+  }
+}
+
+// Leaves the kept server as a fresh start finds it: nothing open, nobody
+// signed in, no workspace, recent list or settings on disk, and none of the
+// last file's own files. False when the server does not answer.
+async function resetSlot(server: Server): Promise<boolean> {
+  const closed = await server.call("close_workspace").catch(() => ({}) as Envelope);
+  if (!("ok" in closed)) return false;
+  emptyFolder(server.folder, [ISOLATED, HOME, LOGS]);
+  emptyFolder(join(server.folder, ISOLATED));
+  emptyFolder(join(server.folder, HOME));
+  return true;
+}
+
+export async function startServer(): Promise<Server> {
+  const kept = slot();
+  if (kept) {
+    // Stopping is the run's: the next file starts from the same server.
+    const server = serverAt(kept.url, kept.folder, async () => {});
+    if (await resetSlot(server)) return server;
+  }
+  const folder = mkdtempSync(join(tmpdir(), "corvane-e2e-"));
+  const { url, child } = await launchServer(folder);
+  return serverAt(url, folder, () => endServer(child, folder));
 }
 
 export interface Browser {
@@ -95,32 +95,34 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function startBrowser(): Promise<Browser> {
-  const profile = mkdtempSync(join(tmpdir(), "corvane-chromium-"));
-  const context: BrowserContext = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+async function pageOf(context: BrowserContext, close: () => Promise<void>): Promise<Browser> {
   const page = context.pages()[0] ?? (await context.newPage());
   page.setDefaultTimeout(15_000);
-  return {
-    page,
-    async close() {
+  return { page, close };
+}
+
+export async function startBrowser(): Promise<Browser> {
+  const kept = slot();
+  if (kept) {
+    // A context of its own: no cookies, storage or pages of another file.
+    const browser = await chromium.connect(kept.browser);
+    const context = await browser.newContext({ viewport: VIEWPORT });
+    return pageOf(context, async () => {
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+      await browser.close();
+    });
+  }
+  const profile = mkdtempSync(join(tmpdir(), "corvane-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: VIEWPORT,
+    args: CHROMIUM_ARGS,
+  });
+  return pageOf(context, async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  });
 }
 
 // Closes a file's browser and stops its server, whichever of the two was started.

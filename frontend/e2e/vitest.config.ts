@@ -9,11 +9,16 @@ export default defineConfig({
     environment: "node",
     testTimeout: 120_000,
     hookTimeout: 60_000,
-    // Each file starts its own server on a free port, with its own folders and
-    // Chromium profile, so files can run side by side; E2E_WORKERS=1 runs them
-    // one at a time.
+    // Each worker has a server and a browser of its own for the whole run
+    // (e2e/slots.ts), so files run side by side; each file gets that server
+    // with an empty folder and a browser context of its own. E2E_WORKERS=1
+    // runs them one at a time.
+    globalSetup: ["e2e/slots.ts"],
     fileParallelism: true,
     maxWorkers: Number(process.env.E2E_WORKERS ?? 2),
+    // The files share no module state, so a worker runs one after another
+    // without starting afresh for each.
+    isolate: false,
     // A busy machine can take more than the default second to show an answer;
     // a poll that succeeds returns at once, so only a real failure waits.
     expect: { poll: { timeout: 10_000 } },

@@ -22,8 +22,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Both scripts start the program and wait for its window.
+// Both scripts start the program and wait for its window. `settle FILE`
+// photographs the screen into FILE until it shows a painted page (more
+// colours than a bare background has) that has stopped changing; `poll
+// CONDITION` polls a shell condition. Both give up after a minute: a busy
+// machine is slow, not stuck, so only a real failure waits that long.
 const std::string kStart = R"(#!/bin/sh
+settle() {
+  last=0; same=0
+  for i in $(seq 1 240); do
+    sleep 0.25
+    import -window root "$1" 2>/dev/null || continue
+    colours=$(identify -format %k "$1" 2>/dev/null || echo 0)
+    if [ "$colours" -gt 32 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge 3 ] && return 0
+    last=$colours
+  done
+  return 1
+}
+poll() {
+  for i in $(seq 1 600); do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 "$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 win=""
@@ -41,15 +64,7 @@ if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
 // ended.
 const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
-last=0; same=0
-[ -n "$shot" ] && for i in $(seq 1 120); do
-  sleep 0.25
-  import -window root "$shot" 2>/dev/null || continue
-  colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
-  if [ "$colours" -gt 32 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
-  [ "$same" -ge 3 ] && break
-  last=$colours
-done
+[ -n "$shot" ] && settle "$shot"
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
@@ -58,28 +73,33 @@ echo "exit=$?"
 // The native file dialog driven by keyboard: on the workspace screen of a
 // fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
 // dialog takes the path typed into its name box; Tab then reaches "Create
-// workspace".
+// workspace". Each step waits for what the last one leads to, never for a
+// set time: keys sent before the page or the dialog is up would be lost.
 const std::string kDialogScript = kStart + R"(target="$2"
-sleep 6
-xdotool windowfocus --sync "$win" 2>/dev/null
-for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
-dlg=""
-for i in $(seq 1 100); do
+screen="$HOME/screen.miff"
+dialog() {
   dlg=$(xdotool search --onlyvisible --name '^New workspace file$' 2>/dev/null | head -n 1)
-  [ -n "$dlg" ] && break
-  sleep 0.1
-done
-if [ -n "$dlg" ]; then
+  [ -n "$dlg" ]
+}
+settle "$screen" || echo "the page never settled"
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool key --clearmodifiers Tab Tab Tab Tab Return
+if poll dialog; then
   echo "dialog shown"
-  sleep 1
+  # GTK has focused the name box and selected its text before it shows the dialog.
   xdotool windowfocus --sync "$dlg" 2>/dev/null
   xdotool key ctrl+a
   xdotool type --delay 20 "$target"
   xdotool key Return
-  sleep 1
+  # The dialog has answered when it has remembered the folder and is gone;
+  # the page shows the chosen file once the screen settles.
+  poll '[ -f "$HOME/.config/corvane/last-folder.txt" ] && ! dialog' || echo "the dialog did not answer"
+  settle "$screen"
   xdotool windowfocus --sync "$win" 2>/dev/null
-  for k in Tab Tab Tab Tab Return; do xdotool key --clearmodifiers $k; sleep 0.2; done
-  for i in $(seq 1 100); do [ -f "$target" ] && break; sleep 0.1; done
+  xdotool key --clearmodifiers Tab Tab Tab Tab Return
+  # Created and opened: the recent workspaces name it.
+  poll 'grep -qF "\"$target\"" "$CORVANE_ISOLATED_DIR/config/workspaces.json" 2>/dev/null' ||
+    echo "the workspace was not opened"
 fi
 kill -TERM $pid
 wait $pid

@@ -162,6 +162,9 @@ struct EventReader {
   std::mutex mu;
   std::vector<nlohmann::ordered_json> events;
   std::atomic<bool> stop{false};
+  // The server takes a stream among its listeners before it answers with
+  // the headers, so from then on no event is missed.
+  std::atomic<bool> connected{false};
   std::thread th;
 
   void start(int port, const std::string& token) {
@@ -169,7 +172,11 @@ struct EventReader {
       httplib::Client c("127.0.0.1", port);
       c.set_read_timeout(20, 0);
       std::string buffer;
-      c.Get(("/events?token=" + token).c_str(), [&](const char* data, size_t len) {
+      auto answered = [this](const httplib::Response&) {
+        connected = true;
+        return true;
+      };
+      c.Get(("/events?token=" + token).c_str(), answered, [&](const char* data, size_t len) {
         buffer.append(data, len);
         size_t end;
         while ((end = buffer.find("\n\n")) != std::string::npos) {
@@ -187,6 +194,10 @@ struct EventReader {
   std::vector<nlohmann::ordered_json> snapshot() {
     std::lock_guard lock(mu);
     return events;
+  }
+  bool wait_connected() {
+    for (int i = 0; i < 2000 && !connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return connected;
   }
 };
 
@@ -214,7 +225,7 @@ TEST(Loopback, CatalogueAndAJobWithItsProgressEvents) {
 
   EventReader reader;
   reader.start(s.port, s.token);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the stream connect
+  EXPECT_TRUE(reader.wait_connected());
   auto started = s.call("start_export_self_check");
   ASSERT_TRUE(started.contains("ok")) << started;
   const std::string job_id = started["ok"];

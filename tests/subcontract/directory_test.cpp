@@ -68,29 +68,7 @@ TEST_F(DirectoryTest, SaveRefusalsInOrder) {
   EXPECT_EQ(audits("subcontractor"), 0);
 }
 
-TEST_F(DirectoryTest, ReadingTheEntry) {
-  JsonIn no_notes = entry("A");
-  no_notes.erase("notes");
-  JsonIn snake = entry("A");
-  snake.erase("crNo");
-  snake["cr_no"] = "x";
-  JsonIn null_text = entry("A");
-  null_text["phone"] = nullptr;
-  JsonIn text_rating = entry("A");
-  text_rating["rating"] = "3";
-  const std::pair<JsonIn, const char*> cases[] = {
-      {no_notes, "missing field `notes`"},
-      {snake, "missing field `crNo`"},
-      {null_text, "invalid type: null"},
-      {text_rating, "invalid type: string"},
-      {JsonIn("Acme"), "expected struct Subcontractor"},
-  };
-  for (const auto& [input, part] : cases) {
-    const std::string m = message_of(save(input));
-    EXPECT_NE(m.find("rejected: "), std::string::npos) << m;
-    EXPECT_NE(m.find(part), std::string::npos) << m;
-  }
-  // The missing argument is refused before the session is looked at.
+TEST_F(DirectoryTest, TheMissingEntryIsRefusedBeforeTheSessionIsLookedAt) {
   ASSERT_TRUE(is_ok(call("logout")));
   EXPECT_EQ(
       message_of(call("save_subcontractor")),

@@ -188,29 +188,5 @@ TEST_F(TermsTest, DeleteOnlyWithoutLiveCertificates) {
   EXPECT_EQ(message_of(call("get_subcontract", {{"id", sc}})), "Subcontract not found.");
 }
 
-TEST_F(TermsTest, ReadingTheTerms) {
-  JsonIn no_package = terms();
-  no_package.erase("package");
-  JsonIn renamed = terms();
-  renamed.erase("ref");
-  renamed["reference"] = "SC-1";
-  JsonIn half_day = terms();
-  half_day["payDays"] = 30.5;
-  JsonIn number_pct = terms();
-  number_pct["retentionPct"] = 10;
-  const std::pair<JsonIn, const char*> cases[] = {
-      {no_package, "missing field `package`"},
-      {renamed, "missing field `ref`"},
-      {half_day, "invalid type"},
-      {number_pct, "invalid type: integer `10`, expected a string"},
-      {JsonIn(nullptr), "expected struct SubcontractInput"},
-  };
-  for (const auto& [input, part] : cases) {
-    const std::string m = message_of(save(input));
-    EXPECT_EQ(m.rfind("rejected: ", 0), 0u) << m;
-    EXPECT_NE(m.find(part), std::string::npos) << m;
-  }
-}
-
 }  // namespace
 }  // namespace corvane::testing

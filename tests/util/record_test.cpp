@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/subcontract/records.h"
+
 namespace corvane {
 
 #define SAMPLE_FIELDS(F)                           \
@@ -51,6 +53,68 @@ TEST(Record, StrictReaderAcceptsObjectsAndArraysInFieldOrder) {
   }
   SampleRecord r;
   EXPECT_EQ(read_json_value(JsonIn::parse(R"({"name":"x","tags":[]})"), r).value(), "missing field `id`");
+}
+
+// A record's reader: "ok", or its text for the first fault.
+template <class T>
+std::string read_as(const std::string& text) {
+  T v;
+  return read_json_value(JsonIn::parse(text), v).value_or("ok");
+}
+
+// The readers of some of the system's own records, which hold what every
+// record's reader does; an area's record needs no reading test of its own.
+TEST(Record, ReadersOfTheSystemsRecordsNameTheFirstFault) {
+  // A subcontractor and a subcontract's terms as the windows send them.
+  const std::string entry =
+      R"({"name":"A","trade":"Steel","contact":"","phone":"","email":"","crNo":"CR-1","vatNo":"","rating":0,)"
+      R"("notes":""})";
+  const std::string terms =
+      R"({"subcontractorId":1,"ref":"SC-001","package":"Steel","value":null,"retentionPct":"10",)"
+      R"("retentionLimitPct":"5","advancePct":"10","recoveryPct":"10","vatPct":"15","payDays":30,"mosPct":"60",)"
+      R"("status":"active"})";
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* shows;
+    std::string (*read)(const std::string&);
+    std::string json;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"optional members left out", read_as<ScPayment>,
+       R"({"type":"interim","date":"2025-01-01","amount":"1,500.00","ref":""})", "ok"},
+      {"optional members given as null", read_as<ScPayment>,
+       R"({"id":null,"type":"advance","date":"2025-01-01","amount":"5","certId":null,"ref":"A"})", "ok"},
+      {"only the required member", read_as<ScQtyEdit>, R"({"lineId":3})", "ok"},
+      {"an unknown key passed over", read_as<ScQtyEdit>, R"({"lineId":3,"qtyCum":null,"thisQty":"3","other":1})", "ok"},
+      {"a required member missing", read_as<ScPayment>, R"({"type":"interim","date":"2025-01-01","amount":"1"})",
+       "missing field `ref`"},
+      {"the first required member missing", read_as<ScQtyEdit>, R"({"qtyCum":"1"})", "missing field `lineId`"},
+      {"a required member missing from the middle", read_as<SubcontractInput>, with(terms, R"("package":"Steel",)", ""),
+       "missing field `package`"},
+      {"the last member missing", read_as<Subcontractor>, with(entry, R"(,"notes":"")", ""), "missing field `notes`"},
+      {"a key in another spelling is not the member", read_as<SubcontractInput>,
+       with(terms, R"("ref":"SC-001")", R"("reference":"SC-001")"), "missing field `ref`"},
+      {"a key in snake case is not the member", read_as<Subcontractor>,
+       with(entry, R"("crNo":"CR-1")", R"("cr_no":"x")"), "missing field `crNo`"},
+      {"a number for a text", read_as<ScPayment>, R"({"type":"interim","date":"2025-01-01","amount":1500,"ref":""})",
+       "invalid type: integer `1500`, expected a string"},
+      {"a whole number for a percentage text", read_as<SubcontractInput>,
+       with(terms, R"("retentionPct":"10")", R"("retentionPct":10)"), "invalid type: integer `10`, expected a string"},
+      {"a fraction for a whole number", read_as<SubcontractInput>, with(terms, R"("payDays":30)", R"("payDays":30.5)"),
+       "invalid type: floating point `30.5`, expected i32"},
+      {"null for a text", read_as<Subcontractor>, with(entry, R"("phone":"")", R"("phone":null)"),
+       "invalid type: null, expected a string"},
+      {"a text for a whole number", read_as<Subcontractor>, with(entry, R"("rating":0)", R"("rating":"3")"),
+       "invalid type: string \"3\", expected i32"},
+      {"null for the record", read_as<SubcontractInput>, "null",
+       "invalid type: null, expected struct SubcontractInput"},
+      {"a text for the record", read_as<Subcontractor>, R"("Acme")",
+       "invalid type: string \"Acme\", expected struct Subcontractor"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read(c.json), c.answer) << c.shows << ": " << c.json;
 }
 
 // The page asks for lists of records as rows; it turns them back into the
