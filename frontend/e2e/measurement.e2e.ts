@@ -121,6 +121,9 @@ describe("measurement sheets and inspection requests", () => {
     const u = p.getByTestId("draft-update-dialog");
     await u.getByLabel("Source").selectOption("measurement");
     await u.getByRole("button", { name: "Update draft" }).click();
+    // The dialog gives way with the answer, whose word stays a few seconds:
+    // a slow update must not eat into the time the word is read in.
+    await expect.poll(() => u.count(), { timeout: 60_000 }).toBe(0);
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("1 items updated.");
     await snap(p, "82-draft-updated");
   });

@@ -154,7 +154,8 @@ describe("idle lock", () => {
     await page.clock.fastForward("02:00");
     await page.getByTestId("lock-screen").waitFor();
     // The back end holds the session locked: nobody is signed in for commands.
-    expect((await server.call("current_session")).ok).toBeNull();
+    // The screen locks at once; the back end's lock is on its way meanwhile.
+    await expect.poll(async () => (await server.call("current_session")).ok).toBeNull();
     await snap(page, "14-lock-screen");
 
     await page.getByLabel("Password", { exact: true }).fill("not the password");
