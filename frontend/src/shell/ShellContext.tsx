@@ -3,11 +3,9 @@
 // details pane, the Edit menu's undo and redo, and the user's settings.
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import type { ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
+import type { Access, ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
 import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
 import type { PathPromptOptions } from "./PathPrompt";
-
-export type Access = "none" | "read" | "write";
 
 export interface OpenProject {
   id: number;

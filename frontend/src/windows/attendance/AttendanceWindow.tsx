@@ -5,7 +5,7 @@ import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
@@ -13,7 +13,7 @@ import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
-import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
+import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
 import "../admin.css";
 import "./attendance.css";
@@ -164,7 +164,7 @@ function Attendance(props: { project: OpenProject }) {
                   {m.positions.map((p) => (
                     <tr key={p.id} data-position={p.title} onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}>
                       <td>{p.title}</td>
-                      <td>{labelOf(UNIT_LABELS, p.unit)}</td>
+                      <td>{labelOf(POSITION_UNIT_LABELS, p.unit)}</td>
                       <td className="num mono">{formatNumber(p.rate)}</td>
                       <td className="mono">{p.itemId === null ? "—" : (items?.find((i) => i.id === p.itemId)?.ref ?? `#${p.itemId}`)}</td>
                       <td className="num mono" data-testid="position-value">

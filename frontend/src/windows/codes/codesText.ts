@@ -3,6 +3,7 @@
 // and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
 import { formatNumber } from "../boq/boqModel";
+import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS } from "../../lib/labels";
 
 // The back end trims the characters with the Unicode White_Space property;
 // JavaScript's own trim differs (it keeps U+0085 and drops U+FEFF).
@@ -16,15 +17,8 @@ export function isBlank(text: string): boolean {
   return trimWhiteSpace(text) === "";
 }
 
-export const UDF_KINDS: { key: string; label: string }[] = [
-  { key: "text", label: "Text" },
-  { key: "number", label: "Number" },
-  { key: "date", label: "Date" },
-  { key: "list", label: "List" },
-];
-
 export function udfKindLabel(kind: string): string {
-  return UDF_KINDS.find((k) => k.key === kind)?.label ?? kind;
+  return labelOf(UDF_KIND_LABELS, kind);
 }
 
 // Split at every comma and sent as they are: the back end trims the options
@@ -50,7 +44,15 @@ export function fromTo(before: string | null, now: string | null): string {
 
 // One comparison row as the table shows it, column by column.
 export function diffColumns(d: BaselineDiff): string[] {
-  return [d.billNo, d.ref, d.description, d.change, fromTo(d.baselineQty, d.currentQty), fromTo(d.baselineRate, d.currentRate), formatNumber(d.difference)];
+  return [
+    d.billNo,
+    d.ref,
+    d.description,
+    BASELINE_CHANGE_LABELS[d.change],
+    fromTo(d.baselineQty, d.currentQty),
+    fromTo(d.baselineRate, d.currentRate),
+    formatNumber(d.difference),
+  ];
 }
 
 export function compareHeading(baselineName: string, rows: number): string {

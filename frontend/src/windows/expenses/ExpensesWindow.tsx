@@ -5,7 +5,7 @@ import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useState } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
@@ -13,7 +13,6 @@ import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { ExpenseDialog } from "./ExpenseDialog";
-import { STATUS_LABELS } from "./expenseLabels";
 import "../admin.css";
 
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
@@ -115,7 +114,7 @@ function Expenses(props: { project: OpenProject }) {
                   <td className="num mono">{money(r.budget)}</td>
                   <td className="num mono">{money(r.actual)}</td>
                   <td className="num mono">{money(r.remaining)}</td>
-                  <td>{labelOf(STATUS_LABELS, r.status)}</td>
+                  <td>{labelOf(EXPENSE_STATUS_LABELS, r.status)}</td>
                 </tr>
               ))}
             </tbody>

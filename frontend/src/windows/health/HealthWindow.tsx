@@ -4,7 +4,7 @@
 // applications takes the second tab when it is built.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listSchedules, scheduleHealthCheck, type HealthView } from "../../generated/bindings";
-import { labelOf } from "../../lib/labels";
+import { labelOf, MARK_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
@@ -13,7 +13,7 @@ import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { formatNumber } from "../boq/boqModel";
 import type { WindowProps } from "../types";
-import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
+import { NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
 
 const money = (text: string) => formatNumber(text, 2);

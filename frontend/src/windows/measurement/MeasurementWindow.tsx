@@ -4,7 +4,7 @@
 import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
-import { labelOf } from "../../lib/labels";
+import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
@@ -15,7 +15,6 @@ import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
-import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
 import "../admin.css";
 
 type Tab = "irs" | "sheets";

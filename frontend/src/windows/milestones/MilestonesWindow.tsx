@@ -15,8 +15,9 @@ import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { MilestoneDialog } from "./MilestoneDialog";
-import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
+import { confirmQuestion, linkableItems } from "./milestoneForms";
 import "../admin.css";
+import { MILESTONE_CLAIM_LABELS } from "../../lib/labels";
 
 export function MilestonesWindow(_props: WindowProps) {
   return (
@@ -105,7 +106,7 @@ function MilestoneList(props: { project: OpenProject }) {
                 disabled={!selected || claiming.busy}
                 onClick={() => selected && void claiming.run(() => claim(selected, which, false))}
               >
-                {CLAIM_LABELS[which]}
+                {MILESTONE_CLAIM_LABELS[which]}
               </button>
             ))}
           </>

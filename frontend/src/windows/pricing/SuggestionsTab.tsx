@@ -11,7 +11,8 @@ import { Field, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
-import { acceptedRates, confidenceOf, SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, toggled, type SuggestionScope } from "./pricingModel";
+import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
+import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
 
 const loadView = (projectId: number) => loadBoq({ projectId });
 const versionOfView = (v: BoqView) => v.version;

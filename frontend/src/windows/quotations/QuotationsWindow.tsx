@@ -18,7 +18,7 @@ import {
   type SupplierInput,
 } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, PACKAGE_STATUS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { Notice } from "../../lib/ui/Notice";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
@@ -30,7 +30,7 @@ import { formatNumber } from "../boq/boqModel";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
-import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
+import { cellKey, changedPrices } from "./quoteForms";
 import "../admin.css";
 import "./quotations.css";
 

@@ -16,10 +16,11 @@ import {
   type AnalysisLine,
   type AnalysisRow,
   type ItemRow,
+  ANALYSIS_LINE_KIND_VALUES,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, ANALYSIS_LINE_KIND_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -31,7 +32,7 @@ import type { OpenProject } from "../../shell/ShellContext";
 import { formatNumber } from "../boq/boqModel";
 import { shortTimestamp } from "../format";
 import { ConfirmDialog } from "../projects/EpsDialogs";
-import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
+import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -166,7 +167,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
       {open?.kind === "deleteLine" && (
         <ConfirmDialog
           title="Delete line"
-          text={`Delete the ${labelOf(KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
+          text={`Delete the ${labelOf(ANALYSIS_LINE_KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
           action="Delete line"
           run={async () => changeValue(await ra.change((version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })))}
           onDone={() => setOpen(null)}
@@ -332,9 +333,9 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
             onChange={(e) => set("kind")(e.target.value)}
             onKeyDown={onKeyDown}
           >
-            {LINE_KINDS.map((k) => (
+            {ANALYSIS_LINE_KIND_VALUES.map((k) => (
               <option key={k} value={k}>
-                {KIND_LABELS[k]}
+                {ANALYSIS_LINE_KIND_LABELS[k]}
               </option>
             ))}
           </select>

@@ -9,6 +9,7 @@ import {
   getScheduleMapping,
   listSchedules,
   loadBoq,
+  MAP_BY_VALUES,
   saveScheduleMapping,
   setScheduleBaseline,
   startXerImport,
@@ -18,8 +19,8 @@ import {
   type ScheduleRow,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
-import { jobBoard, type JobStatus } from "../../lib/jobs";
-import { labelOf } from "../../lib/labels";
+import { jobBoard } from "../../lib/jobs";
+import { JOB_STATUS_LABELS, labelOf, MAP_BY_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -32,11 +33,9 @@ import { formatNumber } from "../boq/boqModel";
 import { shortTimestamp } from "../format";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
-import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
+import { billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "../admin.css";
 import "./schedule.css";
-
-const JOB_STATUS_LABELS: Record<JobStatus, string> = { running: "Running", done: "Done", failed: "Failed", cancelled: "Cancelled" };
 
 interface ScheduleData {
   version: number;

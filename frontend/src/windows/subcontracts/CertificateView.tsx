@@ -3,10 +3,19 @@
 // and reference, the valuation from work done to amount due, and its moves
 // through the life cycle. Quantities and values are saved separately.
 import { useEffect, useState } from "react";
-import { exportScCertExcel, getScCert, setScCertQuantities, setScCertValues, transitionScCert, type ScQtyEdit, type SubcontractRow } from "../../generated/bindings";
+import {
+  exportScCertExcel,
+  getScCert,
+  setScCertQuantities,
+  setScCertValues,
+  transitionScCert,
+  type ScQtyEdit,
+  type SubcontractRow,
+  type ScCertAction,
+} from "../../generated/bindings";
 import { fileName } from "../../lib/paths";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SC_CERT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
@@ -16,7 +25,7 @@ import { XLSX_FILES } from "../../shell/fileDialogs";
 import { useShell } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { localToday } from "../../lib/dates";
-import { SC_CERT_STATUS_LABELS, figure, money } from "./subcontractsText";
+import { figure, money } from "./subcontractsText";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.
@@ -69,7 +78,7 @@ export function CertificateView(props: {
     void acting.run(async () => {
       changeValue(await props.change((version) => setScCertValues({ id: props.id, version, ...values })));
     });
-  const move = (action: string, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
+  const move = (action: ScCertAction, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
   const exportWorkbook = async () => {
     if (!d) return;
     acting.setError(null);

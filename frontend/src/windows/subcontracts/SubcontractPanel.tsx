@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
 import { ConfirmDialog } from "../projects/EpsDialogs";
@@ -13,7 +13,7 @@ import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
-import { SUBCONTRACT_STATUS_LABELS, figure, money, sumMoney } from "./subcontractsText";
+import { figure, money, sumMoney } from "./subcontractsText";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
 const TABS: { key: Tab; title: string }[] = [

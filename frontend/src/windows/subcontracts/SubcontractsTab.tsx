@@ -12,7 +12,7 @@ import {
   type SubcontractRow,
 } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Notice } from "../../lib/ui/Notice";
@@ -21,7 +21,7 @@ import { WORKBOOK_FILES } from "../../shell/fileDialogs";
 import { useShell, type OpenProject } from "../../shell/ShellContext";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import { SubcontractPanel } from "./SubcontractPanel";
-import { SUBCONTRACT_STATUS_LABELS, money, sumMoney } from "./subcontractsText";
+import { money, sumMoney } from "./subcontractsText";
 import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";
 import { VerifyDialog } from "./VerifyDialog";

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteInstruction, listInstructions, listSums, type Instruction, type SumRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUM_KIND_LABELS } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
 import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -14,7 +14,7 @@ import { OneProjectWindow } from "../bills/OneProjectWindow";
 import { ConfirmDialog } from "../projects/EpsDialogs";
 import type { WindowProps } from "../types";
 import { InstructionDialog } from "./InstructionDialog";
-import { SUM_KIND_LABELS, amount } from "./sumForms";
+import { amount } from "./sumForms";
 import "../admin.css";
 import "./sums.css";
 

@@ -12,6 +12,7 @@ import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
 import "../admin.css";
+import { EDITION_LABELS } from "../../lib/labels";
 
 type Tab = "users" | "profiles";
 
@@ -132,7 +133,7 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
                 <td>{u.name}</td>
                 <td className="mono">{u.username}</td>
                 <td>{u.email ?? <span className="muted">—</span>}</td>
-                <td>{u.edition === "viewer" ? "Viewer" : "Full"}</td>
+                <td>{u.edition === "viewer" ? EDITION_LABELS.viewer : EDITION_LABELS.full}</td>
                 <td className="wrap">{roleNames(u.roles, props.roles)}</td>
                 <td>
                   <span className={`dot${u.active ? "" : " dot-off"}`} />
