@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../tests/support/pdf_writer.h"
-#include "domain/documents/boq_lines.h"
+#include "import/boq_lines.h"
 #include "import/boq_pdf.h"
 #include "import/pdf_text.h"
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Holds the direction of the layers: arrows point down only.
 #   util < domain < app < auth < repo < commands < platform
-# Prints every include that points up and fails when there is one.
+# Then the borders between areas, and the one place that raises a project's
+# version. Prints every include or line that breaks a rule and fails when
+# there is one. The front end's folders are held by check-frontend-layers.mjs:
+# a window imports the kit in lib/ and the generated bindings only, and no
+# folders import each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +28,55 @@ forbid repo commands platform
 forbid commands platform
 forbid export repo commands platform
 forbid import repo commands platform
+
+# Areas meet through names only. A file of repo/<a>/ or commands/<a>/ may
+# include repo/<a>/, repo/common/, repo/project_write.h and another area's
+# reads.h; the commands of no repo area (the table, dispatch, app, pending)
+# only reads.h. repo/common/ serves the areas and includes none of them.
+reads='"repo/[a-z_]+/reads\.h"'
+shared='"repo/common/|"repo/project_write\.h"'
+refuse() {  # refuse DIR ALLOWED-PATTERN WHAT-IS-ALLOWED
+  if grep -rnE '^#include "repo/' "$1" --include='*.h' --include='*.cpp' | grep -vE "$2"; then
+    echo "$1 may include of repo/ only $3" >&2
+    status=1
+  fi
+}
+for dir in src/repo/*/; do
+  area=$(basename "$dir")
+  if [ "$area" = common ]; then
+    refuse "$dir" "$shared" "repo/common/ and repo/project_write.h"
+  else
+    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "repo/${area}/, repo/common/, repo/project_write.h and other areas' reads.h"
+  fi
+done
+for dir in src/commands/*/; do
+  area=$(basename "$dir")
+  if [ -d "src/repo/${area}" ]; then
+    refuse "$dir" "\"repo/${area}/|${shared}|${reads}" "repo/${area}/, repo/common/, repo/project_write.h and other areas' reads.h"
+  else
+    refuse "$dir" "$reads" "the areas' reads.h"
+  fi
+done
+if grep -nE '^#include "repo/' src/commands/*.h src/commands/*.cpp | grep -vE "$reads"; then
+  echo "src/commands/ may include of repo/ only the areas' reads.h" >&2
+  status=1
+fi
+# A reads.h declares what it names; including its area's other headers
+# would name everything they declare.
+for f in src/repo/*/reads.h; do
+  area=$(basename "$(dirname "$f")")
+  if grep -nHE "^#include \"repo/${area}/" "$f"; then
+    echo "$f must not include its area's other headers" >&2
+    status=1
+  fi
+done
+
+# The project's version is raised only through repo/project_write.h.
+if grep -rnE '\bversion\s*=\s*version\s*\+\s*1\b' src --include='*.h' --include='*.cpp' |
+  grep -v '^src/repo/project_write\.cpp:'; then
+  echo "the project's version is raised only in src/repo/project_write.cpp" >&2
+  status=1
+fi
+
+node scripts/check-frontend-layers.mjs || status=1
 exit $status

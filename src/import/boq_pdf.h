@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "domain/documents/boq_lines.h"
+#include "import/boq_lines.h"
 #include "import/import_preview.h"
 #include "util/result.h"
 

@@ -25,6 +25,18 @@ Result<int32_t> bump_project_version(Connection& conn, int32_t project_id, int32
   return expected_version + 1;
 }
 
+std::string write_detail::project_row_update_sql(std::string_view set, std::string_view where) {
+  return "UPDATE projects SET " + std::string(set) + ", version = version + 1 WHERE " + std::string(where);
+}
+
+Status raise_project_version(Connection& conn, int32_t project_id, std::string_view now) {
+  return conn.execute("UPDATE projects SET version = version + 1, updated_at = ?2 WHERE id = ?1", project_id, now);
+}
+
+Status raise_project_version_only(Connection& conn, int32_t project_id) {
+  return conn.execute("UPDATE projects SET version = version + 1 WHERE id = ?1", project_id);
+}
+
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   auto tx = Transaction::immediate(conn);
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;

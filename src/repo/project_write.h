@@ -1,7 +1,8 @@
 // The services every write path shares: the one way a write runs (BEGIN
 // IMMEDIATE, the optimistic lock on a project, the write's own SQL and its
 // audit row, commit), the lock itself (a change quotes the version it saw and
-// raises it by one) and the look-up of the project a record belongs to.
+// raises it by one), the three other ways a write may raise the version, and
+// the look-up of the project a record belongs to.
 //
 //   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
 //     CVZ_TRY_STATUS(conn.execute("UPDATE ...", ...));
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -29,6 +31,22 @@ Result<int32_t> read_project_version(Connection& conn, int32_t project_id);
 // differing is a conflict that reports the stored version), then raises it by
 // one and stamps updated_at. Returns the new version.
 Result<int32_t> bump_project_version(Connection& conn, int32_t project_id, int32_t expected_version);
+
+// Raising the version outside with_project_write, in the three ways some
+// writes need; nothing else raises it (scripts/check-layers.sh holds it).
+//
+// 1. The project row's own UPDATE: `set` (columns of the row) and the raise
+//    in one statement on the row `where` picks, with `args` bound to both.
+//    For changes to the project row itself: its edit (the expected version
+//    is in `where`), its deletion and its contract baseline. Where `where`
+//    can pick no row, the caller reads conn.changes().
+template <class... A>
+Status update_project_row(Connection& conn, std::string_view set, std::string_view where, const A&... args);
+// 2. A raise without an expected version that stamps updated_at, for a write
+//    that holds the write lock and quotes no version (a schedule import).
+Status raise_project_version(Connection& conn, int32_t project_id, std::string_view now);
+// 3. The same raise leaving updated_at as it is, for a new baseline.
+Status raise_project_version_only(Connection& conn, int32_t project_id);
 
 // Begins the write transaction of a change to a project (BEGIN IMMEDIATE).
 // When another writer still holds the database after the busy wait, the
@@ -53,6 +71,9 @@ struct ProjectWrite {
 };
 
 namespace write_detail {
+// "UPDATE projects SET <set>, <the raise> WHERE <where>".
+std::string project_row_update_sql(std::string_view set, std::string_view where);
+
 template <class R>
 struct Answer {
   using type = R;  // Result<T>
@@ -84,6 +105,11 @@ auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_v
     CVZ_TRY_STATUS(tx.commit());
     return answer;
   }
+}
+
+template <class... A>
+Status update_project_row(Connection& conn, std::string_view set, std::string_view where, const A&... args) {
+  return conn.execute(write_detail::project_row_update_sql(set, where), args...);
 }
 
 // Runs one change that belongs to no project (users, roles, the EPS, codes

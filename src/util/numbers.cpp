@@ -4,6 +4,7 @@
 #include "util/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "util/text.h"
@@ -277,6 +278,16 @@ Result<int64_t> parse_percent(std::string_view text, std::string_view label) {
 Result<Date> parse_required_date(std::string_view text, std::string_view label) {
   if (auto d = read_typed_date(trim_ws(text))) return *d;
   return CommandError::invalid(std::string(label) + " must be a date (YYYY-MM-DD).");
+}
+
+std::optional<int32_t> parse_int32_text(std::string_view s) {
+  const bool plus = !s.empty() && s[0] == '+';
+  if (plus) s.remove_prefix(1);
+  if (s.empty() || (plus && s[0] == '-')) return std::nullopt;
+  int32_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
 }
 
 CommandError scaled_overflow_error(const Decimal& value) {

@@ -35,6 +35,9 @@ Result<int64_t> parse_percent(std::string_view text, std::string_view label);
 // "{label} must be a date (YYYY-MM-DD)." Years outside 1..9999 are refused so
 // stored dates always read YYYY-MM-DD.
 Result<Date> parse_required_date(std::string_view text, std::string_view label);
+// A field key or value read as a 32-bit integer: an optional sign, then
+// decimal digits only (no white space).
+std::optional<int32_t> parse_int32_text(std::string_view text);
 
 // Hundredths / ten-thousandths as stored; nullopt on overflow (the caller
 // answers scaled_overflow_error with the decimal it passed in).

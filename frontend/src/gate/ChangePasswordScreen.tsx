@@ -1,6 +1,6 @@
 import type { Session } from "../generated/bindings";
 import { GateFrame } from "./GateFrame";
-import { ChangePasswordForm } from "./ChangePasswordForm";
+import { ChangePasswordForm } from "../lib/ui/ChangePasswordForm";
 
 export function ChangePasswordScreen(props: { session: Session; onDone: () => void; onSignOut: () => void }) {
   return (

@@ -6,8 +6,7 @@ import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Notice } from "../lib/ui/Notice";
 import { GateFrame } from "./GateFrame";
-
-export const PASSWORDS_DIFFER = "The two passwords do not match.";
+import { PASSWORDS_DIFFER } from "../lib/ui/ChangePasswordForm";
 
 export function FirstAdminScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: Session) => void; onChangeWorkspace: () => void }) {
   const [name, setName] = useState("");

@@ -6,7 +6,7 @@ import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 import { useSubmit } from "../lib/useSubmit";
-import { WORKSPACE_FILES } from "../shell/fileDialogs";
+import { WORKSPACE_FILES } from "../lib/fileDialogs";
 import { chooseFileToOpen, chooseFileToSave } from "../shell/fileService";
 import { GateFrame } from "./GateFrame";
 

@@ -1,4 +1,4 @@
-import { ChangePasswordForm } from "../gate/ChangePasswordForm";
+import { ChangePasswordForm } from "../lib/ui/ChangePasswordForm";
 import { Dialog } from "../lib/ui/Dialog";
 import { DialogButtons } from "../lib/ui/FormDialog";
 

@@ -1,7 +1,7 @@
 // The details pane: the active window's own details on top, then the open
 // projects, the workspace and the signed-in user.
 import type { ModuleDef, Session, StageDef, WorkspaceInfo } from "../generated/bindings";
-import type { OpenProject } from "./ShellContext";
+import type { OpenProject } from "../lib/shellApi";
 
 export function DetailsPane(props: {
   module: ModuleDef | null;

@@ -4,7 +4,7 @@
 import { exportDiagnostics } from "../generated/bindings";
 import { errorMessage } from "../lib/errors";
 import { folderOf } from "../lib/paths";
-import { ZIP_FILES } from "./fileDialogs";
+import { ZIP_FILES } from "../lib/fileDialogs";
 import { chooseFileToSave } from "./fileService";
 
 export function diagnosticsFileName(today: Date): string {

@@ -11,7 +11,7 @@ import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 import { shellService } from "../transport";
 import { chooseTyped, type PathStatus } from "./fileChoice";
-import { matchesFilter, type FileFilter } from "./fileDialogs";
+import { matchesFilter, type FileFilter } from "../lib/fileDialogs";
 import { setFileBrowserHost, type FileRequest } from "./fileService";
 import "./fileBrowser.css";
 

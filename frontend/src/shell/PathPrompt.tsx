@@ -3,14 +3,8 @@
 import { useState } from "react";
 import { Field } from "../lib/ui/Field";
 import { FormDialog } from "../lib/ui/FormDialog";
+import type { PathPromptOptions } from "../lib/shellApi";
 import { useSubmit } from "../lib/useSubmit";
-
-export interface PathPromptOptions {
-  title: string;
-  label: string;
-  initial: string;
-  confirm: string;
-}
 
 export function PathPrompt(props: PathPromptOptions & { onSubmit: (path: string) => Promise<void>; onClose: () => void }) {
   const [path, setPath] = useState(props.initial);

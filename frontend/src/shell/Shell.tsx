@@ -8,7 +8,7 @@ import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
-import { ProjectFileDialog } from "../windows/ProjectFileDialog";
+import { ProjectFileDialog } from "./ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { chooseWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
@@ -17,15 +17,14 @@ import { saveDiagnostics } from "./DiagnosticsDialog";
 import { MenuBar } from "./MenuBar";
 import { buildMenus } from "./menus";
 import { Navigator } from "./Navigator";
-import { PROJECT_FILES, type PickFileOptions, type SaveFileOptions } from "./fileDialogs";
+import { PROJECT_FILES, type PickFileOptions, type SaveFileOptions } from "../lib/fileDialogs";
 import { chooseFileToOpen, chooseFileToSave } from "./fileService";
-import { PathPrompt, type PathPromptOptions } from "./PathPrompt";
-import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi } from "./ShellContext";
+import { PathPrompt } from "./PathPrompt";
+import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi, type PathPromptOptions } from "../lib/shellApi";
 import { StatusBar } from "./StatusBar";
 import { Toolbar } from "./Toolbar";
 import { WindowHost } from "./WindowHost";
 import "./shell.css";
-import "../windows/windows.css";
 
 export interface ShellProps {
   workspace: WorkspaceInfo;

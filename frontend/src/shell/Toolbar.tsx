@@ -1,7 +1,7 @@
 import type { ModuleDef, StageDef } from "../generated/bindings";
 import { Icon } from "../lib/ui/icons";
 import { CommandLine } from "./CommandLine";
-import type { OpenProject } from "./ShellContext";
+import type { OpenProject } from "../lib/shellApi";
 
 export function Toolbar(props: {
   windows: ModuleDef[];

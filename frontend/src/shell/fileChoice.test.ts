@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { chooseTyped, type ChoiceRules, type PathStatus } from "./fileChoice";
-import { PDF_FILES, XLSX_FILES } from "./fileDialogs";
+import { PDF_FILES, XLSX_FILES } from "../lib/fileDialogs";
 
 // A disk of a few paths; every path asked about is written down.
 function disk(entries: Record<string, "file" | "folder">) {

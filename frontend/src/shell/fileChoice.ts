@@ -2,7 +2,7 @@
 // chosen, a file to replace, a missing file, or a wait for the folder the name
 // lives in. Apart from the component so that each step can be followed alone.
 import { joinPath } from "../lib/paths";
-import { isAbsolutePath, withExtension, type FileFilter } from "./fileDialogs";
+import { isAbsolutePath, withExtension, type FileFilter } from "../lib/fileDialogs";
 
 export interface PathStatus {
   exists: boolean;

@@ -3,7 +3,7 @@
 // browser (mounted once by FileBrowserHost) under --serve. The folder of the
 // last file chosen is where the next browser starts, across reloads.
 import { isDesktop, shellService } from "../transport";
-import { folderAfter, type PickFileOptions, type SaveFileOptions } from "./fileDialogs";
+import { folderAfter, type PickFileOptions, type SaveFileOptions } from "../lib/fileDialogs";
 
 export type FileRequest =
   | { kind: "open"; options: PickFileOptions; start: string; resolve: (path: string | null) => void }

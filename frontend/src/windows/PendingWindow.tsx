@@ -1,5 +1,6 @@
 // Stands in for a window until it is built.
-import type { WindowProps } from "./types";
+import type { WindowProps } from "../lib/shellApi";
+import "./windows.css";
 
 export function PendingWindow(props: WindowProps) {
   return (

@@ -16,7 +16,7 @@ import { PricingWindow } from "./pricing/PricingWindow";
 import { TenderWindow } from "./tender/TenderWindow";
 import { ScheduleWindow } from "./schedule/ScheduleWindow";
 import { RegistersWindow } from "./registers/RegistersWindow";
-import type { WindowProps } from "./types";
+import type { WindowProps } from "../lib/shellApi";
 import { UsersWindow } from "./users/UsersWindow";
 import { VariationsWindow } from "./variations/VariationsWindow";
 import { RateAnalysisWindow } from "./rates/RateAnalysisWindow";

@@ -10,7 +10,7 @@
 #include "app/workspace_records.h"
 #include "commands/areas.h"
 #include "commands/command.h"
-#include "repo/admin/users.h"
+#include "repo/admin/reads.h"
 #include "util/text.h"
 
 namespace corvane {

@@ -3,10 +3,10 @@
 // from the project's records.
 #include "commands/areas.h"
 #include "commands/command.h"
-#include "repo/measure/draft_update.h"
 #include "repo/measure/inspections.h"
 #include "repo/measure/ir_import.h"
 #include "repo/measure/sheets.h"
+#include "repo/valuation/reads.h"
 
 namespace corvane {
 

@@ -4,8 +4,8 @@
 // repository operation.
 #include "commands/areas.h"
 #include "commands/command.h"
-#include "repo/valuation/period_history.h"
 #include "repo/valuation/period_values.h"
+#include "repo/valuation/reads.h"
 
 namespace corvane {
 

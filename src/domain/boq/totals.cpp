@@ -2,7 +2,6 @@
 // duplicate BOQ IDs, computed exactly with Decimal.
 #include "domain/boq/totals.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "util/numbers.h"
@@ -202,16 +201,6 @@ std::string amount_text(const Decimal& amount) {
     return fixed_text(r.negative(), m, 2, false);
   }
   return format_money(amount);
-}
-
-std::optional<int32_t> parse_int32_text(std::string_view s) {
-  const bool plus = !s.empty() && s[0] == '+';
-  if (plus) s.remove_prefix(1);
-  if (s.empty() || (plus && s[0] == '-')) return std::nullopt;
-  int32_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 std::string compared_ref(std::string_view reference) {

@@ -79,10 +79,6 @@ std::string cents_text(int64_t cents);
 // format_money of an amount, with the same shortcut when it fits.
 std::string amount_text(const Decimal& amount);
 
-// A field key or value read as a 32-bit integer: an optional sign, then
-// decimal digits only (no white space).
-std::optional<int32_t> parse_int32_text(std::string_view text);
-
 // One item's id and BOQ ID as entered.
 struct ItemRef {
   int32_t id = 0;

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "repo/admin/projects.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/ulid.h"
@@ -65,17 +67,15 @@ Result<EpsTree> get_eps_tree(Connection& conn, const Session& s) {
     auto st =
         conn.query("SELECT id, parent_id, name, sort FROM eps_nodes WHERE deleted_at IS NULL ORDER BY sort, name");
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      auto row = st->step();
-      if (!row.ok()) return std::move(row).error();
-      if (!row.value()) break;
+    CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
       EpsNode n;
       CVZ_TRY_ASSIGN(n.id, st->checked_int32(0));
       CVZ_TRY_ASSIGN(n.parent_id, st->checked_opt_int32(1));
       n.name = st->text(2);
       CVZ_TRY_ASSIGN(n.sort, st->checked_int32(3));
       tree.nodes.push_back(std::move(n));
-    }
+      return {};
+    }));
   }
   CVZ_TRY_ASSIGN(tree.projects, list_project_summaries(conn, s));
   return tree;
@@ -154,7 +154,7 @@ Status delete_eps_node(Connection& conn, const Session& s, int32_t id) {
     CVZ_TRY_ASSIGN(const int64_t is_top, count(conn, "SELECT parent_id IS NULL FROM eps_nodes WHERE id = ?1", id));
     if (is_top != 0 && top_level < 2) return CommandError::invalid("The last top-level EPS node cannot be deleted.");
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute("UPDATE eps_nodes SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::EpsNodes, id, now, {.updated_at = true}));
     return audit_event(conn, s.user_id, std::nullopt, "eps_node", id, "delete");
   });
 }

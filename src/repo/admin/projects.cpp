@@ -1,8 +1,10 @@
 #include "repo/admin/projects.h"
 
 #include "repo/admin/project_defaults.h"
+#include "repo/common/checks.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
-#include "repo/valuation/terms.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/stored_enum.h"
 #include "util/text.h"
@@ -125,13 +127,11 @@ Result<std::vector<ProjectSummary>> list_project_summaries(Connection& conn, con
                                     s.user_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<ProjectSummary> out;
-  for (;;) {
-    auto row = st->step();
-    if (!row.ok()) return std::move(row).error();
-    if (!row.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     CVZ_TRY_ASSIGN(auto p, map_project_row(st.value()));
     out.push_back(std::move(p));
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -218,12 +218,12 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   // row's own UPDATE below, in one statement with the new values.
   CVZ_TRY_ASSIGN(auto tx, begin_project_write(conn, project_id));
   const std::string now = now_timestamp();
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE projects SET eps_node_id = ?2, code = ?3, name = ?4, client = ?5, consultant = ?6, contractor = ?7, "
-      "currency = ?8, status = ?9, version = version + 1, updated_at = ?10 "
-      "WHERE id = ?1 AND version = ?11 AND deleted_at IS NULL",
-      project_id, in.eps_node_id, in.code, in.name, in.client, in.consultant, in.contractor, in.currency, in.status,
-      now, version));
+  CVZ_TRY_STATUS(update_project_row(
+      conn,
+      "eps_node_id = ?2, code = ?3, name = ?4, client = ?5, consultant = ?6, contractor = ?7, currency = ?8, "
+      "status = ?9, updated_at = ?10",
+      "id = ?1 AND version = ?11 AND deleted_at IS NULL", project_id, in.eps_node_id, in.code, in.name, in.client,
+      in.consultant, in.contractor, in.currency, in.status, now, version));
   if (conn.changes() == 0) {
     auto st = conn.query("SELECT version FROM projects WHERE id = ?1", project_id);
     if (!st.ok()) return std::move(st).error();
@@ -251,8 +251,8 @@ Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
   // The call quotes no version, so there is no lock to take.
   return with_workspace_write(conn, [&]() -> Status {
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute(
-        "UPDATE projects SET deleted_at = ?2, updated_at = ?2, version = version + 1 WHERE id = ?1", project_id, now));
+    // Not mark_deleted: the project's own row raises its version with the stamp.
+    CVZ_TRY_STATUS(update_project_row(conn, "deleted_at = ?2, updated_at = ?2", "id = ?1", project_id, now));
     return audit_event(conn, s.user_id, project_id, "project", project_id, "delete", project_summary_json(before));
   });
 }
@@ -267,17 +267,15 @@ Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const 
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<ProjectMember> out;
-  for (;;) {
-    auto row = st->step();
-    if (!row.ok()) return std::move(row).error();
-    if (!row.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     ProjectMember m;
     CVZ_TRY_ASSIGN(m.user_id, st->checked_int32(0));
     m.name = st->text(1);
     m.username = st->text(2);
     m.role = st->text(3);
     out.push_back(std::move(m));
-  }
+    return {};
+  }));
   return out;
 }
 

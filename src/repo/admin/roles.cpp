@@ -1,6 +1,7 @@
 #include "repo/admin/roles.h"
 
 #include "app/module_keys.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/sqlite.h"
 
@@ -12,27 +13,21 @@ Result<std::vector<RoleRow>> list_roles(Connection& conn, const Session& s) {
   {
     auto st = conn.query("SELECT id, key, name FROM roles ORDER BY sort");
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      auto has = st->step();
-      if (!has.ok()) return std::move(has).error();
-      if (!has.value()) break;
+    CVZ_TRY_STATUS(for_each_row(*st, [&] {
       RoleRow r;
       r.id = st->int32(0);
       r.key = st->text(1);
       r.name = st->text(2);
       roles.push_back(std::move(r));
-    }
+    }));
   }
   for (auto& role : roles) {
     auto st = conn.query("SELECT module, access FROM role_modules WHERE role_id = ?1", role.id);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      auto has = st->step();
-      if (!has.ok()) return std::move(has).error();
-      if (!has.value()) break;
+    CVZ_TRY_STATUS(for_each_row(*st, [&] {
       auto access = enum_from_text<Access>(st->text_view(1));
       if (access && *access != Access::None) role.modules[st->text(0)] = *access;
-    }
+    }));
   }
   return roles;
 }

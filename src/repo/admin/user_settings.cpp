@@ -1,5 +1,6 @@
 #include "repo/admin/user_settings.h"
 
+#include "repo/common/rows.h"
 #include "util/sqlite.h"
 
 namespace corvane {
@@ -49,12 +50,7 @@ Result<std::map<std::string, std::string>> get_user_settings(Connection& conn, c
   auto st = conn.query("SELECT key, value FROM user_settings WHERE user_id = ?1", s.user_id);
   if (!st.ok()) return std::move(st).error();
   std::map<std::string, std::string> out;
-  for (;;) {
-    auto has = st->step();
-    if (!has.ok()) return std::move(has).error();
-    if (!has.value()) break;
-    out[st->text(0)] = st->text(1);
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { out[st->text(0)] = st->text(1); }));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "repo/admin/users.h"
 
 #include "auth/password.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/sqlite.h"
@@ -95,10 +96,7 @@ Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) 
       "FROM users u WHERE u.deleted_at IS NULL ORDER BY u.name");
   if (!st.ok()) return std::move(st).error();
   std::vector<UserRow> rows;
-  for (;;) {
-    auto has = st->step();
-    if (!has.ok()) return std::move(has).error();
-    if (!has.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     UserRow r;
     CVZ_TRY_ASSIGN(r.id, st->checked_int32(0));
     r.name = st->text(1);
@@ -113,7 +111,8 @@ Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s) 
     r.last_login_at = st->opt_text(7);
     r.roles = split_role_keys(st->text_view(8));
     rows.push_back(std::move(r));
-  }
+    return {};
+  }));
   return rows;
 }
 
@@ -122,17 +121,15 @@ Result<std::vector<UserRow>> list_user_directory(Connection& conn, const Session
   auto st = conn.query("SELECT id, name, username FROM users WHERE deleted_at IS NULL AND active = 1 ORDER BY name");
   if (!st.ok()) return std::move(st).error();
   std::vector<UserRow> rows;
-  for (;;) {
-    auto has = st->step();
-    if (!has.ok()) return std::move(has).error();
-    if (!has.value()) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     UserRow r;
     CVZ_TRY_ASSIGN(r.id, st->checked_int32(0));
     r.name = st->text(1);
     r.username = st->text(2);
     r.active = true;  // the directory's fixed values for what it does not read
     rows.push_back(std::move(r));
-  }
+    return {};
+  }));
   return rows;
 }
 

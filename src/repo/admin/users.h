@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "auth/session.h"
+#include "repo/admin/reads.h"
 #include "util/record.h"
 #include "util/result.h"
 
@@ -50,9 +51,6 @@ struct Codec<UserInput> {
   F(std::vector<std::string>, roles, "roles")         \
   F(std::optional<std::string>, last_login_at, "lastLoginAt")
 CVZ_RECORD(UserRow, USER_ROW_FIELDS)
-
-// Live users; decides whether a workspace still needs its first Administrator.
-Result<int32_t> count_users(Connection& conn);
 
 // Every live user by name (byte order); needs read access to `users`.
 Result<std::vector<UserRow>> list_user_rows(Connection& conn, const Session& s);

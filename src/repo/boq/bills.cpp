@@ -8,6 +8,8 @@
 
 #include "domain/valuation/records.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -146,8 +148,7 @@ Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bi
   }
   CVZ_TRY_ASSIGN(
       const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
-        CVZ_TRY_STATUS(
-            conn.execute("UPDATE bills SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", bill_id, now_timestamp()));
+        CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Bills, bill_id, now_timestamp(), {.updated_at = true}));
         return w.audit(session, "bill", bill_id, "delete");
       }));
   return build_boq_view(conn, session.user_id, project_id, written);
@@ -164,11 +165,7 @@ Result<BoqView> move_bill(Connection& conn, const Session& session, int32_t bill
           auto st = conn.query("SELECT id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
                                project_id);
           if (!st.ok()) return std::move(st).error();
-          for (;;) {
-            CVZ_TRY_ASSIGN(bool row, st->step());
-            if (!row) break;
-            order.push_back(st->int32(0));
-          }
+          CVZ_TRY_STATUS(for_each_row(*st, [&] { order.push_back(st->int32(0)); }));
         }
         auto at = std::find(order.begin(), order.end(), bill_id);
         if (at != order.end()) {

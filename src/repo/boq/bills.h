@@ -8,6 +8,7 @@
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
+#include "repo/boq/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -18,8 +19,6 @@ Status validate_bill_input(const BillInput& input);
 Status save_id_rule(Connection& conn, int32_t bill_id, const std::optional<IdRuleDto>& rule);
 // The project of a live bill; "Bill not found." otherwise.
 Result<int32_t> project_of_bill(Connection& conn, int32_t bill_id);
-// The same, but a bill of another project is not found either.
-Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);
 Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id);
 
 // Writes a validated bill, its rule and its audit event inside the caller's

@@ -12,8 +12,11 @@
 #include "repo/boq/numbering.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/numbers.h"
 #include "util/record.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -269,9 +272,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
   auto st = conn.query(kImageSelect + "WHERE id IN (SELECT value FROM json_each(?1))", json_id_array(item_ids));
   if (!st.ok()) return std::move(st).error();
   images.reserve(item_ids.size());
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     const int32_t id = st->int32(static_cast<int>(kImageColumns.size()));
     bool as_stored = true;
     std::string text;
@@ -279,7 +280,7 @@ Result<std::unordered_map<int32_t, std::string>> item_image_texts(Connection& co
     append_image_text(text, *st, &as_stored);
     images.insert_or_assign(id, std::move(text));
     if (!as_stored && repaired) repaired->insert(id);
-  }
+  }));
   return images;
 }
 
@@ -289,11 +290,7 @@ Result<Image> side_table_snapshot(Connection& conn, std::string_view table, int3
                 : conn.query("SELECT type_id, CAST(value_id AS TEXT) FROM boq_item_codes WHERE item_id = ?1", item_id);
   if (!st.ok()) return std::move(st).error();
   Image image = Image::object();
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
-    image[std::to_string(st->int64(0))] = repair_utf8(st->text_view(1));
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { image[std::to_string(st->int64(0))] = repair_utf8(st->text_view(1)); }));
   return image;
 }
 
@@ -520,12 +517,10 @@ Result<std::vector<EditLogRow>> load_batch_rows(Connection& conn, int32_t projec
       project_id, user_id, batch_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<EditLogRow> rows;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     rows.push_back({static_cast<int32_t>(st->int64(0)), st->text(1), static_cast<int32_t>(st->int64(2)),
                     st->opt_text(3), st->opt_text(4)});
-  }
+  }));
   return rows;
 }
 
@@ -700,7 +695,7 @@ Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optio
     CVZ_TRY_STATUS(queue_restore(conn, replay, row.row_id, *target, as_stored ? &current : nullptr));
   } else {
     // Undoing an addition: the item goes as a deletion, its updated_at untouched.
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", row.row_id, replay.at));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, row.row_id, replay.at));
   }
   auto bill = current.find("bill_id");
   if (bill != current.end() && bill->is_number_integer()) replay.bills.insert(bill->get<int32_t>());

@@ -5,7 +5,6 @@
 #include <map>
 #include <variant>
 
-#include "domain/boq/totals.h"
 #include "domain/valuation/records.h"
 #include "repo/boq/edit_log.h"
 #include "repo/boq/patch.h"

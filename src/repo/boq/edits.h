@@ -13,19 +13,12 @@
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
+#include "repo/boq/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
 
-// Begins and commits its own transaction: call it outside any of yours.
-// Answers the version the write set; an empty list succeeds without touching
-// the version and answers none.
-Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
-                                                int32_t expected_version, const std::vector<CellEdit>& edits);
-// The same, answered with the whole view afterwards.
-Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
-                                            int32_t expected_version, const std::vector<CellEdit>& edits);
 // The command's road: the edits, then the patch of the edited items.
 Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const std::vector<CellEdit>& edits);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "repo/boq/edits.h"
+#include "repo/common/rows.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -202,16 +203,15 @@ Result<std::vector<ItemTexts>> load_item_texts(Connection& conn, int32_t project
   }
   std::vector<ItemTexts> items;
   std::vector<TextsKey> keys;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     ItemTexts& item = items.emplace_back();
     CVZ_TRY_ASSIGN(item.id, st->checked_int32(0));
     CVZ_TRY_ASSIGN(const int32_t bill_id, st->checked_int32(2));
     CVZ_TRY_ASSIGN(const int32_t sort, st->checked_int32(3));
     for (size_t c = 0; c < wanted.size(); ++c) item.text[wanted[c]] = st->text(static_cast<int>(4 + c));
     keys.push_back({st->int64(1), bill_id, sort, item.id});
-  }
+    return {};
+  }));
   std::vector<uint32_t> order(items.size());
   for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });

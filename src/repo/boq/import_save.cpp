@@ -9,6 +9,7 @@
 #include "repo/boq/edit_log.h"
 #include "repo/boq/structure.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -27,11 +28,7 @@ Result<std::unordered_map<std::string, int32_t>> live_bill_numbers(Connection& c
   std::unordered_map<std::string, int32_t> map;
   auto st = conn.query("SELECT no, id FROM bills WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
   if (!st.ok()) return std::move(st).error();
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
-    map[to_upper_full(st->text_view(0))] = st->int32(1);
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { map[to_upper_full(st->text_view(0))] = st->int32(1); }));
   return map;
 }
 

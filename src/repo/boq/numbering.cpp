@@ -8,6 +8,7 @@
 #include "repo/boq/edit_log.h"
 #include "repo/boq/edits.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 
 namespace corvane {
@@ -53,11 +54,7 @@ Result<std::vector<WalkRow>> read_walk_rows(Connection& conn, int32_t bill_id) {
       "SELECT id, parent_id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<WalkRow> rows;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
-    rows.push_back({st->int32(0), st->opt_int32(1)});
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { rows.push_back({st->int32(0), st->opt_int32(1)}); }));
   return rows;
 }
 
@@ -111,12 +108,10 @@ Result<bool> normalize_bill_sort(Connection& conn, int32_t bill_id) {
   if (!st.ok()) return std::move(st).error();
   std::vector<WalkRow> rows;
   std::unordered_map<int32_t, int64_t> sort_of;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     rows.push_back({st->int32(0), st->opt_int32(1)});
     sort_of.emplace(rows.back().id, st->int64(2));
-  }
+  }));
   st->reset();
   const std::vector<int32_t> order = bill_tree_order(rows);
   bool moved = false;

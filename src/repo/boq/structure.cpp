@@ -10,6 +10,8 @@
 #include "repo/boq/edit_log.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -25,11 +27,7 @@ Status require_boq_write(Connection& conn, const Session& session, int32_t proje
 
 Result<std::vector<int32_t>> read_ids(Statement& st) {
   std::vector<int32_t> ids;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st.step());
-    if (!row) break;
-    ids.push_back(st.int32(0));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { ids.push_back(st.int32(0)); }));
   return ids;
 }
 
@@ -141,26 +139,26 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
                                  const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
-  CVZ_TRY_ASSIGN(
-      const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-        EditBatch batch = start_edit_batch("delete_items");
-        // Breadth first over live sub-items, each item once; the selection's
-        // repeats stay, and are simply updated twice with the same values.
-        std::vector<int32_t> list = ids;
-        std::unordered_set<int32_t> seen(ids.begin(), ids.end());
-        for (size_t k = 0; k < list.size(); ++k) {
-          CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
-          for (int32_t child : children) {
-            if (seen.insert(child).second) list.push_back(child);
-          }
-        }
-        const std::string now = now_timestamp();
-        for (int32_t id : list) {
-          CVZ_TRY_STATUS(record_item_before(batch, conn, id));
-          CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2, updated_at = ?2 WHERE id = ?1", id, now));
-        }
-        return write_edit_batch(conn, session, project_id, std::move(batch));
-      }));
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   EditBatch batch = start_edit_batch("delete_items");
+                   // Breadth first over live sub-items, each item once; the selection's
+                   // repeats stay, and are simply updated twice with the same values.
+                   std::vector<int32_t> list = ids;
+                   std::unordered_set<int32_t> seen(ids.begin(), ids.end());
+                   for (size_t k = 0; k < list.size(); ++k) {
+                     CVZ_TRY_ASSIGN(std::vector<int32_t> children, live_children(conn, list[k], false));
+                     for (int32_t child : children) {
+                       if (seen.insert(child).second) list.push_back(child);
+                     }
+                   }
+                   const std::string now = now_timestamp();
+                   for (int32_t id : list) {
+                     CVZ_TRY_STATUS(record_item_before(batch, conn, id));
+                     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, id, now, {.updated_at = true}));
+                   }
+                   return write_edit_batch(conn, session, project_id, std::move(batch));
+                 }));
   return build_boq_view(conn, session.user_id, project_id, written);
 }
 
@@ -179,11 +177,7 @@ Result<BoqView> move_boq_item(Connection& conn, const Session& session, int32_t 
               "ORDER BY sort, id",
               at.bill_id, at.parent_id);
           if (!st.ok()) return std::move(st).error();
-          for (;;) {
-            CVZ_TRY_ASSIGN(bool row, st->step());
-            if (!row) break;
-            siblings.emplace_back(st->int32(0), st->int32(1));
-          }
+          CVZ_TRY_STATUS(for_each_row(*st, [&] { siblings.emplace_back(st->int32(0), st->int32(1)); }));
         }
         EditBatch batch = start_edit_batch("move_item");
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.first == item_id; });

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "repo/boq/patch.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
@@ -92,13 +93,12 @@ Result<LoadedItems> read_items(Statement& st, size_t expected) {
   items.lines.reserve(expected);
   std::vector<OrderKey> keys;
   keys.reserve(expected);
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     ItemRow& r = items.rows.emplace_back();
     if (auto e = fill_item(st, r, items.lines.emplace_back())) return *e;
     keys.push_back({st.int64(18), r.bill_id, r.sort, r.id});
-  }
+    return {};
+  }));
   put_in_view_order(keys, items.rows, items.lines);
   return items;
 }
@@ -120,9 +120,7 @@ Result<std::vector<FigureItem>> load_valuation_rows(Connection& conn, int32_t pr
   if (!st.ok()) return std::move(st).error();
   std::vector<FigureItem> rows;
   std::vector<OrderKey> keys;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     FigureItem v;
     CVZ_TRY_ASSIGN(v.line.id, st->checked_int32(0));
     CVZ_TRY_ASSIGN(v.bill_id, st->checked_int32(1));
@@ -135,7 +133,8 @@ Result<std::vector<FigureItem>> load_valuation_rows(Connection& conn, int32_t pr
     v.line.is_summary = st->int64(7) != 0;
     keys.push_back({st->int64(9), v.bill_id, sort, v.line.id});
     rows.push_back(std::move(v));
-  }
+    return {};
+  }));
   put_in_view_order(keys, rows);
   return rows;
 }
@@ -162,13 +161,12 @@ Status attach_side_values(Connection& conn, int32_t project_id, std::span<const 
   auto run = [&](const std::string& sql, auto&& apply) -> Status {
     Result<Statement> st = only.empty() ? conn.query(sql, project_id) : conn.query(sql, ids_json);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(bool row, st->step());
-      if (!row) return {};
+    return for_each_row(*st, [&]() -> Status {
       auto it = pos.find(static_cast<int32_t>(st->int64(0)));
-      if (it == pos.end() || st->int64(0) != rows[it->second].id) continue;
+      if (it == pos.end() || st->int64(0) != rows[it->second].id) return {};
       if (auto e = apply(*st, rows[it->second])) return *e;
-    }
+      return {};
+    });
   };
   const std::string codes_sql =
       only.empty()
@@ -235,9 +233,7 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<BillRow> bills;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     BillRow b;
     CVZ_TRY_ASSIGN(b.id, st->checked_int32(0));
     CVZ_TRY_ASSIGN(b.sort, st->checked_int32(7));
@@ -260,7 +256,8 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
       b.rule = std::move(rule);
     }
     bills.push_back(std::move(b));
-  }
+    return {};
+  }));
   return bills;
 }
 

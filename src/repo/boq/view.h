@@ -1,7 +1,7 @@
 // The BoQ view and patch: a project's whole bill of quantities read from the
 // workspace in a fixed number of statements whatever its size, valued, and
-// shaped for the BoQ window. Other areas read the BoQ through these instead
-// of querying the item tables themselves.
+// shaped for the BoQ window. Other areas read the BoQ through its loaders in
+// reads.h instead of querying the item tables themselves.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "domain/boq/figures.h"
 #include "domain/boq/records.h"
 #include "domain/boq/totals.h"
+#include "repo/boq/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -75,16 +76,6 @@ struct UndoRedoFlags {
   bool can_redo = false;
 };
 Result<UndoRedoFlags> load_undo_redo_flags(Connection& conn, int32_t project_id, int32_t user_id);
-
-// The view for `user_id` (who only decides the undo and redo flags); checks no
-// access: callers have. When read in a transaction of its own, its valuation
-// is kept for the next change to the project's items (repo/boq/patch.h). After a write, `written` is the version that
-// write set: the answer carries it rather than whatever version is stored by the time the view is read, which may
-// already include another user's change the caller has not seen (its next write then meets a conflict and reloads).
-Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id,
-                               std::optional<int32_t> written = std::nullopt);
-// The same after the access test (boq, Read, membership).
-Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
 
 // The slice of the BoQ after a committed change: the touched items with their
 // ancestors, the ids of touched items no longer live, and everything of the

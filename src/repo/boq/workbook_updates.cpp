@@ -16,6 +16,7 @@
 #include "import/workbook_reader.h"
 #include "repo/boq/edits.h"
 #include "repo/boq/view.h"
+#include "repo/common/rows.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -155,11 +156,7 @@ Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_
   auto st = conn.query("SELECT id, uuid FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id);
   if (!st.ok()) return std::move(st).error();
   ItemKeys keys;
-  for (;;) {
-    CVZ_TRY_ASSIGN(bool has_row, st->step());
-    if (!has_row) break;
-    keys.emplace(st->int32(0), st->text(1));
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { keys.emplace(st->int32(0), st->text(1)); }));
   return keys;
 }
 

@@ -7,6 +7,7 @@
 #include "repo/change/eng_view.h"
 #include "repo/change/item_claims.h"
 #include "repo/change/vo_bill.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -49,7 +50,7 @@ Status sweep_bill(Connection& conn, int32_t bill, const std::vector<int32_t>& ke
   }
   for (const int32_t id : others) {
     CVZ_TRY_ASSIGN(const bool claimed, item_claimed_in_application(conn, id));
-    if (!claimed) CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", id, now));
+    if (!claimed) CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, id, now));
   }
   return {};
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "repo/change/eng_stages.h"
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -108,7 +109,7 @@ Status delete_deliverable(Connection& conn, const Session& s, int32_t id, int32_
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, *stage_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE eng_deliverables SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
+    return mark_deleted(conn, DeletedTable::EngDeliverables, id, now_timestamp());
   });
   if (!written.ok()) return std::move(written).error();
   return {};

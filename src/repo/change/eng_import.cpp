@@ -7,6 +7,7 @@
 
 #include "repo/change/eng_view.h"
 #include "repo/change/item_claims.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -109,7 +110,7 @@ Status retire_stages(Connection& conn, int32_t project_id, const std::string& no
     if (claimed) {
       CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET share_pct_s = 0 WHERE id = ?1", id));
     } else {
-      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET deleted_at = ?2 WHERE id = ?1", id, now));
+      CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::EngStages, id, now));
     }
   }
   return {};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "repo/change/item_claims.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -124,8 +125,8 @@ Status delete_stage(Connection& conn, const Session& s, int32_t id, int32_t vers
   }
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     const std::string now = now_timestamp();
-    CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET deleted_at = ?2 WHERE id = ?1", id, now));
-    if (item) CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", *item, now));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::EngStages, id, now));
+    if (item) CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, *item, now));
     return {};
   });
   if (!written.ok()) return std::move(written).error();

@@ -5,7 +5,7 @@
 
 #include "domain/change/eng_earning.h"
 #include "repo/change/item_claims.h"
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"

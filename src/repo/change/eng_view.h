@@ -11,6 +11,7 @@
 
 #include "auth/session.h"
 #include "domain/change/eng_records.h"
+#include "repo/change/reads.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -27,11 +28,5 @@ struct EngSettings {
 // The project's settings, adding its row with the defaults when there is
 // none. Checks no access: its callers do.
 Result<EngSettings> load_eng_settings(Connection& conn, int32_t project_id);
-
-// Needs read access to the engineering bill and membership, whoever calls.
-// An absent or blank cut-off means today. Writes nothing but the settings row
-// that load_eng_settings may add; opens no transaction.
-Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t project_id,
-                              const std::optional<std::string>& cutoff);
 
 }  // namespace corvane

@@ -6,10 +6,10 @@
 
 #include "domain/boq/totals.h"
 #include "domain/valuation/valuation.h"
-#include "repo/change/soft_delete.h"
+#include "repo/common/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
-#include "repo/valuation/period_quantities.h"
-#include "repo/valuation/terms.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"

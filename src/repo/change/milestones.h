@@ -10,13 +10,11 @@
 #include "auth/session.h"
 #include "domain/change/milestone_records.h"
 #include "domain/valuation/records.h"
+#include "repo/change/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// The live milestones by planned date (undated first), then number as text.
-Result<std::vector<Milestone>> load_milestones(Connection& conn, const Session& s, int32_t project_id);
 
 // Creates (no id) or changes a milestone; answers its id. value, claimed and
 // certified are ignored.

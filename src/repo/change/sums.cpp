@@ -10,7 +10,7 @@
 
 #include "domain/change/sum_figures.h"
 #include "domain/valuation/valuation.h"
-#include "repo/change/soft_delete.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"

@@ -10,22 +10,12 @@
 
 #include "auth/session.h"
 #include "domain/change/sum_records.h"
+#include "repo/change/reads.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// One sum of a project as the finder returns it.
-struct SumItem {
-  int32_t item_id = 0;
-  std::string reference;
-  std::string description;
-  std::string bill;  // the bill's name
-  Decimal qty;
-  Decimal rate;
-  bool prime_cost = false;
-};
 
 // Whether an item is a sum, from its effective basis, its bill's kind and the
 // texts of the item and its bill. Pure; the patterns are compiled once.
@@ -33,15 +23,6 @@ bool is_sum_item(std::string_view basis, std::string_view bill_kind, std::string
                  std::string_view bill_name);
 // Whether a sum is a prime-cost sum rather than a provisional one.
 bool is_prime_cost(std::string_view description, std::string_view bill_name);
-
-// The live, non-summary sums of a project in BoQ order (bill sort, then item
-// sort). Checks no access: its callers do. "Not found." without a contract row.
-Result<std::vector<SumItem>> load_sum_items(Connection& conn, int32_t project_id);
-
-// The statement of the sums at `cutoff` (absent or blank: today). Checks read
-// access to the sums window with membership, whoever calls.
-Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s, int32_t project_id,
-                                              const std::optional<std::string>& cutoff);
 
 // The project's live instructions by date, then reference.
 Result<std::vector<Instruction>> load_ps_instructions(Connection& conn, const Session& s, int32_t project_id);

@@ -4,6 +4,7 @@
 #include "repo/change/variations.h"
 
 #include "domain/change/variations.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
@@ -31,9 +32,7 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
                             "ORDER BY v.date, v.ref",
                             project_id));
   std::vector<VariationDetail> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool has_row, st.step());
-    if (!has_row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     VariationRow r;
     r.id = st.int32(0);
     r.reference = st.text(1);
@@ -46,7 +45,8 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
     r.approved_date = st.opt_text(8);
     r.integrated = st.boolean(9);
     out.push_back({std::move(r), {}});
-  }
+    return {};
+  }));
   const Date today = local_today();
   for (auto& d : out) {
     CVZ_TRY_ASSIGN(d.lines, load_vo_lines(conn, d.row.id));
@@ -74,9 +74,7 @@ Result<std::vector<VoLineRow>> load_vo_lines(Connection& conn, int32_t variation
                             "WHERE vi.variation_id = ?1 ORDER BY vi.sort, vi.id",
                             variation_id));
   std::vector<VoLineRow> lines;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool has_row, st.step());
-    if (!has_row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     VoLineRow l;
     l.id = st.int32(0);
     l.boq_item_id = st.opt_int32(1);
@@ -93,7 +91,8 @@ Result<std::vector<VoLineRow>> load_vo_lines(Connection& conn, int32_t variation
     if (!amount) return too_large();
     l.amount = format_money(*amount);
     lines.push_back(std::move(l));
-  }
+    return {};
+  }));
   return lines;
 }
 

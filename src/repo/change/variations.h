@@ -13,20 +13,13 @@
 
 #include "auth/session.h"
 #include "domain/change/variation_records.h"
+#include "repo/change/reads.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
 
-// The project's live variations by date, then reference (plain text order),
-// each valued from its current lines. Checks read access to the window, with
-// membership, whoever calls.
-Result<std::vector<VariationRow>> load_variation_rows(Connection& conn, const Session& s, int32_t project_id);
-// One live variation as its project's list shows it, with its lines.
-Result<VariationDetail> load_variation_detail(Connection& conn, const Session& s, int32_t variation_id);
-// Every live variation of the project with its lines, in list order, from one listing.
-Result<std::vector<VariationDetail>> load_variation_details(Connection& conn, const Session& s, int32_t project_id);
 // A variation's lines by sort, then id, each valued. No access check.
 Result<std::vector<VoLineRow>> load_vo_lines(Connection& conn, int32_t variation_id);
 // The stored status, deleted variations included; "Not found." without a row.

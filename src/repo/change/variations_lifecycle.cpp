@@ -9,6 +9,8 @@
 #include "repo/change/item_claims.h"
 #include "repo/change/variations.h"
 #include "repo/change/vo_bill.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -37,11 +39,7 @@ Status undo_integration(Connection& conn, int32_t id) {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT created_item_id FROM variation_items "
                                             "WHERE variation_id = ?1 AND created_item_id IS NOT NULL",
                                             id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool has_row, st.step());
-      if (!has_row) break;
-      items.push_back(st.int32(0));
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(st.int32(0)); }));
   }
   for (const int32_t item : items) {
     CVZ_TRY_ASSIGN(const bool claimed, item_claimed_in_application(conn, item));
@@ -52,7 +50,7 @@ Status undo_integration(Connection& conn, int32_t id) {
   }
   const std::string now = now_timestamp();
   for (const int32_t item : items) {
-    CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET deleted_at = ?2 WHERE id = ?1", item, now));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::BoqItems, item, now));
   }
   CVZ_TRY_STATUS(conn.execute("UPDATE variation_items SET created_item_id = NULL WHERE variation_id = ?1", id));
   return conn.execute("UPDATE variations SET status = 'pending', approved_date = NULL, updated_at = ?2 WHERE id = ?1",
@@ -80,8 +78,7 @@ Status apply_move(Connection& conn, int32_t project_id, int32_t id, const CodeTe
     case VoAction::Reopen:
       if (status == VariationStatus::Approved) return undo_integration(conn, id);
       return set_status(conn, id, *move->to);
-    case VoAction::Delete:
-      return conn.execute("UPDATE variations SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
+    case VoAction::Delete: return mark_deleted(conn, DeletedTable::Variations, id, now_timestamp());
     case VoAction::Withdraw:
     case VoAction::Reject: return set_status(conn, id, *move->to);
   }

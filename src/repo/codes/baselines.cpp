@@ -10,8 +10,9 @@
 
 #include "domain/boq/totals.h"
 #include "domain/codes/baseline_compare.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -47,15 +48,13 @@ Status read_snapshot(Connection& conn, int32_t project_id, std::vector<SnapshotI
       "ORDER BY b.sort, b.id, i.sort, i.id",
       project_id);
   if (!st.ok()) return std::move(st).error();
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     SnapshotItem item{st->text(1),  st->text(2),  st->text(3),    st->text(4),    st->text(5),
                       st->int64(6), st->int64(7), st->boolean(8), !st->is_null(9)};
     lines.push_back({st->int32(0), st->opt_int32(10), st->opt_int32(9), quantity_from_scaled(item.qty_s),
                      quantity_from_scaled(item.rate_s), item.is_summary});
     items.push_back(std::move(item));
-  }
+  }));
   return {};
 }
 
@@ -89,12 +88,10 @@ Result<std::vector<Baseline>> list_baselines(Connection& conn, const Session& s,
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Baseline> baselines;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     baselines.push_back(
         {st->int32(0), st->text(1), st->boolean(2), format_cents(st->int64(3)), st->int32(4), st->text(5)});
-  }
+  }));
   return baselines;
 }
 
@@ -142,7 +139,7 @@ Result<int32_t> write_baseline(Connection& conn, const Session& s, int32_t proje
   if (first) {
     CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, baseline_id));
   }
-  CVZ_TRY_STATUS(conn.execute("UPDATE projects SET version = version + 1 WHERE id = ?1", project_id));
+  CVZ_TRY_STATUS(raise_project_version_only(conn, project_id));
   nlohmann::json after = {{"contract", first}, {"name", trimmed}, {"total", format_money(total)}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "create", std::nullopt, after));
   return baseline_id;
@@ -171,8 +168,7 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
     }
     CVZ_TRY_STATUS(
         conn.execute("UPDATE baselines SET is_contract = (id = ?2) WHERE project_id = ?1", project_id, baseline_id));
-    CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2, version = version + 1 WHERE id = ?1", project_id,
-                                baseline_id));
+    CVZ_TRY_STATUS(update_project_row(conn, "baseline_id = ?2", "id = ?1", project_id, baseline_id));
     return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "set_contract");
   });
 }
@@ -180,13 +176,14 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
 Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
   return with_workspace_write(conn, [&]() -> Status {
+    // Not mark_deleted: the stamp also drops the contract mark, and only a
+    // baseline of this project is stamped.
     CVZ_TRY_STATUS(
         conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
                      baseline_id, project_id, now_timestamp()));
     // Only the loss of the contract baseline changes what the project is worth.
     CVZ_TRY_STATUS(
-        conn.execute("UPDATE projects SET baseline_id = NULL, version = version + 1 WHERE id = ?1 AND baseline_id = ?2",
-                     project_id, baseline_id));
+        update_project_row(conn, "baseline_id = NULL", "id = ?1 AND baseline_id = ?2", project_id, baseline_id));
     return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "delete");
   });
 }
@@ -202,22 +199,16 @@ Result<std::vector<BaselineDiff>> compare_baseline(Connection& conn, const Sessi
         "ORDER BY bi.id",
         baseline_id, project_id);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st->step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(*st, [&] {
       rows.push_back({st->text(0), st->text(1), st->text(2), st->text(3), st->int64(4), st->int64(5), st->int64(6)});
-    }
+    }));
   }
   CVZ_TRY_ASSIGN(const BoqView view, load_boq_view(conn, s, project_id));
   std::unordered_map<int32_t, std::string> uuid_by_item;
   {
     auto st = conn.query("SELECT id, uuid FROM boq_items WHERE project_id = ?1", project_id);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st->step());
-      if (!row) break;
-      uuid_by_item.emplace(st->int32(0), st->text(1));
-    }
+    CVZ_TRY_STATUS(for_each_row(*st, [&] { uuid_by_item.emplace(st->int32(0), st->text(1)); }));
   }
   return compare_with_baseline(rows, view, uuid_by_item);
 }

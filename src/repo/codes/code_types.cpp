@@ -5,6 +5,8 @@
 // pointing at a deleted classification.
 #include "repo/codes/code_types.h"
 
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -38,11 +40,9 @@ Result<std::vector<CodeValue>> values_of_type(Connection& conn, int32_t type_id)
       type_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<CodeValue> values;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     values.push_back({st->int32(0), st->int32(1), st->opt_int32(2), st->text(3), st->text(4)});
-  }
+  }));
   return values;
 }
 
@@ -77,11 +77,7 @@ Result<std::vector<CodeType>> list_code_types(Connection& conn, const Session& s
         "project_id = ?1) ORDER BY project_id IS NOT NULL, sort, name",
         project_id);
     if (!st.ok()) return std::move(st).error();
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st->step());
-      if (!row) break;
-      types.push_back({st->int32(0), st->opt_int32(1), st->text(2), {}});
-    }
+    CVZ_TRY_STATUS(for_each_row(*st, [&] { types.push_back({st->int32(0), st->opt_int32(1), st->text(2), {}}); }));
   }
   for (auto& type : types) {
     CVZ_TRY_ASSIGN(type.values, values_of_type(conn, type.id));
@@ -115,7 +111,7 @@ Status delete_code_type(Connection& conn, const Session& s, int32_t type_id) {
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The type, its item assignments and the audit row go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE code_types SET deleted_at = ?2 WHERE id = ?1", type_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::CodeTypes, type_id, now_timestamp()));
     CVZ_TRY_STATUS(conn.execute("DELETE FROM boq_item_codes WHERE type_id = ?1", type_id));
     return audit_event(conn, s.user_id, project_id, "code_type", type_id, "delete");
   });
@@ -155,7 +151,7 @@ Status delete_code_value(Connection& conn, const Session& s, int32_t value_id) {
   CVZ_TRY_STATUS(require_value_write(conn, s, value_id));
   // The value and its item assignments go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE code_values SET deleted_at = ?2 WHERE id = ?1", value_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::CodeValues, value_id, now_timestamp()));
     return conn.execute("DELETE FROM boq_item_codes WHERE value_id = ?1", value_id);
   });
 }

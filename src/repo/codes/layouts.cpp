@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
 #include "util/clock.h"
 #include "util/ulid.h"
 
@@ -37,12 +38,10 @@ Result<std::vector<Layout>> list_layouts(Connection& conn, const Session& s, int
       window, s.user_id, project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Layout> layouts;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     layouts.push_back({st->int32(0), st->text(1), st->text(2), st->boolean(3), st->text(4), st->opt_text(5),
                        st->opt_text(6), st->text(7), st->text(8)});
-  }
+  }));
   return layouts;
 }
 
@@ -81,11 +80,7 @@ Result<std::vector<SavedFilter>> list_filters(Connection& conn, const Session& s
   auto st = conn.query("SELECT id, name, rules FROM filters WHERE user_id = ?1 ORDER BY name", s.user_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<SavedFilter> filters;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
-    filters.push_back({st->int32(0), st->text(1), st->text(2)});
-  }
+  CVZ_TRY_STATUS(for_each_row(*st, [&] { filters.push_back({st->int32(0), st->text(1), st->text(2)}); }));
   return filters;
 }
 

@@ -3,6 +3,8 @@
 #include "repo/codes/resources.h"
 
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -18,11 +20,9 @@ Result<std::vector<Resource>> list_resources(Connection& conn, const Session& s,
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Resource> resources;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&] {
     resources.push_back({st->int32(0), st->opt_int32(1), st->text(2), st->text(3)});
-  }
+  }));
   return resources;
 }
 
@@ -52,7 +52,7 @@ Status delete_resource(Connection& conn, const Session& s, int32_t resource_id) 
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The resource and the items' links to it go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE resources SET deleted_at = ?2 WHERE id = ?1", resource_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Resources, resource_id, now_timestamp()));
     return conn.execute("UPDATE boq_items SET resource_id = NULL WHERE resource_id = ?1", resource_id);
   });
 }

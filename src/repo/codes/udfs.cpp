@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "util/clock.h"
 #include "util/stored_enum.h"
 #include "util/text.h"
@@ -45,12 +47,11 @@ Result<std::vector<Udf>> list_udfs(Connection& conn, const Session& s, int32_t p
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Udf> fields;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st->step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const UdfKind kind, checked_enum<UdfKind>(*st, 3));
     fields.push_back({st->int32(0), st->opt_int32(1), st->text(2), kind, read_options(st->text(4))});
-  }
+    return {};
+  }));
   return fields;
 }
 
@@ -83,7 +84,7 @@ Status delete_udf(Connection& conn, const Session& s, int32_t udf_id) {
     project_id = st->opt_int32(0);
   }
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
-  return conn.execute("UPDATE udfs SET deleted_at = ?2 WHERE id = ?1", udf_id, now_timestamp());
+  return mark_deleted(conn, DeletedTable::Udfs, udf_id, now_timestamp());
 }
 
 }  // namespace corvane

@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/month_values.h"
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -17,11 +18,9 @@ Result<std::vector<Position>> live_positions(Connection& conn, int32_t project_i
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY title",
                                           project_id));
   std::vector<Position> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)});
-  }
+  }));
   return out;
 }
 
@@ -30,11 +29,9 @@ Result<std::vector<StaffMember>> live_staff(Connection& conn, int32_t project_id
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY name",
                                           project_id));
   std::vector<StaffMember> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
-  }
+  }));
   return out;
 }
 
@@ -75,13 +72,11 @@ Result<AttendanceMonth> load_attendance_month(Connection& conn, const Session& s
                                           "WHERE s.project_id = ?1 AND a.date >= ?2 AND a.date < ?3",
                                           project_id, first.to_string(), next.to_string()));
   MonthValues values;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     const int64_t units_s = st.int64(2);
     out.units[std::to_string(st.int32(0))].emplace(st.text(1), format_scaled(units_s));
     values.add(st.int32(3), units_s, st.int64(4));
-  }
+  }));
   out.values = values.written();
   return out;
 }

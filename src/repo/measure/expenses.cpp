@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -35,11 +37,7 @@ Result<std::vector<CostCategory>> list_cost_categories(Connection& conn, int32_t
                                           "project_id = ?1 ORDER BY sort, name",
                                           project_id));
   std::vector<CostCategory> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    out.push_back({st.text(0), st.text(1)});
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back({st.text(0), st.text(1)}); }));
   return out;
 }
 
@@ -51,12 +49,10 @@ Result<std::vector<ExpenseRow>> load_expenses(Connection& conn, const Session& s
                             "ORDER BY date, id",
                             project_id));
   std::vector<ExpenseRow> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.opt_int32(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
                    optional_money(st, 7), format_cents(st.int64(8)), optional_money(st, 9), st.text(10)});
-  }
+  }));
   return out;
 }
 
@@ -110,7 +106,7 @@ Status delete_expense(Connection& conn, const Session& s, int32_t expense_id, in
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Expenses, expense_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE expenses SET deleted_at = ?2 WHERE id = ?1", expense_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Expenses, expense_id, now_timestamp()));
     return w.audit(s, "expense", expense_id, "delete");
   }));
   return {};
@@ -122,13 +118,12 @@ Result<std::unordered_map<int32_t, std::vector<ExpenseActual>>> load_expense_act
                                           "WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IS NOT NULL",
                                           project_id));
   std::unordered_map<int32_t, std::vector<ExpenseActual>> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     auto date = parse_required_date(st.text_view(1), "Date");
-    if (!date.ok()) continue;
+    if (!date.ok()) return {};
     out[st.int32(0)].push_back({st.text(3), money_from_cents(st.int64(2)), date.value()});
-  }
+    return {};
+  }));
   return out;
 }
 

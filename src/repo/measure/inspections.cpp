@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -19,14 +21,13 @@ Result<std::vector<Ir>> load_inspection_requests(Connection& conn, const Session
                             "FROM inspection_requests WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY date, no",
                             project_id));
   std::vector<Ir> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> item, st.checked_opt_int32(2));
     out.push_back({id, st.text(1), item, st.text(3), format_scaled(st.int64(4)), st.text(5), st.text(6), st.opt_text(7),
                    st.text(8)});
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -73,7 +74,7 @@ Status delete_inspection_request(Connection& conn, const Session& s, int32_t id,
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::InspectionRequests, id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE inspection_requests SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::InspectionRequests, id, now_timestamp()));
     // Deleted sheets too, so no sheet ever points to a deleted request.
     CVZ_TRY_STATUS(conn.execute("UPDATE measurement_sheets SET ir_id = NULL WHERE ir_id = ?1", id));
     return w.audit(s, "inspection_request", id, "delete");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "repo/common/rows.h"
 #include "repo/measure/inspections.h"
 #include "util/clock.h"
 #include "util/date.h"
@@ -99,11 +100,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT upper(ref), id FROM boq_items WHERE project_id = ?1 AND "
                                             "deleted_at IS NULL AND ref != ''",
                                             project_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
-      refs.emplace(st.text(0), st.int32(1));
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { refs.emplace(st.text(0), st.int32(1)); }));
   }
   std::unordered_map<std::string, int32_t> existing;
   CVZ_TRY_ASSIGN(const std::vector<Ir> irs, load_inspection_requests(conn, s, project_id));

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -91,7 +92,7 @@ Status delete_staff_member(Connection& conn, const Session& s, int32_t staff_id,
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Staff, staff_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE staff SET deleted_at = ?2 WHERE id = ?1", staff_id, now_timestamp());
+    return mark_deleted(conn, DeletedTable::Staff, staff_id, now_timestamp());
   }));
   return {};
 }

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/dim_lines.h"
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -20,15 +22,14 @@ Result<std::vector<Sheet>> load_measurement_sheets(Connection& conn, const Sessi
                             "FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY date, no",
                             project_id));
   std::vector<Sheet> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     CVZ_TRY_ASSIGN(const int32_t item, st.checked_int32(2));
     CVZ_TRY_ASSIGN(const std::optional<int32_t> ir, st.checked_opt_int32(8));
     out.push_back({id, st.text(1), item, st.text(3), read_dim_lines(st.text_view(4)), format_scaled(st.int64(5)),
                    st.text(6), st.text(7), ir});
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -79,7 +80,7 @@ Status delete_measurement_sheet(Connection& conn, const Session& s, int32_t id, 
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::MeasurementSheets, id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE measurement_sheets SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::MeasurementSheets, id, now_timestamp()));
     return w.audit(s, "measurement_sheet", id, "delete");
   }));
   return {};
@@ -90,11 +91,7 @@ Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection
   const std::string day = cutoff.to_string();
   std::unordered_map<int32_t, Decimal> out;
   auto add_rows = [&](Statement& st) -> Status {
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) return {};
-      out[st.int32(0)] += quantity_from_scaled(st.int64(1));
-    }
+    return for_each_row(st, [&] { out[st.int32(0)] += quantity_from_scaled(st.int64(1)); });
   };
   // A sheet whose IR is deleted counts as a sheet without IR.
   CVZ_TRY_ASSIGN(

@@ -1,6 +1,6 @@
 // Measurement sheets: the project's list, the writer that computes a sheet's
 // quantity from its lines, deletion, and the measured quantity of each item
-// up to a cut-off that the draft update and the audits read.
+// up to a cut-off that the draft update and the audits read (in reads.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "auth/session.h"
 #include "domain/measure/records.h"
+#include "repo/measure/reads.h"
 #include "util/date.h"
 #include "util/decimal.h"
 #include "util/result.h"
@@ -27,11 +28,5 @@ Result<int32_t> upsert_measurement_sheet(Connection& conn, const Session& s, int
                                          const Sheet& sheet);
 
 Status delete_measurement_sheet(Connection& conn, const Session& s, int32_t id, int32_t version);
-
-// Per BoQ item, what is approved by the cut-off: sheets approved by their own
-// date or through their live approved IR (unless rejected), and approved IRs
-// with an item that no live sheet speaks for. No access check.
-Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection& conn, int32_t project_id,
-                                                                      const Date& cutoff);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "export/workbook_rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -98,7 +99,7 @@ Result<int32_t> save_library_rate(Connection& conn, const Session& session, cons
 
 Status delete_library_rate(Connection& conn, const Session& session, int32_t id) {
   CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
-  return conn.execute("UPDATE rate_library SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
+  return mark_deleted(conn, DeletedTable::RateLibrary, id, now_timestamp());
 }
 
 Result<int32_t> add_items_to_library(Connection& conn, const Session& session, int32_t project_id,

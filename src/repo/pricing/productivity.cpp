@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "repo/common/soft_delete.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -55,7 +56,7 @@ Result<int32_t> save_productivity(Connection& conn, const Session& session, cons
 
 Status delete_productivity(Connection& conn, const Session& session, int32_t id) {
   CVZ_TRY_STATUS(require_rate_analysis(conn, session, Access::Write));
-  return conn.execute("UPDATE productivity_library SET deleted_at = ?2 WHERE id = ?1", id, now_timestamp());
+  return mark_deleted(conn, DeletedTable::ProductivityLibrary, id, now_timestamp());
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/pricing/percent.h"
+#include "repo/common/soft_delete.h"
 #include "repo/pricing/quotes.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -87,7 +88,7 @@ Status delete_quote_package(Connection& conn, const Session& session, int32_t pa
   CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
   // Suppliers, lines and prices stay; every read goes through the live package.
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE quote_packages SET deleted_at = ?2 WHERE id = ?1", package_id, now_timestamp());
+    return mark_deleted(conn, DeletedTable::QuotePackages, package_id, now_timestamp());
   }));
 }
 
@@ -138,8 +139,7 @@ Status delete_quote_supplier(Connection& conn, const Session& session, int32_t s
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
   CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE quote_suppliers SET deleted_at = ?2 WHERE id = ?1", supplier_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::QuoteSuppliers, supplier_id, now_timestamp()));
     return conn.execute("UPDATE quote_packages SET recommended = NULL WHERE id = ?1 AND recommended = ?2", package_id,
                         supplier_id);
   }));
@@ -213,7 +213,7 @@ Status delete_quote_line(Connection& conn, const Session& session, int32_t line_
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
   CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE quote_lines SET deleted_at = ?2 WHERE id = ?1", line_id, now_timestamp());
+    return mark_deleted(conn, DeletedTable::QuoteLines, line_id, now_timestamp());
   }));
 }
 

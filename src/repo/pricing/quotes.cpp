@@ -5,7 +5,7 @@
 
 #include "auth/audit.h"
 #include "domain/pricing/quote_compare.h"
-#include "repo/boq/edits.h"
+#include "repo/boq/reads.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
 

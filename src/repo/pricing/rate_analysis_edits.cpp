@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "domain/pricing/percent.h"
-#include "repo/boq/edits.h"
+#include "repo/boq/reads.h"
+#include "repo/common/soft_delete.h"
 #include "repo/pricing/rate_analysis.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -170,7 +171,7 @@ Status delete_rate_analysis(Connection& conn, const Session& session, int32_t an
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_analysis(conn, analysis_id));
   CVZ_TRY_STATUS(require_writer(conn, session, project_id));
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
-    return conn.execute("UPDATE rate_analyses SET deleted_at = ?2 WHERE id = ?1", analysis_id, now_timestamp());
+    return mark_deleted(conn, DeletedTable::RateAnalyses, analysis_id, now_timestamp());
   });
   if (!written.ok()) return std::move(written).error();
   return {};

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "domain/pricing/matching.h"
-#include "repo/boq/edits.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/pricing/library.h"
 #include "util/numbers.h"
 

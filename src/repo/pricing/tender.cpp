@@ -6,8 +6,7 @@
 
 #include "domain/pricing/percent.h"
 #include "domain/pricing/tender.h"
-#include "repo/boq/bills.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"

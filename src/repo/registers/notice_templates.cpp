@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/audit.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -81,8 +82,7 @@ Result<int32_t> save_notice_template(Connection& conn, const Session& session, c
 
 Status delete_notice_template(Connection& conn, const Session& session, int32_t id) {
   CVZ_TRY_STATUS(require_notices(conn, session, Access::Write));
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE notice_templates SET deleted_at = ?2 WHERE id = ?1 AND builtin = 0", id, now_timestamp()));
+  CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::NoticeTemplates, id, now_timestamp(), {.not_builtin = true}));
   if (conn.changes() == 0) return CommandError::invalid("Built-in templates cannot be deleted.");
   return {};
 }

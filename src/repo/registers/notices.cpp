@@ -4,7 +4,8 @@
 
 #include "domain/registers/notice_text.h"
 #include "domain/registers/time_bar.h"
-#include "repo/measure/checks.h"
+#include "repo/common/checks.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/registers/notice_templates.h"
 #include "repo/registers/rows.h"
@@ -209,7 +210,7 @@ Status delete_notice(Connection& conn, const Session& session, int32_t notice_id
   CVZ_TRY_ASSIGN(const int32_t project_id, notice_project(conn, notice_id));
   CVZ_TRY_STATUS(require_notices(conn, session, Access::Write, project_id));
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE notices SET deleted_at = ?2 WHERE id = ?1", notice_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Notices, notice_id, now_timestamp()));
     return w.audit(session, "notice", notice_id, "delete");
   });
   if (!written.ok()) return std::move(written).error();

@@ -1,8 +1,8 @@
 // A project's contractual notices: the list with each notice's time-bar
 // worked out for today, drafting from a template, the checked save under the
 // project's version lock (which records a sent notice's date in its claim),
-// and the soft delete. Cost control, reports, the calendar and the demo data
-// call these directly and meet the same access checks as the commands.
+// and the soft delete. Other areas read the list through reads.h and meet
+// the same access checks as the commands.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "auth/session.h"
 #include "domain/registers/records.h"
+#include "repo/registers/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -17,10 +18,6 @@ namespace corvane {
 
 // The project of a live notice; "Notice not found." otherwise.
 Result<int32_t> notice_project(Connection& conn, int32_t notice_id);
-
-// Read access to "notices" and membership first; live notices by number
-// (text order), each measured against the same today.
-Result<std::vector<Notice>> load_notices(Connection& conn, const Session& session, int32_t project_id);
 
 // An unsaved notice: the next number, today's date, the template's fields and
 // its body with the project, reference, clause, addressee, sender and subject

@@ -4,6 +4,7 @@
 
 #include "domain/registers/defs.h"
 #include "domain/registers/row_input.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -102,7 +103,7 @@ Status delete_register_row(Connection& conn, const Session& session, int32_t row
   CVZ_TRY_ASSIGN(const RegisterRowOwner owner, register_row_owner(conn, row_id));
   CVZ_TRY_STATUS(require_registers_write(conn, session, owner.project_id));
   auto written = with_project_write(conn, owner.project_id, expected_version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE register_rows SET deleted_at = ?2 WHERE id = ?1", row_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::RegisterRows, row_id, now_timestamp()));
     return w.audit(session, "register_row", row_id, "delete", std::nullopt,
                    nlohmann::json{{"register", owner.register_key}});
   });

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "repo/common/rows.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -21,11 +22,7 @@ Result<ActivityCostMonths> load_activity_cost_months(Connection& conn, int32_t s
                                           "schedule_id = ?1",
                                           schedule_id));
   ActivityCostMonths out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    out[st.text(0)].emplace_back(st.text(1), money_from_cents(st.int64(2)));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out[st.text(0)].emplace_back(st.text(1), money_from_cents(st.int64(2))); }));
   return out;
 }
 
@@ -38,11 +35,7 @@ Result<BillActivities> by_code(Connection& conn, int32_t schedule_id, std::strin
                                           schedule_id, code_type));
   // value -> the activities carrying it
   std::unordered_map<std::string, std::vector<std::string>> coded;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    coded[st.text(1)].push_back(st.text(0));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { coded[st.text(1)].push_back(st.text(0)); }));
   BillActivities out;
   for (const auto& bill : bills) {
     const std::unordered_set<std::string> keys(bill.keys.begin(), bill.keys.end());
@@ -60,22 +53,18 @@ Result<BillActivities> by_wbs(Connection& conn, int32_t schedule_id, const std::
   {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT ext_id, parent_ext FROM schedule_wbs WHERE schedule_id = ?1", schedule_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       if (!st.is_null(1)) children[st.text(1)].push_back(st.text(0));
-    }
+    }));
   }
   // WBS node -> the activities directly under it
   std::unordered_map<std::string, std::vector<std::string>> under;
   {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT ext_id, wbs_ext FROM schedule_activities WHERE schedule_id = ?1", schedule_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       if (!st.is_null(1)) under[st.text(1)].push_back(st.text(0));
-    }
+    }));
   }
   BillActivities out;
   for (const auto& bill : bills) {

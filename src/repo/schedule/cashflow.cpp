@@ -8,7 +8,7 @@
 #include "domain/schedule/cashflow.h"
 #include "domain/schedule/month_keys.h"
 #include "repo/schedule/distribution.h"
-#include "repo/valuation/periods.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/module_keys.h"
 #include "domain/schedule/month_keys.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "app/module_keys.h"
-#include "repo/boq/view.h"
+#include "repo/boq/reads.h"
 #include "repo/schedule/distribution.h"
 #include "repo/schedule/mapping.h"
 #include "repo/schedule/schedules.h"

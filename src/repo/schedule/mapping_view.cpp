@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "app/module_keys.h"
+#include "repo/common/rows.h"
 #include "repo/schedule/bill_activities.h"
 #include "repo/schedule/mapping.h"
 #include "util/numbers.h"
@@ -97,22 +98,14 @@ Result<MappingView> build_mapping_view(Connection& conn, const Session& s, int32
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT ext_id, parent_ext, code, name FROM schedule_wbs WHERE "
                                             "schedule_id = ?1 ORDER BY seq, id",
                                             *schedule_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
-      rows.push_back({st.text(0), st.opt_text(1), st.text(2), st.text(3)});
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { rows.push_back({st.text(0), st.opt_text(1), st.text(2), st.text(3)}); }));
   }
   std::unordered_map<std::string, int64_t> direct;
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(wbs_ext, ''), SUM(cost_c) FROM schedule_activities "
                                             "WHERE schedule_id = ?1 GROUP BY COALESCE(wbs_ext, '')",
                                             *schedule_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
-      direct[st.text(0)] = st.int64(1);
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { direct[st.text(0)] = st.int64(1); }));
   }
   view.wbs = wbs_options(rows, direct);
   {
@@ -122,15 +115,13 @@ Result<MappingView> build_mapping_view(Connection& conn, const Session& s, int32
                               "c.activity_ext WHERE c.schedule_id = ?1 GROUP BY c.type_name, c.value ORDER BY "
                               "c.type_name, c.value",
                               *schedule_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       std::string type = st.text(0);
       if (view.code_types.empty() || view.code_types.back().name != type) view.code_types.push_back({type, {}});
       std::string value = st.text(1);
       std::string label = option_label(value, st.text_view(2));
       view.code_types.back().values.push_back({std::move(value), std::move(label), 0, format_cents(st.int64(3))});
-    }
+    }));
   }
   CVZ_TRY_ASSIGN(const ActivityCostMonths costs, load_activity_cost_months(conn, *schedule_id));
   CVZ_TRY_ASSIGN(const BillActivities bills,

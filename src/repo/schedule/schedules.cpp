@@ -1,6 +1,7 @@
 #include "repo/schedule/schedules.h"
 
 #include "app/module_keys.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 
@@ -43,12 +44,11 @@ Result<std::vector<ScheduleRow>> load_schedule_rows(Connection& conn, const Sess
                             "NULL ORDER BY version DESC",
                             project_id));
   std::vector<ScheduleRow> rows;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(ScheduleRow r, map_schedule_row(st));
     rows.push_back(std::move(r));
-  }
+    return {};
+  }));
   return rows;
 }
 

@@ -8,13 +8,12 @@
 
 #include "auth/session.h"
 #include "domain/schedule/records.h"
+#include "repo/schedule/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
 
-// Newest version first; read access to the schedule import and membership.
-Result<std::vector<ScheduleRow>> load_schedule_rows(Connection& conn, const Session& s, int32_t project_id);
 // The project of a live schedule; "Schedule not found." otherwise.
 Result<int32_t> schedule_project_id(Connection& conn, int32_t schedule_id);
 std::optional<ScheduleRow> find_schedule_row(std::vector<ScheduleRow> rows, int32_t schedule_id);

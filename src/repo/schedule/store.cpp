@@ -16,6 +16,7 @@
 #include "app/module_keys.h"
 #include "auth/audit.h"
 #include "domain/schedule/xer_rules.h"
+#include "import/xer_tables.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -350,8 +351,7 @@ Result<int32_t> write_schedule(Connection& conn, const Session& s, int32_t proje
   CVZ_TRY_STATUS(insert_relationships(conn, schedule_id, xer_table(file, "TASKPRED")));
   CVZ_TRY_STATUS(insert_codes(conn, schedule_id, file));
   CVZ_TRY_STATUS(insert_cost_months(conn, schedule_id, p));
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE projects SET version = version + 1, updated_at = ?2 WHERE id = ?1", project_id, now));
+  CVZ_TRY_STATUS(raise_project_version(conn, project_id, now));
   nlohmann::json after = {{"activities", activities}, {"cost", p.total.to_string()}, {"file", std::string(source)}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "schedule", schedule_id, "import", std::nullopt, after));
   CVZ_TRY_STATUS(tx.commit());

@@ -11,7 +11,8 @@
 
 #include "app/jobs.h"
 #include "auth/session.h"
-#include "domain/schedule/xer_reader.h"
+#include "import/xer_reader.h"
+#include "repo/schedule/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -35,11 +36,6 @@ std::string xer_source_name(const std::filesystem::path& path);
 
 // Opens the file and reads it through a 1 MiB buffer.
 Result<XerFile> read_xer_path(const std::filesystem::path& path, const XerProgress& progress);
-
-// The schedule step of the contract-documents job: reads and stores on the
-// caller's connection, reporting 50..83; a cancel request does not stop it.
-Result<int32_t> import_xer_file(Connection& conn, const Session& s, int32_t project_id,
-                                const std::filesystem::path& path, JobContext& ctx);
 
 // The body of the job that `start_xer_import` starts.
 Result<JobEnd> run_xer_import(JobContext& ctx, Connection* db, const Session& s, int32_t project_id,

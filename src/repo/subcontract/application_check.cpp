@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "export/workbook_rows.h"
-#include "repo/measure/draft_update.h"
-#include "repo/measure/sheets.h"
+#include "repo/common/rows.h"
+#include "repo/measure/reads.h"
 #include "repo/subcontract/lines.h"
 #include "repo/subcontract/lookup.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -28,11 +29,7 @@ Result<std::unordered_map<int32_t, Decimal>> collect_item_quantities(Connection&
       Statement st,
       conn.query("SELECT id, qty_s FROM boq_items WHERE project_id = ?1 AND deleted_at IS NULL", project_id));
   std::unordered_map<int32_t, Decimal> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    out[st.int32(0)] = quantity_from_scaled(st.int64(1));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out[st.int32(0)] = quantity_from_scaled(st.int64(1)); }));
   return out;
 }
 

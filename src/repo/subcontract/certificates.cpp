@@ -6,6 +6,7 @@
 #include "domain/subcontract/certificate_lines.h"
 #include "domain/subcontract/lifecycle.h"
 #include "export/sc_cert_workbook.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/rows.h"
@@ -262,7 +263,7 @@ Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert
           cert_id, now));
     } else {  // ScCertAction::Delete
       if (no != latest_no) return CommandError::invalid("Only the latest certificate can be deleted.");
-      CVZ_TRY_STATUS(conn.execute("UPDATE sc_certificates SET deleted_at = ?2 WHERE id = ?1", cert_id, now));
+      CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::ScCertificates, cert_id, now));
     }
     return w.audit(s, "sc_certificate", cert_id, action, nlohmann::json{{"status", std::string(enum_text(status))}},
                    nlohmann::json{{"date", date}});

@@ -4,6 +4,8 @@
 
 #include "app/module_keys.h"
 #include "auth/audit.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/error.h"
@@ -26,12 +28,10 @@ Result<std::vector<Subcontractor>> load_subcontractors(Connection& conn, const S
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, trade, contact, phone, email, cr_no, vat_no, rating, notes "
                                           "FROM subcontractors WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE"));
   std::vector<Subcontractor> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7),
                    st.int32(8), st.text(9)});
-  }
+  }));
   return out;
 }
 
@@ -83,8 +83,7 @@ Status delete_subcontractor(Connection& conn, const Session& s, int32_t id) {
   }
   return with_workspace_write(conn, [&]() -> Status {
     // Only a live entry is deleted; anything else is reported, not re-stamped.
-    CVZ_TRY_STATUS(conn.execute("UPDATE subcontractors SET deleted_at = ?2 WHERE id = ?1 AND deleted_at IS NULL", id,
-                                now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Subcontractors, id, now_timestamp(), {.live_only = true}));
     if (conn.changes() == 0) return CommandError::not_found(kNotFound);
     return audit_event(conn, s.user_id, std::nullopt, "subcontractor", id, "delete");
   });

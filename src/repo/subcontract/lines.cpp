@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/module_keys.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/payments.h"
@@ -117,9 +119,7 @@ Result<std::vector<ScLine>> load_sc_lines(Connection& conn, int32_t subcontract_
     return std::nullopt;
   };
   std::vector<ScLine> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     ScLine l;
     l.id = st.int32(0);
     l.boq_item_id = st.opt_int32(1);
@@ -136,7 +136,7 @@ Result<std::vector<ScLine>> load_sc_lines(Connection& conn, int32_t subcontract_
     l.split_qty = scaled_text(9);
     if (l.boq_item_id) l.boq_rate = scaled_text(10);
     out.push_back(std::move(l));
-  }
+  }));
   return out;
 }
 
@@ -173,8 +173,7 @@ Status delete_sc_line(Connection& conn, const Session& s, int32_t line_id, int32
       return CommandError::invalid("This line has been certified. Set its quantity instead of deleting it.");
   }
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE subcontract_lines SET deleted_at = ?2 WHERE id = ?1", line_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::SubcontractLines, line_id, now_timestamp()));
     return refresh_sc_cert_paid_status(conn, subcontract_id);
   }));
   return {};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/module_keys.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/certificates.h"
 #include "repo/subcontract/lookup.h"
@@ -109,7 +110,7 @@ Status delete_sc_payment(Connection& conn, const Session& s, int32_t payment_id,
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE sc_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::ScPayments, payment_id, now_timestamp()));
     CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
     return w.audit(s, "sc_payment", payment_id, "delete");
   }));

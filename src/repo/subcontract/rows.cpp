@@ -5,6 +5,7 @@
 
 #include "app/module_keys.h"
 #include "domain/subcontract/valuation.h"
+#include "repo/common/rows.h"
 #include "repo/subcontract/lines.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/valuation.h"
@@ -149,12 +150,11 @@ Result<std::vector<ScPayment>> load_payments(Connection& conn, int32_t subcontra
                                           "WHERE subcontract_id = ?1 AND deleted_at IS NULL ORDER BY date, id",
                                           subcontract_id));
   std::vector<ScPayment> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const ScPaymentKind kind, checked_enum<ScPaymentKind>(st, 1));
     out.push_back({st.int32(0), kind, st.text(2), format_cents(st.int64(3)), st.opt_int32(4), st.text(5)});
-  }
+    return {};
+  }));
   return out;
 }
 
@@ -206,11 +206,7 @@ Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, cons
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id FROM subcontracts WHERE project_id = ?1 AND deleted_at IS NULL "
                                             "ORDER BY ref",
                                             project_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
-      ids.push_back(st.int32(0));
-    }
+    CVZ_TRY_STATUS(for_each_row(st, [&] { ids.push_back(st.int32(0)); }));
   }
   std::vector<SubcontractRow> rows;
   rows.reserve(ids.size());

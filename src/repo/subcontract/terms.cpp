@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/module_keys.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
 #include "repo/subcontract/payments.h"
@@ -136,8 +137,7 @@ Status delete_subcontract(Connection& conn, const Session& s, int32_t subcontrac
       return CommandError::invalid("This subcontract has certificates. Close it instead of deleting it.");
   }
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE subcontracts SET deleted_at = ?2 WHERE id = ?1", subcontract_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Subcontracts, subcontract_id, now_timestamp()));
     return w.audit(s, "subcontract", subcontract_id, "delete");
   }));
   return {};

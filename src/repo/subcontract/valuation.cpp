@@ -1,5 +1,6 @@
 #include "repo/subcontract/valuation.h"
 
+#include "repo/common/rows.h"
 #include "util/error.h"
 #include "util/numbers.h"
 
@@ -23,32 +24,26 @@ Result<ScValuationInputs> load_sc_valuation_inputs(Connection& conn, int32_t sub
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, qty_s, rate_s FROM subcontract_lines WHERE subcontract_id = ?1 "
                                             "AND deleted_at IS NULL ORDER BY sort, id",
                                             subcontract_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       in.lines.push_back({st.int32(0), quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2))});
-    }
+    }));
   }
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, no, cutoff, status, mos_c, ded_c FROM sc_certificates "
                                             "WHERE subcontract_id = ?1 AND deleted_at IS NULL ORDER BY no",
                                             subcontract_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       in.certificates.push_back({st.int32(0), st.int32(1), st.text(2), st.text(3), money_from_cents(st.int64(4)),
                                  money_from_cents(st.int64(5))});
-    }
+    }));
   }
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT type, date, amount_c, cert_id FROM sc_payments "
                                             "WHERE subcontract_id = ?1 AND deleted_at IS NULL ORDER BY date, id",
                                             subcontract_id));
-    for (;;) {
-      CVZ_TRY_ASSIGN(const bool row, st.step());
-      if (!row) break;
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
       in.payments.push_back({st.text(0), sc_date_or_epoch(st.text(1)), money_from_cents(st.int64(2)), st.opt_int32(3)});
-    }
+    }));
   }
   in.value = value_c ? money_from_cents(*value_c) : round2(sum_sc_line_amounts(in.lines));
   return in;
@@ -58,11 +53,7 @@ Result<ScCertQuantities> load_sc_cert_quantities(Connection& conn, int32_t cert_
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT line_id, qty_cum_s FROM sc_certificate_quantities WHERE cert_id = ?1", cert_id));
   ScCertQuantities out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
-    out[st.int32(0)] = quantity_from_scaled(st.int64(1));
-  }
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out[st.int32(0)] = quantity_from_scaled(st.int64(1)); }));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "repo/valuation/inputs.h"
 
+#include "repo/common/rows.h"
 #include "repo/valuation/terms.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
@@ -33,9 +34,7 @@ std::optional<Decimal> opt_money(const Statement& st, int col) {
 Result<std::vector<ValuationItem>> read_items(Connection& conn, int32_t project_id, const Terms& terms) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsQuery, project_id));
   std::vector<ValuationItem> items;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     ValuationItem i;
     i.id = st.int32(0);
     i.bill_id = st.int32(1);
@@ -49,16 +48,14 @@ Result<std::vector<ValuationItem>> read_items(Connection& conn, int32_t project_
     i.is_vo = !st.is_null(9);
     i.basis = effective_basis(st.opt_text(10), st.opt_text(11), terms.contract_type);
     items.push_back(std::move(i));
-  }
+  }));
   return items;
 }
 
 Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kPeriodsQuery, project_id));
   std::vector<PeriodRow> rows;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     PeriodRow p;
     p.id = st.int32(0);
     p.no = st.int32(1);
@@ -75,7 +72,8 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
     p.ipc_ref = st.text(11);
     p.notes = st.text(12);
     rows.push_back(std::move(p));
-  }
+    return {};
+  }));
   return rows;
 }
 
@@ -83,11 +81,9 @@ Result<ValuationPeriod> read_period(Connection& conn, const PeriodRow& row) {
   ValuationPeriod p{row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist,
                     {}};
   CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, row.id));
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool more, st.step());
-    if (!more) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     p.quantities[st.int32(0)] = {quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2))};
-  }
+  }));
   return p;
 }
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/valuation/valuation.h"
+#include "repo/common/rows.h"
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -49,11 +51,9 @@ Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, i
                             "AND pp.deleted_at IS NULL AND p.deleted_at IS NULL ORDER BY pp.date, pp.id",
                             project_id));
   std::vector<Payment> out;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.int32(1), st.text(2), format_cents(st.int64(3)), st.text(4)});
-  }
+  }));
   return out;
 }
 
@@ -102,8 +102,7 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
   CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE id = ?1", payment_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::PeriodPayments, payment_id, now_timestamp()));
     CVZ_TRY_STATUS(refresh_payment_status(conn, s, project_id, period_id));
     return w.audit(s, "payment", period_id, "delete", nlohmann::json{{"payment", payment_id}});
   }));

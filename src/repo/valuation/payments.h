@@ -9,17 +9,11 @@
 
 #include "auth/session.h"
 #include "domain/valuation/records.h"
+#include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// Live payments of the project's live applications, oldest date first.
-Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id);
-
-// Adds a payment to a certified or paid application in its own transaction.
-Status record_payment(Connection& conn, const Session& s, int32_t period_id, int32_t version, const std::string& date,
-                      const std::string& amount, const std::string& reference);
 
 // Soft-deletes a live payment in its own transaction.
 Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, int32_t version);

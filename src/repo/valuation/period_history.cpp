@@ -1,7 +1,11 @@
-// Adding past certificates. Every check, including the order of cut-offs
-// against the last live application, runs before the write transaction, so
-// a refused call leaves nothing behind.
-#include "repo/valuation/period_history.h"
+// Past certificates: interim certificates issued before the project came into
+// the system, entered as applications that carry the certificate's stored
+// values instead of item quantities. They stand in the sequence of
+// applications like any certified or paid one, so later applications
+// continue their numbering and cut-offs. Every check, including the order of
+// cut-offs against the last live application, runs before the write
+// transaction, so a refused call leaves nothing behind.
+#include "repo/valuation/reads.h"
 
 #include <string_view>
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -83,7 +84,7 @@ Status delete_last_period(Connection& conn, const Session& s, int32_t period_id,
     return CommandError::invalid("Only the last application can be deleted, and only while it is a draft.");
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET deleted_at = ?2 WHERE id = ?1", period_id, now_timestamp()));
+    CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Periods, period_id, now_timestamp()));
     return w.audit(s, "period", period_id, "delete");
   }));
   return {};

@@ -10,17 +10,11 @@
 
 #include "auth/session.h"
 #include "domain/valuation/records.h"
+#include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// Applies the edits in order in a transaction of its own, with one version
-// bump and one audit event however many edits there are (none included);
-// returns the version it set. Never call it inside a caller's transaction.
-// On any refusal nothing of the call remains.
-Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                                        const std::vector<QtyEdit>& edits);
 
 // The application window's edit: the writer above, answering the project's
 // version as the change left it.

@@ -4,6 +4,7 @@
 
 #include "domain/valuation/due_dates.h"
 #include "domain/valuation/item_values.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "util/clock.h"
@@ -105,9 +106,7 @@ Result<std::vector<PeriodBill>> bill_rows(Connection& conn, int32_t project_id,
                                           const std::unordered_map<int32_t, BillTotals>& totals) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kBillsQuery, project_id));
   std::vector<PeriodBill> bills;
-  for (;;) {
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) break;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
     PeriodBill b;
     b.bill_id = st.int32(0);
     b.no = st.text(1);
@@ -118,7 +117,7 @@ Result<std::vector<PeriodBill>> bill_rows(Connection& conn, int32_t project_id,
     b.applied = format_money_rounded(round2(sum.applied));
     b.certified = format_money_rounded(round2(sum.certified));
     bills.push_back(std::move(b));
-  }
+  }));
   return bills;
 }
 

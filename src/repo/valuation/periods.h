@@ -1,6 +1,7 @@
 // The two views of a project's payment applications: the list with every
 // application's summary (PeriodsView) and one application item by item
-// (PeriodDetail). Both are computed afresh on each call and only read.
+// (PeriodDetail), whose loaders are in reads.h. Both are computed afresh on
+// each call and only read.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "auth/session.h"
 #include "domain/valuation/records.h"
 #include "domain/valuation/valuation.h"
+#include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -21,12 +23,5 @@ Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& input
 // The project of an application, deleted or not. Writers call it after they
 // have found the application live, to read back the project's version.
 Result<int32_t> period_project_id(Connection& conn, int32_t period_id);
-
-// Read access to "payment_applications" with membership, then the list.
-Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id);
-
-// One application in full; "Payment application not found." for a missing
-// or deleted one.
-Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "repo/valuation/terms.h"
 
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -116,15 +117,6 @@ Status write_terms(ProjectWrite& w, const Session& s, const Terms& t, const Chec
 }
 
 }  // namespace
-
-Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label) {
-  if (!text) return std::optional<std::string>();
-  const std::string_view trimmed = trim_ws(*text);
-  if (trimmed.empty()) return std::optional<std::string>();
-  // Stored dates are always YYYY-MM-DD, so text order is date order.
-  CVZ_TRY_ASSIGN(const Date d, parse_required_date(trimmed, label));
-  return std::optional<std::string>(d.to_string());
-}
 
 Result<int32_t> check_day_count(int32_t days, std::string_view label) {
   if (days < 0 || days > 3650) return CommandError::invalid(std::string(label) + " must be between 0 and 3650 days.");

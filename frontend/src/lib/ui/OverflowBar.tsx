@@ -8,6 +8,11 @@ import "./overflowBar.css";
 
 const GAP = 6;
 
+// An action of the row; its tone marks the window's main action or a danger.
+export interface BarItem extends MenuItem {
+  tone?: "primary" | "danger";
+}
+
 // How many leading entries fit in `room`, leaving space for the "More" button
 // unless every entry fits.
 export function fitCount(widths: number[], more: number, room: number, gap = GAP): number {
@@ -25,7 +30,7 @@ export function fitCount(widths: number[], more: number, room: number, gap = GAP
 
 // The entries shown as buttons and those in the menu, with no separator left
 // at the end of the row or at the top of the menu.
-export function splitAt(items: MenuItem[], n: number): { shown: MenuItem[]; rest: MenuItem[] } {
+export function splitAt<T extends MenuItem>(items: T[], n: number): { shown: T[]; rest: T[] } {
   const shown = items.slice(0, n);
   while (shown.at(-1)?.separator) shown.pop();
   const rest = items.slice(n);
@@ -33,18 +38,24 @@ export function splitAt(items: MenuItem[], n: number): { shown: MenuItem[]; rest
   return { shown, rest };
 }
 
-function Entry(props: { item: MenuItem }) {
+function Entry(props: { item: BarItem }) {
   const { item } = props;
   if (item.separator) return <span className="ob-sep" />;
   return (
-    <button type="button" className="btn ob-btn" disabled={item.disabled || !item.action} title={item.shortcut} onClick={item.action}>
+    <button
+      type="button"
+      className={item.tone ? `btn btn-${item.tone} ob-btn` : "btn ob-btn"}
+      disabled={item.disabled || !item.action}
+      title={item.shortcut}
+      onClick={item.action}
+    >
       {item.label}
     </button>
   );
 }
 
 // `className` "ob-end" keeps the buttons at the row's end.
-export function OverflowBar(props: { items: MenuItem[]; moreLabel?: string; className?: string }) {
+export function OverflowBar(props: { items: BarItem[]; moreLabel?: string; className?: string }) {
   const { items } = props;
   const moreLabel = props.moreLabel ?? "More";
   const box = useRef<HTMLDivElement>(null);

@@ -1,13 +1,10 @@
-// The parts every project window's toolbar and notice strip end with: the
-// project's code and the version the window holds, a Refresh button, and the
-// conflict and error notices under the bar.
+// The end of every project window's toolbar: the project's code and the
+// version the window holds, and a Refresh button.
 import { Icon } from "./icons";
-import { Notice } from "./Notice";
 
-export function ProjectBarEnd(props: { code: string; version: number | null; onRefresh: () => void }) {
+export function ProjectVersion(props: { code: string; version: number | null; onRefresh: () => void }) {
   return (
     <>
-      <span className="aw-bar-spacer" />
       <span className="muted">
         <span className="mono">{props.code}</span>
         {props.version !== null && ` · version ${props.version}`}
@@ -19,18 +16,12 @@ export function ProjectBarEnd(props: { code: string; version: number | null; onR
   );
 }
 
-// The conflict notice stays off while a dialog shows its own.
-export function WindowNotices(props: { notice: string | null; error: string | null; dialogOpen: boolean }) {
+// The same after a spacer, for a tool row that lays out its actions itself.
+export function ProjectBarEnd(props: { code: string; version: number | null; onRefresh: () => void }) {
   return (
-    <div className="aw-notices">
-      {!props.dialogOpen && (
-        <Notice tone="warn" testId="conflict-notice">
-          {props.notice}
-        </Notice>
-      )}
-      <Notice tone="error" testId="window-error">
-        {props.error}
-      </Notice>
-    </div>
+    <>
+      <span className="aw-bar-spacer" />
+      <ProjectVersion {...props} />
+    </>
   );
 }

@@ -1,30 +1,29 @@
 // Manpower attendance (PMC): one month of the open project as a grid of staff
 // against days, typed cells saved together in one call, the month's value per
 // position, and the positions and staff that make the grid's rows.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
-import "../admin.css";
 import "./attendance.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
 
 export function AttendanceWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="attendance-window" work="to record its attendance">
+    <WindowFrame testId="attendance-window" work="to record its attendance">
       {(project) => <Attendance key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -75,21 +74,39 @@ function Attendance(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Attendance actions">
-        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
-          Previous month
-        </button>
-        <input className="input input-mono att-month" type="month" aria-label="Month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
-        <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
-          Next month
-        </button>
-        {canWrite && (
-          <button type="button" className="btn btn-primary" disabled={!m || changes.length === 0 || saving.busy} onClick={save}>
-            Save attendance{changes.length > 0 ? ` (${changes.length})` : ""}
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={grid.version} onRefresh={() => void grid.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Attendance actions"
+        start={
+          <>
+            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
+              Previous month
+            </button>
+            <input
+              className="input input-mono att-month"
+              type="month"
+              aria-label="Month"
+              value={month}
+              onChange={(e) => e.target.value && setMonth(e.target.value)}
+            />
+            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
+              Next month
+            </button>
+          </>
+        }
+        items={
+          canWrite
+            ? [
+                {
+                  label: `Save attendance${changes.length > 0 ? ` (${changes.length})` : ""}`,
+                  tone: "primary",
+                  disabled: !m || changes.length === 0 || saving.busy,
+                  action: save,
+                },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: grid.version, onRefresh: () => void grid.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={grid.notice} error={saving.error ?? grid.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {m && rows.length === 0 && (
@@ -257,14 +274,12 @@ function Attendance(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete staff member"
           text={`Delete ${open.staff.name}? Their recorded days stay in the months they worked.`}
           action="Delete staff member"
-          run={async () => {
-            const out = await grid.change((version) => deleteStaff({ id: open.staff.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={grid.change}
+          run={(version) => deleteStaff({ id: open.staff.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

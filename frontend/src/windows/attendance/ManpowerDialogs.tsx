@@ -5,6 +5,7 @@ import { POSITION_UNIT_VALUES, savePosition, saveStaff, type ItemRow, type Posit
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { useSubmit } from "../../lib/useSubmit";
 import { POSITION_UNIT_LABELS } from "../../lib/labels";
 
@@ -57,24 +58,6 @@ export function PositionDialog(props: {
         </div>
       </div>
     </FormDialog>
-  );
-}
-
-export function ItemSelect(props: { items: ItemRow[] | null; value: number | null; onChange: (id: number | null) => void }) {
-  const known = props.items ?? [];
-  const missing = props.value !== null && !known.some((i) => i.id === props.value);
-  return (
-    <Labelled label="BoQ item">
-      <select className="input" value={props.value ?? ""} onChange={(e) => props.onChange(e.target.value === "" ? null : Number(e.target.value))}>
-        <option value="">None</option>
-        {missing && <option value={props.value ?? ""}>Item #{props.value}</option>}
-        {known.map((i) => (
-          <option key={i.id} value={i.id}>
-            {i.ref} – {i.description}
-          </option>
-        ))}
-      </select>
-    </Labelled>
   );
 }
 

@@ -1,7 +1,7 @@
 // Bills / CBS: the open project's bills in their order, each with its kind,
 // valuation basis and numbering rule. Bills are made, edited, moved and
 // deleted here under the project's version lock; their items live in the BoQ.
-import { OneProjectWindow } from "./OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useState } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -10,22 +10,21 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Icon } from "../../lib/ui/icons";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BillDialog } from "./BillDialog";
 import { kindLabel, ruleSummary } from "./billForm";
-import "../admin.css";
 import "./bills.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
 
 export function BillsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="bills-window" work="to work on its bills">
+    <WindowFrame testId="bills-window" work="to work on its bills">
       {(project) => <BillList key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -65,35 +64,31 @@ function BillList(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Bill actions">
-        {canWrite && (
+      <Toolbar
+        label="Bill actions"
+        items={
+          canWrite
+            ? [
+                { label: "New bill", tone: "primary", disabled: !boq.data, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit bill", disabled: !selected, action: () => selected && setOpen({ kind: "edit", id: selected.id }) },
+                { label: "Move up", disabled: !selected || moving.busy || index === 0, action: () => void move(-1) },
+                { label: "Move down", disabled: !selected || moving.busy || index === bills.length - 1, action: () => void move(1) },
+                { label: "Delete bill", disabled: !selected, action: () => selected && setOpen({ kind: "delete", bill: selected }) },
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" disabled={!boq.data} onClick={() => setOpen({ kind: "new" })}>
-              New bill
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", id: selected.id })}>
-              Edit bill
-            </button>
-            <button type="button" className="btn" disabled={!selected || moving.busy || index === 0} onClick={() => void move(-1)}>
-              Move up
-            </button>
-            <button type="button" className="btn" disabled={!selected || moving.busy || index === bills.length - 1} onClick={() => void move(1)}>
-              Move down
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", bill: selected })}>
-              Delete bill
+            <span className="muted bills-project">
+              <span className="mono">{props.project.code}</span>
+              {boq.version !== null && ` · version ${boq.version}`}
+            </span>
+            <button type="button" className="btn btn-quiet" onClick={() => void boq.reload().catch(() => undefined)} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted bills-project">
-          <span className="mono">{props.project.code}</span>
-          {boq.version !== null && ` · version ${boq.version}`}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void boq.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <WindowNotices notice={boq.notice} error={moving.error ?? boq.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {boq.data && bills.length > 0 && (
@@ -152,14 +147,12 @@ function BillList(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete bill"
           text={`Delete the bill ${open.bill.no} – ${open.bill.name}? Only an empty bill can be deleted.`}
           action="Delete bill"
-          run={async () => {
-            const out = await boq.change((version) => deleteBill({ billId: open.bill.id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={boq.change}
+          run={(version) => deleteBill({ billId: open.bill.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

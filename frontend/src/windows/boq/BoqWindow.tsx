@@ -24,33 +24,28 @@ import {
 } from "../../generated/bindings";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
-import { OverflowBar } from "../../lib/ui/OverflowBar";
 import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
-import { useEditCommands, useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../types";
+import { useEditCommands, useShell, type WindowProps } from "../../lib/shellApi";
 import {
   buildRows,
-  cellText,
-  differenceMoney,
   duplicateIds,
   forgetPatchStep,
-  formatNumber,
   itemPositions,
   patchRows,
   patchStepOf,
   pastedRows,
   prepareIndexes,
-  rowPositions,
-  sumMoney,
   treeParentId,
-  type GridRow,
   type RowOptions,
 } from "./boqModel";
-import { BoqGrid, shownValue, type ActiveCell } from "./BoqGrid";
-import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+import { cellText, rowPositions, type GridRow } from "../../lib/grid/gridModel";
+import { differenceMoney, formatNumber, sumMoney } from "../../lib/decimalText";
+import { BoqGrid, shownValue, type ActiveCell } from "../../lib/grid/BoqGrid";
+import { clearEdits, planPaste } from "./clipboard";
+import { parseTsv, toTsv } from "../../lib/grid/tsv";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
-import { countOf } from "../format";
+import { countOf } from "../../lib/format";
 import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
@@ -64,6 +59,9 @@ import { predefinedKeeps } from "./predefined";
 import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
 import "./boq.css";
+import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 // How long the search box waits for the next key before filtering, when
 // keys come closer together than this.
@@ -106,17 +104,17 @@ export function BoqWindow(props: WindowProps) {
 
   if (projects.length === 0)
     return (
-      <div className="aw boq" data-testid="boq-window">
+      <WindowFrame testId="boq-window" className="boq">
         <p className="aw-empty">
           Open a project first.{" "}
           <button type="button" className="link" onClick={() => shell.openWindow("projects")}>
             Projects (EPS)
           </button>
         </p>
-      </div>
+      </WindowFrame>
     );
   return (
-    <div className="aw boq" data-testid="boq-window">
+    <WindowFrame testId="boq-window" className="boq">
       {projectId !== null && (
         <BoqWorkspace
           key={projectId}
@@ -138,7 +136,7 @@ export function BoqWindow(props: WindowProps) {
           }
         />
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -610,13 +608,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
 
   return (
     <div className="boq-main" onKeyDown={(e) => onWindowKey(e)}>
-      <div className="aw-bar boq-bar" role="toolbar" aria-label="BOQ actions">
-        {props.projectPicker}
-        <OverflowBar items={toolbarItems()} />
-        <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
-          Reload
-        </button>
-      </div>
+      <Toolbar
+        label="BOQ actions"
+        className="boq-bar"
+        start={props.projectPicker}
+        items={toolbarItems()}
+        end={
+          <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
+            Reload
+          </button>
+        }
+      />
       {finding && (
         <FindBar
           onFind={findNext}
@@ -628,17 +630,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
       <div className="boq-stage">
-        <div className="aw-notices boq-notices">
-          {changes.error && (
-            <Notice tone="error" testId="window-error">
-              {changes.error}
-            </Notice>
-          )}
-          {changes.info && (
-            <Notice tone="info" testId="window-info">
-              {changes.info}
-            </Notice>
-          )}
+        <Notices className="boq-notices" error={changes.error} errorId="window-error" info={changes.info} infoId="window-info">
           {view && dups.size > 0 && (
             <Notice tone="warn" testId="boq-dups">
               {Object.keys(view.duplicates).length === 1
@@ -646,7 +638,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
                 : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
             </Notice>
           )}
-        </div>
+        </Notices>
         {view && view.bills.length === 0 ? (
           <p className="aw-empty">
             This project has no bills yet.{" "}

@@ -4,21 +4,17 @@ import { replacedText } from "./BoqDialogs";
 import {
   adoptView,
   buildRows,
-  compareDecimal,
-  differenceMoney,
   compareText,
-  formatNumber,
   mergePatch,
   patchRows,
   patchStepOf,
   prepareIndexes,
-  rowPositions,
   searchMatcher,
   subtreeIds,
   treeParentId,
-  type GridRow,
   type RowOptions,
 } from "./boqModel";
+import { rowPositions, type GridRow } from "../../lib/grid/gridModel";
 
 function bill(id: number, no: string): BillRow {
   return { id, no, name: `Bill ${no}`, kind: "measured", pay: null, methodOfMeasurement: "", notes: "", sort: id, amount: "0.00", items: 0, rule: null };
@@ -426,50 +422,9 @@ describe("searchMatcher", () => {
 });
 
 describe("ordering and formatting", () => {
-  it.each([
-    ["2", "10", -1],
-    ["-1.5", "-1.50", 0],
-    ["", "0", 0],
-    ["0.0001", "", 1],
-    ["123456789012345678901.5", "123456789012345678901.4", 1],
-  ])("compares %s with %s exactly", (a, b, want) => expect(compareDecimal(a, b)).toBe(want));
-
   it("orders text without regard to case or accents and by the value of digit runs", () => {
     expect(["item 10", "Item 9", "éclair", "Eclair"].sort(compareText)).toEqual(["éclair", "Eclair", "Item 9", "item 10"]);
   });
-
-  it.each([
-    ["1234567.5", 2, "1,234,567.50"],
-    ["-0.005", 2, "-0.01"],
-    ["2.345", 2, "2.35"],
-    ["1250.5", undefined, "1,250.5"],
-    ["12.5", 0, "13"],
-    // Texts that already carry their decimals, or fewer, and those that need rounding or tidying.
-    ["-1234.56", 2, "-1,234.56"],
-    ["0.50", 2, "0.50"],
-    ["-0.10", 2, "-0.10"],
-    ["1234", 2, "1,234.00"],
-    ["1234", 0, "1,234"],
-    ["-1234.5", 3, "-1,234.500"],
-    ["999.995", 2, "1,000.00"],
-    ["-0.001", 2, "0.00"],
-    ["-0.00", 2, "0.00"],
-    ["-0", 0, "0"],
-    ["-0.00", undefined, "-0.00"],
-    ["007.50", 2, "7.50"],
-    ["007.50", undefined, "007.50"],
-    [".5", 2, "0.50"],
-    ["-.5", undefined, "-.5"],
-    [" 12.30 ", 2, "12.30"],
-    ["123456789012345678901234.56", 2, "123,456,789,012,345,678,901,234.56"],
-    ["-123456789012345678901234", 2, "-123,456,789,012,345,678,901,234.00"],
-    ["100", undefined, "100"],
-    ["1000000", undefined, "1,000,000"],
-    ["12.", 2, "12."],
-    ["1e5", 2, "1e5"],
-    ["+5", 2, "+5"],
-    ["1,234.50", 2, "1,234.50"],
-  ])("formats %s with %s decimals as %s", (t, d, want) => expect(formatNumber(t, d)).toBe(want));
 
   it("lists an item's sub-tree, itself first", () => {
     const v = view([item(1, 1, null), item(2, 1, 1), item(3, 1, 2), item(4, 1, null)]);
@@ -485,17 +440,6 @@ describe("pastedRows", () => {
       ["1.1", "Concrete", "m3", "12.5", "300", "Grade 40"],
       ["1.2", "Rebar", "", "0", "0", ""],
     ]);
-  });
-});
-
-describe("differenceMoney", () => {
-  it.each([
-    ["1,250.50", "1000", "250.50"],
-    ["1000", "1250.5", "-250.50"],
-    ["-5", "-7.25", "2.25"],
-    ["0.1", "0.2", "-0.10"],
-  ])("%s less %s is %s", (a, b, d) => {
-    expect(differenceMoney(a, b)).toBe(d);
   });
 });
 

@@ -1,14 +1,10 @@
 // The BoQ grid's data work, kept apart from React so it can be tested on its
-// own: merging a patch into the held view, reading an item's cell text,
-// ordering texts and decimals, and turning the view into the flat list of
-// rows the virtual grid draws (bills or groups, each with its item tree).
+// own: merging a patch into the held view, ordering items by a column's text,
+// and turning the view into the flat list of rows the virtual grid draws
+// (bills or groups, each with its item tree).
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { compareDecimal as comparePlainDecimals, isPlainNumber } from "./dialogs/arrangement";
-
-export type GridRow =
-  | { kind: "bill"; key: string; bill: BillRow; open: boolean }
-  | { kind: "group"; key: string; level: number; label: string; count: number; amount: string; open: boolean }
-  | { kind: "item"; key: string; item: ItemRow; depth: number; hasChildren: boolean; open: boolean };
+import { compareDecimal, differenceMoney, sumMoney } from "../../lib/decimalText";
+import { cellText, IdPositions, keepRowPositions, RowPositions, rowPositions, type GridRow } from "../../lib/grid/gridModel";
 
 type ItemGridRow = Extract<GridRow, { kind: "item" }>;
 // An item's row. Its kind and key live on the class, not on each row: a
@@ -44,57 +40,6 @@ function handOnRows(from: readonly ItemRow[], to: readonly ItemRow[]) {
     const kept = texts.slice();
     for (let p = 0; p < to.length; p++) if (to[p] !== from[p]) kept[p] = undefined;
     searchTextsAt.set(to, kept);
-  }
-}
-
-// Positions by whole-number id: an array over the ids when they are dense
-// enough (as row ids are), else a map; either way no hashing per entry.
-export class IdPositions {
-  private dense: Int32Array | null = null;
-  private sparse: Map<number, number> | null = null;
-  constructor(count: number, idAt: (k: number) => number | null) {
-    let max = -1;
-    let whole = true;
-    for (let k = 0; k < count; k++) {
-      const id = idAt(k);
-      if (id === null) continue;
-      if (!Number.isInteger(id) || id < 0) whole = false;
-      else if (id > max) max = id;
-    }
-    if (whole && max < 4 * count + 1024) {
-      const dense = new Int32Array(max + 1).fill(-1);
-      for (let k = 0; k < count; k++) {
-        const id = idAt(k);
-        if (id !== null) dense[id] = k;
-      }
-      this.dense = dense;
-    } else {
-      const sparse = new Map<number, number>();
-      for (let k = 0; k < count; k++) {
-        const id = idAt(k);
-        if (id !== null) sparse.set(id, k);
-      }
-      this.sparse = sparse;
-    }
-  }
-  get(id: number): number | undefined {
-    if (this.sparse) return this.sparse.get(id);
-    const p = id >= 0 && id < this.dense!.length ? this.dense![id] : -1;
-    return p < 0 ? undefined : p;
-  }
-  has(id: number): boolean {
-    return this.get(id) !== undefined;
-  }
-  // An empty index for the same ids, filled by set().
-  blank(): IdPositions {
-    const out = Object.create(IdPositions.prototype) as IdPositions;
-    out.dense = this.dense ? new Int32Array(this.dense.length).fill(-1) : null;
-    out.sparse = this.sparse ? new Map() : null;
-    return out;
-  }
-  set(id: number, k: number): void {
-    if (this.sparse) this.sparse.set(id, k);
-    else this.dense![id] = k;
   }
 }
 
@@ -281,71 +226,6 @@ export function adoptView(held: BoqView | null, fresh: BoqView): BoqView {
   return next;
 }
 
-export function billLabel(b: BillRow | undefined): string {
-  return b ? `${b.no} ${b.name}` : "";
-}
-
-// The item's text in a column, as sorting and filter rules read it.
-export function cellText(item: ItemRow, col: string, bills: Map<number, BillRow>): string {
-  if (col.startsWith("udf:")) return item.udf[col.slice(4)] ?? "";
-  if (col.startsWith("code:")) {
-    const v = item.codes[col.slice(5)];
-    return v === undefined ? "" : String(v);
-  }
-  switch (col) {
-    case "bill":
-      return billLabel(bills.get(item.billId));
-    case "resourceId":
-      return item.resourceId === null ? "" : String(item.resourceId);
-    case "budget":
-    case "basis":
-    case "feePct":
-      return item[col] ?? "";
-    case "ref":
-    case "description":
-    case "unit":
-    case "qty":
-    case "rate":
-    case "amount":
-    case "section":
-    case "activityCode":
-    case "remarks":
-      return item[col];
-    default:
-      return "";
-  }
-}
-
-// A number's text without its thousands separators, read as the server reads
-// them: commas only between groups of three digits of the whole part
-// ("1,250.50"). Any other comma ("0,5", "1,2,3") stays, so the server answers
-// that the text is not a number rather than reading a decimal comma as a
-// number ten times larger.
-const GROUPED = /^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?([eE][+-]?\d+)?$/;
-export function withoutThousandsCommas(text: string): string {
-  const t = text.trim();
-  return GROUPED.test(t) ? t.replace(/,/g, "") : t;
-}
-
-function scaled(text: string, scale: number): bigint {
-  const t = text.trim().replace(/,/g, "");
-  const neg = t.startsWith("-");
-  const body = neg ? t.slice(1) : t;
-  const [int = "0", frac = ""] = body.split(".");
-  const v = BigInt((int || "0") + frac.padEnd(scale, "0").slice(0, scale));
-  return neg ? -v : v;
-}
-
-// Exact comparison of two decimal texts; an empty text, or one that is not a
-// number, counts as 0.
-export function compareDecimal(a: string, b: string): number {
-  const plain = (t: string) => {
-    const s = withoutThousandsCommas(t);
-    return isPlainNumber(s) ? s : "0";
-  };
-  return comparePlainDecimals(plain(a), plain(b));
-}
-
 // Letter case and accents do not count; runs of digits order by their value.
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 export function compareText(a: string, b: string): number {
@@ -353,77 +233,6 @@ export function compareText(a: string, b: string): number {
 }
 
 export const DECIMAL_COLUMNS = new Set(["qty", "rate", "amount", "budget"]);
-
-export function sumMoney(texts: string[]): string {
-  let total = 0n;
-  for (const t of texts) total += scaled(t, 2);
-  return formatScaled(total, 2);
-}
-
-// The exact difference a − b of two money texts.
-export function differenceMoney(a: string, b: string): string {
-  return formatScaled(scaled(a, 2) - scaled(b, 2), 2);
-}
-
-function fracLen(text: string): number {
-  const dot = text.indexOf(".");
-  return dot < 0 ? 0 : text.length - dot - 1;
-}
-
-function formatScaled(v: bigint, scale: number): string {
-  const neg = v < 0n;
-  const digits = (neg ? -v : v).toString().padStart(scale + 1, "0");
-  const int = digits.slice(0, digits.length - scale);
-  const frac = digits.slice(digits.length - scale);
-  return `${neg ? "-" : ""}${int}${scale ? `.${frac}` : ""}`;
-}
-
-// Thousands separators in a run of digits.
-function grouped(int: string): string {
-  const n = int.length;
-  if (n <= 3) return int;
-  let out = int.slice(0, ((n - 1) % 3) + 1);
-  for (let k = out.length; k < n; k += 3) out += `,${int.slice(k, k + 3)}`;
-  return out;
-}
-
-// A plain number whose whole part has no leading zero and whose sign, when
-// it has one, stands before a digit other than zero: already in the form the
-// rounding path answers, so only its decimals may need padding.
-const CANONICAL = /^(-?)(0|[1-9]\d*)(?:\.(\d+))?$/;
-
-// A decimal text for display: rounded half away from zero to `decimals`
-// places when given, thousands separated.
-export function formatNumber(text: string | null, decimals?: number): string {
-  if (text === null || text === "") return "";
-  const t = text.trim();
-  // Most shown amounts already carry their decimals: they are only grouped,
-  // without going through a whole-number conversion.
-  const m = CANONICAL.exec(t);
-  if (m) {
-    const [, sign, int, frac = ""] = m;
-    if (decimals === undefined) return `${sign}${grouped(int)}${m[3] === undefined ? "" : `.${frac}`}`;
-    if (frac.length <= decimals && (sign === "" || int !== "0" || /[1-9]/.test(frac)))
-      return `${sign}${grouped(int)}${decimals ? `.${frac.padEnd(decimals, "0")}` : ""}`;
-  }
-  if (!isPlainNumber(t)) return text;
-  let out = t;
-  if (decimals !== undefined) {
-    const s = fracLen(t);
-    let v = scaled(t, Math.max(s, decimals));
-    const drop = Math.max(s, decimals) - decimals;
-    if (drop > 0) {
-      const p = 10n ** BigInt(drop);
-      const half = p / 2n;
-      v = v < 0n ? -((-v + half) / p) : (v + half) / p;
-    }
-    out = formatScaled(v, decimals);
-  }
-  const neg = out.startsWith("-");
-  const body = neg ? out.slice(1) : out;
-  const [int, frac] = body.split(".");
-  return `${neg ? "-" : ""}${grouped(int)}${frac !== undefined ? `.${frac}` : ""}`;
-}
 
 export interface RowOptions {
   collapsed: Set<string>;
@@ -695,47 +504,8 @@ export function buildRows(view: BoqView, opt: RowOptions): GridRow[] {
       seen = null;
     }
   }
-  rowPositionsOf.set(rows, new RowPositions(rows, itemRows && { items: itemRows, bands }));
+  keepRowPositions(rows, new RowPositions(rows, itemRows && { items: itemRows, bands }));
   return rows;
-}
-
-// The position of each row by its key, kept beside the rows and handed on to
-// rows patched in place. Item rows, nearly all of them, are found by item id;
-// the index is made at the first question, not with the rows.
-export class RowPositions {
-  constructor(
-    private readonly rows: readonly GridRow[],
-    private made: { items: IdPositions; bands: Map<string, number> } | null = null,
-  ) {}
-  private index() {
-    if (this.made) return this.made;
-    const rows = this.rows;
-    const items = new IdPositions(rows.length, (k) => {
-      const r = rows[k];
-      return r.kind === "item" ? r.item.id : null;
-    });
-    const bands = new Map<string, number>();
-    for (let k = 0; k < rows.length; k++) if (rows[k].kind !== "item") bands.set(rows[k].key, k);
-    return (this.made = { items, bands });
-  }
-  get(key: string): number | undefined {
-    if (key.charCodeAt(0) !== 105 /* i */) return this.index().bands.get(key);
-    const id = Number(key.slice(1));
-    return key === `i${id}` ? this.index().items.get(id) : undefined;
-  }
-  // The position of an item's row.
-  itemAt(id: number): number | undefined {
-    return this.index().items.get(id);
-  }
-}
-const rowPositionsOf = new WeakMap<readonly GridRow[], RowPositions>();
-export function rowPositions(rows: readonly GridRow[]): RowPositions {
-  let at = rowPositionsOf.get(rows);
-  if (!at) {
-    at = new RowPositions(rows);
-    rowPositionsOf.set(rows, at);
-  }
-  return at;
 }
 
 function sameBill(a: BillRow, b: BillRow): boolean {
@@ -793,7 +563,7 @@ export function patchRows(rows: readonly GridRow[], step: PatchStep, view: BoqVi
     }
   }
   for (const b of view.bills) replace(`b${b.id}`, (r) => (r.kind === "bill" && !sameBill(r.bill, b) ? { ...r, bill: b } : r));
-  rowPositionsOf.set(out, at);
+  keepRowPositions(out, at);
   return out;
 }
 

@@ -1,38 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { ItemRow } from "../../generated/bindings";
 import { allColumns } from "./columns";
-import { clearEdits, parseTsv, planPaste, toTsv } from "./clipboard";
+import { clearEdits, planPaste } from "./clipboard";
+import { parseTsv } from "../../lib/grid/tsv";
 
 const cols = allColumns([], [], []);
 const col = (id: string) => cols.find((c) => c.id === id)!;
 const item = (id: number, isSummary = false) => ({ id, isSummary }) as ItemRow;
 
 describe("the grid's clipboard", () => {
-  it("writes and reads back the spreadsheet's text, quoting what needs it", () => {
-    const cells = [
-      ["A", "Site clearance", "1,200.00"],
-      ["B", 'Rock\tbreaking "heavy"', ""],
-      ["C", "Two\r\nlines", '"quoted'],
-    ];
-    const text = toTsv(cells);
-    expect(text.split("\r\n")[0]).toBe("A\tSite clearance\t1,200.00");
-    expect(parseTsv(text)).toEqual(cells);
-  });
-
-  it.each([
-    ["3.5\n4\n\n5\n", [["3.5"], ["4"], ["5"]]],
-    [
-      "a\tb\r\nc\td",
-      [
-        ["a", "b"],
-        ["c", "d"],
-      ],
-    ],
-    ['"unclosed\tx', [['"unclosed', "x"]]],
-  ])("splits %j into cells", (text, cells) => {
-    expect(parseTsv(text)).toEqual(cells);
-  });
-
   it("pastes a column of rates into the existing items, without separators, and nothing new", () => {
     const plan = planPaste(parseTsv("2.5\n1,100\n38\n"), [item(7), item(8), item(9)], [col("rate"), col("amount")]);
     expect(plan.edits).toEqual([

@@ -4,17 +4,7 @@
 // named `code:<type id>` and `udf:<field id>`.
 import { VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { VALUATION_BASIS_VALUES, type CodeType, type Resource, type Udf } from "../../generated/bindings";
-
-export type Editor = "text" | "number" | "select" | "none";
-
-export interface ColumnDef {
-  id: string;
-  label: string;
-  numeric: boolean;
-  editor: Editor;
-  // Choices of a select editor as [value sent, text shown]; the empty choice comes first.
-  options?: [string, string][];
-}
+import type { ColumnDef } from "../../lib/grid/gridModel";
 
 const BASE_COLUMNS: ColumnDef[] = [
   { id: "ref", label: "BOQ ID", numeric: false, editor: "text" },

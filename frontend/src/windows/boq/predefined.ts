@@ -1,6 +1,6 @@
 // The predefined filters a layout can carry, by id: which items each keeps.
 import type { ItemRow } from "../../generated/bindings";
-import { compareDecimal } from "./boqModel";
+import { compareDecimal } from "../../lib/decimalText";
 
 const blank = (t: string | null) => (t ?? "").trim() === "";
 const isZero = (t: string) => compareDecimal(t, "0") === 0;

@@ -5,15 +5,15 @@ import { useCallback, useMemo } from "react";
 import { getCashFlow, type CashFlowRow } from "../../generated/bindings";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { Chart } from "../../lib/ui/Chart";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import type { OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
-import "../timedist/timedist.css";
+import { WindowNotices } from "../../lib/ui/Notices";
+import type { OpenProject } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
+import type { WindowProps } from "../../lib/shellApi";
+import "../../lib/ui/periodGrid.css";
+import "./cashflow.css";
 import { cashFlowChartOption } from "./cashflowChart";
-
-const money = (text: string | null) => formatNumber(text, 2);
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 const COLUMNS: [keyof CashFlowRow, string][] = [
   ["gross", "Gross"],
@@ -31,9 +31,9 @@ const COLUMNS: [keyof CashFlowRow, string][] = [
 
 export function CashFlowWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="cashflow-window" work="to see its cash flow">
+    <WindowFrame testId="cashflow-window" work="to see its cash flow">
       {(project) => <CashFlow key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -44,27 +44,31 @@ function CashFlow(props: { project: OpenProject }) {
   const chart = useMemo(() => (cf && cf.rows.length > 0 ? cashFlowChartOption(cf) : null), [cf]);
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Cash flow">
-        {cf && (
-          <dl className="cf-terms" data-testid="cashflow-terms">
-            <dt>Contract</dt>
-            <dd className="mono">{money(cf.contract)}</dd>
-            <dt>Lag</dt>
-            <dd>{cf.lagMonths} months</dd>
-            <dt>Retention</dt>
-            <dd>{cf.retentionPct} %</dd>
-            <dt>Advance</dt>
-            <dd>{cf.advancePct} %</dd>
-            <dt>VAT</dt>
-            <dd>{cf.vatPct} %</dd>
-            <dt>Total gross</dt>
-            <dd className="mono">{money(cf.totalGross)}</dd>
-            <dt>Total receipts</dt>
-            <dd className="mono">{money(cf.totalReceipts)}</dd>
-          </dl>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Cash flow"
+        start={
+          cf && (
+            <dl className="cf-terms" data-testid="cashflow-terms">
+              <dt>Contract</dt>
+              <dd className="mono">{money(cf.contract)}</dd>
+              <dt>Lag</dt>
+              <dd>{cf.lagMonths} months</dd>
+              <dt>Retention</dt>
+              <dd>{cf.retentionPct} %</dd>
+              <dt>Advance</dt>
+              <dd>{cf.advancePct} %</dd>
+              <dt>VAT</dt>
+              <dd>{cf.vatPct} %</dd>
+              <dt>Total gross</dt>
+              <dd className="mono">{money(cf.totalGross)}</dd>
+              <dt>Total receipts</dt>
+              <dd className="mono">{money(cf.totalReceipts)}</dd>
+            </dl>
+          )
+        }
+        items={[]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={false} />
       <div className="aw-scroll td-body">
         {cf && cf.rows.length === 0 && <p className="aw-empty">Spread the bills over months in the time distribution to forecast the cash flow.</p>}

@@ -6,10 +6,11 @@ import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setCont
 import { errorMessage } from "../../lib/errors";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
-import { compareHeading, diffColumns, isBlank } from "./codesText";
-import { useList } from "./useList";
+import { formatNumber } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
+import { compareHeading, diffColumns } from "./codesText";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
 
 const COMPARE_COLUMNS = ["Bill", "BOQ ID", "Description", "Change", "Qty (baseline → now)", "Rate (baseline → now)", "Difference"];
 

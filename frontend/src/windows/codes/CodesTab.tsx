@@ -3,9 +3,10 @@
 import { useState, type FormEvent } from "react";
 import { addCodeType, addCodeValue, deleteCodeType, deleteCodeValue, listCodeTypes } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
-import { codeTypeScope, isBlank } from "./codesText";
-import { useList } from "./useList";
+import { codeTypeScope } from "./codesText";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
+import { Notices } from "../../lib/ui/Notices";
 
 export function CodesTab(props: { projectId: number; canWrite: boolean }) {
   const types = useList(() => listCodeTypes({ projectId: props.projectId }));
@@ -40,11 +41,7 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
 
   return (
     <div className="codes-tab" data-testid="codes-tab">
-      <div className="aw-notices">
-        <Notice tone="error" testId="tab-error">
-          {types.error}
-        </Notice>
-      </div>
+      <Notices error={types.error} errorId="tab-error" />
       <div className="aw-split">
         <div className="aw-pane">
           {types.rows && rows.length === 0 && <p className="aw-empty">No code types yet.</p>}

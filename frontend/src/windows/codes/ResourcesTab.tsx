@@ -4,8 +4,8 @@ import { useState, type FormEvent } from "react";
 import { addResource, deleteResource, listResources } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { isBlank } from "./codesText";
-import { useList } from "./useList";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
 
 export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
   const people = useList(() => listResources({ projectId: props.projectId }));

@@ -4,8 +4,9 @@ import { useState, type FormEvent } from "react";
 import { addUdf, deleteUdf, listUdfs, UDF_KIND_VALUES, type UdfKind } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { isBlank, udfKindLabel, udfOptionsOf } from "./codesText";
-import { useList } from "./useList";
+import { udfKindLabel, udfOptionsOf } from "./codesText";
+import { isBlank } from "../../lib/whiteSpace";
+import { useList } from "../../lib/useList";
 import { UDF_KIND_LABELS } from "../../lib/labels";
 
 export function UdfTab(props: { projectId: number; canWrite: boolean }) {

@@ -1,23 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BaselineDiff } from "../../generated/bindings";
-import { codeTypeScope, compareHeading, diffColumns, isBlank, trimWhiteSpace, udfKindLabel, udfOptionsOf } from "./codesText";
-
-describe("blank names", () => {
-  it("trims what the back end trims and nothing else", () => {
-    const cases: [string, string][] = [
-      ["  Zone ", "Zone"],
-      ["\t\n Zone\u00a0", "Zone"],
-      ["\u0085Zone\u3000", "Zone"],
-      ["\u2028\u202f A B \u205f", "A B"],
-      // A byte-order mark is no white space to the back end.
-      ["\ufeffZone", "\ufeffZone"],
-      ["", ""],
-    ];
-    for (const [text, trimmed] of cases) expect(trimWhiteSpace(text), JSON.stringify(text)).toBe(trimmed);
-    expect(isBlank(" \u0085\u2003\t")).toBe(true);
-    expect(isBlank("\ufeff")).toBe(false);
-  });
-});
+import { codeTypeScope, compareHeading, diffColumns, udfKindLabel, udfOptionsOf } from "./codesText";
 
 describe("fields and code types", () => {
   it("splits the options at every comma, empty ones included", () => {

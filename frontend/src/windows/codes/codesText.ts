@@ -1,21 +1,8 @@
 // What the codes window shows and sends that is worth getting exactly right:
-// blank names judged as the back end judges them, field types and options,
-// and the lines of a baseline comparison.
+// field types and options, and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS } from "../../lib/labels";
-
-// The back end trims the characters with the Unicode White_Space property;
-// JavaScript's own trim differs (it keeps U+0085 and drops U+FEFF).
-const EDGES = /^\p{White_Space}+|\p{White_Space}+$/gu;
-
-export function trimWhiteSpace(text: string): string {
-  return text.replace(EDGES, "");
-}
-
-export function isBlank(text: string): boolean {
-  return trimWhiteSpace(text) === "";
-}
 
 export function udfKindLabel(kind: string): string {
   return labelOf(UDF_KIND_LABELS, kind);

@@ -12,22 +12,20 @@ import { Chart } from "../../lib/ui/Chart";
 import { SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
 import { evChartOption } from "./curvesChart";
-import "../timedist/timedist.css";
+import "../../lib/ui/periodGrid.css";
 import "./curves.css";
-
-const money = (text: string) => formatNumber(text, 2);
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function CurvesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="curves-window" work="to see its earned value">
+    <WindowFrame testId="curves-window" work="to see its earned value">
       {(project) => <EarnedValue key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -44,14 +42,11 @@ function EarnedValue(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Earned value">
-        {canWrite && (
-          <button type="button" className="btn" disabled={!ev || ev.rows.length === 0} onClick={() => setStoring(true)}>
-            Store period performance…
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Earned value"
+        items={canWrite ? [{ label: "Store period performance…", disabled: !ev || ev.rows.length === 0, action: () => setStoring(true) }] : []}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={storing} />
       <Notice tone="info" testId="curves-message">
         {message}

@@ -21,24 +21,23 @@ import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
-import "../admin.css";
 import "./engineering.css";
 
 export function EngineeringWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="engineering-window" work="to work on its engineering services bill">
+    <WindowFrame testId="engineering-window" work="to work on its engineering services bill">
       {(project) => <EngBill key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -55,7 +54,6 @@ type Open =
   | { kind: "build" }
   | null;
 
-const money = (text: string) => formatNumber(text, 2);
 const dash = (text: string | null) => (text === null || text === "" ? "—" : text);
 
 function EngBill(props: { project: OpenProject }) {
@@ -291,16 +289,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteStage" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete stage"
           text={`Delete the stage ${open.stage.name} and its BOQ item?`}
           action="Delete stage"
-          run={async () => {
-            const id = open.stage.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteStage({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteStage({ id: open.stage.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedStage(null);
@@ -309,16 +303,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteDeliverable" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete deliverable"
           text={`Delete the deliverable ${open.deliverable.name}?`}
           action="Delete deliverable"
-          run={async () => {
-            const id = open.deliverable.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteDeliverable({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteDeliverable({ id: open.deliverable.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedDeliverable(null);
@@ -327,14 +317,12 @@ function EngBill(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "build" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Build BOQ items"
           text="Write one BOQ item per stage into the engineering bill? Items of the engineering bill that no payment application has claimed are replaced."
           action="Build BOQ items"
-          run={async () => {
-            const out = await view.change((version) => buildEngBill({ projectId: props.project.id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => buildEngBill({ projectId: props.project.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

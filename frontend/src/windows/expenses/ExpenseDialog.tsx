@@ -6,7 +6,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { ItemSelect } from "../attendance/ManpowerDialogs";
+import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { localToday } from "../../lib/dates";
 import { EXPENSE_STATUS_LABELS } from "../../lib/labels";
 

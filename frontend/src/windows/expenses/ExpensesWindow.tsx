@@ -1,32 +1,30 @@
 // Expenses (actual cost): the open project's expenses by date, each booked to
 // a cost category and optionally to a BoQ item, added, edited and deleted
 // under the project's version lock.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { money } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
-import "../admin.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
 
 export function ExpensesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="expenses-window" work="to record its expenses">
+    <WindowFrame testId="expenses-window" work="to record its expenses">
       {(project) => <Expenses key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
 const load = (projectId: number) => listExpenses({ projectId });
-const money = (text: string | null) => (text === null ? "" : formatNumber(text, 2));
 
 function Expenses(props: { project: OpenProject }) {
   const shell = useShell();
@@ -62,22 +60,19 @@ function Expenses(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Expense actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={!list.data || categories.length === 0} onClick={() => setOpen({ kind: "new" })}>
-              New expense
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", expense: selected })}>
-              Edit expense
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", expense: selected })}>
-              Delete expense
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Expense actions"
+        items={
+          canWrite
+            ? [
+                { label: "New expense", tone: "primary", disabled: !list.data || categories.length === 0, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit expense", disabled: !selected, action: () => selected && setOpen({ kind: "edit", expense: selected }) },
+                { label: "Delete expense", disabled: !selected, action: () => selected && setOpen({ kind: "delete", expense: selected }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: list.version, onRefresh: () => void list.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {list.data && rows.length > 0 && (
@@ -141,14 +136,12 @@ function Expenses(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete expense"
           text={`Delete the expense of ${open.expense.date} – ${open.expense.description || categoryName(open.expense.costCategory)}?`}
           action="Delete expense"
-          run={async () => {
-            const out = await list.change((version) => deleteExpense({ id: open.expense.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteExpense({ id: open.expense.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -8,30 +8,26 @@ import { labelOf, MARK_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
 import { NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
-const money = (text: string) => formatNumber(text, 2);
+const TABS: WindowTab<"health">[] = [{ key: "health", title: "Schedule health" }];
 
 export function HealthWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="health-window" work="to check its schedule">
+    <WindowFrame testId="health-window" work="to check its schedule">
       {(project) => (
         <>
-          <div className="tabs aw-tabs" role="tablist">
-            <button type="button" role="tab" className="tab" aria-selected>
-              Schedule health
-            </button>
-          </div>
+          <WindowTabs tabs={TABS} tab="health" onTab={() => undefined} />
           <ScheduleHealth key={project.id} project={project} />
         </>
       )}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -57,15 +53,21 @@ function ScheduleHealth(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Schedule health">
-        <SelectField label="Schedule version" value={choice} values={choices.values} labels={choices.labels} onChange={setChoice} />
-        {h && (
-          <span data-testid="health-passed">
-            Passed <strong>{h.passed}</strong> of {h.checks.length}
-          </span>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Schedule health"
+        start={
+          <>
+            <SelectField label="Schedule version" value={choice} values={choices.values} labels={choices.labels} onChange={setChoice} />
+            {h && (
+              <span data-testid="health-passed">
+                Passed <strong>{h.passed}</strong> of {h.checks.length}
+              </span>
+            )}
+          </>
+        }
+        items={[]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={null} error={view.error} dialogOpen={false} />
       {h && <HealthBody view={h} />}
     </>

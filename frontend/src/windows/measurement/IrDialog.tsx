@@ -7,7 +7,7 @@ import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field"
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { localToday } from "../../lib/dates";
-import { ItemSelect } from "../attendance/ManpowerDialogs";
+import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { IR_STATUS_LABELS } from "../../lib/labels";
 
 export function IrDialog(props: {

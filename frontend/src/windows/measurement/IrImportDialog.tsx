@@ -5,8 +5,8 @@ import { useState } from "react";
 import { importIrs, type ImportCount } from "../../generated/bindings";
 import { Dialog } from "../../lib/ui/Dialog";
 import { Notice } from "../../lib/ui/Notice";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
-import { useFileStep } from "../boq/dialogs/useFileStep";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
+import { useFileStep } from "../../lib/fileSteps";
 
 export function IrImportDialog(props: { projectId: number; version: number | null; onAnswered: () => Promise<void>; onClose: () => void }) {
   const [count, setCount] = useState<ImportCount | null>(null);

@@ -1,21 +1,21 @@
 // Measurement sheets & IRs: the open project's inspection requests (typed or
 // imported from a workbook) and its measurement sheets with their dimension
 // lines, on two tabs.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { useEffect, useState } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
 import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
-import "../admin.css";
+import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "irs" | "sheets";
 type Open =
@@ -28,9 +28,9 @@ type Open =
 
 export function MeasurementWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="measurement-window" work="to keep its measurement sheets and inspection requests">
+    <WindowFrame testId="measurement-window" work="to keep its measurement sheets and inspection requests">
       {(project) => <Measurement key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -70,68 +70,52 @@ function Measurement(props: { project: OpenProject }) {
   const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
   const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? `#${id}`));
 
-  const tableKeys =
-    <T extends { id: number | null }>(rows: T[], index: number, select: (id: number | null) => void, edit: (row: T) => void, remove: (row: T) => void) =>
-    (e: KeyboardEvent<HTMLTableElement>) => {
-      let j = -1;
-      const row = index >= 0 ? rows[index] : null;
-      if (e.key === "ArrowDown") j = Math.min(index + 1, rows.length - 1);
-      else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-      else if (e.key === "Enter" && row && canWrite) edit(row);
-      else if (e.key === "Delete" && row && canWrite) remove(row);
-      else return;
-      e.preventDefault();
-      if (j >= 0 && rows[j]) select(rows[j].id);
-    };
+  const tableKeys = <T extends { id: number | null }>(
+    rows: T[],
+    index: number,
+    select: (id: number | null) => void,
+    edit: (row: T) => void,
+    remove: (row: T) => void,
+  ) => listKeyHandler(rows, index, (row) => select(row.id), canWrite ? { enter: edit, remove } : {});
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Measurement actions">
-        <div role="tablist" aria-label="Registers">
-          <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
-            Inspection requests
-          </button>
-          <button
-            type="button"
-            role="tab"
-            aria-selected={tab === "sheets"}
-            className={tab === "sheets" ? "btn btn-primary" : "btn"}
-            onClick={() => setTab("sheets")}
-          >
-            Measurement sheets
-          </button>
-        </div>
-        {canWrite && tab === "irs" && (
-          <>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "ir", ir: null })}>
-              New IR
+      <Toolbar
+        label="Measurement actions"
+        start={
+          <div role="tablist" aria-label="Registers">
+            <button type="button" role="tab" aria-selected={tab === "irs"} className={tab === "irs" ? "btn btn-primary" : "btn"} onClick={() => setTab("irs")}>
+              Inspection requests
             </button>
-            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "ir", ir })}>
-              Edit IR
+            <button
+              type="button"
+              role="tab"
+              aria-selected={tab === "sheets"}
+              className={tab === "sheets" ? "btn btn-primary" : "btn"}
+              onClick={() => setTab("sheets")}
+            >
+              Measurement sheets
             </button>
-            <button type="button" className="btn" disabled={!ir} onClick={() => ir && setOpen({ kind: "delete-ir", ir })}>
-              Delete IR
-            </button>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "import" })}>
-              Import from workbook
-            </button>
-          </>
-        )}
-        {canWrite && tab === "sheets" && (
-          <>
-            <button type="button" className="btn" disabled={!list.data} onClick={() => setOpen({ kind: "sheet", sheet: null })}>
-              New sheet
-            </button>
-            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "sheet", sheet })}>
-              Edit sheet
-            </button>
-            <button type="button" className="btn" disabled={!sheet} onClick={() => sheet && setOpen({ kind: "delete-sheet", sheet })}>
-              Delete sheet
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={list.version} onRefresh={() => void list.reload().catch(() => undefined)} />
-      </div>
+          </div>
+        }
+        items={
+          !canWrite
+            ? []
+            : tab === "irs"
+              ? [
+                  { label: "New IR", disabled: !list.data, action: () => setOpen({ kind: "ir", ir: null }) },
+                  { label: "Edit IR", disabled: !ir, action: () => ir && setOpen({ kind: "ir", ir }) },
+                  { label: "Delete IR", disabled: !ir, action: () => ir && setOpen({ kind: "delete-ir", ir }) },
+                  { label: "Import from workbook", disabled: !list.data, action: () => setOpen({ kind: "import" }) },
+                ]
+              : [
+                  { label: "New sheet", disabled: !list.data, action: () => setOpen({ kind: "sheet", sheet: null }) },
+                  { label: "Edit sheet", disabled: !sheet, action: () => sheet && setOpen({ kind: "sheet", sheet }) },
+                  { label: "Delete sheet", disabled: !sheet, action: () => sheet && setOpen({ kind: "delete-sheet", sheet }) },
+                ]
+        }
+        project={{ code: props.project.code, version: list.version, onRefresh: () => void list.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {tab === "irs" && list.data && irs.length > 0 && (
@@ -265,14 +249,12 @@ function Measurement(props: { project: OpenProject }) {
       )}
       {open?.kind === "import" && <IrImportDialog projectId={props.project.id} version={list.version} onAnswered={list.reload} onClose={() => setOpen(null)} />}
       {open?.kind === "delete-ir" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete inspection request"
           text={`Delete ${open.ir.no}? Its sheets stay, without an IR.`}
           action="Delete IR"
-          run={async () => {
-            const out = await list.change((version) => deleteIr({ id: open.ir.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteIr({ id: open.ir.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedIr(null);
@@ -281,14 +263,12 @@ function Measurement(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete-sheet" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete measurement sheet"
           text={`Delete sheet ${open.sheet.no}?`}
           action="Delete sheet"
-          run={async () => {
-            const out = await list.change((version) => deleteSheet({ id: open.sheet.id ?? 0, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={list.change}
+          run={(version) => deleteSheet({ id: open.sheet.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedSheet(null);

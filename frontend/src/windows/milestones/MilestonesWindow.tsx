@@ -8,22 +8,22 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { formatNumber } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
 import { confirmQuestion, linkableItems } from "./milestoneForms";
-import "../admin.css";
 import { MILESTONE_CLAIM_LABELS } from "../../lib/labels";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 export function MilestonesWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="milestones-window" work="to work on its milestones">
+    <WindowFrame testId="milestones-window" work="to work on its milestones">
       {(project) => <MilestoneList key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -81,38 +81,29 @@ function MilestoneList(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Milestone actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={!view.data} onClick={() => setOpen({ kind: "new" })}>
-              New milestone
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", milestone: selected })}>
-              Edit milestone
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", milestone: selected })}>
-              Delete milestone
-            </button>
-          </>
-        )}
-        {canClaim && (
-          <>
-            <span className="aw-bar-sep" />
-            {(["sub", "appr"] as const).map((which) => (
-              <button
-                key={which}
-                type="button"
-                className="btn"
-                disabled={!selected || claiming.busy}
-                onClick={() => selected && void claiming.run(() => claim(selected, which, false))}
-              >
-                {MILESTONE_CLAIM_LABELS[which]}
-              </button>
-            ))}
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Milestone actions"
+        items={[
+          ...(canWrite
+            ? [
+                { label: "New milestone", tone: "primary" as const, disabled: !view.data, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit milestone", disabled: !selected, action: () => selected && setOpen({ kind: "edit", milestone: selected }) },
+                { label: "Delete milestone", disabled: !selected, action: () => selected && setOpen({ kind: "delete", milestone: selected }) },
+              ]
+            : []),
+          ...(canClaim
+            ? [
+                SEPARATOR,
+                ...(["sub", "appr"] as const).map((which) => ({
+                  label: MILESTONE_CLAIM_LABELS[which],
+                  disabled: !selected || claiming.busy,
+                  action: () => selected && void claiming.run(() => claim(selected, which, false)),
+                })),
+              ]
+            : []),
+        ]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={claiming.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {view.data && milestones.length === 0 && (
@@ -180,16 +171,12 @@ function MilestoneList(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete milestone"
           text={`Delete the milestone ${open.milestone.no}? Quantities already claimed stay in their applications.`}
           action="Delete milestone"
-          run={async () => {
-            const id = open.milestone.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteMilestone({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteMilestone({ id: open.milestone.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

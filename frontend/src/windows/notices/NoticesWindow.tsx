@@ -14,33 +14,31 @@ import {
   type Notice as NoticeRecord,
   type NoticeTemplate,
 } from "../../generated/bindings";
-import { changeValue } from "../../lib/projectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { DOCX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { DOCX_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { NoticeEditor } from "./NoticeEditor";
 import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
-import "../admin.css";
 import "./notices.css";
+import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { saveFileStep } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
   const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
   return (
-    <div className="aw" data-testid="notices-window">
+    <WindowFrame testId="notices-window">
       {project ? (
         <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} />
       ) : (
-        <p className="aw-empty" data-testid="no-project">
-          Open a project from Projects (EPS) to see its contractual notices.
-        </p>
+        <NoProject>Open a project from Projects (EPS) to see its contractual notices.</NoProject>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -87,26 +85,23 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
   const writeLetter = async (n: NoticeRecord) => {
     if (n.id === null) return;
     const id = n.id;
-    const path = await shell.saveFile({
-      title: "Notice letter",
-      defaultName: letterFileName(props.project.code, n.no),
-      filters: [DOCX_FILES],
-      confirm: "Save",
-    });
-    if (path === null) return;
-    await writing.run(async () => {
-      await exportNoticeLetter({ id, path });
-      shell.notify(`Wrote the letter of ${n.no}.`);
-    });
+    await saveFileStep(
+      shell,
+      writing,
+      { title: "Notice letter", defaultName: letterFileName(props.project.code, n.no), filters: [DOCX_FILES], confirm: "Save" },
+      (path) => exportNoticeLetter({ id, path }),
+      () => `Wrote the letter of ${n.no}.`,
+    );
   };
 
   const notices = view.data?.notices ?? [];
   const groups = templateGroups(templates);
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Notice actions">
-        {canWrite && (
-          <>
+      <Toolbar
+        label="Notice actions"
+        start={
+          canWrite && (
             <select className="input nt-chooser" aria-label="Template" value={chosen} onChange={(e) => setChosen(e.target.value)}>
               <option value="">Choose a template…</option>
               {groups.map((g) => (
@@ -119,16 +114,14 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
                 </optgroup>
               ))}
             </select>
-            <button type="button" className="btn btn-primary" disabled={chosen === "" || drafting.busy} onClick={newNotice}>
-              New notice
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" onClick={() => setOpen({ kind: "templates" })}>
-          Templates…
-        </button>
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+          )
+        }
+        items={[
+          ...(canWrite ? [{ label: "New notice", tone: "primary" as const, disabled: chosen === "" || drafting.busy, action: newNotice }] : []),
+          { label: "Templates…", action: () => setOpen({ kind: "templates" }) },
+        ]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={drafting.error ?? writing.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {view.data && notices.length > 0 && (
@@ -204,14 +197,12 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
         />
       )}
       {open?.kind === "delete" && open.notice.id !== null && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete notice"
           text={`Delete notice ${open.notice.no}?`}
           action="Delete"
-          run={async () => {
-            const id = open.notice.id ?? 0;
-            changeValue(await view.change((version) => deleteNotice({ id, version })));
-          }}
+          change={view.change}
+          run={(version) => deleteNotice({ id: open.notice.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

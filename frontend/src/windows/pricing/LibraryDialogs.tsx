@@ -8,10 +8,10 @@ import { Dialog } from "../../lib/ui/Dialog";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { useFileStep } from "../boq/dialogs/useFileStep";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
+import { useFileStep } from "../../lib/fileSteps";
 import { pricedItems, toggled } from "./pricingModel";
 
 const EMPTY: LibraryRate = { id: null, code: "", description: "", unit: "", rate: "", currency: "", source: "", date: null, tags: "" };

@@ -5,12 +5,13 @@ import { useEffect, useState } from "react";
 import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, ImportLibraryDialog, LibraryRateDialog } from "./LibraryDialogs";
+import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; rate: LibraryRate } | { kind: "delete"; rate: LibraryRate } | { kind: "import" } | { kind: "items" } | null;
 
@@ -44,38 +45,27 @@ export function LibraryTab(props: { project: OpenProject | null; canWrite: boole
 
   return (
     <>
-      <div className="aw-bar pricing-library-bar" role="toolbar" aria-label="Rate library actions">
-        <div className="pricing-search">
-          <Field label="Search" value={query} onChange={setQuery} placeholder="Description, code or tags" autoFocus />
-        </div>
-        {props.canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-              New rate
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", rate: selected })}>
-              Edit rate
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", rate: selected })}>
-              Delete rate
-            </button>
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "import" })}>
-              Import from workbook…
-            </button>
-            <button type="button" className="btn" disabled={!props.project} onClick={() => setOpen({ kind: "items" })}>
-              Add BoQ items…
-            </button>
-          </>
-        )}
-      </div>
-      <div className="aw-notices">
-        <Notice tone="error" testId="tab-error">
-          {list.error}
-        </Notice>
-        <Notice tone="info" testId="library-done">
-          {done}
-        </Notice>
-      </div>
+      <Toolbar
+        label="Rate library actions"
+        className="pricing-library-bar"
+        start={
+          <div className="pricing-search">
+            <Field label="Search" value={query} onChange={setQuery} placeholder="Description, code or tags" autoFocus />
+          </div>
+        }
+        items={
+          props.canWrite
+            ? [
+                { label: "New rate", tone: "primary", action: () => setOpen({ kind: "new" }) },
+                { label: "Edit rate", disabled: !selected, action: () => selected && setOpen({ kind: "edit", rate: selected }) },
+                { label: "Delete rate", disabled: !selected, action: () => selected && setOpen({ kind: "delete", rate: selected }) },
+                { label: "Import from workbook…", action: () => setOpen({ kind: "import" }) },
+                { label: "Add BoQ items…", disabled: !props.project, action: () => setOpen({ kind: "items" }) },
+              ]
+            : []
+        }
+      />
+      <Notices error={list.error} errorId="tab-error" info={done} infoId="library-done" />
       <div className="aw-scroll">
         {list.rows && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Rate library" data-testid="library-list">

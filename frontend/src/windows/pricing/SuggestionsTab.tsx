@@ -8,11 +8,11 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
 import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
+import { Notices } from "../../lib/ui/Notices";
 
 const loadView = (projectId: number) => loadBoq({ projectId });
 const versionOfView = (v: BoqView) => v.version;
@@ -81,17 +81,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
           </button>
         )}
       </form>
-      <div className="aw-notices">
-        <Notice tone="warn" testId="conflict-notice">
-          {boq.notice}
-        </Notice>
-        <Notice tone="error" testId="tab-error">
-          {asking.error ?? accepting.error ?? boq.error}
-        </Notice>
-        <Notice tone="info" testId="suggestions-done">
-          {done}
-        </Notice>
-      </div>
+      <Notices conflict={boq.notice} error={asking.error ?? accepting.error ?? boq.error} errorId="tab-error" info={done} infoId="suggestions-done" />
       <div className="aw-scroll">
         {scope === "chosen" && !suggestions && (
           <ul className="pricing-choose" aria-label="Items to suggest for">

@@ -1,5 +1,5 @@
-// The small dialogs of the EPS tree: a node's name, where a node moves to,
-// and confirming a deletion. Each shows the back end's answer in place.
+// The small dialogs of the EPS tree: a node's name and where a node moves to.
+// Each shows the back end's answer in place.
 import { useState } from "react";
 import type { EpsNode } from "../../generated/bindings";
 import { Field, Labelled } from "../../lib/ui/Field";
@@ -78,29 +78,6 @@ export function MoveNodeDialog(props: {
         </select>
       </Labelled>
       <p className="muted">The node takes its nodes and projects with it.</p>
-    </FormDialog>
-  );
-}
-
-export function ConfirmDialog(props: { title: string; text: string; action: string; run: () => Promise<unknown>; onDone: () => void; onClose: () => void }) {
-  const s = useSubmit({ leaves: true });
-  return (
-    <FormDialog
-      title={props.title}
-      action={props.action}
-      danger
-      busy={s.busy}
-      error={s.error}
-      onSubmit={() =>
-        void s.run(async () => {
-          await props.run();
-          props.onDone();
-        })
-      }
-      onClose={props.onClose}
-      testId="confirm-dialog"
-    >
-      <p>{props.text}</p>
     </FormDialog>
   );
 }

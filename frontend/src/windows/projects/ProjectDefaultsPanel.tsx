@@ -7,9 +7,10 @@ import { errorMessage } from "../../lib/errors";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell } from "../../shell/ShellContext";
+import { useShell } from "../../lib/shellApi";
 import { defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
-import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "./TermsFields";
+import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
+import { Notices } from "../../lib/ui/Notices";
 
 export function ProjectDefaultsPanel() {
   const shell = useShell();
@@ -25,7 +26,7 @@ export function ProjectDefaultsPanel() {
     );
   }, []);
 
-  if (!form) return <div className="aw-notices">{s.error && <Notice tone="error">{s.error}</Notice>}</div>;
+  if (!form) return <Notices error={s.error} />;
 
   const set = (key: keyof DefaultsForm) => (value: string | string[]) => {
     setSaved(false);

@@ -19,18 +19,25 @@ import { errorMessage } from "../../lib/errors";
 import { CONTRACT_TYPE_LABELS, labelOf, PROJECT_STATUS_LABELS, MEMBER_ROLE_LABELS } from "../../lib/labels";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
-import { useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../types";
-import { shortTimestamp } from "../format";
-import { ConfirmDialog, MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
+import { useShell, type WindowProps } from "../../lib/shellApi";
+import { shortTimestamp } from "../../lib/format";
+import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { nodePath, treeRows, type TreeRow } from "./epsTree";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
-import { withActive } from "../bills/singleProject";
-import "../admin.css";
+import { withActive } from "../../lib/singleProject";
+import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 type Tab = "eps" | "defaults";
+const TABS: WindowTab<Tab>[] = [
+  { key: "eps", title: "EPS & projects" },
+  { key: "defaults", title: "Project defaults" },
+];
 type Selection = { kind: "node"; id: number } | { kind: "project"; id: number } | null;
 type Open =
   | { kind: "addNode"; parent: EpsNode | null }
@@ -43,17 +50,10 @@ type Open =
   | null;
 
 export function ProjectsWindow(props: WindowProps) {
-  const [tab, setTab] = useState<Tab>(props.intent === "defaults" ? "defaults" : "eps");
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   return (
-    <div className="aw" data-testid="projects-window">
-      <div className="tabs aw-tabs" role="tablist">
-        <button type="button" role="tab" className="tab" aria-selected={tab === "eps"} onClick={() => setTab("eps")}>
-          EPS &amp; projects
-        </button>
-        <button type="button" role="tab" className="tab" aria-selected={tab === "defaults"} onClick={() => setTab("defaults")}>
-          Project defaults
-        </button>
-      </div>
+    <WindowFrame testId="projects-window">
+      <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
       {tab === "eps" ? (
         <EpsPanel />
       ) : (
@@ -61,7 +61,7 @@ export function ProjectsWindow(props: WindowProps) {
           <ProjectDefaultsPanel />
         </div>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -139,47 +139,33 @@ function EpsPanel() {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="EPS actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "addNode", parent: node })}>
-              Add node
-            </button>
-            <button type="button" className="btn" onClick={() => setOpen({ kind: "addNode", parent: null })}>
-              Add top-level node
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "rename", node })}>
-              Rename
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "move", node })}>
-              Move
-            </button>
-            <button type="button" className="btn" disabled={!node} onClick={() => node && setOpen({ kind: "deleteNode", node })}>
-              Delete node
-            </button>
-            <span className="aw-bar-sep" />
-            <button
-              type="button"
-              className="btn btn-primary"
-              disabled={targetNode === null}
-              onClick={() => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode })}
-            >
-              New project
-            </button>
-          </>
-        )}
-        <span className="aw-bar-spacer" />
-        <button type="button" className="btn btn-quiet" onClick={() => void reload()} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
-      <div className="aw-notices">
-        {error && (
-          <Notice tone="error" testId="window-error">
-            {error}
-          </Notice>
-        )}
-      </div>
+      <Toolbar
+        label="EPS actions"
+        items={
+          canWrite
+            ? [
+                { label: "Add node", disabled: !node, action: () => node && setOpen({ kind: "addNode", parent: node }) },
+                { label: "Add top-level node", action: () => setOpen({ kind: "addNode", parent: null }) },
+                { label: "Rename", disabled: !node, action: () => node && setOpen({ kind: "rename", node }) },
+                { label: "Move", disabled: !node, action: () => node && setOpen({ kind: "move", node }) },
+                { label: "Delete node", disabled: !node, action: () => node && setOpen({ kind: "deleteNode", node }) },
+                SEPARATOR,
+                {
+                  label: "New project",
+                  tone: "primary",
+                  disabled: targetNode === null,
+                  action: () => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode }),
+                },
+              ]
+            : []
+        }
+        end={
+          <button type="button" className="btn btn-quiet" onClick={() => void reload()} title="Refresh">
+            <Icon name="refresh" size={14} /> Refresh
+          </button>
+        }
+      />
+      <Notices error={error} errorId="window-error" />
       <div className="aw-split">
         <div className="aw-pane">
           {tree && (

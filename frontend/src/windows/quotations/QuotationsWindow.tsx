@@ -20,25 +20,23 @@ import {
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, PACKAGE_STATUS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
-import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices, Notices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { formatNumber, money } from "../../lib/decimalText";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { cellKey, changedPrices } from "./quoteForms";
-import "../admin.css";
 import "./quotations.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function QuotationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="quotations-window" work="to compare its quotations">
+    <WindowFrame testId="quotations-window" work="to compare its quotations">
       {(project) => <Quotations key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -57,8 +55,6 @@ type Open =
   | { kind: "items" }
   | { kind: "adopt" }
   | null;
-
-const money = (text: string | null) => formatNumber(text, 2);
 
 function Quotations(props: { project: OpenProject }) {
   const shell = useShell();
@@ -123,28 +119,21 @@ function Quotations(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Package actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "package", row: null })}>
-              New package
-            </button>
-            <button type="button" className="btn" disabled={!selectedRow} onClick={() => selectedRow && setOpen({ kind: "package", row: selectedRow })}>
-              Edit package
-            </button>
-            <button type="button" className="btn" disabled={!selectedRow} onClick={() => selectedRow && setOpen({ kind: "deletePackage", row: selectedRow })}>
-              Delete package
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Package actions"
+        items={
+          canWrite
+            ? [
+                { label: "New package", tone: "primary", action: () => setOpen({ kind: "package", row: null }) },
+                { label: "Edit package", disabled: !selectedRow, action: () => selectedRow && setOpen({ kind: "package", row: selectedRow }) },
+                { label: "Delete package", disabled: !selectedRow, action: () => selectedRow && setOpen({ kind: "deletePackage", row: selectedRow }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: data.version, onRefresh: () => void data.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={data.notice} error={saving.error ?? data.error} dialogOpen={open !== null} />
-      <div className="aw-notices">
-        <Notice tone="info" testId="adopt-done">
-          {done}
-        </Notice>
-      </div>
+      <Notices info={done} infoId="adopt-done" />
       <div className="aw-scroll quote-body">
         {data.data && rows.length === 0 && <p className="aw-empty">This project has no quotation packages.</p>}
         {rows.length > 0 && (
@@ -185,51 +174,47 @@ function Quotations(props: { project: OpenProject }) {
         )}
         {view && packageId !== null && (
           <section className="quote-package" aria-label="Package">
-            <div className="aw-bar" role="toolbar" aria-label="Comparison actions">
-              <h3 className="quote-heading">{view.package.name}</h3>
-              {canWrite && (
+            <Toolbar
+              label="Comparison actions"
+              start={<h3 className="quote-heading">{view.package.name}</h3>}
+              items={
+                canWrite
+                  ? [
+                      { label: "Add supplier", action: () => setOpen({ kind: "supplier", supplier: null }) },
+                      { label: "Add BoQ items…", action: () => setOpen({ kind: "items" }) },
+                      { label: "Add line", action: () => setOpen({ kind: "line", line: null }) },
+                      { label: "Delete line", disabled: !line, action: () => line && setOpen({ kind: "deleteLine", line }) },
+                      { label: "Adopt rates…", disabled: view.suppliers.length === 0, action: () => setOpen({ kind: "adopt" }) },
+                    ]
+                  : []
+              }
+              end={
                 <>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "supplier", supplier: null })}>
-                    Add supplier
-                  </button>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "items" })}>
-                    Add BoQ items…
-                  </button>
-                  <button type="button" className="btn" onClick={() => setOpen({ kind: "line", line: null })}>
-                    Add line
-                  </button>
-                  <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "deleteLine", line })}>
-                    Delete line
-                  </button>
-                  <button type="button" className="btn" disabled={view.suppliers.length === 0} onClick={() => setOpen({ kind: "adopt" })}>
-                    Adopt rates…
-                  </button>
+                  <label className="quote-recommend">
+                    Recommended{" "}
+                    <select
+                      className="input"
+                      aria-label="Recommended supplier"
+                      value={view.package.recommended ?? ""}
+                      disabled={!canWrite || saving.busy}
+                      onChange={(e) => recommend(e.target.value)}
+                    >
+                      <option value="">None</option>
+                      {view.suppliers.map((s) => (
+                        <option key={s.input.id} value={String(s.input.id)}>
+                          {s.input.name}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                  {canWrite && (
+                    <button type="button" className="btn btn-primary" disabled={edits.length === 0 || saving.busy} onClick={savePrices}>
+                      Save prices{edits.length > 0 ? ` (${edits.length})` : ""}
+                    </button>
+                  )}
                 </>
-              )}
-              <span className="aw-bar-spacer" />
-              <label className="quote-recommend">
-                Recommended{" "}
-                <select
-                  className="input"
-                  aria-label="Recommended supplier"
-                  value={view.package.recommended ?? ""}
-                  disabled={!canWrite || saving.busy}
-                  onChange={(e) => recommend(e.target.value)}
-                >
-                  <option value="">None</option>
-                  {view.suppliers.map((s) => (
-                    <option key={s.input.id} value={String(s.input.id)}>
-                      {s.input.name}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              {canWrite && (
-                <button type="button" className="btn btn-primary" disabled={edits.length === 0 || saving.busy} onClick={savePrices}>
-                  Save prices{edits.length > 0 ? ` (${edits.length})` : ""}
-                </button>
-              )}
-            </div>
+              }
+            />
             <PriceGrid
               view={view}
               typed={typed}
@@ -260,11 +245,12 @@ function Quotations(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deletePackage" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete package"
           text={`Delete the package ${open.row.name}?`}
           action="Delete package"
-          run={async () => changeValue(await data.change((version) => deleteQuotePackage({ id: open.row.id, version })))}
+          change={data.change}
+          run={(version) => deleteQuotePackage({ id: open.row.id, version })}
           onDone={closeAnd(() => setSelectedId(null))}
           onClose={closeAnd()}
         />
@@ -273,11 +259,12 @@ function Quotations(props: { project: OpenProject }) {
         <SupplierDialog packageId={packageId} supplier={open.supplier} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
       )}
       {open?.kind === "deleteSupplier" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete supplier"
           text={`Delete the supplier ${open.supplier.name} and its prices from the comparison?`}
           action="Delete supplier"
-          run={async () => changeValue(await data.change((version) => deleteQuoteSupplier({ id: open.supplier.id ?? 0, version })))}
+          change={data.change}
+          run={(version) => deleteQuoteSupplier({ id: open.supplier.id ?? 0, version })}
           onDone={closeAnd()}
           onClose={closeAnd()}
         />
@@ -286,11 +273,12 @@ function Quotations(props: { project: OpenProject }) {
         <LineDialog packageId={packageId} line={open.line} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line ${open.line.description}?`}
           action="Delete line"
-          run={async () => changeValue(await data.change((version) => deleteQuoteLine({ id: open.line.id ?? 0, version })))}
+          change={data.change}
+          run={(version) => deleteQuoteLine({ id: open.line.id ?? 0, version })}
           onDone={closeAnd(() => setLineId(null))}
           onClose={closeAnd()}
         />

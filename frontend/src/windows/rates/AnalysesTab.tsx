@@ -27,18 +27,18 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import type { OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { WindowNotices } from "../../lib/ui/Notices";
+import type { OpenProject } from "../../lib/shellApi";
+import { formatNumber, money } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
 const loadRows = (projectId: number) => listRateAnalyses({ projectId });
-const money = (text: string) => formatNumber(text, 2);
 
 export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) {
   const ra = useProjectVersion(props.project.id, loadRows);
@@ -67,22 +67,19 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Rate analysis actions">
-        {props.canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={ra.data === null} onClick={() => setOpen({ kind: "new" })}>
-              New analysis…
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", row: selected })}>
-              Delete analysis
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "adopt", row: selected })}>
-              Adopt rate
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={ra.version} onRefresh={() => void ra.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Rate analysis actions"
+        items={
+          props.canWrite
+            ? [
+                { label: "New analysis…", tone: "primary", disabled: ra.data === null, action: () => setOpen({ kind: "new" }) },
+                { label: "Delete analysis", disabled: !selected, action: () => selected && setOpen({ kind: "delete", row: selected }) },
+                { label: "Adopt rate", disabled: !selected, action: () => selected && setOpen({ kind: "adopt", row: selected }) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: ra.version, onRefresh: () => void ra.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={ra.notice} error={ra.error} dialogOpen={open !== null} />
       <div className="aw-scroll rates-body">
         {ra.data && rows.length > 0 && (
@@ -141,11 +138,12 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete analysis"
           text={`Delete version ${open.row.version} of the analysis of item ${open.row.itemRef}?`}
           action="Delete analysis"
-          run={async () => changeValue(await ra.change((version) => deleteRateAnalysis({ id: open.row.id, version })))}
+          change={ra.change}
+          run={(version) => deleteRateAnalysis({ id: open.row.id, version })}
           onDone={() => {
             setSelectedId(null);
             setOpen(null);
@@ -165,11 +163,12 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the ${labelOf(ANALYSIS_LINE_KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
           action="Delete line"
-          run={async () => changeValue(await ra.change((version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })))}
+          change={ra.change}
+          run={(version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

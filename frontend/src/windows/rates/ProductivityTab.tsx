@@ -6,10 +6,11 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
-import { formatNumber } from "../boq/boqModel";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { formatNumber } from "../../lib/decimalText";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; entry: Productivity } | { kind: "delete"; entry: Productivity } | null;
 
@@ -39,23 +40,16 @@ export function ProductivityTab(props: { canWrite: boolean }) {
   return (
     <>
       {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Productivity actions">
-          <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-            New entry
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", entry: selected })}>
-            Edit entry
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", entry: selected })}>
-            Delete entry
-          </button>
-        </div>
+        <Toolbar
+          label="Productivity actions"
+          items={[
+            { label: "New entry", tone: "primary", action: () => setOpen({ kind: "new" }) },
+            { label: "Edit entry", disabled: !selected, action: () => selected && setOpen({ kind: "edit", entry: selected }) },
+            { label: "Delete entry", disabled: !selected, action: () => selected && setOpen({ kind: "delete", entry: selected }) },
+          ]}
+        />
       )}
-      <div className="aw-notices">
-        <Notice tone="error" testId="tab-error">
-          {list.error}
-        </Notice>
-      </div>
+      <Notices error={list.error} errorId="tab-error" />
       <div className="aw-scroll">
         {list.rows && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Productivity library" data-testid="productivity-list">

@@ -1,18 +1,15 @@
 // Rate analysis: the open project's analyses, each building an item's rate up
 // from labour, plant, material and subcontract lines, adopted into the BoQ
 // when agreed; and the workspace's productivity library beside them.
-import { useState } from "react";
-import { useShell } from "../../shell/ShellContext";
-import { singleProject } from "../bills/singleProject";
-import type { WindowProps } from "../types";
+import { useShell, type WindowProps } from "../../lib/shellApi";
+import { OneProject, WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 import { AnalysesTab } from "./AnalysesTab";
 import { ProductivityTab } from "./ProductivityTab";
-import "../admin.css";
 import "./rates.css";
 
 type Tab = "analyses" | "productivity";
 
-const TABS: { key: Tab; title: string }[] = [
+const TABS: WindowTab<Tab>[] = [
   { key: "analyses", title: "Analyses" },
   { key: "productivity", title: "Productivity library" },
 ];
@@ -20,26 +17,14 @@ const TABS: { key: Tab; title: string }[] = [
 export function RateAnalysisWindow(props: WindowProps) {
   const shell = useShell();
   const canWrite = shell.canWrite("rate_analysis");
-  const one = singleProject(shell.openProjects, "to analyse its rates");
-  const [tab, setTab] = useState<Tab>(TABS.some((t) => t.key === props.intent) ? (props.intent as Tab) : "analyses");
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   return (
-    <div className="aw" data-testid="rate-analysis-window">
-      <div className="tabs aw-tabs" role="tablist">
-        {TABS.map((t) => (
-          <button key={t.key} type="button" role="tab" className="tab" aria-selected={tab === t.key} onClick={() => setTab(t.key)}>
-            {t.title}
-          </button>
-        ))}
-      </div>
-      {tab === "analyses" &&
-        (one.project ? (
-          <AnalysesTab key={one.project.id} project={one.project} canWrite={canWrite} />
-        ) : (
-          <p className="aw-empty" data-testid="no-project">
-            {one.message}
-          </p>
-        ))}
+    <WindowFrame testId="rate-analysis-window">
+      <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
+      {tab === "analyses" && (
+        <OneProject work="to analyse its rates">{(project) => <AnalysesTab key={project.id} project={project} canWrite={canWrite} />}</OneProject>
+      )}
       {tab === "productivity" && <ProductivityTab canWrite={canWrite} />}
-    </div>
+    </WindowFrame>
   );
 }

@@ -17,29 +17,27 @@ import {
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { RowEditor, type RowDraft } from "./RowEditor";
 import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
-import "../admin.css";
 import "./registers.css";
+import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { saveFileStep } from "../../lib/fileSteps";
 
 export function RegistersWindow(props: WindowProps) {
   const shell = useShell();
   const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
   return (
-    <div className="aw" data-testid="registers-window">
+    <WindowFrame testId="registers-window">
       {project ? (
         <Registers key={project.id} project={project} initial={props.intent === "claims" ? "claims" : "risk"} />
       ) : (
-        <p className="aw-empty" data-testid="no-project">
-          Open a project from Projects (EPS) to see its commercial registers.
-        </p>
+        <NoProject>Open a project from Projects (EPS) to see its commercial registers.</NoProject>
       )}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -92,17 +90,13 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
 
   const exportIt = async () => {
     if (!data) return;
-    const path = await shell.saveFile({
-      title: "Export register",
-      defaultName: exportFileName(props.project.code, data.def.name),
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await exporting.run(async () => {
-      await exportRegister({ projectId: props.project.id, register: key, path });
-      shell.notify(`Exported ${data.def.name}.`);
-    });
+    await saveFileStep(
+      shell,
+      exporting,
+      { title: "Export register", defaultName: exportFileName(props.project.code, data.def.name), filters: [XLSX_FILES], confirm: "Export" },
+      (path) => exportRegister({ projectId: props.project.id, register: key, path }),
+      () => `Exported ${data.def.name}.`,
+    );
   };
 
   const saveWeights = () =>
@@ -234,11 +228,12 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete row"
           text={`Delete ${open.row.ref}?`}
           action="Delete"
-          run={async () => changeValue(await view.change((version) => deleteRegisterRow({ id: open.row.id, version })))}
+          change={view.change}
+          run={(version) => deleteRegisterRow({ id: open.row.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

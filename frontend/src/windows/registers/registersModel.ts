@@ -2,7 +2,7 @@
 // labels, the columns in the table, cell texts, the filter and the export's
 // file name.
 import type { ColDef, ColKind, RegisterDef, RegisterRowView, FlagLevel } from "../../generated/bindings";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 
 // "Commitments (POs & subcontract orders)" reads "Commitments", with the
 // count after it when there are rows.

@@ -2,7 +2,7 @@
 // import job that adds one, the baseline mark, and the mapping of bills to
 // the preferred version's WBS nodes or activity-code values.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import {
   cancelJob,
   deleteSchedule,
@@ -25,17 +25,16 @@ import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { SelectField } from "../../lib/ui/Field";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
 import { Notice } from "../../lib/ui/Notice";
-import { XER_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { shortTimestamp } from "../format";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { XER_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { money } from "../../lib/decimalText";
+import { shortTimestamp } from "../../lib/format";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
-import "../admin.css";
 import "./schedule.css";
+import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 interface ScheduleData {
   version: number;
@@ -49,13 +48,12 @@ async function loadAll(projectId: number): Promise<ScheduleData> {
   return { version: boq.version, schedules, mapping, bills: boq.bills };
 }
 const versionOfData = (d: ScheduleData) => d.version;
-const money = (text: string | null) => formatNumber(text, 2);
 
 export function ScheduleWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="schedule-window" work="to import its schedule">
+    <WindowFrame testId="schedule-window" work="to import its schedule">
       {(project) => <SchedulePane key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -96,27 +94,20 @@ function SchedulePane(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Schedule actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={running || acting.busy} onClick={() => void importFile()}>
-              Import XER…
-            </button>
-            {running && (
-              <button type="button" className="btn" onClick={() => jobId && void cancelJob({ jobId }).catch((e) => setJobError(errorMessage(e)))}>
-                Cancel import
-              </button>
-            )}
-            <button type="button" className="btn" disabled={!selected || selected.isBaseline || acting.busy} onClick={() => void mark()}>
-              Set as baseline
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setDeleting(selected)}>
-              Delete version
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={data.version} onRefresh={() => void data.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Schedule actions"
+        items={
+          canWrite
+            ? [
+                { label: "Import XER…", tone: "primary" as const, disabled: running || acting.busy, action: () => void importFile() },
+                ...(running ? [{ label: "Cancel import", action: () => jobId && void cancelJob({ jobId }).catch((e) => setJobError(errorMessage(e))) }] : []),
+                { label: "Set as baseline", disabled: !selected || selected.isBaseline || acting.busy, action: () => void mark() },
+                { label: "Delete version", disabled: !selected, action: () => selected && setDeleting(selected) },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: data.version, onRefresh: () => void data.reload().catch(() => undefined) }}
+      />
       {job && (
         <div className="sch-job" data-testid="import-job" data-status={job.status}>
           <progress max={100} value={job.progress} />
@@ -125,14 +116,7 @@ function SchedulePane(props: { project: OpenProject }) {
           </span>
         </div>
       )}
-      <div className="aw-notices">
-        <Notice tone="warn" testId="conflict-notice">
-          {data.notice}
-        </Notice>
-        <Notice tone="error" testId="window-error">
-          {jobError ?? acting.error ?? data.error}
-        </Notice>
-      </div>
+      <Notices conflict={data.notice} error={jobError ?? acting.error ?? data.error} errorId="window-error" />
       <div className="aw-scroll">
         <h3 className="sch-heading">Versions</h3>
         {data.data && schedules.length === 0 && <p className="aw-empty">No schedule has been imported yet.</p>}
@@ -173,11 +157,12 @@ function SchedulePane(props: { project: OpenProject }) {
         {data.data && <MappingPane key={mappingKey(data.data.mapping)} projectId={props.project.id} data={data.data} canWrite={canWrite} save={data.change} />}
       </div>
       {deleting && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete schedule version"
           text={`Delete version ${deleting.version} (${deleting.sourceFile}) with its activities and cost loading?`}
           action="Delete version"
-          run={async () => changeValue(await data.change((version) => deleteSchedule({ id: deleting.id, version })))}
+          change={data.change}
+          run={(version) => deleteSchedule({ id: deleting.id, version })}
           onDone={() => {
             setDeleting(null);
             setSelectedId(null);

@@ -13,7 +13,6 @@ import {
   type SubcontractRow,
   type ScCertAction,
 } from "../../generated/bindings";
-import { fileName } from "../../lib/paths";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf, SC_CERT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
@@ -21,11 +20,13 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell } from "../../shell/ShellContext";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { useShell } from "../../lib/shellApi";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
-import { figure, money } from "./subcontractsText";
+import { figure } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
+import { exportWorkbook } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 // What the user typed on a line: one of the two, the other left to the server.
@@ -79,20 +80,9 @@ export function CertificateView(props: {
       changeValue(await props.change((version) => setScCertValues({ id: props.id, version, ...values })));
     });
   const move = (action: ScCertAction, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
-  const exportWorkbook = async () => {
+  const exportCertificate = async () => {
     if (!d) return;
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.subcontract.ref} certificate ${d.summary.no}.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportScCertExcel({ id: props.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
+    await exportWorkbook(shell, acting, `${props.subcontract.ref} certificate ${d.summary.no}.xlsx`, (path) => exportScCertExcel({ id: props.id, path }));
   };
 
   if (!d) {
@@ -124,35 +114,29 @@ export function CertificateView(props: {
 
   return (
     <section className="sc-cert" data-testid="certificate-view" aria-label={`Certificate ${d.summary.no}`}>
-      <div className="aw-bar" role="toolbar" aria-label="Certificate">
-        <strong>
-          Certificate {d.summary.no} · {d.summary.cutoff} · <span data-testid="cert-status">{labelOf(SC_CERT_STATUS_LABELS, d.summary.status)}</span>
-        </strong>
-        {props.canWrite && (
-          <>
-            <button type="button" className="btn" disabled={status !== "draft"} onClick={() => void acting.run(async () => changeValue(await move("submit", null)))}>
-              Submit
-            </button>
-            <button type="button" className="btn" disabled={status !== "draft" && status !== "submitted"} onClick={() => setOpen("certify")}>
-              Certify
-            </button>
-            <button
-              type="button"
-              className="btn"
-              disabled={status !== "certified" && status !== "paid"}
-              onClick={() => void acting.run(async () => changeValue(await move("reopen", null)))}
-            >
-              Reopen
-            </button>
-            <button type="button" className="btn" disabled={status !== "draft"} onClick={() => setOpen("delete")}>
-              Delete
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" onClick={() => void exportWorkbook()}>
-          Export to Excel…
-        </button>
-      </div>
+      <Toolbar
+        label="Certificate"
+        start={
+          <strong>
+            Certificate {d.summary.no} · {d.summary.cutoff} · <span data-testid="cert-status">{labelOf(SC_CERT_STATUS_LABELS, d.summary.status)}</span>
+          </strong>
+        }
+        items={[
+          ...(props.canWrite
+            ? [
+                { label: "Submit", disabled: status !== "draft", action: () => void acting.run(async () => changeValue(await move("submit", null))) },
+                { label: "Certify", disabled: status !== "draft" && status !== "submitted", action: () => setOpen("certify") },
+                {
+                  label: "Reopen",
+                  disabled: status !== "certified" && status !== "paid",
+                  action: () => void acting.run(async () => changeValue(await move("reopen", null))),
+                },
+                { label: "Delete", disabled: status !== "draft", action: () => setOpen("delete") },
+              ]
+            : []),
+          { label: "Export to Excel…", action: () => void exportCertificate() },
+        ]}
+      />
       <Notice tone="error" testId="cert-error">
         {acting.error ?? view.error}
       </Notice>

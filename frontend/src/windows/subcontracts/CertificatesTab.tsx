@@ -10,7 +10,8 @@ import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { localToday } from "../../lib/dates";
 import { CertificateView } from "./CertificateView";
-import { money } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
@@ -25,13 +26,7 @@ export function CertificatesTab(props: { d: SubcontractDetail; revision: unknown
 
   return (
     <div className="sc-certs">
-      {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Certificate actions">
-          <button type="button" className="btn" onClick={() => setStarting(true)}>
-            New certificate
-          </button>
-        </div>
-      )}
+      {props.canWrite && <Toolbar label="Certificate actions" items={[{ label: "New certificate", action: () => setStarting(true) }]} />}
       {certs.length === 0 ? (
         <p className="aw-empty">No certificates yet.</p>
       ) : (

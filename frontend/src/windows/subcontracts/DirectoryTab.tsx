@@ -5,10 +5,11 @@ import { deleteSubcontractor, listSubcontractors, saveSubcontractor, type Subcon
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { listKeyHandler } from "../../lib/listKeys";
-import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useList } from "../codes/useList";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { useList } from "../../lib/useList";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; entry: Subcontractor } | { kind: "delete"; entry: Subcontractor } | null;
 
@@ -32,23 +33,16 @@ export function DirectoryTab(props: { canWrite: boolean }) {
   return (
     <>
       {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Subcontractor actions">
-          <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-            New subcontractor
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", entry: selected })}>
-            Edit subcontractor
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", entry: selected })}>
-            Delete subcontractor
-          </button>
-        </div>
+        <Toolbar
+          label="Subcontractor actions"
+          items={[
+            { label: "New subcontractor", tone: "primary", action: () => setOpen({ kind: "new" }) },
+            { label: "Edit subcontractor", disabled: !selected, action: () => selected && setOpen({ kind: "edit", entry: selected }) },
+            { label: "Delete subcontractor", disabled: !selected, action: () => selected && setOpen({ kind: "delete", entry: selected }) },
+          ]}
+        />
       )}
-      <div className="aw-notices">
-        <Notice tone="error" testId="window-error">
-          {list.error}
-        </Notice>
-      </div>
+      <Notices error={list.error} errorId="window-error" />
       <div className="aw-scroll">
         {rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Subcontractors" data-testid="subcontractor-list">

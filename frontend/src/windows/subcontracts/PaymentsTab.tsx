@@ -9,9 +9,11 @@ import { labelOf, SC_PAYMENT_KIND_LABELS } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
-import { money, sumMoney } from "./subcontractsText";
+import { sumMoney } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 type Open = { kind: "edit"; payment: ScPayment | null } | { kind: "delete"; payment: ScPayment } | null;
@@ -26,17 +28,14 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
   return (
     <>
       {props.canWrite && (
-        <div className="aw-bar" role="toolbar" aria-label="Payment actions">
-          <button type="button" className="btn" onClick={() => setOpen({ kind: "edit", payment: null })}>
-            Add payment
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", payment: selected })}>
-            Edit payment
-          </button>
-          <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", payment: selected })}>
-            Delete payment
-          </button>
-        </div>
+        <Toolbar
+          label="Payment actions"
+          items={[
+            { label: "Add payment", action: () => setOpen({ kind: "edit", payment: null }) },
+            { label: "Edit payment", disabled: !selected, action: () => selected && setOpen({ kind: "edit", payment: selected }) },
+            { label: "Delete payment", disabled: !selected, action: () => selected && setOpen({ kind: "delete", payment: selected }) },
+          ]}
+        />
       )}
       {payments.length === 0 ? (
         <p className="aw-empty">No payments yet.</p>
@@ -92,11 +91,12 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete payment"
           text={`Delete the payment of ${money(open.payment.amount)} on ${open.payment.date}?`}
           action="Delete payment"
-          run={async () => changeValue(await props.change((version) => deleteScPayment({ id: open.payment.id ?? 0, version })))}
+          change={props.change}
+          run={(version) => deleteScPayment({ id: open.payment.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -4,16 +4,18 @@
 // through the project's version lock and the detail is read again after it.
 import { useState } from "react";
 import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
-import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
+import { type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
-import { figure, money, sumMoney } from "./subcontractsText";
+import { figure, sumMoney } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
 const TABS: { key: Tab; title: string }[] = [
@@ -62,20 +64,15 @@ export function SubcontractPanel(props: {
       {d && tab === "lines" && (
         <>
           {props.canWrite && (
-            <div className="aw-bar" role="toolbar" aria-label="Line actions">
-              <button type="button" className="btn" onClick={() => setOpen({ kind: "line", line: null })}>
-                Add line
-              </button>
-              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "line", line })}>
-                Edit line
-              </button>
-              <button type="button" className="btn" disabled={!line} onClick={() => line && setOpen({ kind: "delete", line })}>
-                Delete line
-              </button>
-              <button type="button" className="btn" onClick={() => setOpen({ kind: "assign" })}>
-                Assign BOQ items
-              </button>
-            </div>
+            <Toolbar
+              label="Line actions"
+              items={[
+                { label: "Add line", action: () => setOpen({ kind: "line", line: null }) },
+                { label: "Edit line", disabled: !line, action: () => line && setOpen({ kind: "line", line }) },
+                { label: "Delete line", disabled: !line, action: () => line && setOpen({ kind: "delete", line }) },
+                { label: "Assign BOQ items", action: () => setOpen({ kind: "assign" }) },
+              ]}
+            />
           )}
           <LinesGrid lines={d.lines} selected={selectedLine} onSelect={setSelectedLine} onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })} />
         </>
@@ -108,11 +105,12 @@ export function SubcontractPanel(props: {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line ${open.line.description}?`}
           action="Delete line"
-          run={async () => changeValue(await props.change((version) => deleteScLine({ id: open.line.id, version })))}
+          change={props.change}
+          run={(version) => deleteScLine({ id: open.line.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedLine(null);

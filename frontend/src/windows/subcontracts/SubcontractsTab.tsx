@@ -1,7 +1,7 @@
 // The open project's subcontracts: one row each with its running totals and
 // a Total row, the terms made from the project's proposal, closing and
 // activating, deleting, and the selected subcontract in full below.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import {
   deleteSubcontract,
   getSubcontract,
@@ -16,15 +16,18 @@ import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { WORKBOOK_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { ConfirmDialog } from "../projects/EpsDialogs";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { WORKBOOK_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject } from "../../lib/shellApi";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { SubcontractPanel } from "./SubcontractPanel";
-import { money, sumMoney } from "./subcontractsText";
+import { sumMoney } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";
 import { VerifyDialog } from "./VerifyDialog";
+import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open =
   | { kind: "terms"; terms: SubcontractInput }
@@ -72,53 +75,45 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
     if (path !== null) setOpen({ kind: "verify", row, path });
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(index + 1, list.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(index - 1, 0);
-    else if (e.key === "Enter" && selected && canWrite) editTerms(selected);
-    else if (e.key === "Delete" && selected && canWrite) setOpen({ kind: "delete", row: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0 && list[j]) setSelectedId(list[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    list,
+    index,
+    (r) => setSelectedId(r.id),
+    canWrite ? { enter: editTerms, remove: (r) => setOpen({ kind: "delete", row: r }) } : {},
+  );
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Subcontract actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={acting.busy} onClick={newSubcontract}>
-              New subcontract
-            </button>
-            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && editTerms(selected)}>
-              Edit terms
-            </button>
-            <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => selected && toggleStatus(selected)}>
-              {selected?.status === "closed" ? "Activate" : "Close"}
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "delete", row: selected })}>
-              Delete subcontract
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" disabled={!selected} onClick={() => selected && void verifyApplication(selected)}>
-          Verify application
-        </button>
-        {canPush && (
-          <button
-            type="button"
-            className="btn"
-            onClick={() => {
-              setPushed(null);
-              setOpen({ kind: "push" });
-            }}
-          >
-            Push to payment application
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={rows.version} onRefresh={() => void rows.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Subcontract actions"
+        items={[
+          ...(canWrite
+            ? [
+                { label: "New subcontract", tone: "primary" as const, disabled: acting.busy, action: newSubcontract },
+                { label: "Edit terms", disabled: !selected || acting.busy, action: () => selected && editTerms(selected) },
+                {
+                  label: selected?.status === "closed" ? "Activate" : "Close",
+                  disabled: !selected || acting.busy,
+                  action: () => selected && toggleStatus(selected),
+                },
+                { label: "Delete subcontract", disabled: !selected, action: () => selected && setOpen({ kind: "delete", row: selected }) },
+              ]
+            : []),
+          { label: "Verify application", disabled: !selected, action: () => selected && void verifyApplication(selected) },
+          ...(canPush
+            ? [
+                {
+                  label: "Push to payment application",
+                  action: () => {
+                    setPushed(null);
+                    setOpen({ kind: "push" });
+                  },
+                },
+              ]
+            : []),
+        ]}
+        project={{ code: props.project.code, version: rows.version, onRefresh: () => void rows.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={rows.notice} error={acting.error ?? rows.error} dialogOpen={open !== null} />
       <Notice tone="info" testId="push-done">
         {pushed}
@@ -226,11 +221,12 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete subcontract"
           text={`Delete the subcontract ${open.row.ref}? A subcontract with certificates is closed instead.`}
           action="Delete subcontract"
-          run={async () => changeValue(await rows.change((version) => deleteSubcontract({ id: open.row.id, version })))}
+          change={rows.change}
+          run={(version) => deleteSubcontract({ id: open.row.id, version })}
           onDone={() => {
             setOpen(null);
             setSelectedId(null);

@@ -7,7 +7,8 @@ import { verifyScApplication, type VerifyReport } from "../../generated/bindings
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { figure, money } from "./subcontractsText";
+import { figure } from "./subcontractsText";
+import { money } from "../../lib/decimalText";
 
 export function VerifyDialog(props: { subcontractId: number; subcontractRef: string; path: string; onClose: () => void }) {
   const [cutoff, setCutoff] = useState("");

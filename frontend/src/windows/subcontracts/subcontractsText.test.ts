@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { money, sumMoney } from "./subcontractsText";
+import { sumMoney } from "./subcontractsText";
 
 describe("sumMoney", () => {
   it("adds exact hundredths", () => {
@@ -12,12 +12,5 @@ describe("sumMoney", () => {
   it("refuses text that is not money", () => {
     expect(sumMoney(["1.00", "abc"])).toBeNull();
     expect(sumMoney(["1.005"])).toBeNull();
-  });
-});
-
-describe("money", () => {
-  it("shows two decimals with thousands separated", () => {
-    expect(money("1234567.5")).toBe("1,234,567.50");
-    expect(money(null)).toBe("");
   });
 });

@@ -1,13 +1,7 @@
-// Money and figures as the subcontract lists show them, and the sums under
-// their money columns. Money arrives as exact decimal text and is added as
-// whole hundredths, never as floating point.
-import { formatNumber } from "../boq/boqModel";
-
-// Money text for a list: two decimals, thousands separated.
-export function money(text: string | null | undefined): string {
-  if (text === null || text === undefined) return "";
-  return formatNumber(text, 2);
-}
+// Figures as the subcontract lists show them, and the sums under their money
+// columns. Money arrives as exact decimal text and is added as whole
+// hundredths, never as floating point.
+import { formatNumber } from "../../lib/decimalText";
 
 // Quantities and rates as sent, thousands separated.
 export function figure(text: string | null | undefined): string {

@@ -7,22 +7,21 @@ import { deleteInstruction, listInstructions, listSums, type Instruction, type S
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, SUM_KIND_LABELS } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
 import { amount } from "./sumForms";
-import "../admin.css";
 import "./sums.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function SumsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="sums-window" work="to work on its sums">
+    <WindowFrame testId="sums-window" work="to work on its sums">
       {(project) => <SumStatement key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -69,13 +68,19 @@ function SumStatement(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Statement">
-        <div className="sums-cutoff">
-          <DateField label="Cut-off date" value={cutoff} onChange={setCutoff} title="Empty means today" />
-        </div>
-        <span className="muted">{cutoff === "" ? "Statement at today's date" : ""}</span>
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Statement"
+        start={
+          <>
+            <div className="sums-cutoff">
+              <DateField label="Cut-off date" value={cutoff} onChange={setCutoff} title="Empty means today" />
+            </div>
+            <span className="muted">{cutoff === "" ? "Statement at today's date" : ""}</span>
+          </>
+        }
+        items={[]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={open !== null} />
       <div className="aw-scroll sums-body">
         {view.data && sums.length === 0 && <p className="aw-empty">This project has no provisional or prime-cost sums.</p>}
@@ -136,23 +141,20 @@ function SumStatement(props: { project: OpenProject }) {
         )}
         {view.data && sums.length > 0 && (
           <section className="sums-instructions" aria-label="Instructions">
-            <div className="aw-bar" role="toolbar" aria-label="Instruction actions">
-              <h3 className="sums-heading">{selected ? `Instructions – ${selected.ref}` : "Instructions – choose a sum above"}</h3>
-              <span className="aw-bar-spacer" />
-              {canWrite && (
-                <>
-                  <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-                    New instruction
-                  </button>
-                  <button type="button" className="btn" disabled={!chosen} onClick={() => chosen && setOpen({ kind: "edit", instruction: chosen })}>
-                    Edit instruction
-                  </button>
-                  <button type="button" className="btn" disabled={!chosen} onClick={() => chosen && setOpen({ kind: "delete", instruction: chosen })}>
-                    Delete instruction
-                  </button>
-                </>
-              )}
-            </div>
+            <Toolbar
+              label="Instruction actions"
+              start={<h3 className="sums-heading">{selected ? `Instructions – ${selected.ref}` : "Instructions – choose a sum above"}</h3>}
+              itemsAtEnd
+              items={
+                canWrite
+                  ? [
+                      { label: "New instruction", tone: "primary", action: () => setOpen({ kind: "new" }) },
+                      { label: "Edit instruction", disabled: !chosen, action: () => chosen && setOpen({ kind: "edit", instruction: chosen }) },
+                      { label: "Delete instruction", disabled: !chosen, action: () => chosen && setOpen({ kind: "delete", instruction: chosen }) },
+                    ]
+                  : []
+              }
+            />
             {selected && instructions.length === 0 && <p className="aw-empty">No instructions against this sum.</p>}
             {instructions.length > 0 && (
               <table className="grid" aria-label="Instructions of the sum" data-testid="instruction-list">
@@ -206,16 +208,12 @@ function SumStatement(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete instruction"
           text={`Delete the instruction ${open.instruction.ref}?`}
           action="Delete instruction"
-          run={async () => {
-            const id = open.instruction.id;
-            if (id === null) return;
-            const out = await view.change((version) => deleteInstruction({ id, version }));
-            if (!out.ok) throw new Error(out.message);
-          }}
+          change={view.change}
+          run={(version) => deleteInstruction({ id: open.instruction.id ?? 0, version })}
           onDone={() => {
             setOpen(null);
             setInstructionId(null);

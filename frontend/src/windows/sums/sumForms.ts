@@ -1,7 +1,7 @@
 // The sums window's texts: amounts as people read them, and the
 // instruction form, whose texts go to the back end exactly as typed.
 import type { Instruction, SumRow } from "../../generated/bindings";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 
 // Money text with thousands separators ("-1,200.00").
 export const amount = (text: string | null): string => formatNumber(text);

@@ -2,26 +2,25 @@
 // and profit, set for the project and overridable per bill) over each bill's
 // direct cost, with the Total row, and the adjudication workbook. Changes run
 // under the project's version lock; read access shows and exports only.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { exportAdjudication, getTender, saveTender, saveTenderMarkup, type TenderBill, type TenderView } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DecimalField, Labelled } from "../../lib/ui/Field";
-import { Notice } from "../../lib/ui/Notice";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
-import "../admin.css";
+import { XLSX_FILES } from "../../lib/fileDialogs";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber } from "../../lib/decimalText";
 import "./tender.css";
+import { Notices } from "../../lib/ui/Notices";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function TenderWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="tender-window" work="to work on its tender">
+    <WindowFrame testId="tender-window" work="to work on its tender">
       {(project) => <TenderEstimate key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -86,27 +85,23 @@ function TenderEstimate(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Tender actions">
-        <button type="button" className="btn" disabled={!data || exporting.busy} onClick={exportWorkbook}>
-          Export adjudication workbook…
-        </button>
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          <span className="mono">{props.project.code}</span>
-          {tender.version !== null && ` · version ${tender.version}`}
-        </span>
-      </div>
-      <div className="aw-notices">
-        <Notice tone="warn" testId="conflict-notice">
-          {tender.notice}
-        </Notice>
-        <Notice tone="error" testId="window-error">
-          {saving.error ?? exporting.error ?? tender.error}
-        </Notice>
-        <Notice tone="info" testId="export-done">
-          {exported && `Adjudication workbook written to ${exported}.`}
-        </Notice>
-      </div>
+      <Toolbar
+        label="Tender actions"
+        items={[{ label: "Export adjudication workbook…", disabled: !data || exporting.busy, action: exportWorkbook }]}
+        end={
+          <span className="muted">
+            <span className="mono">{props.project.code}</span>
+            {tender.version !== null && ` · version ${tender.version}`}
+          </span>
+        }
+      />
+      <Notices
+        conflict={tender.notice}
+        error={saving.error ?? exporting.error ?? tender.error}
+        errorId="window-error"
+        info={exported && `Adjudication workbook written to ${exported}.`}
+        infoId="export-done"
+      />
       <div className="aw-scroll">
         {form && (
           <form

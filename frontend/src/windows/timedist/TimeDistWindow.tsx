@@ -23,22 +23,22 @@ import { Chart } from "../../lib/ui/Chart";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import type { WindowProps } from "../types";
+import { WindowNotices } from "../../lib/ui/Notices";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
 import { distChartOption } from "./timedistChart";
 import { pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
+import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
-
-const money = (text: string) => formatNumber(text, 2);
+import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function TimeDistWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="timedist-window" work="to spread it over months">
+    <WindowFrame testId="timedist-window" work="to spread it over months">
       {(project) => <Distribution key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -74,35 +74,28 @@ function Distribution(props: { project: OpenProject }) {
       (n) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`),
     );
 
+  // Arrows typed in a cell's input move its caret, not the selection.
   const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
     if (!data || (e.target as HTMLElement).tagName === "INPUT") return;
     const i = data.rows.findIndex((r) => rowKey(r) === selected);
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(i + 1, data.rows.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(i - 1, 0);
-    else return;
-    e.preventDefault();
-    if (data.rows[j]) setSelected(rowKey(data.rows[j]));
+    listKeyHandler(data.rows, i, (r) => setSelected(rowKey(r)))(e);
   };
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Time distribution">
-        {canWrite && (
-          <>
-            <button type="button" className="btn" disabled={!row} onClick={() => setShaping(true)}>
-              Shape…
-            </button>
-            <button type="button" className="btn" disabled={!row} onClick={clear}>
-              Clear
-            </button>
-            <button type="button" className="btn" onClick={curves}>
-              Curves from schedule
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Time distribution"
+        items={
+          canWrite
+            ? [
+                { label: "Shape…", disabled: !row, action: () => setShaping(true) },
+                { label: "Clear", disabled: !row, action: clear },
+                { label: "Curves from schedule", action: curves },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={view.error ?? failure} dialogOpen={shaping} />
       <Notice tone="info" testId="timedist-message">
         {message}

@@ -4,9 +4,9 @@
 import { Fragment } from "react";
 import { ACCESS_VALUES, listRoles, setRoleAccess, type Access, type RoleRow, type WindowKey } from "../../generated/bindings";
 import { ACCESS_LABELS } from "../../lib/labels";
-import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell } from "../../shell/ShellContext";
+import { useShell } from "../../lib/shellApi";
+import { Notices } from "../../lib/ui/Notices";
 
 type Level = Access;
 
@@ -34,13 +34,7 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
             : "Each access profile's access to each window."}
         </span>
       </div>
-      {saving.error && (
-        <div className="aw-notices">
-          <Notice tone="error" testId="grid-error">
-            {saving.error}
-          </Notice>
-        </div>
-      )}
+      <Notices error={saving.error} errorId="grid-error" />
       <div className="aw-scroll">
         <table className="grid access-grid" data-testid="access-grid">
           <thead>

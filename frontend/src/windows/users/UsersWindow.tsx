@@ -1,25 +1,30 @@
 // Users & access profiles: the workspace's users, and what each access
 // profile may do in each window.
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { listRoles, listUsers, type RoleRow, type UserRow } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
-import { Notice } from "../../lib/ui/Notice";
-import { useShell } from "../../shell/ShellContext";
-import type { WindowProps } from "../types";
-import { shortTimestamp } from "../format";
+import { useShell, type WindowProps } from "../../lib/shellApi";
+import { shortTimestamp } from "../../lib/format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
-import "../admin.css";
 import { EDITION_LABELS } from "../../lib/labels";
+import { Notices } from "../../lib/ui/Notices";
+import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
+import { listKeyHandler } from "../../lib/listKeys";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "users" | "profiles";
+const TABS: WindowTab<Tab>[] = [
+  { key: "users", title: "Users" },
+  { key: "profiles", title: "Access profiles" },
+];
 
 export function UsersWindow(props: WindowProps) {
   const shell = useShell();
   const canWrite = shell.canWrite("users");
-  const [tab, setTab] = useState<Tab>(props.intent === "profiles" ? "profiles" : "users");
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   const [users, setUsers] = useState<UserRow[] | null>(null);
   const [roles, setRoles] = useState<RoleRow[] | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -39,25 +44,12 @@ export function UsersWindow(props: WindowProps) {
   }, [reload]);
 
   return (
-    <div className="aw" data-testid="users-window">
-      <div className="tabs aw-tabs" role="tablist">
-        <button type="button" role="tab" className="tab" aria-selected={tab === "users"} onClick={() => setTab("users")}>
-          Users
-        </button>
-        <button type="button" role="tab" className="tab" aria-selected={tab === "profiles"} onClick={() => setTab("profiles")}>
-          Access profiles
-        </button>
-      </div>
-      {error && (
-        <div className="aw-notices">
-          <Notice tone="error" testId="window-error">
-            {error}
-          </Notice>
-        </div>
-      )}
+    <WindowFrame testId="users-window">
+      <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
+      <Notices error={error} errorId="window-error" />
       {users && roles && tab === "users" && <UserList users={users} roles={roles} canWrite={canWrite} reload={reload} />}
       {roles && tab === "profiles" && <AccessGrid roles={roles} canWrite={canWrite} onRoles={setRoles} />}
-    </div>
+    </WindowFrame>
   );
 }
 
@@ -67,16 +59,12 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
   const [open, setOpen] = useState<{ kind: "new" } | { kind: "edit"; user: UserRow } | { kind: "reset"; user: UserRow } | null>(null);
   const selected = props.users.find((u) => u.id === selectedId) ?? null;
 
-  const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
-    const i = props.users.findIndex((u) => u.id === selectedId);
-    let j = -1;
-    if (e.key === "ArrowDown") j = Math.min(i + 1, props.users.length - 1);
-    else if (e.key === "ArrowUp") j = Math.max(i - 1, 0);
-    else if (e.key === "Enter" && selected && props.canWrite) setOpen({ kind: "edit", user: selected });
-    else return;
-    e.preventDefault();
-    if (j >= 0) setSelectedId(props.users[j].id);
-  };
+  const onKeyDown = listKeyHandler(
+    props.users,
+    props.users.findIndex((u) => u.id === selectedId),
+    (u) => setSelectedId(u.id),
+    props.canWrite ? { enter: (user) => setOpen({ kind: "edit", user }) } : {},
+  );
 
   const done = (text: string) => () => {
     setOpen(null);
@@ -86,28 +74,28 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="User actions">
-        {props.canWrite && (
+      <Toolbar
+        label="User actions"
+        items={
+          props.canWrite
+            ? [
+                { label: "New user", tone: "primary", action: () => setOpen({ kind: "new" }) },
+                { label: "Edit", disabled: !selected, action: () => selected && setOpen({ kind: "edit", user: selected }) },
+                { label: "Reset password", disabled: !selected, action: () => selected && setOpen({ kind: "reset", user: selected }) },
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" onClick={() => setOpen({ kind: "new" })}>
-              New user
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "edit", user: selected })}>
-              Edit
-            </button>
-            <button type="button" className="btn" disabled={!selected} onClick={() => selected && setOpen({ kind: "reset", user: selected })}>
-              Reset password
+            <span className="muted">
+              {props.users.length} {props.users.length === 1 ? "user" : "users"}
+            </span>
+            <button type="button" className="btn btn-quiet" onClick={() => void props.reload()} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted">
-          {props.users.length} {props.users.length === 1 ? "user" : "users"}
-        </span>
-        <button type="button" className="btn btn-quiet" onClick={() => void props.reload()} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <div className="aw-scroll">
         <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Users" data-testid="user-list">
           <thead>

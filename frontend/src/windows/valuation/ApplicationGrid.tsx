@@ -5,10 +5,9 @@
 // whose figures come from its sub-items.
 import { useMemo, useState } from "react";
 import type { ItemRow, PeriodDetail, Which } from "../../generated/bindings";
-import { BoqGrid, type ActiveCell } from "../boq/BoqGrid";
+import { BoqGrid, type ActiveCell } from "../../lib/grid/BoqGrid";
 import { applicationColumns, applicationRows, qtyEditOf } from "./applicationModel";
 import type { QtyEdit } from "../../generated/bindings";
-import "../boq/boq.css";
 
 const NONE = new Set<number>();
 

@@ -5,24 +5,23 @@
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf, OVERDUE_LABELS } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import type { WindowProps } from "../types";
-import { exportWorkbook } from "./exportWorkbook";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { exportWorkbook } from "../../lib/fileSteps";
 import { calendarTotals } from "./applicationModel";
-import { money } from "./PaymentApplicationsWindow";
+import { money } from "../../lib/decimalText";
 import { TermsDialog } from "./TermsDialog";
-import "../admin.css";
 import "./valuation.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function IpcCalendarWindow(props: WindowProps) {
   return (
-    <OneProjectWindow testId="ipc-calendar-window" work="to see its payment calendar">
+    <WindowFrame testId="ipc-calendar-window" work="to see its payment calendar">
       {(project) => <Calendar key={project.id} project={project} showTerms={props.intent === "terms"} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -44,15 +43,14 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Calendar actions">
-        <button type="button" className="btn" onClick={() => setTerms(true)}>
-          Contract and cut-off calendar…
-        </button>
-        <button type="button" className="btn" disabled={acting.busy || cal.data === null} onClick={() => void exportCalendar()}>
-          Export to Excel…
-        </button>
-        <ProjectBarEnd code={props.project.code} version={cal.version} onRefresh={() => void cal.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Calendar actions"
+        items={[
+          { label: "Contract and cut-off calendar…", action: () => setTerms(true) },
+          { label: "Export to Excel…", disabled: acting.busy || cal.data === null, action: () => void exportCalendar() },
+        ]}
+        project={{ code: props.project.code, version: cal.version, onRefresh: () => void cal.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={cal.notice} error={acting.error ?? cal.error} dialogOpen={terms} />
       <div className="aw-scroll ipa-body">
         {cal.data && (

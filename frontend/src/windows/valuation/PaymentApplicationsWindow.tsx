@@ -26,31 +26,28 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { APPLICATION_STATUS_LABELS, labelOf, PERIOD_ACTION_LABELS, OVERDUE_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { formatNumber } from "../boq/boqModel";
-import { DraftUpdateDialog } from "../measurement/DraftUpdateDialog";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
+import { DraftUpdateDialog } from "./DraftUpdateDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
-import { exportWorkbook } from "./exportWorkbook";
+import { exportWorkbook } from "../../lib/fileSteps";
 import { CERTIFICATE_LINES, difference, headerEditable, movesOf, type HeaderKey } from "./applicationModel";
-import "../admin.css";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="payment-applications-window" work="to work on its payment applications">
+    <WindowFrame testId="payment-applications-window" work="to work on its payment applications">
       {(project) => <Applications key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
-
-export const money = (text: string | null | undefined) => (text === null || text === undefined ? "" : formatNumber(text, 2));
 
 type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: PeriodAction } | { kind: "draft" } | null;
 
@@ -185,11 +182,12 @@ function Applications(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && last && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete application"
           text={`Delete payment application ${last.no} (cut-off ${last.cutoff})?`}
           action="Delete"
-          run={async () => changeValue(await view.change((version) => deletePeriod({ periodId: last.id, version })))}
+          change={view.change}
+          run={(version) => deletePeriod({ periodId: last.id, version })}
           onDone={() => {
             setSelectedId(null);
             setOpen(null);

@@ -6,23 +6,21 @@
 import { useState } from "react";
 import { addPayment, deletePayment, listPayments, listPeriods, type Payment, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { changeValue } from "../../lib/projectVersion";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
-import { money } from "./PaymentApplicationsWindow";
-import "../admin.css";
+import { money } from "../../lib/decimalText";
 import "./valuation.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function PaymentLogWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="payment-log-window" work="to see its payments">
+    <WindowFrame testId="payment-log-window" work="to see its payments">
       {(project) => <PaymentLog key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -51,19 +49,22 @@ function PaymentLog(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Payment actions">
-        {canWrite && (
-          <button
-            type="button"
-            className="btn btn-primary"
-            disabled={!payable}
-            onClick={() => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no })}
-          >
-            Record payment…
-          </button>
-        )}
-        <ProjectBarEnd code={props.project.code} version={log.version} onRefresh={() => void log.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Payment actions"
+        items={
+          canWrite
+            ? [
+                {
+                  label: "Record payment…",
+                  tone: "primary",
+                  disabled: !payable,
+                  action: () => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no }),
+                },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: log.version, onRefresh: () => void log.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={log.notice} error={log.error} dialogOpen={open !== null} />
       <div className="aw-scroll ipa-body">
         {log.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
@@ -134,11 +135,12 @@ function PaymentLog(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "delete" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete payment"
           text={`Delete the payment of ${money(open.payment.amount)} received on ${open.payment.date}?`}
           action="Delete"
-          run={async () => changeValue(await log.change((version) => deletePayment({ paymentId: open.payment.id, version })))}
+          change={log.change}
+          run={(version) => deletePayment({ paymentId: open.payment.id, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

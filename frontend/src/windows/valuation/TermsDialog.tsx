@@ -10,7 +10,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../projects/TermsFields";
+import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
 import { termsFormOf, termsOf, type TermsForm } from "./termsForm";
 
 export function TermsDialog(props: {

@@ -3,20 +3,19 @@
 // amount — and the way to the milestones themselves.
 import { basisSummary } from "../../generated/bindings";
 import { VALUATION_BASIS_LABELS, labelOf } from "../../lib/labels";
-import { ProjectBarEnd, WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { OneProjectWindow } from "../bills/OneProjectWindow";
-import type { WindowProps } from "../types";
-import { money } from "./PaymentApplicationsWindow";
-import "../admin.css";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
+import { money } from "../../lib/decimalText";
 import "./valuation.css";
+import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function ValuationBasisWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="valuation-basis-window" work="to see how its items are valued">
+    <WindowFrame testId="valuation-basis-window" work="to see how its items are valued">
       {(project) => <Basis key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
@@ -27,12 +26,11 @@ function Basis(props: { project: OpenProject }) {
   const basis = useProjectVersion(props.project.id, load);
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Valuation basis">
-        <button type="button" className="btn" onClick={() => shell.openWindow("milestone_payments")}>
-          Milestone payment application…
-        </button>
-        <ProjectBarEnd code={props.project.code} version={basis.version} onRefresh={() => void basis.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Valuation basis"
+        items={[{ label: "Milestone payment application…", action: () => shell.openWindow("milestone_payments") }]}
+        project={{ code: props.project.code, version: basis.version, onRefresh: () => void basis.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={null} error={basis.error} dialogOpen={false} />
       <div className="aw-scroll ipa-body">
         {basis.data && (

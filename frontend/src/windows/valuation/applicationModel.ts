@@ -4,8 +4,9 @@
 // edit a typed cell becomes, the moves and header values a status allows, and
 // the certificate lines as the certificate prints them.
 import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which, PeriodAction } from "../../generated/bindings";
-import { sumMoney, type GridRow } from "../boq/boqModel";
-import type { ColumnDef } from "../boq/columns";
+import type { GridRow } from "../../lib/grid/gridModel";
+import { sumMoney } from "../../lib/decimalText";
+import type { ColumnDef } from "../../lib/grid/gridModel";
 
 // Exact a − b of two decimal texts, as the shortest text.
 export function difference(a: string, b: string): string {

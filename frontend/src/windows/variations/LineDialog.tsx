@@ -6,7 +6,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { formatNumber } from "../boq/boqModel";
+import { formatNumber } from "../../lib/decimalText";
 import { lineFormOf, lineOf, needsItem, type LineForm } from "./variationModel";
 import { VO_LINE_MODE_LABELS } from "../../lib/labels";
 

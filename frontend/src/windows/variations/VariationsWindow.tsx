@@ -2,7 +2,7 @@
 // variation's lines, and its moves through draft, pending, approved and
 // rejected. Approval writes the lines into the BoQ; reopening takes them out.
 // With read access the register can be read and exported, nothing more.
-import { OneProjectWindow } from "../bills/OneProjectWindow";
+import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useCallback, useEffect, useState } from "react";
 import {
   deleteVoLine,
@@ -18,26 +18,25 @@ import {
   type VoAction,
 } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
-import { fileName } from "../../lib/paths";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VO_ACTION_LABELS, VO_INTEGRATION_LABELS, VO_LINE_MODE_LABELS, VARIATION_STATUS_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
-import { WindowNotices } from "../../lib/ui/ProjectBar";
+import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { XLSX_FILES } from "../../shell/fileDialogs";
-import { useShell, type OpenProject } from "../../shell/ShellContext";
-import { formatNumber } from "../boq/boqModel";
-import { ConfirmDialog } from "../projects/EpsDialogs";
-import type { WindowProps } from "../types";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { formatNumber, money } from "../../lib/decimalText";
+import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
 import { DATED_ACTIONS, allowedActions, isLocked } from "./variationModel";
-import "../admin.css";
 import "./variations.css";
+import { exportWorkbook } from "../../lib/fileSteps";
+import { Toolbar } from "../../lib/ui/Toolbar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
 type Open =
   | { kind: "new" }
@@ -49,14 +48,13 @@ type Open =
 
 export function VariationsWindow(_props: WindowProps) {
   return (
-    <OneProjectWindow testId="variations-window" work="to work on its variations">
+    <WindowFrame testId="variations-window" work="to work on its variations">
       {(project) => <Register key={project.id} project={project} />}
-    </OneProjectWindow>
+    </WindowFrame>
   );
 }
 
 const loadRows = (projectId: number) => listVariations({ projectId });
-const money = (text: string) => formatNumber(text, 2);
 
 function Register(props: { project: OpenProject }) {
   const shell = useShell();
@@ -101,20 +99,8 @@ function Register(props: { project: OpenProject }) {
     void acting.run(async () => changeValue(await move(action, selected, null)));
   };
 
-  const exportRegister = async () => {
-    acting.setError(null);
-    const path = await shell.saveFile({
-      title: "Export to Excel",
-      defaultName: `${props.project.code.trim() || "VO"} VO register.xlsx`,
-      filters: [XLSX_FILES],
-      confirm: "Export",
-    });
-    if (path === null) return;
-    await acting.run(async () => {
-      await exportVoRegister({ projectId: props.project.id, path });
-      shell.notify(`Exported ${fileName(path)}.`);
-    });
-  };
+  const exportRegister = () =>
+    exportWorkbook(shell, acting, `${props.project.code.trim() || "VO"} VO register.xlsx`, (path) => exportVoRegister({ projectId: props.project.id, path }));
 
   const editable = canWrite && selected !== null && !isLocked(selected);
   // A locked order is not edited, so Enter on it is left alone.
@@ -123,36 +109,40 @@ function Register(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Variation actions">
-        {canWrite && (
+      <Toolbar
+        label="Variation actions"
+        items={
+          canWrite
+            ? [
+                { label: "New VO", tone: "primary" as const, disabled: vo.data === null, action: () => setOpen({ kind: "new" }) },
+                { label: "Edit VO", disabled: !editable, action: () => selected && setOpen({ kind: "edit", row: selected }) },
+                SEPARATOR,
+                ...(selected
+                  ? allowedActions(selected.status).map((a) => ({
+                      label: VO_ACTION_LABELS[a],
+                      tone: a === "delete" ? ("danger" as const) : undefined,
+                      disabled: acting.busy,
+                      action: () => startMove(a),
+                    }))
+                  : []),
+              ]
+            : []
+        }
+        end={
           <>
-            <button type="button" className="btn btn-primary" disabled={vo.data === null} onClick={() => setOpen({ kind: "new" })}>
-              New VO
+            <span className="muted vo-project">
+              <span className="mono">{props.project.code}</span>
+              {vo.version !== null && ` · version ${vo.version}`}
+            </span>
+            <button type="button" className="btn" disabled={acting.busy} onClick={() => void exportRegister()}>
+              Export to Excel…
             </button>
-            <button type="button" className="btn" disabled={!editable} onClick={() => selected && setOpen({ kind: "edit", row: selected })}>
-              Edit VO
+            <button type="button" className="btn btn-quiet" onClick={() => void vo.reload().catch(() => undefined)} title="Refresh">
+              <Icon name="refresh" size={14} /> Refresh
             </button>
-            <span className="aw-bar-sep" />
-            {selected &&
-              allowedActions(selected.status).map((a) => (
-                <button key={a} type="button" className={`btn${a === "delete" ? " btn-danger" : ""}`} disabled={acting.busy} onClick={() => startMove(a)}>
-                  {VO_ACTION_LABELS[a]}
-                </button>
-              ))}
           </>
-        )}
-        <span className="aw-bar-spacer" />
-        <span className="muted vo-project">
-          <span className="mono">{props.project.code}</span>
-          {vo.version !== null && ` · version ${vo.version}`}
-        </span>
-        <button type="button" className="btn" disabled={acting.busy} onClick={() => void exportRegister()}>
-          Export to Excel…
-        </button>
-        <button type="button" className="btn btn-quiet" onClick={() => void vo.reload().catch(() => undefined)} title="Refresh">
-          <Icon name="refresh" size={14} /> Refresh
-        </button>
-      </div>
+        }
+      />
       <WindowNotices notice={vo.notice} error={acting.error ?? vo.error} dialogOpen={open !== null} />
       <div className="aw-scroll vo-body">
         {vo.data && rows.length > 0 && (
@@ -238,11 +228,12 @@ function Register(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "deleteLine" && (
-        <ConfirmDialog
+        <ConfirmChange
           title="Delete line"
           text={`Delete the line "${open.line.description}"?`}
           action="Delete line"
-          run={async () => changeValue(await vo.change((version) => deleteVoLine({ id: open.line.id ?? 0, version })))}
+          change={vo.change}
+          run={(version) => deleteVoLine({ id: open.line.id ?? 0, version })}
           onDone={() => setOpen(null)}
           onClose={() => setOpen(null)}
         />

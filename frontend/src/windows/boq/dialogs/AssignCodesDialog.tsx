@@ -8,8 +8,7 @@ import { Dialog } from "../../../lib/ui/Dialog";
 import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
-import { isBlank } from "../../codes/codesText";
-import "../../admin.css";
+import { isBlank } from "../../../lib/whiteSpace";
 import "./dialogs.css";
 
 export function codeTypeLabel(t: CodeType): string {

@@ -7,9 +7,8 @@ import { Dialog } from "../../../lib/ui/Dialog";
 import { DialogButtons } from "../../../lib/ui/FormDialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
-import { XLSX_FILES } from "../../../shell/fileDialogs";
-import { useShell } from "../../../shell/ShellContext";
-import "../../admin.css";
+import { XLSX_FILES } from "../../../lib/fileDialogs";
+import { useShell } from "../../../lib/shellApi";
 import "./dialogs.css";
 
 export function exportFileName(projectCode: string, forEditing: boolean): string {

@@ -8,10 +8,10 @@ import { Dialog } from "../../../lib/ui/Dialog";
 import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
-import { isBlank } from "../../codes/codesText";
-import { allColumns, type ColumnDef } from "../columns";
+import { isBlank } from "../../../lib/whiteSpace";
+import { allColumns } from "../columns";
+import type { ColumnDef } from "../../../lib/grid/gridModel";
 import { emptyRules, FILTER_OPS, newRule, rulesFromJson, rulesToJson, type FilterRule, type FilterRules } from "./arrangement";
-import "../../admin.css";
 import "./dialogs.css";
 
 export function FiltersDialog(props: {

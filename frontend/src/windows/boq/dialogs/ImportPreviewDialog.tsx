@@ -6,12 +6,11 @@ import { useEffect, useState } from "react";
 import { aiReadBoq, importBoqPreview, loadBoq, previewBoqImport, type BoqView, type ImportPreview } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
-import { PDF_FILES, WORKBOOK_FILES } from "../../../shell/fileDialogs";
-import { useShell } from "../../../shell/ShellContext";
-import { formatNumber } from "../boqModel";
+import { PDF_FILES, WORKBOOK_FILES } from "../../../lib/fileDialogs";
+import { useShell } from "../../../lib/shellApi";
+import { formatNumber } from "../../../lib/decimalText";
 import { ImportReport } from "./ImportReport";
-import { useFileStep } from "./useFileStep";
-import "../../admin.css";
+import { useFileStep } from "../../../lib/fileSteps";
 import "./dialogs.css";
 
 export function importedNotice(n: number): string {

@@ -2,7 +2,6 @@
 // import preview's report list and the reading reports' table.
 import type { ImportFinding } from "../../../generated/bindings";
 import { FINDING_SEVERITY_LABELS, labelOf } from "../../../lib/labels";
-import "../../admin.css";
 import "./dialogs.css";
 
 // The workbook reader marks what needs checking with "warning".

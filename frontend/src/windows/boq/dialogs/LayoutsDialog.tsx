@@ -7,9 +7,8 @@ import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
 import { useSubmit } from "../../../lib/useSubmit";
-import { isBlank } from "../../codes/codesText";
+import { isBlank } from "../../../lib/whiteSpace";
 import { arrangementFromLayout, layoutFromArrangement, LAYOUT_UNREADABLE, type GridArrangement } from "./arrangement";
-import "../../admin.css";
 import "./dialogs.css";
 
 export function LayoutsDialog(props: {

@@ -4,9 +4,8 @@ import { useState } from "react";
 import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
-import { WORKBOOK_FILES } from "../../../shell/fileDialogs";
-import { useFileStep } from "./useFileStep";
-import "../../admin.css";
+import { WORKBOOK_FILES } from "../../../lib/fileDialogs";
+import { useFileStep } from "../../../lib/fileSteps";
 import "./dialogs.css";
 
 export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {

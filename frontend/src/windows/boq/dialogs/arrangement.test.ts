@@ -4,7 +4,6 @@ import {
   arrangementFromLayout,
   arrangementToLayoutTexts,
   billLookup,
-  compareDecimal,
   compareItemsBy,
   emptyRules,
   itemMatches,
@@ -98,24 +97,6 @@ describe("match over several rules", () => {
   ];
   it.each(cases)("%s", (_name, match, rules, holds) => {
     expect(itemMatches(item(), { match, rules }, bills)).toBe(holds);
-  });
-});
-
-describe("compareDecimal", () => {
-  const cases: [string, string, number][] = [
-    ["1", "1.000", 0],
-    ["-0", "0", 0],
-    ["0.1", "0.09", 1],
-    ["100", "99.999", 1],
-    ["-100", "-99", -1],
-    ["-1", "1", -1],
-    ["007", "7", 0],
-    [".5", "0.50", 0],
-    ["123456789012345678901234567890.1", "123456789012345678901234567890.09", 1],
-  ];
-  it.each(cases)("%s vs %s", (a, b, want) => {
-    expect(Math.sign(compareDecimal(a, b))).toBe(want);
-    expect(Math.sign(compareDecimal(b, a)) + 0).toBe(0 - want + 0);
   });
 });
 

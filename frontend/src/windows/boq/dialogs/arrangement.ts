@@ -2,6 +2,7 @@
 // rules of a filter: how they are written to and read from saved layouts and
 // saved filters, and how a filter's rules decide whether an item is shown.
 import type { BillRow, ItemRow, Layout } from "../../../generated/bindings";
+import { comparePlainDecimals, isPlainNumber } from "../../../lib/decimalText";
 
 export interface FilterRule {
   field: string;
@@ -163,46 +164,6 @@ export function itemText(item: ItemRow, field: string, bills: BillLookup): strin
 
 // ---------------------------------------------------------- comparisons
 
-const PLAIN_NUMBER = /^-?(?:\d+(?:\.\d+)?|\.\d+)$/;
-
-export function isPlainNumber(text: string): boolean {
-  return PLAIN_NUMBER.test(text);
-}
-
-// Exact comparison of two plain numbers without going through floating point.
-export function compareDecimal(a: string, b: string): number {
-  const x = splitDecimal(a);
-  const y = splitDecimal(b);
-  if (x.neg !== y.neg) return x.neg ? -1 : 1;
-  const m = compareMagnitude(x, y);
-  return m === 0 ? 0 : x.neg ? -m : m;
-}
-
-function splitDecimal(text: string) {
-  let t = text.trim();
-  let neg = false;
-  if (t.startsWith("-")) {
-    neg = true;
-    t = t.slice(1);
-  }
-  const dot = t.indexOf(".");
-  let int = dot < 0 ? t : t.slice(0, dot);
-  let frac = dot < 0 ? "" : t.slice(dot + 1);
-  int = int.replace(/^0+/, "");
-  frac = frac.replace(/0+$/, "");
-  if (int === "" && frac === "") neg = false;
-  return { neg, int, frac };
-}
-
-function compareMagnitude(x: { int: string; frac: string }, y: { int: string; frac: string }): number {
-  if (x.int.length !== y.int.length) return x.int.length < y.int.length ? -1 : 1;
-  if (x.int !== y.int) return x.int < y.int ? -1 : 1;
-  const n = Math.max(x.frac.length, y.frac.length);
-  const fx = x.frac.padEnd(n, "0");
-  const fy = y.frac.padEnd(n, "0");
-  return fx === fy ? 0 : fx < fy ? -1 : 1;
-}
-
 const textCollator = new Intl.Collator("en", { sensitivity: "base" });
 const sortCollator = new Intl.Collator("en", { sensitivity: "base", numeric: true });
 
@@ -212,7 +173,7 @@ function isDecimalField(field: string): boolean {
 
 function compareRuleOperands(field: string, text: string, value: string): number {
   const v = value.trim();
-  if (isDecimalField(field) && isPlainNumber(v) && (text === "" || isPlainNumber(text))) return compareDecimal(text === "" ? "0" : text, v);
+  if (isDecimalField(field) && isPlainNumber(v) && (text === "" || isPlainNumber(text))) return comparePlainDecimals(text === "" ? "0" : text, v);
   return textCollator.compare(text, value);
 }
 
@@ -277,7 +238,7 @@ export function compareItemsBy(field: string, bills: BillLookup): (a: ItemRow, b
       const t = itemText(i, field, bills).trim();
       return isPlainNumber(t) ? t : "0";
     };
-    return (a, b) => compareDecimal(num(a), num(b));
+    return (a, b) => comparePlainDecimals(num(a), num(b));
   }
   return (a, b) => sortCollator.compare(itemText(a, field, bills), itemText(b, field, bills));
 }

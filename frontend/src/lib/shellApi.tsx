@@ -1,0 +1,87 @@
+// What the shell offers the windows: the session's access, the open projects,
+// opening another window, asking for a path, a line in the status bar, the
+// details pane, the Edit menu's undo and redo, and the user's settings. The
+// shell provides it; windows and the gate use it without importing the shell.
+import { createContext, useContext, useEffect, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import type { Access, ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
+import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
+
+// What the shell hands every window. The registry lists the windows and the
+// shell hosts them from it; a window never imports either.
+export interface WindowProps {
+  module: ModuleDef;
+  // The session's access to this window: read shows a read-only view.
+  access: "read" | "write";
+  // Where a menu entry asked the window to open (a tab, a dialog), if anywhere.
+  intent?: string;
+}
+
+export interface OpenProject {
+  id: number;
+  code: string;
+  name: string;
+}
+
+export interface EditCommands {
+  undo?: () => void;
+  redo?: () => void;
+}
+
+export interface PathPromptOptions {
+  title: string;
+  label: string;
+  initial: string;
+  confirm: string;
+}
+
+export interface ShellApi {
+  session: Session;
+  workspace: WorkspaceInfo;
+  catalogue: ModuleCatalogue;
+  access(moduleKey: WindowKey): Access;
+  // Write access in the full edition: what every change needs.
+  canWrite(moduleKey: WindowKey): boolean;
+  activeWindow: ModuleDef | null;
+  openWindow(moduleKey: WindowKey): void;
+  openProjects: OpenProject[];
+  setOpenProjects(projects: OpenProject[]): void;
+  promptPath(options: PathPromptOptions): Promise<string | null>;
+  // A file to read, or null when the user cancels.
+  pickFile(options: PickFileOptions): Promise<string | null>;
+  // Where to write a file, or null when the user cancels.
+  saveFile(options: SaveFileOptions): Promise<string | null>;
+  notify(text: string): void;
+  detailsTarget: HTMLElement | null;
+  setEditCommands(commands: EditCommands | null): void;
+  // The user's settings by key, each value its stored JSON text.
+  userSettings: Record<string, string>;
+  saveUserSetting(key: string, value: unknown): Promise<void>;
+}
+
+export const ShellContext = createContext<ShellApi | null>(null);
+
+export function useShell(): ShellApi {
+  const api = useContext(ShellContext);
+  if (!api) throw new Error("useShell is used outside the shell.");
+  return api;
+}
+
+export function accessOf(session: Session, moduleKey: string): Access {
+  return session.modules[moduleKey] ?? "none";
+}
+
+// A window puts its own part of the details pane here.
+export function WindowDetails(props: { children: ReactNode }) {
+  const { detailsTarget } = useShell();
+  return detailsTarget ? createPortal(props.children, detailsTarget) : null;
+}
+
+// A window that can undo and redo hands the Edit menu its commands while it is active.
+export function useEditCommands(commands: EditCommands | null): void {
+  const { setEditCommands } = useShell();
+  useEffect(() => {
+    setEditCommands(commands);
+    return () => setEditCommands(null);
+  }, [commands, setEditCommands]);
+}

@@ -1,0 +1,15 @@
+// What other areas may call of administration. The rest of repo/admin/ is
+// the area's own; scripts/check-layers.sh refuses another area's include of it.
+#pragma once
+
+#include <cstdint>
+
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Live users; decides whether a workspace still needs its first Administrator.
+Result<int32_t> count_users(Connection& conn);
+
+}  // namespace corvane

@@ -1,0 +1,44 @@
+// What other areas may call of the BoQ: its view, the bill check, and the
+// cell-edit engine for the writes they make to items. The rest of repo/boq/
+// is the area's own; scripts/check-layers.sh refuses another area's include
+// of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The view for `user_id` (who only decides the undo and redo flags); checks no
+// access: callers have. When read in a transaction of its own, its valuation
+// is kept for the next change to the project's items (repo/boq/patch.h). After a write, `written` is the version that
+// write set: the answer carries it rather than whatever version is stored by the time the view is read, which may
+// already include another user's change the caller has not seen (its next write then meets a conflict and reloads).
+Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t project_id,
+                               std::optional<int32_t> written = std::nullopt);
+// The same after the access test (boq, Read, membership).
+Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
+
+// "Bill not found." unless the bill is live and of the project.
+Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);
+
+// Writes of other areas through the BoQ: rates and quotations adopted into
+// the BoQ go through the cell-edit engine, so they share its checks, its
+// messages and its undo.
+
+// Begins and commits its own transaction: call it outside any of yours.
+// Answers the version the write set; an empty list succeeds without touching
+// the version and answers none.
+Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session& session, int32_t project_id,
+                                                int32_t expected_version, const std::vector<CellEdit>& edits);
+// The same, answered with the whole view afterwards.
+Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
+                                            int32_t expected_version, const std::vector<CellEdit>& edits);
+
+}  // namespace corvane

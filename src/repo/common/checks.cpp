@@ -1,0 +1,39 @@
+#include "repo/common/checks.h"
+
+#include "util/error.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+
+Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM boq_items WHERE id = ?1 AND project_id = ?2 AND "
+                                          "deleted_at IS NULL)",
+                                          item_id, project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (!st.boolean(0)) return CommandError::not_found("BOQ item not found.");
+  return {};
+}
+
+Result<std::string> parse_date_input(std::string_view text, std::string_view label) {
+  CVZ_TRY_ASSIGN(const Date d, parse_required_date(text, label));
+  return d.to_string();
+}
+
+Result<std::optional<std::string>> parse_optional_date_input(const std::optional<std::string>& text,
+                                                             std::string_view label) {
+  if (!text || trim_ws(*text).empty()) return std::optional<std::string>();
+  CVZ_TRY_ASSIGN(std::string d, parse_date_input(*text, label));
+  return std::optional<std::string>(std::move(d));
+}
+
+Result<std::optional<std::string>> parse_optional_date(const std::optional<std::string>& text, std::string_view label) {
+  if (!text) return std::optional<std::string>();
+  const std::string_view trimmed = trim_ws(*text);
+  if (trimmed.empty()) return std::optional<std::string>();
+  // Stored dates are always YYYY-MM-DD, so text order is date order.
+  CVZ_TRY_ASSIGN(const Date d, parse_required_date(trimmed, label));
+  return std::optional<std::string>(d.to_string());
+}
+
+}  // namespace corvane

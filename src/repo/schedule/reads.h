@@ -1,0 +1,27 @@
+// What other areas may call of the schedules: the list of a project's
+// versions, and the import of an XER file as a step of another job. The rest
+// of repo/schedule/ is the area's own; scripts/check-layers.sh refuses
+// another area's include of it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "app/jobs.h"
+#include "auth/session.h"
+#include "domain/schedule/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Newest version first; read access to the schedule import and membership.
+Result<std::vector<ScheduleRow>> load_schedule_rows(Connection& conn, const Session& s, int32_t project_id);
+
+// The schedule step of the contract-documents job: reads and stores on the
+// caller's connection, reporting 50..83; a cancel request does not stop it.
+Result<int32_t> import_xer_file(Connection& conn, const Session& s, int32_t project_id,
+                                const std::filesystem::path& path, JobContext& ctx);
+
+}  // namespace corvane

@@ -1,0 +1,82 @@
+// What other areas may call of payment applications and contract terms. The
+// rest of repo/valuation/ is the area's own; scripts/check-layers.sh refuses
+// another area's include of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/measure/records.h"
+#include "domain/valuation/records.h"
+#include "domain/valuation/terms.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Read access to "payment_applications" with membership, then the list.
+Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id);
+
+// One application in full; "Payment application not found." for a missing
+// or deleted one.
+Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id);
+
+// Live payments of the project's live applications, oldest date first.
+Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id);
+
+// Read access to `projects` with membership, then the stored terms;
+// "Not found." when the project has no terms rows.
+Result<Terms> load_terms(Connection& conn, const Session& s, int32_t project_id);
+
+// Writes other areas make through the applications and the terms, so that
+// the version lock, the status gates and the audit trail hold whoever writes:
+// a new project stores its terms inside its own creation; a running project
+// taken over brings its past certificates and payments; a milestone claim
+// writes its item's quantity; the measurement window's draft update and the
+// subcontract application check refresh a draft application.
+
+// Checks and stores a whole Terms record in a transaction of its own,
+// raising the project's version; returns the new version.
+Result<int32_t> save_terms(Connection& conn, const Session& s, int32_t project_id, int32_t expected_version,
+                           Terms terms);
+
+// The same save, joining a transaction the caller already holds, so that a
+// caller can make the terms part of a larger change.
+Result<int32_t> save_terms_in_transaction(Connection& conn, const Session& s, int32_t project_id,
+                                          int32_t expected_version, Terms terms);
+
+// Adds a payment to a certified or paid application in its own transaction.
+Status record_payment(Connection& conn, const Session& s, int32_t period_id, int32_t version, const std::string& date,
+                      const std::string& amount, const std::string& reference);
+
+// Adds one past certificate after the project's last live application and
+// returns the new application's id. The version is raised but not returned.
+// A missing certification date takes the cut-off's.
+Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                     const std::string& cutoff, const std::string& status,
+                                     const std::optional<std::string>& certified_at, const std::string& ipc_ref,
+                                     const Hist& hist);
+
+// Applies the edits in order in a transaction of its own, with one version
+// bump and one audit event however many edits there are (none included);
+// returns the version it set. Never call it inside a caller's transaction.
+// On any refusal nothing of the call remains.
+Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                                        const std::vector<QtyEdit>& edits);
+
+// Runs the source named (exactly, case included) and answers the count with
+// the version its write set (the stored version when nothing was written);
+// "Unknown source." for any other word.
+Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                 std::string_view source);
+
+// The draft update from the subcontractors' certified quantities alone;
+// answers the number of items written with the version the write set.
+Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
+                                                   int32_t version);
+
+}  // namespace corvane
