@@ -24,38 +24,6 @@
 
 namespace corvane {
 
-const char* job_status_text(JobStatus s) {
-  switch (s) {
-    case JobStatus::Running: return "running";
-    case JobStatus::Done: return "done";
-    case JobStatus::Failed: return "failed";
-    case JobStatus::Cancelled: return "cancelled";
-  }
-  return "failed";
-}
-
-std::optional<std::string> Codec<JobStatus>::read(const JsonIn& in, JobStatus& s) {
-  if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected a job status";
-  for (JobStatus v : {JobStatus::Running, JobStatus::Done, JobStatus::Failed, JobStatus::Cancelled}) {
-    if (in.get_ref<const std::string&>() == job_status_text(v)) {
-      s = v;
-      return std::nullopt;
-    }
-  }
-  return "unknown variant `" + in.get<std::string>() + "`, expected one of `running`, `done`, `failed`, `cancelled`";
-}
-
-std::string_view job_kind_text(JobKind k) {
-  switch (k) {
-    case JobKind::ExportSelfCheck: return "export-self-check";
-    case JobKind::XerImport: return "xer-import";
-    case JobKind::ReportExport: return "report-export";
-    case JobKind::ProjectFromDocuments: return "project-from-documents";
-    case JobKind::ProjectBackup: return "project-backup";
-  }
-  return "";
-}
-
 bool job_kind_takes_connection(JobKind k) { return k != JobKind::ExportSelfCheck; }
 
 namespace {
@@ -113,11 +81,10 @@ void finish(JobHubCore& core, JobContext& ctx, const Outcome& outcome) {
     std::lock_guard lock(core.registry_mu);
     core.registry.erase(ctx.job_id());
   }
-  JobProgress report{ctx.job_id(),   std::string(job_kind_text(ctx.kind())),
-                     outcome.status, outcome.status == JobStatus::Done ? 100 : 0,
-                     std::nullopt,   outcome.error};
+  JobProgress report{ctx.job_id(), ctx.kind(),   outcome.status, outcome.status == JobStatus::Done ? 100 : 0,
+                     std::nullopt, outcome.error};
   publish(core, ctx, report, /*final_report=*/true);
-  spdlog::info("job {} ({}) ended {}", ctx.job_id(), job_kind_text(ctx.kind()), job_status_text(outcome.status));
+  spdlog::info("job {} ({}) ended {}", ctx.job_id(), enum_text(ctx.kind()), enum_text(outcome.status));
 }
 
 Outcome failed(std::string text) { return {JobStatus::Failed, std::move(text)}; }
@@ -215,7 +182,7 @@ void JobHubCore::write_row(JobContext& ctx, const JobProgress& report, bool fina
   // and the final report wait like any other writer.
   const bool must_wait = final_report || !ctx.row_written_;
   (void)db.exec_raw(must_wait ? "PRAGMA busy_timeout = 5000" : "PRAGMA busy_timeout = 250");
-  auto st = db.query(kUpsertJobRow, report.job_id, report.kind, std::string(job_status_text(report.status)),
+  auto st = db.query(kUpsertJobRow, report.job_id, enum_text(report.kind), enum_text(report.status),
                      static_cast<int64_t>(report.progress), report.message, report.error, now_timestamp());
   if (st.ok() && st->run().ok()) ctx.row_written_ = true;
 }
@@ -225,8 +192,7 @@ bool report_job_progress(JobContext& ctx, int percent, std::string_view message)
     ctx.stop_seen_ = true;
     return true;
   }
-  JobProgress report{ctx.job_id_,          std::string(job_kind_text(ctx.kind_)),
-                     JobStatus::Running,   std::clamp(percent, 0, 100),
+  JobProgress report{ctx.job_id_,          ctx.kind_,   JobStatus::Running, std::clamp(percent, 0, 100),
                      std::string(message), std::nullopt};
   publish(*ctx.hub_, ctx, report, /*final_report=*/false);
   return false;

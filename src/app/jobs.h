@@ -17,6 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/pool.h"
+#include "util/enum_codec.h"
 #include "util/record.h"
 #include "util/result.h"
 
@@ -28,31 +29,31 @@ inline constexpr std::string_view kJobProgressEvent = "job://progress";
 // below the pool's four connections so jobs never leave commands without one.
 inline constexpr int kMaxRunningJobs = 2;
 
-enum class JobStatus { Running, Done, Failed, Cancelled };
-const char* job_status_text(JobStatus s);
+#define JOB_STATUS_VALUES(V) \
+  V(Running, "running")      \
+  V(Done, "done")            \
+  V(Failed, "failed")        \
+  V(Cancelled, "cancelled")
+CVZ_ENUM(JobStatus, JOB_STATUS_VALUES)
 
-template <>
-struct Codec<JobStatus> {
-  static void write(Json& out, JobStatus s) { out = job_status_text(s); }
-  static std::optional<std::string> read(const JsonIn& in, JobStatus& s);
-  static std::string ts(TsEmitter& e) {
-    if (e.claim("JobStatus")) e.add("export type JobStatus = \"running\" | \"done\" | \"failed\" | \"cancelled\";\n");
-    return "JobStatus";
-  }
-};
+// The job kinds; each starting command has its own.
+#define JOB_KIND_VALUES(V)                          \
+  V(ExportSelfCheck, "export-self-check")           \
+  V(XerImport, "xer-import")                        \
+  V(ReportExport, "report-export")                  \
+  V(ProjectFromDocuments, "project-from-documents") \
+  V(ProjectBackup, "project-backup")
+CVZ_ENUM(JobKind, JOB_KIND_VALUES)
 
 #define JOB_PROGRESS_FIELDS(F)                      \
   F(std::string, job_id, "jobId")                   \
-  F(std::string, kind, "kind")                      \
+  F(JobKind, kind, "kind")                          \
   F(JobStatus, status, "status")                    \
   F(int32_t, progress, "progress")                  \
   F(std::optional<std::string>, message, "message") \
   F(std::optional<std::string>, error, "error")
 CVZ_RECORD(JobProgress, JOB_PROGRESS_FIELDS)
 
-// The job kinds; each starting command has its own.
-enum class JobKind { ExportSelfCheck, XerImport, ReportExport, ProjectFromDocuments, ProjectBackup };
-std::string_view job_kind_text(JobKind k);
 // Whether the worker hands the body a pooled connection for its whole run.
 bool job_kind_takes_connection(JobKind k);
 

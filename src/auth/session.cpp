@@ -4,37 +4,6 @@
 
 namespace corvane {
 
-const char* access_name(Access a) {
-  switch (a) {
-    case Access::None: return "none";
-    case Access::Read: return "read";
-    case Access::Write: return "write";
-  }
-  return "none";
-}
-
-std::optional<Access> parse_access(std::string_view text) {
-  if (text == "none") return Access::None;
-  if (text == "read") return Access::Read;
-  if (text == "write") return Access::Write;
-  return std::nullopt;
-}
-
-std::optional<std::string> Codec<Edition>::read(const JsonIn& in, Edition& e) {
-  if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `full` or `viewer`";
-  const auto& s = in.get_ref<const std::string&>();
-  if (s == "full")
-    e = Edition::Full;
-  else if (s == "viewer")
-    e = Edition::Viewer;
-  else
-    return "unknown variant `" + s + "`, expected `full` or `viewer`";
-  return std::nullopt;
-}
-
-// The level comes as its text, or as an object with the level as its single
-// member valued null ({"read": null}), the form some callers send for a unit
-// variant.
 std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
   auto unknown = [](const std::string& s) {
     return "unknown variant `" + s + "`, expected one of `none`, `read`, `write`";
@@ -42,7 +11,7 @@ std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
   if (in.is_object()) {
     if (in.size() != 1) return std::string("invalid type: map, expected map with a single key");
     auto it = in.begin();
-    auto v = parse_access(it.key());
+    auto v = enum_from_text<Access>(it.key());
     if (!v) return unknown(it.key());
     if (!it.value().is_null()) return "invalid type: " + json_type_name(it.value()) + ", expected unit";
     a = *v;
@@ -50,7 +19,7 @@ std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
   }
   if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected `none`, `read` or `write`";
   const auto& s = in.get_ref<const std::string&>();
-  auto v = parse_access(s);
+  auto v = enum_from_text<Access>(s);
   if (!v) return unknown(s);
   a = *v;
   return std::nullopt;
@@ -113,7 +82,7 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
     }
     s.username = st->text(0);
     s.name = st->text(1);
-    s.edition = st->text_view(2) == "viewer" ? Edition::Viewer : Edition::Full;
+    s.edition = enum_from_text<Edition>(st->text_view(2)).value_or(Edition::Full);
     s.must_change_password = st->int64(3) != 0;
   }
   {
@@ -140,8 +109,7 @@ std::optional<Session> load_session(Connection& conn, int32_t user_id, std::stri
       auto row = st->step();
       if (!row.ok()) return fail(row.error());
       if (!row.value()) break;
-      auto text = st->text_view(1);
-      Access a = text == "write" ? Access::Write : text == "read" ? Access::Read : Access::None;
+      const Access a = enum_from_text<Access>(st->text_view(1)).value_or(Access::None);
       if (a == Access::None) continue;
       auto [it, inserted] = s.modules.emplace(st->text(0), a);
       if (!inserted && a > it->second) it->second = a;

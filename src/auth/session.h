@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/module_keys.h"
+#include "util/enum_codec.h"
 #include "util/record.h"
 #include "util/result.h"
 
@@ -17,23 +18,23 @@ namespace corvane {
 
 class Connection;
 
-enum class Edition { Full, Viewer };
-enum class Access { None, Read, Write };
+#define EDITION_VALUES(V) \
+  V(Full, "full")         \
+  V(Viewer, "viewer")
+CVZ_ENUM(Edition, EDITION_VALUES)
 
-const char* access_name(Access a);
-std::optional<Access> parse_access(std::string_view text);
+#define ACCESS_VALUES(V) \
+  V(None, "none")        \
+  V(Read, "read")        \
+  V(Write, "write")
+CVZ_ENUM_TEXTS(Access, ACCESS_VALUES)
 
+// The level comes as its text, or as an object with the level as its single
+// member valued null ({"read": null}), the form some callers send for a unit
+// variant.
 template <>
-struct Codec<Edition> {
-  static void write(Json& out, Edition e) { out = e == Edition::Viewer ? "viewer" : "full"; }
-  static std::optional<std::string> read(const JsonIn& in, Edition& e);
-  static std::string ts(TsEmitter&) { return "\"full\" | \"viewer\""; }
-};
-template <>
-struct Codec<Access> {
-  static void write(Json& out, Access a) { out = access_name(a); }
+struct Codec<Access> : EnumCodec<Access> {
   static std::optional<std::string> read(const JsonIn& in, Access& a);
-  static std::string ts(TsEmitter&) { return "\"none\" | \"read\" | \"write\""; }
 };
 
 #define SESSION_FIELDS(F)                             \

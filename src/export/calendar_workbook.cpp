@@ -14,9 +14,9 @@ constexpr uint16_t kApplied = 9, kCertified = 10, kPaid = 11, kOutstanding = 12;
 // Only a certificate leaves something outstanding; before it the column shows 0.
 bool has_certificate(const PeriodSummary& p) { return is_certified_or_paid(p.status); }
 
-std::string joined(const std::vector<std::string>& texts) {
+std::string joined(const std::vector<Overdue>& overdue) {
   std::string out;
-  for (const auto& t : texts) out += (out.empty() ? "" : ", ") + t;
+  for (const Overdue o : overdue) out += (out.empty() ? "" : ", ") + std::string(enum_text(o));
   return out;
 }
 

@@ -97,7 +97,7 @@ class RegisterWorkbookWriter {
     auto it = values.find(def.key);
     const std::string text = it == values.end() ? std::string() : it->second;
     const std::optional<Decimal> number = parse_decimal(trim_ws(text));
-    if (auto tmpl = formula_template(view_.def.key, def.key); tmpl && number) {
+    if (auto tmpl = formula_template(enum_text(view_.def.key), def.key); tmpl && number) {
       return write_formula_cell(sheet_, row, col, build_formula(*tmpl, row), *number, number_format_of(def.kind));
     }
     switch (def.kind) {

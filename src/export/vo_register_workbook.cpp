@@ -80,8 +80,8 @@ lxw_error write_register(XlsxWorkbook& wb, const WorkbookFormats& f, const std::
     LXW_TRY(write_text_cell(sheet, row, 1, v.title));
     LXW_TRY(write_text_cell(sheet, row, 2, v.reason));
     LXW_TRY(write_text_cell(sheet, row, 3, v.date));
-    LXW_TRY(write_text_cell(sheet, row, 4, v.status));
-    LXW_TRY(write_text_cell(sheet, row, 5, v.integration == "same" ? "Same bill" : "Separate VO bill"));
+    LXW_TRY(write_text_cell(sheet, row, 4, enum_text(v.status)));
+    LXW_TRY(write_text_cell(sheet, row, 5, v.integration == VoIntegration::Same ? "Same bill" : "Separate VO bill"));
     LXW_TRY(write_text_cell(sheet, row, 6, v.approved_date.value_or("")));
     if (v.age_days) LXW_TRY(write_number_cell(sheet, row, 7, Decimal(*v.age_days), f.text_format));
     LXW_TRY(write_number_cell(sheet, row, 8, Decimal(v.lines), f.text_format));
@@ -121,7 +121,7 @@ std::string vo_lines_column_range(uint32_t last_row, uint16_t col) {
 Decimal sum_amount_by_status(const std::vector<VariationDetail>& details, std::string_view status) {
   Decimal total;
   for (const auto& d : details) {
-    if (d.row.status == status) total += parse_decimal_or_zero(d.row.amount);
+    if (enum_text(d.row.status) == status) total += parse_decimal_or_zero(d.row.amount);
   }
   return total;
 }

@@ -196,7 +196,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
     if (!qty_ok || !rate_ok) {
-      out.findings.push_back({"warning", sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
+      out.findings.push_back({FindingSeverity::Warning, sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
                               "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
                                   "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
@@ -222,7 +222,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     auto diff = stated.checked_sub(computed);
     if (!diff || diff->abs() > Decimal(1)) {
       out.findings.push_back(
-          {"warning", sheet,
+          {FindingSeverity::Warning, sheet,
            "Qty \u00d7 rate gives " + computed_text + " but the amount column totals " + stated_text + ".",
            "Check rounding or lump-sum lines in the source BOQ."});
     }
@@ -247,7 +247,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     if (!data) {
       // The other sheets still make a preview; the user learns which sheet
       // is missing from it and why.
-      preview.findings.push_back({"warning", sheet,
+      preview.findings.push_back({FindingSeverity::Warning, sheet,
                                   "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
                                   "Open the workbook in a spreadsheet program, save it again and import it again."});
       sheet_unreadable = true;
@@ -255,7 +255,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     }
     auto header = find_boq_header_row(data->values);
     if (!header) {
-      preview.findings.push_back({"info", sheet, "No BOQ header row found; sheet skipped.",
+      preview.findings.push_back({FindingSeverity::Info, sheet, "No BOQ header row found; sheet skipped.",
                                   "Add a header row with Item / Description / Unit / Qty / Rate."});
       continue;
     }
@@ -274,7 +274,8 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     // when a sheet could not be read at all: the findings that say which
     // sheet and why then come back with the same words as the last one.
     if (!sheet_unreadable) return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix);
-    preview.findings.push_back({"warning", repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
+    preview.findings.push_back(
+        {FindingSeverity::Warning, repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
   }
   return preview;
 }

@@ -50,7 +50,7 @@ std::optional<ImportFinding> amount_finding(const PdfBoqLine& line) {
   auto diff = product->checked_sub(*amount);
   if (diff && diff->abs() <= Decimal::from_scaled(1, 2)) return std::nullopt;
   return ImportFinding{
-      "warn", item_area(line),
+      FindingSeverity::Warn, item_area(line),
       "Quantity \u00d7 rate (" + line.qty + " \u00d7 " + line.rate + ") does not match the amount " + line.amount + ".",
       "Check the item in the PDF; the quantity and rate are imported, the amount is recalculated."};
 }
@@ -62,7 +62,7 @@ bool is_unreadable(const std::string& figure) { return !figure.empty() && !parse
 // would make the save refuse the whole import.
 std::optional<ImportFinding> figure_finding(const PdfBoqLine& line) {
   if (!is_unreadable(line.qty) && !is_unreadable(line.rate)) return std::nullopt;
-  return ImportFinding{"warn", item_area(line),
+  return ImportFinding{FindingSeverity::Warn, item_area(line),
                        "Quantity or rate is not a number (\"" + line.qty + "\", \"" + line.rate + "\"); imported as 0.",
                        "Correct the value in the BOQ after import."};
 }
@@ -138,7 +138,8 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
   }
 
   if (out.rows.empty()) {
-    out.findings.push_back({"bad", "PDF", "No BOQ items were recognised in " + std::to_string(page_count) + " page(s).",
+    out.findings.push_back({FindingSeverity::Bad, "PDF",
+                            "No BOQ items were recognised in " + std::to_string(page_count) + " page(s).",
                             "Use an Excel copy of the BOQ, or switch on the AI assistant to read this layout."});
   }
   return out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/boq/records.h"  // ImportRow
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -22,10 +23,19 @@ namespace corvane {
   F(std::string, stated, "stated")
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
-#define IMPORT_FINDING_FIELDS(F)       \
-  F(std::string, severity, "severity") \
-  F(std::string, area, "area")         \
-  F(std::string, text, "text")         \
+// How much a finding matters. The workbook reader writes "warning" where the
+// other readers write "warn"; both travel as written.
+#define FINDING_SEVERITY_VALUES(V) \
+  V(Bad, "bad")                    \
+  V(Warn, "warn")                  \
+  V(Warning, "warning")            \
+  V(Info, "info")
+CVZ_ENUM(FindingSeverity, FINDING_SEVERITY_VALUES)
+
+#define IMPORT_FINDING_FIELDS(F)                     \
+  F(CodeText<FindingSeverity>, severity, "severity") \
+  F(std::string, area, "area")                       \
+  F(std::string, text, "text")                       \
   F(std::string, fix, "fix")
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 

@@ -6,12 +6,7 @@
 #include <sstream>
 
 #include "app/jobs.h"
-#include "app/module_keys.h"
 #include "commands/command_table.h"
-#include "domain/admin/project_records.h"
-#include "domain/measure/records.h"
-#include "domain/registers/records.h"
-#include "domain/valuation/records.h"
 
 using namespace corvane;
 
@@ -39,18 +34,6 @@ int main(int argc, char** argv) {
   TsEmitter types;
   // The job-progress event's payload travels outside the command table.
   Codec<JobProgress>::ts(types);
-  // Enumerations the front end spells from here, whether or not a command's
-  // record carries them yet.
-  Codec<ApplicationStatus>::ts(types);
-  Codec<ValuationBasis>::ts(types);
-  Codec<ProjectStatus>::ts(types);
-  Codec<ContractType>::ts(types);
-  Codec<WindowKey>::ts(types);
-  Codec<PositionUnit>::ts(types);
-  Codec<ExpenseStatus>::ts(types);
-  Codec<SheetStatus>::ts(types);
-  Codec<IrStatus>::ts(types);
-  Codec<NoticeStatus>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   // Answers first, so every record an answer holds gets its row maker.
@@ -78,6 +61,11 @@ int main(int argc, char** argv) {
       << "export interface CommandError {\n  kind: CommandErrorKind;\n  message: string;\n"
          "  currentVersion?: number;\n}\n\n";
   for (const auto& d : types.declarations()) out << d << "\n";
+  // Every enumeration above by name, so the front end can hold each to a
+  // label table.
+  out << "export const ENUMERATIONS = {\n";
+  for (const auto& [name, values] : types.enumerations()) out << "  " << name << ": " << values << ",\n";
+  out << "} as const;\nexport type EnumerationName = keyof typeof ENUMERATIONS;\n\n";
   out << "export type CommandName =\n" << names.str() << "  ;\n\n" << cmds.str();
   out << "// Builds each answer record from a row of its values, by its keys' JSON text.\n"
       << "export const ROW_MAKERS: ReadonlyMap<string, (r: unknown[]) => Record<string, unknown>> = new Map<\n"

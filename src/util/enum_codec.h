@@ -12,6 +12,10 @@
 // `enum_from_text<ApplicationStatus>("draft")`, and in TypeScript
 // `export type ApplicationStatus = "draft" | "submitted";` and
 // `export const APPLICATION_STATUS_VALUES: readonly ApplicationStatus[] = [...]`.
+//
+// A code whose wrong text gets a refusal of its own travels as CodeText<E>:
+// read as any text, so the body can refuse it in its own words, while the
+// front end still sees the enumeration's type.
 #pragma once
 
 #include <array>
@@ -19,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "util/record.h"
 
@@ -67,6 +72,9 @@ inline std::string upper_snake(std::string_view camel) {
 template <class E>
 struct EnumCodec {
   static void write(Json& out, E value) { out = std::string(enum_text(value)); }
+  static void write_text(std::string& out, E value, TextForm) {
+    record_detail::append_json_string(out, enum_text(value));
+  }
   static std::optional<std::string> read(const JsonIn& in, E& value) {
     const std::string expected = enum_detail::expected_list(EnumTexts<E>::kTexts);
     if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected " + expected;
@@ -76,7 +84,10 @@ struct EnumCodec {
     value = *parsed;
     return std::nullopt;
   }
-  static std::string ts(TsEmitter& e) {
+  static std::string ts(TsEmitter& e) { return declare(e, nullptr); }
+  // The union and the list, once, with an optional line of documentation;
+  // the list joins the registry of every enumeration the front end sees.
+  static std::string declare(TsEmitter& e, const char* doc) {
     const std::string name(EnumTexts<E>::kName);
     if (e.claim(name)) {
       std::string union_type, list;
@@ -85,11 +96,37 @@ struct EnumCodec {
         union_type += (i > 0 ? " | " : "") + quoted;
         list += (i > 0 ? ", " : "") + quoted;
       }
-      e.add("export type " + name + " = " + union_type + ";\nexport const " + enum_detail::upper_snake(name) +
-            "_VALUES: readonly " + name + "[] = [" + list + "];\n");
+      const std::string values = enum_detail::upper_snake(name) + "_VALUES";
+      e.add((doc ? "/** " + std::string(doc) + " */\n" : std::string()) + "export type " + name + " = " + union_type +
+            ";\nexport const " + values + ": readonly " + name + "[] = [" + list + "];\n");
+      e.add_enumeration(name, values);
     }
     return name;
   }
+};
+
+// A code kept as the text that came. Reading takes any text, so a word
+// outside the enumeration reaches the body, which reads it with value() (or
+// enum_from_text) and refuses it in its own words; the text is written back
+// unchanged. The front end sees the enumeration's type.
+template <class E>
+struct CodeText : std::string {
+  using std::string::string;
+  CodeText() = default;
+  CodeText(std::string text) : std::string(std::move(text)) {}
+  CodeText(E value) : std::string(enum_text(value)) {}
+  std::optional<E> value() const { return enum_from_text<E>(*this); }
+};
+
+template <class E>
+struct Codec<CodeText<E>> {
+  static void write(Json& out, const CodeText<E>& v) { out = static_cast<const std::string&>(v); }
+  static void write_text(std::string& out, const CodeText<E>& v, TextForm) {
+    record_detail::append_json_string(out, v);
+  }
+  static Json write_moved(CodeText<E>&& v) { return Json(std::move(static_cast<std::string&>(v))); }
+  static std::optional<std::string> read(const JsonIn& in, CodeText<E>& v) { return Codec<std::string>::read(in, v); }
+  static std::string ts(TsEmitter& e) { return Codec<E>::ts(e); }
 };
 
 }  // namespace corvane
@@ -98,8 +135,10 @@ struct EnumCodec {
 #define CVZ_ENUM_TEXT(value, text) text,
 #define CVZ_ENUM_COUNT(value, text) +1
 
-// Use inside namespace corvane.
-#define CVZ_ENUM(Name, VALUES)                                                              \
+// The enum and its texts without a codec, for an enumeration whose reader
+// keeps older forms of its own (a codec derived from EnumCodec). Use inside
+// namespace corvane.
+#define CVZ_ENUM_TEXTS(Name, VALUES)                                                        \
   enum class Name { VALUES(CVZ_ENUM_MEMBER) };                                              \
   template <>                                                                               \
   struct EnumTexts<Name> {                                                                  \
@@ -111,6 +150,10 @@ struct EnumCodec {
       for (std::size_t i = 0; i < kCount; ++i) values[i] = static_cast<Name>(i);            \
       return values;                                                                        \
     }();                                                                                    \
-  };                                                                                        \
-  template <>                                                                               \
+  };
+
+// Use inside namespace corvane.
+#define CVZ_ENUM(Name, VALUES) \
+  CVZ_ENUM_TEXTS(Name, VALUES) \
+  template <>                  \
   struct Codec<Name> : EnumCodec<Name> {};

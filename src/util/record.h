@@ -46,10 +46,16 @@ class TsEmitter {
   }
   const std::map<std::string, std::string>& makers() const { return makers_; }
 
+  // Every enumeration emitted: its type name and the name of its list of
+  // values, for the registry the front end checks its labels against.
+  void add_enumeration(const std::string& name, const std::string& values) { enumerations_.emplace(name, values); }
+  const std::map<std::string, std::string>& enumerations() const { return enumerations_; }
+
  private:
   std::set<std::string> seen_;
   std::vector<std::string> decls_;
-  std::map<std::string, std::string> makers_;  // by the keys' JSON text
+  std::map<std::string, std::string> makers_;        // by the keys' JSON text
+  std::map<std::string, std::string> enumerations_;  // by type name
 };
 
 std::string json_type_name(const JsonIn& v);

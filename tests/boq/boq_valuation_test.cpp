@@ -86,8 +86,8 @@ BoqView sample_view() {
   v.version = -7;
   v.currency = "SAR";
   BillRow bill{
-      5, "1", "Bill \"one\"", "measured", std::nullopt, "SMM7", "", 0, "10.00", 2, IdRuleDto{"", ".", 3, 1, 1}};
-  v.bills = {bill, BillRow{6, "2", "مرحبا", "vo", "sor", "", "n\r\n", 10, "0.00", 0, std::nullopt}};
+      5, "1", "Bill \"one\"", BillKind::Measured, std::nullopt, "SMM7", "", 0, "10.00", 2, IdRuleDto{"", ".", 3, 1, 1}};
+  v.bills = {bill, BillRow{6, "2", "مرحبا", BillKind::Variations, "sor", "", "n\r\n", 10, "0.00", 0, std::nullopt}};
   ItemRow item;
   item.id = 9;
   item.bill_id = 5;

@@ -7,7 +7,7 @@ namespace {
 
 TEST(ReportDoc, WritesEveryKeyInOrderWithEmptyValues) {
   ReportDoc d;
-  d.key = "ipc";
+  d.key = ReportKey::Ipc;
   d.title = "Payment certificate";
   d.project = "P1 — Tower";
   d.currency = "SAR";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/subcontract/records.h"
+#include "util/enum_codec.h"
 
 namespace corvane {
 
@@ -22,6 +23,17 @@ using SampleTexts = std::map<std::string, std::string>;
   F(std::vector<SampleTexts>, text_list, "textList") \
   F(Json, doc, "doc")
 CVZ_RECORD(SampleHolder, SAMPLE_HOLDER_FIELDS)
+
+// Codes: an enumeration, an optional one, and one kept as the text that came.
+#define SAMPLE_STATUS_VALUES(V) \
+  V(Open, "open")               \
+  V(OnHold, "on-hold")
+CVZ_ENUM(SampleStatus, SAMPLE_STATUS_VALUES)
+#define SAMPLE_CODED_FIELDS(F)                 \
+  F(SampleStatus, status, "status")            \
+  F(std::optional<SampleStatus>, next, "next") \
+  F(CodeText<SampleStatus>, typed, "typed")
+CVZ_RECORD(SampleCoded, SAMPLE_CODED_FIELDS)
 
 namespace {
 
@@ -117,6 +129,38 @@ TEST(Record, ReadersOfTheSystemsRecordsNameTheFirstFault) {
   for (const auto& c : cases) EXPECT_EQ(c.read(c.json), c.answer) << c.shows << ": " << c.json;
 }
 
+// An enumeration refuses any other text and any other type, naming its texts;
+// a code kept as text takes any text and leaves the refusal to the body.
+TEST(Record, CodesAreReadByTheirTexts) {
+  struct Case {
+    const char* json;
+    const char* error;  // nullptr: read
+  } cases[] = {
+      {R"({"status":"on-hold","next":null,"typed":"open"})", nullptr},
+      {R"({"status":"open","next":"on-hold","typed":"closed"})", nullptr},
+      {R"({"status":"Open","typed":""})", "unknown variant `Open`, expected `open` or `on-hold`"},
+      {R"({"status":1,"typed":""})", "invalid type: integer `1`, expected `open` or `on-hold`"},
+      {R"({"status":"open","next":"","typed":""})", "unknown variant ``, expected `open` or `on-hold`"},
+      {R"({"status":"open","next":["open"],"typed":""})", "invalid type: sequence, expected `open` or `on-hold`"},
+      {R"({"status":"open","typed":null})", "invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    SampleCoded r;
+    const auto err = read_json_value(JsonIn::parse(c.json), r);
+    EXPECT_EQ(err.value_or("read"), c.error ? c.error : "read") << c.json;
+  }
+  SampleCoded r;
+  ASSERT_FALSE(read_json_value(JsonIn::parse(R"({"status":"on-hold","next":"open","typed":"closed"})"), r));
+  EXPECT_EQ(r.status, SampleStatus::OnHold);
+  EXPECT_EQ(r.next, SampleStatus::Open);
+  EXPECT_EQ(r.typed, "closed");
+  EXPECT_EQ(r.typed.value(), std::nullopt);
+  // Written back as the same texts, by the document and by the text writer.
+  const char* written = R"({"status":"on-hold","next":"open","typed":"closed"})";
+  EXPECT_EQ(to_json_value(r).dump(), written);
+  EXPECT_EQ(to_json_text(r), written);
+}
+
 // The page asks for lists of records as rows; it turns them back into the
 // objects, so every other object key starting with '~' is escaped.
 TEST(Record, RowsFormWritesListsOfRecordsAsKeysAndRows) {
@@ -153,6 +197,22 @@ TEST(Record, TypeScriptDeclarationFollowsTheFields) {
   const std::map<std::string, std::string> makers{
       {R"(["id","name","parentId","tags"])", R"((r) => ({"id": r[0], "name": r[1], "parentId": r[2], "tags": r[3]}))"}};
   EXPECT_EQ(answers.makers(), makers);
+}
+
+// A code kept as text has the enumeration's type; every enumeration met joins
+// the registry once, under its name.
+TEST(Record, CodesAreTypedByTheirEnumeration) {
+  TsEmitter e;
+  EXPECT_EQ(Codec<SampleCoded>::ts(e), "SampleCoded");
+  ASSERT_EQ(e.declarations().size(), 2u);
+  EXPECT_EQ(e.declarations()[0],
+            "export type SampleStatus = \"open\" | \"on-hold\";\n"
+            "export const SAMPLE_STATUS_VALUES: readonly SampleStatus[] = [\"open\", \"on-hold\"];\n");
+  EXPECT_EQ(e.declarations()[1],
+            "export interface SampleCoded {\n  status: SampleStatus;\n  next: SampleStatus | null;\n"
+            "  typed: SampleStatus;\n}\n");
+  const std::map<std::string, std::string> registry{{"SampleStatus", "SAMPLE_STATUS_VALUES"}};
+  EXPECT_EQ(e.enumerations(), registry);
 }
 
 }  // namespace

@@ -58,21 +58,21 @@ TEST(DueDates, OverdueFollowsTheStatusAndIsStrictlyAfterTheDueDate) {
     bool past_certificate;
     const char* today;
     const char* outstanding;
-    std::vector<std::string> overdue;
+    std::vector<Overdue> overdue;
   };
   // IPA due 2025-02-07, IPC due 2025-02-17, payment due 2025-03-22.
   const std::vector<Case> cases = {
       {"draft on its IPA date", ApplicationStatus::Draft, false, "2025-02-07", "0", {}},
-      {"draft the day after", ApplicationStatus::Draft, false, "2025-02-08", "0", {"ipa"}},
+      {"draft the day after", ApplicationStatus::Draft, false, "2025-02-08", "0", {Overdue::Ipa}},
       {"submitted, IPA date long gone", ApplicationStatus::Submitted, false, "2025-02-17", "0", {}},
-      {"submitted past its IPC date", ApplicationStatus::Submitted, false, "2025-02-18", "0", {"ipc"}},
+      {"submitted past its IPC date", ApplicationStatus::Submitted, false, "2025-02-18", "0", {Overdue::Ipc}},
       {"certified with money outstanding on the day", ApplicationStatus::Certified, false, "2025-03-22", "1", {}},
       {"certified with money outstanding after it",
        ApplicationStatus::Certified,
        false,
        "2025-03-23",
        "0.01",
-       {"payment"}},
+       {Overdue::Payment}},
       {"certified, nothing outstanding", ApplicationStatus::Certified, false, "2025-12-31", "0", {}},
       {"certified, overpaid", ApplicationStatus::Certified, false, "2025-12-31", "-5", {}},
       {"paid is never overdue", ApplicationStatus::Paid, false, "2025-12-31", "100", {}},

@@ -2,10 +2,11 @@
 // before the starting command has answered with the job id, so the board keeps
 // every job it hears of, known or not, and waiting for a job that has already
 // ended resolves at once.
-import { JOB_PROGRESS_EVENT } from "../generated/bindings";
+import { JOB_PROGRESS_EVENT, type JobStatus } from "../generated/bindings";
+import { JOB_KIND_LABELS, labelOf } from "./labels";
 
-export type JobStatus = "running" | "done" | "failed" | "cancelled";
-
+// The event's payload as the board keeps it: a kind it does not know is kept
+// as sent.
 export interface JobProgress {
   jobId: string;
   kind: string;
@@ -20,16 +21,8 @@ export interface JobEntry extends JobProgress {
   seenAt: number;
 }
 
-export const JOB_KIND_LABELS: Record<string, string> = {
-  "export-self-check": "Export self-check",
-  "xer-import": "Schedule import",
-  "report-export": "Report export",
-  "project-from-documents": "Project from documents",
-  "project-backup": "Project backup",
-};
-
 export function jobLabel(kind: string): string {
-  return JOB_KIND_LABELS[kind] ?? kind;
+  return labelOf(JOB_KIND_LABELS, kind);
 }
 
 export function isFinal(status: JobStatus): boolean {

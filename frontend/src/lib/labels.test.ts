@@ -1,14 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { APPLICATION_STATUS_VALUES, CONTRACT_TYPE_VALUES, PROJECT_STATUS_VALUES, VALUATION_BASIS_VALUES } from "../generated/bindings";
-import {
-  ACCESS_LEVEL_LABELS,
-  ACCESS_LEVEL_VALUES,
-  APPLICATION_STATUS_LABELS,
-  CONTRACT_TYPE_LABELS,
-  labelOf,
-  PROJECT_STATUS_LABELS,
-  VALUATION_BASIS_LABELS,
-} from "./labels";
+import { ENUMERATIONS, type EnumerationName } from "../generated/bindings";
+import { ENUMERATION_LABELS, labelOf } from "./labels";
 
 const STATUS = { draft: "Draft", approved: "Approved" } as const;
 
@@ -24,17 +16,40 @@ describe("labelOf", () => {
 });
 
 describe("label tables", () => {
-  // A select offers each choice once: two codes with one label could not be told apart.
-  it.each([
-    ["project status", PROJECT_STATUS_VALUES, PROJECT_STATUS_LABELS],
-    ["contract type", CONTRACT_TYPE_VALUES, CONTRACT_TYPE_LABELS],
-    ["valuation basis", VALUATION_BASIS_VALUES, VALUATION_BASIS_LABELS],
-    ["application status", APPLICATION_STATUS_VALUES, APPLICATION_STATUS_LABELS],
-    ["access level", ACCESS_LEVEL_VALUES, ACCESS_LEVEL_LABELS],
-  ] as [string, readonly string[], Record<string, string>][])("gives every %s its own label", (_, values, labels) => {
-    const shown = values.map((v) => labels[v]);
-    expect(shown.every((l) => typeof l === "string" && l.trim() !== "")).toBe(true);
-    expect(new Set(shown).size).toBe(values.length);
+  // Every code the back end can send has a label, and no table labels a code
+  // the back end does not know.
+  it.each(Object.entries(ENUMERATIONS))("labels every %s", (name, values) => {
+    const labels = ENUMERATION_LABELS[name as EnumerationName] as Record<string, string>;
+    expect(values.filter((v) => typeof labels[v] !== "string" || labels[v].trim() === "")).toEqual([]);
     expect(Object.keys(labels).sort()).toEqual([...values].sort());
+  });
+
+  // A select offers each choice once: two codes with one label could not be told apart.
+  const offered: EnumerationName[] = [
+    "ProjectStatus",
+    "ContractType",
+    "ValuationBasis",
+    "ApplicationStatus",
+    "Access",
+    "BillKind",
+    "UdfKind",
+    "AnalysisLineKind",
+    "PackageStatus",
+    "MapBy",
+    "CurveShape",
+    "PositionUnit",
+    "ExpenseStatus",
+    "IrStatus",
+    "SheetStatus",
+    "DraftSource",
+    "VoIntegration",
+    "VoLineMode",
+    "SubcontractStatus",
+    "NoticeStatus",
+  ];
+  it.each(offered)("gives every %s its own label", (name) => {
+    const labels = ENUMERATION_LABELS[name] as Record<string, string>;
+    const shown = (ENUMERATIONS[name] as readonly string[]).map((v) => labels[v]);
+    expect(new Set(shown).size).toBe(shown.length);
   });
 });

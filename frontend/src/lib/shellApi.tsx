@@ -4,10 +4,8 @@
 // shell provides it; windows and the gate use it without importing the shell.
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import type { ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
+import type { Access, ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
 import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
-
-export type Access = "none" | "read" | "write";
 
 // What the shell hands every window. The registry lists the windows and the
 // shell hosts them from it; a window never imports either.

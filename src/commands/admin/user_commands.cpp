@@ -49,9 +49,9 @@ CVZ_ARGS(UpdateUserArgs, UPDATE_USER_ARGS)
   F(std::string, temp_password, "tempPassword")
 CVZ_ARGS(ResetUserPasswordArgs, RESET_USER_PASSWORD_ARGS)
 
-#define SET_ROLE_ACCESS_ARGS(F)    \
-  F(int32_t, role_id, "roleId")    \
-  F(std::string, module, "module") \
+#define SET_ROLE_ACCESS_ARGS(F)            \
+  F(int32_t, role_id, "roleId")            \
+  F(CodeText<WindowKey>, module, "module") \
   F(Access, access, "access")
 CVZ_ARGS(SetRoleAccessArgs, SET_ROLE_ACCESS_ARGS)
 

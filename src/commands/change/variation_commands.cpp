@@ -30,10 +30,10 @@ CVZ_ARGS(SaveVoLineArgs, SAVE_VO_LINE_ARGS)
   F(int32_t, version, "version")
 CVZ_ARGS(DeleteVoLineArgs, DELETE_VO_LINE_ARGS)
 
-#define TRANSITION_VO_ARGS(F)      \
-  F(int32_t, id, "id")             \
-  F(int32_t, version, "version")   \
-  F(std::string, action, "action") \
+#define TRANSITION_VO_ARGS(F)             \
+  F(int32_t, id, "id")                    \
+  F(int32_t, version, "version")          \
+  F(CodeText<VoAction>, action, "action") \
   F(std::optional<std::string>, on, "on")
 CVZ_ARGS(TransitionVoArgs, TRANSITION_VO_ARGS)
 

@@ -49,7 +49,7 @@ CVZ_ARGS(ListUdfsArgs, LIST_UDFS_ARGS)
 #define ADD_UDF_ARGS(F)                              \
   F(std::optional<int32_t>, project_id, "projectId") \
   F(std::string, name, "name")                       \
-  F(std::string, kind, "kind")                       \
+  F(CodeText<UdfKind>, kind, "kind")                 \
   F(std::vector<std::string>, options, "options")
 CVZ_ARGS(AddUdfArgs, ADD_UDF_ARGS)
 

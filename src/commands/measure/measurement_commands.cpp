@@ -44,10 +44,24 @@ CVZ_ARGS(SaveSheetArgs, SAVE_SHEET_ARGS)
   F(int32_t, version, "version")
 CVZ_ARGS(DeleteSheetArgs, DELETE_SHEET_ARGS)
 
+// The source as sent: any value is read, and one that is not text names no
+// source, so the body refuses it in its own words.
+struct DraftSourceText {
+  std::string text;
+};
+template <>
+struct Codec<DraftSourceText> {
+  static std::optional<std::string> read(const JsonIn& in, DraftSourceText& v) {
+    v.text = in.is_string() ? in.get<std::string>() : std::string();
+    return std::nullopt;
+  }
+  static std::string ts(TsEmitter& e) { return Codec<DraftSource>::ts(e); }
+};
+
 #define UPDATE_DRAFT_ARGS(F)        \
   F(int32_t, period_id, "periodId") \
   F(int32_t, version, "version")    \
-  F(Json, source, "source")
+  F(DraftSourceText, source, "source")
 CVZ_ARGS(UpdateDraftArgs, UPDATE_DRAFT_ARGS)
 
 namespace {
@@ -81,9 +95,7 @@ Status cmd_delete_sheet(CommandContext& ctx, const DeleteSheetArgs& a) {
 }
 
 Result<DraftUpdate> cmd_update_draft(CommandContext& ctx, const UpdateDraftArgs& a) {
-  // A value that is not text names no source either.
-  const std::string source = a.source.is_string() ? a.source.get<std::string>() : std::string();
-  return update_draft(ctx.db(), ctx.user(), a.period_id, a.version, source);
+  return update_draft(ctx.db(), ctx.user(), a.period_id, a.version, a.source.text);
 }
 
 }  // namespace

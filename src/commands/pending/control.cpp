@@ -8,6 +8,20 @@
 
 namespace corvane {
 
+// What the cost report groups by: bills, or cost categories.
+#define COST_REPORT_GROUP_VALUES(V) \
+  V(Bill, "bill")                   \
+  V(Category, "category")
+CVZ_ENUM(CostReportGroup, COST_REPORT_GROUP_VALUES)
+
+// Where an issue stands: open or given to someone, then resolved or closed.
+#define ISSUE_STATUS_VALUES(V) \
+  V(Open, "open")              \
+  V(Assigned, "assigned")      \
+  V(Resolved, "resolved")      \
+  V(Closed, "closed")
+CVZ_ENUM(IssueStatus, ISSUE_STATUS_VALUES)
+
 #define GET_CVR_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
   F(std::optional<std::string>, cutoff, "cutoff")
@@ -16,7 +30,7 @@ CVZ_ARGS(GetCvrArgs, GET_CVR_ARGS)
 #define GET_COST_REPORT_ARGS(F)                   \
   F(int32_t, project_id, "projectId")             \
   F(std::optional<std::string>, cutoff, "cutoff") \
-  F(std::string, group, "group")
+  F(CodeText<CostReportGroup>, group, "group")
 CVZ_ARGS(GetCostReportArgs, GET_COST_REPORT_ARGS)
 
 #define GET_THRESHOLDS_ARGS(F) F(int32_t, project_id, "projectId")
@@ -36,7 +50,7 @@ CVZ_ARGS(ListIssuesArgs, LIST_ISSUES_ARGS)
 
 #define UPDATE_ISSUE_ARGS(F)                           \
   F(int32_t, id, "id")                                 \
-  F(std::string, status, "status")                     \
+  F(CodeText<IssueStatus>, status, "status")           \
   F(std::optional<int32_t>, assignee_id, "assigneeId") \
   F(std::string, note, "note")
 CVZ_ARGS(UpdateIssueArgs, UPDATE_ISSUE_ARGS)
@@ -56,13 +70,13 @@ CVZ_ARGS(SaveAuditNarrativeArgs, SAVE_AUDIT_NARRATIVE_ARGS)
 
 #define AUDIT_REPORT_ARGS(F)  \
   F(int32_t, run_id, "runId") \
-  F(std::string, lang, "lang")
+  F(CodeText<ReportLang>, lang, "lang")
 CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
 
-#define EXPORT_COMMERCIAL_AUDIT_ARGS(F) \
-  F(int32_t, run_id, "runId")           \
-  F(std::string, format, "format")      \
-  F(std::string, lang, "lang")          \
+#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)       \
+  F(int32_t, run_id, "runId")                 \
+  F(CodeText<ExportFormat>, format, "format") \
+  F(CodeText<ReportLang>, lang, "lang")       \
   F(std::string, path, "path")
 CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
 

@@ -4,8 +4,18 @@
 // that builds them moves these rows, with their bodies, into its own file.
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "util/enum_codec.h"
 
 namespace corvane {
+
+// The kinds of the dashboard's manual input.
+#define DASHBOARD_INPUT_KIND_VALUES(V)               \
+  V(EarlyWarnings, "early_warnings")                 \
+  V(AnticipatedVariations, "anticipated_variations") \
+  V(Concerns, "concerns")                            \
+  V(Remarks, "remarks")                              \
+  V(OtherInfo, "other_info")
+CVZ_ENUM(DashboardInputKind, DASHBOARD_INPUT_KIND_VALUES)
 
 #define GET_DASHBOARD_ARGS(F)                        \
   F(std::vector<int32_t>, project_ids, "projectIds") \
@@ -24,18 +34,18 @@ CVZ_ARGS(ExportDashboardArgs, EXPORT_DASHBOARD_ARGS)
 #define LIST_DASHBOARD_INPUTS_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListDashboardInputsArgs, LIST_DASHBOARD_INPUTS_ARGS)
 
-#define SAVE_DASHBOARD_INPUT_ARGS(F)  \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(std::string, kind, "kind")        \
-  F(std::optional<int32_t>, id, "id") \
+#define SAVE_DASHBOARD_INPUT_ARGS(F)            \
+  F(int32_t, project_id, "projectId")           \
+  F(int32_t, version, "version")                \
+  F(CodeText<DashboardInputKind>, kind, "kind") \
+  F(std::optional<int32_t>, id, "id")           \
   F(AnyObject, values, "values")
 CVZ_ARGS(SaveDashboardInputArgs, SAVE_DASHBOARD_INPUT_ARGS)
 
-#define DELETE_DASHBOARD_INPUT_ARGS(F) \
-  F(int32_t, project_id, "projectId")  \
-  F(int32_t, version, "version")       \
-  F(std::string, kind, "kind")         \
+#define DELETE_DASHBOARD_INPUT_ARGS(F)          \
+  F(int32_t, project_id, "projectId")           \
+  F(int32_t, version, "version")                \
+  F(CodeText<DashboardInputKind>, kind, "kind") \
   F(int32_t, id, "id")
 CVZ_ARGS(DeleteDashboardInputArgs, DELETE_DASHBOARD_INPUT_ARGS)
 

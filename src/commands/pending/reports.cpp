@@ -10,18 +10,18 @@ namespace corvane {
 
 #define BUILD_REPORT_ARGS(F)          \
   F(int32_t, project_id, "projectId") \
-  F(std::string, key, "key")          \
+  F(CodeText<ReportKey>, key, "key")  \
   F(AnyObject, params, "params")
 CVZ_ARGS(BuildReportArgs, BUILD_REPORT_ARGS)
 
 #define SAVE_PAGE_SETUP_ARGS(F) F(AnyObject, setup, "setup")
 CVZ_ARGS(SavePageSetupArgs, SAVE_PAGE_SETUP_ARGS)
 
-#define START_REPORT_EXPORT_ARGS(F)   \
-  F(int32_t, project_id, "projectId") \
-  F(std::string, key, "key")          \
-  F(AnyObject, params, "params")      \
-  F(std::string, format, "format")    \
+#define START_REPORT_EXPORT_ARGS(F)           \
+  F(int32_t, project_id, "projectId")         \
+  F(CodeText<ReportKey>, key, "key")          \
+  F(AnyObject, params, "params")              \
+  F(CodeText<ExportFormat>, format, "format") \
   F(std::string, path, "path")
 CVZ_ARGS(StartReportExportArgs, START_REPORT_EXPORT_ARGS)
 

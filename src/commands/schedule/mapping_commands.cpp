@@ -12,7 +12,7 @@ CVZ_ARGS(GetScheduleMappingArgs, GET_SCHEDULE_MAPPING_ARGS)
 #define SAVE_SCHEDULE_MAPPING_ARGS(F)   \
   F(int32_t, project_id, "projectId")   \
   F(int32_t, version, "version")        \
-  F(std::string, map_by, "mapBy")       \
+  F(CodeText<MapBy>, map_by, "mapBy")   \
   F(std::string, code_type, "codeType") \
   F(std::vector<BillMap>, map, "map")
 CVZ_ARGS(SaveScheduleMappingArgs, SAVE_SCHEDULE_MAPPING_ARGS)

@@ -32,10 +32,10 @@ CVZ_ARGS(SetScCertQuantitiesArgs, SET_SC_CERT_QUANTITIES_ARGS)
   F(std::string, reference, "reference")
 CVZ_ARGS(SetScCertValuesArgs, SET_SC_CERT_VALUES_ARGS)
 
-#define TRANSITION_SC_CERT_ARGS(F) \
-  F(int32_t, id, "id")             \
-  F(int32_t, version, "version")   \
-  F(std::string, action, "action") \
+#define TRANSITION_SC_CERT_ARGS(F)            \
+  F(int32_t, id, "id")                        \
+  F(int32_t, version, "version")              \
+  F(CodeText<ScCertAction>, action, "action") \
   F(std::optional<std::string>, on, "on")
 CVZ_ARGS(TransitionScCertArgs, TRANSITION_SC_CERT_ARGS)
 

@@ -19,7 +19,7 @@ CVZ_ARGS(SetPeriodValuesArgs, SET_PERIOD_VALUES_ARGS)
   F(int32_t, project_id, "projectId")                        \
   F(int32_t, version, "version")                             \
   F(std::string, cutoff, "cutoff")                           \
-  F(std::string, status, "status")                           \
+  F(CodeText<ApplicationStatus>, status, "status")           \
   F(std::optional<std::string>, certified_at, "certifiedAt") \
   F(std::string, ipc_ref, "ipcRef")                          \
   F(Hist, hist, "hist")

@@ -7,10 +7,10 @@
 
 namespace corvane {
 
-#define TRANSITION_PERIOD_ARGS(F)   \
-  F(int32_t, period_id, "periodId") \
-  F(int32_t, version, "version")    \
-  F(std::string, action, "action")  \
+#define TRANSITION_PERIOD_ARGS(F)             \
+  F(int32_t, period_id, "periodId")           \
+  F(int32_t, version, "version")              \
+  F(CodeText<PeriodAction>, action, "action") \
   F(std::optional<std::string>, on, "on")
 CVZ_ARGS(TransitionPeriodArgs, TRANSITION_PERIOD_ARGS)
 

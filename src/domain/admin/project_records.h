@@ -11,8 +11,7 @@
 
 namespace corvane {
 
-// The status a project is in and the type of its contract. The records carry
-// them as the stored text; these are the values it may take.
+// The status a project is in and the type of its contract.
 #define PROJECT_STATUS_VALUES(V) \
   V(Planned, "planned")          \
   V(Active, "active")            \
@@ -32,6 +31,30 @@ CVZ_ENUM(ProjectStatus, PROJECT_STATUS_VALUES)
   V(Engineering, "engineering")
 CVZ_ENUM(ContractType, CONTRACT_TYPE_VALUES)
 
+// A member owns the project (its creator, the first Administrator) or was
+// added to it.
+#define MEMBER_ROLE_VALUES(V) \
+  V(Owner, "owner")           \
+  V(Member, "member")
+CVZ_ENUM(MemberRole, MEMBER_ROLE_VALUES)
+
+// The cut-off of a payment period: the last day of the month, or a given day.
+#define CUTOFF_RULE_VALUES(V) \
+  V(MonthEnd, "month-end")    \
+  V(DayN, "day-n")
+CVZ_ENUM(CutoffRule, CUTOFF_RULE_VALUES)
+
+// The sources of a project's figures, which the defaults keep in an order of
+// precedence.
+#define PRECEDENCE_SOURCE_VALUES(V) \
+  V(Contract, "contract")           \
+  V(Boq, "boq")                     \
+  V(Certificates, "certificates")   \
+  V(Cutoff, "cutoff")               \
+  V(Baseline, "baseline")           \
+  V(Updates, "updates")
+CVZ_ENUM(PrecedenceSource, PRECEDENCE_SOURCE_VALUES)
+
 #define PROJECT_SUMMARY_FIELDS(F)                         \
   F(int32_t, id, "id")                                    \
   F(std::string, uuid, "uuid")                            \
@@ -42,8 +65,8 @@ CVZ_ENUM(ContractType, CONTRACT_TYPE_VALUES)
   F(std::string, consultant, "consultant")                \
   F(std::string, contractor, "contractor")                \
   F(std::string, currency, "currency")                    \
-  F(std::string, status, "status")                        \
-  F(std::string, contract_type, "contractType")           \
+  F(ProjectStatus, status, "status")                      \
+  F(ContractType, contract_type, "contractType")          \
   F(std::optional<std::string>, start, "start")           \
   F(std::optional<std::string>, completion, "completion") \
   F(std::optional<std::string>, data_date, "dataDate")    \
@@ -51,11 +74,12 @@ CVZ_ENUM(ContractType, CONTRACT_TYPE_VALUES)
   F(std::string, updated_at, "updatedAt")
 CVZ_RECORD(ProjectSummary, PROJECT_SUMMARY_FIELDS)
 
+// The role travels as stored.
 #define PROJECT_MEMBER_FIELDS(F)       \
   F(int32_t, user_id, "userId")        \
   F(std::string, name, "name")         \
   F(std::string, username, "username") \
-  F(std::string, role, "role")
+  F(CodeText<MemberRole>, role, "role")
 CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 
 #define EPS_NODE_FIELDS(F)                         \
@@ -72,22 +96,22 @@ CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
 
 // Records read from arguments: an object, or an array holding exactly one
 // element per field (null for an optional field that is none).
-#define PROJECT_INPUT_FIELDS(F)                 \
-  F(int32_t, eps_node_id, "epsNodeId")          \
-  F(std::string, code, "code")                  \
-  F(std::string, name, "name")                  \
-  F(std::string, client, "client")              \
-  F(std::string, consultant, "consultant")      \
-  F(std::string, contractor, "contractor")      \
-  F(std::string, currency, "currency")          \
-  F(std::string, status, "status")              \
-  F(std::string, contract_type, "contractType") \
-  F(std::optional<std::string>, start, "start") \
+#define PROJECT_INPUT_FIELDS(F)                            \
+  F(int32_t, eps_node_id, "epsNodeId")                     \
+  F(std::string, code, "code")                             \
+  F(std::string, name, "name")                             \
+  F(std::string, client, "client")                         \
+  F(std::string, consultant, "consultant")                 \
+  F(std::string, contractor, "contractor")                 \
+  F(std::string, currency, "currency")                     \
+  F(CodeText<ProjectStatus>, status, "status")             \
+  F(CodeText<ContractType>, contract_type, "contractType") \
+  F(std::optional<std::string>, start, "start")            \
   F(std::optional<std::string>, completion, "completion")
 CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 
 #define PROJECT_DEFAULTS_FIELDS(F)                             \
-  F(std::string, contract_type, "contractType")                \
+  F(CodeText<ContractType>, contract_type, "contractType")     \
   F(std::string, form, "form")                                 \
   F(std::string, method_of_measurement, "methodOfMeasurement") \
   F(int32_t, dlp_days, "dlpDays")                              \
@@ -100,9 +124,9 @@ CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
   F(int32_t, ipa_days, "ipaDays")                              \
   F(int32_t, ipc_days, "ipcDays")                              \
   F(int32_t, pay_days, "payDays")                              \
-  F(std::string, cutoff_rule, "cutoffRule")                    \
+  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule")           \
   F(std::optional<int32_t>, cutoff_day, "cutoffDay")           \
-  F(std::vector<std::string>, precedence, "precedence")
+  F(std::vector<CodeText<PrecedenceSource>>, precedence, "precedence")
 CVZ_RECORD_ARRAY(ProjectDefaults, PROJECT_DEFAULTS_FIELDS)
 
 }  // namespace corvane

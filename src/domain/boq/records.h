@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/valuation/records.h"
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -19,6 +21,17 @@ using ItemCodes = std::map<std::string, int32_t>;
 using ItemUdfValues = std::map<std::string, std::string>;
 using DuplicateRefs = std::map<std::string, std::vector<int32_t>>;
 
+// What a bill holds.
+#define BILL_KIND_VALUES(V) \
+  V(Measured, "measured")   \
+  V(Prelims, "prelims")     \
+  V(ProvisionalSums, "ps")  \
+  V(Dayworks, "dayworks")   \
+  V(Milestone, "milestone") \
+  V(Engineering, "eng")     \
+  V(Variations, "vo")
+CVZ_ENUM(BillKind, BILL_KIND_VALUES)
+
 #define ID_RULE_DTO_FIELDS(F)            \
   F(std::string, prefix, "prefix")       \
   F(std::string, separator, "separator") \
@@ -27,12 +40,13 @@ using DuplicateRefs = std::map<std::string, std::vector<int32_t>>;
   F(int32_t, step, "step")
 CVZ_RECORD_ARRAY(IdRuleDto, ID_RULE_DTO_FIELDS)
 
+// A bill's pay basis and an item's basis travel as stored, a blank one too.
 #define BILL_ROW_FIELDS(F)                                     \
   F(int32_t, id, "id")                                         \
   F(std::string, no, "no")                                     \
   F(std::string, name, "name")                                 \
-  F(std::string, kind, "kind")                                 \
-  F(std::optional<std::string>, pay, "pay")                    \
+  F(BillKind, kind, "kind")                                    \
+  F(std::optional<CodeText<ValuationBasis>>, pay, "pay")       \
   F(std::string, method_of_measurement, "methodOfMeasurement") \
   F(std::string, notes, "notes")                               \
   F(int32_t, sort, "sort")                                     \
@@ -41,27 +55,27 @@ CVZ_RECORD_ARRAY(IdRuleDto, ID_RULE_DTO_FIELDS)
   F(std::optional<IdRuleDto>, rule, "rule")
 CVZ_RECORD(BillRow, BILL_ROW_FIELDS)
 
-#define ITEM_ROW_FIELDS(F)                               \
-  F(int32_t, id, "id")                                   \
-  F(int32_t, bill_id, "billId")                          \
-  F(std::optional<int32_t>, parent_id, "parentId")       \
-  F(std::string, section, "section")                     \
-  F(std::string, reference, "ref")                       \
-  F(std::string, description, "description")             \
-  F(std::string, unit, "unit")                           \
-  F(std::string, qty, "qty")                             \
-  F(std::string, rate, "rate")                           \
-  F(std::string, amount, "amount")                       \
-  F(std::optional<std::string>, budget, "budget")        \
-  F(std::optional<std::string>, basis, "basis")          \
-  F(std::optional<std::string>, fee_pct, "feePct")       \
-  F(std::optional<int32_t>, variation_id, "variationId") \
-  F(std::optional<int32_t>, resource_id, "resourceId")   \
-  F(std::string, activity_code, "activityCode")          \
-  F(std::string, remarks, "remarks")                     \
-  F(int32_t, sort, "sort")                               \
-  F(bool, is_summary, "isSummary")                       \
-  F(ItemCodes, codes, "codes")                           \
+#define ITEM_ROW_FIELDS(F)                                   \
+  F(int32_t, id, "id")                                       \
+  F(int32_t, bill_id, "billId")                              \
+  F(std::optional<int32_t>, parent_id, "parentId")           \
+  F(std::string, section, "section")                         \
+  F(std::string, reference, "ref")                           \
+  F(std::string, description, "description")                 \
+  F(std::string, unit, "unit")                               \
+  F(std::string, qty, "qty")                                 \
+  F(std::string, rate, "rate")                               \
+  F(std::string, amount, "amount")                           \
+  F(std::optional<std::string>, budget, "budget")            \
+  F(std::optional<CodeText<ValuationBasis>>, basis, "basis") \
+  F(std::optional<std::string>, fee_pct, "feePct")           \
+  F(std::optional<int32_t>, variation_id, "variationId")     \
+  F(std::optional<int32_t>, resource_id, "resourceId")       \
+  F(std::string, activity_code, "activityCode")              \
+  F(std::string, remarks, "remarks")                         \
+  F(int32_t, sort, "sort")                                   \
+  F(bool, is_summary, "isSummary")                           \
+  F(ItemCodes, codes, "codes")                               \
   F(ItemUdfValues, udf, "udf")
 CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
@@ -142,8 +156,8 @@ CVZ_RECORD_ARRAY(FindReplace, FIND_REPLACE_FIELDS)
 #define BILL_INPUT_FIELDS(F)                                   \
   F(std::string, no, "no")                                     \
   F(std::string, name, "name")                                 \
-  F(std::string, kind, "kind")                                 \
-  F(std::optional<std::string>, pay, "pay")                    \
+  F(CodeText<BillKind>, kind, "kind")                          \
+  F(std::optional<CodeText<ValuationBasis>>, pay, "pay")       \
   F(std::string, method_of_measurement, "methodOfMeasurement") \
   F(std::string, notes, "notes")                               \
   F(std::optional<IdRuleDto>, rule, "rule")

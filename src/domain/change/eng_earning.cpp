@@ -7,11 +7,11 @@ bool reached(const std::optional<Date>& d, const Date& cutoff) { return d && *d 
 
 }  // namespace
 
-const char* deliverable_status(const DeliverableDates& d, const Date& cutoff) {
-  if (reached(d.approved, cutoff)) return "approved";
-  if (reached(d.submitted, cutoff)) return "submitted";
-  if (d.planned && *d.planned < cutoff) return "late";
-  return "open";
+DeliverableStatus deliverable_status(const DeliverableDates& d, const Date& cutoff) {
+  if (reached(d.approved, cutoff)) return DeliverableStatus::Approved;
+  if (reached(d.submitted, cutoff)) return DeliverableStatus::Submitted;
+  if (d.planned && *d.planned < cutoff) return DeliverableStatus::Late;
+  return DeliverableStatus::Open;
 }
 
 Decimal deliverable_earned_pct(const DeliverableDates& d, const std::optional<Decimal>& override_pct,

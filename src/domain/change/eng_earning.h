@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/change/eng_records.h"
 #include "util/date.h"
 #include "util/decimal.h"
 
@@ -16,9 +17,9 @@ struct DeliverableDates {
   std::optional<Date> planned, submitted, approved;
 };
 
-// "approved", "submitted", "late" or "open": a date counts once it is on or
-// before the cut-off; planned is late only strictly before it.
-const char* deliverable_status(const DeliverableDates& d, const Date& cutoff);
+// Approved, submitted, late or open: a date counts once it is on or before the
+// cut-off; planned is late only strictly before it.
+DeliverableStatus deliverable_status(const DeliverableDates& d, const Date& cutoff);
 
 // The override whatever the dates say; else the approval, then the
 // submission percentage once that date is reached; else 0.

@@ -10,9 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// Where a deliverable stands at a cut-off; worked out on every read.
+#define DELIVERABLE_STATUS_VALUES(V) \
+  V(Approved, "approved")            \
+  V(Submitted, "submitted")          \
+  V(Late, "late")                    \
+  V(Open, "open")
+CVZ_ENUM(DeliverableStatus, DELIVERABLE_STATUS_VALUES)
 
 const char* stage_row_doc(std::string_view key);
 const char* deliverable_row_doc(std::string_view key);
@@ -28,7 +37,7 @@ const char* deliverable_row_doc(std::string_view key);
   F(std::optional<std::string>, approved, "approved")                     \
   F(std::optional<std::string>, earned_override_pct, "earnedOverridePct") \
   F(std::string, transmittal_ref, "transmittalRef")                       \
-  F(std::string, status, "status")                                        \
+  F(CodeText<DeliverableStatus>, status, "status")                        \
   F(std::string, earned_pct, "earnedPct")
 CVZ_RECORD_ARRAY_DOC(DeliverableRow, DELIVERABLE_ROW_FIELDS, deliverable_row_doc)
 

@@ -4,8 +4,6 @@
 
 namespace corvane {
 
-const char* sum_row_doc(std::string_view key) { return key == "kind" ? "\"ps\" | \"pc\"" : nullptr; }
-
 const char* milestone_doc(std::string_view key) {
   if (key == "value") {
     return "Read-only: value of the linked item and its applied / certified quantity in the\n   * latest "

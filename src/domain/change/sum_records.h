@@ -9,11 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
 
-const char* sum_row_doc(std::string_view key);
+// A provisional sum, or a prime-cost sum.
+#define SUM_KIND_VALUES(V) \
+  V(ProvisionalSum, "ps")  \
+  V(PrimeCost, "pc")
+CVZ_ENUM(SumKind, SUM_KIND_VALUES)
 
 // One sum at the statement's cut-off; every amount is worked out when read.
 #define SUM_ROW_FIELDS(F)                    \
@@ -21,7 +26,7 @@ const char* sum_row_doc(std::string_view key);
   F(std::string, reference, "ref")           \
   F(std::string, description, "description") \
   F(std::string, bill, "bill")               \
-  F(std::string, kind, "kind")               \
+  F(SumKind, kind, "kind")                   \
   F(std::string, allowance, "allowance")     \
   F(std::string, instructed, "instructed")   \
   F(std::string, balance, "balance")         \
@@ -29,7 +34,7 @@ const char* sum_row_doc(std::string_view key);
   F(std::string, adjustment, "adjustment")   \
   F(bool, check, "check")                    \
   F(int32_t, instructions, "instructions")
-CVZ_RECORD_DOC(SumRow, SUM_ROW_FIELDS, sum_row_doc)
+CVZ_RECORD(SumRow, SUM_ROW_FIELDS)
 
 // One instruction against a sum. Object form, or an array of exactly the
 // seven members; amount and qty are number texts on input.

@@ -10,9 +10,43 @@
 #include <string_view>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// The life cycle of a variation: drafted, pending with the client, then
+// approved (its lines go into the BoQ) or rejected.
+#define VARIATION_STATUS_VALUES(V) \
+  V(Draft, "draft")                \
+  V(Pending, "pending")            \
+  V(Approved, "approved")          \
+  V(Rejected, "rejected")
+CVZ_ENUM(VariationStatus, VARIATION_STATUS_VALUES)
+
+// The moves of a variation; a draft can also be deleted.
+#define VO_ACTION_VALUES(V) \
+  V(Submit, "submit")       \
+  V(Withdraw, "withdraw")   \
+  V(Approve, "approve")     \
+  V(Reject, "reject")       \
+  V(Reopen, "reopen")       \
+  V(Delete, "delete")
+CVZ_ENUM(VoAction, VO_ACTION_VALUES)
+
+// Where an approved variation's lines go: a separate VO bill, or the bills of
+// the items they change.
+#define VO_INTEGRATION_VALUES(V) \
+  V(Separate, "separate")        \
+  V(Same, "same")
+CVZ_ENUM(VoIntegration, VO_INTEGRATION_VALUES)
+
+// What a line does: adds work, omits work or changes an item's rate.
+#define VO_LINE_MODE_VALUES(V) \
+  V(Add, "add")                \
+  V(Omit, "omit")              \
+  V(Rate, "rate")
+CVZ_ENUM(VoLineMode, VO_LINE_MODE_VALUES)
 
 const char* variation_row_doc(std::string_view key);
 const char* variation_header_doc(std::string_view key);
@@ -24,8 +58,8 @@ const char* vo_line_doc(std::string_view key);
   F(std::string, title, "title")                               \
   F(std::string, reason, "reason")                             \
   F(std::string, date, "date")                                 \
-  F(std::string, status, "status")                             \
-  F(std::string, integration, "integration")                   \
+  F(VariationStatus, status, "status")                         \
+  F(VoIntegration, integration, "integration")                 \
   F(std::optional<int32_t>, bill_id, "billId")                 \
   F(std::optional<std::string>, approved_date, "approvedDate") \
   F(std::string, amount, "amount")                             \
@@ -42,7 +76,7 @@ CVZ_RECORD_ARRAY_DOC(VariationRow, VARIATION_ROW_FIELDS, variation_row_doc)
   F(std::string, unit, "unit")                                 \
   F(std::string, qty, "qty")                                   \
   F(std::string, rate, "rate")                                 \
-  F(std::string, mode, "mode")                                 \
+  F(CodeText<VoLineMode>, mode, "mode")                        \
   F(std::optional<std::string>, original_rate, "originalRate") \
   F(std::string, amount, "amount")
 CVZ_RECORD_ARRAY_DOC(VoLineRow, VO_LINE_ROW_FIELDS, vo_line_doc)
@@ -52,13 +86,13 @@ CVZ_RECORD_ARRAY_DOC(VoLineRow, VO_LINE_ROW_FIELDS, vo_line_doc)
   F(std::vector<VoLineRow>, lines, "lines")
 CVZ_RECORD_ARRAY(VariationDetail, VARIATION_DETAIL_FIELDS)
 
-#define VARIATION_HEADER_FIELDS(F)           \
-  F(std::optional<int32_t>, id, "id")        \
-  F(std::string, reference, "ref")           \
-  F(std::string, title, "title")             \
-  F(std::string, reason, "reason")           \
-  F(std::string, date, "date")               \
-  F(std::string, integration, "integration") \
+#define VARIATION_HEADER_FIELDS(F)                       \
+  F(std::optional<int32_t>, id, "id")                    \
+  F(std::string, reference, "ref")                       \
+  F(std::string, title, "title")                         \
+  F(std::string, reason, "reason")                       \
+  F(std::string, date, "date")                           \
+  F(CodeText<VoIntegration>, integration, "integration") \
   F(std::optional<int32_t>, bill_id, "billId")
 CVZ_RECORD_ARRAY_DOC(VariationHeader, VARIATION_HEADER_FIELDS, variation_header_doc)
 

@@ -41,8 +41,9 @@ Result<std::vector<BaselineDiff>> compare_with_baseline(const std::vector<Baseli
     auto entry = open.find(uuid->second);
     if (entry == open.end()) {
       auto bill = bill_no.find(item.bill_id);
-      diffs.push_back({bill == bill_no.end() ? std::string() : *bill->second, item.reference, item.description, "added",
-                       std::nullopt, item.qty, std::nullopt, item.rate, std::nullopt, item.amount, item.amount});
+      diffs.push_back({bill == bill_no.end() ? std::string() : *bill->second, item.reference, item.description,
+                       BaselineChange::Added, std::nullopt, item.qty, std::nullopt, item.rate, std::nullopt,
+                       item.amount, item.amount});
       continue;
     }
     const BaselineRow& row = rows[entry->second];
@@ -52,8 +53,9 @@ Result<std::vector<BaselineDiff>> compare_with_baseline(const std::vector<Baseli
     const bool same_numbers = qty == item.qty && rate == item.rate;
     if (same_numbers && row.reference == item.reference && row.description == item.description) continue;
     CVZ_TRY_ASSIGN(std::string difference, money_difference(current, row.amount_c));
-    diffs.push_back({row.bill_no, item.reference, item.description, same_numbers ? "renamed" : "changed", qty, item.qty,
-                     rate, item.rate, format_cents(row.amount_c), item.amount, std::move(difference)});
+    diffs.push_back({row.bill_no, item.reference, item.description,
+                     same_numbers ? BaselineChange::Renamed : BaselineChange::Changed, qty, item.qty, rate, item.rate,
+                     format_cents(row.amount_c), item.amount, std::move(difference)});
   }
   for (size_t k : order) {
     const BaselineRow& row = rows[k];
@@ -61,8 +63,8 @@ Result<std::vector<BaselineDiff>> compare_with_baseline(const std::vector<Baseli
     if (entry == open.end()) continue;
     const BaselineRow& last = rows[entry->second];
     CVZ_TRY_ASSIGN(std::string difference, money_difference(Decimal(), last.amount_c));
-    diffs.push_back({last.bill_no, last.reference, last.description, "removed", format_scaled(last.qty_s), std::nullopt,
-                     format_scaled(last.rate_s), std::nullopt, format_cents(last.amount_c), std::nullopt,
+    diffs.push_back({last.bill_no, last.reference, last.description, BaselineChange::Removed, format_scaled(last.qty_s),
+                     std::nullopt, format_scaled(last.rate_s), std::nullopt, format_cents(last.amount_c), std::nullopt,
                      std::move(difference)});
   }
   return diffs;

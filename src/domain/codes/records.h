@@ -8,9 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// What a user-defined field holds.
+#define UDF_KIND_VALUES(V) \
+  V(Text, "text")          \
+  V(Number, "number")      \
+  V(Date, "date")          \
+  V(List, "list")
+CVZ_ENUM(UdfKind, UDF_KIND_VALUES)
+
+// How an item of the live BoQ differs from a baseline: new, gone, another
+// quantity or rate, or only another reference or description.
+#define BASELINE_CHANGE_VALUES(V) \
+  V(Added, "added")               \
+  V(Removed, "removed")           \
+  V(Changed, "changed")           \
+  V(Renamed, "renamed")
+CVZ_ENUM(BaselineChange, BASELINE_CHANGE_VALUES)
 
 #define CODE_VALUE_FIELDS(F)                       \
   F(int32_t, id, "id")                             \
@@ -32,7 +50,7 @@ CVZ_RECORD(CodeType, CODE_TYPE_FIELDS)
   F(int32_t, id, "id")                               \
   F(std::optional<int32_t>, project_id, "projectId") \
   F(std::string, name, "name")                       \
-  F(std::string, kind, "type")                       \
+  F(UdfKind, kind, "type")                           \
   F(std::vector<std::string>, options, "options")
 CVZ_RECORD(Udf, UDF_FIELDS)
 
@@ -56,7 +74,7 @@ CVZ_RECORD(Baseline, BASELINE_FIELDS)
   F(std::string, bill_no, "billNo")                                \
   F(std::string, reference, "ref")                                 \
   F(std::string, description, "description")                       \
-  F(std::string, change, "change")                                 \
+  F(BaselineChange, change, "change")                              \
   F(std::optional<std::string>, baseline_qty, "baselineQty")       \
   F(std::optional<std::string>, current_qty, "currentQty")         \
   F(std::optional<std::string>, baseline_rate, "baselineRate")     \

@@ -1,9 +1,8 @@
 // A project's manpower and actual cost as the front end and the back end
 // exchange them: positions, staff, attendance cell edits and the month grid;
 // expenses and their cost categories. Codes that are checked against the
-// typed text (a position's unit, an expense's status) travel as text, so a
-// wrong word reaches the writer and gets its own message; their values are
-// listed as enumerations for the front end's selects.
+// typed text (a position's unit, an expense's status) travel as CodeText, so a
+// wrong word reaches the writer and gets its own message.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +23,11 @@ CVZ_ENUM(PositionUnit, POSITION_UNIT_VALUES)
 #define EXPENSE_STATUS_VALUES(V) V(Draft, "draft") V(Approved, "approved") V(Rejected, "rejected") V(Paid, "paid")
 CVZ_ENUM(ExpenseStatus, EXPENSE_STATUS_VALUES)
 
-#define POSITION_FIELDS(F)            \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, title, "title")      \
-  F(std::string, unit, "unit")        \
-  F(std::string, rate, "rate")        \
+#define POSITION_FIELDS(F)                \
+  F(std::optional<int32_t>, id, "id")     \
+  F(std::string, title, "title")          \
+  F(CodeText<PositionUnit>, unit, "unit") \
+  F(std::string, rate, "rate")            \
   F(std::optional<int32_t>, item_id, "itemId")
 CVZ_RECORD_ARRAY(Position, POSITION_FIELDS)
 
@@ -77,7 +76,7 @@ CVZ_RECORD_DOC(AttendanceMonth, ATTENDANCE_MONTH_FIELDS, &attendance_month_docs)
   F(std::optional<std::string>, budget, "budget")       \
   F(std::string, actual, "actual")                      \
   F(std::optional<std::string>, remaining, "remaining") \
-  F(std::string, status, "status")
+  F(CodeText<ExpenseStatus>, status, "status")
 CVZ_RECORD_ARRAY(ExpenseRow, EXPENSE_ROW_FIELDS)
 
 #define COST_CATEGORY_FIELDS(F) \
@@ -168,15 +167,15 @@ CVZ_MEASURE_RECORD(DimLine, DIM_LINE_FIELDS,
                    "except n).")
 
 // A measurement sheet; `qty` is computed at every save, whatever is sent.
-#define SHEET_FIELDS(F)                 \
-  F(std::optional<int32_t>, id, "id")   \
-  F(std::string, no, "no")              \
-  F(int32_t, item_id, "itemId")         \
-  F(std::string, location, "location")  \
-  F(std::vector<DimLine>, dims, "dims") \
-  F(std::string, qty, "qty")            \
-  F(std::string, status, "status")      \
-  F(std::string, date, "date")          \
+#define SHEET_FIELDS(F)                      \
+  F(std::optional<int32_t>, id, "id")        \
+  F(std::string, no, "no")                   \
+  F(int32_t, item_id, "itemId")              \
+  F(std::string, location, "location")       \
+  F(std::vector<DimLine>, dims, "dims")      \
+  F(std::string, qty, "qty")                 \
+  F(CodeText<SheetStatus>, status, "status") \
+  F(std::string, date, "date")               \
   F(std::optional<int32_t>, ir_id, "irId")
 CVZ_MEASURE_RECORD(Sheet, SHEET_FIELDS, nullptr)
 
@@ -186,11 +185,22 @@ CVZ_MEASURE_RECORD(Sheet, SHEET_FIELDS, nullptr)
   F(std::optional<int32_t>, item_id, "itemId")                 \
   F(std::string, location, "location")                         \
   F(std::string, qty, "qty")                                   \
-  F(std::string, status, "status")                             \
+  F(CodeText<IrStatus>, status, "status")                      \
   F(std::string, date, "date")                                 \
   F(std::optional<std::string>, approved_date, "approvedDate") \
   F(std::string, remarks, "remarks")
 CVZ_MEASURE_RECORD(Ir, IR_FIELDS, nullptr)
+
+// The sources a draft payment application is refreshed from.
+#define DRAFT_SOURCE_VALUES(V)  \
+  V(Measurement, "measurement") \
+  V(CostPlus, "costPlus")       \
+  V(TimeCharge, "timeCharge")   \
+  V(ProvisionalSums, "ps")      \
+  V(Milestones, "milestones")   \
+  V(Engineering, "engineering") \
+  V(Subcontracts, "subcontracts")
+CVZ_ENUM(DraftSource, DRAFT_SOURCE_VALUES)
 
 #define DRAFT_UPDATE_FIELDS(F)   \
   F(int32_t, version, "version") \

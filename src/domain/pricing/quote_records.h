@@ -9,23 +9,31 @@
 #include <string_view>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
 
+// Where a package of quotations stands.
+#define PACKAGE_STATUS_VALUES(V) \
+  V(Open, "open")                \
+  V(Awarded, "awarded")          \
+  V(Closed, "closed")
+CVZ_ENUM(PackageStatus, PACKAGE_STATUS_VALUES)
+
 // `id` absent creates a package; `recommended` is only kept on a saved package.
-#define PACKAGE_INPUT_FIELDS(F)       \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, name, "name")        \
-  F(std::string, notes, "notes")      \
-  F(std::string, status, "status")    \
+#define PACKAGE_INPUT_FIELDS(F)                \
+  F(std::optional<int32_t>, id, "id")          \
+  F(std::string, name, "name")                 \
+  F(std::string, notes, "notes")               \
+  F(CodeText<PackageStatus>, status, "status") \
   F(std::optional<int32_t>, recommended, "recommended")
 CVZ_RECORD(PackageInput, PACKAGE_INPUT_FIELDS)
 
 #define PACKAGE_ROW_FIELDS(F)                                \
   F(int32_t, id, "id")                                       \
   F(std::string, name, "name")                               \
-  F(std::string, status, "status")                           \
+  F(PackageStatus, status, "status")                         \
   F(int32_t, suppliers, "suppliers")                         \
   F(int32_t, lines, "lines")                                 \
   F(std::optional<std::string>, lowest, "lowest")            \

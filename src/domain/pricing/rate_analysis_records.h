@@ -9,9 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// What a line of a rate analysis prices.
+#define ANALYSIS_LINE_KIND_VALUES(V) \
+  V(Labour, "labour")                \
+  V(Plant, "plant")                  \
+  V(Material, "material")            \
+  V(Subcontract, "subcontract")
+CVZ_ENUM(AnalysisLineKind, ANALYSIS_LINE_KIND_VALUES)
 
 // One library entry; read from an object or an array of its values, `id` null for a new entry.
 #define PRODUCTIVITY_FIELDS(F)         \
@@ -43,7 +52,7 @@ CVZ_RECORD(AnalysisRow, ANALYSIS_ROW_FIELDS)
 // but are computed on every read, never taken from the sender.
 #define ANALYSIS_LINE_FIELDS(F)                               \
   F(std::optional<int32_t>, id, "id")                         \
-  F(std::string, kind, "kind")                                \
+  F(CodeText<AnalysisLineKind>, kind, "kind")                 \
   F(std::string, description, "description")                  \
   F(std::string, unit, "unit")                                \
   F(std::string, qty, "qty")                                  \

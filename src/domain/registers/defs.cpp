@@ -19,7 +19,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
   using K = ColKind;
   const std::initializer_list<const char*> one_to_five = {"1", "2", "3", "4", "5"};
   return {{
-      {"risk",
+      {RegisterKey::Risk,
        "Risk & opportunity",
        "R-",
        {"Open", "Mitigating", "Closed", "Occurred"},
@@ -28,7 +28,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         select("i", "I (1-5)", one_to_five), col("score", "Score", K::Int, kComputed),
         col("impact", "Impact value", K::Money), col("prob", "Prob. %", K::Pct), col("emv", "EMV", K::Money, kComputed),
         col("response", "Response / mitigation", K::Long)}},
-      {"claims",
+      {RegisterKey::Claims,
        "Claims & EOT",
        "CL-",
        {"Draft", "Notified", "Submitted", "Under assessment", "Agreed", "Rejected", "Closed"},
@@ -37,7 +37,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("time_bar", "Time-bar", K::Date, kComputed), col("eot_claimed", "EOT claimed (d)", K::Int),
         col("eot_granted", "EOT granted (d)", K::Int), col("claimed", "Claimed", K::Money),
         col("assessed", "Assessed", K::Money), col("agreed", "Agreed", K::Money)}},
-      {"bonds",
+      {RegisterKey::Bonds,
        "Bonds, guarantees & insurances",
        "BG-",
        {"Active", "Extended", "Released", "Expired"},
@@ -47,7 +47,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("issuer", "Bank / insurer", K::Text), col("amount", "Amount", K::Money), col("issued", "Issued", K::Date),
         col("expiry", "Expiry", K::Date), col("days_to_expiry", "Days to expiry", K::Int, kComputed),
         col("notes", "Notes", K::Long)}},
-      {"tenders",
+      {RegisterKey::Tenders,
        "Tender register (bid / no-bid)",
        "T-",
        {"Received", "Pricing", "Submitted", "Won", "Lost", "Declined"},
@@ -57,7 +57,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("closing", "Closing", K::Date), col("days_to_close", "Days to close", K::Int, kComputed),
         select("decision", "Bid / no-bid", {"Bid", "No-bid", "Pending"}), col("reason", "Reason", K::Long),
         col("price", "Price submitted", K::Money), col("margin", "Margin %", K::Pct)}},
-      {"clarifications",
+      {RegisterKey::Clarifications,
        "Tender clarifications, addenda & qualifications",
        "Q-",
        {"Open", "Answered", "Closed"},
@@ -65,7 +65,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("subject", "Subject / question", K::Long), col("raised", "Raised", K::Date),
         col("response", "Response", K::Long), col("answered", "Answered", K::Date),
         col("days_open", "Days open", K::Int, kComputed), col("price_impact", "Price impact", K::Money)}},
-      {"dayworks",
+      {RegisterKey::Dayworks,
        "Dayworks",
        "DW-",
        {"Draft", "Submitted", "Signed", "Certified", "Rejected"},
@@ -73,14 +73,14 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("plant", "Plant", K::Money), col("materials", "Materials", K::Money), col("addon", "Add-on %", K::Pct),
         col("total", "Total", K::Money, kComputed), select("signed", "Signed by engineer", {"Yes", "No"}),
         col("in_ipc", "In IPC", K::Text)}},
-      {"contra",
+      {RegisterKey::Contra,
        "Contra-charges & back-charges",
        "CC-",
        {"Proposed", "Agreed", "Deducted", "Disputed", "Withdrawn"},
        {col("date", "Date", K::Date), col("party", "Subcontractor / supplier", K::Text),
         col("reason", "Reason", K::Long), col("amount", "Amount", K::Money),
         col("deducted_in", "Deducted in", K::Text)}},
-      {"commitments",
+      {RegisterKey::Commitments,
        "Commitments (POs & subcontract orders)",
        "PO-",
        {"Open", "Partly invoiced", "Invoiced", "Closed", "Cancelled"},
@@ -88,7 +88,7 @@ std::array<RegisterDef, kRegisterCount> build_defs() {
         col("cost_code", "Cost code", K::Text), col("order_date", "Order date", K::Date),
         col("committed", "Committed", K::Money), col("invoiced", "Invoiced", K::Money), col("paid", "Paid", K::Money),
         col("uninvoiced", "Uninvoiced", K::Money, kComputed)}},
-      {"priceadj",
+      {RegisterKey::PriceAdjustment,
        "Price adjustment (cl. 13.8)",
        "PA-",
        {"Draft", "Submitted", "Certified"},
@@ -109,7 +109,7 @@ const std::array<RegisterDef, kRegisterCount>& register_defs() {
 
 const RegisterDef* find_register_def(std::string_view key) {
   for (const RegisterDef& def : register_defs()) {
-    if (def.key == key) return &def;
+    if (enum_text(def.key) == key) return &def;
   }
   return nullptr;
 }

@@ -78,7 +78,7 @@ std::optional<Date> claim_time_bar(const RegisterValues& v, const RegisterEvalCo
 
 struct Flag {
   std::string text;
-  const char* level;
+  FlagLevel level;
 };
 
 std::string with_days(std::string_view text, int64_t days) {
@@ -93,30 +93,31 @@ std::optional<Flag> row_warning(std::string_view key, const std::string& status,
     const auto score = read_integer_value(v, "score");
     auto type = v.find("type");
     const bool is_risk = type == v.end() || type->second == "Risk";
-    if (score && *score >= 15 && is_risk && status != "Closed") return Flag{"High risk", "bad"};
+    if (score && *score >= 15 && is_risk && status != "Closed") return Flag{"High risk", FlagLevel::Bad};
   } else if (key == "bonds") {
     const auto days = read_integer_value(v, "days_to_expiry");
     if (!days || status == "Expired" || status == "Released") return std::nullopt;
-    if (*days < 0) return Flag{with_days("Expired {} day(s) ago", -*days), "bad"};
-    if (*days <= 30) return Flag{with_days("Expires in {} day(s)", *days), "warn"};
+    if (*days < 0) return Flag{with_days("Expired {} day(s) ago", -*days), FlagLevel::Bad};
+    if (*days <= 30) return Flag{with_days("Expires in {} day(s)", *days), FlagLevel::Warn};
   } else if (key == "tenders") {
     const auto days = read_integer_value(v, "days_to_close");
     if (days && *days >= 0 && *days <= 7 && (status == "Received" || status == "Pricing")) {
-      return Flag{with_days("Closes in {} day(s)", *days), "warn"};
+      return Flag{with_days("Closes in {} day(s)", *days), FlagLevel::Warn};
     }
   } else if (key == "clarifications") {
     const auto days = read_integer_value(v, "days_open");
-    if (days && *days >= 15 && status == "Open") return Flag{with_days("Open for {} days", *days), "warn"};
+    if (days && *days >= 15 && status == "Open") return Flag{with_days("Open for {} days", *days), FlagLevel::Warn};
   } else if (key == "claims") {
     TimeBar tb;
     claim_time_bar(v, ctx, &tb);
     switch (tb.state) {
-      case TimeBarState::Late: return Flag{with_days("Notice given {} day(s) after the time-bar", tb.days), "bad"};
+      case TimeBarState::Late:
+        return Flag{with_days("Notice given {} day(s) after the time-bar", tb.days), FlagLevel::Bad};
       case TimeBarState::Open:
-        return Flag{with_days("Notice due in {} day(s)", tb.days), tb.days <= 7 ? "warn" : "info"};
+        return Flag{with_days("Notice due in {} day(s)", tb.days), tb.days <= 7 ? FlagLevel::Warn : FlagLevel::Info};
       case TimeBarState::Barred:
         if (status == "Closed" || status == "Rejected") return std::nullopt;
-        return Flag{with_days("Time-barred {} day(s) ago — no notice given", tb.days), "bad"};
+        return Flag{with_days("Time-barred {} day(s) ago — no notice given", tb.days), FlagLevel::Bad};
       case TimeBarState::InTime:
       case TimeBarState::NoEvent: break;
     }
@@ -241,7 +242,7 @@ RegisterValues register_money_totals(const RegisterDef& def, const std::vector<R
 std::vector<RegisterCount> register_list_with_counts(const std::map<std::string, int32_t>& counts) {
   std::vector<RegisterCount> out;
   for (const RegisterDef& def : register_defs()) {
-    auto it = counts.find(def.key);
+    auto it = counts.find(std::string(enum_text(def.key)));
     out.push_back({def.key, def.name, it == counts.end() ? 0 : it->second});
   }
   return out;

@@ -5,7 +5,7 @@ namespace corvane {
 std::optional<std::string> Codec<RegisterCount>::read(const JsonIn& in, RegisterCount& v) {
   if (!in.is_array()) return "invalid type: " + json_type_name(in) + ", expected a tuple of size 3";
   if (in.size() != 3) return "invalid length " + std::to_string(in.size()) + ", expected a tuple of size 3";
-  if (auto e = Codec<std::string>::read(in[0], v.key)) return e;
+  if (auto e = Codec<RegisterKey>::read(in[0], v.key)) return e;
   if (auto e = Codec<std::string>::read(in[1], v.name)) return e;
   return Codec<int32_t>::read(in[2], v.count);
 }

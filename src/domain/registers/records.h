@@ -29,6 +29,26 @@ namespace corvane {
   V(Bool, "bool")
 CVZ_ENUM(ColKind, COL_KIND_VALUES)
 
+// The nine commercial registers, in the order they are listed everywhere.
+#define REGISTER_KEY_VALUES(V)        \
+  V(Risk, "risk")                     \
+  V(Claims, "claims")                 \
+  V(Bonds, "bonds")                   \
+  V(Tenders, "tenders")               \
+  V(Clarifications, "clarifications") \
+  V(Dayworks, "dayworks")             \
+  V(Contra, "contra")                 \
+  V(Commitments, "commitments")       \
+  V(PriceAdjustment, "priceadj")
+CVZ_ENUM(RegisterKey, REGISTER_KEY_VALUES)
+
+// How serious a row's warning is.
+#define FLAG_LEVEL_VALUES(V) \
+  V(Bad, "bad")              \
+  V(Warn, "warn")            \
+  V(Info, "info")
+CVZ_ENUM(FlagLevel, FLAG_LEVEL_VALUES)
+
 #define COL_DEF_FIELDS(F)        \
   F(std::string, key, "key")     \
   F(std::string, label, "label") \
@@ -38,7 +58,7 @@ CVZ_ENUM(ColKind, COL_KIND_VALUES)
 CVZ_RECORD(ColDef, COL_DEF_FIELDS)
 
 #define REGISTER_DEF_FIELDS(F)                      \
-  F(std::string, key, "key")                        \
+  F(RegisterKey, key, "key")                        \
   F(std::string, name, "name")                      \
   F(std::string, ref_prefix, "refPrefix")           \
   F(std::vector<std::string>, statuses, "statuses") \
@@ -61,7 +81,7 @@ CVZ_RECORD(RegisterRowInput, REGISTER_ROW_INPUT_FIELDS)
   F(std::string, status, "status")            \
   F(RegisterValues, values, "values")         \
   F(std::optional<std::string>, flag, "flag") \
-  F(std::optional<std::string>, flag_level, "flagLevel")
+  F(std::optional<FlagLevel>, flag_level, "flagLevel")
 inline const char* register_row_view_doc(std::string_view key) {
   if (key == "values") return "Inputs and computed columns, by column key.";
   if (key == "flag") return "A warning for the row (time-barred, expiring, closing soon …).";
@@ -72,16 +92,16 @@ CVZ_RECORD_DOC(RegisterRowView, REGISTER_ROW_VIEW_FIELDS, register_row_view_doc)
 // One entry of a view's register list: key, name and live row count,
 // travelling as a three-element array.
 struct RegisterCount {
-  std::string key{};
+  RegisterKey key{};
   std::string name{};
   int32_t count = 0;
   bool operator==(const RegisterCount&) const = default;
 };
 template <>
 struct Codec<RegisterCount> {
-  static void write(Json& out, const RegisterCount& v) { out = Json::array({v.key, v.name, v.count}); }
+  static void write(Json& out, const RegisterCount& v) { out = Json::array({enum_text(v.key), v.name, v.count}); }
   static std::optional<std::string> read(const JsonIn& in, RegisterCount& v);
-  static std::string ts(TsEmitter&) { return "[string, string, number]"; }
+  static std::string ts(TsEmitter& e) { return "[" + Codec<RegisterKey>::ts(e) + ", string, number]"; }
 };
 
 #define REGISTER_VIEW_FIELDS(F)                                  \
@@ -159,7 +179,7 @@ CVZ_ENUM(NoticeStatus, NOTICE_STATUS_VALUES)
   F(int32_t, days, "days")                               \
   F(std::string, recipient, "recipient")                 \
   F(std::string, subject, "subject")                     \
-  F(std::string, status, "status")                       \
+  F(CodeText<NoticeStatus>, status, "status")            \
   F(std::string, body, "body")                           \
   F(std::optional<int32_t>, claim_id, "claimId")         \
   F(std::optional<std::string>, time_bar, "timeBar")     \

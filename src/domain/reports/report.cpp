@@ -2,40 +2,6 @@
 
 namespace corvane {
 
-namespace {
-const char* kind_name(ReportColKind k) {
-  switch (k) {
-    case ReportColKind::Text: return "text";
-    case ReportColKind::Money: return "money";
-    case ReportColKind::Number: return "number";
-    case ReportColKind::Pct: return "pct";
-    case ReportColKind::Date: return "date";
-  }
-  return "text";
-}
-}  // namespace
-
-void Codec<ReportColKind>::write(Json& out, ReportColKind k) { out = kind_name(k); }
-
-std::optional<std::string> Codec<ReportColKind>::read(const JsonIn& in, ReportColKind& k) {
-  if (in.is_string()) {
-    for (auto c :
-         {ReportColKind::Text, ReportColKind::Money, ReportColKind::Number, ReportColKind::Pct, ReportColKind::Date}) {
-      if (in.get_ref<const std::string&>() == kind_name(c)) {
-        k = c;
-        return std::nullopt;
-      }
-    }
-  }
-  return "invalid value: " + json_type_name(in) + ", expected a report column kind";
-}
-
-std::string Codec<ReportColKind>::ts(TsEmitter& e) {
-  if (e.claim("ReportColKind"))
-    e.add("export type ReportColKind = \"text\" | \"money\" | \"number\" | \"pct\" | \"date\";\n");
-  return "ReportColKind";
-}
-
 ReportTable make_report_table(const std::vector<std::pair<std::string, ReportColKind>>& columns,
                               std::vector<std::vector<std::string>> rows) {
   ReportTable t;
@@ -77,13 +43,13 @@ Json report_blocks_to_json(const std::vector<ReportBlock>& blocks) {
 
 Json report_doc_to_json(const ReportDoc& d) {
   Json j = Json::object();
-  j["key"] = d.key;
+  j["key"] = std::string(enum_text(d.key));
   j["title"] = d.title;
   j["subtitle"] = d.subtitle;
   j["project"] = d.project;
   j["currency"] = d.currency;
   j["date"] = d.date;
-  j["lang"] = d.lang;
+  j["lang"] = std::string(enum_text(d.lang));
   j["landscape"] = d.landscape;
   j["blocks"] = report_blocks_to_json(d.blocks);
   return j;
@@ -113,11 +79,13 @@ std::string Codec<ReportBlock>::ts(TsEmitter& e) {
 
 std::string Codec<ReportDoc>::ts(TsEmitter& e) {
   if (e.claim("ReportDoc")) {
-    std::string block = Codec<ReportBlock>::ts(e);
-    e.add(
-        "export interface ReportDoc {\n  key: string;\n  title: string;\n  subtitle: string;\n  project: string;\n"
-        "  currency: string;\n  date: string;\n  lang: string;\n  landscape: boolean;\n  blocks: " +
-        block + "[];\n}\n");
+    const std::string block = Codec<ReportBlock>::ts(e);
+    const std::string key = Codec<ReportKey>::ts(e);
+    const std::string lang = Codec<ReportLang>::ts(e);
+    e.add("export interface ReportDoc {\n  key: " + key +
+          ";\n  title: string;\n  subtitle: string;\n  project: string;\n  currency: string;\n  date: string;\n"
+          "  lang: " +
+          lang + ";\n  landscape: boolean;\n  blocks: " + block + "[];\n}\n");
   }
   return "ReportDoc";
 }

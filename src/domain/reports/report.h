@@ -10,18 +10,71 @@
 #include <variant>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
 
-enum class ReportColKind { Text, Money, Number, Pct, Date };
+#define REPORT_COL_KIND_VALUES(V) \
+  V(Text, "text")                 \
+  V(Money, "money")               \
+  V(Number, "number")             \
+  V(Pct, "pct")                   \
+  V(Date, "date")
+CVZ_ENUM(ReportColKind, REPORT_COL_KIND_VALUES)
 
-template <>
-struct Codec<ReportColKind> {
-  static void write(Json& out, ReportColKind k);
-  static std::optional<std::string> read(const JsonIn& in, ReportColKind& k);
-  static std::string ts(TsEmitter& e);
-};
+// The reports of the report catalogue, in its order.
+#define REPORT_KEY_VALUES(V)                 \
+  V(Boq, "boq")                              \
+  V(BoqSummary, "boq_summary")               \
+  V(Ipc, "ipc")                              \
+  V(IpcItems, "ipc_items")                   \
+  V(IpcCalendar, "ipc_calendar")             \
+  V(PaymentLog, "payment_log")               \
+  V(VoRegister, "vo_register")               \
+  V(VoDetail, "vo_detail")                   \
+  V(PsStatement, "ps_statement")             \
+  V(Milestones, "milestones")                \
+  V(Engineering, "engineering")              \
+  V(FinalAccount, "final_account")           \
+  V(Irs, "irs")                              \
+  V(Sheets, "sheets")                        \
+  V(Expenses, "expenses")                    \
+  V(Subcontracts, "subcontracts")            \
+  V(ScStatements, "sc_statements")           \
+  V(CashFlow, "cash_flow")                   \
+  V(EarnedValue, "earned_value")             \
+  V(Cvr, "cvr")                              \
+  V(CostReport, "cost_report")               \
+  V(CostCategory, "cost_category")           \
+  V(HealthCheck, "health_check")             \
+  V(Issues, "issues")                        \
+  V(RegRisk, "reg_risk")                     \
+  V(RegClaims, "reg_claims")                 \
+  V(RegBonds, "reg_bonds")                   \
+  V(RegTenders, "reg_tenders")               \
+  V(RegClarifications, "reg_clarifications") \
+  V(RegDayworks, "reg_dayworks")             \
+  V(RegContra, "reg_contra")                 \
+  V(RegCommitments, "reg_commitments")       \
+  V(RegPriceAdjustment, "reg_priceadj")      \
+  V(Notices, "notices")                      \
+  V(Tender, "tender")                        \
+  V(Quotations, "quotations")                \
+  V(RateAnalyses, "rate_analyses")
+CVZ_ENUM(ReportKey, REPORT_KEY_VALUES)
+
+// The language a report prints in; Arabic prints right to left.
+#define REPORT_LANG_VALUES(V) \
+  V(En, "en")                 \
+  V(Ar, "ar")
+CVZ_ENUM(ReportLang, REPORT_LANG_VALUES)
+
+// What an export writes: a PDF or a workbook.
+#define EXPORT_FORMAT_VALUES(V) \
+  V(Pdf, "pdf")                 \
+  V(Xlsx, "xlsx")
+CVZ_ENUM(ExportFormat, EXPORT_FORMAT_VALUES)
 
 #define REPORT_COLUMN_FIELDS(F)  \
   F(std::string, label, "label") \
@@ -47,13 +100,13 @@ struct ReportFields {
 using ReportBlock = std::variant<ReportHeading, ReportText, ReportFields, ReportTable>;
 
 struct ReportDoc {
-  std::string key;
+  ReportKey key = ReportKey::Boq;
   std::string title;
   std::string subtitle;
   std::string project;
   std::string currency;
   std::string date;
-  std::string lang = "en";
+  ReportLang lang = ReportLang::En;
   bool landscape = false;
   std::vector<ReportBlock> blocks;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/schedule/records.h"
 #include "util/decimal.h"
 
 namespace corvane {
@@ -27,7 +28,7 @@ struct DistributionLine {
   std::string label{};
   Decimal amount{};
   MonthPercentages months{};  // ascending month key, 4-place percentages
-  std::optional<std::string> source{};
+  std::optional<CurveSource> source{};
 };
 
 // "front", "back", "s"; anything else spreads evenly. Each month carries the

@@ -9,9 +9,33 @@
 #include <string_view>
 #include <vector>
 
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
+
+// What a mapping ties bills to: the schedule's WBS nodes or the values of one
+// activity-code type.
+#define MAP_BY_VALUES(V) \
+  V(Wbs, "wbs")          \
+  V(Code, "code")
+CVZ_ENUM(MapBy, MAP_BY_VALUES)
+
+// The curve a distribution spreads by: S-curve, front- or back-loaded, even.
+#define CURVE_SHAPE_VALUES(V) \
+  V(S, "s")                   \
+  V(Front, "front")           \
+  V(Back, "back")             \
+  V(Linear, "linear")
+CVZ_ENUM(CurveShape, CURVE_SHAPE_VALUES)
+
+// Where a distribution's percentages came from: typed, a curve shape, or the
+// schedule's cost loading.
+#define CURVE_SOURCE_VALUES(V) \
+  V(Manual, "manual")          \
+  V(Schedule, "schedule")      \
+  V(Shape, "shape")
+CVZ_ENUM(CurveSource, CURVE_SOURCE_VALUES)
 
 // One imported schedule version of a project.
 #define SCHEDULE_ROW_FIELDS(F)                         \
@@ -94,7 +118,7 @@ const char* mapping_view_doc(std::string_view key);
 // The mapping screen: what the preferred schedule offers and what is mapped.
 #define MAPPING_VIEW_FIELDS(F)                              \
   F(std::optional<int32_t>, schedule_id, "scheduleId")      \
-  F(std::string, map_by, "mapBy")                           \
+  F(MapBy, map_by, "mapBy")                                 \
   F(std::string, code_type, "codeType")                     \
   F(std::vector<BillMap>, map, "map")                       \
   F(std::vector<MapOption>, wbs, "wbs")                     \
@@ -137,7 +161,7 @@ const char* dist_row_doc(std::string_view key);
   F(std::string, amount, "amount")                \
   F(std::vector<std::string>, pct, "pct")         \
   F(std::string, total, "total")                  \
-  F(std::optional<std::string>, source, "source") \
+  F(std::optional<CurveSource>, source, "source") \
   F(bool, ok, "ok")
 CVZ_RECORD_DOC(DistRow, DIST_ROW_FIELDS, &dist_row_doc)
 

@@ -29,6 +29,21 @@ CVZ_ENUM(SubcontractStatus, SUBCONTRACT_STATUS_VALUES)
   V(Paid, "paid")
 CVZ_ENUM(ScCertStatus, SC_CERT_STATUS_VALUES)
 
+// The moves of a subcontract certificate; a draft can also be deleted.
+#define SC_CERT_ACTION_VALUES(V) \
+  V(Submit, "submit")            \
+  V(Certify, "certify")          \
+  V(Reopen, "reopen")            \
+  V(Delete, "delete")
+CVZ_ENUM(ScCertAction, SC_CERT_ACTION_VALUES)
+
+// What a payment to a subcontractor is for.
+#define SC_PAYMENT_KIND_VALUES(V) \
+  V(Advance, "advance")           \
+  V(Interim, "interim")           \
+  V(Retention, "retention")
+CVZ_ENUM(ScPaymentKind, SC_PAYMENT_KIND_VALUES)
+
 const char* subcontract_input_doc(std::string_view key);
 const char* subcontract_row_doc(std::string_view key);
 const char* sc_line_doc(std::string_view key);
@@ -64,7 +79,7 @@ CVZ_RECORD(Subcontractor, SUBCONTRACTOR_FIELDS)
   F(std::string, vat_pct, "vatPct")                        \
   F(int32_t, pay_days, "payDays")                          \
   F(std::string, mos_pct, "mosPct")                        \
-  F(std::string, status, "status")
+  F(CodeText<SubcontractStatus>, status, "status")
 CVZ_RECORD_DOC(SubcontractInput, SUBCONTRACT_INPUT_FIELDS, subcontract_input_doc)
 
 // The summary of one subcontract with its running totals; never stored.
@@ -172,7 +187,7 @@ CVZ_RECORD(ScCertDetail, SC_CERT_DETAIL_FIELDS)
 // release of retention.
 #define SC_PAYMENT_FIELDS(F)                   \
   F(std::optional<int32_t>, id, "id")          \
-  F(std::string, kind, "type")                 \
+  F(CodeText<ScPaymentKind>, kind, "type")     \
   F(std::string, date, "date")                 \
   F(std::string, amount, "amount")             \
   F(std::optional<int32_t>, cert_id, "certId") \

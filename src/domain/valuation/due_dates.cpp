@@ -20,18 +20,18 @@ DueDates due_dates(const PeriodRow& row, const Terms& terms, const Date& today) 
           days_after(date_of(row.submitted_at), terms.ipc_days), days_after(date_of(row.certified_at), terms.pay_days)};
 }
 
-std::vector<std::string> overdue_of(const PeriodRow& row, const DueDates& due, const Decimal& outstanding,
-                                    const Date& today) {
+std::vector<Overdue> overdue_of(const PeriodRow& row, const DueDates& due, const Decimal& outstanding,
+                                const Date& today) {
   if (row.hist) return {};
   switch (row.status) {
     case ApplicationStatus::Draft:
-      if (due.ipa_due < today) return {"ipa"};
+      if (due.ipa_due < today) return {Overdue::Ipa};
       break;
     case ApplicationStatus::Submitted:
-      if (due.ipc_due && *due.ipc_due < today) return {"ipc"};
+      if (due.ipc_due && *due.ipc_due < today) return {Overdue::Ipc};
       break;
     case ApplicationStatus::Certified:
-      if (outstanding > Decimal() && due.pay_due && *due.pay_due < today) return {"payment"};
+      if (outstanding > Decimal() && due.pay_due && *due.pay_due < today) return {Overdue::Payment};
       break;
     case ApplicationStatus::Paid: break;
   }

@@ -26,11 +26,11 @@ struct DueDates {
 // than failing the list.
 DueDates due_dates(const PeriodRow& row, const Terms& terms, const Date& today);
 
-// What is overdue on `today`: "ipa" for a draft past its IPA date, "ipc" for
-// a submission past its IPC date, "payment" for a certificate with money
+// What is overdue on `today`: the IPA of a draft past its IPA date, the IPC of
+// a submission past its IPC date, the payment of a certificate with money
 // outstanding past its payment date. A past certificate never is.
-std::vector<std::string> overdue_of(const PeriodRow& row, const DueDates& due, const Decimal& outstanding,
-                                    const Date& today);
+std::vector<Overdue> overdue_of(const PeriodRow& row, const DueDates& due, const Decimal& outstanding,
+                                const Date& today);
 
 // Days from certification to payment, when both dates read.
 std::optional<int32_t> days_to_pay(const PeriodRow& row);

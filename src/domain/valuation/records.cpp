@@ -43,17 +43,13 @@ std::optional<std::string> read_hist_value(const JsonIn& v, const HistField& f, 
 }  // namespace
 
 std::string Codec<Which>::ts(TsEmitter& e) {
-  if (e.claim("Which"))
-    e.add(
-        "/** \"sub\": Applied (IPA, the contractor's claim). \"appr\": Certified (IPC). */\n"
-        "export type Which = \"sub\" | \"appr\";\n");
-  return "Which";
+  return declare(e, "\"sub\": Applied (IPA, the contractor's claim). \"appr\": Certified (IPC).");
 }
 
 const char* period_summary_doc(std::string_view key) {
   if (key == "applied") return "J on the applied basis (amount applied for).";
   if (key == "certified") return "J on the certified basis (amount due), only once submitted.";
-  if (key == "overdue") return "\"ipa\" | \"ipc\" | \"payment\" \u2014 what is overdue today.";
+  if (key == "overdue") return "What is overdue today.";
   return nullptr;
 }
 
@@ -110,12 +106,9 @@ std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodVal
 
 std::optional<std::string> Codec<Which>::read(const JsonIn& in, Which& w) {
   auto word = [&](const std::string& s) -> std::optional<std::string> {
-    if (s == "sub")
-      w = Which::Applied;
-    else if (s == "appr")
-      w = Which::Certified;
-    else
-      return "unknown variant `" + s + "`, expected `sub` or `appr`";
+    const std::optional<Which> side = enum_from_text<Which>(s);
+    if (!side) return "unknown variant `" + s + "`, expected `sub` or `appr`";
+    w = *side;
     return std::nullopt;
   };
   if (in.is_string()) return word(in.get<std::string>());

@@ -26,6 +26,20 @@ namespace corvane {
   V(Paid, "paid")
 CVZ_ENUM(ApplicationStatus, APPLICATION_STATUS_VALUES)
 
+// The moves of an application by hand.
+#define PERIOD_ACTION_VALUES(V) \
+  V(Submit, "submit")           \
+  V(Certify, "certify")         \
+  V(Reopen, "reopen")
+CVZ_ENUM(PeriodAction, PERIOD_ACTION_VALUES)
+
+// What is overdue on an application: its IPA, its IPC or its payment.
+#define OVERDUE_VALUES(V) \
+  V(Ipa, "ipa")           \
+  V(Ipc, "ipc")           \
+  V(Payment, "payment")
+CVZ_ENUM(Overdue, OVERDUE_VALUES)
+
 // Certified and paid applications carry a certificate, and with it a
 // locked certified figure.
 constexpr bool is_certified_or_paid(ApplicationStatus s) {
@@ -79,11 +93,14 @@ const char* periods_view_doc(std::string_view key);
 const char* period_item_doc(std::string_view key);
 
 // The side of a valuation: applied (the contractor's claim) or certified.
-enum class Which { Applied, Certified };
+#define WHICH_VALUES(V) \
+  V(Applied, "sub")     \
+  V(Certified, "appr")
+CVZ_ENUM_TEXTS(Which, WHICH_VALUES)
 
+// Also read as an object with the side as its single member valued null.
 template <>
-struct Codec<Which> {
-  static void write(Json& out, Which w) { out = w == Which::Applied ? "sub" : "appr"; }
+struct Codec<Which> : EnumCodec<Which> {
   static std::optional<std::string> read(const JsonIn& in, Which& w);
   static std::string ts(TsEmitter& e);
 };
@@ -159,7 +176,7 @@ CVZ_RECORD(Lines, LINES_FIELDS)
   F(std::optional<std::string>, gross_certified, "grossCertified") \
   F(std::string, paid, "paid")                                     \
   F(std::string, outstanding, "outstanding")                       \
-  F(std::vector<std::string>, overdue, "overdue")                  \
+  F(std::vector<Overdue>, overdue, "overdue")                      \
   F(std::optional<int32_t>, days_to_pay, "daysToPay")
 CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
 
@@ -173,6 +190,7 @@ CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
   F(std::string, next_cutoff, "nextCutoff")
 CVZ_RECORD_DOC(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
 
+// The basis is the item's effective one as stored.
 #define PERIOD_ITEM_FIELDS(F)                                 \
   F(int32_t, item_id, "itemId")                               \
   F(int32_t, bill_id, "billId")                               \
@@ -182,7 +200,7 @@ CVZ_RECORD_DOC(PeriodsView, PERIODS_VIEW_FIELDS, periods_view_doc)
   F(std::string, unit, "unit")                                \
   F(bool, is_summary, "isSummary")                            \
   F(bool, is_vo, "isVo")                                      \
-  F(std::string, basis, "basis")                              \
+  F(CodeText<ValuationBasis>, basis, "basis")                 \
   F(std::string, boq_qty, "boqQty")                           \
   F(std::string, rate, "rate")                                \
   F(std::string, boq_amount, "boqAmount")                     \

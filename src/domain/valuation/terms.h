@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "domain/admin/project_records.h"
+#include "util/enum_codec.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -24,7 +26,7 @@ struct Codec<CutoffException> {
 };
 
 #define TERMS_FIELDS(F)                                        \
-  F(std::string, contract_type, "contractType")                \
+  F(CodeText<ContractType>, contract_type, "contractType")     \
   F(std::string, form, "form")                                 \
   F(std::string, method_of_measurement, "methodOfMeasurement") \
   F(std::optional<std::string>, start, "start")                \
@@ -40,7 +42,7 @@ struct Codec<CutoffException> {
   F(int32_t, ipa_days, "ipaDays")                              \
   F(int32_t, ipc_days, "ipcDays")                              \
   F(int32_t, pay_days, "payDays")                              \
-  F(std::string, cutoff_rule, "cutoffRule")                    \
+  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule")           \
   F(std::optional<int32_t>, cutoff_day, "cutoffDay")           \
   F(std::vector<CutoffException>, cutoff_exceptions, "cutoffExceptions")
 

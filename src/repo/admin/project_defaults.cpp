@@ -1,7 +1,6 @@
 #include "repo/admin/project_defaults.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 
 #include "repo/project_write.h"
@@ -12,8 +11,6 @@ namespace corvane {
 namespace {
 
 constexpr const char* kSettingKey = "projectDefaults";
-
-constexpr std::array<const char*, 6> kSources = {"contract", "boq", "certificates", "cutoff", "baseline", "updates"};
 
 bool is_field_key(const std::string& key) {
 #define DEFAULTS_KEY_MATCH(type, name, k) \
@@ -52,8 +49,9 @@ Status check_values(const ProjectDefaults& d) {
   const bool rule_ok =
       (d.cutoff_rule == "month-end" && (!d.cutoff_day || day_in_range)) || (d.cutoff_rule == "day-n" && day_in_range);
   if (!rule_ok) return CommandError::invalid("Choose month-end or a cut-off day (1–31).");
-  std::vector<std::string> given = d.precedence;
-  std::vector<std::string> sources(kSources.begin(), kSources.end());
+  std::vector<std::string> given(d.precedence.begin(), d.precedence.end());
+  std::vector<std::string> sources(EnumTexts<PrecedenceSource>::kTexts.begin(),
+                                   EnumTexts<PrecedenceSource>::kTexts.end());
   std::sort(given.begin(), given.end());
   std::sort(sources.begin(), sources.end());
   if (given != sources) return CommandError::invalid("The precedence order must list every source once.");
@@ -64,7 +62,7 @@ Status check_values(const ProjectDefaults& d) {
 
 ProjectDefaults builtin_project_defaults() {
   ProjectDefaults d;
-  d.contract_type = "remeasured";
+  d.contract_type = ContractType::Remeasured;
   d.dlp_days = 365;
   d.retention_pct = "10";
   d.retention_limit_pct = "10";
@@ -75,8 +73,8 @@ ProjectDefaults builtin_project_defaults() {
   d.ipa_days = 7;
   d.ipc_days = 28;
   d.pay_days = 121;
-  d.cutoff_rule = "month-end";
-  d.precedence.assign(kSources.begin(), kSources.end());
+  d.cutoff_rule = CutoffRule::MonthEnd;
+  d.precedence.assign(EnumTexts<PrecedenceSource>::kValues.begin(), EnumTexts<PrecedenceSource>::kValues.end());
   return d;
 }
 

@@ -6,6 +6,7 @@
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -98,8 +99,8 @@ Result<ProjectSummary> map_project_row(const Statement& st) {
   p.consultant = st.text(6);
   p.contractor = st.text(7);
   p.currency = st.text(8);
-  p.status = st.text(9);
-  p.contract_type = st.text(10);
+  CVZ_TRY_ASSIGN(p.status, checked_enum<ProjectStatus>(st, 9));
+  CVZ_TRY_ASSIGN(p.contract_type, checked_enum<ContractType>(st, 10));
   p.start = st.opt_text(11);
   p.completion = st.opt_text(12);
   p.data_date = st.opt_text(13);

@@ -25,7 +25,7 @@ Result<std::vector<RoleRow>> list_roles(Connection& conn, const Session& s) {
     auto st = conn.query("SELECT module, access FROM role_modules WHERE role_id = ?1", role.id);
     if (!st.ok()) return std::move(st).error();
     CVZ_TRY_STATUS(for_each_row(*st, [&] {
-      auto access = parse_access(st->text_view(1));
+      auto access = enum_from_text<Access>(st->text_view(1));
       if (access && *access != Access::None) role.modules[st->text(0)] = *access;
     }));
   }
@@ -66,10 +66,10 @@ Status set_role_access(Connection& conn, const Session& s, int32_t role_id, cons
       CVZ_TRY_STATUS(
           conn.execute("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (role_id, module) DO UPDATE SET access = excluded.access",
-                       role_id, module, access_name(access)));
+                       role_id, module, enum_text(access)));
     }
     JsonIn before = {{"access", before_access ? JsonIn(*before_access) : JsonIn(nullptr)}, {"module", module}};
-    JsonIn after = {{"access", access_name(access)}, {"module", module}};
+    JsonIn after = {{"access", enum_text(access)}, {"module", module}};
     return audit_event(conn, s.user_id, std::nullopt, "role", role_id, "set_access", before, after);
   });
 }

@@ -168,7 +168,7 @@ Result<std::optional<std::string>> check_user_email(const std::optional<std::str
 }
 
 Status check_edition(std::string_view edition) {
-  if (edition != "full" && edition != "viewer") return CommandError::invalid(kEditionRule);
+  if (!enum_from_text<Edition>(edition)) return CommandError::invalid(kEditionRule);
   return {};
 }
 
@@ -254,7 +254,7 @@ Status update_user(Connection& conn, const Session& s, int32_t id, const UserInp
   // The Administrator count and the state before are read under the write
   // lock, so two updates cannot each leave the other as the last one.
   return with_workspace_write(conn, [&]() -> Status {
-    const bool stays_full_admin = input.edition == "full" && input.active && has_admin_role(input.roles);
+    const bool stays_full_admin = input.edition.value() == Edition::Full && input.active && has_admin_role(input.roles);
     if (!stays_full_admin) {
       CVZ_TRY_ASSIGN(int64_t others, count_other_full_admins(conn, id));
       if (others == 0) return CommandError::invalid(kLastAdmin);
@@ -304,7 +304,7 @@ Result<int32_t> setup_first_admin(Connection& conn, const std::string& name, con
     UserInput input;
     input.name = name;
     input.username = username;
-    input.edition = "full";
+    input.edition = Edition::Full;
     input.active = true;
     input.roles = {"admin"};
     CVZ_TRY_ASSIGN(int32_t id, insert_user(conn, input, password, false));

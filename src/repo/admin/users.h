@@ -25,7 +25,7 @@ class Connection;
   F(std::string, name, "name")                  \
   F(std::string, username, "username")          \
   F(std::optional<std::string>, email, "email") \
-  F(std::string, edition, "edition")            \
+  F(CodeText<Edition>, edition, "edition")      \
   F(bool, active, "active")                     \
   F(std::vector<std::string>, roles, "roles")
 struct UserInput {
@@ -38,13 +38,14 @@ struct Codec<UserInput> {
   static std::string ts(TsEmitter& e);
 };
 
-// A user as the system shows it; never carries the hash or lock-out state.
+// A user as the system shows it; never carries the hash or lock-out state. The
+// directory of users leaves the edition blank.
 #define USER_ROW_FIELDS(F)                            \
   F(int32_t, id, "id")                                \
   F(std::string, name, "name")                        \
   F(std::string, username, "username")                \
   F(std::optional<std::string>, email, "email")       \
-  F(std::string, edition, "edition")                  \
+  F(CodeText<Edition>, edition, "edition")            \
   F(bool, active, "active")                           \
   F(bool, must_change_password, "mustChangePassword") \
   F(std::vector<std::string>, roles, "roles")         \

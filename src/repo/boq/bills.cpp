@@ -2,7 +2,6 @@
 #include "repo/boq/bills.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,14 +17,6 @@
 
 namespace corvane {
 namespace {
-
-constexpr std::array<std::string_view, 7> kBillKinds = {"measured",  "prelims", "ps", "dayworks",
-                                                        "milestone", "eng",     "vo"};
-
-template <size_t N>
-bool one_of(const std::array<std::string_view, N>& list, std::string_view v) {
-  return std::find(list.begin(), list.end(), v) != list.end();
-}
 
 Status require_bills_write(Connection& conn, const Session& session, int32_t project_id) {
   return require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id);
@@ -51,7 +42,7 @@ Status validate_bill_input(const BillInput& input) {
   if (trim_ws(input.no).empty() || trim_ws(input.name).empty()) {
     return CommandError::invalid("Bill number and name are required.");
   }
-  if (!one_of(kBillKinds, input.kind)) return CommandError::invalid("Unknown bill kind.");
+  if (!input.kind.value()) return CommandError::invalid("Unknown bill kind.");
   if (input.pay && !enum_from_text<ValuationBasis>(*input.pay))
     return CommandError::invalid("Unknown valuation basis.");
   if (input.rule) {

@@ -126,7 +126,7 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
   std::vector<BillInput> to_create;
   for (const auto& bill : preview.bills) {
     if (known.contains(to_upper_full(bill.no))) continue;
-    to_create.push_back(BillInput{bill.no, bill.name, "measured", std::nullopt, "", "", std::nullopt});
+    to_create.push_back(BillInput{bill.no, bill.name, BillKind::Measured, std::nullopt, "", "", std::nullopt});
   }
   if (!to_create.empty()) {
     CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id));

@@ -15,6 +15,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 namespace {
@@ -238,7 +239,7 @@ Result<std::vector<BillRow>> bill_rows(Connection& conn, int32_t project_id, con
     CVZ_TRY_ASSIGN(b.sort, st->checked_int32(7));
     b.no = st->text(1);
     b.name = st->text(2);
-    b.kind = st->text(3);
+    CVZ_TRY_ASSIGN(b.kind, checked_enum<BillKind>(*st, 3));
     b.pay = st->opt_text(4);
     b.method_of_measurement = st->text(5);
     b.notes = st->text(6);

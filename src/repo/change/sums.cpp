@@ -101,7 +101,7 @@ Result<SumRow> state_one(Connection& conn, const SumItem& sum, const std::string
                 sum.reference,
                 sum.description,
                 sum.bill,
-                sum.prime_cost ? "pc" : "ps",
+                sum.prime_cost ? SumKind::PrimeCost : SumKind::ProvisionalSum,
                 format_money(f.allowance),
                 format_money(f.instructed),
                 format_money(f.balance),

@@ -9,6 +9,7 @@
 #include "util/clock.h"
 #include "util/date.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 namespace {
@@ -31,19 +32,20 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
                             "ORDER BY v.date, v.ref",
                             project_id));
   std::vector<VariationDetail> out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     VariationRow r;
     r.id = st.int32(0);
     r.reference = st.text(1);
     r.title = st.text(2);
     r.reason = st.text(3);
     r.date = st.text(4);
-    r.status = st.text(5);
-    r.integration = st.text(6);
+    CVZ_TRY_ASSIGN(r.status, checked_enum<VariationStatus>(st, 5));
+    CVZ_TRY_ASSIGN(r.integration, checked_enum<VoIntegration>(st, 6));
     r.bill_id = st.opt_int32(7);
     r.approved_date = st.opt_text(8);
     r.integrated = st.boolean(9);
     out.push_back({std::move(r), {}});
+    return {};
   }));
   const Date today = local_today();
   for (auto& d : out) {
@@ -51,7 +53,7 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
     CVZ_TRY_ASSIGN(const Decimal amount, value_lines_or_error(d.lines));
     d.row.amount = format_money(amount);
     d.row.lines = static_cast<int32_t>(d.lines.size());
-    if (d.row.status == "pending") d.row.age_days = pending_days(d.row.date, today);
+    if (d.row.status == VariationStatus::Pending) d.row.age_days = pending_days(d.row.date, today);
   }
   return out;
 }
@@ -115,10 +117,10 @@ Result<VariationDetail> load_variation_detail(Connection& conn, const Session& s
   return CommandError::not_found("Variation not found.");
 }
 
-Result<std::string> variation_status(Connection& conn, int32_t variation_id) {
+Result<VariationStatus> variation_status(Connection& conn, int32_t variation_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status FROM variations WHERE id = ?1", variation_id));
   CVZ_TRY_STATUS(st.expect_row());
-  return st.text(0);
+  return checked_enum<VariationStatus>(st, 0);
 }
 
 }  // namespace corvane

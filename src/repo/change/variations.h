@@ -23,7 +23,7 @@ namespace corvane {
 // A variation's lines by sort, then id, each valued. No access check.
 Result<std::vector<VoLineRow>> load_vo_lines(Connection& conn, int32_t variation_id);
 // The stored status, deleted variations included; "Not found." without a row.
-Result<std::string> variation_status(Connection& conn, int32_t variation_id);
+Result<VariationStatus> variation_status(Connection& conn, int32_t variation_id);
 // The amount of valued lines; refused when it leaves the decimal range.
 Result<Decimal> value_lines_or_error(const std::vector<VoLineRow>& lines);
 
@@ -39,7 +39,7 @@ Status remove_vo_line(Connection& conn, const Session& s, int32_t line_id, int32
 // submit, withdraw, approve, reject, reopen or delete, on the date given
 // (blank or none: today).
 Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
-                           const std::string& action, const std::optional<std::string>& on);
+                           const CodeText<VoAction>& action, const std::optional<std::string>& on);
 // Writes one BoQ item per line of the variation, inside the approval's transaction.
 Status integrate_variation(Connection& conn, int32_t project_id, int32_t variation_id);
 

@@ -4,6 +4,7 @@
 // transaction with one audit row; a failure leaves nothing of it.
 #include <nlohmann/json.hpp>
 
+#include "domain/change/lifecycle.h"
 #include "domain/change/variations.h"
 #include "repo/change/item_claims.h"
 #include "repo/change/variations.h"
@@ -56,25 +57,32 @@ Status undo_integration(Connection& conn, int32_t id) {
                       id, now);
 }
 
-Status set_status(Connection& conn, int32_t id, const char* status) {
-  return conn.execute("UPDATE variations SET status = ?2, updated_at = ?3 WHERE id = ?1", id, std::string(status),
+Status set_status(Connection& conn, int32_t id, VariationStatus status) {
+  return conn.execute("UPDATE variations SET status = ?2, updated_at = ?3 WHERE id = ?1", id, enum_text(status),
                       now_timestamp());
 }
 
-Status apply_move(Connection& conn, int32_t project_id, int32_t id, const std::string& action,
-                  const std::string& status, const std::string& date) {
-  if (action == "submit" && status == "draft") return submit(conn, id);
-  if (action == "withdraw" && status == "pending") return set_status(conn, id, "draft");
-  if (action == "approve" && status == "pending") {
-    CVZ_TRY_STATUS(integrate_variation(conn, project_id, id));
-    return conn.execute("UPDATE variations SET status = 'approved', approved_date = ?2, updated_at = ?3 WHERE id = ?1",
-                        id, date, now_timestamp());
+Status apply_move(Connection& conn, int32_t project_id, int32_t id, const CodeText<VoAction>& action,
+                  VariationStatus status, const std::string& date) {
+  const std::optional<VoAction> known = action.value();
+  const VoTransition* move = known ? find_transition(kVariationLifecycle, status, *known) : nullptr;
+  if (!move)
+    return CommandError::invalid("Cannot " + action + " a variation that is " + std::string(enum_text(status)) + ".");
+  switch (move->action) {
+    case VoAction::Submit: return submit(conn, id);
+    case VoAction::Approve:
+      CVZ_TRY_STATUS(integrate_variation(conn, project_id, id));
+      return conn.execute(
+          "UPDATE variations SET status = 'approved', approved_date = ?2, updated_at = ?3 WHERE id = ?1", id, date,
+          now_timestamp());
+    case VoAction::Reopen:
+      if (status == VariationStatus::Approved) return undo_integration(conn, id);
+      return set_status(conn, id, *move->to);
+    case VoAction::Delete: return mark_deleted(conn, DeletedTable::Variations, id, now_timestamp());
+    case VoAction::Withdraw:
+    case VoAction::Reject: return set_status(conn, id, *move->to);
   }
-  if (action == "reject" && status == "pending") return set_status(conn, id, "rejected");
-  if (action == "reopen" && status == "rejected") return set_status(conn, id, "pending");
-  if (action == "reopen" && status == "approved") return undo_integration(conn, id);
-  if (action == "delete" && status == "draft") return mark_deleted(conn, DeletedTable::Variations, id, now_timestamp());
-  return CommandError::invalid("Cannot " + action + " a variation that is " + status + ".");
+  return {};
 }
 
 // The live bill an item lies in; nothing for an unknown item or a deleted bill.
@@ -171,10 +179,10 @@ Status integrate_variation(Connection& conn, int32_t project_id, int32_t variati
 }
 
 Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
-                           const std::string& action, const std::optional<std::string>& on) {
+                           const CodeText<VoAction>& action, const std::optional<std::string>& on) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Variations, variation_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Variations, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const std::string status, variation_status(conn, variation_id));
+  CVZ_TRY_ASSIGN(const VariationStatus status, variation_status(conn, variation_id));
   const std::string_view given = on ? trim_ws(*on) : std::string_view();
   std::string date = local_today().to_string();
   if (!given.empty()) {
@@ -183,7 +191,7 @@ Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation
   }
   auto done = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(apply_move(conn, project_id, variation_id, action, status, date));
-    return w.audit(s, "variation", variation_id, action, nlohmann::json{{"status", status}},
+    return w.audit(s, "variation", variation_id, action, nlohmann::json{{"status", std::string(enum_text(status))}},
                    nlohmann::json{{"date", date}});
   });
   if (!done.ok()) return std::move(done).error();

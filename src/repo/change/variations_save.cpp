@@ -67,7 +67,7 @@ Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int3
   const std::string reference = trim_ws_copy(h.reference);
   const std::string title = trim_ws_copy(h.title);
   if (reference.empty() || title.empty()) return CommandError::invalid("VO reference and title are required.");
-  if (h.integration != "separate" && h.integration != "same")
+  if (!h.integration.value())
     return CommandError::invalid("Choose how the VO is integrated: separate VO bill or the same bill.");
   if (h.bill_id) {
     CVZ_TRY_ASSIGN(const int32_t bill_project, project_of_record(conn, RecordTable::Bills, *h.bill_id));
@@ -82,8 +82,8 @@ Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int3
       id = *h.id;
       CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::Variations, id));
       if (owner != project_id) return CommandError::not_found("Variation not found.");
-      CVZ_TRY_ASSIGN(const std::string status, variation_status(conn, id));
-      if (status == "approved") return CommandError::invalid(kLocked);
+      CVZ_TRY_ASSIGN(const VariationStatus status, variation_status(conn, id));
+      if (status == VariationStatus::Approved) return CommandError::invalid(kLocked);
       CVZ_TRY_STATUS(
           conn.execute("UPDATE variations SET ref = ?2, title = ?3, reason = ?4, date = ?5, "
                        "integration = ?6, bill_id = ?7, updated_at = ?8 WHERE id = ?1",
@@ -105,10 +105,9 @@ Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t varia
                                const VoLineRow& line) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Variations, variation_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Variations, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const std::string status, variation_status(conn, variation_id));
-  if (status == "approved") return CommandError::invalid(kLocked);
-  if (line.mode != "add" && line.mode != "omit" && line.mode != "rate")
-    return CommandError::invalid("A line adds work, omits work, or changes a rate.");
+  CVZ_TRY_ASSIGN(const VariationStatus status, variation_status(conn, variation_id));
+  if (status == VariationStatus::Approved) return CommandError::invalid(kLocked);
+  if (!line.mode.value()) return CommandError::invalid("A line adds work, omits work, or changes a rate.");
   CVZ_TRY_ASSIGN(const LineValues v, settle_line(conn, project_id, line));
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Result<int32_t> {
@@ -145,8 +144,8 @@ Status remove_vo_line(Connection& conn, const Session& s, int32_t line_id, int32
   }
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Variations, variation_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Variations, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const std::string status, variation_status(conn, variation_id));
-  if (status == "approved") return CommandError::invalid("An approved variation is locked.");
+  CVZ_TRY_ASSIGN(const VariationStatus status, variation_status(conn, variation_id));
+  if (status == VariationStatus::Approved) return CommandError::invalid("An approved variation is locked.");
   auto done = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return conn.execute("DELETE FROM variation_items WHERE id = ?1", line_id);
   });

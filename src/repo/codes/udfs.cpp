@@ -2,23 +2,19 @@
 // deleting it leaves its stored values in place.
 #include "repo/codes/udfs.h"
 
-#include <algorithm>
-#include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "util/clock.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr std::array<std::string_view, 4> kKinds = {"text", "number", "date", "list"};
 
 // A stored options text that is not an array of texts lists as no options.
 std::vector<std::string> read_options(const std::string& text) {
@@ -51,8 +47,10 @@ Result<std::vector<Udf>> list_udfs(Connection& conn, const Session& s, int32_t p
       project_id);
   if (!st.ok()) return std::move(st).error();
   std::vector<Udf> fields;
-  CVZ_TRY_STATUS(for_each_row(*st, [&] {
-    fields.push_back({st->int32(0), st->opt_int32(1), st->text(2), st->text(3), read_options(st->text(4))});
+  CVZ_TRY_STATUS(for_each_row(*st, [&]() -> Status {
+    CVZ_TRY_ASSIGN(const UdfKind kind, checked_enum<UdfKind>(*st, 3));
+    fields.push_back({st->int32(0), st->opt_int32(1), st->text(2), kind, read_options(st->text(4))});
+    return {};
   }));
   return fields;
 }
@@ -60,10 +58,11 @@ Result<std::vector<Udf>> list_udfs(Connection& conn, const Session& s, int32_t p
 Result<int32_t> add_udf(Connection& conn, const Session& s, std::optional<int32_t> project_id, std::string_view name,
                         std::string_view kind, const std::vector<std::string>& options) {
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
-  if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end())
-    return CommandError::invalid("Type must be text, number, date or list.");
+  const std::optional<UdfKind> known = enum_from_text<UdfKind>(kind);
+  if (!known) return CommandError::invalid("Type must be text, number, date or list.");
   const auto cleaned = clean_udf_options(options);
-  if (kind == "list" && cleaned.empty()) return CommandError::invalid("A list field needs at least one option.");
+  if (*known == UdfKind::List && cleaned.empty())
+    return CommandError::invalid("A list field needs at least one option.");
   CVZ_TRY_ASSIGN(const std::string trimmed, require_name(name, "Field name"));
   // Compact, with other characters left as they are.
   const std::string options_text =

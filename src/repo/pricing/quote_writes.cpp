@@ -58,9 +58,7 @@ Result<int32_t> upsert_quote_package(Connection& conn, const Session& session, i
   CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
   const std::string name = trim_ws_copy(input.name);
   if (name.empty()) return CommandError::invalid("Name the package.");
-  if (input.status != "open" && input.status != "awarded" && input.status != "closed") {
-    return CommandError::invalid("Choose a status.");
-  }
+  if (!input.status.value()) return CommandError::invalid("Choose a status.");
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
     const std::string now = now_timestamp();
     if (input.id) {

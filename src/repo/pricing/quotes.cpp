@@ -7,6 +7,7 @@
 #include "domain/pricing/quote_compare.h"
 #include "repo/boq/reads.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 namespace {
@@ -22,7 +23,8 @@ Status read_package_row(Connection& conn, int32_t package_id, PackageInput& out)
   out.id = package_id;
   out.name = st->text(0);
   out.notes = st->text(1);
-  out.status = st->text(2);
+  CVZ_TRY_ASSIGN(const PackageStatus status, checked_enum<PackageStatus>(*st, 2));
+  out.status = status;
   CVZ_TRY_ASSIGN(out.recommended, st->checked_opt_int32(3));
   return {};
 }
@@ -162,7 +164,8 @@ Result<PackageRow> summarise_package(Connection& conn, const Session& session, i
   PackageRow row;
   row.id = package_id;
   row.name = view.package.name;
-  row.status = view.package.status;
+  // Read through checked_enum, so always one of the statuses.
+  row.status = view.package.status.value().value_or(PackageStatus::Open);
   row.suppliers = static_cast<int32_t>(view.suppliers.size());
   row.lines = static_cast<int32_t>(view.lines.size());
   for (const SupplierView& s : view.suppliers) {

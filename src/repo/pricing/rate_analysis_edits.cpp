@@ -34,7 +34,7 @@ struct StoredLine {
 };
 
 Result<StoredLine> read_line(const AnalysisLine& line) {
-  if (line.kind != "labour" && line.kind != "plant" && line.kind != "material" && line.kind != "subcontract") {
+  if (!line.kind.value()) {
     return CommandError::invalid("A line is labour, plant, material or subcontract.");
   }
   StoredLine s;

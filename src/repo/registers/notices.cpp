@@ -13,6 +13,7 @@
 #include "util/enum_codec.h"
 #include "util/numbers.h"
 #include "util/sqlite_unique.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -91,7 +92,8 @@ Result<std::vector<Notice>> load_notices(Connection& conn, const Session& sessio
     CVZ_TRY_ASSIGN(n.days, st.checked_int32(7));
     n.recipient = st.text(8);
     n.subject = st.text(9);
-    n.status = st.text(10);
+    CVZ_TRY_ASSIGN(const NoticeStatus status, checked_enum<NoticeStatus>(st, 10));
+    n.status = status;
     n.body = st.text(11);
     CVZ_TRY_ASSIGN(n.claim_id, st.checked_opt_int32(12));
     fill_time_bar(n, today);
@@ -139,7 +141,7 @@ Result<Notice> draft_notice_from_template(Connection& conn, const Session& sessi
   n.days = tpl->days;
   n.recipient = consultant.empty() ? client : consultant;
   n.subject = tpl->title;
-  n.status = "draft";
+  n.status = NoticeStatus::Draft;
   n.body = fill_placeholders(tpl->body, {{"project", project_label},
                                          {"ref", n.no},
                                          {"clause", tpl->clause},

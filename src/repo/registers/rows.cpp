@@ -41,7 +41,7 @@ Result<RegisterRowOwner> register_row_owner(Connection& conn, int32_t row_id) {
 
 Result<std::string> next_register_ref(Connection& conn, int32_t project_id, const RegisterDef& def) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM register_rows WHERE project_id = ?1 AND register = ?2",
-                                          project_id, def.key));
+                                          project_id, enum_text(def.key)));
   CVZ_TRY_STATUS(st.expect_row());
   return format_register_ref(def.ref_prefix, st.int64(0) + 1);
 }
@@ -74,7 +74,7 @@ Result<int32_t> upsert_register_row(Connection& conn, const Session& session, in
     int32_t id = 0;
     if (row.id) {
       CVZ_TRY_ASSIGN(const RegisterRowOwner owner, register_row_owner(conn, *row.id));
-      if (owner.project_id != project_id || owner.register_key != def->key) {
+      if (owner.project_id != project_id || owner.register_key != enum_text(def->key)) {
         return CommandError::not_found("Row not found.");
       }
       id = *row.id;
@@ -84,16 +84,16 @@ Result<int32_t> upsert_register_row(Connection& conn, const Session& session, in
     } else {
       CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(MAX(sort), 0) + 1 FROM register_rows WHERE "
                                               "project_id = ?1 AND register = ?2",
-                                              project_id, def->key));
+                                              project_id, enum_text(def->key)));
       CVZ_TRY_STATUS(st.expect_row());
       const int64_t sort = st.int64(0);
       CVZ_TRY_STATUS(conn.execute(
           "INSERT INTO register_rows (uuid, project_id, register, ref, data, status, date, sort, created_at, "
           "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)",
-          new_ulid(), project_id, def->key, reference, data, row.status, date, sort, now));
+          new_ulid(), project_id, enum_text(def->key), reference, data, row.status, date, sort, now));
       id = static_cast<int32_t>(conn.last_insert_rowid());
     }
-    const nlohmann::json after = {{"register", def->key}, {"ref", reference}};
+    const nlohmann::json after = {{"register", enum_text(def->key)}, {"ref", reference}};
     CVZ_TRY_STATUS(w.audit(session, "register_row", id, row.id ? "update" : "create", std::nullopt, after));
     return id;
   });

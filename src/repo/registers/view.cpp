@@ -103,14 +103,14 @@ Result<RegisterView> load_register_view(Connection& conn, const Session& session
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, ref, status, data FROM register_rows WHERE project_id = ?1 "
                                             "AND register = ?2 AND deleted_at IS NULL ORDER BY sort, ref, id",
-                                            project_id, def->key));
-    CVZ_TRY_ASSIGN(view.rows, collect_register_rows(st, def->key, ctx));
+                                            project_id, enum_text(def->key)));
+    CVZ_TRY_ASSIGN(view.rows, collect_register_rows(st, enum_text(def->key), ctx));
   }
   view.totals = register_money_totals(*def, view.rows);
   view.notice_days = clamp_to_int32(ctx.notice_days);
   CVZ_TRY_ASSIGN(const auto counts, count_rows_by_register(conn, project_id));
   view.registers = register_list_with_counts(counts);
-  if (def->key == "priceadj") view.weights = price_weight_texts(ctx.a, ctx.b, ctx.c, ctx.d);
+  if (def->key == RegisterKey::PriceAdjustment) view.weights = price_weight_texts(ctx.a, ctx.b, ctx.c, ctx.d);
   return view;
 }
 

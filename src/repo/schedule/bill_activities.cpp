@@ -90,9 +90,9 @@ Result<BillActivities> by_wbs(Connection& conn, int32_t schedule_id, const std::
 
 }  // namespace
 
-Result<BillActivities> resolve_bill_activities(Connection& conn, int32_t schedule_id, std::string_view map_by,
+Result<BillActivities> resolve_bill_activities(Connection& conn, int32_t schedule_id, MapBy map_by,
                                                std::string_view code_type, const std::vector<BillMap>& bills) {
-  if (map_by == "code") return by_code(conn, schedule_id, code_type, bills);
+  if (map_by == MapBy::Code) return by_code(conn, schedule_id, code_type, bills);
   return by_wbs(conn, schedule_id, bills);
 }
 

@@ -31,7 +31,7 @@ Result<std::optional<int32_t>> preferred_schedule_id(Connection& conn, int32_t p
 Result<ActivityCostMonths> load_activity_cost_months(Connection& conn, int32_t schedule_id);
 // "code" maps by the values of `code_type`; anything else by WBS node and
 // everything below it. One entry per bill, the later of a repeated bill winning.
-Result<BillActivities> resolve_bill_activities(Connection& conn, int32_t schedule_id, std::string_view map_by,
+Result<BillActivities> resolve_bill_activities(Connection& conn, int32_t schedule_id, MapBy map_by,
                                                std::string_view code_type, const std::vector<BillMap>& bills);
 MonthlyCost sum_activity_costs_by_month(const ActivityCostMonths& costs,
                                         const std::unordered_set<std::string>& activities);

@@ -48,7 +48,8 @@ Result<int32_t> build_curves_from_schedule(Connection& conn, const Session& s, i
       if (!live.contains(bill_id)) continue;
       const MonthPercentages pct = cost_months_to_percentages(sum_activity_costs_by_month(costs, activities));
       if (pct.empty()) continue;
-      CVZ_TRY_STATUS(rewrite_distribution_rows(conn, project_id, TargetRef{bill_id, std::nullopt}, pct, "schedule"));
+      CVZ_TRY_STATUS(
+          rewrite_distribution_rows(conn, project_id, TargetRef{bill_id, std::nullopt}, pct, CurveSource::Schedule));
       ++count;
     }
     CVZ_TRY_STATUS(w.audit(s, "time_distribution", std::nullopt, "from_schedule", std::nullopt,

@@ -9,6 +9,7 @@
 #include "repo/boq/reads.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -17,14 +18,14 @@ namespace {
 struct StoredMonth {
   std::string month;
   Decimal pct;
-  std::string source;
+  CurveSource source;
 };
 using Entries = std::unordered_map<int32_t, std::vector<StoredMonth>>;
 
 // A target's months in calendar order. Keys typed before they were stored in
 // canonical form are read as their canonical month, so text order is calendar
 // order and one month never shows twice; the source is the earliest month's.
-void settle_months(std::vector<StoredMonth>& rows, MonthPercentages& months, std::optional<std::string>& source) {
+void settle_months(std::vector<StoredMonth>& rows, MonthPercentages& months, std::optional<CurveSource>& source) {
   bool canonical = true;
   for (auto& r : rows) {
     std::string key = canonical_month_key(r.month);
@@ -58,7 +59,7 @@ Status require_edit_access(Connection& conn, const Session& s, int32_t project_i
 }
 
 Status write_rows(Connection& conn, int32_t project_id, int32_t version, const TargetRef& target,
-                  const MonthPercentages& months, std::string_view source) {
+                  const MonthPercentages& months, CurveSource source) {
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return rewrite_distribution_rows(conn, project_id, target, months, source);
   });
@@ -92,7 +93,8 @@ Result<DistributionLines> load_distribution_rows(Connection& conn, const Session
       } else {
         continue;
       }
-      (*target)[id].push_back({st.text(2), quantity_from_scaled(st.int64(3)), st.text(4)});
+      CVZ_TRY_ASSIGN(const CurveSource source, checked_enum<CurveSource>(st, 4));
+      (*target)[id].push_back({st.text(2), quantity_from_scaled(st.int64(3)), source});
     }
   }
 
@@ -200,7 +202,7 @@ Result<TargetRef> resolve_dist_target(Connection& conn, int32_t project_id, cons
 }
 
 Status rewrite_distribution_rows(Connection& conn, int32_t project_id, const TargetRef& target,
-                                 const MonthPercentages& months, std::string_view source) {
+                                 const MonthPercentages& months, CurveSource source) {
   // Equality on the target's own id lets the delete use that id's unique index
   // rather than walk every row of the project.
   if (target.bill_id) {
@@ -217,7 +219,7 @@ Status rewrite_distribution_rows(Connection& conn, int32_t project_id, const Tar
   for (const auto& [month, pct] : months) {
     if (pct.is_zero()) continue;
     CVZ_TRY_ASSIGN(const int64_t pct_s, scale_quantity_or_error(pct));
-    st.bind_all(project_id, target.bill_id, target.item_id, month, pct_s, source);
+    st.bind_all(project_id, target.bill_id, target.item_id, month, pct_s, enum_text(source));
     CVZ_TRY_STATUS(st.run());
     st.reset();
   }
@@ -239,7 +241,7 @@ Status set_distribution(Connection& conn, const Session& s, int32_t project_id, 
     // Stored in canonical form: 2024-3 and 2024-03 are one month.
     months.emplace_back(canonical_month_key(entry.month), value.round_half_away(4));
   }
-  return write_rows(conn, project_id, version, ref, months, "manual");
+  return write_rows(conn, project_id, version, ref, months, CurveSource::Manual);
 }
 
 Status apply_distribution_shape(Connection& conn, const Session& s, int32_t project_id, int32_t version,
@@ -247,22 +249,21 @@ Status apply_distribution_shape(Connection& conn, const Session& s, int32_t proj
                                 std::string_view to) {
   CVZ_TRY_STATUS(require_edit_access(conn, s, project_id));
   CVZ_TRY_ASSIGN(const TargetRef ref, resolve_dist_target(conn, project_id, target));
-  if (shape != "front" && shape != "back" && shape != "linear" && shape != "s")
-    return CommandError::invalid("Choose a curve shape.");
+  if (!enum_from_text<CurveShape>(shape)) return CommandError::invalid("Choose a curve shape.");
   CVZ_TRY_STATUS(month_text_check(from));
   CVZ_TRY_STATUS(month_text_check(to));
   // Compared and spread in canonical form, where text order is calendar order.
   const std::string first = canonical_month_key(from);
   const std::string last = canonical_month_key(to);
   if (last < first) return CommandError::invalid("The last month is before the first month.");
-  return write_rows(conn, project_id, version, ref, shape_month_percentages(shape, first, last), "shape");
+  return write_rows(conn, project_id, version, ref, shape_month_percentages(shape, first, last), CurveSource::Shape);
 }
 
 Status clear_distribution(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                           const DistTarget& target) {
   CVZ_TRY_STATUS(require_edit_access(conn, s, project_id));
   CVZ_TRY_ASSIGN(const TargetRef ref, resolve_dist_target(conn, project_id, target));
-  return write_rows(conn, project_id, version, ref, {}, "manual");
+  return write_rows(conn, project_id, version, ref, {}, CurveSource::Manual);
 }
 
 }  // namespace corvane

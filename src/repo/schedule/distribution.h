@@ -40,7 +40,7 @@ Result<TargetRef> resolve_dist_target(Connection& conn, int32_t project_id, cons
 // Replaces all of the target's rows (every source) inside the caller's
 // transaction; zero months get no row.
 Status rewrite_distribution_rows(Connection& conn, int32_t project_id, const TargetRef& target,
-                                 const MonthPercentages& months, std::string_view source);
+                                 const MonthPercentages& months, CurveSource source);
 
 // The three edits: checks before the transaction, then one versioned write
 // without an audit row.

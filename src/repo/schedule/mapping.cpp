@@ -6,6 +6,7 @@
 
 #include "app/module_keys.h"
 #include "repo/project_write.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 namespace {
@@ -59,7 +60,7 @@ Result<ScheduleMapping> load_schedule_mapping(Connection& conn, int32_t project_
   CVZ_TRY_ASSIGN(const bool row, st.step());
   ScheduleMapping m;
   if (!row) return m;
-  m.map_by = st.text(0);
+  CVZ_TRY_ASSIGN(m.map_by, checked_enum<MapBy>(st, 0));
   m.code_type = st.text(1);
   m.bills = parse_schedule_map(st.text_view(2));
   return m;
@@ -68,7 +69,7 @@ Result<ScheduleMapping> load_schedule_mapping(Connection& conn, int32_t project_
 Status upsert_schedule_mapping(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                std::string_view map_by, std::string_view code_type, const std::vector<BillMap>& bills) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::ScheduleImport, Access::Write, true, project_id));
-  if (map_by != "wbs" && map_by != "code") return CommandError::invalid("Map by WBS or by activity code.");
+  if (!enum_from_text<MapBy>(map_by)) return CommandError::invalid("Map by WBS or by activity code.");
   nlohmann::json map = nlohmann::json::object();
   for (const auto& bill : bills) {
     if (bill.keys.empty()) continue;

@@ -17,7 +17,7 @@
 namespace corvane {
 
 struct ScheduleMapping {
-  std::string map_by = "wbs";
+  MapBy map_by = MapBy::Wbs;
   std::string code_type;
   std::vector<BillMap> bills;  // sorted by bill id
 };

@@ -4,6 +4,7 @@
 
 #include "app/module_keys.h"
 #include "domain/subcontract/certificate_lines.h"
+#include "domain/subcontract/lifecycle.h"
 #include "export/sc_cert_workbook.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -13,6 +14,7 @@
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
+#include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -208,16 +210,16 @@ Status apply_sc_cert_values(Connection& conn, const Session& s, int32_t cert_id,
 }
 
 Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert_id, int32_t version,
-                                const std::string& action, const std::optional<std::string>& on) {
+                                const CodeText<ScCertAction>& action, const std::optional<std::string>& on) {
   CVZ_TRY_ASSIGN(const int32_t subcontract_id, lookup_sc_cert_subcontract(conn, cert_id));
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
-  std::string status;
+  ScCertStatus status = ScCertStatus::Draft;
   int32_t no = 0;
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT status, no FROM sc_certificates WHERE id = ?1", cert_id));
     CVZ_TRY_STATUS(st.expect_row());
-    status = st.text(0);
+    CVZ_TRY_ASSIGN(status, checked_enum<ScCertStatus>(st, 0));
     no = st.int32(1);
   }
   int32_t latest_no = 0;
@@ -235,21 +237,20 @@ Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert
   }
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     const std::string now = now_timestamp();
-    const auto refused = [&] {
-      return CommandError::invalid("Cannot " + action + " a certificate that is " + status + ".");
-    };
-    if (action == "submit") {
-      if (status != "draft") return refused();
+    const std::optional<ScCertAction> known = action.value();
+    const ScCertTransition* move = known ? find_transition(kScCertLifecycle, status, *known) : nullptr;
+    if (!move)
+      return CommandError::invalid("Cannot " + action + " a certificate that is " + std::string(enum_text(status)) +
+                                   ".");
+    if (move->action == ScCertAction::Submit) {
       CVZ_TRY_STATUS(conn.execute(
           "UPDATE sc_certificates SET status = 'submitted', submitted_date = ?2, updated_at = ?3 WHERE id = ?1",
           cert_id, date, now));
-    } else if (action == "certify") {
-      if (!open_status(status)) return refused();
+    } else if (move->action == ScCertAction::Certify) {
       CVZ_TRY_STATUS(conn.execute(
           "UPDATE sc_certificates SET status = 'certified', certified_date = ?2, updated_at = ?3 WHERE id = ?1",
           cert_id, date, now));
-    } else if (action == "reopen") {
-      if (status != "certified" && status != "paid") return refused();
+    } else if (move->action == ScCertAction::Reopen) {
       if (no != latest_no) return CommandError::invalid("Only the latest certificate can be reopened.");
       CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM sc_payments WHERE cert_id = ?1 AND "
                                               "deleted_at IS NULL)",
@@ -260,14 +261,11 @@ Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert
       CVZ_TRY_STATUS(conn.execute(
           "UPDATE sc_certificates SET status = 'submitted', certified_date = NULL, updated_at = ?2 WHERE id = ?1",
           cert_id, now));
-    } else if (action == "delete") {
-      if (status != "draft") return refused();
+    } else {  // ScCertAction::Delete
       if (no != latest_no) return CommandError::invalid("Only the latest certificate can be deleted.");
       CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::ScCertificates, cert_id, now));
-    } else {
-      return refused();
     }
-    return w.audit(s, "sc_certificate", cert_id, action, nlohmann::json{{"status", status}},
+    return w.audit(s, "sc_certificate", cert_id, action, nlohmann::json{{"status", std::string(enum_text(status))}},
                    nlohmann::json{{"date", date}});
   }));
   return {};

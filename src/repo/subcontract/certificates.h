@@ -46,7 +46,7 @@ Status apply_sc_cert_values(Connection& conn, const Session& s, int32_t cert_id,
 
 // submit, certify, reopen or delete, dated `on` or today.
 Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert_id, int32_t version,
-                                const std::string& action, const std::optional<std::string>& on);
+                                const CodeText<ScCertAction>& action, const std::optional<std::string>& on);
 
 // Writes the certificate workbook to `path` and records the export.
 Status export_sc_cert_workbook(Connection& conn, const Session& s, int32_t cert_id, const std::string& path);

@@ -50,7 +50,7 @@ Result<int32_t> save_sc_payment(Connection& conn, const Session& s, int32_t subc
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
   const std::string& kind = payment.kind;
-  if (kind != "advance" && kind != "interim" && kind != "retention")
+  if (!payment.kind.value())
     return CommandError::invalid("A payment is an advance, an interim payment or a retention release.");
   CVZ_TRY_ASSIGN(const Decimal amount, parse_number_input(payment.amount, "Amount"));
   if (amount <= Decimal()) return CommandError::invalid("The amount must be above zero.");

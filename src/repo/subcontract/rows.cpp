@@ -106,7 +106,8 @@ Result<SubcontractInput> load_terms(Connection& conn, int32_t subcontract_id) {
   t.vat_pct = read_pct_text(st, 8);
   t.pay_days = st.int32(9);
   t.mos_pct = read_pct_text(st, 10);
-  t.status = st.text(11);
+  CVZ_TRY_ASSIGN(const SubcontractStatus status, checked_enum<SubcontractStatus>(st, 11));
+  t.status = status;
   return t;
 }
 
@@ -149,8 +150,10 @@ Result<std::vector<ScPayment>> load_payments(Connection& conn, int32_t subcontra
                                           "WHERE subcontract_id = ?1 AND deleted_at IS NULL ORDER BY date, id",
                                           subcontract_id));
   std::vector<ScPayment> out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.text(1), st.text(2), format_cents(st.int64(3)), st.opt_int32(4), st.text(5)});
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
+    CVZ_TRY_ASSIGN(const ScPaymentKind kind, checked_enum<ScPaymentKind>(st, 1));
+    out.push_back({st.int32(0), kind, st.text(2), format_cents(st.int64(3)), st.opt_int32(4), st.text(5)});
+    return {};
   }));
   return out;
 }

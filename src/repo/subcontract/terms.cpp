@@ -32,7 +32,7 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
   StoredTerms t;
   t.reference = std::string(trim_ws(in.reference));
   if (t.reference.empty()) return CommandError::invalid("Subcontract reference is required.");
-  if (in.status != "active" && in.status != "closed") return CommandError::invalid("Status is active or closed.");
+  if (!in.status.value()) return CommandError::invalid("Status is active or closed.");
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM subcontractors WHERE id = ?1 "
                                             "AND deleted_at IS NULL)",
@@ -85,7 +85,7 @@ Result<SubcontractInput> build_subcontract_defaults(Connection& conn, const Sess
   p.vat_pct = read_pct_text(st, 4);
   p.mos_pct = read_pct_text(st, 5);
   p.pay_days = static_cast<int32_t>(std::min<int64_t>(st.int64(6), 60));
-  p.status = "active";
+  p.status = SubcontractStatus::Active;
   return p;
 }
 

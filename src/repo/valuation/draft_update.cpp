@@ -273,14 +273,16 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                  std::string_view source) {
   using Source = Result<DraftUpdate> (*)(Connection&, const Session&, int32_t, int32_t);
-  static constexpr std::pair<std::string_view, Source> kSources[] = {
-      {"measurement", &update_draft_from_measurement},   {"costPlus", &update_draft_from_cost_plus},
-      {"timeCharge", &update_draft_from_time_charge},    {"ps", &update_draft_from_ps},
-      {"milestones", &update_draft_from_milestones},     {"engineering", &update_draft_from_engineering},
-      {"subcontracts", &update_draft_from_subcontracts},
+  using D = DraftSource;
+  static constexpr std::pair<DraftSource, Source> kSources[] = {
+      {D::Measurement, &update_draft_from_measurement},   {D::CostPlus, &update_draft_from_cost_plus},
+      {D::TimeCharge, &update_draft_from_time_charge},    {D::ProvisionalSums, &update_draft_from_ps},
+      {D::Milestones, &update_draft_from_milestones},     {D::Engineering, &update_draft_from_engineering},
+      {D::Subcontracts, &update_draft_from_subcontracts},
   };
-  const auto* found =
-      std::find_if(std::begin(kSources), std::end(kSources), [&](const auto& entry) { return entry.first == source; });
+  const std::optional<DraftSource> wanted = enum_from_text<DraftSource>(source);
+  const auto* found = std::find_if(std::begin(kSources), std::end(kSources),
+                                   [&](const auto& entry) { return wanted && entry.first == *wanted; });
   if (found == std::end(kSources)) return CommandError::invalid("Unknown source.");
   CVZ_TRY_ASSIGN(DraftUpdate update, found->second(conn, s, period_id, version));
   if (update.items > 0) return update;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/valuation/lifecycle.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/payments.h"
@@ -87,14 +88,20 @@ Status certify(Connection& conn, const Session& s, const PeriodState& p, const s
   return refresh_payment_status(conn, s, p.project_id, p.id);
 }
 
-Status apply_move(Connection& conn, const Session& s, const PeriodState& p, const std::string& action,
+Status apply_move(Connection& conn, const Session& s, const PeriodState& p, const CodeText<PeriodAction>& action,
                   const std::string& date) {
-  if (action == "submit" && p.status == ApplicationStatus::Draft) return submit(conn, p, date);
-  if (action == "reopen" && p.status == ApplicationStatus::Submitted) return reopen_submitted(conn, p);
-  if (action == "reopen" && is_certified_or_paid(p.status)) return reopen_certified(conn, s, p);
-  if (action == "certify" && p.status == ApplicationStatus::Submitted) return certify(conn, s, p, date);
-  return CommandError::invalid("Cannot " + action + " an application that is " + std::string(enum_text(p.status)) +
-                               ".");
+  const std::optional<PeriodAction> known = action.value();
+  const PeriodTransition* move = known ? find_transition(kPeriodLifecycle, p.status, *known) : nullptr;
+  if (!move)
+    return CommandError::invalid("Cannot " + action + " an application that is " + std::string(enum_text(p.status)) +
+                                 ".");
+  switch (move->action) {
+    case PeriodAction::Submit: return submit(conn, p, date);
+    case PeriodAction::Certify: return certify(conn, s, p, date);
+    case PeriodAction::Reopen:
+      return move->to == ApplicationStatus::Draft ? reopen_submitted(conn, p) : reopen_certified(conn, s, p);
+  }
+  return {};
 }
 
 Result<int64_t> count(Connection& conn, const char* sql, int32_t project_id, int32_t no) {
@@ -120,7 +127,7 @@ Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id
 }
 
 Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                     const std::string& action, const std::optional<std::string>& on) {
+                                     const CodeText<PeriodAction>& action, const std::optional<std::string>& on) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const PeriodState p, read_state(conn, period_id, project_id));

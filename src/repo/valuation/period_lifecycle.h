@@ -9,6 +9,7 @@
 #include <string>
 
 #include "auth/session.h"
+#include "domain/valuation/records.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -23,6 +24,6 @@ Result<int64_t> count_earlier_draft_periods(Connection& conn, int32_t project_id
 // its own transaction. A missing or blank `on` means today. Returns the
 // project's version the change set.
 Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                     const std::string& action, const std::optional<std::string>& on);
+                                     const CodeText<PeriodAction>& action, const std::optional<std::string>& on);
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 // The parts of a terms form that the admin preferences (a new project's
 // defaults) and a project's own contract terms share: the percentages and day
 // counts with their labels, and the choice of the valuation cut-off rule.
+import { CUTOFF_RULE_LABELS } from "../labels";
+
 export type PercentKey = "retentionPct" | "retentionLimitPct" | "advancePct" | "recoveryPct" | "vatPct" | "mosPct";
 export type TimingKey = "ipaDays" | "ipcDays" | "payDays";
 
@@ -25,11 +27,11 @@ export function CutoffRuleChoice(props: { value: string; disabled: boolean; onCh
       <div className="inline-choice" role="radiogroup" aria-label="Valuation cut-off">
         <label>
           <input type="radio" name="cutoff" checked={props.value === "month-end"} disabled={props.disabled} onChange={() => props.onChange("month-end")} />
-          Month end
+          {CUTOFF_RULE_LABELS["month-end"]}
         </label>
         <label>
           <input type="radio" name="cutoff" checked={props.value === "day-n"} disabled={props.disabled} onChange={() => props.onChange("day-n")} />
-          Day of the month
+          {CUTOFF_RULE_LABELS["day-n"]}
         </label>
       </div>
     </>

@@ -5,14 +5,14 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { UNIT_LABELS, cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
+import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
 import "./attendance.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -181,7 +181,7 @@ function Attendance(props: { project: OpenProject }) {
                   {m.positions.map((p) => (
                     <tr key={p.id} data-position={p.title} onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}>
                       <td>{p.title}</td>
-                      <td>{labelOf(UNIT_LABELS, p.unit)}</td>
+                      <td>{labelOf(POSITION_UNIT_LABELS, p.unit)}</td>
                       <td className="num mono">{formatNumber(p.rate)}</td>
                       <td className="mono">{p.itemId === null ? "—" : (items?.find((i) => i.id === p.itemId)?.ref ?? `#${p.itemId}`)}</td>
                       <td className="num mono" data-testid="position-value">

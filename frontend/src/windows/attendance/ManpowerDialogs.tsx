@@ -7,7 +7,7 @@ import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { useSubmit } from "../../lib/useSubmit";
-import { UNIT_LABELS } from "./attendanceModel";
+import { POSITION_UNIT_LABELS } from "../../lib/labels";
 
 type Change = (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
 
@@ -51,7 +51,7 @@ export function PositionDialog(props: {
         <div className="span-2">
           <Field label="Title" value={title} onChange={setTitle} autoFocus />
         </div>
-        <SelectField label="Unit" value={unit} values={POSITION_UNIT_VALUES} labels={UNIT_LABELS} onChange={setUnit} />
+        <SelectField label="Unit" value={unit} values={POSITION_UNIT_VALUES} labels={POSITION_UNIT_LABELS} onChange={setUnit} />
         <DecimalField label="Rate per unit" value={rate} onChange={setRate} mono />
         <div className="span-2">
           <ItemSelect items={props.items} value={itemId} onChange={setItemId} />

@@ -1,8 +1,6 @@
 // The month grid without React: which month, which days, which rows, and
 // which typed cells are changes to send.
-import type { AttendanceEdit, AttendanceMonth, PositionUnit } from "../../generated/bindings";
-
-export const UNIT_LABELS: Record<PositionUnit, string> = { day: "Day", week: "Week", month: "Month" };
+import type { AttendanceEdit, AttendanceMonth } from "../../generated/bindings";
 
 // YYYY-MM of a local date.
 export function monthOf(d: Date): string {

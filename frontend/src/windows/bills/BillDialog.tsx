@@ -1,13 +1,22 @@
 // Creating or editing one bill with its numbering rule, under the project's
 // version lock: a stale save reloads the bills and the form shows the latest.
 import { useEffect, useState } from "react";
-import { VALUATION_BASIS_VALUES, createBill, updateBill, type BillRow, type BoqView } from "../../generated/bindings";
-import { VALUATION_BASIS_LABELS } from "../../lib/labels";
+import {
+  VALUATION_BASIS_VALUES,
+  createBill,
+  updateBill,
+  type BillRow,
+  type BoqView,
+  BILL_KIND_VALUES,
+  type BillKind,
+  type ValuationBasis,
+} from "../../generated/bindings";
+import { VALUATION_BASIS_LABELS, BILL_KIND_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { BILL_KINDS, billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
+import { billFormOf, billInputOf, newBillForm, ruleSample, wholeNumber, type BillForm, type RuleForm } from "./billForm";
 
 export function BillDialog(props: {
   projectId: number;
@@ -62,10 +71,10 @@ export function BillDialog(props: {
       <div className="form-grid">
         <Field label="Bill number" value={form.no} onChange={set("no")} mono />
         <Labelled label="Kind">
-          <select className="input" value={form.kind} onChange={(e) => set("kind")(e.target.value)}>
-            {BILL_KINDS.map((k) => (
-              <option key={k.key} value={k.key}>
-                {k.label}
+          <select className="input" value={form.kind} onChange={(e) => set("kind")(e.target.value as BillKind)}>
+            {BILL_KIND_VALUES.map((k) => (
+              <option key={k} value={k}>
+                {BILL_KIND_LABELS[k]}
               </option>
             ))}
           </select>
@@ -74,7 +83,7 @@ export function BillDialog(props: {
           <Field label="Bill name" value={form.name} onChange={set("name")} />
         </div>
         <Labelled label="Valuation basis">
-          <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value)}>
+          <select className="input" value={form.pay} onChange={(e) => set("pay")(e.target.value as ValuationBasis | "")}>
             <option value="">None</option>
             {VALUATION_BASIS_VALUES.map((b) => (
               <option key={b} value={b}>

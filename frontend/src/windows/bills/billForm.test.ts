@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow } from "../../generated/bindings";
-import { BUILT_IN_RULE, RULE_MESSAGE, billFormOf, billInputOf, newBillForm, ruleSample, ruleSummary, wholeNumber } from "./billForm";
+import { BUILT_IN_RULE, RULE_MESSAGE, billFormOf, billInputOf, newBillForm, ruleSample, ruleSummary, wholeNumber, type BillForm } from "./billForm";
 
 const bill = (over: Partial<BillRow> = {}): BillRow => ({
   id: 4,
@@ -36,7 +36,7 @@ describe("bill form to record", () => {
   });
 
   it("leaves texts as typed and turns an empty basis into none", () => {
-    const f = { ...newBillForm(), no: "  1 ", name: " General ", pay: "", notes: " n " };
+    const f: BillForm = { ...newBillForm(), no: "  1 ", name: " General ", pay: "", notes: " n " };
     const r = billInputOf(f);
     expect(r.ok && [r.input.no, r.input.name, r.input.pay, r.input.notes]).toEqual(["  1 ", " General ", null, " n "]);
   });

@@ -2,17 +2,8 @@
 // takes. The numbering rule is always part of the record: updating a bill
 // without one removes the bill's rule, so an edit that leaves the rule alone
 // still has to send it back.
-import type { BillInput, BillRow, IdRuleDto } from "../../generated/bindings";
-
-export const BILL_KINDS: { key: string; label: string }[] = [
-  { key: "measured", label: "Measured works" },
-  { key: "prelims", label: "Preliminaries" },
-  { key: "ps", label: "Provisional sums" },
-  { key: "dayworks", label: "Dayworks" },
-  { key: "milestone", label: "Milestone payments" },
-  { key: "eng", label: "Engineering services" },
-  { key: "vo", label: "Variations" },
-];
+import type { BillInput, BillRow, IdRuleDto, BillKind, ValuationBasis } from "../../generated/bindings";
+import { BILL_KIND_LABELS, labelOf } from "../../lib/labels";
 
 // The rule renumbering applies to a bill that has none of its own.
 export const BUILT_IN_RULE: IdRuleDto = { prefix: "", separator: ".", digits: 3, start: 1, step: 1 };
@@ -32,9 +23,9 @@ export interface RuleForm {
 export interface BillForm {
   no: string;
   name: string;
-  kind: string;
+  kind: BillKind;
   // "" stands for no valuation basis of the bill's own.
-  pay: string;
+  pay: ValuationBasis | "";
   methodOfMeasurement: string;
   notes: string;
   rule: RuleForm;
@@ -94,7 +85,7 @@ export function billInputOf(f: BillForm): BillInputResult {
 }
 
 export function kindLabel(kind: string): string {
-  return BILL_KINDS.find((k) => k.key === kind)?.label ?? kind;
+  return labelOf(BILL_KIND_LABELS, kind);
 }
 
 // The first top-level references renumbering writes by a rule: the prefix

@@ -1,17 +1,18 @@
 // User-defined fields of the open project (the workspace-wide ones with them).
 // Writers add project fields and delete fields, each at once.
 import { useState, type FormEvent } from "react";
-import { addUdf, deleteUdf, listUdfs } from "../../generated/bindings";
+import { addUdf, deleteUdf, listUdfs, UDF_KIND_VALUES, type UdfKind } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { UDF_KINDS, udfKindLabel, udfOptionsOf } from "./codesText";
+import { udfKindLabel, udfOptionsOf } from "./codesText";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
+import { UDF_KIND_LABELS } from "../../lib/labels";
 
 export function UdfTab(props: { projectId: number; canWrite: boolean }) {
   const fields = useList(() => listUdfs({ projectId: props.projectId }));
   const [name, setName] = useState("");
-  const [kind, setKind] = useState("text");
+  const [kind, setKind] = useState<UdfKind>("text");
   const [options, setOptions] = useState("");
 
   const add = async (e: FormEvent) => {
@@ -66,10 +67,10 @@ export function UdfTab(props: { projectId: number; canWrite: boolean }) {
             </div>
             <label className="field">
               <span>Type</span>
-              <select className="input" value={kind} onChange={(e) => setKind(e.target.value)}>
-                {UDF_KINDS.map((k) => (
-                  <option key={k.key} value={k.key}>
-                    {k.label}
+              <select className="input" value={kind} onChange={(e) => setKind(e.target.value as UdfKind)}>
+                {UDF_KIND_VALUES.map((k) => (
+                  <option key={k} value={k}>
+                    {UDF_KIND_LABELS[k]}
                   </option>
                 ))}
               </select>

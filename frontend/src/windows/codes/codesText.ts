@@ -2,16 +2,10 @@
 // field types and options, and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
 import { formatNumber } from "../../lib/decimalText";
-
-export const UDF_KINDS: { key: string; label: string }[] = [
-  { key: "text", label: "Text" },
-  { key: "number", label: "Number" },
-  { key: "date", label: "Date" },
-  { key: "list", label: "List" },
-];
+import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS } from "../../lib/labels";
 
 export function udfKindLabel(kind: string): string {
-  return UDF_KINDS.find((k) => k.key === kind)?.label ?? kind;
+  return labelOf(UDF_KIND_LABELS, kind);
 }
 
 // Split at every comma and sent as they are: the back end trims the options
@@ -37,7 +31,15 @@ export function fromTo(before: string | null, now: string | null): string {
 
 // One comparison row as the table shows it, column by column.
 export function diffColumns(d: BaselineDiff): string[] {
-  return [d.billNo, d.ref, d.description, d.change, fromTo(d.baselineQty, d.currentQty), fromTo(d.baselineRate, d.currentRate), formatNumber(d.difference)];
+  return [
+    d.billNo,
+    d.ref,
+    d.description,
+    BASELINE_CHANGE_LABELS[d.change],
+    fromTo(d.baselineQty, d.currentQty),
+    fromTo(d.baselineRate, d.currentRate),
+    formatNumber(d.difference),
+  ];
 }
 
 export function compareHeading(baselineName: string, rows: number): string {

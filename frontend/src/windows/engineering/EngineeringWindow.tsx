@@ -17,7 +17,7 @@ import {
   type StageRow,
 } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
@@ -31,7 +31,6 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { DeliverableDialog, StageDialog } from "./EngDialogs";
-import { STATUS_LABELS } from "./engForms";
 import "./engineering.css";
 
 export function EngineeringWindow(_props: WindowProps) {
@@ -358,7 +357,7 @@ function Deliverables(props: { rows: DeliverableRow[]; selected: number | null; 
             <td className="mono">{dash(d.approved)}</td>
             <td className="num mono">{dash(d.earnedOverridePct)}</td>
             <td>{dash(d.transmittalRef)}</td>
-            <td>{labelOf(STATUS_LABELS, d.status)}</td>
+            <td>{labelOf(DELIVERABLE_STATUS_LABELS, d.status)}</td>
             <td className="num mono">{d.earnedPct}</td>
           </tr>
         ))}

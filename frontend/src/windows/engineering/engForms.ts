@@ -2,15 +2,6 @@
 // go out exactly as typed, the read-only figures as the view gave them.
 import type { DeliverableRow, StageRow } from "../../generated/bindings";
 
-export type DeliverableStatus = "approved" | "submitted" | "late" | "open";
-
-export const STATUS_LABELS: Record<DeliverableStatus, string> = {
-  approved: "Approved",
-  submitted: "Submitted",
-  late: "Late",
-  open: "Open",
-};
-
 export interface StageForm {
   name: string;
   sharePct: string;

@@ -8,7 +8,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { localToday } from "../../lib/dates";
-import { STATUS_LABELS } from "./expenseLabels";
+import { EXPENSE_STATUS_LABELS } from "../../lib/labels";
 
 export function ExpenseDialog(props: {
   projectId: number;
@@ -80,7 +80,7 @@ export function ExpenseDialog(props: {
         <DecimalField label="Budget" value={form.budget} onChange={set("budget")} mono />
         <DecimalField label="Actual" value={form.actual} onChange={set("actual")} mono />
         <DecimalField label="Remaining" value={form.remaining} onChange={set("remaining")} mono />
-        <SelectField label="Status" value={form.status} values={EXPENSE_STATUS_VALUES} labels={STATUS_LABELS} onChange={set("status")} />
+        <SelectField label="Status" value={form.status} values={EXPENSE_STATUS_VALUES} labels={EXPENSE_STATUS_LABELS} onChange={set("status")} />
       </div>
     </FormDialog>
   );

@@ -5,14 +5,13 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
 import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
-import { STATUS_LABELS } from "./expenseLabels";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "edit"; expense: ExpenseRow } | { kind: "delete"; expense: ExpenseRow } | null;
@@ -110,7 +109,7 @@ function Expenses(props: { project: OpenProject }) {
                   <td className="num mono">{money(r.budget)}</td>
                   <td className="num mono">{money(r.actual)}</td>
                   <td className="num mono">{money(r.remaining)}</td>
-                  <td>{labelOf(STATUS_LABELS, r.status)}</td>
+                  <td>{labelOf(EXPENSE_STATUS_LABELS, r.status)}</td>
                 </tr>
               ))}
             </tbody>

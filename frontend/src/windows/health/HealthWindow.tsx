@@ -4,7 +4,7 @@
 // applications takes the second tab when it is built.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listSchedules, scheduleHealthCheck, type HealthView } from "../../generated/bindings";
-import { labelOf } from "../../lib/labels";
+import { labelOf, MARK_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
@@ -12,7 +12,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import { MARK_LABELS, NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
+import { NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

@@ -1,6 +1,7 @@
 // The health check window's rules without React: the versions offered for
-// checking and the labels of the pass marks.
+// checking and the pass mark of a check.
 import type { ScheduleRow } from "../../generated/bindings";
+import type { Mark } from "../../lib/labels";
 
 export const NEWEST = "newest";
 
@@ -19,6 +20,4 @@ export function scheduleIdOf(choice: string): number | null {
   return choice === NEWEST ? null : Number(choice);
 }
 
-export type Mark = "pass" | "fail";
-export const MARK_LABELS: Record<Mark, string> = { pass: "Pass", fail: "Fail" };
 export const markOf = (pass: boolean): Mark => (pass ? "pass" : "fail");

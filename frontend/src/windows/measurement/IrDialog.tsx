@@ -8,7 +8,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
-import { IR_STATUS_LABELS } from "./measurementLabels";
+import { IR_STATUS_LABELS } from "../../lib/labels";
 
 export function IrDialog(props: {
   projectId: number;

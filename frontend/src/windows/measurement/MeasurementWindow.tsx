@@ -4,7 +4,7 @@
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
 import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
-import { labelOf } from "../../lib/labels";
+import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -14,7 +14,6 @@ import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
 import { SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
-import { IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "./measurementLabels";
 import { listKeyHandler } from "../../lib/listKeys";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

@@ -11,7 +11,7 @@ import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { formatNumber } from "../../lib/decimalText";
 import { DIM_FIELDS, emptyLine, linesLost, moveLine, type DimField } from "./dimLines";
-import { SHEET_STATUS_LABELS } from "./measurementLabels";
+import { SHEET_STATUS_LABELS } from "../../lib/labels";
 
 const HEADINGS: Record<DimField, string> = { desc: "Description", n: "N", l: "L", w: "W", h: "H", factor: "Factor" };
 

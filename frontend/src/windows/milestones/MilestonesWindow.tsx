@@ -14,7 +14,8 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
-import { CLAIM_LABELS, confirmQuestion, linkableItems } from "./milestoneForms";
+import { confirmQuestion, linkableItems } from "./milestoneForms";
+import { MILESTONE_CLAIM_LABELS } from "../../lib/labels";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { SEPARATOR } from "../../lib/ui/PopupMenu";
 
@@ -94,7 +95,7 @@ function MilestoneList(props: { project: OpenProject }) {
             ? [
                 SEPARATOR,
                 ...(["sub", "appr"] as const).map((which) => ({
-                  label: CLAIM_LABELS[which],
+                  label: MILESTONE_CLAIM_LABELS[which],
                   disabled: !selected || claiming.busy,
                   action: () => selected && void claiming.run(() => claim(selected, which, false)),
                 })),

@@ -1,6 +1,6 @@
 // The milestone window's texts: the form, whose texts go to the back end as
 // typed, the claim sides, and how a claim's question is recognised.
-import type { ItemRow, Milestone, Which } from "../../generated/bindings";
+import type { ItemRow, Milestone } from "../../generated/bindings";
 
 export interface MilestoneForm {
   no: string;
@@ -42,8 +42,6 @@ export function milestoneOf(form: MilestoneForm, id: number | null): Milestone {
     certified: null,
   };
 }
-
-export const CLAIM_LABELS: Record<Which, string> = { sub: "Claim in draft IPA", appr: "Certify in submitted IPC" };
 
 const CONFIRM_PREFIX = "CONFIRM: ";
 // The question of an answer that asks before going on, or null.

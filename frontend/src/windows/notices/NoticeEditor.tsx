@@ -8,7 +8,8 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { NOTICE_STATUS_LABELS, daysOf, type ClaimChoice } from "./noticesModel";
+import { daysOf, type ClaimChoice } from "./noticesModel";
+import { NOTICE_STATUS_LABELS } from "../../lib/labels";
 
 export function NoticeEditor(props: {
   notice: NoticeRecord;

@@ -1,14 +1,7 @@
 // What the notices window shows of notices and templates, without React: the
 // time-bar state's text and colour, the template chooser's groups, the
 // template dialog's time-bar, the claims list's labels and the letter's name.
-import type { NoticeStatus, NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
-
-export const NOTICE_STATUS_LABELS: Record<NoticeStatus, string> = {
-  draft: "Draft",
-  sent: "Sent",
-  acknowledged: "Acknowledged",
-  closed: "Closed",
-};
+import type { NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
 
 export type TimeBarTone = "open" | "bad" | "good";
 const TONE_CLASS: Record<TimeBarTone, string> = { open: "nt-bar-open", bad: "nt-bar-bad", good: "nt-bar-good" };

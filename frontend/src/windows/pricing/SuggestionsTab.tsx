@@ -10,7 +10,8 @@ import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
 import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
-import { acceptedRates, confidenceOf, SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, toggled, type SuggestionScope } from "./pricingModel";
+import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
+import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
 import { Notices } from "../../lib/ui/Notices";
 
 const loadView = (projectId: number) => loadBoq({ projectId });

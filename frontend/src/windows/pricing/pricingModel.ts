@@ -13,13 +13,6 @@ export function pricedItems(items: readonly ItemRow[]): ItemRow[] {
   return items.filter((i) => !i.isSummary && isPriced(i.rate));
 }
 
-export type SuggestionScope = "unpriced" | "chosen";
-export const SUGGESTION_SCOPES: readonly SuggestionScope[] = ["unpriced", "chosen"];
-export const SUGGESTION_SCOPE_LABELS: Record<SuggestionScope, string> = {
-  unpriced: "Unpriced items",
-  chosen: "Chosen items",
-};
-
 // The accepted rates: one per item that has a choice, in the suggestions' order.
 export function acceptedRates(suggestions: readonly Suggestion[], choice: ReadonlyMap<number, number>): [number, string][] {
   const out: [number, string][] = [];

@@ -7,6 +7,7 @@ import { Dialog } from "../../lib/ui/Dialog";
 import { DialogButtons } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
+import { MEMBER_ROLE_LABELS, labelOf } from "../../lib/labels";
 
 export function MembersDialog(props: { project: ProjectSummary; selfId: number; onDone: () => void; onClose: () => void }) {
   const [members, setMembers] = useState<ProjectMember[] | null>(null);
@@ -63,14 +64,14 @@ export function MembersDialog(props: { project: ProjectSummary; selfId: number; 
                 <input type="checkbox" checked={!!selfRow} disabled readOnly aria-label={p.name} />
                 <span className="grow">{p.name}</span>
                 <span className="mono">{p.username}</span>
-                <span className="tag">{selfRow ? `you · ${selfRow.role}` : "you"}</span>
+                <span className="tag">{selfRow ? `you · ${labelOf(MEMBER_ROLE_LABELS, selfRow.role)}` : "you"}</span>
               </div>
             ) : (
               <label key={p.id} className="check">
                 <input type="checkbox" checked={chosen.has(p.id)} onChange={(e) => toggle(p.id, e.target.checked)} />
                 <span className="grow">{p.name}</span>
                 <span className="mono muted">{p.username}</span>
-                {members?.find((m) => m.userId === p.id)?.role === "owner" && <span className="tag">owner</span>}
+                {members?.find((m) => m.userId === p.id)?.role === "owner" && <span className="tag">{MEMBER_ROLE_LABELS.owner}</span>}
               </label>
             ),
           )}

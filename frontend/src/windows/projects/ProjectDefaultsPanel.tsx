@@ -2,13 +2,13 @@
 // Everyone signed in may read them; only an administrator saves them.
 import { useEffect, useState, type FormEvent } from "react";
 import { CONTRACT_TYPE_VALUES, getProjectDefaults, saveProjectDefaults, type ContractType } from "../../generated/bindings";
-import { CONTRACT_TYPE_LABELS } from "../../lib/labels";
+import { CONTRACT_TYPE_LABELS, PRECEDENCE_SOURCE_LABELS, labelOf } from "../../lib/labels";
 import { errorMessage } from "../../lib/errors";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../lib/shellApi";
-import { PRECEDENCE_LABELS, defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
+import { defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
 import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
 import { Notices } from "../../lib/ui/Notices";
 
@@ -93,13 +93,13 @@ export function ProjectDefaultsPanel() {
             {form.precedence.map((key, i) => (
               <li key={key} className="prec-item" data-key={key}>
                 <span className="prec-no">{i + 1}</span>
-                <span className="prec-name">{PRECEDENCE_LABELS[key] ?? key}</span>
+                <span className="prec-name">{labelOf(PRECEDENCE_SOURCE_LABELS, key)}</span>
                 {canSave && (
                   <>
                     <button
                       type="button"
                       className="btn btn-quiet prec-btn"
-                      aria-label={`Move ${PRECEDENCE_LABELS[key] ?? key} up`}
+                      aria-label={`Move ${labelOf(PRECEDENCE_SOURCE_LABELS, key)} up`}
                       disabled={i === 0}
                       onClick={() => set("precedence")(moveEntry(form.precedence, i, -1))}
                     >
@@ -108,7 +108,7 @@ export function ProjectDefaultsPanel() {
                     <button
                       type="button"
                       className="btn btn-quiet prec-btn"
-                      aria-label={`Move ${PRECEDENCE_LABELS[key] ?? key} down`}
+                      aria-label={`Move ${labelOf(PRECEDENCE_SOURCE_LABELS, key)} down`}
                       disabled={i === form.precedence.length - 1}
                       onClick={() => set("precedence")(moveEntry(form.precedence, i, 1))}
                     >

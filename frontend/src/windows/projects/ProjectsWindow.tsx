@@ -16,7 +16,7 @@ import {
   type ProjectSummary,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
-import { CONTRACT_TYPE_LABELS, labelOf, PROJECT_STATUS_LABELS } from "../../lib/labels";
+import { CONTRACT_TYPE_LABELS, labelOf, PROJECT_STATUS_LABELS, MEMBER_ROLE_LABELS } from "../../lib/labels";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
 import { useShell, type WindowProps } from "../../lib/shellApi";
@@ -408,7 +408,7 @@ function ProjectSide(props: {
         <ul className="details-list" data-testid="member-list">
           {members.map((m) => (
             <li key={m.userId}>
-              {m.name} <span className="mono muted">{m.username}</span> {m.role === "owner" && <span className="tag">owner</span>}
+              {m.name} <span className="mono muted">{m.username}</span> {m.role === "owner" && <span className="tag">{MEMBER_ROLE_LABELS.owner}</span>}
             </li>
           ))}
         </ul>

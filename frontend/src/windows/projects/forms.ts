@@ -41,15 +41,6 @@ export function projectInputOf(f: ProjectForm): ProjectInput {
   return { ...f, start: f.start.trim() || null, completion: f.completion.trim() || null };
 }
 
-export const PRECEDENCE_LABELS: Record<string, string> = {
-  contract: "Contract",
-  boq: "Bill of quantities",
-  certificates: "Certificates",
-  cutoff: "Cut-off calendar",
-  baseline: "Schedule baseline",
-  updates: "Schedule updates",
-};
-
 // Moves one entry of an ordered list up (-1) or down (+1); the ends stay put.
 export function moveEntry<T>(list: readonly T[], index: number, delta: -1 | 1): T[] {
   const to = index + delta;

@@ -18,7 +18,7 @@ import {
   type SupplierInput,
 } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, PACKAGE_STATUS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { WindowNotices, Notices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -28,7 +28,7 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber, money } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
-import { PACKAGE_STATUS_LABELS, cellKey, changedPrices } from "./quoteForms";
+import { cellKey, changedPrices } from "./quoteForms";
 import "./quotations.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

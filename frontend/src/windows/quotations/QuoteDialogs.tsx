@@ -15,13 +15,15 @@ import {
   type QuoteLine,
   type SupplierInput,
   type SupplierView,
+  PACKAGE_STATUS_VALUES,
+  type PackageStatus,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { PACKAGE_STATUS_LABELS, PACKAGE_STATUS_VALUES, type PackageStatus } from "./quoteForms";
+import { PACKAGE_STATUS_LABELS } from "../../lib/labels";
 
 export type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
@@ -46,7 +48,7 @@ export function PackageDialog(props: Common & { projectId: number; packageId: nu
         setInit(v.package);
         setName(v.package.name);
         setNotes(v.package.notes);
-        setStatus(v.package.status as PackageStatus);
+        setStatus(v.package.status);
       })
       .catch((e) => setLoadError(errorMessage(e)));
   }, [props.packageId]);

@@ -1,10 +1,6 @@
 // What the quotation window sends: the changed cells of the rate grid as one
-// batch of price edits, and the labels of a package's status.
+// batch of price edits.
 import type { PackageView, PriceEdit } from "../../generated/bindings";
-
-export const PACKAGE_STATUS_VALUES = ["open", "awarded", "closed"] as const;
-export type PackageStatus = (typeof PACKAGE_STATUS_VALUES)[number];
-export const PACKAGE_STATUS_LABELS: Record<PackageStatus, string> = { open: "Open", awarded: "Awarded", closed: "Closed" };
 
 // A rate cell typed in the grid, keyed by line and supplier.
 export const cellKey = (lineId: number, supplierId: number) => `${lineId}:${supplierId}`;

@@ -16,10 +16,11 @@ import {
   type AnalysisLine,
   type AnalysisRow,
   type ItemRow,
+  ANALYSIS_LINE_KIND_VALUES,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, ANALYSIS_LINE_KIND_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -31,7 +32,7 @@ import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { BUILD_UP, KIND_LABELS, LINE_KINDS, blankLine, lineToSave } from "./rateModel";
+import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
@@ -164,7 +165,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
       {open?.kind === "deleteLine" && (
         <ConfirmChange
           title="Delete line"
-          text={`Delete the ${labelOf(KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
+          text={`Delete the ${labelOf(ANALYSIS_LINE_KIND_LABELS, open.line.kind).toLowerCase()} line “${open.line.description}”?`}
           action="Delete line"
           change={ra.change}
           run={(version) => deleteRateAnalysisLine({ id: open.line.id ?? 0, version })}
@@ -331,9 +332,9 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
             onChange={(e) => set("kind")(e.target.value)}
             onKeyDown={onKeyDown}
           >
-            {LINE_KINDS.map((k) => (
+            {ANALYSIS_LINE_KIND_VALUES.map((k) => (
               <option key={k} value={k}>
-                {KIND_LABELS[k]}
+                {ANALYSIS_LINE_KIND_LABELS[k]}
               </option>
             ))}
           </select>

@@ -1,15 +1,6 @@
-// The line kinds of a rate analysis and the blank line the grid starts from.
+// The blank line a rate analysis's grid starts from, a line as it is saved
+// and the build-up's figures.
 import type { AnalysisLine } from "../../generated/bindings";
-
-export const LINE_KINDS = ["labour", "plant", "material", "subcontract"] as const;
-export type LineKind = (typeof LINE_KINDS)[number];
-
-export const KIND_LABELS: Record<LineKind, string> = {
-  labour: "Labour",
-  plant: "Plant",
-  material: "Material",
-  subcontract: "Subcontract",
-};
 
 // perUnit and cost are computed by the back end; they travel but are not read.
 export function blankLine(): AnalysisLine {

@@ -12,6 +12,7 @@ import {
   setPriceWeights,
   type RegisterRowView,
   type RegisterView,
+  type RegisterKey,
 } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -42,7 +43,7 @@ export function RegistersWindow(props: WindowProps) {
 
 type Open = { kind: "edit"; row: RowDraft } | { kind: "delete"; row: RegisterRowView } | null;
 
-function Registers(props: { project: OpenProject; initial: string }) {
+function Registers(props: { project: OpenProject; initial: RegisterKey }) {
   const shell = useShell();
   const canWrite = shell.canWrite("registers");
   const [key, setKey] = useState(props.initial);

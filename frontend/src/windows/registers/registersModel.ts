@@ -1,7 +1,7 @@
 // What the registers window shows of a register view, without React: tab
 // labels, the columns in the table, cell texts, the filter and the export's
 // file name.
-import type { ColDef, ColKind, RegisterDef, RegisterRowView } from "../../generated/bindings";
+import type { ColDef, ColKind, RegisterDef, RegisterRowView, FlagLevel } from "../../generated/bindings";
 import { formatNumber } from "../../lib/decimalText";
 
 // "Commitments (POs & subcontract orders)" reads "Commitments", with the
@@ -55,7 +55,6 @@ export function exportFileName(projectCode: string, registerName: string): strin
   return `${projectCode} ${registerName.replace(/[^\p{L}\p{N}_ ]/gu, "")}.xlsx`;
 }
 
-export type FlagLevel = "bad" | "warn" | "info";
 export const FLAG_CLASS: Record<FlagLevel, string> = { bad: "reg-flag-bad", warn: "reg-flag-warn", info: "reg-flag-info" };
 
 export function flagClass(level: string | null): string {

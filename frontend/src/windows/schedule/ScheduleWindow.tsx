@@ -9,6 +9,7 @@ import {
   getScheduleMapping,
   listSchedules,
   loadBoq,
+  MAP_BY_VALUES,
   saveScheduleMapping,
   setScheduleBaseline,
   startXerImport,
@@ -18,8 +19,8 @@ import {
   type ScheduleRow,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
-import { jobBoard, type JobStatus } from "../../lib/jobs";
-import { labelOf } from "../../lib/labels";
+import { jobBoard } from "../../lib/jobs";
+import { JOB_STATUS_LABELS, labelOf, MAP_BY_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion, type VersionedProject } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -30,12 +31,10 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { MAP_BY_LABELS, MAP_BY_VALUES, billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
+import { billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "./schedule.css";
 import { Notices } from "../../lib/ui/Notices";
 import { Toolbar } from "../../lib/ui/Toolbar";
-
-const JOB_STATUS_LABELS: Record<JobStatus, string> = { running: "Running", done: "Done", failed: "Failed", cancelled: "Cancelled" };
 
 interface ScheduleData {
   version: number;

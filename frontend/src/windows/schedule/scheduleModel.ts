@@ -1,10 +1,6 @@
 // The mapping draft of the schedule window: which keys each bill holds while
 // the user ticks WBS nodes or code values, before it is saved.
-import type { BillMap, MappingView } from "../../generated/bindings";
-
-export type MapBy = "wbs" | "code";
-export const MAP_BY_VALUES: readonly MapBy[] = ["wbs", "code"];
-export const MAP_BY_LABELS: Record<MapBy, string> = { wbs: "By WBS", code: "By activity code" };
+import type { BillMap, MapBy, MappingView } from "../../generated/bindings";
 
 export interface MappingDraft {
   mapBy: MapBy;

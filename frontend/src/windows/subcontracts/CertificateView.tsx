@@ -3,9 +3,18 @@
 // and reference, the valuation from work done to amount due, and its moves
 // through the life cycle. Quantities and values are saved separately.
 import { useEffect, useState } from "react";
-import { exportScCertExcel, getScCert, setScCertQuantities, setScCertValues, transitionScCert, type ScQtyEdit, type SubcontractRow } from "../../generated/bindings";
+import {
+  exportScCertExcel,
+  getScCert,
+  setScCertQuantities,
+  setScCertValues,
+  transitionScCert,
+  type ScQtyEdit,
+  type SubcontractRow,
+  type ScCertAction,
+} from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SC_CERT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
@@ -14,7 +23,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { useShell } from "../../lib/shellApi";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
-import { SC_CERT_STATUS_LABELS, figure } from "./subcontractsText";
+import { figure } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -70,7 +79,7 @@ export function CertificateView(props: {
     void acting.run(async () => {
       changeValue(await props.change((version) => setScCertValues({ id: props.id, version, ...values })));
     });
-  const move = (action: string, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
+  const move = (action: ScCertAction, on: string | null) => props.change((version) => transitionScCert({ id: props.id, version, action, on }));
   const exportCertificate = async () => {
     if (!d) return;
     await exportWorkbook(shell, acting, `${props.subcontract.ref} certificate ${d.summary.no}.xlsx`, (path) => exportScCertExcel({ id: props.id, path }));

@@ -4,13 +4,12 @@ import { useState, type KeyboardEvent } from "react";
 import { startScCert, type ScCertRow, type SubcontractDetail } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SC_CERT_STATUS_LABELS } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { localToday } from "../../lib/dates";
 import { CertificateView } from "./CertificateView";
-import { SC_CERT_STATUS_LABELS } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

@@ -3,15 +3,15 @@
 // delete re-derives which certificates are paid, so the rows and statuses
 // are read again after it.
 import { useState } from "react";
-import { deleteScPayment, saveScPayment, type ScPayment, type SubcontractDetail } from "../../generated/bindings";
+import { deleteScPayment, saveScPayment, type ScPayment, type SubcontractDetail, SC_PAYMENT_KIND_VALUES, type ScPaymentKind } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SC_PAYMENT_KIND_LABELS } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
-import { SC_PAYMENT_KINDS, SC_PAYMENT_KIND_LABELS, sumMoney, type ScPaymentKind } from "./subcontractsText";
+import { sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -60,7 +60,7 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
                   onDoubleClick={() => props.canWrite && setOpen({ kind: "edit", payment: p })}
                 >
                   <td className="mono">{p.date}</td>
-                  <td>{labelOf(SC_PAYMENT_KIND_LABELS, p.type as ScPaymentKind)}</td>
+                  <td>{labelOf(SC_PAYMENT_KIND_LABELS, p.type)}</td>
                   <td>{p.certId !== null && certNo(p.certId) !== undefined ? `No. ${certNo(p.certId)}` : "—"}</td>
                   <td className="num mono">{money(p.amount)}</td>
                   <td>{p.ref}</td>
@@ -117,7 +117,7 @@ function PaymentDialog(props: {
   onClose: () => void;
 }) {
   const p = props.payment;
-  const [type, setType] = useState<ScPaymentKind>((p?.type as ScPaymentKind | undefined) ?? "interim");
+  const [type, setType] = useState<ScPaymentKind>(p?.type ?? "interim");
   const [certId, setCertId] = useState<number | null>(p?.certId ?? null);
   const [date, setDate] = useState(p?.date ?? localToday());
   const [amount, setAmount] = useState(p?.amount ?? "");
@@ -142,7 +142,7 @@ function PaymentDialog(props: {
       onClose={props.onClose}
     >
       <div className="form-grid">
-        <SelectField label="Type" value={type} values={SC_PAYMENT_KINDS} labels={SC_PAYMENT_KIND_LABELS} onChange={setType} />
+        <SelectField label="Type" value={type} values={SC_PAYMENT_KIND_VALUES} labels={SC_PAYMENT_KIND_LABELS} onChange={setType} />
         {type === "interim" && (
           <Labelled label="Certificate">
             <select className="input" value={certId ?? ""} onChange={(e) => setCertId(e.target.value === "" ? null : Number(e.target.value))}>

@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
 import { type ChangeOutcome } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
@@ -13,7 +13,7 @@ import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
-import { SUBCONTRACT_STATUS_LABELS, figure, sumMoney } from "./subcontractsText";
+import { figure, sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

@@ -12,7 +12,7 @@ import {
   type SubcontractRow,
 } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Notice } from "../../lib/ui/Notice";
@@ -21,7 +21,7 @@ import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject } from "../../lib/shellApi";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { SubcontractPanel } from "./SubcontractPanel";
-import { SUBCONTRACT_STATUS_LABELS, sumMoney } from "./subcontractsText";
+import { sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { PushDialog, pushedText } from "./PushDialog";
 import { TermsDialog } from "./TermsDialog";

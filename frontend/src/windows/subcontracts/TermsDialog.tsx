@@ -8,7 +8,7 @@ import { useAsync } from "../../lib/useAsync";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { SUBCONTRACT_STATUS_LABELS } from "./subcontractsText";
+import { SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 
 type Form = Omit<SubcontractInput, "value" | "payDays"> & { value: string; payDays: string };
 

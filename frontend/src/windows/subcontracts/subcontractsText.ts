@@ -1,29 +1,7 @@
-// Labels of the subcontract codes, and the sums the lists show under their
-// money columns. Money arrives as exact decimal text and is added as whole
+// Figures as the subcontract lists show them, and the sums under their money
+// columns. Money arrives as exact decimal text and is added as whole
 // hundredths, never as floating point.
-import type { ScCertStatus, SubcontractStatus } from "../../generated/bindings";
 import { formatNumber } from "../../lib/decimalText";
-
-export const SUBCONTRACT_STATUS_LABELS: Record<SubcontractStatus, string> = {
-  active: "Active",
-  closed: "Closed",
-};
-
-export const SC_CERT_STATUS_LABELS: Record<ScCertStatus, string> = {
-  draft: "Draft",
-  submitted: "Submitted",
-  certified: "Certified",
-  paid: "Paid",
-};
-
-// A payment's kind travels as text (ScPayment.type).
-export type ScPaymentKind = "advance" | "interim" | "retention";
-
-export const SC_PAYMENT_KIND_LABELS: Record<ScPaymentKind, string> = {
-  advance: "Advance",
-  interim: "Interim",
-  retention: "Retention release",
-};
 
 // Quantities and rates as sent, thousands separated.
 export function figure(text: string | null | undefined): string {
@@ -50,5 +28,3 @@ export function sumMoney(texts: readonly string[]): string | null {
   const digits = (neg ? -total : total).toString().padStart(3, "0");
   return `${neg ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
 }
-
-export const SC_PAYMENT_KINDS: readonly ScPaymentKind[] = ["advance", "interim", "retention"];

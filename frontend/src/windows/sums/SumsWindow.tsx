@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteInstruction, listInstructions, listSums, type Instruction, type SumRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, SUM_KIND_LABELS } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -13,7 +13,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
-import { SUM_KIND_LABELS, amount } from "./sumForms";
+import { amount } from "./sumForms";
 import "./sums.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 

@@ -1,10 +1,7 @@
-// The sums window's texts: kind labels, amounts as people read them, and the
+// The sums window's texts: amounts as people read them, and the
 // instruction form, whose texts go to the back end exactly as typed.
 import type { Instruction, SumRow } from "../../generated/bindings";
 import { formatNumber } from "../../lib/decimalText";
-
-export type SumKind = "ps" | "pc";
-export const SUM_KIND_LABELS: Record<SumKind, string> = { ps: "PS", pc: "PC" };
 
 // Money text with thousands separators ("-1,200.00").
 export const amount = (text: string | null): string => formatNumber(text);

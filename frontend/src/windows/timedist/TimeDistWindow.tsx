@@ -12,8 +12,10 @@ import {
   setDistribution,
   type DistRow,
   type DistView,
+  CURVE_SHAPE_VALUES,
+  type CurveShape,
 } from "../../generated/bindings";
-import { labelOf } from "../../lib/labels";
+import { labelOf, CURVE_SHAPE_LABELS, CURVE_SOURCE_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -26,7 +28,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { distChartOption } from "./timedistChart";
-import { SHAPE_LABELS, SHAPE_VALUES, SOURCE_LABELS, pctWithCell, rowKey, targetOf, thisMonth, type Shape } from "./timedistModel";
+import { pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
 import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -165,7 +167,7 @@ function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, col
     ...months,
     { id: "total", header: "Total", meta: { className: "num mono" }, cell: ({ row }) => row.original.total },
     { id: "ok", header: "OK", cell: ({ row }) => (row.original.ok ? "✓" : "") },
-    { id: "source", header: "Source", cell: ({ row }) => labelOf(SOURCE_LABELS, row.original.source) },
+    { id: "source", header: "Source", cell: ({ row }) => labelOf(CURVE_SOURCE_LABELS, row.original.source) },
   ];
 }
 
@@ -263,9 +265,9 @@ function ShapeDialog(props: {
   first: string;
   notice: string | null;
   onClose: () => void;
-  apply: (shape: Shape, from: string, to: string) => Promise<ChangeOutcome<null>>;
+  apply: (shape: CurveShape, from: string, to: string) => Promise<ChangeOutcome<null>>;
 }) {
-  const [shape, setShape] = useState<Shape>("s");
+  const [shape, setShape] = useState<CurveShape>("s");
   const [from, setFrom] = useState(props.first);
   const [to, setTo] = useState(props.first);
   const s = useSubmit({ leaves: true });
@@ -287,7 +289,7 @@ function ShapeDialog(props: {
       onClose={props.onClose}
     >
       <div className="td-shape-grid">
-        <SelectField label="Shape" value={shape} values={SHAPE_VALUES} labels={SHAPE_LABELS} onChange={setShape} />
+        <SelectField label="Shape" value={shape} values={CURVE_SHAPE_VALUES} labels={CURVE_SHAPE_LABELS} onChange={setShape} />
         <Field label="From" value={from} onChange={setFrom} mono placeholder="YYYY-MM" />
         <Field label="To" value={to} onChange={setTo} mono placeholder="YYYY-MM" />
       </div>

@@ -1,13 +1,6 @@
 // The time distribution grid's rules without React: which target a row edits,
-// the months a cell edit sends, and the curve shapes offered.
+// and the months a cell edit sends.
 import type { DistRow, DistTarget, DistView } from "../../generated/bindings";
-
-export const SHAPE_VALUES = ["s", "front", "back", "linear"] as const;
-export type Shape = (typeof SHAPE_VALUES)[number];
-export const SHAPE_LABELS: Record<Shape, string> = { s: "S-curve", front: "Front-loaded", back: "Back-loaded", linear: "Linear" };
-
-export type Source = "manual" | "shape" | "schedule";
-export const SOURCE_LABELS: Record<Source, string> = { manual: "Typed", shape: "Shape", schedule: "Schedule" };
 
 export function targetOf(row: DistRow): DistTarget {
   return row.billId !== null ? { billId: row.billId } : { itemId: row.itemId };

@@ -2,20 +2,20 @@
 // stages. A change is saved at once and applies from the next command of
 // every user holding the profile.
 import { Fragment } from "react";
-import { listRoles, setRoleAccess, type RoleRow } from "../../generated/bindings";
-import { ACCESS_LEVEL_LABELS, ACCESS_LEVEL_VALUES, type AccessLevel } from "../../lib/labels";
+import { ACCESS_VALUES, listRoles, setRoleAccess, type Access, type RoleRow, type WindowKey } from "../../generated/bindings";
+import { ACCESS_LABELS } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../lib/shellApi";
 import { Notices } from "../../lib/ui/Notices";
 
-type Level = AccessLevel;
+type Level = Access;
 
 export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles: (roles: RoleRow[]) => void }) {
   const shell = useShell();
   const { stages, modules } = shell.catalogue;
   const saving = useSubmit();
 
-  const change = (role: RoleRow, module: string, access: Level) =>
+  const change = (role: RoleRow, module: WindowKey, access: Level) =>
     saving.run(async () => {
       try {
         await setRoleAccess({ roleId: role.id, module, access });
@@ -74,14 +74,14 @@ export function AccessGrid(props: { roles: RoleRow[]; canWrite: boolean; onRoles
                                 aria-label={`${r.name}: ${m.title}`}
                                 onChange={(e) => void change(r, m.key, e.target.value as Level)}
                               >
-                                {ACCESS_LEVEL_VALUES.map((l) => (
+                                {ACCESS_VALUES.map((l) => (
                                   <option key={l} value={l}>
-                                    {ACCESS_LEVEL_LABELS[l]}
+                                    {ACCESS_LABELS[l]}
                                   </option>
                                 ))}
                               </select>
                             ) : (
-                              <span className={`access-text lv-${level}`}>{ACCESS_LEVEL_LABELS[level]}</span>
+                              <span className={`access-text lv-${level}`}>{ACCESS_LABELS[level]}</span>
                             )}
                           </td>
                         );

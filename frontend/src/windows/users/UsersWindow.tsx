@@ -9,6 +9,7 @@ import { shortTimestamp } from "../../lib/format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
 import { roleNames } from "./userForm";
+import { EDITION_LABELS } from "../../lib/labels";
 import { Notices } from "../../lib/ui/Notices";
 import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -120,7 +121,7 @@ function UserList(props: { users: UserRow[]; roles: RoleRow[]; canWrite: boolean
                 <td>{u.name}</td>
                 <td className="mono">{u.username}</td>
                 <td>{u.email ?? <span className="muted">—</span>}</td>
-                <td>{u.edition === "viewer" ? "Viewer" : "Full"}</td>
+                <td>{u.edition === "viewer" ? EDITION_LABELS.viewer : EDITION_LABELS.full}</td>
                 <td className="wrap">{roleNames(u.roles, props.roles)}</td>
                 <td>
                   <span className={`dot${u.active ? "" : " dot-off"}`} />

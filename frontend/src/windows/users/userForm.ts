@@ -1,11 +1,11 @@
 // The user dialog's fields and the record the back end takes from them.
-import type { RoleRow, UserInput, UserRow } from "../../generated/bindings";
+import type { RoleRow, UserInput, UserRow, Edition } from "../../generated/bindings";
 
 export interface UserForm {
   name: string;
   username: string;
   email: string;
-  edition: string;
+  edition: Edition;
   active: boolean;
   roles: string[];
   tempPassword: string;

@@ -2,13 +2,13 @@
 // its cut-off, a move with its date, a past certificate with its stored
 // figures, and a payment received.
 import { useState } from "react";
-import type { Hist } from "../../generated/bindings";
+import type { Hist, PeriodAction } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { MOVE_LABELS, type Move } from "./applicationModel";
+import { PERIOD_ACTION_LABELS } from "../../lib/labels";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
@@ -47,13 +47,19 @@ export function DateDialog(props: {
   );
 }
 
-export function MoveDialog(props: { move: Move; no: number; notice: string | null; run: (on: string) => Promise<ChangeOutcome<unknown>>; onClose: () => void }) {
+export function MoveDialog(props: {
+  move: PeriodAction;
+  no: number;
+  notice: string | null;
+  run: (on: string) => Promise<ChangeOutcome<unknown>>;
+  onClose: () => void;
+}) {
   return (
     <DateDialog
-      title={`${MOVE_LABELS[props.move]} application ${props.no}`}
+      title={`${PERIOD_ACTION_LABELS[props.move]} application ${props.no}`}
       testId="move-dialog"
       label="Date"
-      action={MOVE_LABELS[props.move]}
+      action={PERIOD_ACTION_LABELS[props.move]}
       initial={localToday()}
       notice={props.notice}
       run={props.run}

@@ -1,25 +1,13 @@
 // Refreshes the applied quantities of a draft payment application from one
 // of the project's sources, under the project's version lock.
 import { useEffect, useState } from "react";
-import { listPeriods, updateDraft, type PeriodSummary } from "../../generated/bindings";
+import { listPeriods, updateDraft, type PeriodSummary, DRAFT_SOURCE_VALUES, type DraftSource } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-
-// The sources a draft application is refreshed from, as the back end names them.
-const DRAFT_SOURCES = ["measurement", "costPlus", "timeCharge", "ps", "milestones", "engineering", "subcontracts"] as const;
-type DraftSource = (typeof DRAFT_SOURCES)[number];
-const DRAFT_SOURCE_LABELS: Record<DraftSource, string> = {
-  measurement: "Measurement sheets & IRs",
-  costPlus: "Cost plus (expenses)",
-  timeCharge: "Time charge (attendance)",
-  ps: "Provisional & prime-cost sums",
-  milestones: "Milestones",
-  engineering: "Engineering services",
-  subcontracts: "Subcontract certificates",
-};
+import { DRAFT_SOURCE_LABELS } from "../../lib/labels";
 
 export function DraftUpdateDialog(props: {
   projectId: number;
@@ -74,7 +62,7 @@ export function DraftUpdateDialog(props: {
             ))}
           </select>
         </Labelled>
-        <SelectField label="Source" value={source} values={DRAFT_SOURCES} labels={DRAFT_SOURCE_LABELS} onChange={setSource} />
+        <SelectField label="Source" value={source} values={DRAFT_SOURCE_VALUES} labels={DRAFT_SOURCE_LABELS} onChange={setSource} />
       </div>
     </FormDialog>
   );

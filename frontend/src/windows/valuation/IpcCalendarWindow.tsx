@@ -4,7 +4,7 @@
 // terms the dates follow.
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
-import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
+import { APPLICATION_STATUS_LABELS, labelOf, OVERDUE_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -95,7 +95,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="num mono">{money(p.certified ?? "0.00")}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
-                  <td className="ipa-overdue">{p.overdue.join(", ")}</td>
+                  <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
                 </tr>
               ))}
             </tbody>

@@ -19,10 +19,11 @@ import {
   type PeriodSummary,
   type PeriodValues,
   type QtyEdit,
+  type PeriodAction,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { listKeyHandler } from "../../lib/listKeys";
-import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
+import { APPLICATION_STATUS_LABELS, labelOf, PERIOD_ACTION_LABELS, OVERDUE_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
@@ -37,7 +38,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { CERTIFICATE_LINES, MOVE_LABELS, difference, headerEditable, movesOf, type HeaderKey, type Move } from "./applicationModel";
+import { CERTIFICATE_LINES, difference, headerEditable, movesOf, type HeaderKey } from "./applicationModel";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
@@ -48,7 +49,7 @@ export function PaymentApplicationsWindow(_props: WindowProps) {
   );
 }
 
-type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: Move } | { kind: "draft" } | null;
+type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: PeriodAction } | { kind: "draft" } | null;
 
 const loadView = (projectId: number) => listPeriods({ projectId });
 
@@ -128,7 +129,7 @@ function Applications(props: { project: OpenProject }) {
             {selected &&
               movesOf(selected.status).map((m) => (
                 <button key={m} type="button" className="btn" disabled={acting.busy} onClick={() => setOpen({ kind: "move", move: m })}>
-                  {MOVE_LABELS[m]}
+                  {PERIOD_ACTION_LABELS[m]}
                 </button>
               ))}
             <button type="button" className="btn" disabled={!isDraft || acting.busy} onClick={applyTime}>
@@ -270,7 +271,7 @@ export function PeriodList(props: {
             <td className="num mono">{money(p.certified)}</td>
             <td className="num mono">{money(p.paid)}</td>
             <td className="num mono">{money(p.outstanding)}</td>
-            <td className="ipa-overdue">{p.overdue.join(", ")}</td>
+            <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
             <td className="num">{p.daysToPay ?? ""}</td>
           </tr>
         ))}

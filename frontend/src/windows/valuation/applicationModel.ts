@@ -3,7 +3,7 @@
 // grid's columns and which of them a status lets the user edit, the quantity
 // edit a typed cell becomes, the moves and header values a status allows, and
 // the certificate lines as the certificate prints them.
-import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which } from "../../generated/bindings";
+import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which, PeriodAction } from "../../generated/bindings";
 import type { GridRow } from "../../lib/grid/gridModel";
 import { sumMoney } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
@@ -138,7 +138,8 @@ export function applicationRows(detail: PeriodDetail, side: Which, closed: Reado
       id: b.billId,
       no: b.no,
       name: b.name,
-      kind: "",
+      // A bill as the grid draws it; the kind plays no part there.
+      kind: "measured",
       pay: null,
       methodOfMeasurement: "",
       notes: "",
@@ -161,9 +162,7 @@ export function applicationRows(detail: PeriodDetail, side: Which, closed: Reado
 }
 
 // The moves a user makes by hand, by status; paid follows the payments.
-export type Move = "submit" | "certify" | "reopen";
-export const MOVE_LABELS: Record<Move, string> = { submit: "Submit", certify: "Certify", reopen: "Reopen" };
-export function movesOf(status: ApplicationStatus): Move[] {
+export function movesOf(status: ApplicationStatus): PeriodAction[] {
   switch (status) {
     case "draft":
       return ["submit"];

@@ -1,13 +1,14 @@
 // Adding or changing one line of a variation. Omissions and rate changes
 // name the BoQ item they change; its rate is shown beside the new one.
 import { useState } from "react";
-import { saveVoLine, type ItemRow, type VoLineRow } from "../../generated/bindings";
+import { saveVoLine, type ItemRow, type VoLineRow, VO_LINE_MODE_VALUES } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { formatNumber } from "../../lib/decimalText";
-import { MODE_LABELS, MODE_VALUES, lineFormOf, lineOf, needsItem, type LineForm } from "./variationModel";
+import { lineFormOf, lineOf, needsItem, type LineForm } from "./variationModel";
+import { VO_LINE_MODE_LABELS } from "../../lib/labels";
 
 export function LineDialog(props: {
   variationId: number;
@@ -48,7 +49,7 @@ export function LineDialog(props: {
       onClose={props.onClose}
     >
       <div className="form-grid">
-        <SelectField label="Mode" value={form.mode} values={MODE_VALUES} labels={MODE_LABELS} onChange={set("mode")} />
+        <SelectField label="Mode" value={form.mode} values={VO_LINE_MODE_VALUES} labels={VO_LINE_MODE_LABELS} onChange={set("mode")} />
         <Labelled label={needsItem(form.mode) ? "BOQ item" : "BOQ item (optional)"}>
           <select className="input" value={form.boqItemId} onChange={(e) => set("boqItemId")(e.target.value)}>
             <option value="">{needsItem(form.mode) ? "Choose an item" : "None"}</option>

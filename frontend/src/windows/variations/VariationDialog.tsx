@@ -1,12 +1,13 @@
 // Creating a variation or changing its header, under the project's version
 // lock. "Same bill" asks for the bill that takes added work without an item.
 import { useState } from "react";
-import { saveVariation, type BillRow, type VariationRow } from "../../generated/bindings";
+import { saveVariation, type BillRow, type VariationRow, VO_INTEGRATION_VALUES } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { INTEGRATION_LABELS, INTEGRATION_VALUES, headerFormOf, headerOf, type HeaderForm } from "./variationModel";
+import { headerFormOf, headerOf, type HeaderForm } from "./variationModel";
+import { VO_INTEGRATION_LABELS } from "../../lib/labels";
 
 export function VariationDialog(props: {
   projectId: number;
@@ -52,7 +53,7 @@ export function VariationDialog(props: {
         <Labelled label="Reason" className="span-2">
           <textarea className="input vo-reason" value={form.reason} onChange={(e) => set("reason")(e.target.value)} rows={2} />
         </Labelled>
-        <SelectField label="Integration" value={form.integration} values={INTEGRATION_VALUES} labels={INTEGRATION_LABELS} onChange={set("integration")} />
+        <SelectField label="Integration" value={form.integration} values={VO_INTEGRATION_VALUES} labels={VO_INTEGRATION_LABELS} onChange={set("integration")} />
         {form.integration === "same" && (
           <Labelled label="Bill for added work">
             <select className="input" value={form.billId} onChange={(e) => set("billId")(e.target.value)}>

@@ -15,10 +15,11 @@ import {
   type VariationDetail,
   type VariationRow,
   type VoLineRow,
+  type VoAction,
 } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
 import { listKeyHandler } from "../../lib/listKeys";
-import { labelOf } from "../../lib/labels";
+import { labelOf, VO_ACTION_LABELS, VO_INTEGRATION_LABELS, VO_LINE_MODE_LABELS, VARIATION_STATUS_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -31,7 +32,7 @@ import { formatNumber, money } from "../../lib/decimalText";
 import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
-import { ACTION_LABELS, DATED_ACTIONS, INTEGRATION_LABELS, MODE_LABELS, STATUS_LABELS, allowedActions, isLocked, type VoAction } from "./variationModel";
+import { DATED_ACTIONS, allowedActions, isLocked } from "./variationModel";
 import "./variations.css";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -118,7 +119,7 @@ function Register(props: { project: OpenProject }) {
                 SEPARATOR,
                 ...(selected
                   ? allowedActions(selected.status).map((a) => ({
-                      label: ACTION_LABELS[a],
+                      label: VO_ACTION_LABELS[a],
                       tone: a === "delete" ? ("danger" as const) : undefined,
                       disabled: acting.busy,
                       action: () => startMove(a),
@@ -173,8 +174,8 @@ function Register(props: { project: OpenProject }) {
                   <td className="mono">{r.ref}</td>
                   <td>{r.title}</td>
                   <td className="mono">{r.date}</td>
-                  <td data-testid="vo-status">{labelOf(STATUS_LABELS, r.status)}</td>
-                  <td>{labelOf(INTEGRATION_LABELS, r.integration)}</td>
+                  <td data-testid="vo-status">{labelOf(VARIATION_STATUS_LABELS, r.status)}</td>
+                  <td>{labelOf(VO_INTEGRATION_LABELS, r.integration)}</td>
                   <td className="mono">{r.approvedDate ?? "—"}</td>
                   <td className="num mono" data-testid="vo-amount">
                     {money(r.amount)}
@@ -299,7 +300,7 @@ function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () =>
           <tbody>
             {props.detail.lines.map((l) => (
               <tr key={l.id ?? 0} aria-selected={l.id === selectedId} onClick={() => setSelectedId(l.id)} onDoubleClick={() => props.editable && props.onEdit(l)}>
-                <td>{labelOf(MODE_LABELS, l.mode)}</td>
+                <td>{labelOf(VO_LINE_MODE_LABELS, l.mode)}</td>
                 <td className="mono">{l.itemRef ?? "—"}</td>
                 <td>{l.description}</td>
                 <td>{l.unit}</td>
@@ -324,10 +325,10 @@ function DatedMove(props: { action: VoAction; row: VariationRow; notice: string 
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
-      title={`${ACTION_LABELS[props.action]} ${props.row.ref}`}
+      title={`${VO_ACTION_LABELS[props.action]} ${props.row.ref}`}
       testId="vo-move-dialog"
       width={380}
-      action={ACTION_LABELS[props.action]}
+      action={VO_ACTION_LABELS[props.action]}
       busy={s.busy}
       notice={props.notice}
       error={s.error}

@@ -1,31 +1,16 @@
-// The codes of variations with their labels, the moves each status allows,
-// and the forms of the header and line dialogs.
-import type { VariationHeader, VariationRow, VoLineRow } from "../../generated/bindings";
+// The moves each status of a variation allows, and the forms of the header
+// and line dialogs.
+import {
+  VO_LINE_MODE_VALUES,
+  type VariationHeader,
+  type VariationRow,
+  type VariationStatus,
+  type VoAction,
+  type VoIntegration,
+  type VoLineMode,
+  type VoLineRow,
+} from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
-
-export type VariationStatus = "draft" | "pending" | "approved" | "rejected";
-export type Integration = "separate" | "same";
-export type LineMode = "add" | "omit" | "rate";
-export type VoAction = "submit" | "withdraw" | "approve" | "reject" | "reopen" | "delete";
-
-export const STATUS_LABELS: Record<VariationStatus, string> = {
-  draft: "Draft",
-  pending: "Pending",
-  approved: "Approved",
-  rejected: "Rejected",
-};
-export const INTEGRATION_VALUES: readonly Integration[] = ["separate", "same"];
-export const INTEGRATION_LABELS: Record<Integration, string> = { separate: "Separate VO bill", same: "Same bill" };
-export const MODE_VALUES: readonly LineMode[] = ["add", "omit", "rate"];
-export const MODE_LABELS: Record<LineMode, string> = { add: "Add", omit: "Omit", rate: "Rate change" };
-export const ACTION_LABELS: Record<VoAction, string> = {
-  submit: "Submit",
-  withdraw: "Withdraw",
-  approve: "Approve",
-  reject: "Reject",
-  reopen: "Reopen",
-  delete: "Delete",
-};
 
 // The moves the life cycle allows from each status, in toolbar order.
 const MOVES: Record<VariationStatus, readonly VoAction[]> = {
@@ -48,7 +33,7 @@ export interface HeaderForm {
   title: string;
   reason: string;
   date: string;
-  integration: Integration;
+  integration: VoIntegration;
   billId: string; // "" for none
 }
 export function headerFormOf(row: VariationRow | null): HeaderForm {
@@ -75,7 +60,7 @@ export function headerOf(form: HeaderForm, id: number | null): VariationHeader {
 }
 
 export interface LineForm {
-  mode: LineMode;
+  mode: VoLineMode;
   boqItemId: string; // "" for none
   description: string;
   unit: string;
@@ -85,7 +70,7 @@ export interface LineForm {
 export function lineFormOf(line: VoLineRow | null): LineForm {
   if (!line) return { mode: "add", boqItemId: "", description: "", unit: "", qty: "", rate: "" };
   return {
-    mode: (MODE_VALUES as readonly string[]).includes(line.mode) ? (line.mode as LineMode) : "add",
+    mode: (VO_LINE_MODE_VALUES as readonly string[]).includes(line.mode) ? (line.mode as VoLineMode) : "add",
     boqItemId: line.boqItemId === null ? "" : String(line.boqItemId),
     description: line.description,
     unit: line.unit,
@@ -94,7 +79,7 @@ export function lineFormOf(line: VoLineRow | null): LineForm {
   };
 }
 // Omissions and rate changes name the item they change.
-export const needsItem = (mode: LineMode) => mode !== "add";
+export const needsItem = (mode: VoLineMode) => mode !== "add";
 export function lineOf(form: LineForm, id: number | null): VoLineRow {
   return {
     id,

@@ -1,6 +1,7 @@
 // Findings of a reading step, in the two forms the front end shows them: the
 // import preview's report list and the reading reports' table.
 import type { ImportFinding } from "../../../generated/bindings";
+import { FINDING_SEVERITY_LABELS, labelOf } from "../../../lib/labels";
 import "./dialogs.css";
 
 // The workbook reader marks what needs checking with "warning".
@@ -34,7 +35,7 @@ export function FindingsTable(props: { findings: ImportFinding[] }) {
         <tbody>
           {props.findings.map((f, i) => (
             <tr key={i}>
-              <td className={SEVERITY_CLASS[f.severity]}>{f.severity}</td>
+              <td className={SEVERITY_CLASS[f.severity]}>{labelOf(FINDING_SEVERITY_LABELS, f.severity)}</td>
               <td>{f.area}</td>
               <td className="wrap">{f.text}</td>
               <td className="wrap">{f.fix}</td>
