@@ -112,7 +112,22 @@ describe("bills, codes and baselines", () => {
     await expect.poll(async () => (await view()).bills.map((x) => x.no)).toEqual(["2", "1"]);
     await expect.poll(() => p.locator("tr[data-bill]").evaluateAll((els) => els.map((e) => e.getAttribute("data-bill")))).toEqual(["2", "1"]);
     await p.getByRole("button", { name: "Delete bill" }).click();
-    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete bill" }).click();
+    // Someone else saves the project before the deletion is confirmed: the
+    // dialog says so and stays, and confirming again deletes the bill.
+    const seen = await view();
+    const first = seen.bills.find((x) => x.no === "1")!;
+    await ok("update_bill", {
+      billId: first.id,
+      version: seen.version,
+      bill: { no: "1", name: "Site works", kind: "measured", pay: null, methodOfMeasurement: "", notes: "Checked", rule: first.rule },
+    });
+    const confirm = p.getByTestId("confirm-dialog");
+    await confirm.getByRole("button", { name: "Delete bill" }).click();
+    await expect
+      .poll(() => confirm.getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    expect(await billRow("2").count()).toBe(1);
+    await confirm.getByRole("button", { name: "Delete bill" }).click();
     await expect.poll(() => billRow("2").count()).toBe(0);
     await snap(p, "61-bills");
   });

@@ -17,6 +17,7 @@ import {
   snap,
   startWithProject,
   stopAll,
+  toolbarAction,
 } from "./harness";
 
 const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "fixtures", "engineering", "fee-schedule.xlsx");
@@ -37,7 +38,7 @@ const stageRow = (name: string) => page().locator(`tr[data-stage="${name}"]`);
 async function addDeliverable(stage: string, name: string, submitted: string) {
   const p = page();
   await stageRow(stage).click();
-  await p.getByRole("button", { name: "New deliverable" }).click();
+  await toolbarAction(p, "Engineering bill actions", "New deliverable");
   const d = p.getByTestId("deliverable-dialog");
   await d.getByLabel("Name").fill(name);
   await d.getByLabel("Submitted").fill(submitted);
@@ -53,7 +54,7 @@ describe("engineering services bill", () => {
     await openProject(p, "RUH-28");
 
     await openWindow(p, "engineering_bill");
-    await p.getByRole("button", { name: "Default stages" }).click();
+    await toolbarAction(p, "Engineering bill actions", "Default stages");
     await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(6);
     expect(await p.getByRole("button", { name: "Default stages" }).count()).toBe(0);
 
@@ -72,7 +73,7 @@ describe("engineering services bill", () => {
     await expect.poll(progress).toBe("50");
     await snap(p, "80-engineering-bill");
 
-    await p.getByRole("button", { name: "Build BOQ items" }).click();
+    await toolbarAction(p, "Engineering bill actions", "Build BOQ items");
     const confirm = p.getByTestId("confirm-dialog");
     expect(await confirm.textContent()).toContain("are replaced");
     await confirm.getByRole("button", { name: "Build BOQ items" }).click();
@@ -85,7 +86,7 @@ describe("engineering services bill", () => {
     await expect.poll(() => p.locator(".boq-row").allTextContents()).toContainEqual(expect.stringContaining("ENG.01"));
 
     await openWindow(p, "engineering_bill");
-    await p.getByRole("button", { name: "Import fee schedule…" }).click();
+    await toolbarAction(p, "Engineering bill actions", "Import fee schedule…");
     await answerFileDialog(p, FIXTURE, "Import");
     await expect.poll(() => p.locator("tr[data-stage]").count()).toBe(2);
     await expect.poll(() => p.locator('tr[data-deliverable="Massing report"]').count()).toBe(1);

@@ -17,6 +17,7 @@ import {
   snap,
   startWithProject,
   stopAll,
+  toolbarAction,
   writeSheetWorkbook,
 } from "./harness";
 
@@ -117,7 +118,7 @@ describe("measurement sheets and inspection requests", () => {
 
     // The draft is updated from the payment applications window.
     await openWindow(p, "payment_applications");
-    await p.getByRole("button", { name: "Update draft from…" }).click();
+    await toolbarAction(p, "Application actions", "Update draft from…");
     const u = p.getByTestId("draft-update-dialog");
     await u.getByLabel("Source").selectOption("measurement");
     await u.getByRole("button", { name: "Update draft" }).click();

@@ -23,6 +23,7 @@ import {
   snap,
   startWithProject,
   stopAll,
+  toolbarAction,
 } from "./harness";
 
 let server: Server;
@@ -78,7 +79,7 @@ describe("payment applications", () => {
     await snap(p, "90-application-draft");
 
     for (const move of ["Submit", "Certify"]) {
-      await p.getByRole("toolbar", { name: "Application actions" }).getByRole("button", { name: move, exact: true }).click();
+      await toolbarAction(p, "Application actions", move);
       const d = p.getByTestId("move-dialog");
       await d.getByLabel("Date").fill("2026-01-05");
       await d.getByRole("button", { name: move, exact: true }).click();
@@ -88,7 +89,7 @@ describe("payment applications", () => {
     expect((await periods()).periods[0]).toMatchObject({ status: "certified", certified: "3750.00" });
 
     const ipc = join(server.folder, "ipc 1.xlsx");
-    await p.getByRole("button", { name: "Export to Excel…" }).click();
+    await toolbarAction(p, "Application actions", "Export to Excel…");
     await answerFileDialog(p, ipc, "Export");
     await expect.poll(status).toBe("Exported ipc 1.xlsx.");
     expect(existsSync(ipc)).toBe(true);

@@ -21,7 +21,8 @@ import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
+import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -113,59 +114,43 @@ function EngBill(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Engineering bill actions">
-        {canWrite && (
-          <>
-            {eng && stages.length === 0 && (
-              <button
-                type="button"
-                className="btn"
-                disabled={acting.busy}
-                onClick={() => run((version) => applyStageTemplate({ projectId: props.project.id, version }))}
-              >
-                Default stages
-              </button>
-            )}
-            <button type="button" className="btn btn-primary" disabled={!eng} onClick={() => setOpen({ kind: "stage", stage: null })}>
-              New stage
-            </button>
-            <button type="button" className="btn" disabled={!stage} onClick={() => stage && setOpen({ kind: "stage", stage })}>
-              Edit stage
-            </button>
-            <button type="button" className="btn" disabled={!stage} onClick={() => stage && setOpen({ kind: "deleteStage", stage })}>
-              Delete stage
-            </button>
-            <span className="aw-bar-sep" />
-            <button
-              type="button"
-              className="btn"
-              disabled={!stage?.id}
-              onClick={() => stage?.id && setOpen({ kind: "deliverable", stageId: stage.id, deliverable: null })}
-            >
-              New deliverable
-            </button>
-            <button
-              type="button"
-              className="btn"
-              disabled={!deliverable}
-              onClick={() => deliverable && setOpen({ kind: "deliverable", stageId: deliverable.stageId, deliverable })}
-            >
-              Edit deliverable
-            </button>
-            <button type="button" className="btn" disabled={!deliverable} onClick={() => deliverable && setOpen({ kind: "deleteDeliverable", deliverable })}>
-              Delete deliverable
-            </button>
-            <span className="aw-bar-sep" />
-            <button type="button" className="btn" disabled={!eng} onClick={() => setOpen({ kind: "build" })}>
-              Build BOQ items
-            </button>
-            <button type="button" className="btn" disabled={!eng || acting.busy} onClick={() => void importSchedule()}>
-              Import fee schedule…
-            </button>
-          </>
-        )}
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Engineering bill actions"
+        items={
+          canWrite
+            ? [
+                ...(eng && stages.length === 0
+                  ? [
+                      {
+                        label: "Default stages",
+                        disabled: acting.busy,
+                        action: () => run((version) => applyStageTemplate({ projectId: props.project.id, version })),
+                      },
+                    ]
+                  : []),
+                { label: "New stage", tone: "primary" as const, disabled: !eng, action: () => setOpen({ kind: "stage", stage: null }) },
+                { label: "Edit stage", disabled: !stage, action: () => stage && setOpen({ kind: "stage", stage }) },
+                { label: "Delete stage", disabled: !stage, action: () => stage && setOpen({ kind: "deleteStage", stage }) },
+                SEPARATOR,
+                {
+                  label: "New deliverable",
+                  disabled: !stage?.id,
+                  action: () => stage?.id && setOpen({ kind: "deliverable", stageId: stage.id, deliverable: null }),
+                },
+                {
+                  label: "Edit deliverable",
+                  disabled: !deliverable,
+                  action: () => deliverable && setOpen({ kind: "deliverable", stageId: deliverable.stageId, deliverable }),
+                },
+                { label: "Delete deliverable", disabled: !deliverable, action: () => deliverable && setOpen({ kind: "deleteDeliverable", deliverable }) },
+                SEPARATOR,
+                { label: "Build BOQ items", disabled: !eng, action: () => setOpen({ kind: "build" }) },
+                { label: "Import fee schedule…", disabled: !eng || acting.busy, action: () => void importSchedule() },
+              ]
+            : []
+        }
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         <div className="eng-head">

@@ -26,7 +26,8 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { APPLICATION_STATUS_LABELS, labelOf, PERIOD_ACTION_LABELS, OVERDUE_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
-import { ProjectBarEnd } from "../../lib/ui/ProjectBar";
+import { SEPARATOR } from "../../lib/ui/PopupMenu";
+import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -113,38 +114,28 @@ function Applications(props: { project: OpenProject }) {
 
   return (
     <>
-      <div className="aw-bar" role="toolbar" aria-label="Application actions">
-        {canWrite && (
-          <>
-            <button type="button" className="btn btn-primary" disabled={view.data === null} onClick={() => setOpen({ kind: "new" })}>
-              New application
-            </button>
-            <button type="button" className="btn btn-danger" disabled={!deletable} onClick={() => setOpen({ kind: "delete" })}>
-              Delete
-            </button>
-            <button type="button" className="btn" disabled={view.data === null} onClick={() => setOpen({ kind: "past" })}>
-              Past certificate…
-            </button>
-            <span className="aw-bar-sep" />
-            {selected &&
-              movesOf(selected.status).map((m) => (
-                <button key={m} type="button" className="btn" disabled={acting.busy} onClick={() => setOpen({ kind: "move", move: m })}>
-                  {PERIOD_ACTION_LABELS[m]}
-                </button>
-              ))}
-            <button type="button" className="btn" disabled={!isDraft || acting.busy} onClick={applyTime}>
-              Apply time-related
-            </button>
-            <button type="button" className="btn" disabled={view.data === null} onClick={() => setOpen({ kind: "draft" })}>
-              Update draft from…
-            </button>
-          </>
-        )}
-        <button type="button" className="btn" disabled={!selected || acting.busy} onClick={() => void exportIpc()}>
-          Export to Excel…
-        </button>
-        <ProjectBarEnd code={props.project.code} version={view.version} onRefresh={() => void view.reload().catch(() => undefined)} />
-      </div>
+      <Toolbar
+        label="Application actions"
+        items={[
+          ...(canWrite
+            ? [
+                { label: "New application", tone: "primary" as const, disabled: view.data === null, action: () => setOpen({ kind: "new" }) },
+                { label: "Delete", tone: "danger" as const, disabled: !deletable, action: () => setOpen({ kind: "delete" }) },
+                { label: "Past certificate…", disabled: view.data === null, action: () => setOpen({ kind: "past" }) },
+                SEPARATOR,
+                ...(selected ? movesOf(selected.status) : []).map((m) => ({
+                  label: PERIOD_ACTION_LABELS[m],
+                  disabled: acting.busy,
+                  action: () => setOpen({ kind: "move", move: m }),
+                })),
+                { label: "Apply time-related", disabled: !isDraft || acting.busy, action: applyTime },
+                { label: "Update draft from…", disabled: view.data === null, action: () => setOpen({ kind: "draft" }) },
+              ]
+            : []),
+          { label: "Export to Excel…", disabled: !selected || acting.busy, action: () => void exportIpc() },
+        ]}
+        project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
+      />
       <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll ipa-body">
         {view.data && (
