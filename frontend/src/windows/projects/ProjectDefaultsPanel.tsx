@@ -4,7 +4,7 @@ import { useEffect, useState, type FormEvent } from "react";
 import { CONTRACT_TYPE_VALUES, getProjectDefaults, saveProjectDefaults, type ContractType } from "../../generated/bindings";
 import { CONTRACT_TYPE_LABELS, PRECEDENCE_SOURCE_LABELS, labelOf } from "../../lib/labels";
 import { errorMessage } from "../../lib/errors";
-import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { DecimalField, Field, SelectField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../lib/shellApi";
