@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "util/clock.h"
+#include "util/text.h"
+
 namespace corvane {
 
 namespace {
@@ -103,6 +106,13 @@ std::optional<Date> parse_month(std::string_view text) {
   auto m = fixed_digits(text, 5, 2);
   if (!y || !m || !Date::valid(*y, *m, 1)) return std::nullopt;
   return Date{*y, *m, 1};
+}
+
+Result<Date> parse_cutoff(const std::optional<std::string>& text) {
+  const std::string_view trimmed = text ? trim_ws(*text) : std::string_view();
+  if (trimmed.empty()) return local_today();
+  if (auto d = Date::parse_iso(trimmed)) return *d;
+  return CommandError::invalid("The cut-off must be a date (YYYY-MM-DD).");
 }
 
 }  // namespace corvane

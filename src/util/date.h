@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.h"
+
 namespace corvane {
 
 struct Date {
@@ -39,5 +41,10 @@ int64_t days_between(const Date& from, const Date& to);
 
 // Strict YYYY-MM month text.
 std::optional<Date> parse_month(std::string_view text);
+
+// A cut-off argument: absent or blank (Unicode white space) is today's local
+// date; otherwise the trimmed text must be a strict YYYY-MM-DD date, else
+// "The cut-off must be a date (YYYY-MM-DD).".
+Result<Date> parse_cutoff(const std::optional<std::string>& text);
 
 }  // namespace corvane
