@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "auth/session.h"
@@ -16,5 +17,10 @@ namespace corvane {
 // Read access to "notices" and membership first; live notices by number
 // (text order), each measured against the same today.
 Result<std::vector<Notice>> load_notices(Connection& conn, const Session& session, int32_t project_id);
+
+// Read access to "registers" and membership first, then the key ("Unknown
+// register."), then the rows evaluated against today.
+Result<RegisterView> load_register_view(Connection& conn, const Session& session, int32_t project_id,
+                                        std::string_view register_key);
 
 }  // namespace corvane

@@ -10,29 +10,18 @@
 
 #include "domain/registers/defs.h"
 #include "domain/registers/evaluation.h"
+#include "repo/control/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 
 namespace corvane {
 namespace {
 
-constexpr int64_t kDefaultNoticeDays = 28;
-
+// The notice period by the thresholds' own reader, so both read the stored
+// text by one rule and one default.
 Result<int64_t> read_notice_days(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT thresholds FROM project_settings WHERE project_id = ?1", project_id));
-  CVZ_TRY_ASSIGN(const bool row, st.step());
-  if (!row) return kDefaultNoticeDays;
-  const auto thresholds = nlohmann::json::parse(st.text_view(0), nullptr, false);
-  if (thresholds.is_discarded() || !thresholds.is_object()) return kDefaultNoticeDays;
-  auto it = thresholds.find("noticeDays");
-  if (it == thresholds.end()) return kDefaultNoticeDays;
-  if (it->is_number_unsigned()) {
-    const auto v = it->get<uint64_t>();
-    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return kDefaultNoticeDays;
-    return static_cast<int64_t>(v);
-  }
-  if (it->is_number_integer()) return it->get<int64_t>();
-  return kDefaultNoticeDays;
+  CVZ_TRY_ASSIGN(const Thresholds thresholds, load_thresholds(conn, project_id));
+  return thresholds.notice_days;
 }
 
 // Each weight separately: a readable JSON string replaces its default.

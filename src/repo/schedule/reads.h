@@ -16,6 +16,10 @@
 
 namespace corvane {
 
+// Read access to the curves with membership, then the earned value of the
+// project read at the current month (or the last month with data).
+Result<EvView> build_earned_value_view(Connection& conn, const Session& s, int32_t project_id);
+
 // Newest version first; read access to the schedule import and membership.
 Result<std::vector<ScheduleRow>> load_schedule_rows(Connection& conn, const Session& s, int32_t project_id);
 

@@ -1,0 +1,46 @@
+// What other areas may call of cost control: the project's thresholds, the
+// cost/value reconciliation, the cost report and the issues list. The rest of
+// repo/control/ is the area's own; scripts/check-layers.sh refuses another
+// area's include of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/control/records.h"
+#include "util/decimal.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The four thresholds as cost control computes with them.
+struct Thresholds {
+  Decimal cpi;
+  Decimal spi;
+  int64_t vo_age = 0;       // days
+  int64_t notice_days = 0;  // days
+};
+
+// The project's stored thresholds, each value that cannot be read taking its
+// default (0.95, 0.90, 60 days, 28 days). No access check: callers make theirs.
+Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
+
+// Read access to the CVR, the cut-off, read access to the BoQ and the payment
+// applications, then the reconciliation bill by bill to the cut-off.
+Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
+                            const std::optional<std::string>& cutoff);
+
+// Read access to the cost report, the cut-off, the commitments, then the
+// report by "bill" or "category" (any other group text is refused).
+Result<CostReportView> compute_cost_report(Connection& conn, const Session& s, int32_t project_id,
+                                           const std::optional<std::string>& cutoff, const std::string& group);
+
+// Read access to the issues window, then the project's issues: open, then
+// assigned, then the rest; bad before warn before info; newest first.
+Result<std::vector<IssueRow>> read_issues(Connection& conn, const Session& s, int32_t project_id);
+
+}  // namespace corvane
