@@ -27,6 +27,8 @@ import type {
   FindingSeverity,
   FlagLevel,
   IrStatus,
+  IssueKind,
+  IssueLevel,
   IssueStatus,
   JobKind,
   JobStatus,
@@ -414,6 +416,19 @@ export const ISSUE_STATUS_LABELS: Record<IssueStatus, string> = {
   closed: "Closed",
 };
 
+export const ISSUE_LEVEL_LABELS: Record<IssueLevel, string> = { bad: "Serious", warn: "Warning", info: "Note" };
+
+export const ISSUE_KIND_LABELS: Record<IssueKind, string> = {
+  performance: "Performance",
+  variation: "Variation",
+  notice: "Notice",
+  claim: "Claim",
+  bond: "Bond",
+  sum: "Provisional sum",
+  payment: "Payment",
+  subcontract: "Subcontract",
+};
+
 export const DASHBOARD_INPUT_KIND_LABELS: Record<DashboardInputKind, string> = {
   early_warnings: "Early warnings",
   anticipated_variations: "Anticipated variations",
@@ -499,6 +514,8 @@ export const ENUMERATION_LABELS: LabelTables = {
   FindingSeverity: FINDING_SEVERITY_LABELS,
   FlagLevel: FLAG_LEVEL_LABELS,
   IrStatus: IR_STATUS_LABELS,
+  IssueKind: ISSUE_KIND_LABELS,
+  IssueLevel: ISSUE_LEVEL_LABELS,
   IssueStatus: ISSUE_STATUS_LABELS,
   JobKind: JOB_KIND_LABELS,
   JobStatus: JOB_STATUS_LABELS,

@@ -32,6 +32,9 @@ import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
 import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
 import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
 import { NoticesWindow } from "./notices/NoticesWindow";
+import { CvrWindow } from "./control/CvrWindow";
+import { CostReportWindow } from "./control/CostReportWindow";
+import { ThresholdsWindow } from "./control/ThresholdsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -62,6 +65,9 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   valuation_basis: ValuationBasisWindow,
   ipc_calendar: IpcCalendarWindow,
   notices: NoticesWindow,
+  cvr: CvrWindow,
+  cost_report: CostReportWindow,
+  thresholds: ThresholdsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
