@@ -12,6 +12,7 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { CutoffField } from "./CutoffField";
+import { FigureTable, type FigureColumn } from "./FigureTable";
 import { useCutoffView } from "./useCutoffView";
 import "./control.css";
 
@@ -30,14 +31,16 @@ interface Params {
 
 const load = (projectId: number, p: Params) => getCostReport({ projectId, cutoff: p.cutoff || null, group: p.group });
 
-// The figures after the label: [heading, field, shown only with a budget].
-const COLUMNS: [string, keyof CostRow, boolean][] = [
-  ["Budget", "budget", true],
-  ["Committed", "committed", false],
-  ["Actual", "actual", false],
-  ["Forecast", "forecast", false],
-  ["Variance", "variance", true],
-  ["Spent %", "spentPct", true],
+const figure = (field: "budget" | "committed" | "actual" | "forecast" | "variance") => (row: CostRow) => money(row[field]);
+
+// The figures after the label; budget, variance and spent % only by bill.
+const COLUMNS: (FigureColumn<CostRow> & { budgeted: boolean })[] = [
+  { heading: "Budget", field: "budget", text: figure("budget"), budgeted: true },
+  { heading: "Committed", field: "committed", text: figure("committed"), budgeted: false },
+  { heading: "Actual", field: "actual", text: figure("actual"), budgeted: false },
+  { heading: "Forecast", field: "forecast", text: figure("forecast"), budgeted: false },
+  { heading: "Variance", field: "variance", text: figure("variance"), budgeted: true },
+  { heading: "Spent %", field: "spentPct", text: (row) => row.spentPct ?? "", budgeted: true },
 ];
 
 function CostReport(props: { project: OpenProject }) {
@@ -46,7 +49,7 @@ function CostReport(props: { project: OpenProject }) {
   const view = useCutoffView(props.project.id, params, load);
   const report = view.data;
   const byBill = (report?.group ?? params.group) === "bill";
-  const columns = COLUMNS.filter(([, , budgeted]) => byBill || !budgeted);
+  const columns = COLUMNS.filter((c) => byBill || !c.budgeted);
 
   return (
     <>
@@ -80,41 +83,16 @@ function CostReport(props: { project: OpenProject }) {
       )}
       <div className="aw-scroll">
         {report && (
-          <table className="grid" tabIndex={0} aria-label="Cost report" data-testid="cost-grid">
-            <thead>
-              <tr>
-                <th>{byBill ? "Bill" : "Cost category"}</th>
-                {columns.map(([heading]) => (
-                  <th key={heading} className="num">
-                    {heading}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {report.rows.map((r, i) => (
-                <Line key={`${i}:${r.label}`} row={r} columns={columns} />
-              ))}
-            </tbody>
-            <tfoot>
-              <Line row={report.total} columns={columns} total />
-            </tfoot>
-          </table>
+          <FigureTable
+            testId="cost-grid"
+            label="Cost report"
+            labelHeading={byBill ? "Bill" : "Cost category"}
+            columns={columns}
+            rows={report.rows}
+            total={report.total}
+          />
         )}
       </div>
     </>
-  );
-}
-
-function Line(props: { row: CostRow; columns: typeof COLUMNS; total?: boolean }) {
-  return (
-    <tr className={props.total ? "ctl-total" : undefined} data-row={props.row.label}>
-      <td className="ctl-label">{props.row.label}</td>
-      {props.columns.map(([heading, field]) => (
-        <td key={heading} className="num mono" data-field={field}>
-          {field === "spentPct" ? (props.row.spentPct ?? "") : money(props.row[field])}
-        </td>
-      ))}
-    </tr>
   );
 }

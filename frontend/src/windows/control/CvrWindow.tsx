@@ -9,6 +9,7 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import type { OpenProject, WindowProps } from "../../lib/shellApi";
 import { CutoffField } from "./CutoffField";
+import { FigureTable, type FigureColumn } from "./FigureTable";
 import { useCutoffView } from "./useCutoffView";
 import "./control.css";
 
@@ -22,26 +23,24 @@ export function CvrWindow(_props: WindowProps) {
 
 const load = (projectId: number, cutoff: string) => getCvr({ projectId, cutoff: cutoff || null });
 
-// The figures after the label, in the order shown: [heading, field].
-const COLUMNS: [string, keyof CvrRow][] = [
-  ["Applied", "applied"],
-  ["Certified value", "value"],
-  ["Cost", "cost"],
-  ["Margin", "margin"],
-  ["Margin %", "marginPct"],
-  ["Budget", "budget"],
-  ["Final value", "finalValue"],
-  ["Cost to complete", "costToComplete"],
-  ["Forecast cost", "forecastCost"],
-  ["Forecast margin", "forecastMargin"],
-  ["Forecast margin %", "forecastMarginPct"],
-];
+type MoneyField = "applied" | "value" | "cost" | "margin" | "budget" | "finalValue" | "costToComplete" | "forecastCost" | "forecastMargin";
+const amount = (field: MoneyField) => (row: CvrRow) => money(row[field]);
+const percent = (field: "marginPct" | "forecastMarginPct") => (row: CvrRow) => row[field];
 
-function cell(row: CvrRow, field: keyof CvrRow): string {
-  const v = row[field];
-  if (v === null || typeof v === "number") return "";
-  return field === "marginPct" || field === "forecastMarginPct" ? v : money(v);
-}
+// The figures after the label, in the order shown.
+const COLUMNS: FigureColumn<CvrRow>[] = [
+  { heading: "Applied", field: "applied", text: amount("applied") },
+  { heading: "Certified value", field: "value", text: amount("value") },
+  { heading: "Cost", field: "cost", text: amount("cost") },
+  { heading: "Margin", field: "margin", text: amount("margin") },
+  { heading: "Margin %", field: "marginPct", text: percent("marginPct") },
+  { heading: "Budget", field: "budget", text: amount("budget") },
+  { heading: "Final value", field: "finalValue", text: amount("finalValue") },
+  { heading: "Cost to complete", field: "costToComplete", text: amount("costToComplete") },
+  { heading: "Forecast cost", field: "forecastCost", text: amount("forecastCost") },
+  { heading: "Forecast margin", field: "forecastMargin", text: amount("forecastMargin") },
+  { heading: "Forecast margin %", field: "forecastMarginPct", text: percent("forecastMarginPct") },
+];
 
 function Cvr(props: { project: OpenProject }) {
   const [cutoff, setCutoff] = useState("");
@@ -68,41 +67,17 @@ function Cvr(props: { project: OpenProject }) {
       )}
       <div className="aw-scroll">
         {cvr && (
-          <table className="grid ctl-figures" tabIndex={0} aria-label="Cost and value by bill" data-testid="cvr-grid">
-            <thead>
-              <tr>
-                <th>Bill</th>
-                {COLUMNS.map(([heading]) => (
-                  <th key={heading} className="num">
-                    {heading}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {cvr.rows.map((r) => (
-                <Line key={r.billId ?? "unallocated"} row={r} />
-              ))}
-            </tbody>
-            <tfoot>
-              <Line row={cvr.total} total />
-            </tfoot>
-          </table>
+          <FigureTable
+            testId="cvr-grid"
+            label="Cost and value by bill"
+            labelHeading="Bill"
+            className="ctl-figures"
+            columns={COLUMNS}
+            rows={cvr.rows}
+            total={cvr.total}
+          />
         )}
       </div>
     </>
-  );
-}
-
-function Line(props: { row: CvrRow; total?: boolean }) {
-  return (
-    <tr className={props.total ? "ctl-total" : undefined} data-row={props.row.label}>
-      <td className="ctl-label">{props.row.label}</td>
-      {COLUMNS.map(([heading, field]) => (
-        <td key={heading} className="num mono" data-field={field}>
-          {cell(props.row, field)}
-        </td>
-      ))}
-    </tr>
   );
 }
