@@ -59,10 +59,10 @@ describe("gate", () => {
     expect(await page.locator(".nav-item").count()).toBe(41);
     expect(await page.locator(".nav-stage-head").count()).toBe(8);
     await snap(page, "03-shell-start");
-    await page.locator('.nav-item[data-key="cvr"]').click();
+    await page.locator('.nav-item[data-key="commercial_audit"]').click();
     const win = page.getByTestId("active-window");
-    await expect.poll(() => win.getAttribute("data-key")).toBe("cvr");
-    expect(await win.locator("h1").textContent()).toBe("CVR \u2013 cost & value");
+    await expect.poll(() => win.getAttribute("data-key")).toBe("commercial_audit");
+    expect(await win.locator("h1").textContent()).toBe("Commercial audit (AI)");
     expect(await page.getByTestId("pending-window").textContent()).toContain("being built");
     await snap(page, "04-shell-window");
   });
