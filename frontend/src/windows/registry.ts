@@ -5,6 +5,7 @@ import type { WindowKey } from "../generated/bindings";
 import { AttendanceWindow } from "./attendance/AttendanceWindow";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
+import { DashboardWindow } from "./dashboard/DashboardWindow";
 import { ExpensesWindow } from "./expenses/ExpensesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { MilestonesWindow } from "./milestones/MilestonesWindow";
@@ -62,6 +63,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   valuation_basis: ValuationBasisWindow,
   ipc_calendar: IpcCalendarWindow,
   notices: NoticesWindow,
+  dashboard: DashboardWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
