@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <pugixml.hpp>
+
 #include "support/dashboard_inputs_fixture.h"
+#include "support/xlsx_package.h"
 
 namespace corvane::testing {
 namespace {
@@ -85,6 +88,33 @@ TEST_F(DashboardInputsWorkbookTest, TemplateReadBack) {
   EXPECT_EQ(how.at(4, 0).text, "Likelihood % of anticipated variations: 60, 60% or 0.6 all mean 60 %.");
   EXPECT_TRUE(how.at(5, 0).text.starts_with("Lists \u2014 Likelihood / Severity: High, Medium, Low."));
   EXPECT_TRUE(how.at(6, 0).text.ends_with("other information on Date + Subject."));
+}
+
+// Long texts get wide columns, the instructions a very wide one; data cells
+// carry no format, headings the shared heading format.
+TEST_F(DashboardInputsWorkbookTest, TemplateLayout) {
+  saved("remarks", {{"date", "2024-03-05"}, {"text", "Site closed"}});
+  const auto path = files.path / "inputs.xlsx";
+  ASSERT_TRUE(is_ok(download(path)));
+  const XlsxPackage book(path);
+  auto widths = [&](int sheet) {
+    pugi::xml_document doc;
+    doc.load_string(book.member("xl/worksheets/sheet" + std::to_string(sheet) + ".xml").c_str());
+    std::string out;
+    for (auto col : doc.child("worksheet").child("cols").children("col")) {
+      for (int c = col.attribute("min").as_int(); c <= col.attribute("max").as_int(); ++c) {
+        out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(col.attribute("width").as_double()));
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(widths(1), "16,16,16,40,16,16,16,16,40,16,16,16,16");
+  EXPECT_EQ(widths(4), "16,16,40,16");
+  EXPECT_EQ(widths(6), "120");
+  EXPECT_EQ(book.cell("Remarks", "A2")->style, 0);
+  EXPECT_EQ(book.cell("Remarks", "C2")->style, 0);
+  EXPECT_TRUE(book.style("Remarks", "A1").bold);
+  EXPECT_EQ(book.cell("How to fill", "A1")->style, 0);
 }
 
 TEST_F(DashboardInputsWorkbookTest, DownloadFailureLeavesNothing) {
