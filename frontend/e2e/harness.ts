@@ -305,7 +305,7 @@ export async function answerFileDialog(page: Page, path: string, confirm: string
 }
 
 // A one-sheet workbook of inline texts, zipped by the system's zip tool.
-export function writeSheetWorkbook(file: string, rows: string[][]): void {
+export function writeSheetWorkbook(file: string, rows: string[][], sheet = "Sheet1"): void {
   const dir = file + ".parts";
   const col = (i: number) => String.fromCharCode(65 + i);
   const cells = rows
@@ -317,7 +317,7 @@ export function writeSheetWorkbook(file: string, rows: string[][]): void {
     "[Content_Types].xml":
       '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/></Types>',
     "_rels/.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>`,
-    "xl/workbook.xml": `<?xml version="1.0"?><workbook xmlns="${ns}" xmlns:r="${rel}"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>`,
+    "xl/workbook.xml": `<?xml version="1.0"?><workbook xmlns="${ns}" xmlns:r="${rel}"><sheets><sheet name="${sheet}" sheetId="1" r:id="rId1"/></sheets></workbook>`,
     "xl/_rels/workbook.xml.rels": `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
     "xl/worksheets/sheet1.xml": `<?xml version="1.0"?><worksheet xmlns="${ns}"><sheetData>${cells}</sheetData></worksheet>`,
   };

@@ -45,6 +45,7 @@ void add_schedule_performance_commands(std::vector<CommandSpec>& t);
 void add_valuation_export_commands(std::vector<CommandSpec>& t);
 void add_notice_commands(std::vector<CommandSpec>& t);
 void add_control_commands(std::vector<CommandSpec>& t);
+void add_dashboard_input_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_control_commands(std::vector<CommandSpec>& t);

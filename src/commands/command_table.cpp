@@ -52,6 +52,7 @@ std::vector<CommandSpec> build_table() {
   add_valuation_export_commands(t);
   add_notice_commands(t);
   add_control_commands(t);
+  add_dashboard_input_commands(t);
   add_pending_admin_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);

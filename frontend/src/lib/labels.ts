@@ -32,6 +32,7 @@ import type {
   IssueStatus,
   JobKind,
   JobStatus,
+  Kind,
   MapBy,
   MemberRole,
   NoticeStatus,
@@ -437,6 +438,16 @@ export const DASHBOARD_INPUT_KIND_LABELS: Record<DashboardInputKind, string> = {
   other_info: "Other information",
 };
 
+export const KIND_LABELS: Record<Kind, string> = {
+  text: "Text",
+  long: "Long text",
+  date: "Date",
+  money: "Money",
+  pct: "Percentage",
+  int: "Whole number",
+  select: "Choice",
+};
+
 export const REPORT_KEY_LABELS: Record<ReportKey, string> = {
   boq: "Bill of quantities",
   boq_summary: "BOQ summary by bill",
@@ -519,6 +530,7 @@ export const ENUMERATION_LABELS: LabelTables = {
   IssueStatus: ISSUE_STATUS_LABELS,
   JobKind: JOB_KIND_LABELS,
   JobStatus: JOB_STATUS_LABELS,
+  Kind: KIND_LABELS,
   MapBy: MAP_BY_LABELS,
   MemberRole: MEMBER_ROLE_LABELS,
   NoticeStatus: NOTICE_STATUS_LABELS,

@@ -5,6 +5,7 @@ import type { WindowKey } from "../generated/bindings";
 import { AttendanceWindow } from "./attendance/AttendanceWindow";
 import { BillsWindow } from "./bills/BillsWindow";
 import { CodesWindow } from "./codes/CodesWindow";
+import { DashboardWindow } from "./dashboard/DashboardWindow";
 import { ExpensesWindow } from "./expenses/ExpensesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { MilestonesWindow } from "./milestones/MilestonesWindow";
@@ -68,6 +69,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cvr: CvrWindow,
   cost_report: CostReportWindow,
   thresholds: ThresholdsWindow,
+  dashboard: DashboardWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
