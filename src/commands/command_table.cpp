@@ -51,6 +51,7 @@ std::vector<CommandSpec> build_table() {
   add_schedule_performance_commands(t);
   add_valuation_export_commands(t);
   add_notice_commands(t);
+  add_tasks_commands(t);
   add_pending_admin_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
@@ -58,7 +59,6 @@ std::vector<CommandSpec> build_table() {
   add_pending_imports_commands(t);
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
-  add_pending_tasks_commands(t);
   return t;
 }
 
