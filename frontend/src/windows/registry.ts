@@ -32,6 +32,9 @@ import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
 import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
 import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
 import { NoticesWindow } from "./notices/NoticesWindow";
+import { QsCalendarWindow } from "./tasks/QsCalendarWindow";
+import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
+import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -62,6 +65,10 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   valuation_basis: ValuationBasisWindow,
   ipc_calendar: IpcCalendarWindow,
   notices: NoticesWindow,
+  qs_calendar: QsCalendarWindow,
+  open_projects: OpenProjectsWindow,
+  role_checklist: RoleChecklistWindow,
+  user_guide: UserGuideWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
