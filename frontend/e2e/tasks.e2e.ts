@@ -139,6 +139,7 @@ describe("QS tasks and the comparisons", () => {
     const list = p.getByTestId("checklist-window");
     await list.locator('li[data-window="boq"]').getByRole("checkbox").check();
     await expect.poll(() => list.getByTestId("checklist-progress").textContent()).toMatch(/^1 of \d+ done$/);
+    await snap(p, "tasks-04-checklist");
 
     // Signed out and in again, the tick is read back from the user's settings.
     await chooseMenu(p, "File", "Sign out");

@@ -2,11 +2,12 @@
 // with the windows this user may open in each, and a way to open them. The
 // checklist keeps its ticks in the user's settings, so they are there again
 // after signing in elsewhere. Neither calls the back end itself.
+import type { ReactNode } from "react";
 import type { ModuleDef } from "../../generated/bindings";
 import { ACCESS_LABELS, labelOf } from "../../lib/labels";
 import { useShell, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { stagesFor, tickedOf, toggled } from "./guideModel";
+import { stagesFor, tickedOf, toggled, type StageWindows } from "./guideModel";
 import "./guide.css";
 
 function OpenButton(props: { module: ModuleDef }) {
@@ -15,6 +16,28 @@ function OpenButton(props: { module: ModuleDef }) {
     <button type="button" className="btn" aria-label={`Open ${props.module.title}`} onClick={() => shell.openWindow(props.module.key)}>
       Open
     </button>
+  );
+}
+
+// A block a stage, a line a window, drawn by `line`.
+function Stages(props: { stages: StageWindows[]; line: (m: ModuleDef) => ReactNode }) {
+  return (
+    <>
+      {props.stages.map((s) => (
+        <section key={s.stage.no} className="gd-stage" aria-label={s.stage.title}>
+          <h3>
+            {s.stage.no}. {s.stage.title}
+          </h3>
+          <ul className="gd-list">
+            {s.modules.map((m) => (
+              <li key={m.key} data-window={m.key}>
+                {props.line(m)}
+              </li>
+            ))}
+          </ul>
+        </section>
+      ))}
+    </>
   );
 }
 
@@ -35,24 +58,18 @@ export function RoleChecklistWindow(_props: WindowProps) {
         </span>
       </div>
       <div className="aw-scroll gd-body">
-        {stages.map((s) => (
-          <section key={s.stage.no} className="gd-stage" aria-label={s.stage.title}>
-            <h3>
-              {s.stage.no}. {s.stage.title}
-            </h3>
-            <ul className="gd-list">
-              {s.modules.map((m) => (
-                <li key={m.key} data-window={m.key}>
-                  <label className="check">
-                    <input type="checkbox" checked={ticked.includes(m.key)} onChange={() => tick(m)} />
-                    {m.title}
-                  </label>
-                  <OpenButton module={m} />
-                </li>
-              ))}
-            </ul>
-          </section>
-        ))}
+        <Stages
+          stages={stages}
+          line={(m) => (
+            <>
+              <label className="check">
+                <input type="checkbox" checked={ticked.includes(m.key)} onChange={() => tick(m)} />
+                {m.title}
+              </label>
+              <OpenButton module={m} />
+            </>
+          )}
+        />
       </div>
     </WindowFrame>
   );
@@ -67,23 +84,17 @@ export function UserGuideWindow(_props: WindowProps) {
         <p className="muted">
           The work of a contract runs through these stages in order. Each lists the windows you may open; the command line (Ctrl+K) opens one by its alias.
         </p>
-        {stages.map((s) => (
-          <section key={s.stage.no} className="gd-stage" aria-label={s.stage.title}>
-            <h3>
-              {s.stage.no}. {s.stage.title}
-            </h3>
-            <ul className="gd-list">
-              {s.modules.map((m) => (
-                <li key={m.key} data-window={m.key}>
-                  <span className="gd-title">{m.title}</span>
-                  <span className="muted mono">{m.alias}</span>
-                  <span className="muted">{labelOf(ACCESS_LABELS, shell.access(m.key))}</span>
-                  <OpenButton module={m} />
-                </li>
-              ))}
-            </ul>
-          </section>
-        ))}
+        <Stages
+          stages={stages}
+          line={(m) => (
+            <>
+              <span className="gd-title">{m.title}</span>
+              <span className="muted mono">{m.alias}</span>
+              <span className="muted">{labelOf(ACCESS_LABELS, shell.access(m.key))}</span>
+              <OpenButton module={m} />
+            </>
+          )}
+        />
       </div>
     </WindowFrame>
   );
