@@ -53,6 +53,7 @@ std::vector<CommandSpec> build_table() {
   add_notice_commands(t);
   add_control_commands(t);
   add_dashboard_input_commands(t);
+  add_tasks_commands(t);
   add_pending_admin_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
@@ -60,7 +61,6 @@ std::vector<CommandSpec> build_table() {
   add_pending_imports_commands(t);
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
-  add_pending_tasks_commands(t);
   return t;
 }
 

@@ -500,6 +500,33 @@ export const REPORT_LANG_LABELS: Record<ReportLang, string> = { en: "English", a
 
 export const EXPORT_FORMAT_LABELS: Record<ExportFormat, string> = { pdf: "PDF", xlsx: "Excel" };
 
+// QS tasks: the kinds a task is given and how it repeats, kept as text by
+// the back end; and what a calendar entry stands for.
+export type QsTaskKind = "task" | "meeting" | "submission" | "payment" | "other";
+export const QS_TASK_KINDS: readonly QsTaskKind[] = ["task", "meeting", "submission", "payment", "other"];
+export const QS_TASK_KIND_LABELS: Record<QsTaskKind, string> = {
+  task: "Task",
+  meeting: "Meeting",
+  submission: "Submission",
+  payment: "Payment",
+  other: "Other",
+};
+export type QsRepeat = "none" | "weekly" | "monthly" | "quarterly";
+export const QS_REPEATS: readonly QsRepeat[] = ["none", "weekly", "monthly", "quarterly"];
+export const QS_REPEAT_LABELS: Record<QsRepeat, string> = { none: "Once", weekly: "Weekly", monthly: "Monthly", quarterly: "Quarterly" };
+export type AgendaKind = "task" | "ipa" | "ipc" | "payment" | "notice";
+export const AGENDA_KIND_LABELS: Record<AgendaKind, string> = {
+  task: "Task",
+  ipa: "IPA due",
+  ipc: "IPC due",
+  payment: "Payment due",
+  notice: "Time-bar",
+};
+// The side of two applications a comparison reads.
+export type CompareBasis = "applied" | "certified";
+export const COMPARE_BASES: readonly CompareBasis[] = ["applied", "certified"];
+export const COMPARE_BASIS_LABELS: Record<CompareBasis, string> = { applied: "Applied", certified: "Certified" };
+
 // ---- every enumeration's table ----
 
 type LabelTables = { [K in EnumerationName]: Record<(typeof ENUMERATIONS)[K][number], string> };

@@ -36,6 +36,9 @@ import { NoticesWindow } from "./notices/NoticesWindow";
 import { CvrWindow } from "./control/CvrWindow";
 import { CostReportWindow } from "./control/CostReportWindow";
 import { ThresholdsWindow } from "./control/ThresholdsWindow";
+import { QsCalendarWindow } from "./tasks/QsCalendarWindow";
+import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
+import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -70,6 +73,10 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cost_report: CostReportWindow,
   thresholds: ThresholdsWindow,
   dashboard: DashboardWindow,
+  qs_calendar: QsCalendarWindow,
+  open_projects: OpenProjectsWindow,
+  role_checklist: RoleChecklistWindow,
+  user_guide: UserGuideWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

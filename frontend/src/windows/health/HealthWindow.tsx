@@ -1,7 +1,7 @@
 // Health check & forensics: the schedule health of the open project, graded
 // by fourteen quality checks of one schedule version beside the QS metrics
-// that tie the schedule to the BoQ. Read only. The forensic comparison of two
-// applications takes the second tab when it is built.
+// that tie the schedule to the BoQ; and, in the second tab, the forensic
+// comparison of two payment applications. Read only.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listSchedules, scheduleHealthCheck, type HealthView } from "../../generated/bindings";
 import { labelOf, MARK_LABELS } from "../../lib/labels";
@@ -10,21 +10,26 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { SelectField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
+import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
+import { ForensicsTab } from "./ForensicsTab";
 
-const TABS: WindowTab<"health">[] = [{ key: "health", title: "Schedule health" }];
+const TABS: WindowTab<"health" | "forensics">[] = [
+  { key: "health", title: "Schedule health" },
+  { key: "forensics", title: "Forensics" },
+];
 
-export function HealthWindow(_props: WindowProps) {
+export function HealthWindow(props: WindowProps) {
+  const [tab, setTab] = useWindowTab(TABS, props.intent);
   return (
     <WindowFrame testId="health-window" work="to check its schedule">
       {(project) => (
         <>
-          <WindowTabs tabs={TABS} tab="health" onTab={() => undefined} />
-          <ScheduleHealth key={project.id} project={project} />
+          <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
+          {tab === "health" ? <ScheduleHealth key={project.id} project={project} /> : <ForensicsTab key={project.id} project={project} />}
         </>
       )}
     </WindowFrame>

@@ -1,0 +1,100 @@
+// The consolidated BoQ. Amounts in different currencies are never added
+// together: the sums are kept per currency text and listed in byte order.
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "repo/boq/reads.h"
+#include "repo/tasks/compare.h"
+#include "repo/valuation/reads.h"
+#include "util/numbers.h"
+
+namespace corvane {
+namespace {
+
+// original, variations, revised, certified
+using Figures = std::array<Decimal, 4>;
+
+Decimal amount_of(std::string_view text) {
+  auto d = parse_number_input(text, "");
+  return d.ok() ? *d : Decimal{};
+}
+
+// Certified over revised, to one place; 0 when the revised rounds to nothing.
+std::string certified_percent(const Decimal& certified, const Decimal& revised) {
+  if (revised.round_half_away(2).is_zero()) return "0";
+  return format_decimal((certified * Decimal(100) / revised).round_half_away(1).without_negative_zero());
+}
+
+ConsolidatedRow row_of(std::string project, std::string currency, std::string bill, const Figures& f) {
+  return {.project = std::move(project),
+          .currency = std::move(currency),
+          .bill = std::move(bill),
+          .original = format_money_rounded(f[0]),
+          .variations = format_money_rounded(f[1]),
+          .revised = format_money_rounded(f[2]),
+          .certified = format_money_rounded(f[3]),
+          .certified_pct = certified_percent(f[3], f[2])};
+}
+
+// Bill id to its value certified to date in the latest certified or paid
+// application; empty when there is none.
+Result<std::unordered_map<int32_t, Decimal>> certified_by_bill(Connection& conn, const Session& session,
+                                                               int32_t project_id) {
+  CVZ_TRY_ASSIGN(const PeriodsView periods, load_periods_view(conn, session, project_id));
+  std::unordered_map<int32_t, Decimal> out;
+  const auto chosen = std::find_if(periods.periods.rbegin(), periods.periods.rend(), [](const PeriodSummary& p) {
+    return p.status == ApplicationStatus::Paid || p.status == ApplicationStatus::Certified;
+  });
+  if (chosen == periods.periods.rend()) return out;
+  CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, session, chosen->id));
+  for (const PeriodBill& b : detail.bills) out[b.bill_id] = parse_amount_or_zero(b.certified);
+  return out;
+}
+
+}  // namespace
+
+Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session& session,
+                                                 const std::vector<int32_t>& project_ids) {
+  ConsolidatedView view;
+  std::unordered_map<std::string, Figures> sums;
+  for (const int32_t project_id : project_ids) {
+    CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Read, true, project_id));
+    std::string code, currency;
+    {
+      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT code, currency FROM projects WHERE id = ?1", project_id));
+      CVZ_TRY_STATUS(st.expect_row());
+      code = st.text(0);
+      currency = st.text(1);
+    }
+    CVZ_TRY_ASSIGN(const BoqView boq, load_boq_view(conn, session, project_id));
+    CVZ_TRY_ASSIGN(const auto certified, certified_by_bill(conn, session, project_id));
+
+    std::unordered_map<int32_t, Decimal> variations;
+    for (const ItemRow& i : boq.items) {
+      if (!i.is_summary && i.variation_id) variations[i.bill_id] += amount_of(i.amount);
+    }
+    // Only bill rows make a currency's total line.
+    if (boq.bills.empty()) continue;
+    Figures& total = sums[currency];
+    for (const BillRow& b : boq.bills) {
+      Figures f;
+      const auto v = variations.find(b.id);
+      f[1] = v == variations.end() ? Decimal{} : v->second;
+      f[2] = amount_of(b.amount);
+      f[0] = f[2] - f[1];
+      const auto c = certified.find(b.id);
+      f[3] = c == certified.end() ? Decimal{} : c->second;
+      for (size_t k = 0; k < f.size(); ++k) total[k] += f[k];
+      view.rows.push_back(row_of(code, currency, b.no + " " + b.name, f));
+    }
+  }
+  std::vector<std::string> currencies;
+  currencies.reserve(sums.size());
+  for (const auto& [currency, f] : sums) currencies.push_back(currency);
+  std::sort(currencies.begin(), currencies.end());
+  for (const auto& currency : currencies) view.totals.push_back(row_of("Total", currency, "", sums[currency]));
+  return view;
+}
+
+}  // namespace corvane
