@@ -130,7 +130,7 @@ function BillList(props: { project: OpenProject }) {
               ))}
             </tbody>
             <tfoot>
-              <tr className="bills-total" data-testid="bills-total">
+              <tr data-testid="bills-total">
                 <td colSpan={5}>Total</td>
                 <td className="num">{bills.reduce((n, b) => n + b.items, 0)}</td>
                 <td className="num mono">{money(sumMoney(bills.map((b) => b.amount)))}</td>
