@@ -70,6 +70,12 @@ function Distribution(props: { project: OpenProject }) {
     if (!data) return false;
     return run((version) => setDistribution({ projectId, version, target: targetOf(r), pct: pctWithCell(data, r, column, text) }));
   };
+  // The grid's cells are drawn by functions made with the columns: a new
+  // function each render would mount every cell afresh and drop what is typed
+  // in it, so the grid gets one that lasts.
+  const editRef = useRef(editCell);
+  editRef.current = editCell;
+  const onEdit = useCallback<EditCell>((r, column, text) => editRef.current(r, column, text), []);
   const clear = () => row && void run((version) => clearDistribution({ projectId, version, target: targetOf(row) }));
   const curvesDone = (n: unknown) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`);
   // Bills already spread are rewritten only once the user agrees.
@@ -109,7 +115,7 @@ function Distribution(props: { project: OpenProject }) {
       <div className="aw-scroll td-body">
         {data && (
           <table className="grid td-grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Distribution" data-testid="dist-grid">
-            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={editCell} />
+            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={onEdit} />
             <tfoot>
               <tr className="td-planned" data-testid="planned-row">
                 <td className="td-frozen td-label">Planned</td>
