@@ -5,6 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { expandRows } from "../src/answerRows";
 import {
+  addBillWithItem,
   addViewerMember,
   type Browser,
   callOk,
@@ -140,7 +141,7 @@ describe("BOQ workspace", () => {
     await snap(p, "boq-02-refused");
     await p.keyboard.press("Escape");
     await editor().waitFor({ state: "detached" });
-    expect(await cellText(a, "rate")).toBe("2.5");
+    expect(await cellText(a, "rate")).toBe("2.50");
 
     await p.keyboard.press("Control+z");
     await expect.poll(() => cellText(a, "amount")).toBe("0.00");
@@ -340,6 +341,50 @@ describe("BOQ workspace", () => {
     expect([pasted.ref, pasted.description, pasted.unit, pasted.qty, pasted.rate, pasted.amount]).toEqual(["D", "Formwork to sides", "m2", "80", "45", "3600.00"]);
     await p.keyboard.press("Control+z");
     await expect.poll(itemCount).toBe(before.items.length);
+  });
+
+  it("pastes past a bill's last item as new items of that bill, never over the next bill", async () => {
+    const p = page();
+    const bill1 = (await view()).bills[0].id;
+    const next = await addBillWithItem(
+      server,
+      projectId,
+      { no: "2", name: "Concrete" },
+      { ref: "2.01", description: "Blinding", unit: "m3", qty: "12", rate: "300" },
+    );
+    await p.getByRole("button", { name: "Reload", exact: true }).click();
+    await cell(next.itemId, "description").waitFor();
+    type Billed = Item & { billId: number };
+    const items = async () => (await view()).items as Billed[];
+    const before = await items();
+    const last = before.filter((i) => i.billId === bill1).at(-1)!;
+
+    await cell(last.id, "description").click();
+    await p.evaluate(() => navigator.clipboard.writeText("Trimming\nBlockwork\nPlaster\n"));
+    await p.keyboard.press("Control+v");
+    await expect.poll(async () => (await items()).length).toBe(before.length + 2);
+    const after = await items();
+    expect(after.find((i) => i.id === last.id)!.description).toBe("Trimming");
+    expect(
+      after
+        .filter((i) => i.billId === bill1)
+        .map((i) => i.description)
+        .slice(-3),
+    ).toEqual(["Trimming", "Blockwork", "Plaster"]);
+    const untouched = after.find((i) => i.id === next.itemId)!;
+    expect([untouched.billId, untouched.description, untouched.qty, untouched.rate]).toEqual([next.billId, "Blinding", "12", "300"]);
+    await snap(p, "boq-paste-bill-end");
+
+    // One undo per change: the appended rows, then the edited cell.
+    await p.keyboard.press("Control+z");
+    await expect.poll(async () => (await items()).length).toBe(before.length);
+    await p.keyboard.press("Control+z");
+    await expect.poll(async () => (await items()).find((i) => i.id === last.id)!.description).toBe(last.description);
+    // The tests after this one know the one bill.
+    await ok("delete_boq_items", { projectId, version: (await view()).version, ids: [next.itemId] });
+    await ok("delete_bill", { billId: next.billId, version: (await view()).version });
+    await p.getByRole("button", { name: "Reload", exact: true }).click();
+    await expect.poll(() => cell(next.itemId, "description").count()).toBe(0);
   });
 
   it("finds the next cell holding the words with Ctrl+F", async () => {

@@ -93,6 +93,12 @@ describe("earned value and schedule health", () => {
     await expect.poll(() => p.locator('[data-testid="health-checks"] tbody tr').count()).toBe(14);
     expect(await p.getByTestId("health-passed").textContent()).toMatch(/^Passed \d+ of 14$/);
     expect(await p.getByTestId("items-not-linked").textContent()).toBe("1 of 1");
+    // Labels, not codes or a pass that means nothing: the informing check says
+    // so, and an index counts nothing.
+    const check = (key: string) => p.locator(`[data-check="${key}"]`);
+    expect(await check("resources").getByTestId("check-result").textContent()).toBe("Info");
+    expect(await check("cpli").locator("td").nth(1).textContent()).toBe("—");
+    expect(await check("cpli").locator("td").nth(2).textContent()).toBe("—");
     expect(await p.getByLabel("Schedule version").locator("option").count()).toBe(2);
     await snap(p, "37-health-check");
   });

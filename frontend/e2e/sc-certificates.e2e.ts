@@ -88,6 +88,13 @@ describe("subcontract certificates", () => {
     const view = p.getByTestId("certificate-view");
     await expect.poll(() => view.getByTestId("cert-status").textContent()).toBe("Draft");
 
+    // A quantity box starts empty: a click and 60 typed is 60, not 600.
+    const s01 = view.getByLabel("This certificate S-01");
+    expect(await s01.inputValue()).toBe("");
+    await s01.click();
+    await p.keyboard.type("60");
+    expect(await s01.inputValue()).toBe("60");
+
     // One line to date, the other for this certificate alone.
     await view.getByLabel("To date S-01").fill("40");
     await view.getByLabel("This certificate S-02").fill("80");

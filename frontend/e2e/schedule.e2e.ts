@@ -87,4 +87,33 @@ describe("schedule import", () => {
     await expect.poll(() => versionRow(1).count()).toBe(0);
     expect(await versionRow(2).count()).toBe(1);
   });
+
+  it("names two bills sharing a WBS node, and asks before a switch of the mapping clears the bills", async () => {
+    const p = page();
+    const options = p.getByTestId("map-options");
+    const keys = (no: string) => mapBill(no).locator("td").nth(2).textContent();
+    // Substructure lies under Tower, which bill 1 holds.
+    await mapBill("2").click();
+    await options.getByLabel("S Substructure").check();
+    const overlaps = p.getByTestId("mapping-overlaps");
+    await expect.poll(() => overlaps.textContent()).toContain('"S Substructure" of bill 2 (External works) lies under "T Tower" of bill 1 (Substructure and frame)');
+    await options.getByLabel("S Substructure").uncheck();
+    await expect.poll(() => overlaps.count()).toBe(0);
+    expect(await p.getByTestId("cost-note").isVisible()).toBe(true);
+
+    // Cancel keeps every bill's keys; the switch clears them, the saved mapping stays.
+    const mapBy = p.getByTestId("mapping").locator(".sch-map-bar select").first();
+    await mapBy.selectOption("code");
+    const ask = p.getByTestId("confirm-dialog");
+    await expect.poll(() => ask.textContent()).toContain("bill 1 (Substructure and frame), bill 2 (External works)");
+    await ask.getByRole("button", { name: "Cancel" }).click();
+    expect(await mapBy.inputValue()).toBe("wbs");
+    expect([await keys("1"), await keys("2")]).toEqual(["1", "1"]);
+    await mapBy.selectOption("code");
+    await ask.getByRole("button", { name: "Clear and switch" }).click();
+    await expect.poll(() => mapBy.inputValue()).toBe("code");
+    expect([await keys("1"), await keys("2")]).toEqual(["0", "0"]);
+    expect(await mapBill("1").getByTestId("mapped-cost").textContent()).toBe("3,819.99");
+    await snap(p, "schedule-mapping-switch");
+  });
 });

@@ -96,6 +96,18 @@ describe("tender and pricing", () => {
     await expect.poll(() => cells("tender-total")).toEqual(["Total", "3,500.00", "", "", "", "412.50", "195.63", "410.81", "4,518.94", "9.09", "1.2911"]);
     await snap(p, "tender-01-estimate");
 
+    // A refused markup is told on its own bill's row, which keeps what was typed.
+    const first = p.locator("tr[data-bill]").first();
+    const risk = first.getByLabel(/^Risk %/);
+    await risk.fill("lots");
+    await risk.press("Enter");
+    await expect.poll(() => first.getByTestId("bill-refusal").count()).toBe(1);
+    expect(await p.locator("tr[data-bill]").nth(1).getByTestId("bill-refusal").count()).toBe(0);
+    expect(await p.getByTestId("window-error").count()).toBe(0);
+    expect(await risk.inputValue()).toBe("lots");
+    await risk.press("Escape");
+    await expect.poll(() => first.getByTestId("bill-refusal").count()).toBe(0);
+
     const path = join(server.folder, "adjudication.xlsx");
     await p.getByRole("button", { name: "Export adjudication workbook…" }).click();
     await answerFileDialog(page(), path, "Export");

@@ -27,6 +27,7 @@ const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args
 beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("RUH-36", "Olaya Tower"));
   await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "40" });
+  await addBillWithItem(server, projectId, { no: "2", name: "Finishes" }, { ref: "2.1", description: "Paint", unit: "m2", qty: "10", rate: "5" });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -64,6 +65,22 @@ describe("time distribution", () => {
     await january.fill("15.625");
     await january.press("Enter");
     await expect.poll(() => bill.getAttribute("data-ok")).toBe("true");
+
+    // A figure the back end refuses stays in its cell, which keeps the focus;
+    // Esc puts the stored one back.
+    await january.fill("lots");
+    await january.press("Tab");
+    await expect.poll(() => p.getByTestId("window-error").count()).toBe(1);
+    expect(await january.inputValue()).toBe("lots");
+    await expect.poll(() => january.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await bill.getByTestId("row-total").textContent()).toBe("100");
+    await january.press("Escape");
+    expect(await january.inputValue()).toBe("15.625");
+
+    // Each month cell says it holds a percentage; a bill not spread has no mark.
+    expect(await bill.locator("td[data-month='2025-01'] .td-pct").textContent()).toBe("%");
+    expect(await bill.getByTestId("row-ok").textContent()).toBe("✓");
+    expect(await p.locator('tr[data-row="2 Finishes"]').getByTestId("row-ok").textContent()).toBe("—");
 
     await openWindow(p, "cash_flow");
     await expect.poll(() => p.locator("[data-testid=cashflow-grid] tbody tr").count()).toBe(8);

@@ -25,6 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/record_length.h"
+
 namespace corvane {
 
 using Json = nlohmann::ordered_json;  // written: keys keep their order
@@ -429,85 +431,87 @@ inline const char* no_docs(std::string_view) { return nullptr; }
 
 // DOCS: a function (std::string_view key) -> const char* giving a field's
 // description for the TypeScript type, or nullptr.
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                               \
-  struct Name {                                                                                        \
-    FIELDS(CVZ_REC_MEMBER)                                                                             \
-    bool operator==(const Name&) const = default;                                                      \
-  };                                                                                                   \
-  template <>                                                                                          \
-  struct Codec<Name> {                                                                                 \
-    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                                     \
-    static void write(::corvane::Json& out, const Name& v) {                                           \
-      out = ::corvane::Json::object();                                                                 \
-      FIELDS(CVZ_REC_WRITE)                                                                            \
-    }                                                                                                  \
-    /* The same document as write, straight to its text. */                                            \
-    static void write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                \
-      char sep = '{';                                                                                  \
-      FIELDS(CVZ_REC_TEXT)                                                                             \
-      if (sep == '{') out += '{';                                                                      \
-      out += '}';                                                                                      \
-    }                                                                                                  \
-    /* Its values in key order, for a list written as rows. */                                         \
-    static void write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {            \
-      char sep = '[';                                                                                  \
-      FIELDS(CVZ_REC_ROW)                                                                              \
-      if (sep == '[') out += '[';                                                                      \
-      out += ']';                                                                                      \
-    }                                                                                                  \
-    static const std::string& keys_text() {                                                            \
-      static const std::string keys = [] {                                                             \
-        std::string out;                                                                               \
-        char sep = '[';                                                                                \
-        FIELDS(CVZ_REC_KEY)                                                                            \
-        if (sep == '[') out += '[';                                                                    \
-        return out + ']';                                                                              \
-      }();                                                                                             \
-      return keys;                                                                                     \
-    }                                                                                                  \
-    /* Each key is added once, so the members are appended without a look-up. */                       \
-    static ::corvane::Json write_moved(Name&& v) {                                                     \
-      ::corvane::Json out(::corvane::Json::value_t::object);                                           \
-      auto& members = out.get_ref<::corvane::Json::object_t&>();                                       \
-      members.reserve(kFieldCount);                                                                    \
-      FIELDS(CVZ_REC_MOVE)                                                                             \
-      return out;                                                                                      \
-    }                                                                                                  \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {                     \
-      bool array_form = false;                                                                         \
-      if (in.is_array() && (ALLOW_ARRAY)) {                                                            \
-        array_form = true;                                                                             \
-        if (in.size() != kFieldCount)                                                                  \
-          return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " + \
-                 std::to_string(kFieldCount) + " elements";                                            \
-      } else if (!in.is_object()) {                                                                    \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;          \
-      }                                                                                                \
-      size_t index = 0;                                                                                \
-      (void)index;                                                                                     \
-      FIELDS(CVZ_REC_READ)                                                                             \
-      return std::nullopt;                                                                             \
-    }                                                                                                  \
-    static std::string ts(::corvane::TsEmitter& e) {                                                   \
-      if (e.answers) {                                                                                 \
-        std::string maker = "(r) => ({";                                                               \
-        const char* sep = "";                                                                          \
-        size_t index = 0;                                                                              \
-        FIELDS(CVZ_REC_MAKER)                                                                          \
-        (void)sep;                                                                                     \
-        (void)index;                                                                                   \
-        e.add_maker(keys_text(), maker + "})");                                                        \
-      }                                                                                                \
-      if (e.claim(#Name)) {                                                                            \
-        auto docs = DOCS;                                                                              \
-        (void)docs;                                                                                    \
-        std::string decl = "export interface " #Name " {\n";                                           \
-        FIELDS(CVZ_REC_TS_DOC)                                                                         \
-        decl += "}\n";                                                                                 \
-        e.add(std::move(decl));                                                                        \
-      }                                                                                                \
-      return #Name;                                                                                    \
-    }                                                                                                  \
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                      \
+  struct Name {                                                                               \
+    FIELDS(CVZ_REC_MEMBER)                                                                    \
+    bool operator==(const Name&) const = default;                                             \
+  };                                                                                          \
+  template <>                                                                                 \
+  struct Codec<Name> {                                                                        \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                            \
+    static void write(::corvane::Json& out, const Name& v) {                                  \
+      out = ::corvane::Json::object();                                                        \
+      FIELDS(CVZ_REC_WRITE)                                                                   \
+    }                                                                                         \
+    /* The same document as write, straight to its text. */                                   \
+    static void write_text(std::string& out, const Name& v, ::corvane::TextForm form) {       \
+      char sep = '{';                                                                         \
+      FIELDS(CVZ_REC_TEXT)                                                                    \
+      if (sep == '{') out += '{';                                                             \
+      out += '}';                                                                             \
+    }                                                                                         \
+    /* Its values in key order, for a list written as rows. */                                \
+    static void write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {   \
+      char sep = '[';                                                                         \
+      FIELDS(CVZ_REC_ROW)                                                                     \
+      if (sep == '[') out += '[';                                                             \
+      out += ']';                                                                             \
+    }                                                                                         \
+    static const std::string& keys_text() {                                                   \
+      static const std::string keys = [] {                                                    \
+        std::string out;                                                                      \
+        char sep = '[';                                                                       \
+        FIELDS(CVZ_REC_KEY)                                                                   \
+        if (sep == '[') out += '[';                                                           \
+        return out + ']';                                                                     \
+      }();                                                                                    \
+      return keys;                                                                            \
+    }                                                                                         \
+    /* Each key is added once, so the members are appended without a look-up. */              \
+    static ::corvane::Json write_moved(Name&& v) {                                            \
+      ::corvane::Json out(::corvane::Json::value_t::object);                                  \
+      auto& members = out.get_ref<::corvane::Json::object_t&>();                              \
+      members.reserve(kFieldCount);                                                           \
+      FIELDS(CVZ_REC_MOVE)                                                                    \
+      return out;                                                                             \
+    }                                                                                         \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
+      bool array_form = false;                                                                \
+      if (in.is_array() && (ALLOW_ARRAY)) {                                                   \
+        array_form = true;                                                                    \
+        if (in.size() < kFieldCount)                                                          \
+          return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name); \
+      } else if (!in.is_object()) {                                                           \
+        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
+      }                                                                                       \
+      size_t index = 0;                                                                       \
+      (void)index;                                                                            \
+      FIELDS(CVZ_REC_READ)                                                                    \
+      /* Surplus elements are judged once the fields have been read. */                       \
+      if (array_form && in.size() > kFieldCount)                                              \
+        return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name);   \
+      return std::nullopt;                                                                    \
+    }                                                                                         \
+    static std::string ts(::corvane::TsEmitter& e) {                                          \
+      if (e.answers) {                                                                        \
+        std::string maker = "(r) => ({";                                                      \
+        const char* sep = "";                                                                 \
+        size_t index = 0;                                                                     \
+        FIELDS(CVZ_REC_MAKER)                                                                 \
+        (void)sep;                                                                            \
+        (void)index;                                                                          \
+        e.add_maker(keys_text(), maker + "})");                                               \
+      }                                                                                       \
+      if (e.claim(#Name)) {                                                                   \
+        auto docs = DOCS;                                                                     \
+        (void)docs;                                                                           \
+        std::string decl = "export interface " #Name " {\n";                                  \
+        FIELDS(CVZ_REC_TS_DOC)                                                                \
+        decl += "}\n";                                                                        \
+        e.add(std::move(decl));                                                               \
+      }                                                                                       \
+      return #Name;                                                                           \
+    }                                                                                         \
   };
 
 // Use inside namespace corvane.

@@ -167,6 +167,16 @@ TEST_F(UsersTest, UserInputIsReadFromAnObjectOrAnArrayOfSixFields) {
           << e.value.dump();
     }
   }
+  // An array with a seventh element asks for fewer, one with five names the record.
+  for (const auto& [input, text] : std::vector<std::pair<JsonIn, std::string>>{
+           {JsonIn::array({"N", "valid.name", nullptr, "full", true, {"site"}, 1}),
+            "invalid length 7, expected fewer elements in array"},
+           {JsonIn::array({"N", "valid.name", nullptr, "full", true}),
+            "invalid length 5, expected struct UserInput with 6 elements"}}) {
+    auto e = call("update_user", {{"id", 999}, {"input", input}});
+    ASSERT_EQ(e.kind, Envelope::Kind::Rejected) << input.dump();
+    EXPECT_EQ(e.value.get<std::string>(), "invalid args `input` for command `update_user`: " + text);
+  }
   // The name is checked before the account is looked up.
   auto bad_name =
       call("update_user",

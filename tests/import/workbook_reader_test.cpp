@@ -4,6 +4,9 @@
 #include "import/workbook_reader.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "import/zip_members.h"
 #include "support/spreadsheet_fixtures.h"
@@ -354,6 +357,41 @@ TEST(XlsReader, ReadsALegacyWorkbook) {
   auto fake = WorkbookReader::open(dir / "fake.xls");
   ASSERT_FALSE(fake);
   EXPECT_EQ(fake.error().message.rfind("Xls error: ", 0), 0u);
+}
+
+// An unreadable legacy workbook is told in the system's words: never the
+// reader library's name or its error number.
+TEST(XlsReader, UnreadableFilesAreToldWithoutTheReadersCodes) {
+  ScratchDir dir;
+  const std::string cfbf("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  // A real legacy workbook, then cut short and with its stream overwritten.
+  testing::write_xls(dir / "whole.xls", "Bill 1", {{1, 1, std::string("Description")}, {2, 2, 12.5}});
+  std::ifstream in(dir / "whole.xls", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 1024u);
+  std::string stomped = whole;
+  std::fill(stomped.begin() + 1024, stomped.end(), '\xFF');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a zip", "PK\x03\x04 not a legacy workbook"},
+      {"an empty file", ""},
+      {"a compound-file signature alone", cfbf},
+      {"a compound-file header of noise", cfbf + std::string(1024, '\x5A')},
+      {"a workbook cut short", whole.substr(0, 1024)},
+      {"a workbook whose stream is overwritten", stomped},
+  };
+  for (const auto& c : cases) {
+    const auto path = dir / (std::string(c.name) + ".xls");
+    testing::write_bytes(path, c.bytes);
+    auto r = WorkbookReader::open(path);
+    ASSERT_FALSE(r) << c.name;
+    const std::string& m = r.error().message;
+    EXPECT_EQ(m.rfind("Xls error: ", 0), 0u) << c.name << ": " << m;
+    EXPECT_EQ(m.find("FreeXL"), std::string::npos) << c.name << ": " << m;
+    EXPECT_EQ(m.find_first_of("0123456789"), std::string::npos) << c.name << ": " << m;
+  }
 }
 
 }  // namespace

@@ -129,6 +129,26 @@ TEST(Record, ReadersOfTheSystemsRecordsNameTheFirstFault) {
   for (const auto& c : cases) EXPECT_EQ(c.read(c.json), c.answer) << c.shows << ": " << c.json;
 }
 
+// A record read from an array: one element per field, in order. A short array
+// names the record and its size; a long one is refused once its fields have
+// been read, so a bad element is named first.
+TEST(Record, ArrayFormRefusesAWrongLength) {
+  const struct {
+    const char* shows;
+    const char* json;
+    const char* answer;
+  } cases[] = {
+      {"one element per field", R"([1,"x",null,["t"]])", "ok"},
+      {"no elements", "[]", "invalid length 0, expected struct SampleRecord with 4 elements"},
+      {"one element short", R"([1,"x",null])", "invalid length 3, expected struct SampleRecord with 4 elements"},
+      {"one element over", R"([1,"x",null,[],2])", "invalid length 5, expected fewer elements in array"},
+      {"many elements over", R"([1,"x",null,[],2,3,4,5])", "invalid length 8, expected fewer elements in array"},
+      {"a bad field before the surplus", R"(["1","x",null,[],2])", "invalid type: string \"1\", expected i32"},
+      {"an object still read by its keys", R"({"id":1,"name":"x","tags":[],"more":2})", "ok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_as<SampleRecord>(c.json), c.answer) << c.shows;
+}
+
 // An enumeration refuses any other text and any other type, naming its texts;
 // a code kept as text takes any text and leaves the refusal to the body.
 TEST(Record, CodesAreReadByTheirTexts) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/valuation/records.h"
+#include "domain/valuation/terms.h"
 
 namespace corvane {
 namespace {
@@ -133,6 +134,29 @@ TEST(EditRecords, ArrayFormsNameEveryMember) {
     PeriodValues v;
     EXPECT_EQ(!read_json_value(JsonIn::parse(c.json), v), c.reads) << c.json;
   }
+}
+
+// An array of the wrong length: one too short names the record and its size,
+// one too long asks for fewer elements.
+TEST(EditRecords, ArraysOfTheWrongLengthSaySo) {
+  auto nulls = [](size_t n) { return JsonIn(std::vector<JsonIn>(n, nullptr)); };
+  auto read = [](auto record, const JsonIn& in) { return read_json_value(in, record).value_or("ok"); };
+  const struct {
+    const char* name;
+    std::string got;
+    std::string answer;
+  } cases[] = {
+      {"QtyEdit short", read(QtyEdit{}, JsonIn::array({12, "sub", nullptr, "50"})),
+       "invalid length 4, expected struct QtyEdit with 5 elements"},
+      {"QtyEdit long", read(QtyEdit{}, JsonIn::array({12, "sub", nullptr, "50", nullptr, nullptr})),
+       "invalid length 6, expected fewer elements in array"},
+      {"PeriodValues short", read(PeriodValues{}, nulls(5)),
+       "invalid length 5, expected struct PeriodValues with 6 elements"},
+      {"PeriodValues long", read(PeriodValues{}, nulls(9)), "invalid length 9, expected fewer elements in array"},
+      {"Terms short", read(Terms{}, nulls(18)), "invalid length 18, expected struct Terms with 19 elements"},
+      {"Terms long", read(Terms{}, nulls(20)), "invalid length 20, expected fewer elements in array"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.answer) << c.name;
 }
 
 }  // namespace

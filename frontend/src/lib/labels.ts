@@ -247,9 +247,9 @@ export const CURVE_SHAPE_LABELS: Record<CurveShape, string> = {
 
 export const CURVE_SOURCE_LABELS: Record<CurveSource, string> = { manual: "Typed", shape: "Shape", schedule: "Schedule" };
 
-// A schedule health check passed or failed.
-export type Mark = "pass" | "fail";
-export const MARK_LABELS: Record<Mark, string> = { pass: "Pass", fail: "Fail" };
+// A schedule health check passed or failed, or only informs.
+export type Mark = "pass" | "fail" | "info";
+export const MARK_LABELS: Record<Mark, string> = { pass: "Pass", fail: "Fail", info: "Info" };
 
 // ---- measurement and cost ----
 

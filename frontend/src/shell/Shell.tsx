@@ -6,11 +6,12 @@ import { folderOf } from "../lib/paths";
 import { loadCatalogue } from "../lib/statics";
 import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
+import { withActive } from "../lib/singleProject";
 import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
 import { ProjectFileDialog } from "./ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
-import { chooseWindow, type ActiveWindow } from "./activeWindow";
+import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
@@ -56,7 +57,7 @@ type Dialogs = "about" | "password" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
-  const [active, setActive] = useState<ActiveWindow | null>(null);
+  const [active, setActive] = useState<ActiveWindow | null>(() => rememberedWindow(session.userId));
   const [openProjects, setOpenProjectsState] = useState<OpenProject[]>([]);
   const settings = useUserSettings(session.userId);
   const prefs = useMemo(() => readUiPrefs(settings.values?.[UI_PREFS_KEY]), [settings.values]);
@@ -78,6 +79,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
 
   const visible = useMemo(() => catalogue.modules.filter((m) => accessOf(session, m.key) !== "none"), [catalogue, session]);
   const activeModule = useMemo(() => visible.find((m) => m.key === active?.key) ?? null, [visible, active]);
+  useEffect(() => rememberWindow(session.userId, active?.key ?? null), [session.userId, active]);
 
   const notify = useCallback((text: string) => {
     setMessage(text);
@@ -200,6 +202,10 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         commandSignal={commandSignal}
         openProjects={openProjects}
         onCloseProject={(id) => setOpenProjects(openProjects.filter((p) => p.id !== id))}
+        onActivateProject={(id) => {
+          const p = openProjects.find((o) => o.id === id);
+          if (p && openProjects[0]?.id !== id) setOpenProjects(withActive(openProjects, p));
+        }}
         onToggleNavigator={toggleNavigator}
         onToggleDetails={toggleDetails}
         onRefresh={props.onRefresh}

@@ -10,6 +10,7 @@ export function Toolbar(props: {
   commandSignal: number;
   openProjects: OpenProject[];
   onCloseProject: (id: number) => void;
+  onActivateProject: (id: number) => void;
   onToggleNavigator: () => void;
   onToggleDetails: () => void;
   onRefresh: () => void;
@@ -27,11 +28,20 @@ export function Toolbar(props: {
             <Icon name="project" size={14} /> No project open
           </span>
         ) : (
-          props.openProjects.map((p) => (
-            <span key={p.id} className="chip" title={p.name}>
-              <Icon name="project" size={13} />
-              <span className="chip-code">{p.code}</span>
-              <span className="chip-name">{p.name}</span>
+          props.openProjects.map((p, i) => (
+            // The first is the project the windows work on; a click on another makes it so.
+            <span key={p.id} className={i === 0 ? "chip is-active" : "chip"} title={p.name}>
+              <button
+                type="button"
+                className="chip-main"
+                aria-pressed={i === 0}
+                title={i === 0 ? `${p.code} is the project the windows work on` : `Work on ${p.code}`}
+                onClick={() => props.onActivateProject(p.id)}
+              >
+                <Icon name="project" size={13} />
+                <span className="chip-code">{p.code}</span>
+                <span className="chip-name">{p.name}</span>
+              </button>
               <button type="button" className="chip-x" aria-label={`Close ${p.code}`} onClick={() => props.onCloseProject(p.id)}>
                 <Icon name="close" size={11} />
               </button>

@@ -3,6 +3,8 @@
 #include <set>
 #include <vector>
 
+#include "util/record_length.h"
+
 namespace corvane {
 
 namespace {
@@ -72,21 +74,11 @@ const char* period_values_doc(std::string_view key) {
   return key == "ded" ? "Other deductions to date; empty = carry forward." : nullptr;
 }
 
-namespace {
-// The array form of an input record names every member, the optional ones
-// as null, and nothing more.
-std::optional<std::string> exact_length(const JsonIn& in, size_t n, const char* name) {
-  if (in.size() == n) return std::nullopt;
-  return "invalid length " + std::to_string(in.size()) + ", expected struct " + name + " with " + std::to_string(n) +
-         " elements";
-}
-}  // namespace
-
 std::optional<std::string> Codec<QtyEdit>::read(const JsonIn& in, QtyEdit& v) {
   const bool array_form = in.is_array();
   if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct QtyEdit";
   if (array_form) {
-    if (auto e = exact_length(in, 5, "QtyEdit")) return e;
+    if (auto e = record_detail::array_length_error(in.size(), 5, "QtyEdit")) return e;
   }
   size_t index = 0;
   QTY_EDIT_FIELDS(CVZ_REC_READ)
@@ -97,7 +89,7 @@ std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodVal
   const bool array_form = in.is_array();
   if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct PeriodValues";
   if (array_form) {
-    if (auto e = exact_length(in, 6, "PeriodValues")) return e;
+    if (auto e = record_detail::array_length_error(in.size(), 6, "PeriodValues")) return e;
   }
   size_t index = 0;
   PERIOD_VALUES_FIELDS(CVZ_REC_READ)
@@ -134,10 +126,7 @@ std::optional<std::string> Codec<Hist>::read(const JsonIn& in, Hist& v) {
     return std::nullopt;
   }
   if (in.is_array()) {
-    if (in.size() < kHistFieldCount)
-      return "invalid length " + std::to_string(in.size()) + ", expected struct Hist with 10 elements";
-    if (in.size() > kHistFieldCount)
-      return "invalid length " + std::to_string(in.size()) + ", expected fewer elements in array";
+    if (auto e = record_detail::array_length_error(in.size(), kHistFieldCount, "Hist")) return e;
     for (size_t i = 0; i < kHistFieldCount; ++i) {
       if (auto e = read_hist_value(in[i], kHistFields[i], v)) return e;
     }

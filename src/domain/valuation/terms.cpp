@@ -1,5 +1,7 @@
 #include "domain/valuation/terms.h"
 
+#include "util/record_length.h"
+
 namespace corvane {
 
 namespace {
@@ -23,8 +25,9 @@ std::optional<std::string> Codec<Terms>::read(const JsonIn& in, Terms& v) {
   const bool array_form = in.is_array();
   if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct Terms";
   // The array form names every member, the optional ones as null.
-  if (array_form && in.size() != kTermsFieldCount)
-    return "invalid length " + std::to_string(in.size()) + ", expected struct Terms with 19 elements";
+  if (array_form) {
+    if (auto e = record_detail::array_length_error(in.size(), kTermsFieldCount, "Terms")) return e;
+  }
   size_t index = 0;
   TERMS_FIELDS(CVZ_REC_READ)
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/record_length.h"
 #include "util/sqlite.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -21,8 +22,9 @@ std::optional<std::string> Codec<UserInput>::read(const JsonIn& in, UserInput& v
   const bool array_form = in.is_array();
   if (!array_form && !in.is_object()) return "invalid type: " + json_type_name(in) + ", expected struct UserInput";
   // The array form carries every field, email included, and nothing more.
-  if (array_form && in.size() != 6)
-    return "invalid length " + std::to_string(in.size()) + ", expected struct UserInput with 6 elements";
+  if (array_form) {
+    if (auto e = record_detail::array_length_error(in.size(), 6, "UserInput")) return e;
+  }
   size_t index = 0;
   USER_INPUT_FIELDS(CVZ_REC_READ)
   return std::nullopt;

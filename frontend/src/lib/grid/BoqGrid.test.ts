@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { aheadOf } from "./BoqGrid";
+import type { ItemRow } from "../../generated/bindings";
+import { aheadOf, shownValue } from "./BoqGrid";
 
 describe("rows drawn around the view", () => {
   // Rows 10..20 in sight of 100, three more drawn beyond an edge.
@@ -14,5 +15,19 @@ describe("rows drawn around the view", () => {
   ] as const)("%s", (_, direction, range, [first, last]) => {
     const rows = aheadOf(direction)(range);
     expect(rows).toEqual(Array.from({ length: last - first + 1 }, (_, k) => first + k));
+  });
+});
+
+describe("a rate as the grid shows it", () => {
+  const rate = { id: "rate", label: "Rate", numeric: true, editor: "number" } as const;
+  it.each([
+    ["a whole rate", "45", 2, "45.00"],
+    ["one place", "2.5", 2, "2.50"],
+    ["four places kept", "12.3456", 2, "12.3456"],
+    ["thousands", "1250", 2, "1,250.00"],
+    ["the grid set to none", "7.5", 0, "7.5"],
+    ["a negative rate", "-3", 2, "-3.00"],
+  ])("%s", (_, text, decimals, shown) => {
+    expect(shownValue({ rate: text, isSummary: false } as ItemRow, rate, decimals, "")).toBe(shown);
   });
 });

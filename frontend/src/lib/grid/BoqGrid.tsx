@@ -87,6 +87,9 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
   // A summary heading's quantity and rate come from its sub-items: no 0 to read.
   if (item.isSummary && (col.id === "qty" || col.id === "rate")) return "";
   const raw = rawValue(item, col.id);
+  // A rate reads like money, with the grid's decimals at least; a finer rate
+  // keeps every place it was given.
+  if (col.id === "rate") return formatNumber(raw, Math.max(decimals, raw.split(".")[1]?.length ?? 0));
   if (col.options) return col.options.find(([v]) => v === raw)?.[1] ?? raw;
   if (col.numeric) return formatNumber(raw);
   return raw;

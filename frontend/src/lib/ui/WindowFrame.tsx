@@ -25,7 +25,20 @@ export function WindowFrame(props: FrameProps) {
 export function OneProject(props: { work: string; children: (project: OpenProject) => ReactNode }) {
   const shell = useShell();
   const one = singleProject(shell.openProjects, props.work);
-  return one.project ? props.children(one.project) : <NoProject>{one.message}</NoProject>;
+  if (!one.project) return <NoProject>{one.message}</NoProject>;
+  // With more than one project open, say which one this window works on.
+  const others = shell.openProjects.length - 1;
+  return (
+    <>
+      {others > 0 && (
+        <p className="aw-which-project" data-testid="which-project">
+          Working on <strong className="mono">{one.project.code}</strong> {one.project.name}, the first of the open projects; click another project at the top to
+          work on it.
+        </p>
+      )}
+      {props.children(one.project)}
+    </>
+  );
 }
 
 // What a window shows instead of its work while it has no project to work on.

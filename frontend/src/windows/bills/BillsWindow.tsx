@@ -6,6 +6,7 @@ import { useState } from "react";
 import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
+import { money, sumMoney } from "../../lib/decimalText";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -121,13 +122,21 @@ function BillList(props: { project: OpenProject }) {
                   <td>{b.pay ? labelOf(VALUATION_BASIS_LABELS, b.pay) : "—"}</td>
                   <td className="wrap">{b.methodOfMeasurement || "—"}</td>
                   <td className="num">{b.items}</td>
-                  <td className="num mono">{b.amount}</td>
+                  <td className="num mono">{money(b.amount)}</td>
                   <td className="muted" data-testid="bill-rule">
                     {ruleSummary(b.rule)}
                   </td>
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="bills-total">
+                <td colSpan={5}>Total</td>
+                <td className="num">{bills.reduce((n, b) => n + b.items, 0)}</td>
+                <td className="num mono">{money(sumMoney(bills.map((b) => b.amount)))}</td>
+                <td />
+              </tr>
+            </tfoot>
           </table>
         )}
         {boq.data && bills.length === 0 && (

@@ -54,7 +54,19 @@ import { ImportPreviewDialog } from "./dialogs/ImportPreviewDialog";
 import { LayoutsDialog } from "./dialogs/LayoutsDialog";
 import { ReimportDialog } from "./dialogs/ReimportDialog";
 import { allColumns } from "./columns";
-import { billLookup, compareItemsBy, defaultWidth, DEFAULT_DECIMALS, DEFAULT_VISIBLE, emptyRules, itemMatches, type GridArrangement } from "./dialogs/arrangement";
+import {
+  arrangementWithColumns,
+  billLookup,
+  columnsSettingOf,
+  COLUMNS_SETTING,
+  compareItemsBy,
+  defaultWidth,
+  DEFAULT_DECIMALS,
+  DEFAULT_VISIBLE,
+  emptyRules,
+  itemMatches,
+  type GridArrangement,
+} from "./dialogs/arrangement";
 import { predefinedKeeps } from "./predefined";
 import { useBoqChanges } from "./useBoqChanges";
 import { ViewBar } from "./ViewBar";
@@ -195,7 +207,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const [codeTypes, setCodeTypes] = useState<CodeType[]>([]);
   const [udfs, setUdfs] = useState<Udf[]>([]);
   const [resources, setResources] = useState<Resource[]>([]);
-  const [arrangement, setArrangement] = useState<GridArrangement | null>(null);
+  const [arrangement, setArrangement] = useState<GridArrangement | null>(() => {
+    const keys = allColumns([], [], []).map((c) => c.id);
+    return arrangementWithColumns(defaultArrangement(keys, new Set()), shell.userSettings[COLUMNS_SETTING], keys);
+  });
+  // The columns chosen are kept for the next opening, once the choosing pauses.
+  const columnsText = arrangement ? columnsSettingOf(arrangement) : null;
+  useEffect(() => {
+    if (columnsText === null || columnsText === shell.userSettings[COLUMNS_SETTING]) return;
+    const t = setTimeout(() => void shell.saveUserSetting(COLUMNS_SETTING, JSON.parse(columnsText)).catch(() => undefined), 500);
+    return () => clearTimeout(t);
+  }, [columnsText]);
   const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
   const [active, setActive] = useState<ActiveCell | null>(null);
   const [selected, setSelected] = useState<Set<number>>(new Set());
@@ -411,11 +433,9 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
       return;
     }
-    const targets = itemsFromActive();
-    const plan = planPaste(parseTsv(text), targets, columnsFromActive());
-    const edits = plan.edits;
+    const plan = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
+    const { edits, billId } = plan;
     if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
-    const billId = targets.at(-1)?.billId ?? activeBillId;
     if (plan.extra.length && billId !== null)
       void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
   };
@@ -629,16 +649,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         />
       )}
       <ViewBar arr={arr} columns={columns} search={search} onSearch={setSearch} onChange={setArrangement} onOpen={(kind) => setOpen({ kind })} />
+      {/* A lasting state, not a passing message: it takes its own line above
+          the grid, so the grid's header stays in sight. */}
+      {view && dups.size > 0 && (
+        <Notice tone="warn" testId="boq-dups">
+          {Object.keys(view.duplicates).length === 1
+            ? "1 BOQ ID is used more than once."
+            : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
+        </Notice>
+      )}
       <div className="boq-stage">
-        <Notices className="boq-notices" error={changes.error} errorId="window-error" info={changes.info} infoId="window-info">
-          {view && dups.size > 0 && (
-            <Notice tone="warn" testId="boq-dups">
-              {Object.keys(view.duplicates).length === 1
-                ? "1 BOQ ID is used more than once."
-                : `${Object.keys(view.duplicates).length} BOQ IDs are used more than once.`}
-            </Notice>
-          )}
-        </Notices>
+        <Notices className="boq-notices" error={changes.error} errorId="window-error" info={changes.info} infoId="window-info" />
         {view && view.bills.length === 0 ? (
           <p className="aw-empty">
             This project has no bills yet.{" "}

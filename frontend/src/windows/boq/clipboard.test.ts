@@ -41,6 +41,20 @@ describe("the grid's clipboard", () => {
     expect(plan.extra).toEqual([{ billNo: null, ref: "", description: "z", unit: "", qty: "7", rate: "0", remarks: "", isSummary: false, isSubItem: false }]);
   });
 
+  // Bill 3 ends with item 2; item 3 is the first of bill 4.
+  const billed = (id: number, billId: number) => ({ id, billId, isSummary: false }) as ItemRow;
+  const bills = [billed(1, 30), billed(2, 30), billed(3, 40), billed(4, 40)];
+  it.each([
+    { name: "on the bill's last item: one edit, two new rows of that bill", from: 1, edited: [2], extra: ["b", "c"], billId: 30 },
+    { name: "from the bill's first item: its two items, one new row", from: 0, edited: [1, 2], extra: ["c"], billId: 30 },
+    { name: "on the next bill's first item: its own items only", from: 2, edited: [3, 4], extra: ["c"], billId: 40 },
+  ])("never writes into another bill when pasting $name", ({ from, edited, extra, billId }) => {
+    const plan = planPaste(parseTsv("a\nb\nc\n"), bills.slice(from), [col("description")]);
+    expect(plan.edits.map((e) => e.itemId)).toEqual(edited);
+    expect(plan.extra.map((r) => r.description)).toEqual(extra);
+    expect(plan.billId).toBe(billId);
+  });
+
   it("cuts by clearing the editable cells only", () => {
     expect(clearEdits([item(3)], [col("ref"), col("amount"), col("bill"), col("qty")])).toEqual([
       { itemId: 3, field: "ref", value: "" },

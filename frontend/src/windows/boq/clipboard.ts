@@ -1,6 +1,7 @@
 // What the BoQ grid's clipboard text does to the items: pasting fills the
-// existing rows column by column from the active cell, and only lines beyond
-// the last item become new rows; a cut clears the editable cells.
+// existing rows of the active row's bill column by column from the active
+// cell, and lines beyond that bill's last shown item become new rows of the
+// same bill, never cells of the next bill; a cut clears the editable cells.
 import type { CellEdit, ItemRow } from "../../generated/bindings";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 import type { PastedRow } from "./boqModel";
@@ -23,22 +24,30 @@ function valueFor(col: ColumnDef, text: string): string {
 
 export interface PastePlan {
   edits: CellEdit[];
-  // Lines beyond the last item, as new rows of the last item's bill.
+  // Lines beyond the bill's last item, as new rows of the active row's bill.
   extra: PastedRow[];
+  // The bill the new rows go to: the active item's.
+  billId: number | null;
 }
 
-// `items`: the item rows from the active one down, as the grid shows them;
-// `columns`: the shown columns from the active one rightwards.
 function pastable(item: ItemRow, col: ColumnDef | undefined): col is ColumnDef {
   // A summary item's quantity and rate come from its sub-items.
   return !!col && PASTABLE.has(col.id) && !(item.isSummary && (col.id === "qty" || col.id === "rate"));
 }
 
+// `items`: the item rows from the active one down, as the grid shows them;
+// `columns`: the shown columns from the active one rightwards. The paste stops
+// at the first row of another bill: writing over it would move that bill's
+// figures, and what hangs on them, without a word.
 export function planPaste(cells: string[][], items: ItemRow[], columns: ColumnDef[]): PastePlan {
   const edits: CellEdit[] = [];
   const extra: PastedRow[] = [];
+  const first = items[0];
+  const end = items.findIndex((it) => it.billId !== first.billId);
+  const own = end < 0 ? items : items.slice(0, end);
+  const billId = first?.billId ?? null;
   cells.forEach((line, r) => {
-    const item = items[r];
+    const item = own[r];
     if (item) {
       line.forEach((text, c) => {
         const col = columns[c];
@@ -55,7 +64,7 @@ export function planPaste(cells: string[][], items: ItemRow[], columns: ColumnDe
     });
     extra.push(row);
   });
-  return { edits, extra };
+  return { edits, extra, billId };
 }
 
 // Cutting clears what a paste could fill.

@@ -9,7 +9,11 @@ const view = (rows: EvRowView[]): EvView => ({
   eac: "10000.00",
   tcpi: "0",
   vac: "0.00",
-  atMonth: rows.at(-1)?.month ?? null,
+  atMonth:
+    rows
+      .map((r) => r.month)
+      .sort()
+      .at(-1) ?? null,
   spi: "",
   cpi: "",
 });
@@ -26,5 +30,17 @@ describe("the earned-value chart", () => {
       "Actual cost": [800, 2200],
       "Paid to date": [0, 0],
     });
+  });
+
+  it("draws the actual cost up to the month the figures are read at only", () => {
+    const rows = [
+      row("2024-01", "1000.00", "900.00", "800.00", "0.00"),
+      row("2024-02", "2500.00", "900.00", "800.00", "0.00"),
+      row("2024-03", "4000.00", "900.00", "800.00", "0.00"),
+    ];
+    const cost = (atMonth: string | null) => (evChartOption({ ...view(rows), atMonth }).series as Series[]).find((s) => s.name === "Actual cost")!.data;
+    expect(cost("2024-02")).toEqual([800, 800, null]);
+    expect(cost("2024-03")).toEqual([800, 800, 800]);
+    expect(cost(null)).toEqual([800, 800, 800]);
   });
 });

@@ -1,5 +1,6 @@
-// Recording or editing one expense. Amounts go out as typed; the back end
-// reads them and answers the expense's id.
+// Recording or editing one expense. Amounts go out as typed (the remaining
+// one worked out until typed); the back end reads them and answers the
+// expense's id.
 import { useState } from "react";
 import { EXPENSE_STATUS_VALUES, saveExpense, type CostCategory, type ExpenseRow, type ExpenseStatus, type ItemRow } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -9,6 +10,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { localToday } from "../../lib/dates";
 import { EXPENSE_STATUS_LABELS } from "../../lib/labels";
+import { withAmount } from "./expenseForm";
 
 export function ExpenseDialog(props: {
   projectId: number;
@@ -77,8 +79,8 @@ export function ExpenseDialog(props: {
         <div className="span-2">
           <ItemSelect items={props.items} value={form.itemId} onChange={set("itemId")} />
         </div>
-        <DecimalField label="Budget" value={form.budget} onChange={set("budget")} mono />
-        <DecimalField label="Actual" value={form.actual} onChange={set("actual")} mono />
+        <DecimalField label="Budget" value={form.budget} onChange={(v) => setForm((f) => withAmount(f, "budget", v))} mono />
+        <DecimalField label="Actual" value={form.actual} onChange={(v) => setForm((f) => withAmount(f, "actual", v))} mono />
         <DecimalField label="Remaining" value={form.remaining} onChange={set("remaining")} mono />
         <SelectField label="Status" value={form.status} values={EXPENSE_STATUS_VALUES} labels={EXPENSE_STATUS_LABELS} onChange={set("status")} />
       </div>

@@ -9,7 +9,7 @@ import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { money } from "../../lib/decimalText";
+import { money, sumMoney } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -113,6 +113,15 @@ function Expenses(props: { project: OpenProject }) {
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="expense-total">
+                <td colSpan={6}>Total</td>
+                <td className="num mono">{money(sumMoney(rows.flatMap((r) => (r.budget === null ? [] : [r.budget]))))}</td>
+                <td className="num mono">{money(sumMoney(rows.map((r) => r.actual)))}</td>
+                <td className="num mono">{money(sumMoney(rows.flatMap((r) => (r.remaining === null ? [] : [r.remaining]))))}</td>
+                <td />
+              </tr>
+            </tfoot>
           </table>
         )}
         {list.data && rows.length === 0 && (

@@ -12,7 +12,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame, WindowTabs, useWindowTab, type WindowTab } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
-import { NEWEST, markOf, scheduleIdOf, versionChoices } from "./healthModel";
+import { NEWEST, countsOf, markOf, scheduleIdOf, versionChoices } from "./healthModel";
 import "./health.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { ForensicsTab } from "./ForensicsTab";
@@ -105,19 +105,23 @@ function HealthBody(props: { view: HealthView }) {
               </tr>
             </thead>
             <tbody>
-              {h.checks.map((c) => (
-                <tr key={c.key} data-check={c.key}>
-                  <td>{c.name}</td>
-                  <td className="num mono">{c.count}</td>
-                  <td className="num mono">{c.base}</td>
-                  <td className="num mono">{c.value}</td>
-                  <td>{c.threshold}</td>
-                  <td className={c.pass ? undefined : "hc-fail"} data-testid="check-result">
-                    {c.pass ? "✓ " : "✗ "}
-                    {labelOf(MARK_LABELS, markOf(c.pass))}
-                  </td>
-                </tr>
-              ))}
+              {h.checks.map((c) => {
+                const mark = markOf(c);
+                const [found, of] = countsOf(c);
+                return (
+                  <tr key={c.key} data-check={c.key}>
+                    <td>{c.name}</td>
+                    <td className="num mono">{found}</td>
+                    <td className="num mono">{of}</td>
+                    <td className="num mono">{c.value}</td>
+                    <td>{c.threshold}</td>
+                    <td className={mark === "fail" ? "hc-fail" : undefined} data-testid="check-result">
+                      {mark === "pass" ? "✓ " : mark === "fail" ? "✗ " : ""}
+                      {labelOf(MARK_LABELS, mark)}
+                    </td>
+                  </tr>
+                );
+              })}
             </tbody>
           </table>
         )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ScheduleRow } from "../../generated/bindings";
-import { NEWEST, scheduleIdOf, versionChoices } from "./healthModel";
+import { countsOf, markOf, NEWEST, scheduleIdOf, versionChoices } from "./healthModel";
 
 const schedule = (id: number, version: number, name: string, isBaseline = false): ScheduleRow => ({
   id,
@@ -26,5 +26,18 @@ describe("the versions offered for a health check", () => {
   });
   it("offers only the newest without a list", () => {
     expect(versionChoices([]).values).toEqual([NEWEST]);
+  });
+});
+
+describe("a check's row", () => {
+  it.each([
+    { key: "logic", pass: true, count: 2, base: 40, mark: "pass", counts: ["2", "40"] },
+    { key: "logic", pass: false, count: 3, base: 40, mark: "fail", counts: ["3", "40"] },
+    { key: "resources", pass: true, count: 9, base: 40, mark: "info", counts: ["9", "40"] },
+    { key: "cpli", pass: true, count: 0, base: 0, mark: "pass", counts: ["—", "—"] },
+    { key: "bei", pass: false, count: 1, base: 4, mark: "fail", counts: ["1", "4"] },
+  ])("$key, passed $pass, $count of $base", ({ mark, counts, ...c }) => {
+    expect(markOf(c)).toBe(mark);
+    expect(countsOf(c)).toEqual(counts);
   });
 });

@@ -1,6 +1,6 @@
 // The health check window's rules without React: the versions offered for
-// checking and the pass mark of a check.
-import type { ScheduleRow } from "../../generated/bindings";
+// checking, the mark of a check and its counts.
+import type { CheckRow, ScheduleRow } from "../../generated/bindings";
 import type { Mark } from "../../lib/labels";
 
 export const NEWEST = "newest";
@@ -20,4 +20,14 @@ export function scheduleIdOf(choice: string): number | null {
   return choice === NEWEST ? null : Number(choice);
 }
 
-export const markOf = (pass: boolean): Mark => (pass ? "pass" : "fail");
+// The check that only informs (activities without cost loading) always
+// passes; it is shown as information, not as a pass.
+const INFORMING = new Set(["resources"]);
+
+export const markOf = (c: Pick<CheckRow, "key" | "pass">): Mark => (INFORMING.has(c.key) ? "info" : c.pass ? "pass" : "fail");
+
+// "Found" and "Of" of a check: an index (CPLI, and BEI with nothing due)
+// counts nothing, so it shows no "0 of 0".
+export function countsOf(c: Pick<CheckRow, "count" | "base">): [string, string] {
+  return c.base === 0 ? ["—", "—"] : [String(c.count), String(c.base)];
+}

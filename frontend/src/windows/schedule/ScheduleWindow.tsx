@@ -30,8 +30,8 @@ import { XER_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { billMaps, draftOf, mappedCostOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
+import { ConfirmChange, ConfirmDialog } from "../../lib/ui/ConfirmDialog";
+import { billMaps, billsWithKeys, draftOf, mappedCostOf, overlapsOf, toggleKey, withCodeType, withMapBy, type MappingDraft } from "./scheduleModel";
 import "./schedule.css";
 import { Notices } from "../../lib/ui/Notices";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -191,6 +191,23 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
   const options: MapOption[] = draft.mapBy === "wbs" ? mapping.wbs : (mapping.codeTypes.find((t) => t.name === codeType)?.values ?? []);
   const keys = billId === null ? [] : (draft.keys[billId] ?? []);
   const typeLabels = Object.fromEntries(typeNames.map((n) => [n, n])) as Record<string, string>;
+  // A switch that would clear bills' keys waits for the user's word.
+  const [switching, setSwitching] = useState<{ to: MappingDraft; what: string } | null>(null);
+  const switchTo = (to: MappingDraft, what: string) => {
+    if (to === draft) return;
+    if (billsWithKeys(draft).length === 0) setDraft(to);
+    else setSwitching({ to, what });
+  };
+  const billName = (id: number) => {
+    const b = bills.find((x) => x.id === id);
+    return b ? `bill ${b.no}${b.name ? ` (${b.name})` : ""}` : `bill ${id}`;
+  };
+  const keyLabel = (key: string) => `"${options.find((o) => o.key === key)?.label ?? key}"`;
+  const overlaps = overlapsOf(
+    draft,
+    bills.map((b) => b.id),
+    mapping.wbs,
+  );
 
   const save = () =>
     saving.run(async () =>
@@ -218,7 +235,7 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
           values={MAP_BY_VALUES}
           labels={MAP_BY_LABELS}
           disabled={!props.canWrite}
-          onChange={(v) => setDraft(withMapBy(draft, v))}
+          onChange={(v) => switchTo(withMapBy(draft, v), `Switching to "${labelOf(MAP_BY_LABELS, v)}"`)}
         />
         {draft.mapBy === "code" && typeNames.length > 0 && (
           <SelectField
@@ -227,7 +244,7 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
             values={typeNames}
             labels={typeLabels}
             disabled={!props.canWrite}
-            onChange={(v) => setDraft(withCodeType(draft, v))}
+            onChange={(v) => switchTo(withCodeType(draft, v), `Switching to the code type "${v}"`)}
           />
         )}
         <span className="aw-bar-spacer" />
@@ -240,6 +257,19 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
       <Notice tone="error" testId="mapping-error">
         {saving.error}
       </Notice>
+      {overlaps.length > 0 && (
+        <Notice tone="warn" testId="mapping-overlaps">
+          <ul className="sch-overlaps">
+            {overlaps.map((o) => (
+              <li key={`${o.billId}:${o.key}:${o.otherBillId}:${o.otherKey}`}>
+                {o.key === o.otherKey
+                  ? `${keyLabel(o.key)} is mapped to ${billName(o.billId)} and to ${billName(o.otherBillId)}: its activities count in both bills.`
+                  : `${keyLabel(o.key)} of ${billName(o.billId)} lies under ${keyLabel(o.otherKey)} of ${billName(o.otherBillId)}: its activities count in both bills.`}
+              </li>
+            ))}
+          </ul>
+        </Notice>
+      )}
       <div className="sch-map-split">
         <table className="grid" aria-label="Bills" data-testid="map-bills">
           <thead>
@@ -280,6 +310,20 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
           ))}
         </ul>
       </div>
+      <p className="muted sch-cost-note" data-testid="cost-note">
+        Beside a WBS node or code value: the planned cost of its activities (with those below it). Mapped cost: what the bill's activities carry spread over months,
+        so an activity without monthly cost loading counts beside its node but not in the bill.
+      </p>
+      {switching && (
+        <ConfirmDialog
+          title="Change the mapping"
+          text={`${switching.what} clears the keys of ${billsWithKeys(draft).map(billName).join(", ")}. The saved mapping stays as it is until you save.`}
+          action="Clear and switch"
+          run={async () => setDraft(switching.to)}
+          onDone={() => setSwitching(null)}
+          onClose={() => setSwitching(null)}
+        />
+      )}
     </section>
   );
 }

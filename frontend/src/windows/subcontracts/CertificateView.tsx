@@ -23,7 +23,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { useShell } from "../../lib/shellApi";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
-import { figure } from "./subcontractsText";
+import { figure, quantityText } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -170,7 +170,9 @@ export function CertificateView(props: {
                       className="input input-mono num"
                       aria-label={`This certificate ${l.reference || l.description}`}
                       inputMode="decimal"
-                      value={shown(l.lineId, "thisQty", l.thisQty)}
+                      value={shown(l.lineId, "thisQty", quantityText(l.thisQty))}
+                      placeholder="0"
+                      onFocus={(e) => e.currentTarget.select()}
                       onChange={(e) => setTyped((t) => ({ ...t, [l.lineId]: { field: "thisQty", text: e.target.value } }))}
                     />
                   ) : (
@@ -183,7 +185,9 @@ export function CertificateView(props: {
                       className="input input-mono num"
                       aria-label={`To date ${l.reference || l.description}`}
                       inputMode="decimal"
-                      value={shown(l.lineId, "qtyCum", l.qtyCum)}
+                      value={shown(l.lineId, "qtyCum", quantityText(l.qtyCum))}
+                      placeholder="0"
+                      onFocus={(e) => e.currentTarget.select()}
                       onChange={(e) => setTyped((t) => ({ ...t, [l.lineId]: { field: "qtyCum", text: e.target.value } }))}
                     />
                   ) : (

@@ -13,7 +13,7 @@ import { AssignDialog } from "./AssignDialog";
 import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
-import { figure, sumMoney } from "./subcontractsText";
+import { figure, overAgreedValue, sumMoney } from "./subcontractsText";
 import { money } from "../../lib/decimalText";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -60,6 +60,11 @@ export function SubcontractPanel(props: {
       <Notice tone="error" testId="panel-error">
         {detail.error}
       </Notice>
+      {d && (
+        <Notice tone="warn" testId="over-agreed">
+          {overAgreedValue(d.terms.value, d.row.linesValue)}
+        </Notice>
+      )}
       {d && tab === "terms" && <TermsView d={d} />}
       {d && tab === "lines" && (
         <>

@@ -41,8 +41,8 @@ const loadRows = (projectId: number) => listSubcontracts({ projectId });
 const MONEY: { key: keyof SubcontractRow; title: string }[] = [
   { key: "value", title: "Value" },
   { key: "linesValue", title: "Lines value" },
-  { key: "certified", title: "Certified" },
-  { key: "paid", title: "Paid" },
+  { key: "certified", title: "Gross certified" },
+  { key: "paid", title: "Paid incl. VAT" },
   { key: "retentionHeld", title: "Retention held" },
   { key: "advancePaid", title: "Advance paid" },
 ];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { sumMoney } from "./subcontractsText";
+import { overAgreedValue, quantityText, sumMoney } from "./subcontractsText";
 
 describe("sumMoney", () => {
   it("adds exact hundredths", () => {
@@ -12,5 +12,30 @@ describe("sumMoney", () => {
   it("refuses text that is not money", () => {
     expect(sumMoney(["1.00", "abc"])).toBeNull();
     expect(sumMoney(["1.005"])).toBeNull();
+  });
+});
+
+describe("the lines against the agreed value", () => {
+  it.each([
+    { agreed: null, lines: "800.00", warns: false },
+    { agreed: "1000.00", lines: "800.00", warns: false },
+    { agreed: "1000.00", lines: "1000.00", warns: false },
+    { agreed: "1000.00", lines: "1000.01", warns: true },
+    { agreed: "0.00", lines: "5.00", warns: true },
+  ])("agreed $agreed, lines $lines", ({ agreed, lines, warns }) => {
+    const text = overAgreedValue(agreed, lines);
+    expect(text !== null).toBe(warns);
+    if (text) expect(text).toContain(`more than the agreed value of`);
+  });
+});
+
+describe("a certificate's quantity box", () => {
+  it.each([
+    ["0", ""],
+    ["0.0000", ""],
+    ["60", "60"],
+    ["-2.5", "-2.5"],
+  ])("shows %s as %j", (text, shown) => {
+    expect(quantityText(text)).toBe(shown);
   });
 });

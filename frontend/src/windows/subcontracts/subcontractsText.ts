@@ -1,7 +1,7 @@
 // Figures as the subcontract lists show them, and the sums under their money
 // columns. Money arrives as exact decimal text and is added as whole
 // hundredths, never as floating point.
-import { formatNumber } from "../../lib/decimalText";
+import { compareDecimal, formatNumber, money } from "../../lib/decimalText";
 
 // Quantities and rates as sent, thousands separated.
 export function figure(text: string | null | undefined): string {
@@ -28,3 +28,14 @@ export function sumMoney(texts: readonly string[]): string | null {
   const digits = (neg ? -total : total).toString().padStart(3, "0");
   return `${neg ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
 }
+
+// The warning when the lines add up to more than the agreed value; none
+// without an agreed value (the lines are then the value).
+export function overAgreedValue(agreed: string | null, linesValue: string): string | null {
+  if (agreed === null || compareDecimal(linesValue, agreed) <= 0) return null;
+  return `The lines add up to ${money(linesValue)}, more than the agreed value of ${money(agreed)}.`;
+}
+
+// A quantity box shows nothing for zero, so the first key typed is the figure
+// (a 0 left in the box made 60 into 600).
+export const quantityText = (text: string): string => (compareDecimal(text, "0") === 0 ? "" : text);

@@ -14,6 +14,7 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
 import { amount } from "./sumForms";
+import { sumMoney } from "../../lib/decimalText";
 import "./sums.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -137,6 +138,17 @@ function SumStatement(props: { project: OpenProject }) {
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="sum-total">
+                <td colSpan={4}>Total</td>
+                {(["allowance", "instructed", "balance", "certified", "adjustment"] as const).map((k) => (
+                  <td key={k} className="num mono">
+                    {amount(sumMoney(sums.map((s) => s[k])))}
+                  </td>
+                ))}
+                <td className="num">{sums.reduce((n, s) => n + s.instructions, 0)}</td>
+              </tr>
+            </tfoot>
           </table>
         )}
         {view.data && sums.length > 0 && (

@@ -62,10 +62,12 @@ function TenderEstimate(props: { project: OpenProject }) {
       changeValue(await tender.change((version) => saveTender({ projectId: props.project.id, version, ...form })));
     });
 
-  const saveBill = (billId: number, texts: MarkupTexts) =>
-    saving.run(async () => {
-      changeValue(await tender.change((version) => saveTenderMarkup({ projectId: props.project.id, version, billId, ...texts })));
-    });
+  // A bill's refusal shows on its own row (null when saved); a newer copy
+  // shows in the window's notices.
+  const saveBill = async (billId: number, texts: MarkupTexts): Promise<string | null> => {
+    const out = await tender.change((version) => saveTenderMarkup({ projectId: props.project.id, version, billId, ...texts }));
+    return out.ok || out.conflict ? null : out.message;
+  };
 
   const exportWorkbook = () =>
     void exporting.run(async () => {
@@ -131,7 +133,7 @@ function TenderEstimate(props: { project: OpenProject }) {
   );
 }
 
-function BillTable(props: { view: TenderView; canWrite: boolean; busy: boolean; onSave: (billId: number, texts: MarkupTexts) => Promise<boolean> }) {
+function BillTable(props: { view: TenderView; canWrite: boolean; busy: boolean; onSave: (billId: number, texts: MarkupTexts) => Promise<string | null> }) {
   const { view } = props;
   if (view.bills.length === 0) return <p className="aw-empty">This project has no bills yet.</p>;
   return (
@@ -189,7 +191,7 @@ function BillLine(props: {
   view: TenderView;
   canWrite: boolean;
   busy: boolean;
-  onSave: (billId: number, texts: MarkupTexts) => Promise<boolean>;
+  onSave: (billId: number, texts: MarkupTexts) => Promise<string | null>;
 }) {
   const b = props.bill;
   const stored: MarkupTexts = { overheadsPct: b.overheadsPct ?? "", riskPct: b.riskPct ?? "", profitPct: b.profitPct ?? "" };
@@ -197,8 +199,9 @@ function BillLine(props: {
   useEffect(() => setTexts(stored), [b.overheadsPct, b.riskPct, b.profitPct]);
   const dirty = texts.overheadsPct !== stored.overheadsPct || texts.riskPct !== stored.riskPct || texts.profitPct !== stored.profitPct;
 
+  const [refusal, setRefusal] = useState<string | null>(null);
   const save = () => {
-    if (dirty && b.billId !== null) void props.onSave(b.billId, texts);
+    if (dirty && b.billId !== null) void props.onSave(b.billId, texts).then(setRefusal);
   };
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "Enter") {
@@ -206,6 +209,7 @@ function BillLine(props: {
       save();
     } else if (e.key === "Escape") {
       setTexts(stored);
+      setRefusal(null);
     }
   };
   const cell = (key: keyof MarkupTexts, label: string, placeholder: string) => (
@@ -214,6 +218,7 @@ function BillLine(props: {
         <input
           className="input input-mono tender-pct"
           aria-label={`${label} ${b.label}`}
+          aria-invalid={refusal !== null || undefined}
           inputMode="decimal"
           value={texts[key]}
           placeholder={placeholder}
@@ -228,7 +233,14 @@ function BillLine(props: {
   );
   return (
     <tr data-bill={b.billId ?? undefined} onBlur={(e) => !e.currentTarget.contains(e.relatedTarget as Node | null) && save()}>
-      <td>{b.label}</td>
+      <td>
+        {b.label}
+        {refusal && (
+          <div className="tender-refusal" role="alert" data-testid="bill-refusal">
+            {refusal}
+          </div>
+        )}
+      </td>
       <td className="num mono">{formatNumber(b.direct)}</td>
       {cell("overheadsPct", "Overheads %", props.view.overheadsPct)}
       {cell("riskPct", "Risk %", props.view.riskPct)}

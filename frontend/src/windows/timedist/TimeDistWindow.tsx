@@ -3,7 +3,7 @@
 // draw a row from a curve shape, clear it, or draw every mapped bill from the
 // schedule's cost loading; under the grid the planned value of each month.
 import { flexRender, getCoreRowModel, useReactTable, type ColumnDef } from "@tanstack/react-table";
-import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import {
   applyDistributionShape,
   clearDistribution,
@@ -22,13 +22,14 @@ import { useSubmit } from "../../lib/useSubmit";
 import { Chart } from "../../lib/ui/Chart";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { distChartOption } from "./timedistChart";
-import { pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
+import { billsSpread, okMark, pctText, pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
 import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -56,23 +57,34 @@ function Distribution(props: { project: OpenProject }) {
   const chart = useMemo(() => (data && data.months.length > 0 ? distChartOption(data) : null), [data]);
   const projectId = props.project.id;
 
+  // True when the change went through.
   const run = async (change: (version: number) => Promise<unknown>, done?: (value: unknown) => void) => {
     setFailure(null);
     setMessage(null);
     const out = await view.change(change);
     if (out.ok) done?.(out.value);
     else if (!out.conflict) setFailure(out.message);
+    return out.ok;
   };
-  const editCell = (r: DistRow, column: number, text: string) => {
-    if (!data) return;
-    void run((version) => setDistribution({ projectId, version, target: targetOf(r), pct: pctWithCell(data, r, column, text) }));
+  const editCell = async (r: DistRow, column: number, text: string) => {
+    if (!data) return false;
+    return run((version) => setDistribution({ projectId, version, target: targetOf(r), pct: pctWithCell(data, r, column, text) }));
   };
+  // The grid's cells are drawn by functions made with the columns: a new
+  // function each render would mount every cell afresh and drop what is typed
+  // in it, so the grid gets one that lasts.
+  const editRef = useRef(editCell);
+  editRef.current = editCell;
+  const onEdit = useCallback<EditCell>((r, column, text) => editRef.current(r, column, text), []);
   const clear = () => row && void run((version) => clearDistribution({ projectId, version, target: targetOf(row) }));
-  const curves = () =>
-    void run(
-      (version) => curvesFromSchedule({ projectId, version }),
-      (n) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`),
-    );
+  const curvesDone = (n: unknown) => setMessage(`Curves from schedule rewrote ${n as number} ${n === 1 ? "bill" : "bills"}.`);
+  // Bills already spread are rewritten only once the user agrees.
+  const [askCurves, setAskCurves] = useState<string[] | null>(null);
+  const curves = () => {
+    const spread = data ? billsSpread(data) : [];
+    if (spread.length > 0) setAskCurves(spread);
+    else void run((version) => curvesFromSchedule({ projectId, version }), curvesDone);
+  };
 
   // Arrows typed in a cell's input move its caret, not the selection.
   const onKeyDown = (e: KeyboardEvent<HTMLTableElement>) => {
@@ -103,7 +115,7 @@ function Distribution(props: { project: OpenProject }) {
       <div className="aw-scroll td-body">
         {data && (
           <table className="grid td-grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Distribution" data-testid="dist-grid">
-            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={editCell} />
+            <DistRows view={data} canWrite={canWrite} selected={selected} onSelect={setSelected} onEdit={onEdit} />
             <tfoot>
               <tr className="td-planned" data-testid="planned-row">
                 <td className="td-frozen td-label">Planned</td>
@@ -134,6 +146,24 @@ function Distribution(props: { project: OpenProject }) {
           <Chart option={chart} label="Planned value by month and its running total" testId="timedist-chart" />
         </div>
       )}
+      {askCurves && (
+        <ConfirmChange
+          title="Curves from schedule"
+          text={`Every bill mapped to the schedule is spread again from its cost loading. Months typed or shaped for ${askCurves.join(", ")} are replaced where the bill is mapped.`}
+          action="Rewrite from schedule"
+          change={view.change}
+          run={async (version) => {
+            const n = await curvesFromSchedule({ projectId, version });
+            curvesDone(n);
+            return n;
+          }}
+          onDone={() => {
+            setAskCurves(null);
+            setFailure(null);
+          }}
+          onClose={() => setAskCurves(null)}
+        />
+      )}
       {shaping && row && (
         <ShapeDialog
           row={row}
@@ -149,7 +179,9 @@ function Distribution(props: { project: OpenProject }) {
 
 type CellClass = { className?: string };
 
-function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, column: number, text: string) => void): ColumnDef<DistRow>[] {
+type EditCell = (r: DistRow, column: number, text: string) => Promise<boolean>;
+
+function distColumns(view: DistView, canWrite: boolean, onEdit: EditCell): ColumnDef<DistRow>[] {
   const months: ColumnDef<DistRow>[] = view.months.map((m, i) => ({
     id: m,
     header: m,
@@ -158,7 +190,7 @@ function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, col
       canWrite ? (
         <PctCell value={row.original.pct[i]} label={`${row.original.label} ${m}`} onCommit={(text) => onEdit(row.original, i, text)} />
       ) : (
-        row.original.pct[i]
+        pctText(row.original.pct[i])
       ),
   }));
   return [
@@ -166,19 +198,13 @@ function distColumns(view: DistView, canWrite: boolean, onEdit: (r: DistRow, col
     { id: "amount", header: "Amount", meta: { className: "td-frozen td-amount num mono" }, cell: ({ row }) => money(row.original.amount) },
     ...months,
     { id: "total", header: "Total", meta: { className: "num mono" }, cell: ({ row }) => row.original.total },
-    { id: "ok", header: "OK", cell: ({ row }) => (row.original.ok ? "✓" : "") },
+    { id: "ok", header: "OK", cell: ({ row }) => okMark(row.original) },
     { id: "source", header: "Source", cell: ({ row }) => labelOf(CURVE_SOURCE_LABELS, row.original.source) },
   ];
 }
 
 // The grid's header and rows: label and amount stay in view while the months scroll.
-function DistRows(props: {
-  view: DistView;
-  canWrite: boolean;
-  selected: string | null;
-  onSelect: (key: string) => void;
-  onEdit: (r: DistRow, column: number, text: string) => void;
-}) {
+function DistRows(props: { view: DistView; canWrite: boolean; selected: string | null; onSelect: (key: string) => void; onEdit: EditCell }) {
   const { view, canWrite, onEdit } = props;
   const columns = useMemo(() => distColumns(view, canWrite, onEdit), [view, canWrite, onEdit]);
   const table = useReactTable({ data: view.rows, columns, getCoreRowModel: getCoreRowModel(), getRowId: rowKey });
@@ -225,26 +251,44 @@ function DistRows(props: {
 }
 
 // A month's percentage typed in place: Enter or leaving the cell sends it, Esc
-// puts the stored value back.
-function PctCell(props: { value: string; label: string; onCommit: (text: string) => void }) {
+// puts the stored value back. A refused figure stays in the cell, which keeps
+// the focus, so it can be put right.
+function PctCell(props: { value: string; label: string; onCommit: (text: string) => Promise<boolean> }) {
   const [text, setText] = useState(props.value);
-  useEffect(() => setText(props.value), [props.value]);
+  const [refused, setRefused] = useState(false);
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    setText(props.value);
+    setRefused(false);
+  }, [props.value]);
   const commit = () => {
-    if (text.trim() !== props.value) props.onCommit(text);
+    if (text.trim() === props.value) return;
+    void props.onCommit(text).then((ok) => {
+      setRefused(!ok);
+      if (!ok) input.current?.focus();
+    });
   };
   return (
-    <input
-      className="input input-mono td-cell"
-      aria-label={props.label}
-      value={text}
-      inputMode="decimal"
-      onChange={(e) => setText(e.target.value)}
-      onBlur={commit}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") commit();
-        else if (e.key === "Escape") setText(props.value);
-      }}
-    />
+    <span className="td-pct">
+      <input
+        ref={input}
+        className="input input-mono td-cell"
+        aria-label={props.label}
+        aria-invalid={refused || undefined}
+        value={text}
+        inputMode="decimal"
+        onChange={(e) => setText(e.target.value)}
+        onBlur={commit}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") commit();
+          else if (e.key === "Escape") {
+            setText(props.value);
+            setRefused(false);
+          }
+        }}
+      />
+      %
+    </span>
   );
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DistRow, DistView } from "../../generated/bindings";
-import { pctWithCell, targetOf } from "./timedistModel";
+import { billsSpread, okMark, pctText, pctWithCell, targetOf } from "./timedistModel";
 
 const row = (pct: string[], billId: number | null = 4): DistRow => ({
   billId,
@@ -27,5 +27,22 @@ describe("a cell edit", () => {
   it("targets the bill or the item of the row", () => {
     expect(targetOf(row([]))).toEqual({ billId: 4 });
     expect(targetOf(row([], null))).toEqual({ itemId: 9 });
+  });
+});
+
+describe("a row's marks", () => {
+  it.each([
+    { name: "not spread", ok: true, source: null, mark: "—" },
+    { name: "spread to 100", ok: true, source: "manual", mark: "✓" },
+    { name: "spread to 99.9999", ok: false, source: "shape", mark: "✗" },
+  ])("$name", ({ ok, source, mark }) => {
+    expect(okMark({ ok, source } as Pick<DistRow, "ok" | "source">)).toBe(mark);
+  });
+  it("shows a month's percentage with its sign, and nothing for no percentage", () => {
+    expect([pctText("12.5"), pctText("")]).toEqual(["12.5 %", ""]);
+  });
+  it("names the bills a rewrite from the schedule would replace", () => {
+    const unspread = { ...row([]), billId: 5, label: "2 Bill", source: null };
+    expect(billsSpread(view([row(["100"]), unspread, row(["100"], null)]))).toEqual(["1 Bill"]);
   });
 });

@@ -1,5 +1,5 @@
 // The time distribution grid's rules without React: which target a row edits,
-// and the months a cell edit sends.
+// the months a cell edit sends, and how a row's marks read.
 import type { DistRow, DistTarget, DistView } from "../../generated/bindings";
 
 export function targetOf(row: DistRow): DistTarget {
@@ -25,3 +25,17 @@ export function pctWithCell(view: DistView, row: DistRow, column: number, text: 
 export function thisMonth(now: Date = new Date()): string {
   return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 }
+
+// The OK column: a spread that adds up to 100 (or was cut short of it), and
+// "—" for a row not spread at all, which has nothing to be right or wrong.
+export function okMark(row: Pick<DistRow, "ok" | "source">): string {
+  if (row.source === null) return "—";
+  return row.ok ? "✓" : "✗";
+}
+
+// A month's percentage as a read-only cell shows it.
+export const pctText = (text: string): string => (text === "" ? "" : `${text} %`);
+
+// Curves from the schedule rewrite the bills' spreads: worth a question when
+// a bill has one.
+export const billsSpread = (view: DistView): string[] => view.rows.filter((r) => r.billId !== null && r.source !== null).map((r) => r.label);

@@ -1,7 +1,7 @@
-// IPA / IPC calendar: every payment application of the open project with the
-// dates it is due at each stage, the dates it reached them, its amounts and
-// what is overdue, with a total; its workbook; and the contract and cut-off
-// terms the dates follow.
+// IPA / IPC calendar: every payment application of the open project with its
+// amounts and what is overdue first (in sight at 1280×800), then the dates it
+// is due at each stage and the dates it reached them, with a total; its
+// workbook; and the contract and cut-off terms the dates follow.
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf, OVERDUE_LABELS } from "../../lib/labels";
@@ -66,17 +66,17 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                 <th className="num">IPC</th>
                 <th>Cut-off</th>
                 <th>Status</th>
+                <th className="num">Applied (J)</th>
+                <th className="num">Certified (J)</th>
+                <th className="num">Paid</th>
+                <th className="num">Outstanding</th>
+                <th>Overdue</th>
                 <th>IPA due</th>
                 <th>Submitted</th>
                 <th>IPC due</th>
                 <th>Certified</th>
                 <th>Payment due</th>
                 <th>Paid on</th>
-                <th className="num">Applied (J)</th>
-                <th className="num">Certified (J)</th>
-                <th className="num">Paid</th>
-                <th className="num">Outstanding</th>
-                <th>Overdue</th>
               </tr>
             </thead>
             <tbody>
@@ -85,30 +85,30 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="num">{p.no}</td>
                   <td className="mono">{p.cutoff}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
+                  <td className="num mono">{money(p.applied)}</td>
+                  <td className="num mono">{money(p.certified ?? "0.00")}</td>
+                  <td className="num mono">{money(p.paid)}</td>
+                  <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
+                  <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
                   <td className="mono">{p.ipaDue}</td>
                   <td className="mono">{p.submittedAt ?? ""}</td>
                   <td className="mono">{p.ipcDue ?? ""}</td>
                   <td className="mono">{p.certifiedAt ?? ""}</td>
                   <td className="mono">{p.payDue ?? ""}</td>
                   <td className="mono">{p.paidAt ?? ""}</td>
-                  <td className="num mono">{money(p.applied)}</td>
-                  <td className="num mono">{money(p.certified ?? "0.00")}</td>
-                  <td className="num mono">{money(p.paid)}</td>
-                  <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
-                  <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
                 </tr>
               ))}
             </tbody>
             <tfoot>
               <tr data-testid="calendar-total">
-                <td colSpan={2} />
+                <td />
+                <td />
                 <td>Total</td>
-                <td colSpan={6} />
                 <td className="num mono">{money(totals.applied)}</td>
                 <td className="num mono">{money(totals.certified)}</td>
                 <td className="num mono">{money(totals.paid)}</td>
                 <td className="num mono">{money(totals.outstanding)}</td>
-                <td />
+                <td colSpan={7} />
               </tr>
             </tfoot>
           </table>

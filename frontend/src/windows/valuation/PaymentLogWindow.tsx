@@ -12,7 +12,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
-import { money } from "../../lib/decimalText";
+import { money, sumMoney } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -92,6 +92,15 @@ function PaymentLog(props: { project: OpenProject }) {
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="status-total">
+                <td colSpan={2}>Total</td>
+                <td className="num mono">{money(sumMoney(periods.flatMap((p) => (p.certified === null ? [] : [p.certified]))))}</td>
+                <td className="num mono">{money(sumMoney(periods.map((p) => p.paid)))}</td>
+                <td className="num mono">{money(sumMoney(periods.map((p) => p.outstanding)))}</td>
+                <td />
+              </tr>
+            </tfoot>
           </table>
         )}
         {payments.length > 0 && (
@@ -122,6 +131,13 @@ function PaymentLog(props: { project: OpenProject }) {
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="payments-total">
+                <td colSpan={2}>Total</td>
+                <td className="num mono">{money(sumMoney(payments.map((pay) => pay.amount)))}</td>
+                <td colSpan={canWrite ? 2 : 1} />
+              </tr>
+            </tfoot>
           </table>
         )}
       </div>

@@ -7,7 +7,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { money } from "../../lib/decimalText";
+import { money, sumMoney } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -53,6 +53,13 @@ function Basis(props: { project: OpenProject }) {
                 </tr>
               ))}
             </tbody>
+            <tfoot>
+              <tr data-testid="basis-total">
+                <td colSpan={2}>Total</td>
+                <td className="num">{basis.data.reduce((n, r) => n + r.items, 0)}</td>
+                <td className="num mono">{money(sumMoney(basis.data.map((r) => r.amount)))}</td>
+              </tr>
+            </tfoot>
           </table>
         )}
       </div>

@@ -7,7 +7,7 @@ import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { formatNumber } from "../../lib/decimalText";
-import { lineFormOf, lineOf, needsItem, type LineForm } from "./variationModel";
+import { lineFormOf, lineOf, needsItem, withItem, type LineForm } from "./variationModel";
 import { VO_LINE_MODE_LABELS } from "../../lib/labels";
 
 export function LineDialog(props: {
@@ -51,7 +51,14 @@ export function LineDialog(props: {
       <div className="form-grid">
         <SelectField label="Mode" value={form.mode} values={VO_LINE_MODE_VALUES} labels={VO_LINE_MODE_LABELS} onChange={set("mode")} />
         <Labelled label={needsItem(form.mode) ? "BOQ item" : "BOQ item (optional)"}>
-          <select className="input" value={form.boqItemId} onChange={(e) => set("boqItemId")(e.target.value)}>
+          <select
+            className="input"
+            value={form.boqItemId}
+            onChange={(e) => {
+              const next = props.items.find((i) => String(i.id) === e.target.value) ?? null;
+              setForm((f) => withItem(f, next, item));
+            }}
+          >
             <option value="">{needsItem(form.mode) ? "Choose an item" : "None"}</option>
             {props.items.map((i) => (
               <option key={i.id} value={String(i.id)}>

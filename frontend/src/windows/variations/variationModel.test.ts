@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { VariationRow } from "../../generated/bindings";
-import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf } from "./variationModel";
+import type { ItemRow, VariationRow } from "../../generated/bindings";
+import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf, withItem } from "./variationModel";
 
 describe("variation moves", () => {
   it("offers only what the life cycle allows", () => {
@@ -23,5 +23,33 @@ describe("variation forms", () => {
   it("keeps typed numbers as text and an empty item as none", () => {
     const line = lineOf({ ...lineFormOf(null), qty: "1,250.50", rate: "-3" }, null);
     expect(line).toMatchObject({ id: null, boqItemId: null, qty: "1,250.50", rate: "-3", mode: "add", amount: "0" });
+  });
+});
+
+describe("a line's BoQ item", () => {
+  const wall = { id: 3, description: "Blockwork", unit: "m2", qty: "120", rate: "85.5" } as ItemRow;
+  const slab = { id: 4, description: "Slab", unit: "m3", qty: "40", rate: "310" } as ItemRow;
+  const blank = lineFormOf(null);
+  it.each([
+    { name: "fills an empty line", form: blank, item: wall, before: null, got: ["3", "Blockwork", "m2", "120", "85.5"] },
+    { name: "keeps what was typed", form: { ...blank, description: "Extra wall", qty: "7" }, item: wall, before: null, got: ["3", "Extra wall", "m2", "7", "85.5"] },
+    { name: "replaces the item chosen before", form: withItem(blank, wall, null), item: slab, before: wall, got: ["4", "Slab", "m3", "40", "310"] },
+    {
+      name: "keeps a change made after the first item",
+      form: { ...withItem(blank, wall, null), rate: "90" },
+      item: slab,
+      before: wall,
+      got: ["4", "Slab", "m3", "40", "90"],
+    },
+    {
+      name: "leaves the fields when the item is taken away",
+      form: withItem(blank, wall, null),
+      item: null,
+      before: wall,
+      got: ["", "Blockwork", "m2", "120", "85.5"],
+    },
+  ])("$name", ({ form, item, before, got }) => {
+    const f = withItem(form, item, before);
+    expect([f.boqItemId, f.description, f.unit, f.qty, f.rate]).toEqual(got);
   });
 });

@@ -2,6 +2,7 @@
 // and line dialogs.
 import {
   VO_LINE_MODE_VALUES,
+  type ItemRow,
   type VariationHeader,
   type VariationRow,
   type VariationStatus,
@@ -93,4 +94,17 @@ export function lineOf(form: LineForm, id: number | null): VoLineRow {
     originalRate: null,
     amount: "0",
   };
+}
+
+// Choosing the BoQ item fills the line's description, unit, quantity and rate
+// from it. A field the user typed is kept: only one still empty, or still
+// holding what the item chosen before put there, takes the item's.
+const FROM_ITEM = ["description", "unit", "qty", "rate"] as const;
+export function withItem(form: LineForm, item: ItemRow | null, before: ItemRow | null): LineForm {
+  const next = { ...form, boqItemId: item ? String(item.id) : "" };
+  if (!item) return next;
+  for (const f of FROM_ITEM) {
+    if (form[f] === "" || (before !== null && form[f] === before[f])) next[f] = item[f];
+  }
+  return next;
 }

@@ -3,6 +3,8 @@ import type { BillRow, ItemRow } from "../../../generated/bindings";
 import {
   arrangementFromLayout,
   arrangementToLayoutTexts,
+  arrangementWithColumns,
+  columnsSettingOf,
   billLookup,
   compareItemsBy,
   emptyRules,
@@ -234,5 +236,34 @@ describe("sort order", () => {
   it("orders text by the value of digit runs, blind to case", () => {
     const list = [item({ id: 1, ref: "A10" }), item({ id: 2, ref: "a9" }), item({ id: 3, ref: "A2" })];
     expect(list.sort(compareItemsBy("ref", bills)).map((i) => i.id)).toEqual([3, 2, 1]);
+  });
+});
+
+describe("the columns kept for the next opening", () => {
+  const base: GridArrangement = {
+    columns: [
+      { key: "ref", width: 120, visible: true },
+      { key: "basis", width: 110, visible: false },
+    ],
+    decimals: 2,
+    group1: "bill",
+    group2: null,
+    sort: [{ key: "qty", desc: false }],
+    filters: emptyRules(),
+    predefined: null,
+  };
+  const chosen: GridArrangement = { ...base, columns: [base.columns[1], { ...base.columns[0], width: 90 }].map((c) => ({ ...c, visible: true })), decimals: 3 };
+  const keys = ["ref", "basis", "qty"];
+  it.each([
+    { name: "the chosen columns, their order, widths and decimals", stored: columnsSettingOf(chosen), visible: ["basis", "ref"], decimals: 3 },
+    { name: "nothing stored", stored: undefined, visible: null, decimals: null },
+    { name: "text that is not JSON", stored: "{visible", visible: null, decimals: null },
+    { name: "no column shown", stored: '{"visible":[]}', visible: null, decimals: null },
+  ])("$name", ({ stored, visible, decimals }) => {
+    const a = arrangementWithColumns(base, stored, keys);
+    expect(a && a.columns.filter((c) => c.visible).map((c) => c.key)).toEqual(visible);
+    expect(a && a.decimals).toEqual(decimals);
+    // Only the columns come back: grouping and sorting stay the window's.
+    if (a) expect([a.group1, a.sort, a.columns.find((c) => c.key === "ref")?.width]).toEqual(["bill", base.sort, 90]);
   });
 });

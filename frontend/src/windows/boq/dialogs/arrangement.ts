@@ -354,3 +354,19 @@ export function arrangementFromLayout(l: LayoutTexts, opts: ReadOptions = {}): G
 export function layoutFromArrangement(a: GridArrangement, name: string, shared: boolean, id: number | null = null): Layout {
   return { id, name, window: "boq", shared, ...arrangementToLayoutTexts(a) };
 }
+
+// The grid's columns and decimals as the user last chose them, kept per user
+// so that the window opens again as it was left.
+export const COLUMNS_SETTING = "boq.columns";
+
+export function columnsSettingOf(a: GridArrangement): string {
+  return arrangementToLayoutTexts(a).columns;
+}
+
+// `base` with the stored columns and decimals; null when nothing readable is stored.
+export function arrangementWithColumns(base: GridArrangement, stored: string | undefined, knownKeys: readonly string[]): GridArrangement | null {
+  if (!stored) return null;
+  const read = arrangementFromLayout({ columns: stored, group1: null, group2: null, sort: "[]", filters: "{}" }, { knownKeys });
+  if (!read || !read.columns.some((c) => c.visible)) return null;
+  return { ...base, columns: read.columns, decimals: read.decimals };
+}

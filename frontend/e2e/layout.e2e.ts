@@ -1,0 +1,225 @@
+// The windows at 1280×800 against the real back end: what users could not
+// reach at that size is in sight and in reach (the IPC calendar's amounts,
+// every register tab, a terms dialog's Save under an error, the subcontract
+// pane), the first columns stay put while a wide grid scrolls, and the lists
+// carry their totals.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import {
+  addBillWithItem,
+  type Browser,
+  callOk,
+  enterShell,
+  openProject,
+  openWindow,
+  type Server,
+  signOutToBrowser,
+  snap,
+  startWithProject,
+  stopAll,
+  toolbarAction,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+let itemId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const version = () => ok<number>("project_version_of", { projectId });
+
+beforeAll(async () => {
+  ({ server, admin, projectId } = await startWithProject("JED-80", "Corniche Marina"));
+  ({ itemId } = await addBillWithItem(
+    server,
+    projectId,
+    { no: "1", name: "Marine works" },
+    { ref: "1.01", description: "Sheet piling to quay wall", unit: "m2", qty: "400", rate: "850" },
+  ));
+  await addBillWithItem(
+    server,
+    projectId,
+    { no: "PS", name: "Provisional Sums", kind: "ps" },
+    { ref: "PS-1", description: "Fenders", unit: "item", qty: "1", rate: "1000" },
+  );
+  await ok("start_next_period", { projectId, version: await version(), cutoff: "2026-01-31" });
+  const positionId = await ok<number>("save_position", {
+    projectId,
+    version: await version(),
+    position: { id: null, title: "Site engineer", unit: "day", rate: "600", itemId: null },
+  });
+  await ok("save_staff", {
+    projectId,
+    version: await version(),
+    staff: { id: null, name: "Faisal Al-Harbi", idNo: "", positionId, start: null, end: null },
+  });
+  await ok("save_expense", {
+    projectId,
+    version: await version(),
+    expense: {
+      id: null,
+      itemId: null,
+      costCategory: (await ok<{ key: string }[]>("cost_categories", { projectId }))[0].key,
+      description: "Crane hire",
+      vendor: "",
+      docRef: "",
+      date: "2026-01-15",
+      budget: "5000",
+      actual: "3200",
+      remaining: "1800",
+      status: "approved",
+    },
+  });
+  const subcontractorId = await ok<number>("save_subcontractor", {
+    subcontractor: { id: null, name: "Red Sea Piling", trade: "Piling", contact: "", phone: "", email: "", crNo: "", vatNo: "", rating: 0, notes: "" },
+  });
+  const sc = await ok<number>("save_subcontract", {
+    projectId,
+    version: await version(),
+    subcontract: {
+      id: null,
+      subcontractorId,
+      ref: "SC-080",
+      package: "Piling",
+      value: "100",
+      retentionPct: "10",
+      retentionLimitPct: "0",
+      advancePct: "0",
+      recoveryPct: "0",
+      vatPct: "15",
+      payDays: 30,
+      mosPct: "0",
+      status: "active",
+    },
+  });
+  await ok("save_sc_line", {
+    subcontractId: sc,
+    version: await version(),
+    line: { id: null, boqItemId: null, subItemCode: "P-1", description: "Piling", unit: "m2", qty: "400", rate: "500", splitPct: null, splitQty: null },
+  });
+  browser = await signOutToBrowser(server);
+});
+afterAll(() => stopAll(browser, server));
+
+const page = () => browser.page;
+
+// True when the whole of `target` is inside the viewport and inside the box
+// of `frame` as it shows (its scrolled area).
+async function inSight(p: Page, target: Locator, frame?: Locator): Promise<boolean> {
+  const t = await target.boundingBox();
+  if (!t) return false;
+  const view = p.viewportSize()!;
+  const f = frame
+    ? await frame.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.left, y: r.top, right: r.left + el.clientWidth, bottom: r.top + el.clientHeight };
+      })
+    : { x: 0, y: 0, right: view.width, bottom: view.height };
+  const eps = 0.5;
+  return (
+    t.x >= Math.max(0, f.x) - eps &&
+    t.y >= Math.max(0, f.y) - eps &&
+    t.x + t.width <= Math.min(view.width, f.right) + eps &&
+    t.y + t.height <= Math.min(view.height, f.bottom) + eps
+  );
+}
+
+describe("windows at 1280×800", () => {
+  it("shows the IPC calendar's amounts, and a terms dialog's Save under its error", async () => {
+    const p = page();
+    expect(p.viewportSize()).toEqual({ width: 1280, height: 800 });
+    await enterShell(p, server, admin);
+    await openProject(p, "JED-80");
+    await openWindow(p, "ipc_calendar");
+    const calendar = p.getByTestId("calendar");
+    await calendar.waitFor();
+    const frame = p.getByTestId("ipc-calendar-window").locator(".aw-scroll");
+    for (const name of ["Paid", "Outstanding", "Overdue"])
+      expect(await inSight(p, calendar.getByRole("columnheader", { name, exact: true }), frame), name).toBe(true);
+    await snap(p, "layout-ipc-calendar");
+
+    await p.getByRole("button", { name: "Contract and cut-off calendar…" }).click();
+    const terms = p.getByTestId("terms-dialog");
+    await terms.getByLabel("Defects period").fill("a year");
+    await terms.getByRole("button", { name: "Save terms" }).click();
+    await terms.getByTestId("dialog-error").waitFor();
+    expect(await inSight(p, terms.getByRole("button", { name: "Save terms" }))).toBe(true);
+    expect(await inSight(p, terms.getByTestId("dialog-error"))).toBe(true);
+    await snap(p, "layout-terms-error");
+    await terms.getByRole("button", { name: "Cancel" }).click();
+    await terms.waitFor({ state: "detached" });
+  });
+
+  it("reaches every register tab", async () => {
+    const p = page();
+    await openWindow(p, "registers");
+    const tabs = p.getByTestId("registers-window").getByRole("tab");
+    await expect.poll(() => tabs.count()).toBe(9);
+    for (let i = 0; i < 9; i++) {
+      const tab = tabs.nth(i);
+      expect(await inSight(p, tab), (await tab.textContent()) ?? "").toBe(true);
+    }
+    await tabs.nth(8).click();
+    await expect.poll(() => tabs.nth(8).getAttribute("aria-selected")).toBe("true");
+    await snap(p, "layout-registers");
+  });
+
+  it("keeps the staff member and the BOQ ID in sight while the columns scroll", async () => {
+    const p = page();
+    await openWindow(p, "attendance");
+    const grid = p.getByTestId("attendance-grid");
+    await grid.waitFor();
+    const scroller = p.getByTestId("attendance-window").locator(".aw-scroll").first();
+    await scroller.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+    expect(await scroller.evaluate((el) => el.scrollLeft)).toBeGreaterThan(0);
+    expect(await inSight(p, grid.locator('tr[data-staff="Faisal Al-Harbi"] td').first(), scroller)).toBe(true);
+    await snap(p, "layout-attendance");
+
+    await openWindow(p, "boq");
+    const ref = p.locator(`[data-item="${itemId}"] [data-col="ref"]`);
+    await ref.waitFor();
+    // Every column shown, so the grid is wider than the window.
+    await toolbarAction(p, "BOQ view", "Columns");
+    const columns = p.getByTestId("columns-dialog");
+    for (const box of await columns.getByRole("checkbox").all()) await box.check();
+    await columns.getByRole("button", { name: "Apply" }).click();
+    const scroll = p.locator(".boq-scroll");
+    await scroll.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+    expect(await scroll.evaluate((el) => el.scrollLeft)).toBeGreaterThan(0);
+    expect(await inSight(p, ref, scroll)).toBe(true);
+    expect(await inSight(p, p.locator('.boq-th[data-col="ref"]'), scroll)).toBe(true);
+    await snap(p, "layout-boq-scrolled");
+  });
+
+  it("leaves the subcontract's lower pane room to work in", async () => {
+    const p = page();
+    await openWindow(p, "subcontractors");
+    await p.locator('tr[data-subcontract="SC-080"]').click();
+    const panel = p.getByTestId("subcontract-panel");
+    await panel.getByTestId("line-list").waitFor();
+    // The lines are above the agreed value of 100.00.
+    expect(await panel.getByTestId("over-agreed").textContent()).toContain("more than the agreed value of 100.00");
+    expect(await inSight(p, panel.getByTestId("line-list").locator("tbody tr").first())).toBe(true);
+    for (const name of ["Terms", "Lines", "Certificates", "Payments"]) expect(await inSight(p, panel.getByRole("tab", { name, exact: true })), name).toBe(true);
+    await snap(p, "layout-subcontract");
+  });
+
+  it("totals the valuation basis, the expenses, the payment log and the PS statement", async () => {
+    const p = page();
+    const total = async (window: string, testId: string) => {
+      await openWindow(p, window);
+      const row = p.getByTestId(testId);
+      await row.waitFor();
+      return (await row.locator("td").allTextContents()).map((t) => t.trim()).filter((t) => t !== "");
+    };
+    expect(await total("valuation_basis", "basis-total")).toEqual(["Total", "2", "341,000.00"]);
+    expect(await total("expenses", "expense-total")).toEqual(["Total", "5,000.00", "3,200.00", "1,800.00"]);
+    // One draft application: the totals are its own figures.
+    const log = await total("payment_log", "status-total");
+    const row = (await p.locator('[data-testid="payment-status"] tbody tr').first().locator("td").allTextContents()).slice(2, 5);
+    expect(log).toEqual(["Total", ...row.map((t) => t || "0.00")]);
+    expect(await total("ps_sums", "sum-total")).toContain("1,000.00");
+    await snap(p, "layout-ps-statement");
+  });
+});
