@@ -338,12 +338,46 @@ TEST_F(PushTest, LatestCertificatesByTheCutOffSummedPerItem) {
   const int32_t v = version();
   auto r = push();
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value.dump(), "2");
+  EXPECT_EQ(r.value.dump(), "1");
   EXPECT_EQ(version(), v + 1);
   EXPECT_EQ(applied(target, item1), "187500");  // 15 + 2.5 + 1.25
-  EXPECT_EQ(applied(target, item2), "0");
+  // A total of 0 is not above the nothing applied so far: no row is written.
+  EXPECT_EQ(applied(target, item2), "none");
   EXPECT_EQ(applied(target, kept), "70000");
   EXPECT_EQ(applied(older, item1), "none");
+}
+
+// The subcontract total only ever raises the contractor's claim.
+TEST_F(PushTest, APushNeverLowersAClaim) {
+  struct Case {
+    const char* name;
+    const char* applied;  // before the push
+    const char* after;    // ×10,000
+  };
+  const std::vector<Case> cases = {
+      {"applied below the subcontract total", "4", "100000"},
+      {"applied equal to it", "10", "100000"},
+      {"applied above it", "129", "1290000"},
+  };
+  const int32_t e = add_subcontract({.ref = "SC-E"});
+  const int32_t cert = add_cert(e, {.no = 1, .cutoff = "2025-03-01", .status = "certified"});
+  std::vector<int32_t> items;
+  for (const auto& c : cases) {
+    items.push_back(add_item({.bill = bill, .ref = c.name, .qty = "200", .rate = "10"}));
+    set_applied(target, items.back(), c.applied);
+    set_cert_qty(cert, add_line(e, {.qty = "50", .rate = "1", .item = items.back()}), "10");
+  }
+  auto r = push();
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(), "2");  // item 1 of the fixture and the item applied below
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(applied(target, items[i]), cases[i].after) << cases[i].name;
+
+  // Nothing above what is applied: nothing written, no version compared.
+  const int32_t v = version();
+  auto again = push(v - 3);
+  ASSERT_TRUE(is_ok(again)) << message_of(again);
+  EXPECT_EQ(again.value.dump(), "0");
+  EXPECT_EQ(version(), v);
 }
 
 TEST_F(PushTest, TheDraftUpdateRunsTheSameSource) {
@@ -381,7 +415,7 @@ TEST_F(PushTest, WhoMayPush) {
   const std::vector<Case> cases = {
       {"scwrite", {{"subcontractors", "write"}, {"payment_applications", "read"}, {"projects", "read"}}, "forbidden"},
       // The application writer reads the contract terms, which take the projects window.
-      {"pawrite", {{"payment_applications", "write"}, {"projects", "read"}}, "2"},
+      {"pawrite", {{"payment_applications", "write"}, {"projects", "read"}}, "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role);
