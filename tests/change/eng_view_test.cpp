@@ -93,9 +93,9 @@ TEST_F(EngViewTest, StatusAndEarnedFollowTheCutOff) {
 TEST_F(EngViewTest, EarnedIsRoundedOnceAndNeverAboveTheAmount) {
   set_settings("28000");
   struct Shown {
-    const char* weight;
-    bool approved;
-    std::optional<std::string> override_pct;
+    const char* weight = "1";
+    bool approved = false;
+    std::optional<std::string> override_pct{};
   };
   struct Case {
     const char* name;
@@ -105,14 +105,25 @@ TEST_F(EngViewTest, EarnedIsRoundedOnceAndNeverAboveTheAmount) {
   };
   const std::vector<Case> cases = {
       {"no deliverables", {}, "0", "0.00"},
-      {"weights all 0", {{"0", true}, {"0", false}}, "0", "0.00"},
-      {"weights 1, 1, 1", {{"1", true}, {"1", false}, {"1", false}}, "33.33", "9333.33"},
-      {"weights 1 and 2", {{"1", true}, {"2", false}}, "33.33", "9333.33"},
-      {"100, 40 and 0 by hand", {{"1", false, "100"}, {"1", false, "40"}, {"1", false, "0"}}, "46.67", "13066.67"},
-      {"weights 1 and 2 earning 100 and 50", {{"1", true}, {"2", false, "50"}}, "66.67", "18666.67"},
-      {"all approved", {{"1", true}, {"3", true}, {"0.0001", true}}, "100", "28000.00"},
+      {"weights all 0", {{.weight = "0", .approved = true}, {.weight = "0"}}, "0", "0.00"},
+      {"weights 1, 1, 1", {{.weight = "1", .approved = true}, {.weight = "1"}, {.weight = "1"}}, "33.33", "9333.33"},
+      {"weights 1 and 2", {{.weight = "1", .approved = true}, {.weight = "2"}}, "33.33", "9333.33"},
+      {"100, 40 and 0 by hand",
+       {{.weight = "1", .override_pct = "100"},
+        {.weight = "1", .override_pct = "40"},
+        {.weight = "1", .override_pct = "0"}},
+       "46.67",
+       "13066.67"},
+      {"weights 1 and 2 earning 100 and 50",
+       {{.weight = "1", .approved = true}, {.weight = "2", .override_pct = "50"}},
+       "66.67",
+       "18666.67"},
+      {"all approved",
+       {{.weight = "1", .approved = true}, {.weight = "3", .approved = true}, {.weight = "0.0001", .approved = true}},
+       "100",
+       "28000.00"},
       // Stored past the window's checks: the stage still earns no more than its amount.
-      {"an override above 100", {{"1", false, "100.005"}}, "100.01", "28000.00"},
+      {"an override above 100", {{.weight = "1", .override_pct = "100.005"}}, "100.01", "28000.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,8 @@ Result<std::vector<Ir>> load_inspection_requests(Connection& conn, const Session
 }
 
 Result<CheckedIr> check_inspection_request(Connection& conn, int32_t project_id, const Ir& ir) {
-  CheckedIr out{ir};
+  CheckedIr out;
+  out.ir = ir;
   out.no = trim_ws_copy(ir.no);
   if (out.no.empty()) return CommandError::invalid("IR number is required.");
   if (!enum_from_text<IrStatus>(ir.status))
