@@ -1,7 +1,7 @@
 // A BoQ read from a PDF against the real back end: a three-page bill shows
-// its bills and findings and is imported; a PDF without text asks whether
-// the assistant should read it; a text file named .pdf shows the reader's
-// message.
+// its bills and findings and is imported; a PDF without text shows what the
+// reader found, without offering an assistant that is not set up; a text
+// file named .pdf shows the reader's message.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -128,20 +128,17 @@ describe("BoQ from a PDF", () => {
     await snap(p, "boq-pdf-02-imported");
   });
 
-  it("asks whether the assistant should read a PDF without text", async () => {
+  it("shows what the reader found in a PDF without text, and offers no assistant that is not there", async () => {
     const p = page();
     await importFrom("scan.pdf");
-    const ask = p.getByTestId("import-ask-assistant");
-    await expect.poll(() => ask.textContent()).toContain("Read the PDF with the AI assistant?");
-    await ask.getByRole("button", { name: "No" }).click();
-    await ask.waitFor({ state: "detached" });
-    expect(await p.getByTestId("import-preview-dialog").count()).toBe(0);
-
-    await importFrom("scan.pdf");
-    await ask.getByRole("button", { name: "Yes" }).click();
     const d = p.getByTestId("import-preview-dialog");
-    await expect.poll(() => d.getByTestId("dialog-error").textContent()).toBe("This command is not available yet.");
-    await snap(p, "boq-pdf-03-assistant");
+    await expect
+      .poll(() => d.getByTestId("import-report").locator("li").allTextContents())
+      .toEqual(["PDF: No BOQ items were recognised in 2 page(s). Use an Excel copy of the BOQ, or switch on the AI assistant to read this layout."]);
+    expect(await d.getByTestId("import-bills").locator("tbody tr").count()).toBe(0);
+    expect(await p.getByTestId("import-ask-assistant").count()).toBe(0);
+    expect(await d.getByRole("button", { name: "Import 0 rows" }).isDisabled()).toBe(true);
+    await snap(p, "boq-pdf-03-no-items");
     await d.getByRole("button", { name: "Cancel" }).click();
   });
 

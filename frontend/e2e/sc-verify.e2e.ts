@@ -99,7 +99,7 @@ describe("verifying a subcontractor's application", () => {
     const total = (key: string) => d.locator(`[data-total="${key}"]`).textContent();
     await expect.poll(() => total("claimed")).toBe("6,650.00");
     expect(await total("verified")).toBe("5,000.00");
-    expect(await total("totalAtRisk")).toBe("1,000.00");
+    expect(await total("totalAtRisk")).toBe("1,650.00");
     expect(await total("findings")).toBe("3");
     expect(await d.locator('tr[data-reference="X9"]').textContent()).toContain("Not in the subcontract");
     await snap(p, "sc-verify-report");

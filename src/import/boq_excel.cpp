@@ -140,20 +140,40 @@ void mark_summaries(std::vector<ImportRow>& rows) {
   }
 }
 
-Decimal computed_total(const std::vector<ImportRow>& rows) {
-  Decimal total;
-  for (const ImportRow& r : rows) {
-    if (r.is_summary) continue;
-    Decimal qty = parse_decimal_or_zero(r.qty);
-    Decimal rate = parse_decimal_or_zero(r.rate);
-    if (auto product = qty.checked_mul(rate)) add_to(total, product->round_half_away(2));
-  }
-  return total;
+// Quantity × rate to cents; a summary row adds nothing, nor does a product
+// beyond the decimal's range.
+Decimal row_amount(const ImportRow& r) {
+  if (r.is_summary) return Decimal();
+  auto product = parse_decimal_or_zero(r.qty).checked_mul(parse_decimal_or_zero(r.rate));
+  return product ? product->round_half_away(2) : Decimal();
+}
+
+// One bill number the rows of a sheet carry: the sheet's own, or one a row's
+// bill cell names.
+struct BillTally {
+  std::string no, name;
+  int32_t items = 0;
+  Decimal computed, stated;
+  bool amount_read = false;      // an amount cell held a number
+  bool amount_unvalued = false;  // an amount cell held a formula without a stored result
+};
+
+// The index of the row's bill tally, opened in the order the numbers are met.
+// Bill numbers match as the save matches them: trimmed, without regard to case.
+size_t tally_of(std::vector<BillTally>& bills, const std::string& no, const SheetBill& sheet) {
+  const std::string key = to_upper_full(trim_ws(no));
+  for (size_t i = 0; i < bills.size(); ++i)
+    if (to_upper_full(trim_ws(bills[i].no)) == key) return i;
+  BillTally b;
+  b.no = no;
+  b.name = key == to_upper_full(trim_ws(sheet.no)) ? sheet.name : "Bill " + trim_ws_copy(no);
+  bills.push_back(std::move(b));
+  return bills.size() - 1;
 }
 
 struct SheetResult {
   std::vector<ImportRow> rows;
-  ImportBill bill;
+  std::vector<ImportBill> bills;
   std::vector<ImportFinding> findings;
 };
 
@@ -163,6 +183,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   const SheetBill bill = bill_of_sheet(sheet);
   SheetResult out;
   Decimal stated;
+  struct RowAmount {
+    bool read = false, unvalued = false;
+    Decimal value;
+  };
+  std::vector<RowAmount> amounts;  // one per row taken
 
   out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
@@ -191,7 +216,15 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       }
     }
 
-    if (is_number_text(amount)) add_to(stated, parse_decimal_or_zero(without_commas(trim_cell_text(amount))));
+    RowAmount row_amount_cell;
+    if (is_number_text(amount)) {
+      row_amount_cell.read = true;
+      row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
+      add_to(stated, row_amount_cell.value);
+    } else if (auto col = header.column(BoqRole::Amount); col && amount.empty()) {
+      row_amount_cell.unvalued = data.formulas.at_sheet(sheet_row, values.first_col() + *col) != nullptr;
+    }
+    amounts.push_back(std::move(row_amount_cell));
 
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
@@ -215,7 +248,21 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   }
 
   mark_summaries(out.rows);
-  const Decimal computed = computed_total(out.rows);
+  Decimal computed;
+  std::vector<BillTally> bills;
+  size_t last = 0;  // the tally of the row before: most rows carry the same number
+  for (size_t i = 0; i < out.rows.size(); ++i) {
+    const Decimal value = row_amount(out.rows[i]);
+    add_to(computed, value);
+    const std::string& no = *out.rows[i].bill_no;
+    if (i == 0 || no != *out.rows[i - 1].bill_no) last = tally_of(bills, no, bill);
+    BillTally& b = bills[last];
+    if (b.items < INT32_MAX) ++b.items;
+    add_to(b.computed, value);
+    add_to(b.stated, amounts[i].value);
+    b.amount_read = b.amount_read || amounts[i].read;
+    b.amount_unvalued = b.amount_unvalued || amounts[i].unvalued;
+  }
   const std::string computed_text = format_money_rounded(computed);
   const std::string stated_text = format_money_rounded(stated);
   if (!stated.is_zero()) {
@@ -227,8 +274,12 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
            "Check rounding or lump-sum lines in the source BOQ."});
     }
   }
-  const size_t items = std::min<size_t>(out.rows.size(), INT32_MAX);
-  out.bill = {bill.no, bill.name, static_cast<int32_t>(items), computed_text, stated_text};
+  // Formulas saved without their results leave the amount column unknown,
+  // which an empty text says; 0.00 would read as a total.
+  for (BillTally& b : bills) {
+    out.bills.push_back({std::move(b.no), std::move(b.name), b.items, format_money_rounded(b.computed),
+                         !b.amount_read && b.amount_unvalued ? "" : format_money_rounded(b.stated)});
+  }
   return out;
 }
 
@@ -266,7 +317,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
       preview.rows.reserve(preview.rows.size() + result.rows.size());
       for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
     }
-    preview.bills.push_back(std::move(result.bill));
+    for (ImportBill& b : result.bills) preview.bills.push_back(std::move(b));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
   }
   if (preview.rows.empty()) {

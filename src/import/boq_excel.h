@@ -1,8 +1,9 @@
 // A bill of quantities read from a workbook into an import preview: each
 // sheet's header row is found by its words, the rows under it become import
-// rows of the sheet's bill, cell links and HYPERLINK formulas are carried
-// into the remarks, and odd values and totals that do not agree become
-// findings. Nothing is saved here.
+// rows of the sheet's bill or of the bill their bill cell names, the preview
+// lists each bill number the rows carry, cell links and HYPERLINK formulas
+// are carried into the remarks, and odd values and totals that do not agree
+// become findings. Nothing is saved here.
 #pragma once
 
 #include <array>

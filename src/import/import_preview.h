@@ -14,7 +14,8 @@
 namespace corvane {
 
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
-// amount column total, for reconciliation.
+// amount column total, for reconciliation. The workbook reader leaves
+// `stated` empty when the column held formulas saved without their results.
 #define IMPORT_BILL_FIELDS(F)          \
   F(std::string, no, "no")             \
   F(std::string, name, "name")         \

@@ -97,6 +97,19 @@ TEST_F(Import, SavingAPreviewCreatesMissingBillsAndStepsTheVersionPerBill) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_events WHERE entity = 'bill' AND action = 'create'"), "2");
 }
 
+// A workbook's sheet "BOQ" whose rows name bills 1 and 2 in a bill column,
+// and a bill listed twice by two sheets.
+TEST_F(Import, OnlyTheBillsTheRowsCarryAreCreatedOnce) {
+  const int32_t before = version();
+  auto e =
+      save({{"1", "a"}, {" 1", "b"}, {"2", "c"}}, {{"BOQ", "BOQ"}, {"1", "Bill 1"}, {"1", "Bill 1 (cont)"}}, before);
+  ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+  EXPECT_EQ(e.value["version"], before + 2);
+  EXPECT_EQ(scalar("SELECT group_concat(no || ':' || name || ':' || (SELECT COUNT(*) FROM boq_items i WHERE i.bill_id "
+                   "= b.id), ',') FROM (SELECT * FROM bills ORDER BY sort, id) b"),
+            "1:Bill 1:2,2:Bill 2:1");
+}
+
 TEST_F(Import, AFailedSaveLeavesNoBillAndNoVersionStepBehind) {
   const int32_t before = version();
   auto bad_row = save({{"B3", "x"}, {std::nullopt, "y"}}, {{"B3", "Frame"}, {"B4", "Roof"}}, before);

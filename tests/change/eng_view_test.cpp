@@ -1,6 +1,7 @@
 // The engineering bill at a cut-off: statuses and earned percentages of the
-// deliverables, progress rounded before it is earned, totals and the share
-// warning.
+// deliverables, earned value rounded once from the progress, totals and the
+// share warning.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,42 +88,58 @@ TEST_F(EngViewTest, StatusAndEarnedFollowTheCutOff) {
   EXPECT_EQ(view("2026-01-01")["stages"][0]["deliverables"][0]["planned"], "2025-13-01");
 }
 
-TEST_F(EngViewTest, ProgressIsRoundedToFourPlacesBeforeItIsEarned) {
-  set_settings("1000");
+// Earned is the amount × the progress as it is, rounded once: 100/40/0 of a
+// 28,000.00 stage earns 13,066.67, not 0.4667 of it (13,067.60).
+TEST_F(EngViewTest, EarnedIsRoundedOnceAndNeverAboveTheAmount) {
+  set_settings("28000");
+  struct Shown {
+    const char* weight = "1";
+    bool approved = false;
+    std::optional<std::string> override_pct{};
+  };
   struct Case {
     const char* name;
-    std::vector<std::pair<const char*, bool>> deliverables;  // weight, approved
+    std::vector<Shown> deliverables;
     const char* progress;
     const char* earned;
   };
   const std::vector<Case> cases = {
       {"no deliverables", {}, "0", "0.00"},
-      {"weights all 0", {{"0", true}, {"0", false}}, "0", "0.00"},
-      {"weights 1, 1, 1", {{"1", true}, {"1", false}, {"1", false}}, "33.33", "333.30"},
-      {"weights 1 and 2", {{"1", true}, {"2", false}}, "33.33", "333.30"},
+      {"weights all 0", {{.weight = "0", .approved = true}, {.weight = "0"}}, "0", "0.00"},
+      {"weights 1, 1, 1", {{.weight = "1", .approved = true}, {.weight = "1"}, {.weight = "1"}}, "33.33", "9333.33"},
+      {"weights 1 and 2", {{.weight = "1", .approved = true}, {.weight = "2"}}, "33.33", "9333.33"},
+      {"100, 40 and 0 by hand",
+       {{.weight = "1", .override_pct = "100"},
+        {.weight = "1", .override_pct = "40"},
+        {.weight = "1", .override_pct = "0"}},
+       "46.67",
+       "13066.67"},
+      {"weights 1 and 2 earning 100 and 50",
+       {{.weight = "1", .approved = true}, {.weight = "2", .override_pct = "50"}},
+       "66.67",
+       "18666.67"},
+      {"all approved",
+       {{.weight = "1", .approved = true}, {.weight = "3", .approved = true}, {.weight = "0.0001", .approved = true}},
+       "100",
+       "28000.00"},
+      // Stored past the window's checks: the stage still earns no more than its amount.
+      {"an override above 100", {{.weight = "1", .override_pct = "100.005"}}, "100.01", "28000.00"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     exec("DELETE FROM eng_deliverables");
     exec("DELETE FROM eng_stages");
     const int32_t stage = add_stage({.share = "100"});
-    for (const auto& [weight, approved] : c.deliverables) {
-      add_deliverable({.stage = stage,
-                       .weight = weight,
-                       .submitted = approved ? std::optional<std::string>("2025-01-01") : std::nullopt,
-                       .approved = approved ? std::optional<std::string>("2025-01-01") : std::nullopt});
+    for (const auto& d : c.deliverables) {
+      const auto on = d.approved ? std::optional<std::string>("2025-01-01") : std::nullopt;
+      add_deliverable(
+          {.stage = stage, .weight = d.weight, .submitted = on, .approved = on, .override_pct = d.override_pct});
     }
-    const Json s = view("2025-06-30")["stages"][0];
-    EXPECT_EQ(s["progressPct"], c.progress) << c.name;
-    EXPECT_EQ(s["earned"], c.earned) << c.name;
+    const Json v = view("2025-06-30");
+    EXPECT_EQ(v["stages"][0]["progressPct"], c.progress);
+    EXPECT_EQ(v["stages"][0]["earned"], c.earned);
+    EXPECT_EQ(v["totalEarned"], c.earned);
   }
-  // Weights 1 and 2 earning 100 and 50: 0.6667 of 1000.00.
-  exec("DELETE FROM eng_deliverables");
-  const int32_t stage = std::stoi(scalar("SELECT MAX(id) FROM eng_stages"));
-  add_deliverable({.stage = stage, .weight = "1", .submitted = "2025-01-01", .approved = "2025-01-01"});
-  add_deliverable({.stage = stage, .weight = "2", .submitted = "2025-01-01"});
-  const Json s = view("2025-06-30")["stages"][0];
-  EXPECT_EQ(s["progressPct"], "66.67");
-  EXPECT_EQ(s["earned"], "666.70");
 }
 
 TEST_F(EngViewTest, SharesAmountsTotalsAndTheWarning) {

@@ -257,10 +257,11 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
         import_row("2", "C.1", "Lump sum", "", "", "", "D-102.pdf", true, false),
         import_row("3", "1", "Walls", "", "2", "3", "", false, false),
         import_row("2", "2", "Roof", "", "1", "4", "", false, false)}},
+      // Each bill number the rows carry, sheet by sheet; "Bill 4" has no row.
       {"bills",
        {{{"no", "2"}, {"name", "Bill 2 - Earthworks"}, {"items", 6}, {"computed", "3751.00"}, {"stated", "3761.00"}},
-        {{"no", "3"}, {"name", "Bill 3"}, {"items", 2}, {"computed", "10.00"}, {"stated", "0.00"}},
-        {{"no", "4"}, {"name", "Bill 4"}, {"items", 0}, {"computed", "0.00"}, {"stated", "0.00"}}}},
+        {{"no", "3"}, {"name", "Bill 3"}, {"items", 1}, {"computed", "6.00"}, {"stated", "0.00"}},
+        {{"no", "2"}, {"name", "Bill 2"}, {"items", 1}, {"computed", "4.00"}, {"stated", "0.00"}}}},
       {"findings",
        {{{"severity", "warning"},
          {"area", "Bill 2 - Earthworks row 8"},
@@ -307,6 +308,36 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
     EXPECT_EQ(preview->bills[i].name, names[i].first);
     EXPECT_EQ(preview->rows[i].bill_no, names[i].second);
   }
+}
+
+// One sheet "BOQ" whose bill column names the bills; an amount column of
+// formulas saved without their results is unknown, not 0.00.
+TEST(ReadBoqWorkbook, BillsAreTheNumbersTheRowsCarry) {
+  auto text = [](const std::string& ref, const std::string& t) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  auto number = [](const std::string& ref, const std::string& v) {
+    return "<c r=\"" + ref + "\"><v>" + v + "</v></c>";
+  };
+  auto formula = [](const std::string& ref) { return "<c r=\"" + ref + "\"><f>D1*E1</f></c>"; };
+  const std::string rows =
+      "<row r=\"1\">" + text("A1", "Bill") + text("B1", "Item") + text("C1", "Description") + text("D1", "Qty") +
+      text("E1", "Rate") + text("F1", "Amount") + "</row>" + "<row r=\"2\">" + number("A2", "1") + text("B2", "1.1") +
+      text("C2", "Walls") + number("D2", "2") + number("E2", "3") + formula("F2") + "</row>" + "<row r=\"3\">" +
+      text("A3", " 1 ") + text("B3", "1.2") + text("C3", "Doors") + number("D3", "1") + number("E3", "4") +
+      formula("F3") + "</row>" + "<row r=\"4\">" + number("A4", "2") + text("B4", "2.1") + text("C4", "Roof") +
+      number("D4", "5") + number("E4", "1") + "<c r=\"F4\"><f>D4*E4</f><v>5</v></c>" + "</row>" + "<row r=\"5\">" +
+      text("B5", "3.1") + text("C5", "Floor") + number("D5", "1") + number("E5", "1") + formula("F5") + "</row>";
+  ScratchDir dir;
+  const auto file = dir / "one-sheet.xlsx";
+  testing::write_zip(file, testing::xlsx_members({{"BOQ", rows}}));
+  auto preview = read_boq_workbook(file);
+  ASSERT_TRUE(preview) << preview.error().message;
+  std::string bills;
+  for (const ImportBill& b : preview->bills) {
+    bills += b.no + "|" + b.name + "|" + std::to_string(b.items) + "|" + b.computed + "|" + b.stated + ";";
+  }
+  EXPECT_EQ(bills, "1|Bill 1|2|10.00|;2|Bill 2|1|5.00|5.00;BOQ|BOQ|1|1.00|;");
 }
 
 TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {

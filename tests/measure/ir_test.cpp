@@ -5,6 +5,7 @@
 #include "repo/measure/ir_import.h"
 #include "support/measurement_fixture.h"
 #include "support/spreadsheet_fixtures.h"
+#include "util/clock.h"
 
 namespace corvane::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
   EXPECT_EQ(scalar("SELECT no || '|' || item_id || '|' || location || '|' || qty_s || '|' || status || '|' || date || "
                    "'|' || approved_date || '|' || remarks FROM inspection_requests WHERE id = ?1",
                    existing),
-            "ir-12|" + std::to_string(it) + "|Roof|123457|approved|2024-03-07|2024-03-07|");
+            "ir-12|" + std::to_string(it) + "|Roof|123457|approved|2024-03-07|2024-03-07|old");
   EXPECT_EQ(scalar("SELECT qty_s || '|' || status || '|' || date || '|' || approved_date FROM inspection_requests "
                    "WHERE no = 'IR-20'"),
             "12505000|rejected|2024-03-07|2024-03-08");
@@ -215,15 +216,15 @@ TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
             "submitted|0|none");
 }
 
-TEST_F(IrImportTest, FailuresKeepTheRowsBefore) {
+TEST_F(IrImportTest, AFailingRowSavesNothing) {
   add_item({.bill = add_bill("B9"), .ref = "A.1"});
   const std::string h = text_cell("A1", "IR no") + text_cell("B1", "Item") + text_cell("C1", "Date");
   const int32_t v = version();
   auto r = import(workbook({h, text_cell("A2", "IR-1") + text_cell("B2", "a.1"),
                             text_cell("A3", "IR-2") + text_cell("B3", "a.9"), text_cell("A4", "IR-3")}));
   EXPECT_EQ(message_of(r), "Row 3: BOQ ID A.9 not found.");
-  EXPECT_EQ(version(), v + 1);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests"), 1);
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests"), 0);
 
   struct Case {
     const char* name;
@@ -237,6 +238,11 @@ TEST_F(IrImportTest, FailuresKeepTheRowsBefore) {
        0,
        "Row 2: IR date must be a date (YYYY-MM-DD)."},
       {"a stale version", {h, text_cell("A2", "IR-5")}, -1, "Row 2: Someone saved a newer copy of this project."},
+      {"a bad fourth row after good ones",
+       {h, text_cell("A2", "IR-5"), text_cell("A3", "IR-6") + text_cell("C3", "2024-03-07"),
+        text_cell("A4", "IR-7") + text_cell("C4", "7 March")},
+       0,
+       "Row 4: IR date must be a date (YYYY-MM-DD)."},
       {"no IR-number header",
        {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")},
        0,
@@ -247,12 +253,67 @@ TEST_F(IrImportTest, FailuresKeepTheRowsBefore) {
     const int32_t before = version();
     EXPECT_EQ(message_of(import(workbook(c.rows), before + c.version_delta)), c.message);
     EXPECT_EQ(version(), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests"), 0);
   }
   // Rows without a number compare no version.
   auto empty = import(workbook({h, text_cell("B2", "A.1")}), version() - 5);
   ASSERT_TRUE(is_ok(empty)) << message_of(empty);
   EXPECT_EQ(empty.value.dump(), R"({"added":0,"updated":0})");
   EXPECT_EQ(message_of(import((dir / "missing.xlsx").string())).rfind("Cannot read the workbook: ", 0), 0u);
+}
+
+// Where the headers stand: below a title, or alone in the first row.
+TEST_F(IrImportTest, HeaderRowAmongTheTopRows) {
+  add_item({.bill = add_bill("B9"), .ref = "A.1"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::string stored;  // no|item|location|qty|status|date of each IR by number
+    std::string error;
+  };
+  const std::string today = local_today().to_string();
+  const std::vector<Case> cases = {
+      {"a title naming the register above the headers",
+       {text_cell("A1", "IR register - Tower A"), text_cell("A2", "Project S-1"), "",
+        text_cell("A4", "IR No.") + text_cell("B4", "BOQ ID") + text_cell("C4", "Qty"),
+        text_cell("A5", "IR-7") + text_cell("B5", "a.1") + number_cell("C5", "3")},
+       "IR-7|item|30000|submitted|" + today,
+       ""},
+      {"a lone IR-number header",
+       {text_cell("A1", "IR no"), text_cell("A2", "IR-8"), number_cell("A3", "9")},
+       "9|none|0|submitted|" + today + ";IR-8|none|0|submitted|" + today,
+       ""},
+      {"a bad row counted from the top of the sheet",
+       {text_cell("A1", "Inspection requests"), text_cell("A2", "IR no") + text_cell("B2", "Date"),
+        text_cell("A3", "IR-9") + text_cell("B3", "soon")},
+       "",
+       "Row 3: IR date must be a date (YYYY-MM-DD)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM inspection_requests");
+    auto r = import(workbook(c.rows));
+    EXPECT_EQ(is_ok(r) ? "" : message_of(r), c.error);
+    EXPECT_EQ(scalar("SELECT IFNULL(group_concat(no || '|' || IIF(item_id IS NULL, 'none', 'item') || '|' || qty_s || "
+                     "'|' || status || '|' || date, ';'), '') FROM (SELECT * FROM inspection_requests ORDER BY no)"),
+              c.stored);
+  }
+}
+
+TEST_F(IrImportTest, RemarksAreReadWhenTheRegisterHasThem) {
+  const int32_t kept = new_ir({{"no", "IR-1"}, {"remarks", "typed in the window"}});
+  const int32_t replaced = new_ir({{"no", "IR-2"}, {"remarks", "old"}});
+  auto with = import(workbook({text_cell("A1", "IR no") + text_cell("B1", "Remarks"),
+                               text_cell("A2", "IR-2") + text_cell("B2", " Re-inspect after rain "),
+                               text_cell("A3", "IR-3") + text_cell("B3", "New")}));
+  ASSERT_TRUE(is_ok(with)) << message_of(with);
+  EXPECT_EQ(with.value.dump(), R"({"added":1,"updated":1})");
+  auto without = import(workbook(
+      {text_cell("A1", "IR no") + text_cell("B1", "Location"), text_cell("A2", "IR-1") + text_cell("B2", "Roof")}));
+  ASSERT_TRUE(is_ok(without)) << message_of(without);
+  EXPECT_EQ(scalar("SELECT remarks FROM inspection_requests WHERE id = ?1", kept), "typed in the window");
+  EXPECT_EQ(scalar("SELECT remarks FROM inspection_requests WHERE id = ?1", replaced), "Re-inspect after rain");
+  EXPECT_EQ(scalar("SELECT remarks FROM inspection_requests WHERE no = 'IR-3'"), "New");
 }
 
 TEST(IrCellText, SerialsAndNumbers) {

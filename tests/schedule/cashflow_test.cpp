@@ -34,7 +34,7 @@ TEST_F(CashFlowTest, WithoutDistributionTheHeaderStillShowsTheTerms) {
   add_item({.bill = add_bill("1"), .ref = "A", .qty = "1", .rate = "1234.5"});
   EXPECT_EQ(cash_flow().dump(),
             R"({"rows":[],"contract":"1234.50","lagMonths":4,"retentionPct":"10","advancePct":"15","vatPct":"0",)"
-            R"("totalGross":"0.00","totalReceipts":"0.00"})");
+            R"("totalGross":"0.00","totalReceipts":"0.00","cutFrom":null,"cutAmount":null})");
   for (const auto& [days, lag] : std::vector<std::pair<int, int>>{{14, 0}, {15, 1}, {44, 1}, {45, 2}, {-20, 0}}) {
     set_pay_days(days);
     EXPECT_EQ(cash_flow()["lagMonths"], lag) << days;

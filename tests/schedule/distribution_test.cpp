@@ -38,7 +38,35 @@ TEST_F(DistributionTest, AProjectWithoutRowsListsEveryBillWithItsAmount) {
                 R"({"billId":)" +
                 std::to_string(bill2) +
                 R"(,"itemId":null,"label":"2 Bill 2","amount":"806.25","pct":[],"total":"0","source":null,"ok":true}],)"
-                R"("planned":[],"plannedCum":[],"total":"0.00"})");
+                R"("planned":[],"plannedCum":[],"total":"0.00","cutFrom":null,"cutAmount":null})");
+}
+
+// An activity dated decades out leaves part of a bill past the 600 months a
+// view shows: the row is not right, and both views say what they leave out.
+TEST_F(DistributionTest, ASpreadPastSixHundredMonthsIsNamed) {
+  ASSERT_TRUE(is_ok(set(bill_target(bill1), JsonIn::parse(R"([["2024-01","93"],["2074-01","7"]])"))));
+  ASSERT_TRUE(is_ok(set(bill_target(bill2), JsonIn::parse(R"([["2024-02","100"]])"))));
+  const Json d = dist();
+  ASSERT_EQ(d["months"].size(), 600u);
+  EXPECT_EQ(d["months"].back(), "2073-12");
+  EXPECT_EQ(d["total"], "1271.25");  // 465.00 + 806.25: the 35.00 of 2074-01 is in no column
+  EXPECT_EQ(d["cutFrom"], "2074-01");
+  EXPECT_EQ(d["cutAmount"], "35.00");
+  EXPECT_EQ(d["rows"][0]["total"], "100");
+  EXPECT_EQ(d["rows"][0]["ok"], false);
+  EXPECT_EQ(d["rows"][1]["ok"], true);
+
+  auto cf = call("get_cash_flow", {{"projectId", project}});
+  ASSERT_TRUE(is_ok(cf)) << message_of(cf);
+  EXPECT_EQ(cf.value["rows"].size(), 600u);
+  EXPECT_EQ(cf.value["totalGross"], "1271.25");
+  EXPECT_EQ(cf.value["cutFrom"], "2074-01");
+  EXPECT_EQ(cf.value["cutAmount"], "35.00");
+
+  // Within 600 months nothing is cut.
+  ASSERT_TRUE(is_ok(set(bill_target(bill1), JsonIn::parse(R"([["2024-01","93"],["2024-06","7"]])"))));
+  EXPECT_TRUE(dist()["cutFrom"].is_null());
+  EXPECT_EQ(dist()["rows"][0]["ok"], true);
 }
 
 TEST_F(DistributionTest, TheViewRoundsEachMonthOnceAndItemsLeaveTheirBill) {

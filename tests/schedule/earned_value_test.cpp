@@ -95,13 +95,18 @@ TEST_F(EarnedValueTest, MonthsBetweenDataCarryTheFiguresBeforeThem) {
     int year, month;
     const char* at;
     const char* eac;
+    const char* vac;
   };
-  for (const Case& c : {Case{2024, 4, "2024-04", "10999.89"}, Case{2023, 12, "2024-05", "10999.89"},
-                        Case{2030, 1, "2024-05", "10999.89"}, Case{2024, 1, "2024-01", "10000.00"}}) {
+  for (const Case& c :
+       {Case{2024, 4, "2024-04", "10999.89", "-999.89"}, Case{2023, 12, "2024-05", "10999.89", "-999.89"},
+        Case{2030, 1, "2024-05", "10999.89", "-999.89"},
+        // 800.00 spent and nothing earned yet: what is spent comes on top of the budget.
+        Case{2024, 1, "2024-01", "10800.00", "-800.00"}}) {
     set_today(c.year, c.month, 1);
     const Json view = ev();
     EXPECT_EQ(view["atMonth"], c.at) << c.year << "-" << c.month;
     EXPECT_EQ(view["eac"], c.eac) << c.at;
+    EXPECT_EQ(view["vac"], c.vac) << c.at;
   }
   EXPECT_EQ(rows_of(ev()),
             (std::vector<std::string>{

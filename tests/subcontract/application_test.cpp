@@ -116,8 +116,19 @@ TEST_F(WorkedExampleTest, ReportsEveryFindingAndTheLargestAtRisk) {
             R"({"cutoff":"2025-03-31","lines":[{"reference":"a1","description":"Blockwork","claimedQty":"120",)"
             R"("claimedRate":"55","lineQty":"100","agreedRate":"50","measured":"90","findings":[)"
             R"("Over-claim: more than the measured 90 on the main contract","Over the subcontract quantity 100",)"
-            R"("Rate differs from the agreed 50"],"atRisk":"1500.00"}],"claimed":"6600.00","verified":"4500.00",)"
-            R"("totalAtRisk":"1500.00","findings":3})");
+            R"("Rate differs from the agreed 50"],"atRisk":"2100.00"}],"claimed":"6600.00","verified":"4500.00",)"
+            R"("totalAtRisk":"2100.00","findings":3})");
+}
+
+// What is at risk is what verifying takes off the claim: claimed less at
+// risk is always verified, and a line not in the subcontract risks its claim.
+TEST_F(WorkedExampleTest, AtRiskIsClaimedLessVerified) {
+  const auto with_extra = workbook("extra.xlsx", {{"Item", "Description", "Unit rate", "Qty to date"},
+                                                  {"a1", "", 55.0, 120.0},
+                                                  {"Z9", "Extra scaffold", 10.0, 5.0}});
+  const Json report = verified(sc, with_extra);
+  EXPECT_EQ(totals(report), "2025-03-31 6650.00 4500.00 2150.00 4");
+  EXPECT_EQ(report["lines"][1]["atRisk"], "50.00");
 }
 
 TEST_F(WorkedExampleTest, TheCutOffDecidesWhatIsMeasured) {
@@ -127,13 +138,13 @@ TEST_F(WorkedExampleTest, TheCutOffDecidesWhatIsMeasured) {
     std::string measured, totals;
   };
   const std::vector<Case> cases = {
-      {"2025-03-31", "90", "2025-03-31 6600.00 4500.00 1500.00 3"},
+      {"2025-03-31", "90", "2025-03-31 6600.00 4500.00 2100.00 3"},
       // Before the measurement: nothing measured, no over-claim.
-      {"2025-03-01", "null", "2025-03-01 6600.00 5000.00 1000.00 2"},
+      {"2025-03-01", "null", "2025-03-01 6600.00 5000.00 1600.00 2"},
       // Today, with both sheets: 280 × 100 ÷ 200 = 140, above the claim.
-      {std::nullopt, "140", "2025-04-20 6600.00 5000.00 1000.00 2"},
-      {"", "140", "2025-04-20 6600.00 5000.00 1000.00 2"},
-      {"  ", "140", "2025-04-20 6600.00 5000.00 1000.00 2"},
+      {std::nullopt, "140", "2025-04-20 6600.00 5000.00 1600.00 2"},
+      {"", "140", "2025-04-20 6600.00 5000.00 1600.00 2"},
+      {"  ", "140", "2025-04-20 6600.00 5000.00 1600.00 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cutoff.value_or("absent"));
@@ -177,8 +188,9 @@ TEST_F(ApplicationTest, EachClaimedLineAgainstItsMatch) {
       // A lower rate: nothing at risk, claimed at the lower rate, verified at the agreed one.
       R"({"reference":"B2","description":"Own text","claimedQty":"10","claimedRate":"18","lineQty":"10",)"
       R"("agreedRate":"20","measured":null,"findings":["Rate differs from the agreed 20"],"atRisk":"0.00"})",
+      // Not in the subcontract: the whole claim is at risk.
       R"({"reference":"ZZ-9","description":"","claimedQty":"5","claimedRate":"10","lineQty":null,"agreedRate":null,)"
-      R"("measured":null,"findings":["Not in the subcontract"],"atRisk":"0.00"})",
+      R"("measured":null,"findings":["Not in the subcontract"],"atRisk":"50.00"})",
       R"({"reference":"ZZ-8","description":"","claimedQty":"5","claimedRate":null,"lineQty":null,"agreedRate":null,)"
       R"("measured":null,"findings":["Not in the subcontract"],"atRisk":"0.00"})",
       R"({"reference":"X-1","description":"By code","claimedQty":"2","claimedRate":null,"lineQty":"50",)"
@@ -201,7 +213,7 @@ TEST_F(ApplicationTest, EachClaimedLineAgainstItsMatch) {
   ASSERT_EQ(report["lines"].size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(report["lines"][i].dump(), expected[i]) << i;
   // claimed 180 + 50 + 0 + 8 + 70 + 3751.50 + 0 + 18 + 0; verified 200 + 0 + 0 + 8 + 60 + 300 + 0 + 16 + 0.
-  EXPECT_EQ(totals(report), "2025-03-31 4077.50 584.00 3463.50 7");
+  EXPECT_EQ(totals(report), "2025-03-31 4077.50 584.00 3513.50 7");
 }
 
 TEST_F(ApplicationTest, TheHeaderRowChoosesItsColumns) {
@@ -338,12 +350,46 @@ TEST_F(PushTest, LatestCertificatesByTheCutOffSummedPerItem) {
   const int32_t v = version();
   auto r = push();
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value.dump(), "2");
+  EXPECT_EQ(r.value.dump(), "1");
   EXPECT_EQ(version(), v + 1);
   EXPECT_EQ(applied(target, item1), "187500");  // 15 + 2.5 + 1.25
-  EXPECT_EQ(applied(target, item2), "0");
+  // A total of 0 is not above the nothing applied so far: no row is written.
+  EXPECT_EQ(applied(target, item2), "none");
   EXPECT_EQ(applied(target, kept), "70000");
   EXPECT_EQ(applied(older, item1), "none");
+}
+
+// The subcontract total only ever raises the contractor's claim.
+TEST_F(PushTest, APushNeverLowersAClaim) {
+  struct Case {
+    const char* name;
+    const char* applied;  // before the push
+    const char* after;    // ×10,000
+  };
+  const std::vector<Case> cases = {
+      {"applied below the subcontract total", "4", "100000"},
+      {"applied equal to it", "10", "100000"},
+      {"applied above it", "129", "1290000"},
+  };
+  const int32_t e = add_subcontract({.ref = "SC-E"});
+  const int32_t cert = add_cert(e, {.no = 1, .cutoff = "2025-03-01", .status = "certified"});
+  std::vector<int32_t> items;
+  for (const auto& c : cases) {
+    items.push_back(add_item({.bill = bill, .ref = c.name, .qty = "200", .rate = "10"}));
+    set_applied(target, items.back(), c.applied);
+    set_cert_qty(cert, add_line(e, {.qty = "50", .rate = "1", .item = items.back()}), "10");
+  }
+  auto r = push();
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(), "2");  // item 1 of the fixture and the item applied below
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(applied(target, items[i]), cases[i].after) << cases[i].name;
+
+  // Nothing above what is applied: nothing written, no version compared.
+  const int32_t v = version();
+  auto again = push(v - 3);
+  ASSERT_TRUE(is_ok(again)) << message_of(again);
+  EXPECT_EQ(again.value.dump(), "0");
+  EXPECT_EQ(version(), v);
 }
 
 TEST_F(PushTest, TheDraftUpdateRunsTheSameSource) {
@@ -381,7 +427,7 @@ TEST_F(PushTest, WhoMayPush) {
   const std::vector<Case> cases = {
       {"scwrite", {{"subcontractors", "write"}, {"payment_applications", "read"}, {"projects", "read"}}, "forbidden"},
       // The application writer reads the contract terms, which take the projects window.
-      {"pawrite", {{"payment_applications", "write"}, {"projects", "read"}}, "2"},
+      {"pawrite", {{"payment_applications", "write"}, {"projects", "read"}}, "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role);

@@ -30,7 +30,12 @@ Decimal stage_progress(const std::vector<WeightedEarning>& deliverables) {
     weighted += d.weight * d.earned_pct;
   }
   if (total_weight.is_zero()) return Decimal();
-  return (weighted / total_weight / Decimal(100)).round_half_away(4);
+  return weighted / total_weight / Decimal(100);
+}
+
+Decimal stage_earned(const Decimal& amount, const Decimal& progress) {
+  const Decimal earned = (amount * progress).round_half_away(2);
+  return amount.signum() >= 0 && earned > amount ? amount : earned;
 }
 
 Decimal stage_amount(const Decimal& fee, const Decimal& share_pct) {

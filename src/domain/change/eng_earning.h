@@ -30,16 +30,16 @@ struct WeightedEarning {
   Decimal weight;
   Decimal earned_pct;
 };
-// The weighted mean of the earned percentages as a fraction rounded to 4
-// places; 0 without deliverables or when the weights add up to 0.
+// The weighted mean of the earned percentages as a fraction, not rounded:
+// rounding it before it is earned would earn a third of a fee as 0.3333 of
+// it; 0 without deliverables or when the weights add up to 0.
 Decimal stage_progress(const std::vector<WeightedEarning>& deliverables);
 
 // fee × share ÷ 100, rounded to 2 places.
 Decimal stage_amount(const Decimal& fee, const Decimal& share_pct);
-// amount × the rounded progress, rounded to 2 places.
-inline Decimal stage_earned(const Decimal& amount, const Decimal& progress) {
-  return (amount * progress).round_half_away(2);
-}
+// amount × the progress, rounded once to 2 places, and never more than the
+// stage's amount.
+Decimal stage_earned(const Decimal& amount, const Decimal& progress);
 // The progress as a percentage with at most 2 decimals.
 inline Decimal progress_pct(const Decimal& progress) { return (progress * Decimal(100)).round_half_away(2); }
 

@@ -71,4 +71,14 @@ MonthAmountList planned_value_by_month(const std::vector<DistributionLine>& line
   return out;
 }
 
+std::optional<MonthsCut> planned_after(const MonthAmountList& planned, std::string_view last_shown) {
+  std::optional<MonthsCut> cut;
+  for (const auto& [month, amount] : planned) {
+    if (month <= last_shown) continue;
+    if (!cut) cut = MonthsCut{next_month_key(last_shown), Decimal()};
+    cut->left_out += amount;
+  }
+  return cut;
+}
+
 }  // namespace corvane

@@ -44,4 +44,13 @@ MonthPercentages cost_months_to_percentages(const MonthAmountList& costs);
 // away from zero, in ascending month order.
 MonthAmountList planned_value_by_month(const std::vector<DistributionLine>& lines);
 
+// Planned value a view of at most 600 months cannot show: the first month
+// after the last one shown, and the planned value from it on.
+struct MonthsCut {
+  std::string first_month;
+  Decimal left_out;
+};
+// None when no planned month lies after `last_shown` (text order).
+std::optional<MonthsCut> planned_after(const MonthAmountList& planned, std::string_view last_shown);
+
 }  // namespace corvane

@@ -61,6 +61,11 @@ EvForecast earned_value_forecast(const Decimal& bac, const EvMonthFigures* at) {
   if (!at->cpi.is_zero()) {
     auto eac = bac.checked_div(at->cpi);
     if (eac) f.eac = eac->round_half_away(2);
+  } else if (!at->ac.round_half_away(2).is_zero()) {
+    // Cost spent and nothing (at 4 places) earned: the work left still costs
+    // its budget on top of what is spent, so the forecast never hides the
+    // spending behind the budget.
+    f.eac = (at->ac + (bac - at->ev)).round_half_away(2);
   }
   f.tcpi = guarded_ratio(bac - at->ev, bac - at->ac, 2, 4);
   f.vac = (bac - f.eac).round_half_away(2);

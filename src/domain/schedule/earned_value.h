@@ -33,7 +33,8 @@ std::vector<EvMonthFigures> earned_value_months(const MonthAmountList& planned, 
                                                 const MonthAmountList& actual_cost, const MonthAmountList& paid);
 
 // The figures read at `at` (none without rows). The EAC divides by the row's
-// CPI as rounded to 4 places, so the forecast agrees with the index shown.
+// CPI as rounded to 4 places, so the forecast agrees with the index shown; a
+// CPI of 0 with cost spent gives AC + (BAC − EV), and without cost the BAC.
 EvForecast earned_value_forecast(const Decimal& bac, const EvMonthFigures* at);
 
 // The last month not after `current` (text order), else the last month; null

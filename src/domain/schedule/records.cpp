@@ -23,8 +23,19 @@ const char* dist_row_doc(std::string_view key) {
   return nullptr;
 }
 
+// The columns stop at 600 months; what lies after them is named, not dropped silently.
+constexpr const char* kCutDoc =
+    "The first month past the 600 months shown and the planned value from it on, which the figures leave out; "
+    "null when nothing is left out.";
+
 const char* dist_view_doc(std::string_view key) {
   if (key == "planned") return "Planned value by month (not cumulative) and cumulative, aligned with `months`.";
+  if (key == "cutFrom") return kCutDoc;
+  return nullptr;
+}
+
+const char* cash_flow_view_doc(std::string_view key) {
+  if (key == "cutFrom") return kCutDoc;
   return nullptr;
 }
 

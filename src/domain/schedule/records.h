@@ -166,6 +166,7 @@ const char* dist_row_doc(std::string_view key);
 CVZ_RECORD_DOC(DistRow, DIST_ROW_FIELDS, &dist_row_doc)
 
 const char* dist_view_doc(std::string_view key);
+const char* cash_flow_view_doc(std::string_view key);
 
 // A project's time distribution: month columns, rows and planned value.
 #define DIST_VIEW_FIELDS(F)                              \
@@ -173,7 +174,9 @@ const char* dist_view_doc(std::string_view key);
   F(std::vector<DistRow>, rows, "rows")                  \
   F(std::vector<std::string>, planned, "planned")        \
   F(std::vector<std::string>, planned_cum, "plannedCum") \
-  F(std::string, total, "total")
+  F(std::string, total, "total")                         \
+  F(std::optional<std::string>, cut_from, "cutFrom")     \
+  F(std::optional<std::string>, cut_amount, "cutAmount")
 CVZ_RECORD_DOC(DistView, DIST_VIEW_FIELDS, &dist_view_doc)
 
 // Earned value of one month, every figure to the month's end.
@@ -221,15 +224,17 @@ const char* cash_flow_row_doc(std::string_view key);
 CVZ_RECORD_DOC(CashFlowRow, CASH_FLOW_ROW_FIELDS, &cash_flow_row_doc)
 
 // The cash-flow forecast with the terms it was made with.
-#define CASH_FLOW_VIEW_FIELDS(F)                \
-  F(std::vector<CashFlowRow>, rows, "rows")     \
-  F(std::string, contract, "contract")          \
-  F(int32_t, lag_months, "lagMonths")           \
-  F(std::string, retention_pct, "retentionPct") \
-  F(std::string, advance_pct, "advancePct")     \
-  F(std::string, vat_pct, "vatPct")             \
-  F(std::string, total_gross, "totalGross")     \
-  F(std::string, total_receipts, "totalReceipts")
-CVZ_RECORD(CashFlowView, CASH_FLOW_VIEW_FIELDS)
+#define CASH_FLOW_VIEW_FIELDS(F)                     \
+  F(std::vector<CashFlowRow>, rows, "rows")          \
+  F(std::string, contract, "contract")               \
+  F(int32_t, lag_months, "lagMonths")                \
+  F(std::string, retention_pct, "retentionPct")      \
+  F(std::string, advance_pct, "advancePct")          \
+  F(std::string, vat_pct, "vatPct")                  \
+  F(std::string, total_gross, "totalGross")          \
+  F(std::string, total_receipts, "totalReceipts")    \
+  F(std::optional<std::string>, cut_from, "cutFrom") \
+  F(std::optional<std::string>, cut_amount, "cutAmount")
+CVZ_RECORD_DOC(CashFlowView, CASH_FLOW_VIEW_FIELDS, &cash_flow_view_doc)
 
 }  // namespace corvane

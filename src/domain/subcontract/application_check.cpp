@@ -121,17 +121,23 @@ VerifyLine check_one(const ClaimedLine& claim, const ScLine* line, const Applica
     findings.push_back(NotInSubcontract{});
   }
 
-  // The largest finding stands for the line: the findings overlap, so they are not added.
-  Decimal at_risk, excess;
+  // The largest excess stands for the line: the findings overlap, so they are not added.
+  Decimal excess;
   for (const auto& f : findings) {
-    at_risk = std::max(at_risk, finding_at_risk(f, claim.qty, agreed_rate));
     excess = std::max(excess, finding_qty_excess(f));
     out.findings.push_back(finding_text(f));
   }
+  const Decimal claimed = (claim.qty * claim.rate.value_or(agreed_rate)).round_half_away(2);
+  const Decimal verified = line ? ((claim.qty - excess) * agreed_rate).round_half_away(2) : Decimal();
+  // What the line puts at risk is what verifying takes off its claim, so
+  // claimed less at risk is verified; a line verified above its claim (a
+  // lower rate claimed) risks nothing, and a line not in the subcontract
+  // risks its whole claim.
+  const Decimal at_risk = positive_part(claimed - verified);
   out.at_risk = format_money(at_risk);
 
-  totals.claimed += (claim.qty * claim.rate.value_or(agreed_rate)).round_half_away(2);
-  if (line) totals.verified += ((claim.qty - excess) * agreed_rate).round_half_away(2);
+  totals.claimed += claimed;
+  totals.verified += verified;
   totals.at_risk += at_risk;
   totals.findings += static_cast<int32_t>(findings.size());
   return out;
@@ -166,18 +172,6 @@ std::vector<ClaimedLine> claimed_lines_under(const SheetRows& rows, const Applic
     out.push_back({reference, cols.description ? cell_of(row, *cols.description) : std::string(), qty.value(), rate});
   }
   return out;
-}
-
-Decimal finding_at_risk(const ClaimFinding& finding, const Decimal& claimed_qty, const Decimal& agreed_rate) {
-  Decimal amount;
-  if (const auto* f = std::get_if<OverMeasured>(&finding)) {
-    amount = positive_part(f->claimed - f->measured) * agreed_rate;
-  } else if (const auto* f = std::get_if<OverLineQty>(&finding)) {
-    amount = positive_part(f->claimed - f->line_qty) * agreed_rate;
-  } else if (const auto* f = std::get_if<RateDiffers>(&finding)) {
-    amount = claimed_qty * positive_part(f->claimed_rate - f->agreed_rate);
-  }
-  return amount.round_half_away(2);
 }
 
 Decimal finding_qty_excess(const ClaimFinding& finding) {

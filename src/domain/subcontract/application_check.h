@@ -61,8 +61,6 @@ struct RateDiffers {
 struct NotInSubcontract {};
 using ClaimFinding = std::variant<OverMeasured, OverLineQty, RateDiffers, NotInSubcontract>;
 
-// What one finding puts at risk, rounded to cents.
-Decimal finding_at_risk(const ClaimFinding& finding, const Decimal& claimed_qty, const Decimal& agreed_rate);
 // The quantity one finding takes off the claim.
 Decimal finding_qty_excess(const ClaimFinding& finding);
 std::string finding_text(const ClaimFinding& finding);

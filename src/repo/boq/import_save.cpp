@@ -116,21 +116,32 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
   CVZ_TRY_ASSIGN(int32_t current, read_project_version(conn, project_id));
   if (current != expected_version) return CommandError::conflict(current);
-  // The project's numbers as they were before the save; a preview that names
-  // one number twice creates two bills, as creating them one by one would.
+  // The project's numbers as they were before the save.
   std::unordered_set<std::string> known;
   {
     CVZ_TRY_ASSIGN(auto numbers, live_bill_numbers(conn, project_id));
     for (auto& [no, id] : numbers) known.insert(no);
   }
-  std::vector<BillInput> to_create;
-  for (const auto& bill : preview.bills) {
-    if (known.contains(to_upper_full(bill.no))) continue;
-    to_create.push_back(BillInput{bill.no, bill.name, BillKind::Measured, std::nullopt, "", "", std::nullopt});
+  // Every new bill of the preview is checked, but one is created only for a
+  // number some row carries, and once: a bill no row goes to would stay
+  // empty, and the rows of one number all find the same bill.
+  std::unordered_set<std::string> used;
+  for (const auto& row : preview.rows) {
+    if (row.bill_no) used.insert(to_upper_full(trim_ws(*row.bill_no)));
   }
-  if (!to_create.empty()) {
-    CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id));
-    for (const auto& input : to_create) CVZ_TRY_STATUS(validate_bill_input(input));
+  used.erase("");
+  std::vector<BillInput> to_create;
+  bool checked_access = false;
+  for (const auto& bill : preview.bills) {
+    const std::string key = to_upper_full(trim_ws(bill.no));
+    if (known.contains(to_upper_full(bill.no)) || known.contains(key)) continue;
+    BillInput input{bill.no, bill.name, BillKind::Measured, std::nullopt, "", "", std::nullopt};
+    if (!checked_access) {
+      CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Bills, Access::Write, true, project_id));
+      checked_access = true;
+    }
+    CVZ_TRY_STATUS(validate_bill_input(input));
+    if (used.erase(key) > 0) to_create.push_back(std::move(input));
   }
   // One raise for each bill created, then one for the rows; the write's own
   // raise is the first of them.

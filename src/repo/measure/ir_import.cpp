@@ -1,5 +1,6 @@
 #include "repo/measure/ir_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "repo/common/rows.h"
 #include "repo/measure/inspections.h"
+#include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
 #include "util/decimal.h"
@@ -16,7 +18,7 @@
 namespace corvane {
 namespace {
 
-enum Column : size_t { ColNo, ColBoq, ColLocation, ColQty, ColStatus, ColDate, ColApproved, kColumns };
+enum Column : size_t { ColNo, ColBoq, ColLocation, ColQty, ColStatus, ColDate, ColApproved, ColRemarks, kColumns };
 
 // Key words per column, matched as prefixes of the lower-cased header.
 const std::array<std::vector<std::string_view>, kColumns> kKeyWords = {{
@@ -27,7 +29,13 @@ const std::array<std::vector<std::string_view>, kColumns> kKeyWords = {{
     {"status"},
     {"date", "submitted"},
     {"approved"},
+    {"remark"},
 }};
+
+// Registers often open with a title or a project line above the headers.
+constexpr uint32_t kIrHeaderSearchRows = 30;
+
+using Columns = std::array<std::optional<uint32_t>, kColumns>;
 
 std::string serial_date(double serial, bool date1904) {
   double v = serial;
@@ -45,6 +53,51 @@ std::string cell(const CellRange& range, uint32_t row, std::optional<uint32_t> c
   if (!col) return "";
   return ir_cell_text(range.at(row, *col), date1904);
 }
+
+// Each column is the leftmost header that begins with one of its key words.
+Columns match_columns(const CellRange& range, uint32_t row, bool date1904) {
+  Columns columns{};
+  for (uint32_t c = 0; c < range.width(); ++c) {
+    const std::string header = to_lower_full(ir_cell_text(range.at(row, c), date1904));
+    for (size_t k = 0; k < kColumns; ++k) {
+      if (columns[k]) continue;
+      for (auto word : kKeyWords[k]) {
+        if (header.starts_with(word)) {
+          columns[k] = c;
+          break;
+        }
+      }
+    }
+  }
+  return columns;
+}
+
+struct IrHeaderRow {
+  uint32_t row = 0;
+  Columns columns{};
+};
+
+// The first of the top rows that names the IR number and one more column; a
+// title such as "IR register" names the number alone. Without such a row the
+// first row is the header.
+IrHeaderRow find_header_row(const CellRange& range, bool date1904) {
+  if (range.empty()) return {};
+  const uint32_t rows = std::min(range.height(), kIrHeaderSearchRows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    Columns columns = match_columns(range, r, date1904);
+    if (!columns[ColNo]) continue;
+    if (std::any_of(columns.begin() + 1, columns.end(), [](const auto& c) { return c.has_value(); }))
+      return {r, columns};
+  }
+  return {0, match_columns(range, 0, date1904)};
+}
+
+std::string row_label(uint32_t row) { return "Row " + std::to_string(row + 1) + ": "; }
+
+struct RegisterRow {
+  uint32_t row = 0;
+  CheckedIr ir;
+};
 
 }  // namespace
 
@@ -75,21 +128,8 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
   const CellRange& range = sheet->values;
   const bool date1904 = book.date1904();
 
-  std::array<std::optional<uint32_t>, kColumns> columns{};
-  if (!range.empty()) {
-    for (uint32_t c = 0; c < range.width(); ++c) {
-      const std::string header = to_lower_full(ir_cell_text(range.at(0, c), date1904));
-      for (size_t k = 0; k < kColumns; ++k) {
-        if (columns[k]) continue;
-        for (auto word : kKeyWords[k]) {
-          if (header.starts_with(word)) {
-            columns[k] = c;
-            break;
-          }
-        }
-      }
-    }
-  }
+  const IrHeaderRow header = find_header_row(range, date1904);
+  const Columns& columns = header.columns;
   if (!columns[ColNo])
     return CommandError::invalid(
         "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date.");
@@ -102,15 +142,15 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
                                             project_id));
     CVZ_TRY_STATUS(for_each_row(st, [&] { refs.emplace(st.text(0), st.int32(1)); }));
   }
-  std::unordered_map<std::string, int32_t> existing;
-  CVZ_TRY_ASSIGN(const std::vector<Ir> irs, load_inspection_requests(conn, s, project_id));
-  for (const auto& ir : irs) existing[to_upper_full(ir.no)] = *ir.id;  // the latest of equal numbers
+  std::unordered_map<std::string, Ir> existing;
+  CVZ_TRY_ASSIGN(std::vector<Ir> irs, load_inspection_requests(conn, s, project_id));
+  for (auto& ir : irs) existing[to_upper_full(ir.no)] = std::move(ir);  // the latest of equal numbers
 
+  // Every row is checked before any is saved, so a bad row leaves the
+  // register as it was.
   const std::string today = local_today().to_string();
-  ImportCount count;
-  int32_t current = version;
-  for (uint32_t r = 1; r < range.height(); ++r) {
-    const std::string row_no = "Row " + std::to_string(r + 1) + ": ";
+  std::vector<RegisterRow> rows;
+  for (uint32_t r = header.row + 1; r < range.height(); ++r) {
     Ir ir;
     ir.no = cell(range, r, columns[ColNo], date1904);
     if (trim_ws(ir.no).empty()) continue;
@@ -119,11 +159,11 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     const std::string ref = to_upper_full(cell(range, r, columns[ColBoq], date1904));
     if (!ref.empty()) {
       auto found = refs.find(ref);
-      if (found == refs.end()) return CommandError::invalid(row_no + "BOQ ID " + ref + " not found.");
+      if (found == refs.end()) return CommandError::invalid(row_label(r) + "BOQ ID " + ref + " not found.");
       ir.item_id = found->second;
     }
     auto match = existing.find(to_upper_full(ir.no));
-    if (match != existing.end()) ir.id = match->second;
+    if (match != existing.end()) ir.id = match->second.id;
     ir.location = cell(range, r, columns[ColLocation], date1904);
     ir.qty = cell(range, r, columns[ColQty], date1904);
     if (ir.qty.empty()) ir.qty = "0";
@@ -131,15 +171,32 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     if (ir.date.empty()) ir.date = today;
     std::string approved = cell(range, r, columns[ColApproved], date1904);
     if (!approved.empty()) ir.approved_date = std::move(approved);
-
-    auto saved = upsert_inspection_request(conn, s, project_id, current, ir);
-    if (!saved) return CommandError::invalid(row_no + command_error_message(saved.error()));
-    // Each save raises the version by exactly one. Reading it back instead
-    // would take in a change someone else saved meanwhile, which the next row
-    // could then overwrite without a conflict.
-    ++current;
-    ++(ir.id ? count.updated : count.added);
+    // A register without remarks leaves those typed in the window alone.
+    if (columns[ColRemarks]) {
+      ir.remarks = cell(range, r, columns[ColRemarks], date1904);
+    } else if (match != existing.end()) {
+      ir.remarks = match->second.remarks;
+    }
+    auto checked = check_inspection_request(conn, project_id, ir);
+    if (!checked.ok()) return CommandError::invalid(row_label(r) + command_error_message(checked.error()));
+    rows.push_back({r, std::move(*checked)});
   }
+  if (rows.empty()) return ImportCount{};
+
+  // One transaction for the whole register; the version still moves on by
+  // one a row, as when each row was saved on its own.
+  uint32_t at = rows.front().row;
+  ImportCount count;
+  auto saved = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      at = rows[i].row;
+      if (i > 0) CVZ_TRY_STATUS(w.bump_again());
+      CVZ_TRY_STATUS(store_inspection_request(w, s, rows[i].ir));
+      ++(rows[i].ir.ir.id ? count.updated : count.added);
+    }
+    return {};
+  });
+  if (!saved.ok()) return CommandError::invalid(row_label(at) + command_error_message(saved.error()));
   return count;
 }
 

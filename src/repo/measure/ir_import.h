@@ -1,6 +1,7 @@
 // The import of a register of inspection requests from a workbook: the first
-// sheet, one request per row under a header row, each row saved through the
-// requests' own writer in its own transaction.
+// sheet, one request per row under a header row found among the top rows,
+// every row checked by the requests' own rules before all are saved in one
+// transaction.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace corvane {
 // 1904 system), ISO date-times cut to the date; anything else empty.
 std::string ir_cell_text(const CellValue& cell, bool date1904);
 
-// Rows before a failing row stay saved; the failure alone is answered.
+// All rows or none: a failing row is answered as "Row n: ..." and nothing is saved.
 Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                                const std::string& path);
 

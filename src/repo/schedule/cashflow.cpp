@@ -117,6 +117,12 @@ Result<CashFlowView> build_cash_flow_view(Connection& conn, const Session& s, in
   view.vat_pct = format_decimal(terms.vat_pct);
   view.total_gross = view.rows.empty() ? "0.00" : view.rows.back().cum_gross;
   view.total_receipts = view.rows.empty() ? "0.00" : view.rows.back().cum_receipts;
+  if (!lines.empty()) {
+    if (auto cut = planned_after(planned, lines.back().month)) {
+      view.cut_from = cut->first_month;
+      view.cut_amount = format_money(cut->left_out);
+    }
+  }
   return view;
 }
 

@@ -165,6 +165,12 @@ Result<DistView> build_distribution_view(Connection& conn, const Session& s, int
     view.planned_cum.push_back(format_money(running));
   }
   view.total = format_money(running);
+  if (!view.months.empty()) {
+    if (auto cut = planned_after(planned, view.months.back())) {
+      view.cut_from = cut->first_month;
+      view.cut_amount = format_money(cut->left_out);
+    }
+  }
 
   view.rows.reserve(loaded.lines.size());
   for (auto& line : loaded.lines) {
@@ -175,13 +181,20 @@ Result<DistView> build_distribution_view(Connection& conn, const Session& s, int
     row.amount = format_money(line.amount);
     row.pct.assign(view.months.size(), std::string());
     Decimal total;
+    bool all_shown = true;
     for (const auto& [month, pct] : line.months) {
       total += pct;
-      if (auto c = column.find(month); c != column.end()) row.pct[c->second] = format_decimal(pct);
+      if (auto c = column.find(month); c != column.end()) {
+        row.pct[c->second] = format_decimal(pct);
+      } else {
+        all_shown = false;
+      }
     }
     row.total = format_decimal(total);
     row.source = std::move(line.source);
-    row.ok = line.months.empty() || total == Decimal(100);
+    // Percentages past the last column count in no planned value, so a row
+    // with any of them is not right, whatever its total.
+    row.ok = line.months.empty() || (all_shown && total == Decimal(100));
     view.rows.push_back(std::move(row));
   }
   return view;

@@ -245,7 +245,9 @@ Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Sessio
 
 // Per BoQ item, the cumulative quantities of the lines linked to it on each
 // subcontract's latest certificate by the application's cut-off, whatever
-// that certificate's status.
+// that certificate's status. Only totals above the quantity already applied
+// are written: an older or smaller subcontract certificate never lowers the
+// contractor's own claim.
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version) {
   CVZ_TRY_ASSIGN(const PeriodForUpdate p, read_period_for_update(conn, period_id));
@@ -265,8 +267,17 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
                               p.project_id, p.cutoff_text));
     CVZ_TRY_STATUS(for_each_row(st, [&] { totals[st.int32(0)] += quantity_from_scaled(st.int64(1)); }));
   }
+  std::unordered_map<int32_t, Decimal> applied;  // an item without a row has applied nothing
+  {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT boq_item_id, sub_qty_s FROM period_quantities WHERE period_id = ?1", period_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { applied[st.int32(0)] = quantity_from_scaled(st.int64(1)); }));
+  }
   std::vector<QtyEdit> edits;
-  for (const auto& [item_id, qty] : totals) edits.push_back(applied_qty_edit(item_id, qty));
+  for (const auto& [item_id, qty] : totals) {
+    auto it = applied.find(item_id);
+    if (qty > (it == applied.end() ? Decimal() : it->second)) edits.push_back(applied_qty_edit(item_id, qty));
+  }
   return write_draft_edits(conn, s, period_id, version, edits);
 }
 

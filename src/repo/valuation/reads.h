@@ -75,7 +75,8 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
                                  std::string_view source);
 
 // The draft update from the subcontractors' certified quantities alone;
-// answers the number of items written with the version the write set.
+// writes only the items whose subcontract total is above the quantity
+// applied, and answers their number with the version the write set.
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version);
 

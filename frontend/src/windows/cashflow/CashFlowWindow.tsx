@@ -5,10 +5,12 @@ import { useCallback, useMemo } from "react";
 import { getCashFlow, type CashFlowRow } from "../../generated/bindings";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { Chart } from "../../lib/ui/Chart";
+import { Notice } from "../../lib/ui/Notice";
 import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
+import { monthsCutText } from "../../lib/monthsCut";
 import type { WindowProps } from "../../lib/shellApi";
 import "../../lib/ui/periodGrid.css";
 import "./cashflow.css";
@@ -70,6 +72,9 @@ function CashFlow(props: { project: OpenProject }) {
         project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
       />
       <WindowNotices notice={view.notice} error={view.error} dialogOpen={false} />
+      <Notice tone="warn" testId="months-cut">
+        {cf && monthsCutText(cf)}
+      </Notice>
       <div className="aw-scroll td-body">
         {cf && cf.rows.length === 0 && <p className="aw-empty">Spread the bills over months in the time distribution to forecast the cash flow.</p>}
         {cf && cf.rows.length > 0 && (

@@ -25,6 +25,8 @@ const view = (rows: CashFlowRow[]): CashFlowView => ({
   vatPct: "15",
   totalGross: rows.at(-1)?.cumGross ?? "0.00",
   totalReceipts: rows.at(-1)?.cumReceipts ?? "0.00",
+  cutFrom: null,
+  cutAmount: null,
 });
 
 type Series = { name: string; data: (number | null)[] };

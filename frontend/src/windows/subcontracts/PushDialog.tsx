@@ -31,8 +31,8 @@ export function PushDialog(props: {
       notice={props.notice}
     >
       <p>
-        Set the applied quantities of the latest draft payment application from each subcontract's latest certificate up to its cut-off? BOQ items that no
-        subcontract line covers keep their quantities.
+        Raise the applied quantities of the latest draft payment application to each subcontract's latest certificate up to its cut-off? A quantity already applied
+        at or above the subcontracts' is kept, and BOQ items that no subcontract line covers keep theirs.
       </p>
     </FormDialog>
   );

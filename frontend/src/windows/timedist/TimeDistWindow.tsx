@@ -28,6 +28,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
+import { monthsCutText } from "../../lib/monthsCut";
 import { distChartOption } from "./timedistChart";
 import { billsSpread, okMark, pctText, pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
 import "../../lib/ui/periodGrid.css";
@@ -111,6 +112,9 @@ function Distribution(props: { project: OpenProject }) {
       <WindowNotices notice={view.notice} error={view.error ?? failure} dialogOpen={shaping} />
       <Notice tone="info" testId="timedist-message">
         {message}
+      </Notice>
+      <Notice tone="warn" testId="months-cut">
+        {data && monthsCutText(data)}
       </Notice>
       <div className="aw-scroll td-body">
         {data && (

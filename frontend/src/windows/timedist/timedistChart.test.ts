@@ -8,6 +8,8 @@ const view = (months: string[], planned: string[], plannedCum: string[]): DistVi
   planned,
   plannedCum,
   total: plannedCum.at(-1) ?? "0.00",
+  cutFrom: null,
+  cutAmount: null,
 });
 
 type Series = { name: string; type: string; yAxisIndex?: number; data: (number | null)[] };

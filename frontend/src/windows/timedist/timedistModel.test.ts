@@ -12,7 +12,15 @@ const row = (pct: string[], billId: number | null = 4): DistRow => ({
   source: "manual",
   ok: true,
 });
-const view = (rows: DistRow[]): DistView => ({ months: ["2025-01", "2025-02", "2025-03"], rows, planned: [], plannedCum: [], total: "0.00" });
+const view = (rows: DistRow[]): DistView => ({
+  months: ["2025-01", "2025-02", "2025-03"],
+  rows,
+  planned: [],
+  plannedCum: [],
+  total: "0.00",
+  cutFrom: null,
+  cutAmount: null,
+});
 
 describe("a cell edit", () => {
   it("keeps the row's other months and drops blank cells", () => {

@@ -1,9 +1,10 @@
 // Reads a BoQ workbook or PDF into a preview, shows its bills and what the
 // reader noticed, and saves it. The preview goes back exactly as it came, so
 // what the user saw is what is stored. A PDF the reader finds no rows in can
-// be read by the AI assistant instead, whose preview is shown the same way.
+// be read by the AI assistant instead, when the assistant is ready, whose
+// preview is shown the same way.
 import { useEffect, useState } from "react";
-import { aiReadBoq, importBoqPreview, loadBoq, previewBoqImport, type BoqView, type ImportPreview } from "../../../generated/bindings";
+import { aiReadBoq, getAiSettings, importBoqPreview, loadBoq, previewBoqImport, type BoqView, type ImportPreview } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { PDF_FILES, WORKBOOK_FILES } from "../../../lib/fileDialogs";
@@ -24,11 +25,49 @@ export function billTarget(no: string, projectBillNos: readonly string[]): strin
   return projectBillNos.some((b) => b.toUpperCase() === key) ? `adds to bill ${no}` : "new bill";
 }
 
-// The reader's preview of a PDF without rows is not shown: the user is asked
-// whether the assistant should read the file instead.
-export function asksForAssistant(path: string, preview: ImportPreview): boolean {
-  return preview.rows.length === 0 && path.toLowerCase().endsWith(".pdf");
+// The assistant reads a file only when it is switched on and holds a key;
+// settings that cannot be read mean it is not there to offer.
+export function assistantReady(settings: unknown): boolean {
+  if (typeof settings !== "object" || settings === null) return false;
+  const s = settings as { enabled?: unknown; hasKey?: unknown };
+  return s.enabled === true && s.hasKey === true;
 }
+
+// When the assistant is ready, the reader's preview of a PDF without rows
+// comes with the question whether the assistant should read the file
+// instead; otherwise the preview says what the reader found.
+export function asksForAssistant(path: string, preview: ImportPreview, ready: boolean): boolean {
+  return ready && preview.rows.length === 0 && path.toLowerCase().endsWith(".pdf");
+}
+
+// One line of the bills table; null amounts show as "—" (not known).
+export type BillLine = { no: string; name: string; items: number; computed: string | null; stated: string | null };
+
+// The preview's bills, then every bill number the rows carry that no bill
+// of the preview has, named as the save will create it, with its rows
+// counted. Numbers compare as the save compares them: trimmed, any case.
+export function billLines(preview: ImportPreview): BillLine[] {
+  const key = (no: string) => no.trim().toUpperCase();
+  const lines: BillLine[] = preview.bills.map((b) => ({
+    no: b.no,
+    name: b.name,
+    items: b.items,
+    computed: b.computed,
+    stated: b.stated === "" ? null : b.stated,
+  }));
+  const listed = new Set(preview.bills.map((b) => key(b.no)));
+  const extra = new Map<string, BillLine>();
+  for (const row of preview.rows) {
+    const no = row.billNo?.trim() ?? "";
+    if (no === "" || listed.has(key(no))) continue;
+    const line = extra.get(key(no)) ?? { no, name: `Bill ${no}`, items: 0, computed: null, stated: null };
+    line.items += 1;
+    extra.set(key(no), line);
+  }
+  return [...lines, ...extra.values()];
+}
+
+const amountText = (text: string | null) => (text === null ? "—" : formatNumber(text));
 
 export function ImportPreviewDialog(props: {
   projectId: number;
@@ -41,14 +80,15 @@ export function ImportPreviewDialog(props: {
   const shell = useShell();
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [billNos, setBillNos] = useState<string[]>(props.billNos ?? []);
-  const [askAssistant, setAskAssistant] = useState(false);
+  const [askAssistant, setAskAssistant] = useState<ImportPreview | null>(null);
   // A failed reading leaves no preview behind.
   const readInto = async (reading: Promise<ImportPreview>, p?: string) => {
     try {
       const pv = await reading;
-      const ask = p !== undefined && asksForAssistant(p, pv);
-      setAskAssistant(ask);
-      setPreview(ask ? null : pv);
+      const offer = p !== undefined && asksForAssistant(p, pv, true);
+      const ready = offer && assistantReady(await getAiSettings().catch(() => null));
+      setAskAssistant(ready ? pv : null);
+      setPreview(ready ? null : pv);
     } catch (e) {
       setPreview(null);
       throw e;
@@ -70,7 +110,7 @@ export function ImportPreviewDialog(props: {
   }, [props.projectId, props.billNos]);
 
   const readWithAssistant = (p: string) => {
-    setAskAssistant(false);
+    setAskAssistant(null);
     return run(() => readInto(aiReadBoq({ path: p })));
   };
 
@@ -100,6 +140,7 @@ export function ImportPreviewDialog(props: {
           </>
         }
       >
+        <ImportReport findings={askAssistant.findings} />
         <p>Read the PDF with the AI assistant?</p>
       </Dialog>
     );
@@ -148,12 +189,12 @@ export function ImportPreviewDialog(props: {
                 </tr>
               </thead>
               <tbody>
-                {preview.bills.map((b, i) => (
+                {billLines(preview).map((b, i) => (
                   <tr key={i}>
                     <td>{b.name}</td>
                     <td className="num">{b.items}</td>
-                    <td className="num mono">{formatNumber(b.computed)}</td>
-                    <td className="num mono">{formatNumber(b.stated)}</td>
+                    <td className="num mono">{amountText(b.computed)}</td>
+                    <td className="num mono">{amountText(b.stated)}</td>
                     <td className="muted">{billTarget(b.no, billNos)}</td>
                   </tr>
                 ))}

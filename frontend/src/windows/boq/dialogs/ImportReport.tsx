@@ -6,6 +6,12 @@ import "./dialogs.css";
 
 // The workbook reader marks what needs checking with "warning".
 export function ImportReport(props: { findings: ImportFinding[] }) {
+  if (props.findings.length === 0)
+    return (
+      <p className="muted" data-testid="import-report">
+        No findings.
+      </p>
+    );
   return (
     <ul className="bd-report" data-testid="import-report">
       {props.findings.map((f, i) => (

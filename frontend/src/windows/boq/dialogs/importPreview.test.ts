@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ImportPreview } from "../../../generated/bindings";
-import { asksForAssistant, billTarget } from "./ImportPreviewDialog";
+import { assistantReady, asksForAssistant, billLines, billTarget } from "./ImportPreviewDialog";
 
 describe("where a previewed bill goes", () => {
   const cases: [string, string[], string][] = [
@@ -19,14 +19,56 @@ describe("when the assistant is offered instead of the preview", () => {
   const row = { billNo: null, ref: "1", description: "Item", unit: "m", qty: "1", rate: "2", remarks: "", isSubItem: false, isSummary: false };
   const empty: ImportPreview = { rows: [], bills: [], findings: [{ severity: "bad", area: "PDF", text: "No BOQ items were recognised in 2 page(s).", fix: "" }] };
   const one: ImportPreview = { rows: [row], bills: [], findings: [] };
-  const cases: [string, ImportPreview, boolean][] = [
-    ["/in/boq.pdf", empty, true],
-    ["/in/BOQ.PDF", empty, true],
-    ["/in/boq.pdf", one, false],
-    ["/in/boq.xlsx", empty, false],
-    ["/in/pdf", empty, false],
+  const cases: [string, ImportPreview, boolean, boolean][] = [
+    ["/in/boq.pdf", empty, true, true],
+    ["/in/BOQ.PDF", empty, true, true],
+    ["/in/boq.pdf", empty, false, false],
+    ["/in/boq.pdf", one, true, false],
+    ["/in/boq.xlsx", empty, true, false],
+    ["/in/pdf", empty, true, false],
   ];
-  it.each(cases)("%s", (path, preview, want) => {
-    expect(asksForAssistant(path, preview)).toBe(want);
+  it.each(cases)("%s (assistant ready: %j)", (path, preview, ready, want) => {
+    expect(asksForAssistant(path, preview, ready)).toBe(want);
+  });
+});
+
+describe("whether the assistant is ready to read a file", () => {
+  const cases: [unknown, boolean][] = [
+    [{ enabled: true, hasKey: true, consent: false }, true],
+    [{ enabled: false, hasKey: true }, false],
+    [{ enabled: true, hasKey: false }, false],
+    [{ enabled: "true", hasKey: true }, false],
+    [null, false],
+    ["This command is not available yet.", false],
+  ];
+  it.each(cases)("%j", (settings, want) => {
+    expect(assistantReady(settings)).toBe(want);
+  });
+});
+
+describe("the bills table of a preview", () => {
+  const row = (billNo: string | null) => ({
+    billNo,
+    ref: "1",
+    description: "Item",
+    unit: "m",
+    qty: "1",
+    rate: "2",
+    remarks: "",
+    isSubItem: false,
+    isSummary: false,
+  });
+  const bill = (no: string, stated: string) => ({ no, name: `Bill ${no}`, items: 1, computed: "2.00", stated });
+  const cases: [string, ImportPreview, string[]][] = [
+    ["an amount column of formulas without results", { rows: [row("1")], bills: [bill("1", "")], findings: [] }, ["Bill 1|1|2.00|—"]],
+    [
+      "rows of bills the preview does not list, counted under their numbers",
+      { rows: [row("1"), row(" 1 "), row("2"), row("b3"), row("B3"), row(null)], bills: [], findings: [] },
+      ["Bill 1|2|—|—", "Bill 2|1|—|—", "Bill b3|2|—|—"],
+    ],
+    ["a listed bill matched without regard to case or blanks", { rows: [row(" a "), row("A")], bills: [bill("A", "2.00")], findings: [] }, ["Bill A|1|2.00|2.00"]],
+  ];
+  it.each(cases)("%s", (_name, preview, want) => {
+    expect(billLines(preview).map((b) => `${b.name}|${b.items}|${b.computed ?? "—"}|${b.stated ?? "—"}`)).toEqual(want);
   });
 });
