@@ -473,6 +473,9 @@ export const REPORT_COL_KIND_LABELS: Record<ReportColKind, string> = {
 export const REPORT_LANG_LABELS: Record<ReportLang, string> = { en: "English", ar: "Arabic" };
 
 export const EXPORT_FORMAT_LABELS: Record<ExportFormat, string> = { pdf: "PDF", xlsx: "Excel" };
+// The page setup's paper and orientation words, which travel as text.
+export const PAPER_LABELS: Record<string, string> = { a4: "A4", a3: "A3", "us-letter": "US letter" };
+export const ORIENTATION_LABELS: Record<string, string> = { auto: "As the report asks", portrait: "Portrait", landscape: "Landscape" };
 
 // ---- every enumeration's table ----
 

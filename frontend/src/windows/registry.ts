@@ -32,6 +32,7 @@ import { PaymentLogWindow } from "./valuation/PaymentLogWindow";
 import { ValuationBasisWindow } from "./valuation/ValuationBasisWindow";
 import { IpcCalendarWindow } from "./valuation/IpcCalendarWindow";
 import { NoticesWindow } from "./notices/NoticesWindow";
+import { ReportsWindow } from "./reports/ReportsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -62,6 +63,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   valuation_basis: ValuationBasisWindow,
   ipc_calendar: IpcCalendarWindow,
   notices: NoticesWindow,
+  reports: ReportsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
