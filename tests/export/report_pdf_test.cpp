@@ -111,7 +111,9 @@ TEST_F(ReportPdf, ADocumentInSeveralPiecesReadsAsOneWithItsPageNumbers) {
     const std::string text =
         without_spaces(run("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + file + "' -"));
     EXPECT_NE(text.find(std::to_string(p) + "/" + std::to_string(pages)), std::string::npos) << "page " << p << text;
-    if (p < pages) EXPECT_NE(text.find("Item"), std::string::npos) << "labels repeat on page " << p;
+    if (p < pages) {
+      EXPECT_NE(text.find("Item"), std::string::npos) << "labels repeat on page " << p;
+    }
   }
   const std::string all = run("pdftotext -layout '" + file + "' -");
   EXPECT_NE(all.find("Excavation line 20"), std::string::npos);
