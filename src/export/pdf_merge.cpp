@@ -11,6 +11,8 @@
 // ligature character instead, which NFKC turns back into the pair.
 #include "export/pdf_merge.h"
 
+// Smart pointers only: the library's own PointerHolder is not used here.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
