@@ -10,11 +10,11 @@ DEB_PACKAGES=(
   libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libsecret-1-dev
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsodium-dev
+  libsodium-dev libqpdf-dev fonts-noto-core nodejs
   python3-openpyxl xvfb xauth chromium imagemagick xdotool zip
 )
-# Node.js may come from elsewhere with npm bundled; add Debian's only when absent.
-command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs)
+# npm may come bundled with a Node.js from elsewhere; add Debian's only when
+# absent. The PDF reports run Debian's nodejs at run time.
 command -v npm >/dev/null 2>&1 || DEB_PACKAGES+=(npm)
 
 SUDO=""
@@ -36,4 +36,8 @@ if [ -f frontend/package.json ]; then
   if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
     (cd frontend && npm ci --no-audit --no-fund)
   fi
+fi
+# The typesetting engine the PDF reports run, pinned by pdf/package-lock.json.
+if [ ! -d pdf/node_modules ] || [ pdf/package-lock.json -nt pdf/node_modules/.package-lock.json ]; then
+  (cd pdf && npm ci --no-audit --no-fund)
 fi

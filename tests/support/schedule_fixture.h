@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/job_events.h"
 #include "support/project_fixture.h"
 
 namespace corvane::testing {
@@ -39,14 +37,7 @@ class ScheduleFixture : public ProjectFixture {
   void SetUp() override {
     ProjectFixture::SetUp();
     if (HasFatalFailure()) return;
-    *state.emitter = [this](const std::string& name, const Json& payload) {
-      if (name != "job://progress") return;
-      {
-        std::lock_guard lock(events_mu);
-        events.push_back(payload);
-      }
-      events_cv.notify_all();
-    };
+    jobs.listen(state);
     project = create_project("P1");
   }
 
@@ -56,24 +47,7 @@ class ScheduleFixture : public ProjectFixture {
     return path.string();
   }
 
-  // The job's reports as "status progress message error", once it has ended.
-  std::vector<std::string> wait_job(const std::string& job_id) {
-    std::vector<std::string> out;
-    std::unique_lock lock(events_mu);
-    const bool ended = events_cv.wait_for(lock, std::chrono::seconds(60), [&] {
-      out.clear();
-      for (const auto& p : events) {
-        if (p["jobId"] != job_id) continue;
-        std::string s = p["status"].get<std::string>() + " " + std::to_string(p["progress"].get<int>());
-        s += p["message"].is_null() ? " -" : " " + p["message"].get<std::string>();
-        s += p["error"].is_null() ? " -" : " " + p["error"].get<std::string>();
-        out.push_back(s);
-      }
-      return !out.empty() && out.back().rfind("running", 0) != 0;
-    });
-    EXPECT_TRUE(ended) << "job " << job_id << " never ended";
-    return out;
-  }
+  std::vector<std::string> wait_job(const std::string& job_id) { return jobs.wait(job_id); }
 
   // Imports the file and answers the job's final report.
   std::string import(const std::string& path, int32_t project_id = 0) {
@@ -88,15 +62,10 @@ class ScheduleFixture : public ProjectFixture {
   }
 
   int32_t version() { return std::stoi(scalar("SELECT version FROM projects WHERE id = ?1", project)); }
-  size_t event_count() {
-    std::lock_guard lock(events_mu);
-    return events.size();
-  }
+  size_t event_count() { return jobs.count(); }
 
   int32_t project = 0;
-  std::mutex events_mu;
-  std::condition_variable events_cv;
-  std::vector<Json> events;
+  JobEvents jobs;
 };
 
 inline constexpr const char* kDone = "done 100 - -";

@@ -17,6 +17,7 @@ export const PROJECT_FILES: FileFilter = { name: "Project file", extensions: ["c
 export const WORKSPACE_FILES: FileFilter = { name: "Workspace", extensions: ["cvzdb"] };
 export const ZIP_FILES: FileFilter = { name: "Zip archive", extensions: ["zip"] };
 export const DOCX_FILES: FileFilter = { name: "Word document", extensions: ["docx"] };
+export const IMAGE_FILES: FileFilter = { name: "Image", extensions: ["png", "jpg", "jpeg", "gif", "svg"] };
 
 export interface PickFileOptions {
   title: string;

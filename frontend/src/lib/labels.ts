@@ -499,6 +499,9 @@ export const REPORT_COL_KIND_LABELS: Record<ReportColKind, string> = {
 export const REPORT_LANG_LABELS: Record<ReportLang, string> = { en: "English", ar: "Arabic" };
 
 export const EXPORT_FORMAT_LABELS: Record<ExportFormat, string> = { pdf: "PDF", xlsx: "Excel" };
+// The page setup's paper and orientation words, which travel as text.
+export const PAPER_LABELS: Record<string, string> = { a4: "A4", a3: "A3", "us-letter": "US letter" };
+export const ORIENTATION_LABELS: Record<string, string> = { auto: "As the report asks", portrait: "Portrait", landscape: "Landscape" };
 
 // QS tasks: the kinds a task is given and how it repeats, kept as text by
 // the back end; and what a calendar entry stands for.

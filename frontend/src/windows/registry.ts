@@ -39,6 +39,7 @@ import { ThresholdsWindow } from "./control/ThresholdsWindow";
 import { QsCalendarWindow } from "./tasks/QsCalendarWindow";
 import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
 import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
+import { ReportsWindow } from "./reports/ReportsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -77,6 +78,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   open_projects: OpenProjectsWindow,
   role_checklist: RoleChecklistWindow,
   user_guide: UserGuideWindow,
+  reports: ReportsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

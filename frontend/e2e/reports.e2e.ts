@@ -1,0 +1,91 @@
+// Reports against the real back end: the catalogue by group, a certificate
+// built for the latest application and switched to its Arabic edition, both
+// exports through the background job, and a saved page setup.
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  addBillWithItem,
+  answerFileDialog,
+  type Browser,
+  callOk,
+  enterShell,
+  openProject,
+  openWindow,
+  type Server,
+  snap,
+  startWithProject,
+  stopAll,
+  signOutToBrowser,
+  toolbarAction,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const version = () => ok<number>("project_version_of", { projectId });
+
+beforeAll(async () => {
+  ({ server, admin, projectId } = await startWithProject("RPT-01", "Corniche Tower"));
+  await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "1200", rate: "45.5" });
+  await ok("start_next_period", { projectId, version: await version(), cutoff: "2026-01-31" });
+  browser = await signOutToBrowser(server);
+});
+afterAll(() => stopAll(browser, server));
+
+const page = () => browser.page;
+const win = () => page().getByTestId("reports-window");
+const doc = () => page().getByTestId("report-doc");
+const report = (title: string) => win().getByRole("navigation", { name: "Reports" }).getByRole("button", { name: title, exact: true });
+
+async function exportTo(action: string, file: string): Promise<void> {
+  await toolbarAction(page(), "Report actions", action);
+  await answerFileDialog(page(), file, "Export");
+  await expect.poll(() => existsSync(file), { timeout: 30_000 }).toBe(true);
+}
+
+describe("reports", () => {
+  it("builds, goes Arabic, exports and keeps a page setup", async () => {
+    const p = page();
+    await enterShell(p, server, admin);
+    await openProject(p, "RPT-01");
+    await openWindow(p, "reports");
+    await expect.poll(() => win().getByLabel("Project").locator("option:checked").textContent()).toBe("RPT-01 — Corniche Tower");
+    expect(await win().locator(".rp-group h4").allTextContents()).toEqual(expect.arrayContaining(["BOQ", "Payment", "Change", "Registers", "Pre-contract"]));
+
+    await report("BOQ summary by bill").click();
+    await expect.poll(() => doc().locator("h2").textContent()).toBe("BOQ summary by bill");
+    await expect.poll(() => doc().locator("tbody tr").first().locator("td").allTextContents()).toEqual(["1", "Substructure", "1", "54,600.00"]);
+    expect(await doc().locator("tfoot td").allTextContents()).toEqual(["Total", "", "", "54,600.00"]);
+
+    await report("Interim payment certificate").click();
+    await expect.poll(() => doc().locator(".rp-subtitle").textContent()).toBe("No. 1");
+    expect(await win().getByLabel("Application").locator("option:checked").textContent()).toBe("No. 1 (2026-01-31)");
+    await expect.poll(() => doc().locator("tr.rb-strong").count()).toBe(3);
+    await win().getByLabel("Language").selectOption("ar");
+    await expect.poll(() => doc().locator("h2").textContent()).toBe("شهادة الدفع المرحلية");
+    expect(await page().getByTestId("report-blocks").getAttribute("dir")).toBe("rtl");
+    expect(await doc().locator("tbody tr").first().locator("td").first().textContent()).toBe("A  الأعمال المنفذة");
+    expect(await doc().locator("tbody td.num").first().getAttribute("dir")).toBe("ltr");
+    await snap(p, "reports-01-arabic");
+
+    const xlsx = join(server.folder, "ipc.xlsx");
+    await exportTo("Export Excel…", xlsx);
+
+    const pdf = join(server.folder, "ipc.pdf");
+    await exportTo("Export PDF…", pdf);
+    expect(readFileSync(pdf).subarray(0, 5).toString()).toBe("%PDF-");
+
+    await toolbarAction(p, "Report actions", "Page setup…");
+    const dialog = p.getByTestId("page-setup-dialog");
+    await expect.poll(() => dialog.getByLabel("Margin").inputValue()).toBe("15");
+    await dialog.getByLabel("Paper").selectOption("a3");
+    await dialog.getByLabel("Company").fill("Gulf Builders");
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(await ok("get_page_setup")).toMatchObject({ paper: "a3", company: "Gulf Builders", marginMm: 15, logo: null });
+  });
+});

@@ -1,0 +1,91 @@
+// compose_report: finds the catalogue row, checks access to its window,
+// starts the document from the project row and today's date, runs the
+// key's builder and makes the Arabic edition when it is asked for.
+#include "repo/reports/compose.h"
+
+#include "repo/reports/catalogue.h"
+#include "repo/reports/reads.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+
+namespace corvane {
+
+namespace {
+
+using Builder = Status (*)(const ReportInput&, ReportDoc&);
+
+Builder builder_of(ReportKey key) {
+  switch (key) {
+    case ReportKey::Boq: return &build_boq_report;
+    case ReportKey::BoqSummary: return &build_boq_summary_report;
+    case ReportKey::Ipc: return &build_ipc_report;
+    case ReportKey::IpcItems: return &build_ipc_items_report;
+    case ReportKey::IpcCalendar: return &build_ipc_calendar_report;
+    case ReportKey::PaymentLog: return &build_payment_log_report;
+    default: return nullptr;  // their builders arrive with the areas they report on
+  }
+}
+
+}  // namespace
+
+ReportTable make_report_table_with_total(const ReportColumns& columns, std::vector<std::vector<std::string>> rows) {
+  ReportTable t = make_report_table(columns, std::move(rows));
+  if (t.rows.empty()) return t;
+  std::vector<std::string> total(t.columns.size());
+  for (std::size_t c = 0; c < t.columns.size(); ++c) {
+    if (c == 0) {
+      total[c] = "Total";
+      continue;
+    }
+    if (t.columns[c].kind != ReportColKind::Money) continue;
+    Decimal sum;
+    for (const auto& row : t.rows) {
+      if (c >= row.size()) continue;
+      auto v = parse_number_input(row[c], "");
+      if (v.ok()) sum += v.value();
+    }
+    total[c] = format_money_rounded(sum);
+  }
+  t.total = std::move(total);
+  return t;
+}
+
+std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items) {
+  std::unordered_map<int32_t, std::string> refs;
+  refs.reserve(items.size());
+  for (const auto& i : items) refs.emplace(i.id, i.reference);
+  return refs;
+}
+
+Result<ReportDoc> compose_report(Connection& conn, const Session& s, int32_t project_id, std::string_view key,
+                                 const ReportParams& params) {
+  const CatalogueRow* row = find_report(key);
+  if (!row) return CommandError::invalid("Unknown report.");
+  CVZ_TRY_STATUS(require_module_access(conn, s, row->module, Access::Read, true, project_id));
+
+  ReportDoc doc;
+  {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT code || ' — ' || name, currency FROM projects WHERE id = ?1", project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    doc.project = st.text(0);
+    doc.currency = st.text(1);
+  }
+  doc.key = row->key;
+  doc.title = std::string(row->title);
+  doc.date = local_today().to_string();
+  doc.lang = ReportLang::En;
+  doc.landscape = row->landscape;
+
+  Builder build = builder_of(row->key);
+  if (!build) return CommandError::invalid("This report is not available yet.");
+  CVZ_TRY_STATUS(build(ReportInput{conn, s, project_id, params}, doc));
+
+  if (row->arabic && params.lang && *params.lang == "ar") {
+    doc.lang = ReportLang::Ar;
+    translate_report_arabic(doc);
+  }
+  return doc;
+}
+
+}  // namespace corvane

@@ -1,0 +1,44 @@
+// The frame every report shares and the helpers several builders use. Each
+// builder appends its blocks to the document the frame started.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "domain/reports/records.h"
+#include "domain/reports/report.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+using ReportColumns = std::vector<std::pair<std::string, ReportColKind>>;
+
+// As make_report_table, then, when there are rows, a total row: "Total" in
+// column 0, the sum of every other money column (cells that do not read as
+// numbers add nothing) with two decimals, empty text elsewhere.
+ReportTable make_report_table_with_total(const ReportColumns& columns, std::vector<std::vector<std::string>> rows);
+
+// BoQ item id to its reference text.
+std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items);
+
+struct ReportInput {
+  Connection& conn;
+  const Session& session;
+  int32_t project_id;
+  const ReportParams& params;
+};
+
+Status build_boq_report(const ReportInput& in, ReportDoc& doc);
+Status build_boq_summary_report(const ReportInput& in, ReportDoc& doc);
+Status build_ipc_report(const ReportInput& in, ReportDoc& doc);
+Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc);
+Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc);
+Status build_payment_log_report(const ReportInput& in, ReportDoc& doc);
+
+}  // namespace corvane

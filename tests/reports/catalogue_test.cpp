@@ -1,0 +1,128 @@
+// The catalogue as each user sees it, and the frame every report shares:
+// the key lookup, access, the project header and the parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/reports_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class ReportCatalogue : public ReportsFixture {};
+
+std::vector<std::string> keys_of(const Json& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r["key"].get<std::string>());
+  return out;
+}
+
+TEST_F(ReportCatalogue, ListsTheReportsOfTheWindowsARoleMayOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> modules;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {"users"}, {}},
+      {"payments", {"payment_applications"}, {"ipc", "ipc_items"}},
+      {"costs", {"cost_report", "boq"}, {"boq", "boq_summary", "cost_report", "cost_category"}},
+      {"registers",
+       {"registers"},
+       {"reg_risk", "reg_claims", "reg_bonds", "reg_tenders", "reg_clarifications", "reg_dayworks", "reg_contra",
+        "reg_commitments", "reg_priceadj"}},
+  };
+  for (const auto& c : cases) {
+    sign_in_admin();
+    add_role(std::string("r_") + c.name, c.modules);
+    create_user(c.name, {std::string("r_") + c.name});
+    sign_in(c.name);
+    auto r = call("list_reports");
+    ASSERT_TRUE(is_ok(r)) << c.name << ": " << message_of(r);
+    EXPECT_EQ(keys_of(r.value), c.keys) << c.name;
+  }
+}
+
+TEST_F(ReportCatalogue, ARowCarriesItsFlagsAndWindow) {
+  auto r = call("list_reports");
+  ASSERT_TRUE(is_ok(r));
+  ASSERT_EQ(r.value.size(), 37u);
+  EXPECT_EQ(r.value[2].dump(), R"({"key":"ipc","title":"Interim payment certificate","group":"Payment",)"
+                               R"("module":"payment_applications","period":true,"arabic":true,"landscape":false})");
+  EXPECT_EQ(r.value[3]["arabic"], false);
+  EXPECT_EQ(r.value[3]["landscape"], true);
+  EXPECT_EQ(r.value[36]["key"], "rate_analyses");
+}
+
+TEST_F(ReportCatalogue, RefusesWhatTheFrameMayNotBuild) {
+  add_bill("1");
+  const int32_t other = create_project("V-2");
+  add_role("r_boq", {"boq"});
+  create_user("outsider", {"r_boq"});
+  add_role("r_users", {"users"});
+  create_user("noaccess", {"r_users"});
+  struct Case {
+    const char* user;  // nullptr: the Administrator
+    const char* key;
+    int32_t project_id;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "Boq", project, "Unknown report."},
+      {nullptr, "boq ", project, "Unknown report."},
+      {"noaccess", "nothing", project, "Unknown report."},
+      {"noaccess", "boq", project, "You do not have permission to do this."},
+      {"outsider", "boq", other, "You are not a member of this project."},
+      {nullptr, "boq", 99999, "Not found."},
+      {nullptr, "vo_register", project, "This report is not available yet."},
+  };
+  for (const auto& c : cases) {
+    if (c.user)
+      sign_in(c.user);
+    else
+      sign_in_admin();
+    auto r = build(c.key, JsonIn::object(), c.project_id);
+    EXPECT_EQ(message_of(r), c.message) << (c.user ? c.user : "admin") << " " << c.key;
+  }
+}
+
+TEST_F(ReportCatalogue, StartsTheDocumentFromTheProjectAndToday) {
+  set_today(2026, 4, 2);
+  exec("UPDATE projects SET name = 'Tower', currency = 'AED' WHERE code = 'V-1'");
+  const Json doc = report("boq_summary");
+  EXPECT_EQ(doc["key"], "boq_summary");
+  EXPECT_EQ(doc["title"], "BOQ summary by bill");
+  EXPECT_EQ(doc["subtitle"], "");
+  EXPECT_EQ(doc["project"], "V-1 — Tower");
+  EXPECT_EQ(doc["currency"], "AED");
+  EXPECT_EQ(doc["date"], "2026-04-02");
+  EXPECT_EQ(doc["landscape"], false);
+  EXPECT_EQ(report("boq")["landscape"], true);
+}
+
+TEST_F(ReportCatalogue, ReadsOnlyTheParametersItKnows) {
+  add_period({.no = 1});
+  struct Case {
+    const char* key;
+    JsonIn params;
+    const char* lang;
+  };
+  const std::vector<Case> cases = {
+      {"boq_summary", JsonIn::object(), "en"},
+      {"boq_summary", {{"periodId", nullptr}, {"cutoff", nullptr}, {"lang", nullptr}}, "en"},
+      {"boq_summary", {{"lang", "ar"}, {"format", "pdf"}}, "en"},  // no Arabic edition
+      {"ipc", {{"lang", "ar"}}, "ar"},
+      {"ipc", {{"lang", "AR"}}, "en"},
+      {"ipc", {{"lang", "ar-SA"}}, "en"},
+      {"ipc_items", {{"lang", "ar"}}, "en"},
+  };
+  for (const auto& c : cases) {
+    const Json doc = report(c.key, c.params);
+    EXPECT_EQ(doc["lang"], c.lang) << c.key << " " << c.params.dump();
+  }
+  EXPECT_FALSE(is_ok(build("ipc", {{"periodId", "1"}})));  // a text is not an id
+}
+
+}  // namespace
+}  // namespace corvane::testing
