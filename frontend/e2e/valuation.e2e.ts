@@ -68,7 +68,12 @@ describe("payment applications", () => {
     await n.getByLabel("Cut-off").press("Enter");
     await p.locator('tr[data-no="1"][data-status="draft"]').waitFor();
 
-    // The applied quantity to date, typed in the grid.
+    // The applied quantity to date, typed in the grid: the edit's answer
+    // shows the value and the amount due without loading the list or the
+    // application again.
+    const asked: string[] = [];
+    const listen = (r: { url(): string }) => asked.push(new URL(r.url()).pathname);
+    p.on("request", listen);
     const sub = p.locator(`[data-item="${itemId}"] [data-col="udf:sub"]`);
     await sub.dblclick();
     await p.keyboard.press("Control+A");
@@ -76,6 +81,13 @@ describe("payment applications", () => {
     await p.keyboard.press("Enter");
     await expect.poll(() => p.locator(`[data-item="${itemId}"] [data-col="udf:subValue"]`).textContent()).toBe("5,000.00");
     await expect.poll(() => p.locator('[data-testid="certificate-lines"] tr[data-line="A"] td').nth(2).textContent()).toBe("5,000.00");
+    const due = (await ok<{ applied: { j: string } }>("get_period", { periodId: (await periods()).periods[0].id })).applied.j;
+    const shownDue = await p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(2).textContent();
+    expect(shownDue?.replace(/,/g, "")).toBe(due);
+    expect(await p.locator('tr[data-no="1"] td').nth(6).textContent()).toBe(shownDue);
+    p.off("request", listen);
+    expect(asked.filter((u) => u.endsWith("/set_period_quantities"))).toHaveLength(1);
+    expect(asked.filter((u) => u.endsWith("/list_periods") || u.endsWith("/get_period"))).toEqual([]);
     await snap(p, "90-application-draft");
 
     for (const move of ["Submit", "Certify"]) {

@@ -45,6 +45,7 @@ struct PeriodRow {
   std::optional<Hist> hist;
   std::optional<std::string> submitted_at, certified_at, paid_at;
   std::string ipc_ref, notes;
+  Decimal paid;  // live payments to date, 2 places
 };
 
 // Applied and certified quantities to date of one item.
@@ -61,8 +62,18 @@ struct ValuationPeriod {
   std::unordered_map<int32_t, ItemQuantities> quantities;
 };
 
+// A live bill of the project, as the bill totals name it.
+struct BillHead {
+  int32_t id = 0;
+  std::string no, name;
+};
+
 struct ValuationInputs {
+  int32_t project_id = 0;
+  int32_t version = 0;  // read with the rest, for the version lock of later writes
+  std::string currency;
   Terms terms;
+  std::vector<BillHead> bills;           // bill order
   std::vector<ValuationItem> items;      // BoQ order
   std::vector<PeriodRow> rows;           // ascending no
   std::vector<ValuationPeriod> periods;  // parallel to rows
@@ -109,6 +120,14 @@ Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which);
 // H, I and J are left at 0.
 LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
                           size_t position, Which which, const Rates& rates, const Decimal& original_sum);
+// Lines A..F, Hc and K of the application at `position` from its work and
+// variations to date, each an unrounded sum; a past certificate's stored
+// lines instead.
+LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
+                              const std::vector<ValuationPeriod>& periods, size_t position, Which which,
+                              const Rates& rates, const Decimal& original_sum);
+// Lines G..J from the net of the latest earlier certificate (0 without one).
+void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period, const Rates& rates);
 // All twelve lines: previous certificates from the nearest earlier certified
 // or paid application, this certificate's net, VAT and amount due.
 LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,

@@ -1,6 +1,10 @@
 #include "repo/valuation/inputs.h"
 
+#include <unordered_map>
+
+#include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
+#include "repo/project_write.h"
 #include "repo/valuation/terms.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
@@ -20,7 +24,15 @@ constexpr const char* kPeriodsQuery =
     "notes FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
 
 constexpr const char* kQuantitiesQuery =
-    "SELECT boq_item_id, sub_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?1";
+    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s FROM period_quantities q "
+    "JOIN periods p ON p.id = q.period_id WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
+
+constexpr const char* kPaidQuery =
+    "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND pp.deleted_at IS NULL GROUP BY pp.period_id";
+
+constexpr const char* kBillsQuery =
+    "SELECT id, no, name FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
 
 constexpr const char* kBaselineSumQuery =
     "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
@@ -77,14 +89,43 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
   return rows;
 }
 
-Result<ValuationPeriod> read_period(Connection& conn, const PeriodRow& row) {
-  ValuationPeriod p{row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist,
-                    {}};
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, row.id));
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    p.quantities[st.int32(0)] = {quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2))};
-  }));
-  return p;
+// Every live application's quantity rows and payments, in two statements
+// whatever the number of applications.
+Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs& in) {
+  std::unordered_map<int32_t, size_t> at;
+  in.periods.reserve(in.rows.size());
+  for (size_t k = 0; k < in.rows.size(); ++k) {
+    const PeriodRow& row = in.rows[k];
+    at.emplace(row.id, k);
+    in.periods.push_back(
+        {row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist, {}});
+  }
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      auto k = at.find(st.int32(0));
+      if (k == at.end()) return;
+      in.periods[k->second].quantities[st.int32(1)] = {quantity_from_scaled(st.int64(2)),
+                                                       quantity_from_scaled(st.int64(3))};
+    }));
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kPaidQuery, project_id));
+  return for_each_row(st, [&] {
+    if (auto k = at.find(st.int32(0)); k != at.end()) in.rows[k->second].paid = money_from_cents(st.int64(1));
+  });
+}
+
+Result<std::vector<BillHead>> read_bills(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBillsQuery, project_id));
+  std::vector<BillHead> bills;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
+  return bills;
+}
+
+Result<std::string> read_currency(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT currency FROM projects WHERE id = ?1", project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.text(0);
 }
 
 }  // namespace
@@ -105,15 +146,19 @@ Result<int32_t> find_period_project(Connection& conn, int32_t period_id) {
 }
 
 Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s, int32_t project_id) {
+  // One committed state for every figure, the version included: a change
+  // saved meanwhile makes the caller's next write a conflict instead of
+  // passing over a change its figures never saw.
+  const ReadSnapshot snapshot(conn);
   ValuationInputs in;
   CVZ_TRY_ASSIGN(in.terms, load_terms(conn, s, project_id));
+  in.project_id = project_id;
+  CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
+  CVZ_TRY_ASSIGN(in.currency, read_currency(conn, project_id));
+  CVZ_TRY_ASSIGN(in.bills, read_bills(conn, project_id));
   CVZ_TRY_ASSIGN(in.items, read_items(conn, project_id, in.terms));
   CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
-  in.periods.reserve(in.rows.size());
-  for (const auto& row : in.rows) {
-    CVZ_TRY_ASSIGN(ValuationPeriod p, read_period(conn, row));
-    in.periods.push_back(std::move(p));
-  }
+  CVZ_TRY_STATUS(read_period_figures(conn, project_id, in));
   // The sum fixed when the contract baseline was taken outlives later BoQ edits.
   CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
   if (baseline) {

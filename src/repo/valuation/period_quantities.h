@@ -16,9 +16,9 @@
 
 namespace corvane {
 
-// The application window's edit: the writer above, answering the project's
-// version as the change left it.
-Result<int32_t> set_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                                      const std::vector<QtyEdit>& edits);
+// The application window's edit: the writer above, answering what the edit
+// changed with the project's version as the change left it.
+Result<PeriodPatch> set_period_quantities(Connection& conn, const Session& s, int32_t period_id,
+                                          int32_t expected_version, const std::vector<QtyEdit>& edits);
 
 }  // namespace corvane

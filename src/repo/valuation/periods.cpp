@@ -137,7 +137,7 @@ Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& input
   return out;
 }
 
-Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
+Result<PeriodsView> legacy_load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   PeriodsView v;
   // The version is read before the figures: a change saved while they are
@@ -158,7 +158,7 @@ Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_
   return v;
 }
 
-Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
+Result<PeriodDetail> legacy_load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   // Read first, as for the list above.
