@@ -1,11 +1,13 @@
-// The views answered from one load of a project's valuation against the
-// loaders that re-read and re-valued the project for every view, on small
-// projects that exercise each way an application is valued.
+// The views answered from one load of a project's valuation, on small
+// projects that exercise each way an application is valued: the list and
+// several applications asked of one load read as each asked alone through
+// the commands, at the figures the loaders gave when each view re-read and
+// re-valued the whole project.
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "repo/valuation/periods.h"
+#include "repo/valuation/reads.h"
 #include "support/valuation_fixture.h"
 
 namespace corvane::testing {
@@ -30,10 +32,12 @@ class OneLoadTest : public ValuationFixture {
   }
 };
 
-TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
+TEST_F(OneLoadTest, OneLoadAnswersAsEachViewAlone) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
+    // "applied J / certified J / outstanding" of each live application.
+    std::vector<std::string> figures;
   };
   const std::vector<Case> cases = {
       {"certified and paid, then a draft, with retention, advance and VAT",
@@ -50,7 +54,8 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
          const int32_t p2 = add_period({.no = 2, .cutoff = "2026-02-28", .ded = "250"});
          set_qty(p2, a, "60", "35.5");
          set_qty(p2, b, "2.5", "1");
-       }},
+       },
+       {"1202.51 / 1157.79 / 157.79", "1551.06 / -287.50 / 0.00"}},
       {"a past certificate before a submitted application",
        [&] {
          const int32_t a = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
@@ -65,7 +70,8 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
                                         .mos_appr = "50",
                                         .submitted_at = "2026-03-01"});
          set_qty(p2, a, "7", "6.5");
-       }},
+       },
+       {"504.50 / 504.50 / 504.50", "281.00 / 206.00 / 0.00"}},
       {"a lump sum beyond its BoQ quantity beside a variation item",
        [&] {
          const int32_t bill = add_bill("1");
@@ -74,13 +80,15 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
          const int32_t p = add_period({});
          set_qty(p, ls, "1.2", "0");
          set_qty(p, vo, "-1", "0");
-       }},
+       },
+       {"113500.00 / 0.00 / 0.00"}},
       {"a time-related item and materials on site",
        [&] {
          const int32_t t = add_item({.bill = add_bill("1"), .ref = "P", .qty = "12", .rate = "100", .basis = "time"});
          const int32_t p = add_period({.mos = "1234.56"});
          set_qty(p, t, "3", "0");
-       }},
+       },
+       {"1534.56 / 1234.56 / 0.00"}},
       {"an item and a bill deleted after they were claimed",
        [&] {
          const int32_t bill = add_bill("1");
@@ -92,7 +100,8 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
          for (int32_t i : {kept, gone, in_gone_bill}) set_qty(p, i, "1", "1");
          mark_deleted("boq_items", gone);
          mark_deleted("bills", other);
-       }},
+       },
+       {"10.00 / 10.00 / 10.00"}},
       {"a reopened certificate with its payment kept, and a deleted application",
        [&] {
          set_rates({.vat = "15"});
@@ -104,7 +113,8 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
          const int32_t p2 = add_period({.no = 2, .cutoff = "2026-02-28"});
          set_qty(p2, a, "5", "5");
          mark_deleted("periods", p2);
-       }},
+       },
+       {"460.00 / 345.00 / 0.00"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,15 +130,16 @@ TEST_F(OneLoadTest, AnswersEqualTheSeparateLoaders) {
     const std::vector<int32_t> ids = live_periods();
     auto one = load_valuation_answers(conn.get(), *session, project, ids);
     ASSERT_TRUE(one.ok()) << one.error().message;
-    auto list = legacy_load_periods_view(conn.get(), *session, project);
-    ASSERT_TRUE(list.ok()) << list.error().message;
-    EXPECT_EQ(to_json_value(one.value().view).dump(1), to_json_value(list.value()).dump(1));
-    ASSERT_EQ(one.value().details.size(), ids.size());
+    const ValuationAnswers& answers = one.value();
+    EXPECT_EQ(to_json_value(answers.view).dump(1), periods_view().dump(1));
+    ASSERT_EQ(answers.details.size(), ids.size());
+    std::vector<std::string> figures;
     for (size_t k = 0; k < ids.size(); ++k) {
-      auto alone = legacy_load_period_detail(conn.get(), *session, ids[k]);
-      ASSERT_TRUE(alone.ok()) << alone.error().message;
-      EXPECT_EQ(to_json_value(one.value().details[k]).dump(1), to_json_value(alone.value()).dump(1)) << ids[k];
+      const PeriodDetail& d = answers.details[k];
+      EXPECT_EQ(to_json_value(d).dump(1), detail(ids[k]).dump(1)) << ids[k];
+      figures.push_back(d.applied.amount_due + " / " + d.certified.amount_due + " / " + d.summary.outstanding);
     }
+    EXPECT_EQ(figures, c.figures);
   }
 }
 

@@ -100,21 +100,6 @@ LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
   return l;
 }
 
-LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                          size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
-  const ValuationPeriod& p = periods[position];
-  // Only the two sums are rounded, never the single products.
-  Decimal work, variations;
-  if (!p.hist) {
-    for (const auto& item : items) {
-      if (item.is_summary) continue;
-      const Decimal value = quantity_on(p, item.id, which) * item.rate;
-      (item.is_vo ? variations : work) += value;
-    }
-  }
-  return lines_from_values(work, variations, periods, position, which, rates, original_sum);
-}
-
 void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period,
                         const Rates& rates) {
   l.previous_certificates = previous_net;
@@ -125,21 +110,6 @@ void settle_certificate(LineAmounts& l, const Decimal& previous_net, const Valua
   else
     l.vat = round2(percent_of(l.net_this_certificate, rates.vat));
   l.amount_due = round2(l.net_this_certificate + l.vat);
-}
-
-LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                              size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
-  LineAmounts l = lines_to_date(items, periods, position, which, rates, original_sum);
-  // What was certified before is always the certified net, whichever side is asked.
-  Decimal previous;
-  for (size_t j = position; j-- > 0;) {
-    if (is_certified_or_paid(periods[j].status)) {
-      previous = lines_to_date(items, periods, j, Which::Certified, rates, original_sum).net_to_date;
-      break;
-    }
-  }
-  settle_certificate(l, previous, periods[position], rates);
-  return l;
 }
 
 Lines lines_text(const LineAmounts& l) {

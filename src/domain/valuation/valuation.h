@@ -116,10 +116,6 @@ Rates terms_rates(const Terms& terms);
 // Quantity of an item on one side in one application (0 when not stored).
 Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which);
 
-// The cumulative lines A..F, Hc and K of the application at `position`; G,
-// H, I and J are left at 0.
-LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                          size_t position, Which which, const Rates& rates, const Decimal& original_sum);
 // Lines A..F, Hc and K of the application at `position` from its work and
 // variations to date, each an unrounded sum; a past certificate's stored
 // lines instead.
@@ -128,10 +124,6 @@ LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
                               const Rates& rates, const Decimal& original_sum);
 // Lines G..J from the net of the latest earlier certificate (0 without one).
 void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period, const Rates& rates);
-// All twelve lines: previous certificates from the nearest earlier certified
-// or paid application, this certificate's net, VAT and amount due.
-LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                              size_t position, Which which, const Rates& rates, const Decimal& original_sum);
 Lines lines_text(const LineAmounts& l);
 
 // A stored past-certificate amount: trimmed, thousands separators dropped
