@@ -81,7 +81,7 @@ TEST_F(OneLoadTest, OneLoadAnswersAsEachViewAlone) {
          set_qty(p, ls, "1.2", "0");
          set_qty(p, vo, "-1", "0");
        },
-       {"113500.00 / 0.00 / 0.00"}},
+       {"94500.00 / 0.00 / 0.00"}},
       {"a time-related item and materials on site",
        [&] {
          const int32_t t = add_item({.bill = add_bill("1"), .ref = "P", .qty = "12", .rate = "100", .basis = "time"});

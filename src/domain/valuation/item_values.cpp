@@ -44,8 +44,11 @@ class ItemValuer {
 
  private:
   ItemValue own(const ValuationItem& item) const {
-    return {round2(quantity_on(period_, item.id, Which::Applied) * item.rate),
-            round2(quantity_on(period_, item.id, Which::Certified) * item.rate)};
+    auto row = period_.quantities.find(item.id);
+    if (row == period_.quantities.end()) return {};
+    const LineItem line = line_item(item);
+    return {round2(quantity_value(line, row->second, Which::Applied)),
+            round2(quantity_value(line, row->second, Which::Certified))};
   }
 
   const std::vector<ValuationItem>& items_;

@@ -6,7 +6,12 @@
 
 namespace corvane {
 
-ValuationBook::ValuationBook(const std::vector<ValuationItem>& items) : items_(line_items(items)) {
+ValuationBook::ValuationBook(const std::vector<ValuationItem>& items, const std::vector<ValuationItem>& gone)
+    : items_(line_items(items)) {
+  for (const auto& g : gone) {
+    items_.push_back(line_item(g));
+    items_.back().live = false;
+  }
   at_.reserve(items_.size());
   for (size_t n = 0; n < items_.size(); ++n) at_.emplace(items_[n].id, n);
 }
@@ -24,11 +29,11 @@ LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationP
   // Only the two sums are rounded, never the single products.
   Decimal work, variations;
   if (!p.hist) {
-    for (const auto& [id, quantities] : p.quantities) {
+    for (const auto& [id, row] : p.quantities) {
       const LineItem* item = book.find(id);
-      if (!item || item->is_summary) continue;
-      const Decimal value = (which == Which::Applied ? quantities.applied : quantities.certified) * item->rate;
-      (item->is_vo ? variations : work) += value;
+      // An item deleted since counts only where a certificate holds its rate.
+      if (!item || item->is_summary || (!item->live && !row.certified_rate)) continue;
+      (item->is_vo ? variations : work) += quantity_value(*item, row, which);
     }
   }
   return lines_from_values(work, variations, periods, position, which, rates, original_sum);

@@ -16,7 +16,8 @@ namespace corvane {
 // The live items of a valuation, found by id.
 class ValuationBook {
  public:
-  explicit ValuationBook(const std::vector<ValuationItem>& items);
+  // `gone`: items no longer live that a certificate counted at its stored rate.
+  explicit ValuationBook(const std::vector<ValuationItem>& items, const std::vector<ValuationItem>& gone = {});
   const LineItem* find(int32_t id) const;
 
  private:

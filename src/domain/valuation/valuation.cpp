@@ -61,11 +61,23 @@ std::string quantity_text(const Decimal& d) { return format_decimal(d.without_ne
 
 Decimal stored_amount(std::string_view text) { return parse_amount_or_zero(text); }
 
+LineItem line_item(const ValuationItem& i) {
+  return {i.id, i.rate, i.is_summary, i.is_vo, i.qty, i.basis == enum_text(ValuationBasis::LumpSum), true};
+}
+
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items) {
   std::vector<LineItem> out;
   out.reserve(items.size());
-  for (const auto& i : items) out.push_back({i.id, i.rate, i.is_summary, i.is_vo});
+  for (const auto& i : items) out.push_back(line_item(i));
   return out;
+}
+
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which) {
+  const Decimal& qty = which == Which::Applied ? row.applied : row.certified;
+  if (row.amount && row.amount_quantity && *row.amount_quantity == qty) return *row.amount;
+  // A lump sum is paid at most in full, whatever share was claimed of it.
+  const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
+  return (capped ? item.boq_qty : qty) * (row.certified_rate ? *row.certified_rate : item.rate);
 }
 
 Rates terms_rates(const Terms& t) {

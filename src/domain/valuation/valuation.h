@@ -51,6 +51,11 @@ struct PeriodRow {
 // Applied and certified quantities to date of one item.
 struct ItemQuantities {
   Decimal applied, certified;
+  // The rate the application was certified at; none: today's rate.
+  std::optional<Decimal> certified_rate{};
+  // An amount known to the cent (an instruction's) that stands for the value
+  // of the quantity it was written for, on either side holding that quantity.
+  std::optional<Decimal> amount_quantity{}, amount{};
 };
 
 // What the certificate computation reads of an application.
@@ -73,8 +78,10 @@ struct ValuationInputs {
   int32_t version = 0;  // read with the rest, for the version lock of later writes
   std::string currency;
   Terms terms;
-  std::vector<BillHead> bills;           // bill order
-  std::vector<ValuationItem> items;      // BoQ order
+  std::vector<BillHead> bills;       // bill order
+  std::vector<ValuationItem> items;  // BoQ order
+  // Items no longer live that a certificate counted at its stored rate.
+  std::vector<ValuationItem> gone_items;
   std::vector<PeriodRow> rows;           // ascending no
   std::vector<ValuationPeriod> periods;  // parallel to rows
   Decimal original_sum;                  // 2 places
@@ -85,6 +92,9 @@ struct LineItem {
   Decimal rate;
   bool is_summary = false;
   bool is_vo = false;
+  Decimal boq_qty;
+  bool lump_sum = false;
+  bool live = true;
 };
 
 // Percentages as numbers of percent (10 means 10 %).
@@ -109,7 +119,14 @@ struct LineAmounts {
   Decimal other_deductions;       // K
 };
 
+LineItem line_item(const ValuationItem& item);
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
+
+// The value to date of one item's quantity row on one side, unrounded: an
+// amount carried with the quantity it was written for when the side still
+// holds that quantity; else the quantity, a lump sum never beyond its BoQ
+// quantity, times the rate the application was certified at, or today's.
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which);
 // An unreadable percentage counts as 0.
 Rates terms_rates(const Terms& terms);
 

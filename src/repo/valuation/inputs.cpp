@@ -24,8 +24,17 @@ constexpr const char* kPeriodsQuery =
     "notes FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
 
 constexpr const char* kQuantitiesQuery =
-    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s FROM period_quantities q "
-    "JOIN periods p ON p.id = q.period_id WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
+    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, q.amount_qty_s, q.amount_c "
+    "FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
+
+// Items deleted, or in a bill deleted, since a certificate counted them.
+constexpr const char* kGoneItemsQuery =
+    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "JOIN boq_items i ON i.id = q.boq_item_id JOIN bills b ON b.id = i.bill_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL "
+    "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) ORDER BY i.id";
 
 constexpr const char* kPaidQuery =
     "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
@@ -43,8 +52,9 @@ std::optional<Decimal> opt_money(const Statement& st, int col) {
   return money_from_cents(st.int64(col));
 }
 
-Result<std::vector<ValuationItem>> read_items(Connection& conn, int32_t project_id, const Terms& terms) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsQuery, project_id));
+Result<std::vector<ValuationItem>> read_items(Connection& conn, const char* sql, int32_t project_id,
+                                              const Terms& terms) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id));
   std::vector<ValuationItem> items;
   CVZ_TRY_STATUS(for_each_row(st, [&] {
     ValuationItem i;
@@ -105,8 +115,16 @@ Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs
     CVZ_TRY_STATUS(for_each_row(st, [&] {
       auto k = at.find(st.int32(0));
       if (k == at.end()) return;
-      in.periods[k->second].quantities[st.int32(1)] = {quantity_from_scaled(st.int64(2)),
-                                                       quantity_from_scaled(st.int64(3))};
+      ItemQuantities& q = in.periods[k->second].quantities[st.int32(1)];
+      q.applied = quantity_from_scaled(st.int64(2));
+      q.certified = quantity_from_scaled(st.int64(3));
+      if (auto rate = st.opt_int64(4)) q.certified_rate = quantity_from_scaled(*rate);
+      auto amount_qty = st.opt_int64(5);
+      auto amount = st.opt_int64(6);
+      if (amount_qty && amount) {
+        q.amount_quantity = quantity_from_scaled(*amount_qty);
+        q.amount = money_from_cents(*amount);
+      }
     }));
   }
   CVZ_TRY_ASSIGN(Statement st, conn.query(kPaidQuery, project_id));
@@ -156,7 +174,8 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
   CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(in.currency, read_currency(conn, project_id));
   CVZ_TRY_ASSIGN(in.bills, read_bills(conn, project_id));
-  CVZ_TRY_ASSIGN(in.items, read_items(conn, project_id, in.terms));
+  CVZ_TRY_ASSIGN(in.items, read_items(conn, kItemsQuery, project_id, in.terms));
+  CVZ_TRY_ASSIGN(in.gone_items, read_items(conn, kGoneItemsQuery, project_id, in.terms));
   CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
   CVZ_TRY_STATUS(read_period_figures(conn, project_id, in));
   // The sum fixed when the contract baseline was taken outlives later BoQ edits.

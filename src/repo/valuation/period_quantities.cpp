@@ -110,7 +110,8 @@ struct WrittenQuantities {
 };
 
 Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, int32_t period_id,
-                                           int32_t expected_version, const std::vector<QtyEdit>& edits) {
+                                           int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                           const ExactValues& exact = {}) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   WrittenQuantities out;
@@ -128,6 +129,7 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
     int32_t item;
     Which which;
     int64_t scaled;
+    std::optional<Decimal> amount;
   };
   std::vector<Stored> stored;
   auto write = [&](ProjectWrite& w) -> Status {
@@ -145,7 +147,15 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
       CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative));
       CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
       audit.push_back(std::move(entry));
-      stored.push_back({item->id, e.which, scaled});
+      std::optional<Decimal> amount;
+      if (auto known = exact.find(item->id); known != exact.end() && e.which == Which::Applied) {
+        amount = known->second;
+        CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(*amount));
+        CVZ_TRY_STATUS(conn.execute(
+            "UPDATE period_quantities SET amount_qty_s = ?3, amount_c = ?4 WHERE period_id = ?1 AND boq_item_id = ?2",
+            period_id, item->id, scaled, cents));
+      }
+      stored.push_back({item->id, e.which, scaled, amount});
     }
     return w.audit(s, "period_quantities", period_id, "edit", std::nullopt, audit);
   };
@@ -154,6 +164,10 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   for (const Stored& e : stored) {
     ItemQuantities& q = out.in.periods[position].quantities[e.item];
     (e.which == Which::Applied ? q.applied : q.certified) = quantity_from_scaled(e.scaled);
+    if (e.amount) {
+      q.amount_quantity = quantity_from_scaled(e.scaled);
+      q.amount = e.amount;
+    }
     out.items.push_back(e.item);
   }
   return out;
@@ -164,6 +178,13 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
 Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                         const std::vector<QtyEdit>& edits) {
   CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
+  return written.in.version;
+}
+
+Result<int32_t> write_period_quantities_valued(Connection& conn, const Session& s, int32_t period_id,
+                                               int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                               const ExactValues& exact) {
+  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits, exact));
   return written.in.version;
 }
 

@@ -27,7 +27,7 @@ struct BillSums {
 
 ValuationViews::ValuationViews(const ValuationInputs& in)
     : in_(in),
-      book_(in.items),
+      book_(in.items, in.gone_items),
       rates_(terms_rates(in.terms)),
       today_(local_today()),
       lines_(all_certificate_lines(book_, in.periods, rates_, in.original_sum)) {}
