@@ -1,9 +1,10 @@
 // Payment applications against the real back end: an administrator opens an
 // application, fills its applied quantity in the grid, submits and certifies
-// it and exports its certificate; records and deletes a payment; reads the
-// valuation basis; changes the cut-off rule from the Project menu and exports
-// the calendar. A viewer-edition member sees the same windows without a way
-// to change anything.
+// it and exports its certificate, the edit applied without loading the
+// window again; records and deletes a payment; reads the valuation basis;
+// changes the cut-off rule from the Project menu and exports the calendar;
+// deletes a past certificate chosen in the list. A viewer-edition member
+// sees the same windows without a way to change anything.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -141,6 +142,26 @@ describe("payment applications", () => {
     await answerFileDialog(p, calendar, "Export");
     await expect.poll(status).toBe("Exported calendar.xlsx.");
     expect(existsSync(calendar)).toBe(true);
+  });
+
+  it("deletes the chosen application only when it is the last and a draft or a past certificate", async () => {
+    const p = page();
+    const version = await ok<number>("project_version_of", { projectId });
+    const hist = { wd: "100", vo: "0", claims: "0", mos: "0", gross: "100", ret: "0", adv: "0", ded: "0", net: null, vat: null };
+    await ok("add_history_period", { projectId, version, cutoff: "2027-01-31", status: "paid", certifiedAt: null, ipcRef: "IPC-P", hist });
+    await openWindow(p, "payment_applications");
+    await p.getByRole("toolbar", { name: "Application actions" }).getByTitle("Refresh").click();
+    const del = p.getByRole("toolbar", { name: "Application actions" }).getByRole("button", { name: "Delete", exact: true });
+    await p.locator('tr[data-no="1"]').click();
+    await expect.poll(() => del.isDisabled()).toBe(true);
+    await p.locator('tr[data-no="2"]').click();
+    await expect.poll(() => del.isDisabled()).toBe(false);
+    await del.click();
+    const confirm = p.getByTestId("confirm-dialog");
+    expect(await confirm.textContent()).toContain("past certificate 2");
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await p.locator('tr[data-no="2"]').waitFor({ state: "detached" });
+    expect((await periods()).periods.map((x) => x.no)).toEqual([1]);
   });
 
   it("shows a viewer-edition member no way to change anything", async () => {
