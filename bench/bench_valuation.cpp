@@ -59,7 +59,8 @@ struct ValuationBench : corvane::bench::BenchProject {
         // Every hundredth row a heading, every tenth a sub-heading under it.
         const bool top = i % 100 == 0;
         const bool summary = top || i % 10 == 0;
-        const std::optional<int64_t> parent = top ? std::nullopt : summary ? heading : sub_heading;
+        std::optional<int64_t> parent;
+        if (!top) parent = summary ? heading : sub_heading;
         CVZ_TRY_STATUS(
             c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, "
                       "rate_s, sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
