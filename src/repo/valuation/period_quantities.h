@@ -12,6 +12,7 @@
 #include "auth/session.h"
 #include "domain/valuation/records.h"
 #include "repo/valuation/reads.h"
+#include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
