@@ -79,4 +79,31 @@ it(`opens and scrolls an application of ${ITEMS} items`, async () => {
 
   const jumps = await jumpFrames(p, ".ipa-grid .boq-scroll", 60);
   console.log(`jumping to random places: ${stats(jumps)}`);
+
+  // Quantity edits: from Enter to the new value and line J on screen.
+  await p.locator(".ipa-grid .boq-scroll").evaluate((el) => (el.scrollTop = 0));
+  const cell = p.locator('.ipa-grid .boq-row[data-item]:not(.is-summary) [data-col="udf:sub"]').first();
+  const item = await p.locator(".ipa-grid .boq-row[data-item]:not(.is-summary)").first().getAttribute("data-item");
+  const edits: number[] = [];
+  for (let n = 0; n < 10; n++) {
+    const before = await p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(2).textContent();
+    await cell.dblclick();
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type(String(n + 2.5));
+    const took = await p.evaluate(
+      ([id, j]) =>
+        new Promise<number>((done) => {
+          const value = () => document.querySelector(`.ipa-grid [data-item="${id}"] [data-col="udf:subValue"]`)?.textContent;
+          const due = () => document.querySelectorAll('[data-testid="certificate-lines"] tr[data-line="J"] td')[2]?.textContent;
+          const shown = value();
+          const start = performance.now();
+          document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+          const wait = () => (value() !== shown && due() !== j ? done(performance.now() - start) : requestAnimationFrame(wait));
+          requestAnimationFrame(wait);
+        }),
+      [item, before] as const,
+    );
+    edits.push(took);
+  }
+  console.log(`quantity edit, Enter to new value and line J painted: ${stats(edits)}`);
 });

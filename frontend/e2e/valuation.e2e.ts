@@ -1,9 +1,10 @@
 // Payment applications against the real back end: an administrator opens an
 // application, fills its applied quantity in the grid, submits and certifies
-// it and exports its certificate; records and deletes a payment; reads the
-// valuation basis; changes the cut-off rule from the Project menu and exports
-// the calendar. A viewer-edition member sees the same windows without a way
-// to change anything.
+// it and exports its certificate, the edit applied without loading the
+// window again; records and deletes a payment; reads the valuation basis;
+// changes the cut-off rule from the Project menu and exports the calendar;
+// deletes a past certificate chosen in the list. A viewer-edition member
+// sees the same windows without a way to change anything.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -68,7 +69,12 @@ describe("payment applications", () => {
     await n.getByLabel("Cut-off").press("Enter");
     await p.locator('tr[data-no="1"][data-status="draft"]').waitFor();
 
-    // The applied quantity to date, typed in the grid.
+    // The applied quantity to date, typed in the grid: the edit's answer
+    // shows the value and the amount due without loading the list or the
+    // application again.
+    const asked: string[] = [];
+    const listen = (r: { url(): string }) => asked.push(new URL(r.url()).pathname);
+    p.on("request", listen);
     const sub = p.locator(`[data-item="${itemId}"] [data-col="udf:sub"]`);
     await sub.dblclick();
     await p.keyboard.press("Control+A");
@@ -76,6 +82,13 @@ describe("payment applications", () => {
     await p.keyboard.press("Enter");
     await expect.poll(() => p.locator(`[data-item="${itemId}"] [data-col="udf:subValue"]`).textContent()).toBe("5,000.00");
     await expect.poll(() => p.locator('[data-testid="certificate-lines"] tr[data-line="A"] td').nth(2).textContent()).toBe("5,000.00");
+    const due = (await ok<{ applied: { j: string } }>("get_period", { periodId: (await periods()).periods[0].id })).applied.j;
+    const shownDue = await p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(2).textContent();
+    expect(shownDue?.replace(/,/g, "")).toBe(due);
+    expect(await p.locator('tr[data-no="1"] td').nth(6).textContent()).toBe(shownDue);
+    p.off("request", listen);
+    expect(asked.filter((u) => u.endsWith("/set_period_quantities"))).toHaveLength(1);
+    expect(asked.filter((u) => u.endsWith("/list_periods") || u.endsWith("/get_period"))).toEqual([]);
     await snap(p, "90-application-draft");
 
     for (const move of ["Submit", "Certify"]) {
@@ -129,6 +142,26 @@ describe("payment applications", () => {
     await answerFileDialog(p, calendar, "Export");
     await expect.poll(status).toBe("Exported calendar.xlsx.");
     expect(existsSync(calendar)).toBe(true);
+  });
+
+  it("deletes the chosen application only when it is the last and a draft or a past certificate", async () => {
+    const p = page();
+    const version = await ok<number>("project_version_of", { projectId });
+    const hist = { wd: "100", vo: "0", claims: "0", mos: "0", gross: "100", ret: "0", adv: "0", ded: "0", net: null, vat: null };
+    await ok("add_history_period", { projectId, version, cutoff: "2027-01-31", status: "paid", certifiedAt: null, ipcRef: "IPC-P", hist });
+    await openWindow(p, "payment_applications");
+    await p.getByRole("toolbar", { name: "Application actions" }).getByTitle("Refresh").click();
+    const del = p.getByRole("toolbar", { name: "Application actions" }).getByRole("button", { name: "Delete", exact: true });
+    await p.locator('tr[data-no="1"]').click();
+    await expect.poll(() => del.isDisabled()).toBe(true);
+    await p.locator('tr[data-no="2"]').click();
+    await expect.poll(() => del.isDisabled()).toBe(false);
+    await del.click();
+    const confirm = p.getByTestId("confirm-dialog");
+    expect(await confirm.textContent()).toContain("past certificate 2");
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await p.locator('tr[data-no="2"]').waitFor({ state: "detached" });
+    expect((await periods()).periods.map((x) => x.no)).toEqual([1]);
   });
 
   it("shows a viewer-edition member no way to change anything", async () => {

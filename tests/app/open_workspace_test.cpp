@@ -63,13 +63,13 @@ TEST_P(OlderSchemaTest, CopiesTheFileAsideThenMigratesIt) {
 
   auto opened = open();
   ASSERT_EQ(opened.kind, Envelope::Kind::Ok) << opened.to_json().dump();
-  EXPECT_EQ(opened.value["schemaVersion"], 17);
+  EXPECT_EQ(opened.value["schemaVersion"], 18);
   EXPECT_EQ(opened.value["preMigrationBackup"], expected_copy.string());
   close_workspace_db(state);
 
   // The copy is the file as it was; the file itself is current and kept its rows.
   EXPECT_EQ(scalar(expected_copy, "PRAGMA user_version"), version);
-  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 17);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 18);
   EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM projects WHERE name = 'Kept'"), 1);
   EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM roles"), 7) << "the seeding step ran again";
   {
@@ -115,15 +115,15 @@ TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
 
 TEST_F(OpenWorkspaceTest, RefusesAFileFromANewerSchema) {
   create_and_close();
-  exec_raw(path, "PRAGMA user_version = 18");
+  exec_raw(path, "PRAGMA user_version = 19");
 
   EXPECT_EQ(error_message(open()),
-            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 18); "
+            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 19); "
             "please update the app");
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(fs::exists(dir.path / "Backups"));
   EXPECT_FALSE(fs::exists(marker_path_for(path)));
-  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 18);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 19);
 }
 
 TEST_F(OpenWorkspaceTest, RefusesANegativeSchemaVersionWithoutACopy) {

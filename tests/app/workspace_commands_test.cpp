@@ -82,7 +82,7 @@ TEST_F(WorkspaceCommandsTest, CreateAnswersWithTheNewWorkspace) {
                                   {"name", "North Site"},
                                   {"country", ""},
                                   {"defaultCurrency", "USD"},
-                                  {"schemaVersion", 17},
+                                  {"schemaVersion", 18},
                                   {"hasUsers", false},
                                   {"recoveredFromUncleanShutdown", false},
                                   {"preMigrationBackup", nullptr}})

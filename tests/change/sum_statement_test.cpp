@@ -87,6 +87,40 @@ TEST_F(SumStatementTest, SumsAreFoundByBasisBillKindAndThePatterns) {
   EXPECT_EQ(kinds(), "A1 ps, A2 ps, A3 ps, A7 pc, A8 pc, A9 pc, A10 pc, A11 ps, B1 pc, B2 ps, C1 ps, D1 ps");
 }
 
+TEST_F(SumStatementTest, TheDescriptionDecidesTheKindBeforeTheBillName) {
+  struct Case {
+    const char* bill;
+    const char* description;
+    const char* kind;
+  };
+  // A bill named for both kinds says nothing of an item's; one named for a
+  // single kind decides only for descriptions that name neither.
+  const std::vector<Case> cases = {
+      {"Provisional and Prime Cost Sums", "Lifts", "ps"},
+      {"Provisional and Prime Cost Sums", "Prime cost sum for lifts", "pc"},
+      {"Provisional and Prime Cost Sums", "Provisional sum for testing", "ps"},
+      {"Prime cost sums", "Lifts", "pc"},
+      {"Prime cost sums", "Provisional sum for signage", "ps"},
+      {"Prime cost sums", "PC sum and provisional sum for works", "ps"},
+      {"Provisional sums", "Lifts", "ps"},
+      {"Provisional sums", "Prime cost sum for lifts", "pc"},
+  };
+  int32_t sort = 0;
+  std::string want;
+  for (const auto& c : cases) {
+    const std::string ref = "S" + std::to_string(sort + 1);
+    add_item({.bill = add_named_bill(c.bill, "measured", std::nullopt, sort),
+              .ref = ref,
+              .qty = "1",
+              .rate = "100",
+              .sort = sort,
+              .description = c.description});
+    want += (want.empty() ? "" : ", ") + ref + " " + c.kind;
+    ++sort;
+  }
+  EXPECT_EQ(kinds(), want);
+}
+
 TEST_F(SumStatementTest, EveryFigureFollowsTheCutOff) {
   const int32_t bill = add_named_bill("Provisional sums");
   const int32_t a = add_item({.bill = bill, .ref = "PS1", .qty = "1", .rate = "1000", .sort = 0});

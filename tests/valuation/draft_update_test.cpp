@@ -145,6 +145,42 @@ TEST_F(DraftUpdateTest, CostPlusTimeChargeSumsAndMilestones) {
   EXPECT_EQ(applied(period, untouched), "none");
 }
 
+TEST_F(DraftUpdateTest, InstructedSumsAreClaimedToTheCent) {
+  struct Case {
+    const char* rate;
+    const char* instructed_cents;
+    std::string value;  // the item's applied value, then certified once submitted
+  };
+  const std::vector<Case> cases = {
+      {"1200000", "115000000", "1150000.00"},  // 0.9583 x 1,200,000 would be 1,149,960.00
+      {"1000", "33333", "333.33"},             // 0.3333 x 1,000 would be 333.30
+      {"100", "5000", "50.00"},                // exact as a quantity
+  };
+  int no = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const int32_t period = add_period("2025-03-31", "draft", ++no);
+    const int32_t sum = valued_item("ps", "1", c.rate);
+    const std::string now = now_timestamp();
+    insert(
+        "INSERT INTO ps_instructions (uuid, project_id, item_id, ref, date, amount_c, created_at, updated_at) "
+        "VALUES (?1, ?2, ?3, 'I-1', '2025-03-02', ?4, ?5, ?5)",
+        new_ulid(), project, sum, static_cast<int64_t>(std::stoll(c.instructed_cents)), now);
+    auto r = update(period, "ps");
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    auto value = [&](const char* side) {
+      auto d = call("get_period", {{"periodId", period}});
+      EXPECT_TRUE(is_ok(d)) << message_of(d);
+      for (const auto& i : d.value["items"])
+        if (i["itemId"] == sum) return i[side].get<std::string>();
+      return std::string("missing");
+    };
+    EXPECT_EQ(value("subValue"), c.value);
+    ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", "submit"}})));
+    EXPECT_EQ(value("apprValue"), c.value);
+  }
+}
+
 TEST_F(DraftUpdateTest, PeriodChecksInTwoOrders) {
   const int32_t submitted = add_period("2025-03-31", "submitted");
   const int32_t bad_cutoff = add_period("31/03/2025", "draft", 2);

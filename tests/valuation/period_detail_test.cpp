@@ -92,7 +92,8 @@ TEST_F(PeriodDetailTest, ItemRows) {
         {"rate", "1250"},
         {"boqAmount", "3750.00"},
         {"subValue", "2500.00"}}},
-      {&l2, {{"subPct", "120"}, {"apprPct", "100"}, {"flag", "Over 100 % \u2014 not payable"}, {"subValue", "120.00"}}},
+      // Beyond its BoQ quantity a lump sum is flagged and counted in full only.
+      {&l2, {{"subPct", "120"}, {"apprPct", "100"}, {"flag", "Over 100 % \u2014 not payable"}, {"subValue", "100.00"}}},
       {&l0, {{"subPct", null}, {"apprPct", null}, {"flag", null}, {"subValue", "50.00"}}},
       {&r,
        {{"basis", "remeasure"},
@@ -123,7 +124,7 @@ TEST_F(PeriodDetailTest, BillTotalsLinesAndHeader) {
        {"no", "1"},
        {"name", "Bill 1"},
        {"boq", "4110.02"},
-       {"applied", "2970.27"},
+       {"applied", "2950.27"},
        {"certified", "2226.27"}},
       {{"billId", empty_bill},
        {"no", "B"},
@@ -140,7 +141,7 @@ TEST_F(PeriodDetailTest, BillTotalsLinesAndHeader) {
   });
   EXPECT_EQ(d["bills"], expected_bills);
   // Work done sums the unrounded products; the variation item is B.
-  EXPECT_EQ(d["applied"]["a"], "2970.01");
+  EXPECT_EQ(d["applied"]["a"], "2950.01");
   EXPECT_EQ(d["applied"]["b"], "0.25");
   EXPECT_EQ(d["previousId"], first);
   EXPECT_EQ(d["mos"], "0.00");

@@ -33,7 +33,7 @@ TEST_F(PeriodValuesTest, ValuesAreStoredAndReadBack) {
                     {"ipcRef", "  IPC-07 "},
                     {"notes", "  as agreed  "}});
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value, before + 1);  // the new version, read back after the commit
+  EXPECT_EQ(e.value["version"], before + 1);  // the new version, read back after the commit
   EXPECT_EQ(version(), before + 1);
   EXPECT_EQ(header(id), "2026-02-03|123457|NULL|1200000|IPC-07|  as agreed  ");
 
@@ -205,7 +205,7 @@ TEST_F(PeriodValuesTest, NothingGivenStillBumpsStampsAndAudits) {
   const int32_t v = version();
   auto e = set(id, JsonIn::object());
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value, v + 1);
+  EXPECT_EQ(e.value["version"], v + 1);
   EXPECT_EQ(header(id), stored);
   EXPECT_EQ(column(id, "substr(updated_at, 1, 10)"), "2026-02-02");
   EXPECT_EQ(last_audit(), "set_values|" + std::to_string(id) + "|" + std::to_string(project) +

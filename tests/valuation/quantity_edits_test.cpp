@@ -81,7 +81,7 @@ TEST_F(QuantityEditsTest, EachFormOfEditSetsItsSideOnly) {
     const int32_t v = version();
     auto e = set_quantities(target, JsonIn::array({c.edit}));
     ASSERT_TRUE(is_ok(e)) << message_of(e);
-    EXPECT_EQ(e.value, v + 1);
+    EXPECT_EQ(e.value["version"], v + 1);
     EXPECT_EQ(version(), v + 1);
     EXPECT_EQ(stored(target, item), c.stored);
     EXPECT_EQ(stored(previous, item), "2/1");
@@ -134,7 +134,7 @@ TEST_F(QuantityEditsTest, OneAuditEventListsEveryEditInOrder) {
                                       {{"itemId", other}, {"which", "sub"}, {"thisPeriod", "2"}},
                                   }));
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value, v + 1);
+  EXPECT_EQ(e.value["version"], v + 1);
   EXPECT_EQ(stored(target, item), "1/0");  // a new row holds 0 on the other side
   EXPECT_EQ(stored(target, other), "5/4");
   EXPECT_EQ(quantity_audits(), 1);
@@ -152,7 +152,7 @@ TEST_F(QuantityEditsTest, EmptyEditListStillRaisesTheVersionAndLeavesAnAuditEven
   const int32_t v = version();
   auto e = set_quantities(target, JsonIn::array());
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value, v + 1);
+  EXPECT_EQ(e.value["version"], v + 1);
   EXPECT_EQ(last_quantity_audit(), str(target) + "|" + str(project) + "|edit|none|[]");
   EXPECT_EQ(stored(target, item), "none");
 }

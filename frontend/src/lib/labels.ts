@@ -300,7 +300,7 @@ export const WHICH_LABELS: Record<Which, string> = { sub: "Applied", appr: "Cert
 export const MILESTONE_CLAIM_LABELS: Record<Which, string> = { sub: "Claim in draft IPA", appr: "Certify in submitted IPC" };
 
 // Shown as the codes themselves in the lists of applications.
-export const OVERDUE_LABELS: Record<Overdue, string> = { ipa: "ipa", ipc: "ipc", payment: "payment" };
+export const OVERDUE_LABELS: Record<Overdue, string> = { ipa: "IPA", ipc: "IPC", payment: "Payment" };
 
 // ---- change ----
 

@@ -17,7 +17,13 @@ export interface VersionPort {
   refresh(): Promise<void>;
 }
 
-export async function runVersionedChange<T>(port: VersionPort, change: (version: number) => Promise<T>): Promise<ChangeOutcome<T>> {
+// `reloadAfter: false` leaves the data as it is after a change that went
+// through, for a caller that applies the change's answer itself.
+export async function runVersionedChange<T>(
+  port: VersionPort,
+  change: (version: number) => Promise<T>,
+  opts: { reloadAfter?: boolean } = {},
+): Promise<ChangeOutcome<T>> {
   let version = port.current();
   try {
     if (version === null) {
@@ -27,7 +33,7 @@ export async function runVersionedChange<T>(port: VersionPort, change: (version:
     if (version === null) throw new Error("The project's version could not be read.");
     const value = await change(version);
     // The change went through; a failed reload shows in the window itself.
-    await port.refresh().catch(() => undefined);
+    if (opts.reloadAfter !== false) await port.refresh().catch(() => undefined);
     return { ok: true, value };
   } catch (e) {
     const p = toProblem(e);

@@ -12,8 +12,15 @@ export interface VersionedProject<T> {
   error: string | null;
   // The conflict text after a stale change, until the next change or clearNotice.
   notice: string | null;
+  // How many times the data has been loaded, so views derived from it can
+  // load again with it but not after a patch.
+  loads: number;
   reload(): Promise<void>;
   change<R>(run: (version: number) => Promise<R>): Promise<ChangeOutcome<R>>;
+  // A change whose answer says what changed: `adopt` applies it to the held
+  // data and names the version it set, and nothing is loaded again (unless
+  // there is nothing held yet, or the change met a newer copy).
+  patch<R>(run: (version: number) => Promise<R>, adopt: (answer: R, data: T) => { data: T; version: number }): Promise<ChangeOutcome<R>>;
   clearNotice(): void;
 }
 
@@ -25,7 +32,9 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [version, setVersionState] = useState<number | null>(null);
+  const [loads, setLoads] = useState(0);
   const versionRef = useRef<number | null>(null);
+  const dataRef = useRef<T | null>(null);
   const seq = useRef(0);
   const loadRef = useRef(load);
   const versionOfRef = useRef(versionOf);
@@ -46,7 +55,9 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
       const [d, v] = await Promise.all([loadRef.current(projectId), readVersion ? Promise.resolve(null) : projectVersionOf({ projectId })]);
       // A newer load (or another project) has taken over meanwhile.
       if (mine !== seq.current) return;
+      dataRef.current = d;
       setData(d);
+      setLoads((n) => n + 1);
       setVersion(readVersion ? readVersion(d) : (v as number));
       setError(null);
     } catch (e) {
@@ -58,6 +69,7 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
   }, [projectId]);
 
   useEffect(() => {
+    dataRef.current = null;
     setData(null);
     setVersion(null);
     setNotice(null);
@@ -74,5 +86,27 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
     [reload],
   );
 
-  return { data, version, loading, error, notice, reload, change, clearNotice: () => setNotice(null) };
+  const patch = useCallback(
+    async <R>(run: (version: number) => Promise<R>, adopt: (answer: R, data: T) => { data: T; version: number }) => {
+      setNotice(null);
+      const out = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run, { reloadAfter: false });
+      if (out.ok) {
+        const held = dataRef.current;
+        if (held === null) await reload().catch(() => undefined);
+        else {
+          // A load still under way would bring back figures from before the change.
+          seq.current++;
+          setLoading(false);
+          const next = adopt(out.value, held);
+          dataRef.current = next.data;
+          setData(next.data);
+          setVersion(next.version);
+        }
+      } else if (out.conflict) setNotice(out.message);
+      return out;
+    },
+    [reload],
+  );
+
+  return { data, version, loading, error, notice, loads, reload, change, patch, clearNotice: () => setNotice(null) };
 }

@@ -32,8 +32,8 @@ Result<int32_t> cmd_add_history_period(CommandContext& ctx, const AddHistoryPeri
                               a.ipc_ref, a.hist);
 }
 
-Result<int32_t> cmd_set_period_values(CommandContext& ctx, const SetPeriodValuesArgs& a) {
-  return write_period_values(ctx.db(), ctx.user(), a.period_id, a.version, a.values);
+Result<PeriodPatch> cmd_set_period_values(CommandContext& ctx, const SetPeriodValuesArgs& a) {
+  return set_period_values(ctx.db(), ctx.user(), a.period_id, a.version, a.values);
 }
 
 }  // namespace

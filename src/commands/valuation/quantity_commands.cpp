@@ -25,7 +25,7 @@ CVZ_ARGS(ApplyTimeRelatedArgs, APPLY_TIME_RELATED_ARGS)
 
 namespace {
 
-Result<int32_t> cmd_set_period_quantities(CommandContext& ctx, const SetPeriodQuantitiesArgs& a) {
+Result<PeriodPatch> cmd_set_period_quantities(CommandContext& ctx, const SetPeriodQuantitiesArgs& a) {
   return set_period_quantities(ctx.db(), ctx.user(), a.period_id, a.version, a.edits);
 }
 

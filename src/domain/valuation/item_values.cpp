@@ -1,7 +1,9 @@
 // A summary item is valued through its children, which may be summaries in
-// turn, so the walk goes down the tree from each item. Each value is rounded
-// where it is made, so a summary shows the sum of the figures its children
-// show.
+// turn. Each value is rounded where it is made, so a summary shows the sum of
+// the figures its children show. A summary's value depends on how deep below
+// the item being valued it lies (see kMaxSummaryDepth), so values are kept by
+// item and depth: each is worked out once, and a tree of d levels costs about
+// d passes over its items, never a walk per item.
 #include "domain/valuation/item_values.h"
 
 #include <cstddef>
@@ -13,42 +15,55 @@ namespace {
 
 class ItemValuer {
  public:
-  ItemValuer(const std::vector<ValuationItem>& items, const ValuationPeriod& period) : items_(items), period_(period) {
+  ItemValuer(const std::vector<ValuationItem>& items, const ValuationPeriod& period)
+      : items_(items), period_(period), children_(items.size()) {
+    std::unordered_map<int32_t, size_t> position;
+    position.reserve(items.size());
+    for (size_t n = 0; n < items.size(); ++n) position.emplace(items[n].id, n);
     for (size_t n = 0; n < items.size(); ++n) {
-      position_.emplace(items[n].id, n);
-      if (items[n].parent_id) children_[*items[n].parent_id].push_back(items[n].id);
+      if (!items[n].parent_id) continue;
+      if (auto at = position.find(*items[n].parent_id); at != position.end()) children_[at->second].push_back(n);
     }
   }
 
-  Decimal value(int32_t item_id, Which which, int depth) const {
-    auto at = position_.find(item_id);
-    if (at == position_.end()) return Decimal();
-    const ValuationItem& item = items_[at->second];
-    if (item.is_summary && depth <= kMaxSummaryDepth) {
-      Decimal sum;
-      if (auto kids = children_.find(item_id); kids != children_.end()) {
-        for (int32_t child : kids->second) sum += value(child, which, depth + 1);
-      }
-      return round2(sum);
+  ItemValue value(size_t n, int depth) {
+    const ValuationItem& item = items_[n];
+    if (!item.is_summary || depth > kMaxSummaryDepth) return own(item);
+    const uint64_t key = static_cast<uint64_t>(n) * (kMaxSummaryDepth + 1) + static_cast<uint64_t>(depth);
+    if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+    ItemValue sum;
+    for (size_t child : children_[n]) {
+      const ItemValue v = value(child, depth + 1);
+      sum.applied += v.applied;
+      sum.certified += v.certified;
     }
-    return round2(quantity_on(period_, item_id, which) * item.rate);
+    const ItemValue rounded{round2(sum.applied), round2(sum.certified)};
+    memo_.emplace(key, rounded);
+    return rounded;
   }
 
  private:
+  ItemValue own(const ValuationItem& item) const {
+    auto row = period_.quantities.find(item.id);
+    if (row == period_.quantities.end()) return {};
+    const LineItem line = line_item(item);
+    return {round2(quantity_value(line, row->second, Which::Applied)),
+            round2(quantity_value(line, row->second, Which::Certified))};
+  }
+
   const std::vector<ValuationItem>& items_;
   const ValuationPeriod& period_;
-  std::unordered_map<int32_t, size_t> position_;
-  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+  std::vector<std::vector<size_t>> children_;
+  std::unordered_map<uint64_t, ItemValue> memo_;
 };
 
 }  // namespace
 
 std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period) {
-  const ItemValuer valuer(items, period);
+  ItemValuer valuer(items, period);
   std::vector<ItemValue> out;
   out.reserve(items.size());
-  for (const auto& item : items)
-    out.push_back({valuer.value(item.id, Which::Applied, 0), valuer.value(item.id, Which::Certified, 0)});
+  for (size_t n = 0; n < items.size(); ++n) out.push_back(valuer.value(n, 0));
   return out;
 }
 

@@ -251,6 +251,23 @@ CVZ_RECORD(PeriodDetail, PERIOD_DETAIL_FIELDS)
   F(std::optional<std::string>, this_period, "thisPeriod")
 CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 
+// What an edit of one application changed, for the window to apply in
+// place: the items edited with the summaries above them, their bills'
+// totals, and the application's summary, certificate lines and header values.
+#define PERIOD_PATCH_FIELDS(F)                                          \
+  F(int32_t, version, "version")                                        \
+  F(PeriodSummary, summary, "summary")                                  \
+  F(std::vector<PeriodItem>, items, "items")                            \
+  F(std::vector<PeriodBill>, bills, "bills")                            \
+  F(Lines, applied, "applied")                                          \
+  F(Lines, certified, "certified")                                      \
+  F(std::string, materials_on_site, "mos")                              \
+  F(std::optional<std::string>, materials_on_site_certified, "mosAppr") \
+  F(std::optional<std::string>, other_deductions, "ded")                \
+  F(std::string, notes, "notes")                                        \
+  F(std::string, next_cutoff, "nextCutoff")
+CVZ_RECORD(PeriodPatch, PERIOD_PATCH_FIELDS)
+
 // The header values of an application; an absent member leaves the stored
 // value as it is. Object form, or an array of exactly the six members.
 #define PERIOD_VALUES_FIELDS(F)                                         \

@@ -61,11 +61,23 @@ std::string quantity_text(const Decimal& d) { return format_decimal(d.without_ne
 
 Decimal stored_amount(std::string_view text) { return parse_amount_or_zero(text); }
 
+LineItem line_item(const ValuationItem& i) {
+  return {i.id, i.rate, i.is_summary, i.is_vo, i.qty, i.basis == enum_text(ValuationBasis::LumpSum), true};
+}
+
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items) {
   std::vector<LineItem> out;
   out.reserve(items.size());
-  for (const auto& i : items) out.push_back({i.id, i.rate, i.is_summary, i.is_vo});
+  for (const auto& i : items) out.push_back(line_item(i));
   return out;
+}
+
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which) {
+  const Decimal& qty = which == Which::Applied ? row.applied : row.certified;
+  if (row.amount && row.amount_quantity && *row.amount_quantity == qty) return *row.amount;
+  // A lump sum is paid at most in full, whatever share was claimed of it.
+  const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
+  return (capped ? item.boq_qty : qty) * (row.certified_rate ? *row.certified_rate : item.rate);
 }
 
 Rates terms_rates(const Terms& t) {
@@ -79,17 +91,11 @@ Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which) {
   return which == Which::Applied ? it->second.applied : it->second.certified;
 }
 
-LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                          size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
+LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
+                              const std::vector<ValuationPeriod>& periods, size_t position, Which which,
+                              const Rates& rates, const Decimal& original_sum) {
   const ValuationPeriod& p = periods[position];
   if (p.hist) return hist_lines(*p.hist);
-  // Only the two sums are rounded, never the single products.
-  Decimal work, variations;
-  for (const auto& item : items) {
-    if (item.is_summary) continue;
-    const Decimal value = quantity_on(p, item.id, which) * item.rate;
-    (item.is_vo ? variations : work) += value;
-  }
   LineAmounts l;
   l.work_done = round2(work);
   l.variations = round2(variations);
@@ -106,24 +112,16 @@ LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<
   return l;
 }
 
-LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                              size_t position, Which which, const Rates& rates, const Decimal& original_sum) {
-  LineAmounts l = lines_to_date(items, periods, position, which, rates, original_sum);
-  // What was certified before is always the certified net, whichever side is asked.
-  for (size_t j = position; j-- > 0;) {
-    if (is_certified_or_paid(periods[j].status)) {
-      l.previous_certificates = lines_to_date(items, periods, j, Which::Certified, rates, original_sum).net_to_date;
-      break;
-    }
-  }
+void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period,
+                        const Rates& rates) {
+  l.previous_certificates = previous_net;
   l.net_this_certificate = round2(l.net_to_date - l.previous_certificates);
-  const auto& hist = periods[position].hist;
+  const auto& hist = period.hist;
   if (hist && hist->vat)
     l.vat = stored_amount(*hist->vat);
   else
     l.vat = round2(percent_of(l.net_this_certificate, rates.vat));
   l.amount_due = round2(l.net_this_certificate + l.vat);
-  return l;
 }
 
 Lines lines_text(const LineAmounts& l) {

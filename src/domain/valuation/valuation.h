@@ -45,11 +45,17 @@ struct PeriodRow {
   std::optional<Hist> hist;
   std::optional<std::string> submitted_at, certified_at, paid_at;
   std::string ipc_ref, notes;
+  Decimal paid;  // live payments to date, 2 places
 };
 
 // Applied and certified quantities to date of one item.
 struct ItemQuantities {
   Decimal applied, certified;
+  // The rate the application was certified at; none: today's rate.
+  std::optional<Decimal> certified_rate{};
+  // An amount known to the cent (an instruction's) that stands for the value
+  // of the quantity it was written for, on either side holding that quantity.
+  std::optional<Decimal> amount_quantity{}, amount{};
 };
 
 // What the certificate computation reads of an application.
@@ -61,9 +67,21 @@ struct ValuationPeriod {
   std::unordered_map<int32_t, ItemQuantities> quantities;
 };
 
+// A live bill of the project, as the bill totals name it.
+struct BillHead {
+  int32_t id = 0;
+  std::string no, name;
+};
+
 struct ValuationInputs {
+  int32_t project_id = 0;
+  int32_t version = 0;  // read with the rest, for the version lock of later writes
+  std::string currency;
   Terms terms;
-  std::vector<ValuationItem> items;      // BoQ order
+  std::vector<BillHead> bills;       // bill order
+  std::vector<ValuationItem> items;  // BoQ order
+  // Items no longer live that a certificate counted at its stored rate.
+  std::vector<ValuationItem> gone_items;
   std::vector<PeriodRow> rows;           // ascending no
   std::vector<ValuationPeriod> periods;  // parallel to rows
   Decimal original_sum;                  // 2 places
@@ -74,6 +92,9 @@ struct LineItem {
   Decimal rate;
   bool is_summary = false;
   bool is_vo = false;
+  Decimal boq_qty;
+  bool lump_sum = false;
+  bool live = true;
 };
 
 // Percentages as numbers of percent (10 means 10 %).
@@ -98,21 +119,28 @@ struct LineAmounts {
   Decimal other_deductions;       // K
 };
 
+LineItem line_item(const ValuationItem& item);
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
+
+// The value to date of one item's quantity row on one side, unrounded: an
+// amount carried with the quantity it was written for when the side still
+// holds that quantity; else the quantity, a lump sum never beyond its BoQ
+// quantity, times the rate the application was certified at, or today's.
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which);
 // An unreadable percentage counts as 0.
 Rates terms_rates(const Terms& terms);
 
 // Quantity of an item on one side in one application (0 when not stored).
 Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which);
 
-// The cumulative lines A..F, Hc and K of the application at `position`; G,
-// H, I and J are left at 0.
-LineAmounts lines_to_date(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                          size_t position, Which which, const Rates& rates, const Decimal& original_sum);
-// All twelve lines: previous certificates from the nearest earlier certified
-// or paid application, this certificate's net, VAT and amount due.
-LineAmounts certificate_lines(const std::vector<LineItem>& items, const std::vector<ValuationPeriod>& periods,
-                              size_t position, Which which, const Rates& rates, const Decimal& original_sum);
+// Lines A..F, Hc and K of the application at `position` from its work and
+// variations to date, each an unrounded sum; a past certificate's stored
+// lines instead.
+LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
+                              const std::vector<ValuationPeriod>& periods, size_t position, Which which,
+                              const Rates& rates, const Decimal& original_sum);
+// Lines G..J from the net of the latest earlier certificate (0 without one).
+void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period, const Rates& rates);
 Lines lines_text(const LineAmounts& l);
 
 // A stored past-certificate amount: trimmed, thousands separators dropped

@@ -163,16 +163,41 @@ Result<StoredInstruction> validate_instruction(Connection& conn, int32_t project
 
 }  // namespace
 
+namespace {
+
+// "Provisional" on its own, as in a bill of "Provisional and Prime Cost Sums".
+const SharedPattern& provisional_word_pattern() {
+  static const SharedPattern p(R"((?i)\bprovisional\b)");
+  return p;
+}
+
+// What one text says of a sum's kind; a text naming both kinds says nothing
+// for prime cost.
+enum class KindSign { None, ProvisionalSum, PrimeCost };
+KindSign kind_sign(std::string_view text) {
+  const bool pc = prime_cost_pattern().found_in(text);
+  const bool ps = provisional_sum_pattern().found_in(text) || provisional_word_pattern().found_in(text);
+  if (pc && !ps) return KindSign::PrimeCost;
+  if (ps || pc) return KindSign::ProvisionalSum;
+  return KindSign::None;
+}
+
+}  // namespace
+
+// The item's own description decides; its bill's name only when the
+// description names neither kind, since one bill often holds both kinds.
 bool is_prime_cost(std::string_view description, std::string_view bill_name) {
-  const SharedPattern& pc = prime_cost_pattern();
-  return pc.found_in(description) || pc.found_in(bill_name);
+  const KindSign own = kind_sign(description);
+  if (own != KindSign::None) return own == KindSign::PrimeCost;
+  return kind_sign(bill_name) == KindSign::PrimeCost;
 }
 
 bool is_sum_item(std::string_view basis, std::string_view bill_kind, std::string_view description,
                  std::string_view bill_name) {
   if (basis == "ps" || bill_kind == "ps") return true;
   const SharedPattern& ps = provisional_sum_pattern();
-  return ps.found_in(description) || ps.found_in(bill_name) || is_prime_cost(description, bill_name);
+  const SharedPattern& pc = prime_cost_pattern();
+  return ps.found_in(description) || ps.found_in(bill_name) || pc.found_in(description) || pc.found_in(bill_name);
 }
 
 Result<std::vector<SumItem>> load_sum_items(Connection& conn, int32_t project_id) {

@@ -21,7 +21,10 @@ namespace corvane {
 // texts of the item and its bill. Pure; the patterns are compiled once.
 bool is_sum_item(std::string_view basis, std::string_view bill_kind, std::string_view description,
                  std::string_view bill_name);
-// Whether a sum is a prime-cost sum rather than a provisional one.
+// Whether a sum is a prime-cost sum rather than a provisional one: by the
+// item's description when it names one kind only, by its bill's name when
+// the description names neither; a text naming both kinds gives a
+// provisional sum.
 bool is_prime_cost(std::string_view description, std::string_view bill_name);
 
 // The project's live instructions by date, then reference.

@@ -107,9 +107,9 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty) {
 }
 
 Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const std::vector<QtyEdit>& edits) {
+                                      const std::vector<QtyEdit>& edits, const ExactValues& exact) {
   if (edits.empty()) return DraftUpdate{0, 0};
-  CVZ_TRY_ASSIGN(const int32_t written, write_period_quantities(conn, s, period_id, version, edits));
+  CVZ_TRY_ASSIGN(const int32_t written, write_period_quantities_valued(conn, s, period_id, version, edits, exact));
   return DraftUpdate{written, static_cast<int32_t>(edits.size())};
 }
 
@@ -179,14 +179,20 @@ Result<DraftUpdate> update_draft_from_ps(Connection& conn, const Session& s, int
   CVZ_TRY_ASSIGN(const auto sums, load_sum_items(conn, p.project_id));
   const std::string day = p.cutoff.to_string();
   std::vector<QtyEdit> edits;
+  ExactValues exact;
   for (const auto& sum : sums) {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(SUM(amount_c), 0) FROM ps_instructions WHERE item_id = "
                                             "?1 AND deleted_at IS NULL AND date <= ?2",
                                             sum.item_id, day));
     CVZ_TRY_STATUS(st.expect_row());
-    edits.push_back(applied_qty_edit(sum.item_id, per_rate(money_from_cents(st.int64(0)), sum.rate)));
+    const Decimal instructed = money_from_cents(st.int64(0));
+    const Decimal qty = per_rate(instructed, sum.rate);
+    edits.push_back(applied_qty_edit(sum.item_id, qty));
+    // What is claimed is what was instructed, to the cent, where the
+    // 4-place quantity times the rate falls short of it or beyond.
+    if (!sum.rate.is_zero() && round2(qty * sum.rate) != instructed) exact[sum.item_id] = instructed;
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, edits, exact);
 }
 
 Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id,

@@ -12,6 +12,7 @@
 #include "domain/measure/records.h"
 #include "domain/valuation/records.h"
 #include "repo/measure/reads.h"
+#include "repo/valuation/period_quantities.h"
 #include "repo/valuation/reads.h"
 #include "util/date.h"
 #include "util/decimal.h"
@@ -27,8 +28,9 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty);
 // Writes the edits when there are any and answers their number with the
 // version the write set; an empty list writes nothing, compares no version
 // and answers the version as 0.
+// `exact` gives the values to the cent some edited quantities stand for.
 Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const std::vector<QtyEdit>& edits);
+                                      const std::vector<QtyEdit>& edits, const ExactValues& exact = {});
 
 // The amounts of the entries dated on or before the cut-off whose status is
 // neither "draft" nor "rejected", summed and rounded to cents.

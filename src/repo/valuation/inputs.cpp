@@ -1,6 +1,10 @@
 #include "repo/valuation/inputs.h"
 
+#include <unordered_map>
+
+#include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
+#include "repo/project_write.h"
 #include "repo/valuation/terms.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
@@ -20,7 +24,24 @@ constexpr const char* kPeriodsQuery =
     "notes FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
 
 constexpr const char* kQuantitiesQuery =
-    "SELECT boq_item_id, sub_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?1";
+    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, q.amount_qty_s, q.amount_c "
+    "FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
+
+// Items deleted, or in a bill deleted, since a certificate counted them.
+constexpr const char* kGoneItemsQuery =
+    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "JOIN boq_items i ON i.id = q.boq_item_id JOIN bills b ON b.id = i.bill_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL "
+    "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) ORDER BY i.id";
+
+constexpr const char* kPaidQuery =
+    "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND pp.deleted_at IS NULL GROUP BY pp.period_id";
+
+constexpr const char* kBillsQuery =
+    "SELECT id, no, name FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
 
 constexpr const char* kBaselineSumQuery =
     "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
@@ -31,8 +52,9 @@ std::optional<Decimal> opt_money(const Statement& st, int col) {
   return money_from_cents(st.int64(col));
 }
 
-Result<std::vector<ValuationItem>> read_items(Connection& conn, int32_t project_id, const Terms& terms) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsQuery, project_id));
+Result<std::vector<ValuationItem>> read_items(Connection& conn, const char* sql, int32_t project_id,
+                                              const Terms& terms) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id));
   std::vector<ValuationItem> items;
   CVZ_TRY_STATUS(for_each_row(st, [&] {
     ValuationItem i;
@@ -77,14 +99,51 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
   return rows;
 }
 
-Result<ValuationPeriod> read_period(Connection& conn, const PeriodRow& row) {
-  ValuationPeriod p{row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist,
-                    {}};
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, row.id));
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    p.quantities[st.int32(0)] = {quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2))};
-  }));
-  return p;
+// Every live application's quantity rows and payments, in two statements
+// whatever the number of applications.
+Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs& in) {
+  std::unordered_map<int32_t, size_t> at;
+  in.periods.reserve(in.rows.size());
+  for (size_t k = 0; k < in.rows.size(); ++k) {
+    const PeriodRow& row = in.rows[k];
+    at.emplace(row.id, k);
+    in.periods.push_back(
+        {row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist, {}});
+  }
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      auto k = at.find(st.int32(0));
+      if (k == at.end()) return;
+      ItemQuantities& q = in.periods[k->second].quantities[st.int32(1)];
+      q.applied = quantity_from_scaled(st.int64(2));
+      q.certified = quantity_from_scaled(st.int64(3));
+      if (auto rate = st.opt_int64(4)) q.certified_rate = quantity_from_scaled(*rate);
+      auto amount_qty = st.opt_int64(5);
+      auto amount = st.opt_int64(6);
+      if (amount_qty && amount) {
+        q.amount_quantity = quantity_from_scaled(*amount_qty);
+        q.amount = money_from_cents(*amount);
+      }
+    }));
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kPaidQuery, project_id));
+  return for_each_row(st, [&] {
+    if (auto k = at.find(st.int32(0)); k != at.end()) in.rows[k->second].paid = money_from_cents(st.int64(1));
+  });
+}
+
+Result<std::vector<BillHead>> read_bills(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBillsQuery, project_id));
+  std::vector<BillHead> bills;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
+  return bills;
+}
+
+Result<std::string> read_currency(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT currency FROM projects WHERE id = ?1", project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.text(0);
 }
 
 }  // namespace
@@ -105,15 +164,20 @@ Result<int32_t> find_period_project(Connection& conn, int32_t period_id) {
 }
 
 Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s, int32_t project_id) {
+  // One committed state for every figure, the version included: a change
+  // saved meanwhile makes the caller's next write a conflict instead of
+  // passing over a change its figures never saw.
+  const ReadSnapshot snapshot(conn);
   ValuationInputs in;
   CVZ_TRY_ASSIGN(in.terms, load_terms(conn, s, project_id));
-  CVZ_TRY_ASSIGN(in.items, read_items(conn, project_id, in.terms));
+  in.project_id = project_id;
+  CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
+  CVZ_TRY_ASSIGN(in.currency, read_currency(conn, project_id));
+  CVZ_TRY_ASSIGN(in.bills, read_bills(conn, project_id));
+  CVZ_TRY_ASSIGN(in.items, read_items(conn, kItemsQuery, project_id, in.terms));
+  CVZ_TRY_ASSIGN(in.gone_items, read_items(conn, kGoneItemsQuery, project_id, in.terms));
   CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
-  in.periods.reserve(in.rows.size());
-  for (const auto& row : in.rows) {
-    CVZ_TRY_ASSIGN(ValuationPeriod p, read_period(conn, row));
-    in.periods.push_back(std::move(p));
-  }
+  CVZ_TRY_STATUS(read_period_figures(conn, project_id, in));
   // The sum fixed when the contract baseline was taken outlives later BoQ edits.
   CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
   if (baseline) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/valuation/ledger.h"
 #include "domain/valuation/valuation.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
@@ -27,9 +28,8 @@ constexpr WindowKey kWriteModule = WindowKey::PaymentLog;
 Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
   for (size_t k = 0; k < in.rows.size(); ++k) {
     if (in.rows[k].id != period_id) continue;
-    return certificate_lines(line_items(in.items), in.periods, k, Which::Certified, terms_rates(in.terms),
-                             in.original_sum)
-        .amount_due;
+    return all_certificate_lines(ValuationBook(in.items), in.periods, terms_rates(in.terms), in.original_sum)[k]
+        .certified.amount_due;
   }
   return CommandError::not_found("Payment application not found.");
 }

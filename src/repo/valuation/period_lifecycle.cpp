@@ -67,6 +67,8 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
   if (!s.is_admin) return CommandError::forbidden("Only an Administrator can reopen a certified application.");
   CVZ_TRY_ASSIGN(const int64_t later, count_later_certified_periods(conn, p.project_id, p.no));
   if (later != 0) return CommandError::invalid("A later certificate exists. Reopen that one first.");
+  // Reopened, it is valued at today's rates again until certified anew.
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_quantities SET cert_rate_s = NULL WHERE period_id = ?1", p.id));
   return conn.execute(
       "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, updated_at = ?2 WHERE id = ?1",
       p.id, now_timestamp());
@@ -77,6 +79,13 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
 // Without live payments there is nothing to settle; skipping the refresh
 // then keeps certifying open to users who may not read the project's terms.
 Status certify(Connection& conn, const Session& s, const PeriodState& p, const std::string& date) {
+  // The certificate keeps the rates it is issued at; items no longer live are
+  // not counted now and gain no rate.
+  CVZ_TRY_STATUS(conn.execute(
+      "UPDATE period_quantities SET cert_rate_s = (SELECT rate_s FROM boq_items WHERE id = boq_item_id) "
+      "WHERE period_id = ?1 AND boq_item_id IN (SELECT i.id FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+      "WHERE i.deleted_at IS NULL AND b.deleted_at IS NULL)",
+      p.id));
   CVZ_TRY_STATUS(
       conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1", p.id,
                    date, now_timestamp()));

@@ -50,8 +50,9 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
     if (last) {
       // The new draft starts from what the previous one certified to date.
       CVZ_TRY_STATUS(
-          conn.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
-                       "SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s FROM period_quantities WHERE period_id = ?2",
+          conn.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s, amount_qty_s, "
+                       "amount_c) SELECT ?1, boq_item_id, appr_qty_s, appr_qty_s, amount_qty_s, amount_c "
+                       "FROM period_quantities WHERE period_id = ?2",
                        id, last->id));
     }
     CVZ_TRY_STATUS(w.audit(s, "period", id, "start", std::nullopt, nlohmann::json{{"no", no}, {"cutoff", date}}));

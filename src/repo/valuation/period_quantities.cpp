@@ -7,6 +7,7 @@
 
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/views.h"
 #include "util/error.h"
 #include "util/numbers.h"
 
@@ -98,19 +99,40 @@ Decimal previous_cumulative(const ValuationInputs& in, size_t position, int32_t 
 
 }  // namespace
 
-Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                                        const std::vector<QtyEdit>& edits) {
+namespace {
+
+// A write and the inputs it was checked against, brought up to date with
+// what it stored, so an answer can be valued without reading them again.
+struct WrittenQuantities {
+  ValuationInputs in;
+  size_t position = 0;
+  std::vector<int32_t> items;  // the items written, in the order of the edits
+};
+
+Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, int32_t period_id,
+                                           int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                           const ExactValues& exact = {}) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  WrittenQuantities out;
+  CVZ_TRY_ASSIGN(out.in, load_valuation_inputs(conn, s, project_id));
+  const ValuationInputs& in = out.in;
   size_t position = 0;
   while (position < in.rows.size() && in.rows[position].id != period_id) ++position;
   if (position == in.rows.size()) return CommandError::not_found("Payment application not found.");
+  out.position = position;
   const ApplicationStatus status = in.rows[position].status;
   CVZ_TRY_ASSIGN(const bool past_certificate, holds_past_certificate(conn, period_id));
   if (past_certificate) return CommandError::invalid("Imported past certificates have no item quantities.");
 
-  return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+  struct Stored {
+    int32_t item;
+    Which which;
+    int64_t scaled;
+    std::optional<Decimal> amount;
+  };
+  std::vector<Stored> stored;
+  auto write = [&](ProjectWrite& w) -> Status {
     nlohmann::json audit = nlohmann::json::array();
     for (const QtyEdit& e : edits) {
       const ValuationItem* item = find_item(in, e.item_id);
@@ -125,14 +147,51 @@ Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int3
       CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative));
       CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
       audit.push_back(std::move(entry));
+      std::optional<Decimal> amount;
+      if (auto known = exact.find(item->id); known != exact.end() && e.which == Which::Applied) {
+        amount = known->second;
+        CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(*amount));
+        CVZ_TRY_STATUS(conn.execute(
+            "UPDATE period_quantities SET amount_qty_s = ?3, amount_c = ?4 WHERE period_id = ?1 AND boq_item_id = ?2",
+            period_id, item->id, scaled, cents));
+      }
+      stored.push_back({item->id, e.which, scaled, amount});
     }
     return w.audit(s, "period_quantities", period_id, "edit", std::nullopt, audit);
-  });
+  };
+  CVZ_TRY_ASSIGN(out.in.version, with_project_write(conn, project_id, expected_version, write));
+  // Later edits of the same item overwrite earlier ones, as they did in the table.
+  for (const Stored& e : stored) {
+    ItemQuantities& q = out.in.periods[position].quantities[e.item];
+    (e.which == Which::Applied ? q.applied : q.certified) = quantity_from_scaled(e.scaled);
+    if (e.amount) {
+      q.amount_quantity = quantity_from_scaled(e.scaled);
+      q.amount = e.amount;
+    }
+    out.items.push_back(e.item);
+  }
+  return out;
 }
 
-Result<int32_t> set_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
-                                      const std::vector<QtyEdit>& edits) {
-  return write_period_quantities(conn, s, period_id, expected_version, edits);
+}  // namespace
+
+Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
+                                        const std::vector<QtyEdit>& edits) {
+  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
+  return written.in.version;
+}
+
+Result<int32_t> write_period_quantities_valued(Connection& conn, const Session& s, int32_t period_id,
+                                               int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                               const ExactValues& exact) {
+  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits, exact));
+  return written.in.version;
+}
+
+Result<PeriodPatch> set_period_quantities(Connection& conn, const Session& s, int32_t period_id,
+                                          int32_t expected_version, const std::vector<QtyEdit>& edits) {
+  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
+  return ValuationViews(written.in).patch(written.position, written.items);
 }
 
 }  // namespace corvane

@@ -11,6 +11,8 @@
 
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/periods.h"
+#include "repo/valuation/views.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -100,6 +102,21 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
                                   {"ipcRef", audit_text(values.ipc_ref)}};
     return w.audit(s, "period", period_id, "set_values", std::nullopt, after);
   });
+}
+
+Result<PeriodPatch> set_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                      const PeriodValues& values) {
+  CVZ_TRY_ASSIGN(const int32_t written, write_period_values(conn, s, period_id, version, values));
+  CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(conn, period_id));
+  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  const ValuationViews views(in);
+  const std::optional<size_t> k = views.position_of(period_id);
+  if (!k) return CommandError::not_found("Payment application not found.");
+  PeriodPatch patch = views.patch(*k, {});
+  // The version this write set: a change someone saves meanwhile is then a
+  // conflict for the window, not passed over.
+  patch.version = written;
+  return patch;
 }
 
 }  // namespace corvane

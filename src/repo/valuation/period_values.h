@@ -17,4 +17,9 @@ namespace corvane {
 Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                     const PeriodValues& values);
 
+// The window's edit: the writer above, answering the application's figures
+// as the change left them.
+Result<PeriodPatch> set_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                      const PeriodValues& values);
+
 }  // namespace corvane

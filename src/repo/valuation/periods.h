@@ -1,24 +1,15 @@
-// The two views of a project's payment applications: the list with every
-// application's summary (PeriodsView) and one application item by item
-// (PeriodDetail), whose loaders are in reads.h. Both are computed afresh on
-// each call and only read.
+// The look-up with which the writers of payment applications find an
+// application's project once they have found it live, beside the loaders of
+// the views (reads.h; the views themselves are in views.h).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "auth/session.h"
-#include "domain/valuation/records.h"
-#include "domain/valuation/valuation.h"
 #include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// One summary per application of the inputs, in their order. Checks no
-// access; the callers have.
-Result<std::vector<PeriodSummary>> summarize_period(const ValuationInputs& inputs, Connection& conn);
 
 // The project of an application, deleted or not. Writers call it after they
 // have found the application live, to read back the project's version.

@@ -25,6 +25,17 @@ Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_
 // or deleted one.
 Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id);
 
+// The list and any chosen applications in full, all answered from one load
+// of the project: the view of load_periods_view, then one detail per id
+// asked, in the order asked. An id that is not a live application of the
+// project is "Payment application not found.".
+struct ValuationAnswers {
+  PeriodsView view;
+  std::vector<PeriodDetail> details;
+};
+Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
+                                                const std::vector<int32_t>& period_ids);
+
 // Live payments of the project's live applications, oldest date first.
 Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id);
 

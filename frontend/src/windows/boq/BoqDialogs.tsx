@@ -119,7 +119,7 @@ export function FindReplaceDialog(props: {
   );
 }
 
-export function ConfirmDelete(props: { count: number; onConfirm(): void; onClose(): void }) {
+export function ConfirmDelete(props: { count: number; warning?: string | null; onConfirm(): void; onClose(): void }) {
   return (
     <Dialog
       title="Delete items"
@@ -137,6 +137,29 @@ export function ConfirmDelete(props: { count: number; onConfirm(): void; onClose
       }
     >
       <p>{props.count === 1 ? "Delete the item with its sub-items?" : `Delete ${props.count} items with their sub-items?`} Undo brings them back.</p>
+      {props.warning && <p role="alert">{props.warning}</p>}
+    </Dialog>
+  );
+}
+
+export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): void; onClose(): void }) {
+  return (
+    <Dialog
+      title="Change a certified item"
+      testId="certified-change-dialog"
+      onClose={props.onClose}
+      footer={
+        <>
+          <button type="button" className="btn" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button type="button" className="btn btn-primary" onClick={props.onConfirm}>
+            Change
+          </button>
+        </>
+      }
+    >
+      <p role="alert">{props.warning}</p>
     </Dialog>
   );
 }

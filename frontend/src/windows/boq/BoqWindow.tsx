@@ -46,7 +46,8 @@ import { parseTsv, toTsv } from "../../lib/grid/tsv";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
 import { countOf } from "../../lib/format";
-import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
+import { certifiedWarning, loadCertifiedItems, VALUED_FIELDS } from "./certifiedItems";
+import { ColumnsDialog, ConfirmCertifiedChange, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
 import { FiltersDialog } from "./dialogs/FiltersDialog";
@@ -196,6 +197,7 @@ type Open =
   | { kind: "import" }
   | { kind: "export" }
   | { kind: "reimport" }
+  | { kind: "certified"; warning: string; run(): void; cancel(): void }
   | null;
 
 function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
@@ -204,6 +206,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const changes = useBoqChanges(projectId);
   const { view, busy, run: runChange } = changes;
   const [open, setOpen] = useState<Open>(null);
+  const certified = useRef<Set<number>>(new Set());
+  useEffect(() => {
+    void loadCertifiedItems(projectId).then((ids) => (certified.current = ids));
+  }, [projectId]);
   const [codeTypes, setCodeTypes] = useState<CodeType[]>([]);
   const [udfs, setUdfs] = useState<Udf[]>([]);
   const [resources, setResources] = useState<Resource[]>([]);
@@ -336,10 +342,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
       new Promise<string | null>((answer) => {
-        void runChange({
-          run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
-          refused: answer,
-        }).then(() => answer(null));
+        const change = () =>
+          void runChange({
+            run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
+            refused: answer,
+          }).then(() => answer(null));
+        const warning = VALUED_FIELDS.has(field) ? certifiedWarning([item.id], certified.current) : null;
+        if (!warning) return change();
+        // Asked first; a cancel keeps what was typed in the cell.
+        setOpen({ kind: "certified", warning, run: change, cancel: () => answer("Not changed.") });
       }),
     [projectId, runChange],
   );
@@ -809,7 +820,27 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => void changes.apply({ kind: "view", view: v })} onClose={() => setOpen(null)} />
       )}
       {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
-      {open?.kind === "delete" && <ConfirmDelete count={open.ids.length} onConfirm={() => doDelete(open.ids)} onClose={() => setOpen(null)} />}
+      {open?.kind === "delete" && (
+        <ConfirmDelete
+          count={open.ids.length}
+          warning={certifiedWarning(open.ids, certified.current)}
+          onConfirm={() => doDelete(open.ids)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "certified" && (
+        <ConfirmCertifiedChange
+          warning={open.warning}
+          onConfirm={() => {
+            setOpen(null);
+            open.run();
+          }}
+          onClose={() => {
+            setOpen(null);
+            open.cancel();
+          }}
+        />
+      )}
       {changes.conflict && <ConflictDialog onLoad={changes.loadNewer} onKeep={() => void changes.keepMine()} />}
     </div>
   );

@@ -1,12 +1,12 @@
 // The items of one payment application in the BoQ window's virtual grid:
 // bills as bands with their totals, applied and certified quantities to date,
 // this period and as % (lump sum), values and flags. Only the side the
-// application's status works on can be typed into, and never a summary item,
-// whose figures come from its sub-items.
+// application's status works on can be typed into, never a summary item,
+// whose figures come from its sub-items, and a % only on a lump sum.
 import { useMemo, useState } from "react";
 import type { ItemRow, PeriodDetail, Which } from "../../generated/bindings";
 import { BoqGrid, type ActiveCell } from "../../lib/grid/BoqGrid";
-import { applicationColumns, applicationRows, qtyEditOf } from "./applicationModel";
+import { applicationColumns, applicationRows, cellEditable, qtyEditOf } from "./applicationModel";
 import type { QtyEdit } from "../../generated/bindings";
 
 const NONE = new Set<number>();
@@ -60,7 +60,7 @@ export function ApplicationGrid(props: {
         sort={null}
         onSortClick={() => undefined}
         onPainted={() => performance.mark("ipa:painted")}
-        canEdit={(item) => !item.isSummary}
+        canEdit={cellEditable}
       />
     </div>
   );

@@ -16,6 +16,7 @@ import {
   startNextPeriod,
   transitionPeriod,
   type PeriodDetail,
+  type PeriodPatch,
   type PeriodSummary,
   type PeriodValues,
   type QtyEdit,
@@ -24,7 +25,7 @@ import {
 import { errorMessage } from "../../lib/errors";
 import { listKeyHandler } from "../../lib/listKeys";
 import { APPLICATION_STATUS_LABELS, labelOf, PERIOD_ACTION_LABELS, OVERDUE_LABELS } from "../../lib/labels";
-import { changeValue } from "../../lib/projectVersion";
+import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { SEPARATOR } from "../../lib/ui/PopupMenu";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -39,7 +40,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { CERTIFICATE_LINES, difference, headerEditable, movesOf, type HeaderKey } from "./applicationModel";
+import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, mergePeriodPatch, movesOf, type HeaderKey } from "./applicationModel";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
@@ -61,6 +62,7 @@ function Applications(props: { project: OpenProject }) {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [detail, setDetail] = useState<PeriodDetail | null>(null);
   const [open, setOpen] = useState<Open>(null);
+  const [headerSaves, setHeaderSaves] = useState(0);
   const acting = useSubmit();
 
   const periods = view.data?.periods ?? [];
@@ -86,13 +88,24 @@ function Applications(props: { project: OpenProject }) {
       acting.setError(errorMessage(e));
     }
   }, [selectedId]);
+  // Loaded again with the list, but not after an edit that answered what it changed.
   useEffect(() => {
     void loadDetail();
-  }, [loadDetail, view.data]);
+  }, [loadDetail, view.loads]);
+
+  // An edit's answer goes into the list and the application shown; nothing is loaded again.
+  const applyPatch = async (run: (version: number) => Promise<PeriodPatch>) => {
+    const out = await view.patch(run, (p, list) => ({ data: listWithPatch(list, p), version: p.version }));
+    if (out.ok) {
+      performance.mark("ipa:patched");
+      setDetail((d) => (d && d.summary.id === out.value.summary.id ? mergePeriodPatch(d, out.value) : d));
+    }
+    return out;
+  };
 
   const editQuantity = async (edit: QtyEdit): Promise<string | null> => {
     if (!selected) return null;
-    const out = await view.change((version) => setPeriodQuantities({ periodId: selected.id, version, edits: [edit] }));
+    const out = await applyPatch((version) => setPeriodQuantities({ periodId: selected.id, version, edits: [edit] }));
     return out.ok ? null : out.message;
   };
 
@@ -110,7 +123,7 @@ function Applications(props: { project: OpenProject }) {
   const onKeyDown = listKeyHandler(periods, index, (p) => setSelectedId(p.id));
 
   const isDraft = selected?.status === "draft";
-  const deletable = canWrite && last !== null && last.status === "draft";
+  const deletable = canWrite && canDelete(selected, last);
 
   return (
     <>
@@ -147,7 +160,13 @@ function Applications(props: { project: OpenProject }) {
         {periods.length > 0 && <PeriodList periods={periods} selectedId={selectedId} onSelect={setSelectedId} onKeyDown={onKeyDown} />}
         {detail && selected && detail.summary.id === selected.id && (
           <div className="ipa-detail" data-testid="application-detail">
-            <HeaderForm key={`${detail.summary.id}:${view.version}`} detail={detail} canWrite={canWrite} change={view.change} />
+            <HeaderForm
+              key={`${detail.summary.id}:${view.loads}:${headerSaves}`}
+              detail={detail}
+              canWrite={canWrite}
+              save={applyPatch}
+              onSaved={() => setHeaderSaves((n) => n + 1)}
+            />
             <ApplicationGrid detail={detail} canWrite={canWrite && !detail.hist} onEdit={editQuantity} />
             <div className="ipa-tables">
               <LinesTable detail={detail} />
@@ -172,13 +191,13 @@ function Applications(props: { project: OpenProject }) {
           onClose={() => setOpen(null)}
         />
       )}
-      {open?.kind === "delete" && last && (
+      {open?.kind === "delete" && selected && (
         <ConfirmChange
           title="Delete application"
-          text={`Delete payment application ${last.no} (cut-off ${last.cutoff})?`}
+          text={`Delete ${selected.histOnly ? "past certificate" : "payment application"} ${selected.no} (cut-off ${selected.cutoff})?`}
           action="Delete"
           change={view.change}
-          run={(version) => deletePeriod({ periodId: last.id, version })}
+          run={(version) => deletePeriod({ periodId: selected.id, version })}
           onDone={() => {
             setSelectedId(null);
             setOpen(null);
@@ -273,7 +292,12 @@ export function PeriodList(props: {
 
 // The header values; only those the status lets change are open, and a past
 // certificate's stored values stay as stored.
-function HeaderForm(props: { detail: PeriodDetail; canWrite: boolean; change: ReturnType<typeof useProjectVersion>["change"] }) {
+function HeaderForm(props: {
+  detail: PeriodDetail;
+  canWrite: boolean;
+  save: (run: (version: number) => Promise<PeriodPatch>) => Promise<ChangeOutcome<PeriodPatch>>;
+  onSaved: () => void;
+}) {
   const d = props.detail;
   const [form, setForm] = useState<Record<HeaderKey, string>>({
     cutoff: d.summary.cutoff,
@@ -290,7 +314,9 @@ function HeaderForm(props: { detail: PeriodDetail; canWrite: boolean; change: Re
     void s.run(async () => {
       const values: PeriodValues = { cutoff: null, mos: null, mosAppr: null, ded: null, ipcRef: null, notes: null };
       for (const k of Object.keys(form) as HeaderKey[]) if (open(k)) values[k] = form[k];
-      changeValue(await props.change((version) => setPeriodValues({ periodId: d.summary.id, version, values })));
+      changeValue(await props.save((version) => setPeriodValues({ periodId: d.summary.id, version, values })));
+      // The form shows the values as stored (trimmed, rounded) from then on.
+      props.onSaved();
     });
   return (
     <form

@@ -1,6 +1,18 @@
 import { describe, expect, it } from "vitest";
-import type { PeriodDetail, PeriodItem, PeriodSummary, Terms } from "../../generated/bindings";
-import { applicationColumns, applicationRows, calendarTotals, difference, headerEditable, qtyEditOf, type HeaderKey } from "./applicationModel";
+import type { ItemRow, PeriodDetail, PeriodItem, PeriodPatch, PeriodsView, PeriodSummary, Terms } from "../../generated/bindings";
+import {
+  applicationColumns,
+  applicationRows,
+  calendarTotals,
+  canDelete,
+  cellEditable,
+  difference,
+  headerEditable,
+  listWithPatch,
+  mergePeriodPatch,
+  qtyEditOf,
+  type HeaderKey,
+} from "./applicationModel";
 import { termsFormOf, termsOf } from "./termsForm";
 
 const summary = (over: Partial<PeriodSummary> = {}) =>
@@ -48,6 +60,33 @@ describe("application edits", () => {
     expect(editable("paid")).toEqual([]);
     expect(editable("draft", false, false)).toEqual([]);
     expect(editable("submitted", true)).toEqual([]);
+  });
+
+  it("takes typing in a % cell on lump-sum rows only, and nothing on a summary", () => {
+    const cases: [Pick<ItemRow, "isSummary" | "basis">, string, boolean][] = [
+      [{ isSummary: false, basis: "lumpsum" }, "udf:subPct", true],
+      [{ isSummary: false, basis: "lumpsum" }, "udf:apprPct", true],
+      [{ isSummary: false, basis: "remeasure" }, "udf:subPct", false],
+      [{ isSummary: false, basis: null }, "udf:apprPct", false],
+      [{ isSummary: false, basis: "remeasure" }, "udf:sub", true],
+      [{ isSummary: false, basis: "remeasure" }, "udf:apprThis", true],
+      [{ isSummary: true, basis: "lumpsum" }, "udf:sub", false],
+    ];
+    for (const [item, col, want] of cases) expect(cellEditable(item, col), `${item.basis} ${col}`).toBe(want);
+  });
+
+  it("deletes only the chosen application, when it is the last and a draft or a past certificate", () => {
+    const last = (over: Partial<PeriodSummary>) => summary({ id: 3, no: 3, ...over });
+    const cases: [PeriodSummary | null, PeriodSummary, boolean][] = [
+      [last({}), last({}), true],
+      [last({ status: "certified", histOnly: true }), last({ status: "certified", histOnly: true }), true],
+      [last({ status: "paid", histOnly: true }), last({ status: "paid", histOnly: true }), true],
+      [last({ status: "submitted" }), last({ status: "submitted" }), false],
+      [last({ status: "certified" }), last({ status: "certified" }), false],
+      [summary({ id: 1, status: "draft" }), last({}), false],
+      [null, last({}), false],
+    ];
+    for (const [chosen, end, want] of cases) expect(canDelete(chosen, end), JSON.stringify(chosen)).toBe(want);
   });
 
   it("lets each header value change only in its statuses", () => {
@@ -110,6 +149,60 @@ describe("application rows", () => {
     expect(child.kind === "item" && [child.depth, child.item.udf.subThis, child.item.udf.apprThis]).toEqual([1, "2.5", "1"]);
     expect(rows[4].kind === "item" && rows[4].item.udf.flag).toBe("Over the BoQ quantity");
     expect(applicationRows(detail, "sub", new Set([10])).map((r) => r.key)).toEqual(["b10", "b20", "i3"]);
+  });
+});
+
+describe("edit answers", () => {
+  const row = (id: number, sub: string) =>
+    ({ itemId: id, billId: 10, parentId: null, isSummary: false, sub, subValue: sub, prevSub: "0", appr: "0", prevAppr: "0" }) as unknown as PeriodItem;
+  const before = {
+    version: 4,
+    summary: summary({ applied: "10.00" }),
+    items: [row(1, "1"), row(2, "2"), row(3, "3")],
+    bills: [
+      { billId: 10, no: "1", name: "A", boq: "9.00", applied: "6.00", certified: "0.00" },
+      { billId: 20, no: "2", name: "B", boq: "1.00", applied: "0.00", certified: "0.00" },
+    ],
+    applied: { j: "10.00" },
+    certified: { j: "0.00" },
+    mos: "0.00",
+    mosAppr: null,
+    ded: null,
+    notes: "kept",
+  } as unknown as PeriodDetail;
+  const patch = {
+    version: 5,
+    summary: summary({ applied: "12.00" }),
+    items: [row(2, "4")],
+    bills: [{ billId: 10, no: "1", name: "A", boq: "9.00", applied: "8.00", certified: "0.00" }],
+    applied: { j: "12.00" },
+    certified: { j: "0.00" },
+    mos: "0.00",
+    mosAppr: null,
+    ded: "1.00",
+    notes: "kept",
+    nextCutoff: "2026-03-31",
+  } as unknown as PeriodPatch;
+
+  it("replaces the rows and bills the answer carries and keeps every other object as it was", () => {
+    const after = mergePeriodPatch(before, patch);
+    expect(after.items.map((i) => i.sub)).toEqual(["1", "4", "3"]);
+    expect(after.items[0]).toBe(before.items[0]);
+    expect(after.items[2]).toBe(before.items[2]);
+    expect(after.bills.map((b) => b.applied)).toEqual(["8.00", "0.00"]);
+    expect(after.bills[1]).toBe(before.bills[1]);
+    expect([after.version, after.summary.applied, after.applied.j, after.ded]).toEqual([5, "12.00", "12.00", "1.00"]);
+    // Rows made for unchanged items are taken again, not made anew.
+    const rowsBefore = applicationRows(before, "sub", new Set());
+    const rowsAfter = applicationRows(after, "sub", new Set());
+    expect(rowsAfter[1].kind === "item" && rowsAfter[1].item).toBe(rowsBefore[1].kind === "item" && rowsBefore[1].item);
+    expect(rowsAfter[2].kind === "item" && rowsAfter[2].item.udf.sub).toBe("4");
+  });
+
+  it("puts the answer's summary into the list in the application's place", () => {
+    const list = { version: 4, nextCutoff: "2026-02-28", periods: [summary({ id: 1 }), summary({ id: 2, applied: "1.00" })] } as unknown as PeriodsView;
+    const next = listWithPatch(list, patch);
+    expect([next.version, next.nextCutoff, next.periods[0].applied, next.periods[1]]).toEqual([5, "2026-03-31", "12.00", list.periods[1]]);
   });
 });
 

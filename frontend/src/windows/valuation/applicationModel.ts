@@ -3,7 +3,20 @@
 // grid's columns and which of them a status lets the user edit, the quantity
 // edit a typed cell becomes, the moves and header values a status allows, and
 // the certificate lines as the certificate prints them.
-import type { ApplicationStatus, BillRow, ItemRow, Lines, PeriodDetail, PeriodItem, PeriodSummary, QtyEdit, Which, PeriodAction } from "../../generated/bindings";
+import type {
+  ApplicationStatus,
+  BillRow,
+  ItemRow,
+  Lines,
+  PeriodDetail,
+  PeriodItem,
+  PeriodPatch,
+  PeriodsView,
+  PeriodSummary,
+  QtyEdit,
+  Which,
+  PeriodAction,
+} from "../../generated/bindings";
 import type { GridRow } from "../../lib/grid/gridModel";
 import { sumMoney } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
@@ -65,6 +78,20 @@ export function applicationColumns(status: ApplicationStatus | null, histOnly: b
   return cols;
 }
 
+// Which cells of an item row take typing: never a summary's, whose figures
+// come from its sub-items, and a % only on a lump sum, the one basis whose
+// rows show one.
+export function cellEditable(item: Pick<ItemRow, "isSummary" | "basis">, col: string): boolean {
+  if (item.isSummary) return false;
+  return !col.endsWith("Pct") || item.basis === "lumpsum";
+}
+
+// Whether the chosen application may be withdrawn: only the last one, and
+// only while it is a draft or holds a past certificate's stored values.
+export function canDelete(chosen: PeriodSummary | null, last: PeriodSummary | null): boolean {
+  return chosen !== null && last !== null && chosen.id === last.id && (chosen.status === "draft" || chosen.histOnly);
+}
+
 // A typed cell as the edit the back end takes: to date, this period or %.
 export function qtyEditOf(itemId: number, col: string, value: string): QtyEdit | null {
   const m = /^udf:(sub|appr)(This|Pct)?$/.exec(col);
@@ -80,8 +107,19 @@ export function qtyEditOf(itemId: number, col: string, value: string): QtyEdit |
 }
 
 // An application item in the BoQ grid's row shape; its figures travel in the
-// user-field slots the grid shows through `udf:` columns.
+// user-field slots the grid shows through `udf:` columns. Made once per item
+// the back end sent: a patch replaces only the items it carries, so the rows
+// of every other item are taken as they were made.
+const rowOfItem = new WeakMap<PeriodItem, ItemRow>();
 function itemRowOf(it: PeriodItem): ItemRow {
+  let row = rowOfItem.get(it);
+  if (!row) {
+    row = makeItemRow(it);
+    rowOfItem.set(it, row);
+  }
+  return row;
+}
+function makeItemRow(it: PeriodItem): ItemRow {
   const figures: Record<string, string> = it.isSummary
     ? {}
     : {
@@ -159,6 +197,39 @@ export function applicationRows(detail: PeriodDetail, side: Which, closed: Reado
     }
   }
   return rows;
+}
+
+// The answer of an edit applied to the application it was made on: the items
+// and bills it carries replace theirs, everything else is kept as it was.
+export function mergePeriodPatch(d: PeriodDetail, p: PeriodPatch): PeriodDetail {
+  let items = d.items;
+  if (p.items.length > 0) {
+    const fresh = new Map(p.items.map((i) => [i.itemId, i]));
+    items = d.items.map((i) => fresh.get(i.itemId) ?? i);
+  }
+  let bills = d.bills;
+  if (p.bills.length > 0) {
+    const fresh = new Map(p.bills.map((b) => [b.billId, b]));
+    bills = d.bills.map((b) => fresh.get(b.billId) ?? b);
+  }
+  return {
+    ...d,
+    version: p.version,
+    summary: p.summary,
+    items,
+    bills,
+    applied: p.applied,
+    certified: p.certified,
+    mos: p.mos,
+    mosAppr: p.mosAppr,
+    ded: p.ded,
+    notes: p.notes,
+  };
+}
+
+// The list with the edited application's new summary.
+export function listWithPatch(v: PeriodsView, p: PeriodPatch): PeriodsView {
+  return { ...v, version: p.version, nextCutoff: p.nextCutoff, periods: v.periods.map((s) => (s.id === p.summary.id ? p.summary : s)) };
 }
 
 // The moves a user makes by hand, by status; paid follows the payments.

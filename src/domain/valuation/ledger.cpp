@@ -1,0 +1,62 @@
+// Each application's work and variations to date are summed over its own
+// quantity rows rather than over the whole BoQ, and the previous certificate
+// of each one is carried forward from the application before it, so valuing
+// the list is linear in items plus quantity rows.
+#include "domain/valuation/ledger.h"
+
+namespace corvane {
+
+ValuationBook::ValuationBook(const std::vector<ValuationItem>& items, const std::vector<ValuationItem>& gone)
+    : items_(line_items(items)) {
+  for (const auto& g : gone) {
+    items_.push_back(line_item(g));
+    items_.back().live = false;
+  }
+  at_.reserve(items_.size());
+  for (size_t n = 0; n < items_.size(); ++n) at_.emplace(items_[n].id, n);
+}
+
+const LineItem* ValuationBook::find(int32_t id) const {
+  auto it = at_.find(id);
+  return it == at_.end() ? nullptr : &items_[it->second];
+}
+
+namespace {
+
+LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, size_t position,
+                         Which which, const Rates& rates, const Decimal& original_sum) {
+  const ValuationPeriod& p = periods[position];
+  // Only the two sums are rounded, never the single products.
+  Decimal work, variations;
+  if (!p.hist) {
+    for (const auto& [id, row] : p.quantities) {
+      const LineItem* item = book.find(id);
+      // An item deleted since counts only where a certificate holds its rate.
+      if (!item || item->is_summary || (!item->live && !row.certified_rate)) continue;
+      (item->is_vo ? variations : work) += quantity_value(*item, row, which);
+    }
+  }
+  return lines_from_values(work, variations, periods, position, which, rates, original_sum);
+}
+
+}  // namespace
+
+std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
+                                               const Rates& rates, const Decimal& original_sum) {
+  std::vector<PeriodLines> out;
+  out.reserve(periods.size());
+  // What was certified before is always the certified net, whichever side is asked.
+  Decimal previous_net;
+  for (size_t k = 0; k < periods.size(); ++k) {
+    PeriodLines l{side_to_date(book, periods, k, Which::Applied, rates, original_sum),
+                  side_to_date(book, periods, k, Which::Certified, rates, original_sum)};
+    const Decimal certified_net = l.certified.net_to_date;
+    settle_certificate(l.applied, previous_net, periods[k], rates);
+    settle_certificate(l.certified, previous_net, periods[k], rates);
+    if (is_certified_or_paid(periods[k].status)) previous_net = certified_net;
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,239 @@
+#include "repo/valuation/views.h"
+
+#include <unordered_map>
+
+#include "domain/valuation/due_dates.h"
+#include "repo/common/read_snapshot.h"
+#include "repo/project_write.h"
+#include "repo/valuation/inputs.h"
+#include "repo/valuation/reads.h"
+#include "util/clock.h"
+#include "util/numbers.h"
+
+namespace corvane {
+
+namespace {
+
+std::optional<std::string> date_text(const std::optional<Date>& d) {
+  if (!d) return std::nullopt;
+  return d->to_string();
+}
+
+struct BillSums {
+  Decimal boq, applied, certified;
+};
+
+}  // namespace
+
+ValuationViews::ValuationViews(const ValuationInputs& in)
+    : in_(in),
+      book_(in.items, in.gone_items),
+      rates_(terms_rates(in.terms)),
+      today_(local_today()),
+      lines_(all_certificate_lines(book_, in.periods, rates_, in.original_sum)) {}
+
+std::optional<size_t> ValuationViews::position_of(int32_t period_id) const {
+  for (size_t k = 0; k < in_.rows.size(); ++k)
+    if (in_.rows[k].id == period_id) return k;
+  return std::nullopt;
+}
+
+PeriodSummary ValuationViews::summary(size_t k) const {
+  const PeriodRow& row = in_.rows[k];
+  const LineAmounts& applied = lines_[k].applied;
+  const LineAmounts& certified = lines_[k].certified;
+  const DueDates due = due_dates(row, in_.terms, today_);
+  const bool was_submitted = row.status != ApplicationStatus::Draft;
+  const Decimal outstanding = is_certified_or_paid(row.status) ? round2(certified.amount_due - row.paid) : Decimal();
+
+  PeriodSummary s;
+  s.id = row.id;
+  s.no = row.no;
+  s.cutoff = row.cutoff;
+  s.status = row.status;
+  s.hist_only = row.hist.has_value();
+  s.ipc_ref = row.ipc_ref;
+  s.ipa_due = due.ipa_due.to_string();
+  s.submitted_at = row.submitted_at;
+  s.ipc_due = date_text(due.ipc_due);
+  s.certified_at = row.certified_at;
+  s.pay_due = date_text(due.pay_due);
+  s.paid_at = row.paid_at;
+  s.applied = format_money_rounded(applied.amount_due);
+  if (was_submitted) s.certified = format_money_rounded(certified.amount_due);
+  s.gross_applied = format_money_rounded(applied.gross_value);
+  if (was_submitted) s.gross_certified = format_money_rounded(certified.gross_value);
+  s.paid = format_money_rounded(row.paid);
+  s.outstanding = format_money_rounded(outstanding);
+  s.overdue = overdue_of(row, due, outstanding, today_);
+  s.days_to_pay = days_to_pay(row);
+  return s;
+}
+
+PeriodsView ValuationViews::periods_view() const {
+  PeriodsView v;
+  v.project_id = in_.project_id;
+  v.version = in_.version;
+  v.currency = in_.currency;
+  v.terms = in_.terms;
+  v.original_sum = format_money_rounded(in_.original_sum);
+  v.periods.reserve(in_.rows.size());
+  for (size_t k = 0; k < in_.rows.size(); ++k) v.periods.push_back(summary(k));
+  v.next_cutoff = next_cutoff_date(in_, today_).to_string();
+  return v;
+}
+
+PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
+                       const Decimal& applied_value, const Decimal& certified_value) {
+  static const ValuationPeriod kNone;
+  const ValuationPeriod& before = previous ? *previous : kNone;
+  const Decimal applied = quantity_on(current, i.id, Which::Applied);
+  const Decimal certified = quantity_on(current, i.id, Which::Certified);
+  PeriodItem r;
+  r.item_id = i.id;
+  r.bill_id = i.bill_id;
+  r.parent_id = i.parent_id;
+  r.reference = i.reference;
+  r.description = i.description;
+  r.unit = i.unit;
+  r.is_summary = i.is_summary;
+  r.is_vo = i.is_vo;
+  r.basis = i.basis;
+  r.boq_qty = quantity_text(i.qty);
+  r.rate = quantity_text(i.rate);
+  r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
+  r.previous_applied = quantity_text(quantity_on(before, i.id, Which::Applied));
+  r.applied = quantity_text(applied);
+  r.applied_value = format_money_rounded(applied_value);
+  r.previous_certified = quantity_text(quantity_on(before, i.id, Which::Certified));
+  r.certified = quantity_text(certified);
+  r.certified_value = format_money_rounded(certified_value);
+  if (i.basis == enum_text(ValuationBasis::LumpSum)) {
+    r.applied_percent = percent_of_boq(applied, i.qty);
+    r.certified_percent = percent_of_boq(certified, i.qty);
+  }
+  r.flag = item_flag(i.basis, i.qty, applied > certified ? applied : certified);
+  return r;
+}
+
+std::vector<PeriodBill> ValuationViews::bill_rows(const std::vector<ItemValue>& values,
+                                                  const std::unordered_set<int32_t>* only) const {
+  std::unordered_map<int32_t, BillSums> sums;
+  for (size_t n = 0; n < in_.items.size(); ++n) {
+    const ValuationItem& item = in_.items[n];
+    // Summary items would count their children twice.
+    if (item.is_summary || (only && !only->contains(item.bill_id))) continue;
+    BillSums& bill = sums[item.bill_id];
+    bill.boq += round2(item.qty * item.rate);
+    bill.applied += values[n].applied;
+    bill.certified += values[n].certified;
+  }
+  std::vector<PeriodBill> bills;
+  for (const BillHead& head : in_.bills) {
+    if (only && !only->contains(head.id)) continue;
+    BillSums sum;
+    if (auto it = sums.find(head.id); it != sums.end()) sum = it->second;
+    bills.push_back({head.id, head.no, head.name, format_money_rounded(round2(sum.boq)),
+                     format_money_rounded(round2(sum.applied)), format_money_rounded(round2(sum.certified))});
+  }
+  return bills;
+}
+
+PeriodDetail ValuationViews::detail(size_t k) const {
+  const PeriodRow& row = in_.rows[k];
+  const ValuationPeriod& current = in_.periods[k];
+  const ValuationPeriod* previous = k > 0 ? &in_.periods[k - 1] : nullptr;
+  const std::vector<ItemValue> values = item_values(in_.items, current);
+  PeriodDetail d;
+  d.items.reserve(in_.items.size());
+  for (size_t n = 0; n < in_.items.size(); ++n)
+    d.items.push_back(period_item(in_.items[n], current, previous, values[n].applied, values[n].certified));
+  d.bills = bill_rows(values, nullptr);
+  d.version = in_.version;
+  d.summary = summary(k);
+  if (k > 0) d.previous_id = in_.rows[k - 1].id;
+  d.applied = lines_text(lines_[k].applied);
+  d.certified = lines_text(lines_[k].certified);
+  d.materials_on_site = format_money(row.materials_on_site);
+  if (row.materials_on_site_certified) d.materials_on_site_certified = format_money(*row.materials_on_site_certified);
+  if (row.other_deductions) d.other_deductions = format_money(*row.other_deductions);
+  d.notes = row.notes;
+  d.hist = row.hist;
+  d.original_sum = format_money(in_.original_sum);
+  d.terms = in_.terms;
+  return d;
+}
+
+PeriodPatch ValuationViews::patch(size_t k, const std::vector<int32_t>& edited) const {
+  const PeriodRow& row = in_.rows[k];
+  const ValuationPeriod& current = in_.periods[k];
+  const ValuationPeriod* previous = k > 0 ? &in_.periods[k - 1] : nullptr;
+  PeriodPatch p;
+  p.version = in_.version;
+  p.summary = summary(k);
+  p.applied = lines_text(lines_[k].applied);
+  p.certified = lines_text(lines_[k].certified);
+  p.materials_on_site = format_money(row.materials_on_site);
+  if (row.materials_on_site_certified) p.materials_on_site_certified = format_money(*row.materials_on_site_certified);
+  if (row.other_deductions) p.other_deductions = format_money(*row.other_deductions);
+  p.notes = row.notes;
+  p.next_cutoff = next_cutoff_date(in_, today_).to_string();
+  if (edited.empty()) return p;
+
+  // The edited items and every summary above them, whose totals move with them.
+  std::unordered_map<int32_t, size_t> at;
+  at.reserve(in_.items.size());
+  for (size_t n = 0; n < in_.items.size(); ++n) at.emplace(in_.items[n].id, n);
+  std::unordered_set<int32_t> changed, bills;
+  for (int32_t id : edited) {
+    for (int steps = 0; steps <= kMaxSummaryDepth + 1; ++steps) {
+      auto it = at.find(id);
+      if (it == at.end() || !changed.insert(id).second) break;
+      const ValuationItem& item = in_.items[it->second];
+      bills.insert(item.bill_id);
+      if (!item.parent_id) break;
+      id = *item.parent_id;
+    }
+  }
+  const std::vector<ItemValue> values = item_values(in_.items, current);
+  for (size_t n = 0; n < in_.items.size(); ++n) {
+    const ValuationItem& item = in_.items[n];
+    if (changed.contains(item.id))
+      p.items.push_back(period_item(item, current, previous, values[n].applied, values[n].certified));
+  }
+  p.bills = bill_rows(values, &bills);
+  return p;
+}
+
+Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
+  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, {}));
+  return std::move(answers.view);
+}
+
+Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
+  const ReadSnapshot snapshot(conn);
+  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
+  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, {period_id}));
+  return std::move(answers.details.front());
+}
+
+Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
+                                                const std::vector<int32_t>& period_ids) {
+  const ReadSnapshot snapshot(conn);
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
+  // A project that is gone says so before its terms are looked for.
+  CVZ_TRY_STATUS(read_project_version(conn, project_id));
+  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  const ValuationViews views(in);
+  ValuationAnswers out;
+  out.view = views.periods_view();
+  out.details.reserve(period_ids.size());
+  for (const int32_t id : period_ids) {
+    const std::optional<size_t> k = views.position_of(id);
+    if (!k) return CommandError::not_found("Payment application not found.");
+    out.details.push_back(views.detail(*k));
+  }
+  return out;
+}
+
+}  // namespace corvane

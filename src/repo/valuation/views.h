@@ -1,0 +1,54 @@
+// The views of a project's payment applications answered from one load of
+// its valuation inputs: the list with every application's summary, and any
+// chosen application item by item and bill by bill. Every application is
+// valued once, however many views are asked of the same load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "domain/valuation/item_values.h"
+#include "domain/valuation/ledger.h"
+#include "domain/valuation/records.h"
+#include "domain/valuation/valuation.h"
+#include "util/date.h"
+
+namespace corvane {
+
+class ValuationViews {
+ public:
+  // Keeps a reference to `in`, which must outlive the views.
+  explicit ValuationViews(const ValuationInputs& in);
+
+  PeriodsView periods_view() const;
+  // Where a live application of the load sits; nothing for any other id.
+  std::optional<size_t> position_of(int32_t period_id) const;
+  PeriodSummary summary(size_t k) const;
+  PeriodDetail detail(size_t k) const;
+  // What the window shows of application `k` after an edit of the items
+  // `edited` (none for an edit of its header values).
+  PeriodPatch patch(size_t k, const std::vector<int32_t>& edited) const;
+  const PeriodLines& lines(size_t k) const { return lines_[k]; }
+
+ private:
+  // The totals of the bills `only` names, or of every bill without it, from
+  // the items' values in one application.
+  std::vector<PeriodBill> bill_rows(const std::vector<ItemValue>& values,
+                                    const std::unordered_set<int32_t>* only) const;
+
+  const ValuationInputs& in_;
+  ValuationBook book_;
+  Rates rates_;
+  // One today for every view of the load, so every row is judged against the same date.
+  Date today_;
+  std::vector<PeriodLines> lines_;
+};
+
+// An application's item as the detail shows it, with its values on both sides.
+PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
+                       const Decimal& applied_value, const Decimal& certified_value);
+
+}  // namespace corvane
