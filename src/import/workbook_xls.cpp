@@ -28,7 +28,7 @@ std::string freexl_error_text(int code) {
     case FREEXL_UNSUPPORTED_CHARSET:
     case FREEXL_INVALID_CHARACTER: return "the workbook's character set cannot be read";
     case FREEXL_CRAFTED_FILE: return "the file is damaged beyond reading";
-    default: return "the file is damaged or not a readable workbook (FreeXL error " + std::to_string(code) + ")";
+    default: return "the file is damaged or not a readable workbook";
   }
 }
 
