@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"1e-29", "fail"}, TextCase{"0.1e-28", "fail"}, TextCase{"1e", "fail"},
                       TextCase{"e3", "fail"}, TextCase{"1e3.5", "fail"}, TextCase{"1e++3", "fail"},
                       TextCase{"1e--3", "fail"}, TextCase{"1e 3", "fail"}, TextCase{"1e3e1", "fail"},
-                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"}, TextCase{"1_0e1", "100"}));
+                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"}, TextCase{"1_0e1", "fail"}));
 
 struct PercentCase {
   std::string text;
