@@ -41,37 +41,18 @@ TEST_F(RecordOracleTest, ANonMemberHearsTheSameForARealRecordAndAMissingOne) {
   create_user("outsider", {"commercial"});
   sign_in("outsider");
   const int32_t v = version();
+  const auto by_id = [&](int32_t id) { return JsonIn{{"id", id}, {"version", v}}; };
   struct Case {
     const char* command;
     std::function<JsonIn(int32_t)> args;
     int32_t real;
   };
   const std::vector<Case> cases = {
-      {"delete_stage",
-       [&](int32_t id) {
-         return JsonIn{{"id", id}, {"version", v}};
-       },
-       stage},
-      {"delete_milestone",
-       [&](int32_t id) {
-         return JsonIn{{"id", id}, {"version", v}};
-       },
-       milestone},
-      {"delete_ir",
-       [&](int32_t id) {
-         return JsonIn{{"id", id}, {"version", v}};
-       },
-       ir},
-      {"delete_quote_line",
-       [&](int32_t id) {
-         return JsonIn{{"id", id}, {"version", v}};
-       },
-       line_id},
-      {"delete_quote_package",
-       [&](int32_t id) {
-         return JsonIn{{"id", id}, {"version", v}};
-       },
-       package_id},
+      {"delete_stage", by_id, stage},
+      {"delete_milestone", by_id, milestone},
+      {"delete_ir", by_id, ir},
+      {"delete_quote_line", by_id, line_id},
+      {"delete_quote_package", by_id, package_id},
       {"adopt_quotes",
        [&](int32_t id) {
          return JsonIn{{"packageId", id}, {"version", v}, {"supplierId", 1}, {"markupPct", "0"}};
