@@ -2,7 +2,8 @@
 // through the workbook helpers, then opened and read as cells, as row texts
 // and as an import preview; and, when python3 with openpyxl is installed
 // (bench/setup.sh), read by openpyxl in read-only mode for comparison: the
-// last benchmark prints how many times faster the preview is.
+// last benchmark prints how many times faster the preview is. Also a sheet
+// as wide as a sheet can be, read as the header-finding imports read it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "export/workbook_rows.h"
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
 #include "import/workbook_reader.h"
@@ -99,6 +101,45 @@ void BM_ReadRowTexts(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_ReadRowTexts)->Unit(benchmark::kMillisecond);
+
+// 20,000 rows that each hold a cell in column A and one in column XFD: a
+// small file whose used range is the sheet's whole width. The imports that
+// look for a header read it as rows holding only their cells; the aim is
+// well under 10 s (and 200 MB) a read.
+constexpr uint32_t kFarRows = 20000;
+
+struct FarColumnWorkbook {
+  fs::path path = fs::temp_directory_path() / ("corvane-bench-far-" + std::to_string(getpid()) + ".xlsx");
+  std::string error;
+
+  FarColumnWorkbook() {
+    XlsxWorkbook wb = new_workbook(path);
+    lxw_worksheet* ws = workbook_add_worksheet(wb.get(), "Sheet 1");
+    lxw_error e = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    for (uint32_t r = 0; r < kFarRows && e == LXW_NO_ERROR; ++r) {
+      e = worksheet_write_string(ws, r, 0, ("Item " + std::to_string(r)).c_str(), nullptr);
+      if (e == LXW_NO_ERROR) e = worksheet_write_number(ws, r, 16383, r, nullptr);
+    }
+    if (e == LXW_NO_ERROR) e = wb.save();
+    if (e != LXW_NO_ERROR) error = lxw_strerror(e);
+  }
+  ~FarColumnWorkbook() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+void BM_FarColumnRowTexts(benchmark::State& bench) {
+  static const FarColumnWorkbook wb;
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  for (auto _ : bench) {
+    auto rows = read_first_sheet_rows(wb.path);
+    if (!rows) return bench.SkipWithError(rows.error().message.c_str());
+    benchmark::DoNotOptimize(rows->size());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFarRows);
+}
+BENCHMARK(BM_FarColumnRowTexts)->Unit(benchmark::kMillisecond);
 
 // CPU seconds per preview, measured by BM_BoqPreview for the comparison
 // below: CPU time on both sides, so a busy machine does not tilt it.

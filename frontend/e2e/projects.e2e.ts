@@ -165,7 +165,20 @@ describe("projects and users", () => {
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "carla", "temporary pw 1", "cost control 26");
     const keys = await p.locator(".nav-item").evaluateAll((els) => els.map((e) => e.getAttribute("data-key")));
-    expect(keys).toEqual(["projects", "boq", "measurement", "expenses", "dashboard", "cvr", "curves", "cost_report", "thresholds", "role_checklist", "user_guide"]);
+    expect(keys).toEqual([
+      "projects",
+      "boq",
+      "measurement",
+      "expenses",
+      "payment_applications",
+      "dashboard",
+      "cvr",
+      "curves",
+      "cost_report",
+      "thresholds",
+      "role_checklist",
+      "user_guide",
+    ]);
 
     await openWindow(p, "projects");
     await treeProject("RUH-01").waitFor();

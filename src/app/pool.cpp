@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -51,14 +53,17 @@ void PooledConnection::give_back() {
   conn_.reset();
 }
 
-std::unique_ptr<Connection> ConnectionPool::connect(std::string& error) {
+bool connect_error_may_pass(int code) {
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_PROTOCOL;
+}
+
+std::unique_ptr<Connection> ConnectionPool::connect(std::string& error, int& code) {
   auto c = std::make_unique<Connection>();
-  if (auto e = Connection::open(path_, true, *c)) {
+  auto e = Connection::open(path_, true, *c);
+  if (!e) e = init_connection(*c);
+  if (e) {
     error = e->message;
-    return nullptr;
-  }
-  if (auto e = init_connection(*c)) {
-    error = e->message;
+    code = e->code;
     return nullptr;
   }
   watch_commits(*c);
@@ -89,7 +94,8 @@ void ConnectionPool::checkpoint_loop() {
     checkpoint_wanted_ = false;
     lock.unlock();
     std::string error;
-    if (!conn) conn = connect(error);
+    int code = 0;
+    if (!conn) conn = connect(error, code);
     if (!conn) {
       spdlog::warn("workspace checkpoint: {}", error);
     } else if (auto e = conn->checkpoint_passive()) {
@@ -109,7 +115,8 @@ std::shared_ptr<ConnectionPool> ConnectionPool::build(const std::string& path, P
   auto pause = std::chrono::milliseconds(200);
   while (pool->live_ < settings.size) {
     std::string err;
-    auto c = pool->connect(err);
+    int code = 0;
+    auto c = pool->connect(err, code);
     if (c) {
       auto now = std::chrono::steady_clock::now();
       pool->idle_.push_back({std::move(c), now, now});
@@ -118,9 +125,11 @@ std::shared_ptr<ConnectionPool> ConnectionPool::build(const std::string& path, P
     }
     spdlog::error("workspace connection failed: {}", err);
     pool->last_error_ = err;
+    pool->last_code_ = code;
     pause = std::min(pause * 2, std::chrono::milliseconds(settings.timeout.count() / 2));
-    if (std::chrono::steady_clock::now() + pause > deadline) {
+    if (!connect_error_may_pass(code) || std::chrono::steady_clock::now() + pause > deadline) {
       error.last_error = err;
+      error.code = code;
       return nullptr;
     }
     std::this_thread::sleep_for(pause);
@@ -166,15 +175,22 @@ std::optional<PooledConnection> ConnectionPool::try_get(PoolError& error) {
       ++live_;
       lock.unlock();
       std::string err;
-      auto c = connect(err);
+      int code = 0;
+      auto c = connect(err, code);
       lock.lock();
       if (c) return PooledConnection(shared_from_this(), std::move(c), std::chrono::steady_clock::now());
       --live_;
       last_error_ = err;
+      last_code_ = code;
       spdlog::error("workspace connection failed: {}", err);
+      // No connection is coming back to wait for, and waiting cannot mend the file.
+      if (!connect_error_may_pass(code) && live_ == 0) {
+        error = {last_error_, last_code_};
+        return std::nullopt;
+      }
     }
     if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty()) {
-      error.last_error = last_error_;
+      error = {last_error_, last_code_};
       return std::nullopt;
     }
   }

@@ -46,10 +46,17 @@ struct PoolSettings {
   std::chrono::minutes max_idle{10};
 };
 
-// Errors: the text after "timed out waiting for connection" (may be empty).
+// Errors: the text after "timed out waiting for connection" (may be empty)
+// and the database's result code of that failure (0 when none).
 struct PoolError {
   std::string last_error;
+  int code = 0;
 };
+
+// Whether a connection that failed with this result code may succeed when
+// tried again: only while another connection holds a lock. A file that is not
+// a database, or is damaged, stays so however long one waits.
+bool connect_error_may_pass(int code);
 
 class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
  public:
@@ -76,7 +83,7 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
     std::chrono::steady_clock::time_point idle_since;
   };
   ConnectionPool(std::string path, PoolSettings s) : path_(std::move(path)), settings_(s) {}
-  std::unique_ptr<Connection> connect(std::string& error);
+  std::unique_ptr<Connection> connect(std::string& error, int& code);
   void put_back(std::unique_ptr<Connection> conn, std::chrono::steady_clock::time_point born);
   static int after_commit(void* pool, sqlite3* db, const char* schema, int pages);
   void checkpoint_loop();
@@ -88,6 +95,7 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   std::deque<Idle> idle_;
   int live_ = 0;
   std::string last_error_;
+  int last_code_ = 0;
 
   std::mutex checkpoint_mu_;
   std::condition_variable checkpoint_cv_;

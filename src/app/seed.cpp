@@ -58,7 +58,7 @@ constexpr std::array<ModuleAccess, EnumTexts<WindowKey>::kCount> kSystemRoleAcce
     {WindowKey::ValuationBasis, "w-ww---"},
     {WindowKey::IpcCalendar, "w-ww---"},
     {WindowKey::QsCalendar, "w-ww---"},
-    {WindowKey::PaymentApplications, "w-wwr--"},
+    {WindowKey::PaymentApplications, "w-wwrr-"},
     {WindowKey::MilestonePayments, "w-ww---"},
     {WindowKey::EngineeringBill, "w-ww---"},
     {WindowKey::PsSums, "w-ww---"},

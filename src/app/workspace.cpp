@@ -2,8 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <sqlite3.h>
+
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "app/auto_backup.h"
 #include "app/backup_files.h"
@@ -24,11 +30,24 @@ std::string WorkspaceError::message() const {
     case Kind::Migration: return "migration error: " + text;
     case Kind::Integrity: return "integrity check failed: " + text;
     case Kind::Io: return "file error: " + text;
+    case Kind::NotAWorkspace: return "This file is not a Corvane workspace, or it is damaged.";
   }
   return text;
 }
 
+namespace {
+
+bool is_damaged_file_code(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+}  // namespace
+
+WorkspaceError WorkspaceError::database(const SqlError& e) {
+  if (e.kind == SqlError::Kind::Engine && is_damaged_file_code(e.code)) return not_a_workspace();
+  return {Kind::Database, e.message};
+}
+
 WorkspaceError WorkspaceError::pool(const PoolError& e) {
+  if (is_damaged_file_code(e.code)) return not_a_workspace();
   std::string t = "timed out waiting for connection";
   if (!e.last_error.empty()) t += ": " + e.last_error;
   return {Kind::Pool, std::move(t)};
@@ -102,8 +121,39 @@ std::optional<WorkspaceError> take_pre_migration_copy(Connection& conn, const fs
   return std::nullopt;
 }
 
+// Before an existing file is handed to the database library: the library
+// would take an empty file for a new database and write one, and turn down
+// anything else only after the pool's retries. A file with no schema of ours
+// is left alone too. A log beside the file, left by a session that did not
+// close, may still hold everything the file will hold: the library reads it.
+std::optional<WorkspaceError> check_existing_file(const fs::path& path) {
+  fs::path log = path;
+  log += "-wal";
+  std::error_code ec;
+  const auto log_bytes = fs::file_size(log, ec);
+  if (!ec && log_bytes > 0) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::array<unsigned char, 100> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return WorkspaceError::not_a_workspace();
+  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+  if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return WorkspaceError::not_a_workspace();
+  auto field = [&](size_t at) {  // big-endian, as the header keeps its numbers
+    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) |
+           uint32_t{header[at + 3]};
+  };
+  // The schema number (user_version).
+  if (field(60) == 0) return WorkspaceError::not_a_workspace();
+  // A file cut short: its header counts more pages than it holds. The count
+  // holds only while the change counter matches the one it was taken at.
+  const uint32_t size_field = (uint32_t{header[16]} << 8) | header[17];
+  const uint64_t page_size = size_field == 1 ? 65536 : size_field;
+  const uint64_t file_bytes = fs::file_size(path, ec);
+  if (!ec && field(24) == field(92) && page_size * field(28) > file_bytes) return WorkspaceError::not_a_workspace();
+  return std::nullopt;
+}
+
 // Steps 5 to 12 of the file-level open, on one connection of the new pool.
-std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::path& path, bool check,
+std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::path& path, bool check, bool creating,
                                              std::optional<fs::path>& pre_migration_backup) {
   PoolError pool_error;
   auto conn = pool.try_get(pool_error);
@@ -120,6 +170,8 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   }
   int64_t version = 0;
   if (auto e = read_schema_version(c, version)) return WorkspaceError::database(*e);
+  // Only a create lays a schema down.
+  if (version == 0 && !creating) return WorkspaceError::not_a_workspace();
   if (version > kSchemaVersion) {
     return WorkspaceError::integrity("this workspace was saved by a newer version of Corvane (schema " +
                                      std::to_string(version) + "); please update the app");
@@ -144,7 +196,10 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
 
 }  // namespace
 
-std::optional<WorkspaceError> open_workspace_file(const fs::path& path, WorkspaceFile& out) {
+std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool creating, WorkspaceFile& out) {
+  if (!creating) {
+    if (auto e = check_existing_file(path)) return e;
+  }
   if (path.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -159,7 +214,7 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, Workspac
 
   // Any failure from here drops the pool, closing its connections.
   std::optional<fs::path> copy;
-  if (auto e = prepare_schema(*pool, path, unclean, copy)) return e;
+  if (auto e = prepare_schema(*pool, path, unclean, creating, copy)) return e;
   if (auto e = write_marker(marker)) return e;
 
   out.path = path;
@@ -259,7 +314,7 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   }
 
   WorkspaceFile file;
-  if (auto e = open_workspace_file(path, file)) {
+  if (auto e = open_workspace_file(path, create.has_value(), file)) {
     if (create) remove_new_workspace(path, /*marker_written=*/false);
     return workspace_error_to_command_error(*e);
   }

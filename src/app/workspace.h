@@ -39,13 +39,16 @@ struct OpenWorkspace {
 // Why a workspace file could not be opened. Shown as one text: the variant's
 // prefix followed by the inner error's own text.
 struct WorkspaceError {
-  enum class Kind { Database, Pool, Migration, Integrity, Io };
+  // NotAWorkspace has a text of its own and no inner text.
+  enum class Kind { Database, Pool, Migration, Integrity, Io, NotAWorkspace };
   Kind kind = Kind::Database;
   std::string text;
   std::string message() const;
 
-  static WorkspaceError database(const SqlError& e) { return {Kind::Database, e.message}; }
+  // A file that is not a database, or is damaged, is NotAWorkspace.
+  static WorkspaceError database(const SqlError& e);
   static WorkspaceError pool(const PoolError& e);
+  static WorkspaceError not_a_workspace() { return {Kind::NotAWorkspace, {}}; }
   static WorkspaceError migration(std::string t) { return {Kind::Migration, std::move(t)}; }
   static WorkspaceError integrity(std::string t) { return {Kind::Integrity, std::move(t)}; }
   static WorkspaceError io(const std::error_code& ec) { return {Kind::Io, ec.message()}; }
@@ -82,8 +85,10 @@ bool path_exists(const std::filesystem::path& p);
 std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version);
 
 // Builds the pool, checks and migrates the file and writes the marker. On
-// failure the pool is dropped and the marker is left as it was.
-std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, WorkspaceFile& out);
+// failure the pool is dropped and the marker is left as it was. Unless
+// `creating`, a file that is not a workspace of ours is refused before
+// anything is written to it.
+std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, bool creating, WorkspaceFile& out);
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves

@@ -1,12 +1,13 @@
 #include "auth/session.h"
 
 #include "util/sqlite.h"
+#include "util/text.h"
 
 namespace corvane {
 
 std::optional<std::string> Codec<Access>::read(const JsonIn& in, Access& a) {
   auto unknown = [](const std::string& s) {
-    return "unknown variant `" + s + "`, expected one of `none`, `read`, `write`";
+    return "unknown variant `" + quoted_input(s) + "`, expected one of `none`, `read`, `write`";
   };
   if (in.is_object()) {
     if (in.size() != 1) return std::string("invalid type: map, expected map with a single key");

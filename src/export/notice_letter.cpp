@@ -27,14 +27,6 @@ std::string relationships_xml() {
          R"(</Relationships>)";
 }
 
-// Tab, line feed and carriage return, and everything from the blank on but
-// the surrogates and U+FFFE/U+FFFF.
-bool xml_allows(char32_t c) {
-  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
 bool only_white_space(std::u32string_view text) {
   for (char32_t c : text) {
     if (!is_white_space(c)) return false;

@@ -1,19 +1,24 @@
-// A user's workbook read the way its imports read it: the first sheet's used
-// range as rows of texts, every row as wide as the range. It stands beside
-// next_row_texts, which it builds on.
+// A user's workbook read the way its imports read it: the first sheet as rows
+// of texts, holding only the cells that say something (see SheetRow). It
+// reads through the one bounded workbook reader, so every import has the
+// same limits and the same answers for a damaged or too large file.
 #pragma once
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
+#include "domain/common/sheet_rows.h"
+#include "import/workbook_reader.h"
 #include "util/result.h"
 
 namespace corvane {
 
+// The rows of a range, one for each row of it (empty rows too), with the
+// cells' texts by cell_text_of; cells that give no text are left out.
+SheetRows sheet_text_rows(const CellRange& range);
+
 // "Cannot read the workbook: …" when the file cannot be opened, "The workbook
 // is empty." without a sheet, the reader's own text when the sheet cannot be
 // read; all `invalid`. The file is closed when it returns.
-Result<std::vector<std::vector<std::string>>> read_first_sheet_rows(const std::filesystem::path& path);
+Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path);
 
 }  // namespace corvane

@@ -357,7 +357,8 @@ std::string clean_cell_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t c : decode_utf8(text)) {
-    if ((c < 32 && c != 10) || (c >= 127 && c <= 159)) continue;
+    // Of what XML allows, a cell keeps line feeds but no other control.
+    if (!xml_allows(c) || (c < 32 && c != 10) || (c >= 127 && c <= 159)) continue;
     append_utf8(out, c);
   }
   // Readers take "_xHHHH_" for an escaped character, so a text that holds one
@@ -481,7 +482,7 @@ lxw_error apply_column_widths(SheetWriter sheet) {
 
 lxw_error write_link_cell(lxw_worksheet* worksheet, uint32_t row, uint16_t col, std::string_view target,
                           std::string_view shown, lxw_format* format) {
-  const std::string url(target);
+  const std::string url = xml_text(target);
   const std::string text = clean_cell_text(shown.empty() ? target : shown);
   lxw_error e = worksheet_write_url_opt(worksheet, row, col, url.c_str(), format, text.c_str(), nullptr);
   if (e == LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED || e == LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED ||
@@ -543,24 +544,24 @@ Status write_workbook_replacing(const std::filesystem::path& path,
   return {};
 }
 
+std::string cell_text_of(const CellValue& v) {
+  switch (v.kind) {
+    case CellKind::Int: return std::to_string(v.integer);
+    case CellKind::Float: {
+      auto d = Decimal::from_double(v.number);
+      return d ? d->round_half_even(4).normalize().without_negative_zero().to_string() : "";
+    }
+    case CellKind::Text: return trim_ws_copy(v.text);
+    default: return "";
+  }
+}
+
 std::optional<std::vector<std::string>> next_row_texts(RowCursor& rows) {
   if (!rows.range || rows.next >= rows.range->height()) return std::nullopt;
   const CellRange& range = *rows.range;
   std::vector<std::string> texts;
   texts.reserve(range.width());
-  for (uint32_t c = 0; c < range.width(); ++c) {
-    const CellValue& v = range.at(rows.next, c);
-    switch (v.kind) {
-      case CellKind::Int: texts.push_back(std::to_string(v.integer)); break;
-      case CellKind::Float: {
-        auto d = Decimal::from_double(v.number);
-        texts.push_back(d ? d->round_half_even(4).normalize().without_negative_zero().to_string() : "");
-        break;
-      }
-      case CellKind::Text: texts.push_back(trim_ws_copy(v.text)); break;
-      default: texts.emplace_back(); break;
-    }
-  }
+  for (uint32_t c = 0; c < range.width(); ++c) texts.push_back(cell_text_of(range.at(rows.next, c)));
   ++rows.next;
   return texts;
 }

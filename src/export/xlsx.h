@@ -124,8 +124,11 @@ Status write_workbook_replacing(const std::filesystem::path& path, const std::fu
 // "Could not write the workbook: {library's text}", kind database.
 CommandError workbook_write_error(lxw_error error);
 
-// The next row of a range as texts (numbers plainly, text trimmed, anything
-// else empty); nothing when no row is left.
+// A cell as the imports read it: numbers plainly (to 4 places, ties to even),
+// text trimmed, anything else empty.
+std::string cell_text_of(const CellValue& v);
+// The next row of a range as texts by cell_text_of; nothing when no row is
+// left.
 std::optional<std::vector<std::string>> next_row_texts(RowCursor& rows);
 
 }  // namespace corvane

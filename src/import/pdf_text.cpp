@@ -8,6 +8,7 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,6 +19,14 @@
 
 namespace corvane {
 namespace {
+
+// A page of a bill holds a few kilobytes of text. A small file whose stream
+// inflates to a gigabyte must not be read to its end: the text is bounded per
+// page and in all, and the reading in time.
+constexpr size_t kMaxPageTextBytes = 4u << 20;
+constexpr size_t kMaxTextBytes = 64u << 20;
+constexpr std::chrono::seconds kMaxReadTime{20};
+constexpr char kTooMuchText[] = "the file holds more text than can be read";
 
 constexpr std::string_view kScannedHint = ". A scanned PDF needs the AI assistant or an Excel copy.";
 
@@ -127,6 +136,7 @@ std::string extract_in_child(const std::string& bytes) {
     put(out, kRefused, "protected by a password");
   } else {
     const int count = doc->pages();
+    size_t total = 0;
     for (int i = 0; i < count; ++i) {
       std::unique_ptr<poppler::page> page(doc->create_page(i));
       if (!page) break;
@@ -135,6 +145,12 @@ std::string extract_in_child(const std::string& bytes) {
       // and is several times faster than the physical layout, which pads
       // cells into columns. The default layout would split cells onto lines.
       poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
+      total += utf8.size();
+      if (utf8.size() > kMaxPageTextBytes || total > kMaxTextBytes) {
+        out.clear();
+        put(out, kRefused, kTooMuchText);
+        break;
+      }
       put(out, kPage, std::string_view(utf8.data(), utf8.size()));
     }
   }
@@ -148,7 +164,7 @@ Result<std::vector<std::string>> read_pdf_page_texts(const std::filesystem::path
   CVZ_TRY_ASSIGN(std::string bytes, read_whole_file(path));
   SandboxLimits limits;
   limits.memory_bytes = (512ull << 20) + 2 * static_cast<uint64_t>(bytes.size());
-  limits.time = std::chrono::seconds(120);
+  limits.time = kMaxReadTime;
   SandboxOutcome outcome = run_sandboxed([&bytes] { return extract_in_child(bytes); }, limits);
   switch (outcome.end) {
     case SandboxEnd::Finished: break;

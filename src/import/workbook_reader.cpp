@@ -111,8 +111,17 @@ const char* format_prefix(WorkbookFormat f) {
   return "";
 }
 
+// The zip library's words for data that does not inflate or check out: all
+// they can tell a user is that the file is damaged.
+bool names_damaged_data(std::string_view message) {
+  for (std::string_view words : {"Zlib error", "CRC error", "Compressed data invalid"}) {
+    if (message.find(words) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 CommandError prefixed(WorkbookFormat f, const CommandError& e) {
-  if (e.message == kDamagedWorkbook) return e;
+  if (e.message == kDamagedWorkbook || names_damaged_data(e.message)) return CommandError::invalid(kDamagedWorkbook);
   return CommandError::invalid(format_prefix(f) + e.message);
 }
 

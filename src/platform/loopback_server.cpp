@@ -182,6 +182,9 @@ struct LoopbackServer::Impl {
     // of the headers (about 40 ms). Accepted sockets take this from the
     // listening one.
     server.set_tcp_nodelay(true);
+    // No call needs a body this large; a larger one is answered 413 from its
+    // Content-Length and drained unread, never held in memory.
+    server.set_payload_max_length(kMaxRequestBodyBytes);
     server.set_socket_options([this](socket_t sock) {
       httplib::default_socket_options(sock);
       listen_socket = sock;
@@ -221,6 +224,9 @@ struct LoopbackServer::Impl {
       Json answer;
       if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
         answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
+      } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
+        // The system would read the path only up to the NUL: another file.
+        answer = Json{{"rejected", "The path contains a NUL character."}};
       } else {
         const std::string path = args.value("path", std::string());
         std::string error;

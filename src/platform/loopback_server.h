@@ -4,6 +4,7 @@
 // in-page file browser's listing as POST /shell/list_folder and /shell/path_status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "app/app_state.h"
 
 namespace corvane {
+
+// A request body larger than this is answered 413 without being read.
+inline constexpr size_t kMaxRequestBodyBytes = 16u << 20;
 
 struct LoopbackOptions {
   int port = 0;       // 0: any free port

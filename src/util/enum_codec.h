@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "util/record.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -80,7 +81,7 @@ struct EnumCodec {
     if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected " + expected;
     const auto& text = in.get_ref<const std::string&>();
     auto parsed = enum_from_text<E>(text);
-    if (!parsed) return "unknown variant `" + text + "`, expected " + expected;
+    if (!parsed) return "unknown variant `" + quoted_input(text) + "`, expected " + expected;
     value = *parsed;
     return std::nullopt;
   }

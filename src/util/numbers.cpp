@@ -22,9 +22,10 @@ std::string_view trim_start_ws(std::string_view s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The plain decimal syntax: sign, digits, optional point and fraction, "_"
-// skipped once a digit has been seen. Fraction digits that do not fit are
-// dropped with the first dropped digit deciding the rounding.
+// The plain decimal syntax: sign, digits, optional point and fraction. An
+// underscore is refused like any other character: "1_000" is no amount a
+// person types. Fraction digits that do not fit are dropped with the first
+// dropped digit deciding the rounding.
 std::optional<Decimal> parse_plain_decimal(std::string_view text) {
   size_t i = 0;
   bool negative = false;
@@ -41,8 +42,6 @@ std::optional<Decimal> parse_plain_decimal(std::string_view text) {
     if (is_digit(c)) {
       (seen_point ? frac_digits : int_digits).push_back(c);
       seen_digit = true;
-    } else if (c == '_' && seen_digit) {
-      continue;
     } else if (c == '.' && !seen_point) {
       seen_point = true;
     } else {

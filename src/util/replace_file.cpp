@@ -26,7 +26,7 @@ Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, Re
   const bool sentence = words == RefusalWords::Sentence;
   const std::string& native = dest.native();
   if (native.find('\0') != std::string::npos) {
-    return sentence ? failure("the path contains a NUL character.") : os_error(EINVAL);
+    return sentence ? failure(kPathHasNul) : os_error(EINVAL);
   }
   struct stat st {};
   if (::lstat(native.c_str(), &st) == 0) {

@@ -129,4 +129,26 @@ std::string repair_utf8(std::string_view s) {
   return encode_utf8(decode_utf8(s));
 }
 
+std::string quoted_input(std::string_view s) {
+  constexpr size_t kQuoted = 80;
+  if (count_scalars(s) <= kQuoted) return std::string(s);
+  return utf8_prefix(s, kQuoted) + "\u2026";
+}
+
+bool xml_allows(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if (c >= 0xFDD0 && c <= 0xFDEF) return false;
+  return (c & 0xFFFE) != 0xFFFE && c <= 0x10FFFF;
+}
+
+std::string xml_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : decode_utf8(s)) {
+    if (xml_allows(c)) append_utf8(out, c);
+  }
+  return out;
+}
+
 }  // namespace corvane

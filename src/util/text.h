@@ -28,4 +28,17 @@ bool is_valid_utf8(std::string_view s);
 // Invalid sequences replaced by U+FFFD.
 std::string repair_utf8(std::string_view s);
 
+// A text a message quotes back to its sender: the first 80 characters, then
+// "…" when there were more, so an answer never grows with what was sent.
+std::string quoted_input(std::string_view s);
+
+// Whether a document we write as XML may hold the character: tab, line feed,
+// carriage return and everything from the blank on, but the surrogates and
+// the noncharacters (U+FDD0 to U+FDEF and the last two of every plane), which
+// XML 1.0 refuses or readers repair.
+bool xml_allows(char32_t c);
+// The text, decoded as by decode_utf8, without what xml_allows refuses: the
+// one cleaning of every text that goes into a workbook or a letter.
+std::string xml_text(std::string_view s);
+
 }  // namespace corvane

@@ -10,6 +10,10 @@
 namespace corvane {
 
 int open_user_file(const std::filesystem::path& path, std::string& error) {
+  if (path.native().find('\0') != std::string::npos) {
+    error = kPathHasNul;
+    return -1;
+  }
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {

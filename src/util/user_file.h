@@ -11,10 +11,12 @@
 namespace corvane {
 
 inline constexpr char kNotRegularFile[] = "not a regular file";
+// The system reads a path only up to a NUL, which would name another file.
+inline constexpr char kPathHasNul[] = "the path contains a NUL character.";
 
 // A descriptor of a regular file opened read-only (close-on-exec), or -1 with
 // `error` set to the reason: the system's text ("No such file or directory",
-// "Is a directory") or kNotRegularFile.
+// "Is a directory"), kNotRegularFile or kPathHasNul.
 int open_user_file(const std::filesystem::path& path, std::string& error);
 
 // The same, as a stdio stream; nullptr with `error` set.

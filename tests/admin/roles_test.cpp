@@ -60,7 +60,7 @@ TEST_F(RolesTest, ANewWorkspaceHasTheSevenSystemRoles) {
               {"projects", "payment_applications", "role_checklist", "user_guide"})},
       {"cost", "Cost controller",
        levels({"boq", "expenses", "dashboard", "cvr", "curves", "cost_report", "thresholds"},
-              {"projects", "role_checklist", "user_guide"})},
+              {"projects", "payment_applications", "role_checklist", "user_guide"})},
       {"site", "Site engineer (progress only)",
        levels({"measurement", "attendance", "expenses"}, {"projects", "role_checklist", "user_guide"})},
   };
@@ -131,7 +131,7 @@ TEST_F(RolesTest, RefusalsComeInOrderAndChangeNothing) {
   }
   EXPECT_EQ(access_of("admin", "users"), "write");
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM role_modules"), 138);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM role_modules"), 139);
 
   // The Administrator role may lose any other window, and keep users at write.
   EXPECT_TRUE(is_ok(set_access(role_id("admin"), "users", "write")));

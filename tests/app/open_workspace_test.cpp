@@ -196,6 +196,47 @@ TEST_F(OpenWorkspaceTest, DamageFoundAfterAnUncleanSessionRefusesTheFile) {
   EXPECT_TRUE(fs::exists(marker_path_for(path))) << "a failed open leaves the marker where it was";
 }
 
+// A file that is not a workspace, or is one cut short, is turned down at
+// once in words, and opening writes nothing: no schema in an empty file, no
+// log, no marker, no copy. Only a create makes a workspace.
+TEST_F(OpenWorkspaceTest, AFileThatIsNotAWholeWorkspaceIsRefusedAndLeftAsItWas) {
+  create_and_close();
+  std::string whole;
+  {
+    std::ifstream in(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 8192u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"text", "Site notes: not a workspace\n"},
+      {"cut inside the first page", whole.substr(0, 1000)},
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"no schema of ours", ""},  // filled below: a database of someone else's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir.path / "Damaged.cvzdb";
+    fs::remove(file);
+    if (std::string(c.what) == "no schema of ours") {
+      exec_raw(file, "CREATE TABLE notes (x TEXT)");
+    } else {
+      std::ofstream(file, std::ios::binary) << c.bytes;
+    }
+    const auto size = fs::file_size(file);
+    auto e = call_command(state, "open_workspace", JsonIn{{"path", file.string()}});
+    EXPECT_EQ(error_message(e), "This file is not a Corvane workspace, or it is damaged.");
+    EXPECT_FALSE(is_open());
+    EXPECT_EQ(fs::file_size(file), size);
+    for (const char* suffix : {"-wal", "-shm", ".open"}) EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+    EXPECT_FALSE(fs::exists(dir.path / "Backups" / "Damaged"));
+  }
+}
+
 TEST_F(OpenWorkspaceTest, OpeningAnotherFileClosesTheFirst) {
   create_and_close();
   const fs::path other = dir.path / "Other.cvzdb";

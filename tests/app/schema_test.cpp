@@ -64,7 +64,7 @@ TEST_F(SchemaTest, SeedsSystemRolesWithTheirAccess) {
       {"commercial", "Commercial / contracts manager", 40, 40, 0},
       {"payment", "Payment QS (interim payments)", 20, 17, 3},
       {"subcon", "Subcontract QS", 7, 3, 4},
-      {"cost", "Cost controller", 10, 7, 3},
+      {"cost", "Cost controller", 11, 7, 4},
       {"site", "Site engineer (progress only)", 6, 3, 3},
   };
   for (int64_t sort = 0; const Role& role : expected) {

@@ -15,6 +15,7 @@
 
 #include "support/boq_workbook_fixture.h"
 #include "support/xlsx_package.h"
+#include "support/xml_parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -226,6 +227,21 @@ TEST_F(BoqWorkbookExportTest, LevelsFollowTheTreeWithinTheBillAndSheetNamesStayA
   EXPECT_EQ(x.cell("Summary", "C5")->formula, "'Bill 3 Bill 3'!F46");
   EXPECT_EQ(x.cell("Summary", "C6")->formula, "'Bill 3 Bill 3 (2)'!F4");
   EXPECT_EQ(x.cell("Summary", "C7")->formula, "SUM(C3:C6)");
+}
+
+// Text the save commands accept may hold what XML 1.0 forbids; the package
+// must still parse, in cells, sheet names and link targets alike.
+TEST_F(BoqWorkbookExportTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
+  set_text(dig, "description", kXmlHostileText);
+  set_text(dig, "remarks", "see www.example.com/" + kXmlHostileText);
+  insert("UPDATE bills SET name = ?1 WHERE id = ?2", kXmlHostileText, bill);
+  for (const bool editing : {true, false}) {
+    SCOPED_TRACE(editing);
+    const auto path = file(editing ? "edit.xlsx" : "plain.xlsx");
+    auto e = export_boq(path, editing);
+    ASSERT_TRUE(is_ok(e)) << message_of(e);
+    expect_hostile_text_cleaned(path);
+  }
 }
 
 TEST_F(BoqWorkbookExportTest, ProjectWithoutBillsHasOnlyTheSummary) {

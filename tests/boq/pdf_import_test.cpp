@@ -105,6 +105,9 @@ TEST_F(PdfImport, FilesThatCannotBeReadAnswerTheReadersMessage) {
   std::string damaged = pdf_bytes({kOneItem, kOneItem});
   damaged.resize(damaged.size() / 3);
   std::ofstream(dir.path / "cut.pdf", std::ios::binary) << damaged;
+  // A few kilobytes whose one stream inflates to 5 MB of letters on one page.
+  const auto bomb = pdf({kOneItem}, {.inflated_bytes = 5'000'000}, "bomb.pdf");
+  ASSERT_LT(std::filesystem::file_size(bomb), 1u << 20);
 
   struct Case {
     std::filesystem::path path;
@@ -118,6 +121,7 @@ TEST_F(PdfImport, FilesThatCannotBeReadAnswerTheReadersMessage) {
       {text, "Cannot read the text of this PDF (…"},
       {locked, std::string("Cannot read the text of this PDF (protected by a password)") + kScanned},
       {dir.path / "cut.pdf", "Cannot read the text of this PDF (…"},
+      {bomb, std::string("Cannot read the text of this PDF (the file holds more text than can be read)") + kScanned},
   };
   for (const Case& c : cases) {
     auto e = preview_of(c.path);

@@ -6,6 +6,7 @@
 #include "export/vo_register_workbook.h"
 #include "support/variation_fixture.h"
 #include "support/xlsx_package.h"
+#include "support/xml_parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -90,6 +91,15 @@ TEST_F(VariationExportTest, WorkbookHoldsLinesThenRegisterWithTotals) {
   EXPECT_FALSE(x.cell(reg, "A7"));
   EXPECT_EQ(scalar("SELECT type || '|' || file || '|' || user_id FROM exports"),
             "vo_register|" + path.string() + "|" + std::to_string(admin_id));
+}
+
+TEST_F(VariationExportTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
+  const int32_t vo = create_variation({.ref = "VO-1", .title = kXmlHostileText, .date = "2026-03-01"});
+  add_line(vo, {.qty = "1", .rate = "2", .description = kXmlHostileText});
+  const auto path = dir.path / "vo.xlsx";
+  auto e = export_to(path);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  expect_hostile_text_cleaned(path);
 }
 
 TEST_F(VariationExportTest, EmptyProjectStillWritesBothSheets) {

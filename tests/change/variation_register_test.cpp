@@ -140,7 +140,7 @@ TEST_F(VariationRegisterTest, ReadersNeedTheWindowAndTheProject) {
     }
   }
   sign_in_admin();
-  EXPECT_EQ(call("list_variations", {{"projectId", 9999}}).value, Json::array());
+  EXPECT_EQ(message_of(call("list_variations", {{"projectId", 9999}})), "Project not found.");
   must_move(id, "delete");
   EXPECT_EQ(message_of(call("get_variation", {{"id", id}})), "Record not found.");
 }

@@ -112,11 +112,15 @@ TEST_F(VariationSaveTest, AccessComesBeforeValidation) {
     SCOPED_TRACE(c.username);
     sign_in_as(c.username, c.roles, c.edition, c.member);
     const int32_t v = version();
-    for (const auto& e : {save_header({.title = ""}), save_line(id, {.mode = "bad"}),
-                          call("delete_vo_line", {{"id", line}, {"version", v - 1}}), move(id, "approve")}) {
+    for (const auto& e : {save_header({.title = ""}), save_line(id, {.mode = "bad"}), move(id, "approve")}) {
       EXPECT_EQ(kind_of(e), "forbidden");
       EXPECT_EQ(message_of(e), c.message);
     }
+    // A line named by its id alone tells a non-member nothing of it.
+    const auto removed = call("delete_vo_line", {{"id", line}, {"version", v - 1}});
+    const bool outsider = c.message == std::string("You are not a member of this project.");
+    EXPECT_EQ(kind_of(removed), outsider ? "notFound" : "forbidden");
+    EXPECT_EQ(message_of(removed), outsider ? "Line not found." : c.message);
     EXPECT_EQ(version(), v);
   }
 }

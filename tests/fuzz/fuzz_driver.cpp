@@ -1,14 +1,15 @@
 // The program the fuzzing script runs on each mutated file: it reads the
-// file the way the application does (a BoQ import preview and every sheet of
-// a workbook, a BoQ preview from a PDF, a schedule from an XER file) and ends
-// normally whatever the reader answers. A crash or a hang here is what the
-// script looks for.
+// file the way the application does (a BoQ import preview, the rows the
+// other imports read and every sheet of a workbook, a BoQ preview from a PDF,
+// a schedule from an XER file) and ends normally whatever the reader
+// answers. A crash or a hang here is what the script looks for.
 //   corvane_fuzz_read FILE        reads one file
 //   corvane_fuzz_read --seeds DIR writes the small seed files made here
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "export/workbook_rows.h"
 #include "import/boq_excel.h"
 #include "import/boq_pdf.h"
 #include "import/workbook_reader.h"
@@ -63,8 +64,31 @@ const char kOdsTables[] =
     "<table:table-cell calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"
     "</table:table-row></table:table>";
 
+// Rows that each hold a cell in column A and one in column XFD: a small file
+// whose used range is the sheet's full width.
+std::string far_column_rows() {
+  std::string xml;
+  for (int r = 1; r <= 40; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Item " + n + "</t></is></c><c r=\"XFD" + n +
+           "\"><v>" + n + "</v></c></row>";
+  }
+  return xml;
+}
+
+// Text with characters XML 1.0 forbids or discourages, escaped and raw.
+const char kNoncharacterRows[] =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+    "<c r=\"B1\" t=\"inlineStr\"><is><t>Rate</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Wall_xFFFE__xFFFF__x0001_\xEF\xB7\x90"
+    "end</t></is></c>"
+    "<c r=\"B2\"><v>5</v></c></row>";
+
 int write_seeds(const fs::path& dir) {
   fs::create_directories(dir);
+  testing::write_zip(dir / "far-columns.xlsx", testing::xlsx_members({{"Sheet 1", far_column_rows()}}));
+  testing::write_zip(dir / "noncharacters.xlsx", testing::xlsx_members({{"Sheet 1", kNoncharacterRows}}));
+  testing::write_pdf(dir / "bomb.pdf", {{{"1.1|Excavation|m3|12.5|4.00|50.00"}}}, {.inflated_bytes = 2u << 20});
   testing::write_zip(dir / "seed.xlsx",
                      testing::xlsx_members({{"Bill 1", kSheetData, kLinks, kSheetRels}, {"Notes", "<row r=\"1\"/>"}},
                                            kSharedStrings, kStyles));
@@ -105,6 +129,8 @@ int main(int argc, char** argv) {
   }
   auto preview = read_boq_workbook(file);
   std::printf("preview: %s\n", preview ? "read" : preview.error().message.c_str());
+  auto rows = read_first_sheet_rows(file);
+  std::printf("rows: %s\n", rows ? "read" : rows.error().message.c_str());
   auto reader = WorkbookReader::open(file);
   if (!reader) {
     std::printf("reader: %s\n", reader.error().message.c_str());

@@ -227,8 +227,9 @@ TEST_F(ExpensesTest, ActualsPerItemKeepEveryStatusAndSkipUnreadableDates) {
   EXPECT_EQ(map.at(b)[0].date.to_string(), "2025-03-31");
 }
 
-// A delete finds the record's project before it checks access to it.
-TEST_F(ExpensesTest, DeletesFindTheRecordBeforeCheckingAccess) {
+// A delete tells a non-member of the record's project nothing about the
+// record: a real one is as not found as a missing one.
+TEST_F(ExpensesTest, DeletesTellANonMemberNothingOfTheRecord) {
   const int32_t expense_id = new_expense();
   const int32_t staff_id = new_staff("Ali", new_position("Foreman", "1"));
   sign_in_member("outsider", {"site"}, "full", false);
@@ -240,9 +241,9 @@ TEST_F(ExpensesTest, DeletesFindTheRecordBeforeCheckingAccess) {
   };
   const std::vector<Case> cases = {
       {"delete_expense", 999, "Record not found."},
-      {"delete_expense", expense_id, "You are not a member of this project."},
+      {"delete_expense", expense_id, "Record not found."},
       {"delete_staff", 999, "Record not found."},
-      {"delete_staff", staff_id, "You are not a member of this project."},
+      {"delete_staff", staff_id, "Record not found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.id));

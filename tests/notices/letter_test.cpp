@@ -130,6 +130,8 @@ TEST(NoticeLetterText, ParagraphsOfABody) {
            std::string(1, '\0') + "f",
        run("abcd\tef")},
       {"\v", "<w:p/>"},
+      // So are the noncharacters: U+FFFE, U+FFFF, U+FDD0, U+1FFFE.
+      {"a\uFFFEb\uFFFFc\uFDD0d\U0001FFFEe", run("abcde")},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(paragraphs(body), expected) << body;
 }

@@ -167,7 +167,8 @@ TEST_F(NoticesTest, SaveChecksInOrder) {
       {{{"claimId", risk}}, "Claim not found."},
       {{{"claimId", other_claim}}, "Claim not found."},
       {{{"id", 9999}}, "Notice not found."},
-      {{{"templateId", 9999}}, "FOREIGN KEY constraint failed"},
+      {{{"templateId", 9999}}, "Template not found."},
+      {{{"days", -5}}, "The time-bar cannot be negative."},
   };
   const int32_t before = version();
   for (const Case& c : cases) {
@@ -195,7 +196,7 @@ TEST_F(NoticesTest, WhatASaveStores) {
                                           {"subject", " Delay "},
                                           {"recipient", " E "},
                                           {"type", " t "},
-                                          {"days", -5},
+                                          {"days", 0},
                                           {"eventDate", " 2025-3-1 "},
                                           {"body", "{{date}}|{{event_date}}|{{ event_date }}|{{details}}"}}));
   EXPECT_EQ(version(), before + 1);

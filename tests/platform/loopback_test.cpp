@@ -149,6 +149,28 @@ TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
   EXPECT_EQ(taken["ok"], nlohmann::json::parse(R"({"exists":true,"folder":false})"));
   auto free = nlohmann::json::parse(shell("path_status", R"({"path":")" + docs + R"(/c.xlsx"})")->body);
   EXPECT_EQ(free["ok"], nlohmann::json::parse(R"({"exists":false,"folder":false})"));
+
+  // The system would read a path only up to a NUL, which names another file.
+  for (const char* what : {"path_status", "list_folder"}) {
+    const std::string body = nlohmann::json{{"path", docs + std::string("/b.xlsx\0x", 9)}}.dump();
+    auto nul = nlohmann::json::parse(shell(what, body)->body);
+    EXPECT_EQ(nul, nlohmann::json::parse(R"({"rejected":"The path contains a NUL character."})")) << what;
+  }
+}
+
+TEST(Loopback, ABodyOverSixteenMegabytesIsRefusedUnread) {
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(fresh_dir("body"), true));
+  httplib::Client c("127.0.0.1", s.port);
+  const httplib::Headers h{{"X-Corvane-Token", s.token}};
+  auto big = c.Post("/invoke/workspace_status", h, std::string(17u << 20, ' ') + "{}", "application/json");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+  // The server goes on answering, also a body just under the bound.
+  auto fits = c.Post("/invoke/workspace_status", h, std::string((16u << 20) - 2, ' ') + "{}", "application/json");
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->status, 200);
+  EXPECT_TRUE(nlohmann::json::parse(fits->body).contains("ok")) << fits->body.substr(0, 200);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(LibraryImportTest, TheHeaderIsFoundByPrefixesBelowTitles) {
       {std::string("A3"), std::string("Text rate"), std::string("m2"), std::string("0.03125")},
       {std::string("A4"), std::string("Section heading")},
       {std::string("A5"), std::string(""), std::string("m"), 5.0},
-      {std::string("A6"), std::string("Not a number"), std::string("m"), std::string("n/a")},
+      // A heading repeated on a later page is not an entry.
       {std::string("Item"), std::string("Description"), std::string("Unit"), std::string("Rate")},
       {std::string("A7"), std::string("Scientific"), std::string(""), std::string("1e3")},
   };
@@ -170,7 +170,7 @@ TEST_F(LibraryImportTest, HeadersBeyondRowThirtyAndBadFilesAreRefused) {
   ASSERT_TRUE(is_ok(r30)) << message_of(r30);
   EXPECT_EQ(r30.value, 1);
   EXPECT_EQ(message_of(import(at_row(31), "row31.xlsx")), "No header row with Description and Rate was found.");
-  // "Unit rate" is a unit column, "Item description" a code column, "Total price" nothing.
+  // "Unit rate" is the rate column, "Item description" a code column, "Total price" nothing: no description.
   EXPECT_EQ(message_of(import({{std::string("Item description"), std::string("Unit rate"), std::string("Total price")},
                                {std::string("x"), 1.0, 2.0}},
                               "wrong.xlsx")),
@@ -192,6 +192,63 @@ TEST_F(LibraryImportTest, AnOverflowingRateRollsTheWholeImportBack) {
                    {std::string("Too big"), std::string("922337203685477.5808")}});
   EXPECT_EQ(message_of(r), "value 922337203685477.5808 does not fit in a 64-bit scaled integer");
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library"), 0);
+}
+
+TEST_F(LibraryImportTest, UnitRateHeadingsReadTheRatesAndAnUnreadableRateNamesItsRow) {
+  const auto text = [](std::initializer_list<const char*> cells) {
+    PriceRow row;
+    for (const char* c : cells) row.push_back(std::string(c));
+    return row;
+  };
+  struct Case {
+    PriceRow heading, row;
+    std::string entries;  // code|description|unit|rate_s|source
+  };
+  const std::vector<Case> cases = {
+      {text({"Code", "Description", "Unit", "Unit Rate (SAR)"}), text({"C1", "Wall", "m2", "12.5"}),
+       "C1|Wall|m2|125000|Imported"},
+      {text({"Code", "Description", "Unit price"}), text({"C1", "Wall", "12.5"}), "C1|Wall||125000|Imported"},
+      // The unit column is the one that names units, wherever the rate stands.
+      {text({"Description", "Unit Rate", "Unit"}), text({"Wall", "12.5", "m2"}), "|Wall|m2|125000|Imported"},
+      {text({"Description", "Rate", "Unit rate"}), text({"Wall", "12.5", "13"}), "|Wall||125000|Imported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    exec("DELETE FROM rate_library");
+    auto r = import({c.heading, c.row});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    EXPECT_EQ(entries(), c.entries);
+  }
+
+  // A described row whose rate does not read refuses the whole import, by its row on the sheet.
+  exec("DELETE FROM rate_library");
+  auto bad = import({{std::string("Price list")},
+                     {std::string("Description"), std::string("Rate")},
+                     {std::string("Wall"), 5.0},
+                     {std::string("Door"), std::string("n/a")}});
+  EXPECT_EQ(kind_of(bad), "invalid");
+  EXPECT_EQ(message_of(bad), "Row 4: Rate must be a number.");
+  EXPECT_EQ(entries(), "");
+}
+
+TEST_F(LibraryImportTest, ImportingTheSameListAgainAddsNothing) {
+  const std::vector<PriceRow> rows = {{std::string("Code"), std::string("Description"), std::string("Rate")},
+                                      {std::string("C1"), std::string("Wall"), 5.0},
+                                      {std::string("C1"), std::string("Wall"), 5.0},
+                                      {std::string("C2"), std::string("Wall"), 5.0},
+                                      {std::string("C1"), std::string("Wall"), 6.0}};
+  auto first = import(rows);
+  ASSERT_TRUE(is_ok(first)) << message_of(first);
+  EXPECT_EQ(first.value, 3);
+  auto again = import(rows);
+  ASSERT_TRUE(is_ok(again)) << message_of(again);
+  EXPECT_EQ(again.value, 0);
+  EXPECT_EQ(entries(), "C1|Wall||50000|Imported;C2|Wall||50000|Imported;C1|Wall||60000|Imported");
+  // A deleted entry is no longer live: importing brings it back once.
+  exec("UPDATE rate_library SET deleted_at = 'x' WHERE code = 'C2'");
+  auto restored = import(rows);
+  ASSERT_TRUE(is_ok(restored)) << message_of(restored);
+  EXPECT_EQ(restored.value, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "support/registers_fixture.h"
 #include "support/xlsx_package.h"
+#include "support/xml_parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -68,6 +69,18 @@ TEST_F(RegisterExportTest, RiskWorkbook) {
   EXPECT_EQ(p.text("Sheet1", "K7"), "12500");
   EXPECT_FALSE(p.cell("Sheet1", "H7").has_value());
   EXPECT_EQ(exports(), "register:risk|" + path.string() + "|" + std::to_string(admin_id));
+}
+
+TEST_F(RegisterExportTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
+  add_row({.reg = "risk",
+           .data = nlohmann::json{{"type", "Risk"}, {"response", kXmlHostileText}}.dump(),
+           .status = kXmlHostileText,
+           .ref = "R-001",
+           .sort = 1});
+  const auto path = dir.path / "risk.xlsx";
+  auto r = export_to("risk", path);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  expect_hostile_text_cleaned(path);
 }
 
 TEST_F(RegisterExportTest, FormulasOfCommitmentsAndPriceAdjustment) {

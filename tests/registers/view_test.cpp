@@ -60,11 +60,11 @@ TEST_F(RegisterViewTest, AccessComesBeforeTheKey) {
   EXPECT_EQ(kind_of(r), "forbidden");
   EXPECT_EQ(message_of(r), "You do not have permission to do this.");
   EXPECT_EQ(message_of(call("list_register", {{"projectId", "1"}, {"register", "risk"}})).rfind("rejected:", 0), 0u);
-  // An administrator is a member of every project: a missing one shows empty.
+  // An administrator is a member of every project; a missing one is not found.
   sign_in_admin();
-  const Json missing = view("priceadj", 999).value;
-  EXPECT_TRUE(missing["rows"].empty());
-  EXPECT_EQ(missing["noticeDays"], 28);
+  const auto missing = view("priceadj", 999);
+  EXPECT_EQ(kind_of(missing), "notFound");
+  EXPECT_EQ(message_of(missing), "Project not found.");
 }
 
 TEST_F(RegisterViewTest, NoticePeriodFromTheThresholds) {

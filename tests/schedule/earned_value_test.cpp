@@ -175,7 +175,7 @@ TEST_F(EarnedValueTest, AccessIsCheckedCurvesThenBoqThenPaymentApplications) {
   const char* denied = "You do not have permission to do this.";
   const std::vector<Case> cases = {
       {"site", {"site"}, "full", true, denied, denied},
-      {"cost", {"cost"}, "full", true, denied, denied},  // holds the curves, not the applications
+      {"cost", {"cost"}, "full", true, nullptr, nullptr},  // writes the curves, reads the applications
       {"c1", {"curves_only"}, "full", true, denied, denied},
       {"c2", {"curves_boq"}, "full", true, denied, denied},
       {"reader", {"ev_reader"}, "full", true, nullptr, denied},

@@ -86,6 +86,7 @@ TEST_F(TermsTest, SaveRefusalsInOrder) {
       {with({{"recoveryPct", "101"}}), "Recovery must be between 0 and 100 %."},
       {with({{"vatPct", "101"}}), "VAT must be between 0 and 100 %."},
       {with({{"mosPct", "150"}}), "Materials on site must be between 0 and 100 %."},
+      {with({{"payDays", -30}}), "Pay days cannot be negative."},
   };
   const int32_t v = version();
   for (const auto& c : cases) EXPECT_EQ(message_of(save(c.input)), c.message) << c.input.dump();
@@ -110,12 +111,12 @@ TEST_F(TermsTest, StoredForms) {
     JsonIn t = terms("SC-" + std::to_string(++n));
     t["value"] = c.value;
     t["retentionPct"] = c.retention;
-    t["payDays"] = -5;
+    t["payDays"] = 5;
     const int32_t id = saved(t);
     EXPECT_EQ(scalar("SELECT IFNULL(value_c, 'NULL') || '|' || retention_pct_s || '|' || pay_days FROM subcontracts "
                      "WHERE id = ?1",
                      id),
-              std::string(c.value_c) + "|" + c.retention_s + "|-5")
+              std::string(c.value_c) + "|" + c.retention_s + "|5")
         << c.value.dump();
   }
   JsonIn t = terms("SC-100");

@@ -5,6 +5,8 @@
 // password lock whose password nobody knows.
 #pragma once
 
+#include <zip.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,9 @@ struct PdfPage {
 struct PdfOptions {
   int missing_page = -1;  // this page (from 0) points at an object the file lacks
   bool locked = false;    // a user password is set
+  // The first page's content is, besides its lines, this many bytes of
+  // text-showing operators, deflated: a small file that inflates to a lot.
+  uint64_t inflated_bytes = 0;
 };
 
 namespace pdf_detail {
@@ -80,6 +85,57 @@ inline std::string content(const PdfPage& page) {
   return s;
 }
 
+// `data` in the zlib format a FlateDecode stream holds. The deflating is
+// libzip's (the tests link no compressor of their own): the member of a zip
+// archive written in memory holds the raw deflate data.
+inline std::string zlib_deflated(const std::string& data) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* archive = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(archive);
+  zip_t* z = zip_open_from_source(archive, ZIP_TRUNCATE, &error);
+  zip_source_t* member = zip_source_buffer(z, data.data(), data.size(), 0);
+  const zip_int64_t index = zip_file_add(z, "d", member, 0);
+  zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+  zip_close(z);
+  std::string bytes;
+  zip_source_open(archive);
+  char buf[65536];
+  for (zip_int64_t n; (n = zip_source_read(archive, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  zip_source_close(archive);
+  zip_source_free(archive);
+  zip_error_fini(&error);
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  // The local header: the compressed size at 18, the name and extra lengths at 26 and 28.
+  const std::string raw = bytes.substr(30 + u16(26) + u16(28), u32(18));
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : data) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  const uint32_t adler = (b << 16) | a;
+  std::string out = "\x78\xda" + raw;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((adler >> shift) & 0xff));
+  return out;
+}
+
+// Text-showing operators for `bytes` bytes of content: page after page of
+// lines of 8-point letters, each inside the page (the reader drops letters
+// outside it, and tiny ones past a count).
+inline std::string text_flood(uint64_t bytes) {
+  std::string run = "BT /F1 8 Tf 9 TL 30 1150 Td\n";
+  for (int line = 0; line < 125; ++line) run += "(" + std::string(100, 'W') + ") '\n";
+  run += "ET\n";
+  std::string s;
+  s.reserve(static_cast<size_t>(bytes) + run.size());
+  while (s.size() < bytes) s += run;
+  return s;
+}
+
 }  // namespace pdf_detail
 
 inline std::string pdf_bytes(const std::vector<PdfPage>& pages, const PdfOptions& options = {}) {
@@ -93,7 +149,13 @@ inline std::string pdf_bytes(const std::vector<PdfPage>& pages, const PdfOptions
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 1190] /Resources << /Font << /F1 3 0 R >> >> "
         "/Contents " +
         std::to_string(page_no + 1) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
+    if (p == 0 && options.inflated_bytes > 0) {
+      const std::string packed = pdf_detail::zlib_deflated(text + pdf_detail::text_flood(options.inflated_bytes));
+      objects.push_back("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+                        "\nendstream");
+    } else {
+      objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
+    }
     kids += (static_cast<int>(p) == options.missing_page ? std::string("999") : std::to_string(page_no)) + " 0 R ";
   }
   objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NumberInput,
     ::testing::Values(TextCase{"1,234.5", "1234.5"}, TextCase{" 12 ", "12"}, TextCase{"", "0"}, TextCase{"   ", "0"},
                       TextCase{"1e3", "1000"}, TextCase{"-0", "0"}, TextCase{"+5", "5"}, TextCase{".5", "0.5"},
-                      TextCase{"5.", "5"}, TextCase{"1_000", "1000"}, TextCase{"-1,000.25", "-1000.25"},
+                      TextCase{"5.", "5"}, TextCase{"1_000", "fail"}, TextCase{"-1,000.25", "-1000.25"},
                       // A comma is only a thousands separator: groups of three.
                       TextCase{"1,250.50", "1250.50"}, TextCase{"12,500", "12500"}, TextCase{"+1,000,000", "1000000"},
                       TextCase{"1,000e2", "100000"}, TextCase{"0,5", "fail"}, TextCase{"1,5", "fail"},
@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     Plain, DecimalSyntax,
     ::testing::Values(TextCase{"1,234.5", "fail"}, TextCase{" 12", "fail"}, TextCase{"", "fail"}, TextCase{"+", "fail"},
                       TextCase{"-", "fail"}, TextCase{".", "fail"}, TextCase{"+-1", "fail"}, TextCase{"1-", "fail"},
-                      TextCase{"_1", "fail"}, TextCase{"._5", "fail"}, TextCase{"1__0", "10"}, TextCase{"1._5", "1.5"},
-                      TextCase{"1.5_", "1.5"}, TextCase{"1.", "1"}, TextCase{"-.25", "-0.25"},
-                      TextCase{"007.10", "7.10"},
+                      TextCase{"_1", "fail"}, TextCase{"._5", "fail"}, TextCase{"1__0", "fail"},
+                      TextCase{"1._5", "fail"}, TextCase{"1.5_", "fail"}, TextCase{"1.", "1"},
+                      TextCase{"-.25", "-0.25"}, TextCase{"007.10", "7.10"},
                       // A minus on an all-zero value is dropped; the scale stays.
                       TextCase{"-0", "0"}, TextCase{"-0.00", "0.00"},
                       TextCase{"79228162514264337593543950335", "79228162514264337593543950335"},
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"0.00000000000000000000000000004", "0.0000000000000000000000000000"},
                       TextCase{"1.99999999999999999999999999999", "2.0000000000000000000000000000"},
                       TextCase{"923.45678901234567890123456789", "923.4567890123456789012345679"},
-                      TextCase{"1.00000000000000000000000000001_9", "1.0000000000000000000000000000"},
+                      TextCase{"1.00000000000000000000000000001_9", "fail"},
                       TextCase{"0.1234567890123456789012345678x", "fail"},
                       // Rounding up at the mantissa limit gives up one more place instead of wrapping.
                       TextCase{"7922816251426433759354395033.59", "7922816251426433759354395034"},
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"1e-29", "fail"}, TextCase{"0.1e-28", "fail"}, TextCase{"1e", "fail"},
                       TextCase{"e3", "fail"}, TextCase{"1e3.5", "fail"}, TextCase{"1e++3", "fail"},
                       TextCase{"1e--3", "fail"}, TextCase{"1e 3", "fail"}, TextCase{"1e3e1", "fail"},
-                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"}, TextCase{"1_0e1", "100"}));
+                      TextCase{"1e4294967296", "fail"}, TextCase{"0e4294967295", "fail"}, TextCase{"1_0e1", "fail"}));
 
 struct PercentCase {
   std::string text;

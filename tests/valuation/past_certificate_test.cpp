@@ -138,6 +138,13 @@ TEST_F(PastCertificateTest, InputRefusalsComeInOrderAndWriteNothing) {
        "The cut-off must be after the previous certificate's cut-off."},
       {"an earlier cut-off", certified, args("2023-12-31"),
        "The cut-off must be after the previous certificate's cut-off."},
+      // Amounts are money: within the stored range, to the cent, digits only.
+      {"beyond the money range", std::nullopt,
+       args("2024-03-31", "certified", with("gross", "99999999999999999999999.99")), "Gross is too large."},
+      {"past the cent", std::nullopt, args("2024-03-31", "certified", with("ret", "12.3456")),
+       "Retention must have at most 2 decimals."},
+      {"an underscore between digits", std::nullopt, args("2024-03-31", "certified", with("wd", "1_000")),
+       "Work done must be a number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,7 +144,7 @@ TEST_F(TermsUpdateTest, RefusalsNameTheFirstFaultAndWriteNothing) {
       {"not a number", {{"retentionPct", "abc"}}, "invalid", "Retention must be a number."},
       {"just above 100", {{"mosPct", "100.00001"}}, "invalid", "Materials on site must be between 0 and 100 %."},
       {"IPA days", {{"ipaDays", 4000}}, "invalid", "IPA due must be between 0 and 3650 days."},
-      {"a contract type the table refuses", {{"contractType", "other"}}, "database", ""},
+      {"a contract type the table refuses", {{"contractType", "other"}}, "invalid", "Unknown contract type."},
       {"a month-end day the table refuses", {{"cutoffDay", 40}}, "database", ""},
   };
   const std::string stored_before = settings("retention_pct_s || cutoff_rule || IFNULL(start, '') || type");

@@ -11,6 +11,7 @@
 #include "export/ipc_workbook.h"
 #include "support/valuation_fixture.h"
 #include "support/xlsx_package.h"
+#include "support/xml_parts.h"
 #include "util/numbers.h"
 
 namespace corvane::testing {
@@ -165,6 +166,20 @@ TEST_F(WorkbookExportsTest, CertificateWorkbookMatchesTheApplication) {
   EXPECT_NEAR(x.column_width(summary, 2), 42.71, 0.01);  // 42 characters in the file's unit
   EXPECT_EQ(scalar("SELECT type || '|' || file || '|' || user_id FROM exports"),
             "ipc|" + path.string() + "|" + std::to_string(admin_id));
+}
+
+TEST_F(WorkbookExportsTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
+  const int32_t bill = add_bill("1");
+  const int32_t a = add_item({.bill = bill, .ref = "A", .qty = "10", .rate = "2", .sort = 1});
+  exec("UPDATE boq_items SET description = '" + kXmlHostileText + "' WHERE id = " + std::to_string(a));
+  exec("UPDATE projects SET name = '" + kXmlHostileText + "' WHERE id = " + std::to_string(project));
+  const int32_t period = add_period({.no = 1, .cutoff = "2026-01-31", .status = "submitted"});
+  set_qty(period, a, "2", "1");
+  exec("UPDATE periods SET ipc_ref = '" + kXmlHostileText + "' WHERE id = " + std::to_string(period));
+  const auto path = dir.path / "ipc.xlsx";
+  auto e = export_ipc(period, path);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  expect_hostile_text_cleaned(path);
 }
 
 TEST_F(WorkbookExportsTest, PastCertificateKeepsItsStoredFigures) {

@@ -59,6 +59,8 @@ std::optional<std::string_view> extension_of(std::string_view path) {
 
 Result<fs::path> check_workspace_path(const std::string& text) {
   const std::string trimmed = trim_ws_copy(text);
+  // The system would read the path only up to the NUL: another file.
+  if (trimmed.find('\0') != std::string::npos) return CommandError::invalid("The path contains a NUL character.");
   auto ext = extension_of(trimmed);
   if (!ext || !ascii_iequals(*ext, "cvzdb")) return CommandError::invalid("Workspace files end in .cvzdb.");
   return fs::path(trimmed);

@@ -7,6 +7,7 @@
 #include "commands/command.h"
 #include "repo/schedule/schedules.h"
 #include "repo/schedule/store.h"
+#include "util/user_file.h"
 
 namespace corvane {
 
@@ -30,10 +31,13 @@ CVZ_ARGS(DeleteScheduleArgs, DELETE_SCHEDULE_ARGS)
 
 namespace {
 
-// The path is not looked at here: a missing or unreadable file fails the job.
+// The file is not looked at here: a missing or unreadable file fails the job.
+// A path with a NUL is refused at once: the system would read another file.
 Result<std::string> cmd_start_xer_import(CommandContext& ctx, const StartXerImportArgs& a) {
   CVZ_TRY_STATUS(
       require_module_access(ctx.db(), ctx.user(), WindowKey::ScheduleImport, Access::Write, true, a.project_id));
+  if (a.path.find('\0') != std::string::npos)
+    return CommandError::invalid(std::string("Cannot open the file: ") + kPathHasNul);
   const Session session = ctx.user();
   const int32_t project_id = a.project_id;
   const std::filesystem::path path(a.path);

@@ -21,13 +21,13 @@ bool is_cumulative_heading(std::string_view text) {
   return text.find("cumulative") != std::string_view::npos || text.find("to date") != std::string_view::npos;
 }
 
-std::optional<ApplicationColumns> header_columns(const std::vector<std::string>& row) {
+std::optional<ApplicationColumns> header_columns(const SheetRow& row) {
   std::vector<std::string> lower;
-  lower.reserve(row.size());
-  for (const auto& cell : row) lower.push_back(to_lower_full(cell));
+  lower.reserve(row.cells.size());
+  for (const auto& cell : row.cells) lower.push_back(to_lower_full(cell.text));
   auto leftmost = [&](auto&& rule) -> std::optional<size_t> {
-    for (size_t c = 0; c < lower.size(); ++c) {
-      if (rule(lower[c])) return c;
+    for (size_t i = 0; i < lower.size(); ++i) {
+      if (rule(lower[i])) return row.cells[i].col;
     }
     return std::nullopt;
   };
@@ -42,11 +42,6 @@ std::optional<ApplicationColumns> header_columns(const std::vector<std::string>&
                             leftmost([](std::string_view t) {
                               return starts_with_any(t, {"rate", "unit rate"});
                             })};
-}
-
-const std::string& cell_of(const std::vector<std::string>& row, size_t col) {
-  static const std::string kEmpty;
-  return col < row.size() ? row[col] : kEmpty;
 }
 
 std::string lowered_key(std::string_view text) { return to_lower_full(trim_ws(text)); }
@@ -158,18 +153,18 @@ std::vector<ClaimedLine> claimed_lines_under(const SheetRows& rows, const Applic
   std::vector<ClaimedLine> out;
   for (size_t r = header.row + 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    const std::string& reference = cell_of(row, cols.reference);
+    const std::string& reference = row.at(cols.reference);
     if (reference.empty() || to_lower_full(reference).starts_with("total")) continue;
-    auto qty = parse_number_input(cell_of(row, cols.qty), "Quantity");
+    auto qty = parse_number_input(row.at(cols.qty), "Quantity");
     if (!qty.ok()) continue;  // a note in the quantity column: not a claim
     std::optional<Decimal> rate;
     if (cols.rate) {
-      const std::string& text = cell_of(row, *cols.rate);
+      const std::string& text = row.at(*cols.rate);
       if (!text.empty()) {
         if (auto parsed = parse_number_input(text, "Rate"); parsed.ok()) rate = parsed.value();
       }
     }
-    out.push_back({reference, cols.description ? cell_of(row, *cols.description) : std::string(), qty.value(), rate});
+    out.push_back({reference, cols.description ? row.at(*cols.description) : std::string(), qty.value(), rate});
   }
   return out;
 }

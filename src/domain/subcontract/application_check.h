@@ -13,13 +13,12 @@
 #include <variant>
 #include <vector>
 
+#include "domain/common/sheet_rows.h"
 #include "domain/subcontract/records.h"
 #include "util/date.h"
 #include "util/decimal.h"
 
 namespace corvane {
-
-using SheetRows = std::vector<std::vector<std::string>>;
 
 // One row of the application as claimed; `reference` is never empty.
 struct ClaimedLine {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "util/record_length.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -99,7 +100,7 @@ std::optional<std::string> Codec<PeriodValues>::read(const JsonIn& in, PeriodVal
 std::optional<std::string> Codec<Which>::read(const JsonIn& in, Which& w) {
   auto word = [&](const std::string& s) -> std::optional<std::string> {
     const std::optional<Which> side = enum_from_text<Which>(s);
-    if (!side) return "unknown variant `" + s + "`, expected `sub` or `appr`";
+    if (!side) return "unknown variant `" + quoted_input(s) + "`, expected `sub` or `appr`";
     w = *side;
     return std::nullopt;
   };

@@ -282,6 +282,7 @@ Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const 
 Status set_project_members(Connection& conn, const Session& s, int32_t project_id,
                            const std::vector<int32_t>& user_ids) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_ASSIGN(const auto members, load_project_members(conn, s, project_id));
   nlohmann::json before = nlohmann::json::array();
   for (const auto& m : members) before.push_back(m.user_id);

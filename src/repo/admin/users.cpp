@@ -189,7 +189,7 @@ Result<std::vector<int32_t>> resolve_role_ids(Connection& conn, const std::vecto
   std::vector<int32_t> ids;
   for (const auto& key : keys) {
     CVZ_TRY_ASSIGN(auto id, role_id_by_key(conn, key));
-    if (!id) return CommandError::invalid("Unknown access profile: " + key);
+    if (!id) return CommandError::invalid("Unknown access profile: " + quoted_input(key));
     ids.push_back(*id);
   }
   return ids;

@@ -162,7 +162,7 @@ Status edit_column(Connection& conn, EditBatch& batch, TextWrites& texts, int32_
   for (const auto& c : kColumns) {
     if (c.key == edit.field) spec = &c;
   }
-  if (!spec) return CommandError::invalid("The field " + edit.field + " cannot be edited here.");
+  if (!spec) return CommandError::invalid("The field " + quoted_input(edit.field) + " cannot be edited here.");
   CVZ_TRY_ASSIGN(CellValue converted, column_value(conn, *spec, project_id, edit.item_id, value));
   if (spec->cell == Cell::Text) {
     texts.cells[static_cast<size_t>(spec - kColumns.data())].insert_or_assign(

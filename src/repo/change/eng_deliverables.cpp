@@ -98,16 +98,15 @@ Result<int32_t> save_deliverable(Connection& conn, const Session& s, int32_t ver
 }
 
 Status delete_deliverable(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  std::optional<int32_t> stage_id;
-  {
+  const auto project_of_deliverable = [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT stage_id FROM eng_deliverables WHERE id = ?1 AND deleted_at IS NULL", id));
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) return CommandError::not_found("Deliverable not found.");
-    stage_id = st.int32(0);
-  }
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, *stage_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
+    return project_of_record(conn, RecordTable::EngStages, st.int32(0));
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id, record_project_for(conn, s, WindowKey::EngineeringBill, Access::Write,
+                                                              project_of_deliverable(), "Deliverable not found."));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return mark_deleted(conn, DeletedTable::EngDeliverables, id, now_timestamp());
   });

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "export/workbook_rows.h"
 #include "repo/change/eng_view.h"
 #include "repo/change/item_claims.h"
 #include "repo/common/soft_delete.h"
@@ -18,20 +19,6 @@ namespace corvane {
 namespace {
 
 constexpr uint32_t kHeaderSearchRows = 30;
-
-// Numbers as a person reads them off the sheet: floats to 4 places, ties to
-// even; dates, booleans and errors say nothing here.
-std::string sheet_cell_text(const CellValue& v) {
-  switch (v.kind) {
-    case CellKind::Int: return std::to_string(v.integer);
-    case CellKind::Float: {
-      const Decimal d = Decimal::from_double(v.number).value_or(Decimal());
-      return format_decimal(d.round_half_even(4).without_negative_zero());
-    }
-    case CellKind::Text: return trim_ws_copy(v.text);
-    default: return "";
-  }
-}
 
 bool starts_with_any(const std::string& lowered, std::initializer_list<std::string_view> prefixes) {
   if (lowered.empty()) return false;
@@ -47,24 +34,24 @@ struct Columns {
   std::optional<uint32_t> deliverable, share, amount;
 };
 
-std::optional<Columns> find_header(const std::vector<std::vector<std::string>>& rows) {
+std::optional<Columns> find_header(const SheetRows& rows) {
   const std::initializer_list<std::string_view> stage = {"stage", "phase"};
   for (uint32_t r = 0; r < rows.size() && r < kHeaderSearchRows; ++r) {
-    std::vector<std::string> lowered;
-    for (const auto& t : rows[r]) lowered.push_back(to_lower_full(t));
+    std::vector<std::pair<uint32_t, std::string>> lowered;
+    for (const auto& cell : rows[r].cells) lowered.emplace_back(cell.col, to_lower_full(cell.text));
     std::optional<Columns> found;
-    for (uint32_t c = 0; c < lowered.size(); ++c) {
-      if (starts_with_any(lowered[c], stage)) {
+    for (const auto& [c, text] : lowered) {
+      if (starts_with_any(text, stage)) {
         found = Columns{r, c, std::nullopt, std::nullopt, std::nullopt};
         break;
       }
     }
     if (!found) continue;
-    for (uint32_t c = 0; c < lowered.size(); ++c) {
-      if (!found->deliverable && starts_with_any(lowered[c], {"deliverable", "description", "document"}))
+    for (const auto& [c, text] : lowered) {
+      if (!found->deliverable && starts_with_any(text, {"deliverable", "description", "document"}))
         found->deliverable = c;
-      if (!found->share && starts_with_any(lowered[c], {"share", "weight", "%"})) found->share = c;
-      if (!found->amount && starts_with_any(lowered[c], {"amount", "fee", "value"})) found->amount = c;
+      if (!found->share && starts_with_any(text, {"share", "weight", "%"})) found->share = c;
+      if (!found->amount && starts_with_any(text, {"amount", "fee", "value"})) found->amount = c;
     }
     return found;
   }
@@ -83,9 +70,9 @@ Decimal share_value(const std::string& cell) {
   return figure_or_zero(std::move(text), "Share");
 }
 
-const std::string& cell_at(const std::vector<std::string>& row, std::optional<uint32_t> col) {
+const std::string& cell_at(const SheetRow& row, std::optional<uint32_t> col) {
   static const std::string empty;
-  return col && *col < row.size() ? row[*col] : empty;
+  return col ? row.at(*col) : empty;
 }
 
 // Claimed stages keep their item and deliverables at share 0; the others go.
@@ -137,13 +124,7 @@ Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage
 
 }  // namespace
 
-Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells) {
-  std::vector<std::vector<std::string>> rows(cells.height(), std::vector<std::string>(cells.width()));
-  for (uint32_t r = 0; r < cells.height(); ++r) {
-    for (const auto* c = cells.row_begin(r); c != cells.row_end(r); ++c) {
-      rows[r][c->col - cells.first_col()] = sheet_cell_text(c->value);
-    }
-  }
+Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows) {
   const std::optional<Columns> cols = find_header(rows);
   if (!cols) return CommandError::invalid("No header row with Stage / Phase found.");
 
@@ -152,7 +133,7 @@ Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells) 
   std::optional<std::string> current;
   for (uint32_t r = cols->header_row + 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (!row[cols->stage].empty()) current = row[cols->stage];
+    if (!row.at(cols->stage).empty()) current = row.at(cols->stage);
     if (!current) continue;
     // A total closes the schedule above it until a row names a stage again.
     if (to_lower_full(*current).starts_with("total")) continue;
@@ -176,12 +157,8 @@ Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells) 
 Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                     const std::string& path) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
-  auto reader = WorkbookReader::open(path);
-  if (!reader.ok()) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
-  if (reader->sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
-  auto sheet = reader->read_sheet(0);
-  if (!sheet.ok()) return CommandError::invalid(sheet.error().message);
-  CVZ_TRY_ASSIGN(const std::vector<FeeScheduleStage> schedule, read_fee_schedule(sheet->values));
+  CVZ_TRY_ASSIGN(const SheetRows rows, read_first_sheet_rows(path));
+  CVZ_TRY_ASSIGN(const std::vector<FeeScheduleStage> schedule, read_fee_schedule(rows));
   CVZ_TRY_ASSIGN(const EngSettings settings, load_eng_settings(conn, project_id));
   Decimal total;
   for (const auto& stage : schedule) total += stage.amount;

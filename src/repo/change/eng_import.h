@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "auth/session.h"
-#include "import/workbook_reader.h"
+#include "domain/common/sheet_rows.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -28,7 +28,7 @@ struct FeeScheduleStage {
 
 // The stages in order of first appearance, or the refusal of a sheet without
 // a header or without stages below it.
-Result<std::vector<FeeScheduleStage>> read_fee_schedule(const CellRange& cells);
+Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows);
 
 // Answers the number of stages inserted.
 Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t project_id, int32_t version,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "repo/change/item_claims.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -90,6 +91,8 @@ Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_i
   const std::string name = trim_ws_copy(stage.name);
   if (name.empty()) return CommandError::invalid("Stage name is required.");
   CVZ_TRY_ASSIGN(const int64_t share_s, parse_percent(stage.share_pct, "Share"));
+  // The item is the bill's to set; one of another project is no item of this stage.
+  if (stage.boq_item_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *stage.boq_item_id));
   return with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Result<int32_t> {
     const std::string now = now_timestamp();
     if (stage.id) {
@@ -113,8 +116,9 @@ Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_i
 }
 
 Status delete_stage(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::EngStages, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::EngineeringBill, Access::Write,
+                                    project_of_record(conn, RecordTable::EngStages, id), "Record not found."));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> item, stage_item(conn, id));
   if (item) {
     CVZ_TRY_ASSIGN(const bool claimed, item_claimed_in_application(conn, *item));

@@ -72,6 +72,8 @@ Result<std::vector<DeliverableRow>> load_deliverables(Connection& conn, int32_t 
 }  // namespace
 
 Result<EngSettings> load_eng_settings(Connection& conn, int32_t project_id) {
+  // The settings row is made on first use, which needs the project.
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_STATUS(conn.execute("INSERT OR IGNORE INTO eng_settings (project_id) VALUES (?1)", project_id));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT fee_c, earn_on_submission_pct_s, earn_on_approval_pct_s, bill_id "
                                           "FROM eng_settings WHERE project_id = ?1",

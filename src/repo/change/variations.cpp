@@ -4,6 +4,7 @@
 #include "repo/change/variations.h"
 
 #include "domain/change/variations.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -24,6 +25,7 @@ int32_t pending_days(const std::string& date, const Date& today) {
 
 Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Variations, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT v.id, v.ref, v.title, v.reason, v.date, v.status, v.integration, v.bill_id, "
                             "v.approved_date, EXISTS(SELECT 1 FROM variation_items vi WHERE vi.variation_id = v.id "

@@ -67,7 +67,8 @@ Status apply_move(Connection& conn, int32_t project_id, int32_t id, const CodeTe
   const std::optional<VoAction> known = action.value();
   const VoTransition* move = known ? find_transition(kVariationLifecycle, status, *known) : nullptr;
   if (!move)
-    return CommandError::invalid("Cannot " + action + " a variation that is " + std::string(enum_text(status)) + ".");
+    return CommandError::invalid("Cannot " + quoted_input(action) + " a variation that is " +
+                                 std::string(enum_text(status)) + ".");
   switch (move->action) {
     case VoAction::Submit: return submit(conn, id);
     case VoAction::Approve:

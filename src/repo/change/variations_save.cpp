@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/change/variations.h"
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -136,14 +137,15 @@ Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t varia
 
 Status remove_vo_line(Connection& conn, const Session& s, int32_t line_id, int32_t version) {
   int32_t variation_id = 0;
-  {
+  const auto project_of_line = [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT variation_id FROM variation_items WHERE id = ?1", line_id));
     CVZ_TRY_ASSIGN(const bool found, st.step());
     if (!found) return CommandError::not_found("Line not found.");
     variation_id = st.int32(0);
-  }
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Variations, variation_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Variations, Access::Write, true, project_id));
+    return project_of_record(conn, RecordTable::Variations, variation_id);
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id, record_project_for(conn, s, WindowKey::Variations, Access::Write,
+                                                              project_of_line(), "Line not found."));
   CVZ_TRY_ASSIGN(const VariationStatus status, variation_status(conn, variation_id));
   if (status == VariationStatus::Approved) return CommandError::invalid("An approved variation is locked.");
   auto done = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {

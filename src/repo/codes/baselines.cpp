@@ -12,6 +12,7 @@
 #include "domain/codes/baseline_compare.h"
 #include "repo/boq/reads.h"
 #include "repo/codes/code_types.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -36,7 +37,8 @@ struct SnapshotItem {
 };
 
 Status require_baseline_write(Connection& conn, const Session& s, int32_t project_id) {
-  return require_module_access(conn, s, WindowKey::Codes, Access::Write, true, project_id);
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Codes, Access::Write, true, project_id));
+  return check_project_exists(conn, project_id);
 }
 
 Status read_snapshot(Connection& conn, int32_t project_id, std::vector<SnapshotItem>& items,

@@ -5,6 +5,7 @@
 // pointing at a deleted classification.
 #include "repo/codes/code_types.h"
 
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -64,8 +65,10 @@ Result<std::optional<int32_t>> code_type_project(Connection& conn, int32_t type_
 }
 
 Status require_codes_write(Connection& conn, const Session& s, std::optional<int32_t> project_id) {
-  return require_module_access(conn, s, WindowKey::Codes, Access::Write, project_id.has_value(),
-                               project_id.value_or(0));
+  CVZ_TRY_STATUS(
+      require_module_access(conn, s, WindowKey::Codes, Access::Write, project_id.has_value(), project_id.value_or(0)));
+  if (project_id) CVZ_TRY_STATUS(check_project_exists(conn, *project_id));
+  return {};
 }
 
 Result<std::vector<CodeType>> list_code_types(Connection& conn, const Session& s, int32_t project_id) {

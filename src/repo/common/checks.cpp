@@ -15,6 +15,29 @@ Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id)
   return {};
 }
 
+Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM boq_items WHERE id = ?1", item_id));
+  CVZ_TRY_ASSIGN(const bool found, st.step());
+  if (found && st.int64(0) != project_id) return CommandError::not_found("BOQ item not found.");
+  return {};
+}
+
+Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
+                                   Result<int32_t> project, std::string_view missing) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, module, access, false, 0));
+  if (!project.ok()) return project;
+  CVZ_TRY_ASSIGN(const bool member, is_project_member(conn, s, *project));
+  if (!member) return CommandError::not_found(std::string(missing));
+  return project;
+}
+
+Status check_project_exists(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE id = ?1)", project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (!st.boolean(0)) return CommandError::not_found("Project not found.");
+  return {};
+}
+
 Result<std::string> parse_date_input(std::string_view text, std::string_view label) {
   CVZ_TRY_ASSIGN(const Date d, parse_required_date(text, label));
   return d.to_string();

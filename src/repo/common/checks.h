@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "auth/session.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -16,6 +17,25 @@ namespace corvane {
 // "BOQ item not found." unless the item is live and of the project. Any bill,
 // basis or summary item passes.
 Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id);
+
+// "BOQ item not found." when the item is one of another project. Where a
+// record only carries an item id back (a view's read-only member), an id no
+// item has, or a deleted item of the project, links nothing and passes.
+Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t item_id);
+
+// "Project not found." unless a project row has the id. Administrators pass
+// the membership test for any id, so a read of a project that never existed
+// would otherwise answer an empty list.
+Status check_project_exists(Connection& conn, int32_t project_id);
+
+// The access test of a command that names a record by its id alone, in an
+// order that tells nothing of records one may not see: the window's access
+// first (the same refusal for any id), then the record (`project` is the
+// lookup of its project, `missing` its not-found answer), then membership of
+// that project, which a non-member fails with that same not-found answer.
+// Answers the record's project.
+Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
+                                   Result<int32_t> project, std::string_view missing);
 
 // A required date: trimmed, one- or two-digit month and day accepted, a real
 // calendar date; "{label} must be a date (YYYY-MM-DD)." otherwise. Answers

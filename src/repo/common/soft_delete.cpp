@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "repo/common/checks.h"
 #include "util/clock.h"
 
 namespace corvane {
@@ -62,8 +63,8 @@ Status mark_deleted(Connection& conn, DeletedTable table, int32_t id, std::strin
 
 Status soft_delete_record(Connection& conn, const Session& s, RecordTable table, WindowKey module, int32_t id,
                           int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, table, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, module, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id, record_project_for(conn, s, module, Access::Write,
+                                                              project_of_record(conn, table, id), "Record not found."));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return stamp_deleted(conn, record_table_name(table), id, now_timestamp(), {});
   });

@@ -60,9 +60,10 @@ struct DeleteStamp {
 Status mark_deleted(Connection& conn, DeletedTable table, int32_t id, std::string_view at, DeleteStamp stamp = {});
 
 // The whole deletion of a live record of a project, for the records whose
-// deletion writes no audit event: "Record not found." for a missing or
-// already deleted record, then write access to `module` with membership,
-// then the stamp under the project's version lock.
+// deletion writes no audit event: write access to `module`, then "Record not
+// found." for a missing or already deleted record and for a record of a
+// project one is not a member of, then the stamp under the project's version
+// lock.
 Status soft_delete_record(Connection& conn, const Session& s, RecordTable table, WindowKey module, int32_t id,
                           int32_t version);
 

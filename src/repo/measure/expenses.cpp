@@ -103,8 +103,9 @@ Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t proje
 }
 
 Status delete_expense(Connection& conn, const Session& s, int32_t expense_id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Expenses, expense_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Expenses, Access::Write,
+                                    project_of_record(conn, RecordTable::Expenses, expense_id), "Record not found."));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Expenses, expense_id, now_timestamp()));
     return w.audit(s, "expense", expense_id, "delete");

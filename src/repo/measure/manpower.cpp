@@ -89,8 +89,9 @@ Result<int32_t> upsert_staff_member(Connection& conn, const Session& s, int32_t 
 }
 
 Status delete_staff_member(Connection& conn, const Session& s, int32_t staff_id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Staff, staff_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Attendance, Access::Write,
+                                    project_of_record(conn, RecordTable::Staff, staff_id), "Record not found."));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return mark_deleted(conn, DeletedTable::Staff, staff_id, now_timestamp());
   }));

@@ -77,8 +77,9 @@ Result<int32_t> upsert_measurement_sheet(Connection& conn, const Session& s, int
 }
 
 Status delete_measurement_sheet(Connection& conn, const Session& s, int32_t id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::MeasurementSheets, id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Measurement, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Measurement, Access::Write,
+                                    project_of_record(conn, RecordTable::MeasurementSheets, id), "Record not found."));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::MeasurementSheets, id, now_timestamp()));
     return w.audit(s, "measurement_sheet", id, "delete");

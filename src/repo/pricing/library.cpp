@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "export/workbook_rows.h"
+#include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -31,26 +34,47 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
   return false;
 }
 
-std::optional<LibraryColumns> header_of(const std::vector<std::string>& row) {
+std::optional<LibraryColumns> header_of(const SheetRow& row) {
   LibraryColumns cols;
-  for (size_t c = 0; c < row.size(); ++c) {
-    const std::string lower = to_lower_full(row[c]);
+  for (const auto& [c, text] : row.cells) {
+    const std::string lower = to_lower_full(text);
+    // "Unit rate (SAR)" heads the rates, not the units.
+    const bool unit_rate = starts_with_any(lower, {"unit rate", "unit price"});
     if (!cols.code && starts_with_any(lower, {"code", "ref", "item"})) cols.code = c;
     if (!cols.description && lower.starts_with("desc")) cols.description = c;
-    if (!cols.unit && lower.starts_with("unit")) cols.unit = c;
-    if (!cols.rate && starts_with_any(lower, {"rate", "price"})) cols.rate = c;
+    if (!cols.unit && !unit_rate && lower.starts_with("unit")) cols.unit = c;
+    if (!cols.rate && (unit_rate || starts_with_any(lower, {"rate", "price"}))) cols.rate = c;
     if (!cols.source && lower.starts_with("source")) cols.source = c;
   }
   if (!cols.description || !cols.rate) return std::nullopt;
   return cols;
 }
 
-std::string cell(const std::vector<std::string>& row, std::optional<size_t> col) {
-  if (!col || *col >= row.size()) return {};
-  return row[*col];
-}
+std::string cell(const SheetRow& row, std::optional<size_t> col) { return col ? row.at(*col) : std::string(); }
 
 constexpr size_t kHeaderRows = 30;
+
+// What an imported row writes, as one key: each part after its length, so no
+// two different rows give the same key.
+std::string entry_key(std::initializer_list<std::string_view> parts) {
+  std::string key;
+  for (auto p : parts) {
+    key += std::to_string(p.size());
+    key += ':';
+    key += p;
+  }
+  return key;
+}
+
+Result<std::unordered_set<std::string>> live_entry_keys(Connection& conn) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT code, description, unit, rate_s, source FROM rate_library "
+                                          "WHERE deleted_at IS NULL"));
+  std::unordered_set<std::string> keys;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
+    keys.insert(entry_key({st.text(0), st.text(1), st.text(2), std::to_string(st.int64(3)), st.text(4)}));
+  }));
+  return keys;
+}
 
 }  // namespace
 
@@ -144,18 +168,25 @@ Result<int32_t> import_rate_library(Connection& conn, const Session& session, co
   if (!cols) return CommandError::invalid("No header row with Description and Rate was found.");
   const std::string now = now_timestamp();
   return with_workspace_write(conn, [&]() -> Result<int32_t> {
+    CVZ_TRY_ASSIGN(auto live, live_entry_keys(conn));
     int32_t added = 0;
     for (size_t r = header + 1; r < rows.size(); ++r) {
       const auto& row = rows[r];
       const std::string description = cell(row, cols->description);
+      // A heading repeated on every printed page is not an entry.
+      if (description.empty() || header_of(row)) continue;
       auto rate = parse_number_input(cell(row, cols->rate), "Rate");
-      if (!rate.ok() || description.empty()) continue;
+      if (!rate.ok()) return CommandError::invalid("Row " + std::to_string(row.number) + ": " + rate.error().message);
       CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(*rate));
+      const std::string code = cell(row, cols->code);
+      const std::string unit = cell(row, cols->unit);
       const std::string source = cols->source ? cell(row, cols->source) : std::string("Imported");
+      // Importing the same list again adds nothing.
+      if (!live.insert(entry_key({code, description, unit, std::to_string(rate_s), source})).second) continue;
       CVZ_TRY_STATUS(conn.execute(
           "INSERT INTO rate_library (uuid, code, description, unit, rate_s, source, created_at, updated_at) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
-          new_ulid(), cell(row, cols->code), description, cell(row, cols->unit), rate_s, source, now));
+          new_ulid(), code, description, unit, rate_s, source, now));
       ++added;
     }
     return added;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/pricing/percent.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/pricing/quotes.h"
 #include "repo/project_write.h"
@@ -27,6 +28,14 @@ Result<int32_t> next_sort(Connection& conn, const std::string& sql, int32_t pack
 }
 
 Result<int32_t> inserted_id(Connection& conn) { return static_cast<int32_t>(conn.last_insert_rowid()); }
+
+// The project of a package named by id, for a write; `missing` is the answer
+// for a missing package and, alike, for one of a project one is not a member of.
+Result<int32_t> package_project_for_write(Connection& conn, const Session& session, Result<int32_t> package,
+                                          const char* missing) {
+  Result<int32_t> project = package.ok() ? lookup_package_project(conn, *package) : std::move(package).error();
+  return record_project_for(conn, session, WindowKey::Quotations, Access::Write, std::move(project), missing);
+}
 
 // The package of a live row of quote_suppliers or quote_lines.
 Result<int32_t> package_of(Connection& conn, const std::string& sql, int32_t id, const char* missing) {
@@ -84,8 +93,7 @@ Result<int32_t> upsert_quote_package(Connection& conn, const Session& session, i
 }
 
 Status delete_quote_package(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
-  CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id, package_project_for_write(conn, session, package_id, "Package not found."));
   // Suppliers, lines and prices stay; every read goes through the live package.
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     return mark_deleted(conn, DeletedTable::QuotePackages, package_id, now_timestamp());
@@ -133,11 +141,11 @@ Result<int32_t> upsert_quote_supplier(Connection& conn, const Session& session, 
 }
 
 Status delete_quote_supplier(Connection& conn, const Session& session, int32_t supplier_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const int32_t package_id,
-                 package_of(conn, "SELECT package_id FROM quote_suppliers WHERE id = ?1 AND deleted_at IS NULL",
-                            supplier_id, "Supplier not found."));
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
-  CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
+  Result<int32_t> package =
+      package_of(conn, "SELECT package_id FROM quote_suppliers WHERE id = ?1 AND deleted_at IS NULL", supplier_id,
+                 "Supplier not found.");
+  CVZ_TRY_ASSIGN(const int32_t project_id, package_project_for_write(conn, session, package, "Supplier not found."));
+  const int32_t package_id = *package;
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::QuoteSuppliers, supplier_id, now_timestamp()));
     return conn.execute("UPDATE quote_packages SET recommended = NULL WHERE id = ?1 AND recommended = ?2", package_id,
@@ -189,6 +197,8 @@ Result<int32_t> upsert_quote_line(Connection& conn, const Session& session, int3
   if (description.empty()) return CommandError::invalid("Describe the line.");
   CVZ_TRY_ASSIGN(const Decimal qty, parse_number_input(line.qty, "Quantity"));
   CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty));
+  // The line's item comes from adding items; one of another project is refused.
+  if (line.item_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *line.item_id));
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
     if (line.id) {
       // As with suppliers: a line of another package, or none, is refused.
@@ -207,11 +217,9 @@ Result<int32_t> upsert_quote_line(Connection& conn, const Session& session, int3
 }
 
 Status delete_quote_line(Connection& conn, const Session& session, int32_t line_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const int32_t package_id,
-                 package_of(conn, "SELECT package_id FROM quote_lines WHERE id = ?1 AND deleted_at IS NULL", line_id,
-                            "Line not found."));
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
-  CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
+  Result<int32_t> package = package_of(conn, "SELECT package_id FROM quote_lines WHERE id = ?1 AND deleted_at IS NULL",
+                                       line_id, "Line not found.");
+  CVZ_TRY_ASSIGN(const int32_t project_id, package_project_for_write(conn, session, package, "Line not found."));
   return unwrap(with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     return mark_deleted(conn, DeletedTable::QuoteLines, line_id, now_timestamp());
   }));

@@ -6,6 +6,7 @@
 #include "auth/audit.h"
 #include "domain/pricing/quote_compare.h"
 #include "repo/boq/reads.h"
+#include "repo/common/checks.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
 
@@ -222,9 +223,11 @@ std::vector<CellEdit> build_adoption_edits(const std::vector<QuoteLine>& lines, 
 
 Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
                              int32_t supplier_id, const std::string& markup_pct) {
+  // Write access and membership are settled before anything of the package is told.
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, session, WindowKey::Quotations, Access::Write,
+                                    lookup_package_project(conn, package_id), "Package not found."));
   CVZ_TRY_ASSIGN(const PackageView view, build_package_view(conn, session, package_id));
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
-  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Quotations, Access::Write, true, project_id));
   std::optional<size_t> position;
   for (size_t s = 0; s < view.suppliers.size(); ++s) {
     if (view.suppliers[s].input.id == supplier_id) {

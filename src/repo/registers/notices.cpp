@@ -158,6 +158,12 @@ Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t 
   const std::string subject = trim_ws_copy(notice.subject);
   if (no.empty() || subject.empty()) return CommandError::invalid("A notice needs a number and a subject.");
   if (!enum_from_text<NoticeStatus>(notice.status)) return CommandError::invalid("Choose a status.");
+  if (notice.template_id) {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT EXISTS(SELECT 1 FROM notice_templates WHERE id = ?1)", *notice.template_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (!st.boolean(0)) return CommandError::not_found("Template not found.");
+  }
   const bool draft = notice.status == "draft";
   CVZ_TRY_ASSIGN(const std::optional<std::string> date, parse_optional_date_input(notice.date, "Notice date"));
   CVZ_TRY_ASSIGN(const std::optional<std::string> event_date,
@@ -173,7 +179,9 @@ Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t 
   const std::string body =
       event_date ? fill_placeholders(notice.body, {{"event_date", *event_date}, {"date", date.value_or("")}})
                  : notice.body;
-  const int32_t days = notice.days < 0 ? 0 : notice.days;
+  // A count of days below zero is a typing slip, never a time-bar of none.
+  if (notice.days < 0) return CommandError::invalid("The time-bar cannot be negative.");
+  const int32_t days = notice.days;
 
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();

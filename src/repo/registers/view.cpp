@@ -11,6 +11,7 @@
 #include "domain/registers/defs.h"
 #include "domain/registers/evaluation.h"
 #include "repo/control/reads.h"
+#include "repo/common/checks.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 
@@ -79,6 +80,7 @@ int32_t clamp_to_int32(int64_t v) {
 Result<RegisterView> load_register_view(Connection& conn, const Session& session, int32_t project_id,
                                         std::string_view register_key) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Registers, Access::Read, true, project_id));
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   const RegisterDef* def = find_register_def(register_key);
   if (!def) return unknown_register_error();
 

@@ -240,8 +240,8 @@ Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert
     const std::optional<ScCertAction> known = action.value();
     const ScCertTransition* move = known ? find_transition(kScCertLifecycle, status, *known) : nullptr;
     if (!move)
-      return CommandError::invalid("Cannot " + action + " a certificate that is " + std::string(enum_text(status)) +
-                                   ".");
+      return CommandError::invalid("Cannot " + quoted_input(action) + " a certificate that is " +
+                                   std::string(enum_text(status)) + ".");
     if (move->action == ScCertAction::Submit) {
       CVZ_TRY_STATUS(conn.execute(
           "UPDATE sc_certificates SET status = 'submitted', submitted_date = ?2, updated_at = ?3 WHERE id = ?1",

@@ -55,6 +55,8 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
   for (size_t i = 0; i < 6; ++i) {
     CVZ_TRY_ASSIGN(t.pct[i], parse_percent(*pcts[i].first, pcts[i].second));
   }
+  // Paid thirty days before the certificate is a typing slip.
+  if (in.pay_days < 0) return CommandError::invalid("Pay days cannot be negative.");
   return t;
 }
 

@@ -32,8 +32,17 @@ constexpr HistAmount kHistAmounts[] = {
     {&Hist::advance_recovery, "Advance"}, {&Hist::deductions, "Deductions"},
 };
 
+// Each amount is money as every other money field reads it: a number within
+// the stored range, to the cent. A certificate's figures are summed into
+// later applications and earned value, where a figure out of range or past
+// the cent would give nonsense.
 Status check_hist_amounts(const Hist& h) {
-  for (const auto& a : kHistAmounts) CVZ_TRY_STATUS(parse_number_input(h.*a.text, a.label));
+  for (const auto& a : kHistAmounts) {
+    CVZ_TRY_ASSIGN(const Decimal amount, parse_number_input(h.*a.text, a.label));
+    if (amount.normalize().scale() > 2)
+      return CommandError::invalid(std::string(a.label) + " must have at most 2 decimals.");
+    if (!scale_money(amount)) return CommandError::invalid(std::string(a.label) + " is too large.");
+  }
   return {};
 }
 

@@ -102,8 +102,8 @@ Status apply_move(Connection& conn, const Session& s, const PeriodState& p, cons
   const std::optional<PeriodAction> known = action.value();
   const PeriodTransition* move = known ? find_transition(kPeriodLifecycle, p.status, *known) : nullptr;
   if (!move)
-    return CommandError::invalid("Cannot " + action + " an application that is " + std::string(enum_text(p.status)) +
-                                 ".");
+    return CommandError::invalid("Cannot " + quoted_input(action) + " an application that is " +
+                                 std::string(enum_text(p.status)) + ".");
   switch (move->action) {
     case PeriodAction::Submit: return submit(conn, p, date);
     case PeriodAction::Certify: return certify(conn, s, p, date);

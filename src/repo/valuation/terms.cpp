@@ -67,6 +67,8 @@ struct CheckedDates {
 // decides which message a caller sees first.
 Result<CheckedDates> check_terms(Connection& conn, const Session& s, int32_t project_id, const Terms& t) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
+  // The project's own words for a type the table would refuse.
+  if (!t.contract_type.value()) return CommandError::invalid("Unknown contract type.");
   if (t.cutoff_rule != "month-end" && t.cutoff_rule != "day-n")
     return CommandError::invalid("Cut-off rule must be month-end or a day of the month.");
   if (t.cutoff_rule == "day-n" && (!t.cutoff_day || *t.cutoff_day < 1 || *t.cutoff_day > 31))

@@ -1,0 +1,95 @@
+// Every reader of a user's workbook, through the dispatcher, given a sheet
+// whose rows each hold a cell in column A and one in column XFD: a file of a
+// few kilobytes whose used range is 16,384 columns wide. A reader that laid
+// the range out as a full grid would take gigabytes; each keeps only the
+// cells it uses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/spreadsheet_fixtures.h"
+#include "support/subcontract_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+// The process's peak resident memory, in bytes, since the last reset (Linux
+// resets it when 5 is written to clear_refs).
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+uint64_t peak_memory() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+std::string text_cell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// "Description" over "Rate" in the header; below it "{word} {n}" in A and n in XFD.
+void write_far_column_book(const std::filesystem::path& file, const std::string& word, uint32_t rows) {
+  std::string xml = "<row r=\"1\">" + text_cell("A1", "Description") + text_cell("XFD1", "Rate") + "</row>";
+  for (uint32_t r = 2; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\">" + text_cell("A" + n, word + " " + n) + "<c r=\"XFD" + n + "\"><v>" + n +
+           "</v></c></row>";
+  }
+  write_zip(file, xlsx_members({{"Sheet 1", xml}}));
+}
+
+class FarColumnSheetsTest : public SubcontractFixture {};
+
+TEST_F(FarColumnSheetsTest, EveryWorkbookReaderHoldsOnlyTheCellsItUses) {
+  const int32_t sc = add_subcontract({});
+  ScratchDir dir;
+  struct Case {
+    const char* word;
+    uint32_t rows;
+  };
+  for (const Case& c : {Case{"Wall", 2'000}, Case{"Door", 20'000}}) {
+    const auto file = dir / (std::string(c.word) + ".xlsx");
+    write_far_column_book(file, c.word, c.rows);
+    const std::string path = file.string();
+    struct Reader {
+      std::string command;
+      JsonIn args;
+      std::string answer;  // "ok" or the refusal
+    };
+    const std::vector<Reader> readers = {
+        {"import_rate_library", {{"path", path}}, "ok"},
+        {"import_fee_schedule",
+         {{"projectId", project}, {"version", version()}, {"path", path}},
+         "No header row with Stage / Phase found."},
+        {"verify_sc_application",
+         {{"subcontractId", sc}, {"path", path}},
+         "No header row with an item / reference and a quantity column was found."},
+        {"preview_boq_import",
+         {{"path", path}},
+         "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, Unit, "
+         "Qty, Rate, Amount."},
+        {"import_irs",
+         {{"projectId", project}, {"version", version()}, {"path", path}},
+         "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date."},
+        {"import_boq_updates",
+         {{"projectId", project}, {"version", version()}, {"path", path}},
+         "This workbook has no Corvane item keys. Use File \u2192 Export to Excel for editing first."},
+    };
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(r.command + " " + std::to_string(c.rows));
+      reset_peak_memory();
+      const Envelope e = call(r.command, r.args);
+      EXPECT_LT(peak_memory(), 200ull << 20);
+      EXPECT_EQ(message_of(e), r.answer);
+    }
+    // The rates were read from column XFD, every row of them.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library WHERE description LIKE ?1 AND rate_s = "
+                    "CAST(substr(description, length(?2) + 2) AS INTEGER) * 10000",
+                    std::string(c.word) + " %", std::string(c.word)),
+              c.rows - 1);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing
