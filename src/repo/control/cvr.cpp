@@ -5,6 +5,7 @@
 // to a BoQ item rather than vanishing and lifting the margins.
 #include "repo/control/cvr.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,26 +73,33 @@ Decimal unallocated_cost(const ActualCosts& costs) {
 }
 
 Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff) {
-  CVZ_TRY_ASSIGN(const PeriodsView periods, load_periods_view(conn, s, project_id));
-  const PeriodSummary* certificate = nullptr;
-  const PeriodSummary* application = nullptr;
-  for (const auto& p : periods.periods) {
-    const auto date = Date::parse_iso(p.cutoff);
-    if (!date || *date > cutoff) continue;
-    application = &p;
-    if (is_certified_or_paid(p.status)) certificate = &p;
-  }
+  // The certificate is the last certified or paid application up to the
+  // cut-off, the application the last of any status; one load answers both.
+  std::optional<int32_t> certificate;
+  std::optional<int32_t> application;
+  const auto choose = [&](const PeriodsView& periods) {
+    for (const auto& p : periods.periods) {
+      const auto date = Date::parse_iso(p.cutoff);
+      if (!date || *date > cutoff) continue;
+      application = p.id;
+      if (is_certified_or_paid(p.status)) certificate = p.id;
+    }
+    std::vector<int32_t> ids;
+    if (certificate) ids.push_back(*certificate);
+    if (application && application != certificate) ids.push_back(*application);
+    return ids;
+  };
+  CVZ_TRY_ASSIGN(const ValuationAnswers answers, load_valuation_answers(conn, s, project_id, choose));
   CvrValuations out;
+  size_t next = 0;
   if (certificate) {
-    CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, s, certificate->id));
+    const PeriodDetail& detail = answers.details[next++];
     map_item_values(detail, true, out.certified);
-    out.certificate = *certificate;
+    for (const auto& p : answers.view.periods)
+      if (p.id == *certificate) out.certificate = p;
     if (application == certificate) map_item_values(detail, false, out.applied);
   }
-  if (application && application != certificate) {
-    CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, s, application->id));
-    map_item_values(detail, false, out.applied);
-  }
+  if (application && application != certificate) map_item_values(answers.details[next], false, out.applied);
   return out;
 }
 

@@ -41,7 +41,7 @@ struct CvrValuations {
   std::unordered_map<int32_t, Decimal> certified;  // apprValue by item
   std::unordered_map<int32_t, Decimal> applied;    // subValue by item
 };
-// Reads the applications through the valuation area's loaders (read access to
+// Reads the applications from one load of the valuation area (read access to
 // the payment applications with membership).
 Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff);
 

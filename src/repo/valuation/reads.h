@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ struct ValuationAnswers {
 };
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
                                                 const std::vector<int32_t>& period_ids);
+// The same, for a caller that chooses its applications from the list.
+using ChoosePeriods = std::function<std::vector<int32_t>(const PeriodsView&)>;
+Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
+                                                const ChoosePeriods& choose);
 
 // Live payments of the project's live applications, oldest date first.
 Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id);

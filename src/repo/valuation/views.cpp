@@ -206,19 +206,25 @@ PeriodPatch ValuationViews::patch(size_t k, const std::vector<int32_t>& edited) 
 }
 
 Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, {}));
+  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, std::vector<int32_t>{}));
   return std::move(answers.view);
 }
 
 Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
   const ReadSnapshot snapshot(conn);
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, {period_id}));
+  CVZ_TRY_ASSIGN(ValuationAnswers answers,
+                 load_valuation_answers(conn, s, project_id, std::vector<int32_t>{period_id}));
   return std::move(answers.details.front());
 }
 
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
                                                 const std::vector<int32_t>& period_ids) {
+  return load_valuation_answers(conn, s, project_id, [&](const PeriodsView&) { return period_ids; });
+}
+
+Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
+                                                const ChoosePeriods& choose) {
   const ReadSnapshot snapshot(conn);
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   // A project that is gone says so before its terms are looked for.
@@ -227,6 +233,7 @@ Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session&
   const ValuationViews views(in);
   ValuationAnswers out;
   out.view = views.periods_view();
+  const std::vector<int32_t> period_ids = choose(out.view);
   out.details.reserve(period_ids.size());
   for (const int32_t id : period_ids) {
     const std::optional<size_t> k = views.position_of(id);
