@@ -158,11 +158,17 @@ TEST_F(CvrTest, RefusalsComeInTheirOrder) {
   // The payment QS has no CVR: refused before the cut-off is read.
   sign_in_member("payqs", {"payment"});
   EXPECT_EQ(message_of(cvr(bad)), no_permission);
-  // The cost controller has the CVR and the BoQ but not the applications:
-  // the cut-off is read first, then the applications refuse.
-  sign_in_member("costco", {"cost"});
+  // A role with the CVR and the BoQ but not the applications: the cut-off
+  // is read first, then the applications refuse.
+  const int32_t role = insert("INSERT INTO roles (key, name, is_system, sort) VALUES ('cvr_boq', 'CVR', 0, 99)");
+  for (const char* module : {"cvr", "boq"})
+    insert("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, 'read')", role, module);
+  sign_in_member("cvronly", {"cvr_boq"});
   EXPECT_EQ(message_of(cvr(bad)), "The cut-off must be a date (YYYY-MM-DD).");
   EXPECT_EQ(message_of(cvr()), no_permission);
+  // The cost controller of a new workspace reads the applications too.
+  sign_in_member("costco", {"cost"});
+  EXPECT_TRUE(is_ok(cvr()));
   // Not a member of the project.
   create_user("outsider", {"commercial"});
   sign_in("outsider");
