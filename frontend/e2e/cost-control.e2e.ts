@@ -167,9 +167,10 @@ describe("cost control", () => {
     await p.locator('[data-testid="issue-list"] tbody tr').first().dblclick();
     expect(await p.getByTestId("issue-dialog").count()).toBe(0);
 
-    // The CVR needs the payment applications, which this role does not read.
+    // A new workspace's cost controller reads the payment applications, so
+    // the CVR opens for it.
     await openWindow(p, "cvr");
-    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe("You do not have permission to do this.");
+    await expect.poll(() => figure("cvr-grid", "1 Earthworks", "cost")).toBe("250.00");
     await openWindow(p, "cost_report");
     await expect.poll(() => figure("cost-grid", "1 Earthworks", "actual")).toBe("250.00");
   });

@@ -72,7 +72,7 @@ describe("gate", () => {
     await page.reload();
     await page.getByTestId("shell").waitFor();
     // The window shown before the reload (F5) is shown again.
-    await expect.poll(() => page.getByTestId("active-window").getAttribute("data-key")).toBe("cvr");
+    await expect.poll(() => page.getByTestId("active-window").getAttribute("data-key")).toBe("commercial_audit");
     await chooseMenu(page, "File", "Sign out");
     await page.getByTestId("sign-in-screen").waitFor();
     await label("User name").fill("admin");
