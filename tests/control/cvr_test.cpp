@@ -160,9 +160,7 @@ TEST_F(CvrTest, RefusalsComeInTheirOrder) {
   EXPECT_EQ(message_of(cvr(bad)), no_permission);
   // A role with the CVR and the BoQ but not the applications: the cut-off
   // is read first, then the applications refuse.
-  const int32_t role = insert("INSERT INTO roles (key, name, is_system, sort) VALUES ('cvr_boq', 'CVR', 0, 99)");
-  for (const char* module : {"cvr", "boq"})
-    insert("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, 'read')", role, module);
+  add_role("cvr_boq", {"cvr", "boq"});
   sign_in_member("cvronly", {"cvr_boq"});
   EXPECT_EQ(message_of(cvr(bad)), "The cut-off must be a date (YYYY-MM-DD).");
   EXPECT_EQ(message_of(cvr()), no_permission);

@@ -32,13 +32,6 @@ class ReportsFixture : public ValuationFixture {
   }
   static Json block(const Json& doc, std::size_t i) { return doc["blocks"].at(i); }
 
-  // A role of its own that reads exactly these windows.
-  void add_role(const std::string& key, const std::vector<std::string>& modules, const std::string& access = "read") {
-    const int32_t id = insert("INSERT INTO roles (key, name, is_system, sort) VALUES (?1, ?1, 0, 99)", key);
-    for (const auto& m : modules)
-      insert("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3)", id, m, access);
-  }
-
   std::vector<std::string> wait_job(const std::string& job_id) { return jobs.wait(job_id); }
   // Starts an export and answers the job's reports, or the command's refusal.
   std::vector<std::string> export_report(const std::string& key, const std::string& format, const std::string& path,

@@ -31,6 +31,13 @@ class ValuationFixture : public ProjectFixture {
     ProjectFixture::TearDown();
   }
 
+  // A role of its own that has exactly these windows.
+  void add_role(const std::string& key, const std::vector<std::string>& modules, const std::string& access = "read") {
+    const int32_t id = insert("INSERT INTO roles (key, name, is_system, sort) VALUES (?1, ?1, 0, 99)", key);
+    for (const auto& m : modules)
+      insert("INSERT INTO role_modules (role_id, module, access) VALUES (?1, ?2, ?3)", id, m, access);
+  }
+
   // Percentages as written ("10" for 10 %); zero unless given, so each test
   // names the rates it relies on.
   struct Rates {
