@@ -3,6 +3,7 @@
 #include <argon2.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,14 @@
 
 namespace corvane {
 namespace {
+
+std::atomic<uint32_t> g_test_memory_kib{0};
+std::atomic<uint32_t> g_test_iterations{0};
+
+PasswordCost current_cost() {
+  uint32_t m = g_test_memory_kib.load(), t = g_test_iterations.load();
+  return m == 0 ? PasswordCost{} : PasswordCost{m, t};
+}
 
 // Fills the salt from the kernel's random source; the text describes a failure.
 std::optional<std::string> random_salt(uint8_t* out, size_t n) {
@@ -30,10 +39,11 @@ std::optional<std::string> random_salt(uint8_t* out, size_t n) {
 std::optional<std::string> hash_unchecked(std::string_view password, std::string& hash_out) {
   uint8_t salt[kArgonSaltBytes];
   if (auto e = random_salt(salt, sizeof salt)) return e;
+  const PasswordCost cost = current_cost();
   size_t len =
-      argon2_encodedlen(kArgonIterations, kArgonMemoryKib, kArgonLanes, kArgonSaltBytes, kArgonHashBytes, Argon2_id);
+      argon2_encodedlen(cost.iterations, cost.memory_kib, kArgonLanes, kArgonSaltBytes, kArgonHashBytes, Argon2_id);
   std::vector<char> encoded(len);
-  int rc = argon2id_hash_encoded(kArgonIterations, kArgonMemoryKib, kArgonLanes, password.data(), password.size(), salt,
+  int rc = argon2id_hash_encoded(cost.iterations, cost.memory_kib, kArgonLanes, password.data(), password.size(), salt,
                                  sizeof salt, kArgonHashBytes, encoded.data(), encoded.size());
   std::memset(salt, 0, sizeof salt);
   if (rc != ARGON2_OK) return std::string(argon2_error_message(rc));
@@ -42,6 +52,11 @@ std::optional<std::string> hash_unchecked(std::string_view password, std::string
 }
 
 }  // namespace
+
+void set_password_cost_for_tests(std::optional<PasswordCost> cost) {
+  g_test_iterations.store(cost ? cost->iterations : 0);
+  g_test_memory_kib.store(cost ? cost->memory_kib : 0);
+}
 
 bool password_long_enough(std::string_view password) {
   return count_scalars(password) >= static_cast<size_t>(kMinPasswordLength);

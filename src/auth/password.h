@@ -18,6 +18,17 @@ inline constexpr uint32_t kArgonLanes = 1;
 inline constexpr size_t kArgonSaltBytes = 16;
 inline constexpr size_t kArgonHashBytes = 32;
 
+// Memory and passes of new hashes.
+struct PasswordCost {
+  uint32_t memory_kib = kArgonMemoryKib;
+  uint32_t iterations = kArgonIterations;
+};
+
+// For test programs only, which make thousands of short-lived accounts: new
+// hashes use this cost until it is set back to nullopt (the fixed one).
+// Checking is unaffected, as every stored hash carries its own cost.
+void set_password_cost_for_tests(std::optional<PasswordCost> cost);
+
 // True when the password has at least kMinPasswordLength scalar values, as
 // given (no trimming).
 bool password_long_enough(std::string_view password);

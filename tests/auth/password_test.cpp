@@ -5,14 +5,17 @@
 
 #include "auth/login.h"
 #include "auth/password.h"
+#include "support/password_cost.h"
 
 namespace corvane {
 namespace {
 
 TEST(PasswordHash, IsArgon2idPhcTextWithFixedCostsAndAFreshSalt) {
   std::string a, b;
+  set_password_cost_for_tests(std::nullopt);
   ASSERT_FALSE(hash_password("long enough password", a));
   ASSERT_FALSE(hash_password("long enough password", b));
+  set_password_cost_for_tests(testing::kTestPasswordCost);
   EXPECT_EQ(a.size(), 97u);
   EXPECT_TRUE(a.starts_with("$argon2id$v=19$m=19456,t=2,p=1$")) << a;
   EXPECT_NE(a, b);  // a new salt every time
