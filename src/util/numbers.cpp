@@ -289,22 +289,22 @@ std::optional<int32_t> parse_int32_text(std::string_view s) {
   return v;
 }
 
-CommandError scaled_overflow_error(const Decimal& value) {
-  return CommandError::invalid("value " + value.to_string() + " does not fit in a 64-bit scaled integer");
+CommandError scaled_overflow_error(std::string_view label) {
+  return CommandError::invalid(std::string(label) + " is too large.");
 }
 
 std::optional<int64_t> scale_money(const Decimal& d) { return scale_to(d, 2); }
 
 std::optional<int64_t> scale_quantity(const Decimal& d) { return scale_to(d, 4); }
 
-Result<int64_t> scale_money_or_error(const Decimal& d) {
+Result<int64_t> scale_money_or_error(const Decimal& d, std::string_view label) {
   if (auto v = scale_money(d)) return *v;
-  return scaled_overflow_error(d);
+  return scaled_overflow_error(label);
 }
 
-Result<int64_t> scale_quantity_or_error(const Decimal& d) {
+Result<int64_t> scale_quantity_or_error(const Decimal& d, std::string_view label) {
   if (auto v = scale_quantity(d)) return *v;
-  return scaled_overflow_error(d);
+  return scaled_overflow_error(label);
 }
 
 std::string format_money(const Decimal& d) {

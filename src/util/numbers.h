@@ -40,13 +40,13 @@ Result<Date> parse_required_date(std::string_view text, std::string_view label);
 std::optional<int32_t> parse_int32_text(std::string_view text);
 
 // Hundredths / ten-thousandths as stored; nullopt on overflow (the caller
-// answers scaled_overflow_error with the decimal it passed in).
-CommandError scaled_overflow_error(const Decimal& value);
+// answers scaled_overflow_error with the field's label).
+CommandError scaled_overflow_error(std::string_view label);
 std::optional<int64_t> scale_money(const Decimal& d);
 std::optional<int64_t> scale_quantity(const Decimal& d);
 // As above, already turned into the command error.
-Result<int64_t> scale_money_or_error(const Decimal& d);
-Result<int64_t> scale_quantity_or_error(const Decimal& d);
+Result<int64_t> scale_money_or_error(const Decimal& d, std::string_view label);
+Result<int64_t> scale_quantity_or_error(const Decimal& d, std::string_view label);
 // Stored integers read back.
 inline Decimal money_from_cents(int64_t c) { return Decimal::from_scaled(c, 2); }
 inline Decimal quantity_from_scaled(int64_t s) { return Decimal::from_scaled(s, 4); }

@@ -118,7 +118,7 @@ TEST_F(BoqEdit, RefusesBadCellsAndLeavesNothingBehind) {
       {leaf, "unit", std::string(21, 'u'), "invalid", "Unit is too long (20 characters at most)."},
       {leaf, "qty", "abc", "invalid", "Quantity must be a number."},
       {leaf, "feePct", "1..2", "invalid", "Fee % must be a number."},
-      {leaf, "rate", "99999999999999999", "invalid", "value 99999999999999999 does not fit in a 64-bit scaled integer"},
+      {leaf, "rate", "99999999999999999", "invalid", "Rate is too large."},
       {leaf, "basis", "Time", "invalid", "Unknown valuation basis."},
       {leaf, "amount", "5", "invalid", "The field amount cannot be edited here."},
       {mid, "isSummary", "0", "invalid", "This summary item has sub-items. Outdent or delete them first."},

@@ -78,7 +78,7 @@ TEST_F(Import, RowErrorsNameTheRowAndRollEverythingBack) {
   const std::vector<Case> cases = {
       {{{"N1", "a"}, {std::nullopt, "b"}}, "Row 2: choose a bill."},
       {{{"N1", "a"}, {"N1", "b", false, false, "1,2x"}}, "Row 2: quantity must be a number."},
-      {{{"N1", "a", false, false, "1e20"}}, "value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+      {{{"N1", "a", false, false, "1e20"}}, "Quantity is too large."},
   };
   for (const auto& c : cases) EXPECT_EQ(message_of(append(c.rows)), c.message);
   EXPECT_EQ(version(), before);

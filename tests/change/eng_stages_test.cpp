@@ -50,7 +50,7 @@ TEST_F(EngStagesTest, SettingsAreStoredAsTypedAndAudited) {
       {"1", "100.00001", "Earned on submission must be between 0 and 100 %."},
       {"1", "-1", "Earned on submission must be between 0 and 100 %."},
       {"1", "half", "Earned on submission must be a number."},
-      {"99999999999999999999", "50", "value 99999999999999999999 does not fit in a 64-bit scaled integer"},
+      {"99999999999999999999", "50", "Fee is too large."},
   };
   for (const auto& c : cases) {
     auto r = save_settings(c.fee, c.sub, "100");

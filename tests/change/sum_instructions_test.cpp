@@ -54,8 +54,7 @@ TEST_F(SumInstructionsTest, RefusalsComeInOrderAndWriteNothing) {
       {with({{"date", "05/03/2026"}, {"amount", "x"}}), "Instruction date must be a date (YYYY-MM-DD)."},
       {with({{"amount", "12a"}, {"qty", "x"}}), "Amount must be a number."},
       {with({{"qty", "two"}}), "Quantity must be a number."},
-      {with({{"amount", "100000000000000000000"}}),
-       "value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+      {with({{"amount", "100000000000000000000"}}), "Amount is too large."},
   };
   const int32_t v = version();
   for (const auto& c : cases) {

@@ -176,9 +176,14 @@ TEST_F(CodeTypes, AccessFollowsTheWindowAndTheTypesProject) {
             "You are not a member of this project.");
   EXPECT_EQ(message_of(as_user(outsider, "list_code_types", {{"projectId", project}})),
             "You are not a member of this project.");
-  // A workspace-wide type needs no membership; a missing type is told before a missing permission.
+  // A workspace-wide type needs no membership. Deleting tells nothing of ids one may not see: the
+  // window's access first for any id, then a non-member hears the same for a real type as for a missing one.
   EXPECT_TRUE(is_ok(as_user(outsider, "rename_code_type", {{"typeId", global}, {"name", "Trades"}})));
-  EXPECT_EQ(message_of(as_user(reader, "delete_code_type", {{"typeId", 9999}})), "Code type not found.");
+  for (int32_t id : {mine, 9999}) {
+    EXPECT_EQ(message_of(as_user(reader, "delete_code_type", {{"typeId", id}})),
+              "You do not have permission to do this.");
+    EXPECT_EQ(message_of(as_user(outsider, "delete_code_type", {{"typeId", id}})), "Code type not found.");
+  }
 }
 
 // ---- user-defined fields ----

@@ -28,10 +28,9 @@ TEST(CommandError, TextOfSessionAndWorkspaceErrorsIsFixed) {
   EXPECT_EQ(command_error_message({ErrorKind::Forbidden, "as stored", 0}), "as stored");
 }
 
-TEST(CommandError, ScaledOverflowNamesTheDecimal) {
-  auto d = *parse_decimal("123456789012345678.123");
-  EXPECT_EQ(scaled_overflow_error(d).message, "value 123456789012345678.123 does not fit in a 64-bit scaled integer");
-  EXPECT_EQ(scaled_overflow_error(d).kind, ErrorKind::Invalid);
+TEST(CommandError, ScaledOverflowNamesTheField) {
+  EXPECT_EQ(scaled_overflow_error("Rate").message, "Rate is too large.");
+  EXPECT_EQ(scaled_overflow_error("Rate").kind, ErrorKind::Invalid);
 }
 
 // Real engine errors from a small in-memory database.

@@ -38,6 +38,43 @@ TEST_F(RecordOracleTest, ANonMemberHearsTheSameForARealRecordAndAMissingOne) {
   ASSERT_TRUE(is_ok(line)) << message_of(line);
   const int32_t line_id = line.value.get<int32_t>();
 
+  const int32_t bill = insert(
+      "INSERT INTO bills (uuid, project_id, no, name, created_at, updated_at) VALUES (?1, ?2, '1', 'Bill', ?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t item = insert(
+      "INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 'A1', 'Wall', ?4, ?4)",
+      new_ulid(), project, bill, now);
+  const int32_t type =
+      insert("INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Zone', ?3, ?3)",
+             new_ulid(), project, now);
+  const int32_t value =
+      insert("INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, 'Z1', ?3, ?3)",
+             new_ulid(), type, now);
+  const int32_t udf = insert(
+      "INSERT INTO udfs (uuid, project_id, name, type, created_at, updated_at) VALUES (?1, ?2, 'F', 'text', ?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t register_row = insert(
+      "INSERT INTO register_rows (uuid, project_id, register, ref, created_at, updated_at) "
+      "VALUES (?1, ?2, 'risk', 'R-1', ?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t analysis = insert(
+      "INSERT INTO rate_analyses (uuid, project_id, item_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+      new_ulid(), project, item, now);
+  const int32_t analysis_line =
+      insert("INSERT INTO rate_analysis_lines (analysis_id, kind) VALUES (?1, 'labour')", analysis);
+  const int32_t subcontract = add_subcontract({});
+  const int32_t sc_line = add_line(subcontract, {});
+  const int32_t sc_payment = add_payment(subcontract, "advance", "2025-01-10", "100");
+  const int32_t period = insert(
+      "INSERT INTO periods (uuid, project_id, no, cutoff, created_at, updated_at) VALUES (?1, ?2, 1, '2025-01-31', "
+      "?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t payment = insert(
+      "INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, '2025-02-10', 100, "
+      "?3)",
+      new_ulid(), period, now);
+
   create_user("outsider", {"commercial"});
   sign_in("outsider");
   const int32_t v = version();
@@ -53,6 +90,36 @@ TEST_F(RecordOracleTest, ANonMemberHearsTheSameForARealRecordAndAMissingOne) {
       {"delete_ir", by_id, ir},
       {"delete_quote_line", by_id, line_id},
       {"delete_quote_package", by_id, package_id},
+      {"delete_bill",
+       [&](int32_t id) {
+         return JsonIn{{"billId", id}, {"version", v}};
+       },
+       bill},
+      {"delete_code_type",
+       [&](int32_t id) {
+         return JsonIn{{"typeId", id}};
+       },
+       type},
+      {"delete_code_value",
+       [&](int32_t id) {
+         return JsonIn{{"valueId", id}};
+       },
+       value},
+      {"delete_udf",
+       [&](int32_t id) {
+         return JsonIn{{"udfId", id}};
+       },
+       udf},
+      {"delete_register_row", by_id, register_row},
+      {"delete_rate_analysis", by_id, analysis},
+      {"delete_rate_analysis_line", by_id, analysis_line},
+      {"delete_sc_line", by_id, sc_line},
+      {"delete_sc_payment", by_id, sc_payment},
+      {"delete_payment",
+       [&](int32_t id) {
+         return JsonIn{{"paymentId", id}, {"version", v}};
+       },
+       payment},
       {"adopt_quotes",
        [&](int32_t id) {
          return JsonIn{{"packageId", id}, {"version", v}, {"supplierId", 1}, {"markupPct", "0"}};

@@ -266,12 +266,17 @@ TEST_F(NoticesTest, ASentNoticeRecordsItsDateInTheClaimOnce) {
   EXPECT_EQ(version(), v);
 }
 
-TEST_F(NoticesTest, DeletingLooksTheNoticeUpBeforeAccess) {
+TEST_F(NoticesTest, DeletingTellsNothingOfNoticesOneMayNotTouch) {
   const int32_t id = saved_notice(notice());
+  // The window's access first, for any id; then a non-member hears the same
+  // for a real notice as for a missing one.
   sign_in_with_notices("reader", "read");
-  EXPECT_EQ(message_of(call("delete_notice", {{"id", 9999}, {"version", version()}})), "Notice not found.");
-  EXPECT_EQ(message_of(call("delete_notice", {{"id", id}, {"version", version()}})),
-            "You do not have permission to do this.");
+  for (int32_t any : {id, 9999})
+    EXPECT_EQ(message_of(call("delete_notice", {{"id", any}, {"version", version()}})),
+              "You do not have permission to do this.");
+  sign_in_with_notices("outsider", "write", "full", false);
+  for (int32_t any : {id, 9999})
+    EXPECT_EQ(message_of(call("delete_notice", {{"id", any}, {"version", version()}})), "Notice not found.");
   sign_in_admin();
   auto stale = call("delete_notice", {{"id", id}, {"version", version() - 1}});
   EXPECT_EQ(kind_of(stale), "conflict");

@@ -30,14 +30,13 @@ TEST_F(LibraryTest, SavedRatesAreTrimmedScaledAndListedBack) {
   struct Case {
     std::string rate, stored;
   };
-  for (const Case& c : std::vector<Case>{
-           {"12.50", "125000"},
-           {"12.34565", "123457"},
-           {"-12.34565", "-123457"},
-           {"", "0"},
-           {"922,337,203,685,477.5807", "9223372036854775807"},
-           {"922,337,203,685,477.5808", "value 922337203685477.5808 does not fit in a 64-bit scaled integer"},
-           {"abc", "Rate must be a number."}}) {
+  for (const Case& c : std::vector<Case>{{"12.50", "125000"},
+                                         {"12.34565", "123457"},
+                                         {"-12.34565", "-123457"},
+                                         {"", "0"},
+                                         {"922,337,203,685,477.5807", "9223372036854775807"},
+                                         {"922,337,203,685,477.5808", "Rate is too large."},
+                                         {"abc", "Rate must be a number."}}) {
     SCOPED_TRACE(c.rate);
     JsonIn update = library_rate("Concrete C30", c.rate);
     update["id"] = id;
@@ -190,7 +189,7 @@ TEST_F(LibraryImportTest, AnOverflowingRateRollsTheWholeImportBack) {
                    {std::string("Fine"), std::string("922337203685477.5807")},
                    {std::string("Low"), std::string("-922337203685477.5808")},
                    {std::string("Too big"), std::string("922337203685477.5808")}});
-  EXPECT_EQ(message_of(r), "value 922337203685477.5808 does not fit in a 64-bit scaled integer");
+  EXPECT_EQ(message_of(r), "Row 4: Rate is too large.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library"), 0);
 }
 

@@ -39,15 +39,14 @@ TEST_F(ProductivityTest, EntriesAreTrimmedScaledAndListedInByteOrder) {
   struct Case {
     std::string output, stored;
   };
-  for (const Case& c : std::vector<Case>{
-           {"12.50", "125000"},
-           {"12.34565", "123457"},
-           {"-0.00005", "-1"},
-           {"1e3", "10000000"},
-           {"  ", "0"},
-           {"922,337,203,685,477.5807", "9223372036854775807"},
-           {"922,337,203,685,477.5808", "value 922337203685477.5808 does not fit in a 64-bit scaled integer"},
-           {"abc", "Output must be a number."}}) {
+  for (const Case& c : std::vector<Case>{{"12.50", "125000"},
+                                         {"12.34565", "123457"},
+                                         {"-0.00005", "-1"},
+                                         {"1e3", "10000000"},
+                                         {"  ", "0"},
+                                         {"922,337,203,685,477.5807", "9223372036854775807"},
+                                         {"922,337,203,685,477.5808", "Output is too large."},
+                                         {"abc", "Output must be a number."}}) {
     SCOPED_TRACE(c.output);
     JsonIn update = entry("Blockwork", c.output);
     update["id"] = id;

@@ -167,8 +167,7 @@ TEST_F(QuoteTest, APriceBatchIsAppliedWholeOrNotAtAll) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM quote_prices"), 0);
 
   EXPECT_EQ(message_of(set_prices(package, {{l1, s, "1"}, {l2, s, "abc"}})), "Rate must be a number.");
-  EXPECT_EQ(message_of(set_prices(package, {{l1, s, "922337203685477.5808"}})),
-            "value 922337203685477.5808 does not fit in a 64-bit scaled integer");
+  EXPECT_EQ(message_of(set_prices(package, {{l1, s, "922337203685477.5808"}})), "Rate is too large.");
   EXPECT_EQ(version(), v);
 
   ASSERT_TRUE(is_ok(set_prices(package, {{l1, s, "12.34565"}, {l2, s, "1"}, {l2, s, ""}})));

@@ -160,8 +160,7 @@ TEST_F(RateAnalysisTest, LinesAreCheckedInOrderAndARefusalWritesNothing) {
       {line("labour", "1", "1", "1", "x"), std::nullopt, 1, "Waste must be a number."},
       {line("labour", "1", "1", "1", "1000.5"), std::nullopt, 1, "Waste must be a percentage."},
       {line("labour", "1", "1", "1", "-1"), std::nullopt, 1, "Waste must be a percentage."},
-      {line("labour", "922,337,203,685,477.5808", "1"), std::nullopt, std::nullopt,
-       "value 922337203685477.5808 does not fit in a 64-bit scaled integer"},
+      {line("labour", "922,337,203,685,477.5808", "1"), std::nullopt, std::nullopt, "Quantity is too large."},
       {line("labour", "1", "1", "1", "1000"), std::nullopt, 1, "Someone saved a newer copy of this project."},
   };
   for (const Case& c : cases) {

@@ -105,7 +105,7 @@ TEST_F(XerImport, JobsFailWithTheReadersAndTheStoresTexts) {
       {"duration too large",
        write_file("huge.xer", xer_line("%T", {"TASK"}) + xer_line("%F", {"task_id", "target_drtn_hr_cnt"}) +
                                   xer_line("%R", {"1", "8"}) + xer_line("%R", {"2", "1e20"})),
-       "failed 0 - value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+       "failed 0 - Hours is too large."},
   };
   const int32_t before = version();
   for (const auto& c : cases) EXPECT_EQ(import(c.path), c.report) << c.what;

@@ -103,7 +103,8 @@ TEST_F(ScheduleVersions, StaleVersionsAndRefusalsChangeNothing) {
        "You do not have permission to do this.",
        "You do not have permission to do this."},
       {"viewer", {"commercial"}, "viewer", true, "This edition is read-only.", "This edition is read-only."},
-      {"outsider", {"commercial"}, "full", false, "Schedule not found.", "You are not a member of this project."},
+      // A non-member learns nothing of which ids exist.
+      {"outsider", {"commercial"}, "full", false, "Schedule not found.", "Schedule not found."},
   };
   for (const auto& c : cases) {
     const int32_t id = create_user(c.username, c.roles, c.edition);

@@ -58,8 +58,7 @@ TEST_F(LinesTest, WriterRefusalsInOrder) {
       {line({{"unit", "m"}, {"qty", "x"}}), "Describe the line or link it to a BOQ item."},
       {line({{"boqItemId", item}, {"qty", "x"}, {"rate", "y"}}), "Quantity must be a number."},
       {line({{"description", "Free"}, {"rate", "y"}}), "Rate must be a number."},
-      {line({{"description", "Free"}, {"qty", "1e20"}}),
-       "value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+      {line({{"description", "Free"}, {"qty", "1e20"}}), "Quantity is too large."},
       {line({{"id", 999}, {"description", "Free"}}), "Line not found."},
   };
   const int32_t v = version();

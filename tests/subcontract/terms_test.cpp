@@ -77,7 +77,7 @@ TEST_F(TermsTest, SaveRefusalsInOrder) {
       {with({{"status", "active "}}), "Status is active or closed."},
       {with({{"subcontractorId", gone}, {"value", "abc"}}), "Choose a subcontractor from the pool."},
       {with({{"value", "abc"}, {"retentionPct", "x"}}), "Value must be a number."},
-      {with({{"value", "1e17"}}), "value 100000000000000000 does not fit in a 64-bit scaled integer"},
+      {with({{"value", "1e17"}}), "Value is too large."},
       {with({{"retentionPct", "100.00001"}}), "Retention must be between 0 and 100 %."},
       {with({{"retentionPct", "-0.5"}}), "Retention must be between 0 and 100 %."},
       {with({{"retentionPct", "12,5"}}), "Retention must be a number."},

@@ -229,15 +229,14 @@ TEST(ScaleQuantity, RoundsHalfAwayAndChecksRange) {
   for (const ScaleCase& c : cases) EXPECT_EQ(scale_quantity(Dec(c.value)), c.expected) << c.value;
 }
 
-TEST(ScaleOrError, OverflowNamesTheValuePassedIn) {
-  auto money = scale_money_or_error(Dec("92233720368547758.075"));
+TEST(ScaleOrError, OverflowNamesTheField) {
+  auto money = scale_money_or_error(Dec("92233720368547758.075"), "Amount");
   ASSERT_FALSE(money);
-  EXPECT_EQ(money.error(),
-            CommandError::invalid("value 92233720368547758.075 does not fit in a 64-bit scaled integer"));
-  auto qty = scale_quantity_or_error(Dec("-922337203685477.58085"));
+  EXPECT_EQ(money.error(), CommandError::invalid("Amount is too large."));
+  auto qty = scale_quantity_or_error(Dec("-922337203685477.58085"), "Quantity");
   ASSERT_FALSE(qty);
-  EXPECT_EQ(qty.error().message, "value -922337203685477.58085 does not fit in a 64-bit scaled integer");
-  auto ok = scale_money_or_error(Dec("12.345"));
+  EXPECT_EQ(qty.error().message, "Quantity is too large.");
+  auto ok = scale_money_or_error(Dec("12.345"), "Amount");
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, 1235);
 }

@@ -123,7 +123,7 @@ TEST_F(PaymentsTest, InputIsCheckedBeforeAnythingIsWritten) {
       {"negative", "paid", "2026-03-01", "-5", "invalid", "The amount must be more than zero."},
       {"empty", "certified", "2026-03-01", "  ", "invalid", "The amount must be more than zero."},
       {"too large for the money column", "certified", "2026-03-01", "100000000000000000000", "invalid",
-       "value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+       "Amount is too large."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

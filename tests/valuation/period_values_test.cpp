@@ -173,14 +173,11 @@ TEST_F(PeriodValuesTest, RefusalsComeInOrderAndUndoEarlierColumns) {
        "paid",
        {{"ipcRef", "X"}, {"ded", " "}},
        "A certified application is locked."},
-      {"an amount too large to store",
-       "draft",
-       {{"mos", "99999999999999999999"}},
-       "value 99999999999999999999 does not fit in a 64-bit scaled integer"},
+      {"an amount too large to store", "draft", {{"mos", "99999999999999999999"}}, "Materials on site is too large."},
       {"deductions too large to store",
        "submitted",
        {{"ded", "-99,999,999,999,999,999.5"}},
-       "value -99999999999999999.5 does not fit in a 64-bit scaled integer"},
+       "Deductions is too large."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -247,7 +247,7 @@ TEST_F(QuantityEditsTest, RefusalsLeaveNothingBehind) {
       {"this period below the previous", draft, JsonIn::array({qty(item, "sub", "thisPeriod", "-2.5")}), "invalid",
        negative},
       {"beyond a 64-bit scaled integer", draft, JsonIn::array({qty(item, "sub", "qty", "100000000000000000000")}),
-       "invalid", "value 100000000000000000000 does not fit in a 64-bit scaled integer"},
+       "invalid", "Quantity is too large."},
       {"percentage beyond the decimal range", draft,
        JsonIn::array({qty(large, "sub", "pct", "79228162514264337593543950335")}), "invalid",
        "Percentage gives a quantity that is too large."},

@@ -59,7 +59,7 @@ Result<StoredValue> money_field_value(const InputField& f, std::string_view text
   // Commas alone say nothing: an amount of zero.
   if (without_commas(text).empty()) return StoredValue(int64_t{0});
   CVZ_TRY_ASSIGN(const Decimal amount, parse_number_input(text, f.label));
-  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(amount.round_half_away(2)));
+  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(amount.round_half_away(2), f.label));
   return StoredValue(cents);
 }
 

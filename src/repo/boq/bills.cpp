@@ -8,6 +8,7 @@
 
 #include "domain/valuation/records.h"
 #include "repo/boq/view.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -136,8 +137,8 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
 }
 
 Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(int32_t project_id, project_of_bill(conn, bill_id));
-  CVZ_TRY_STATUS(require_bills_write(conn, session, project_id));
+  CVZ_TRY_ASSIGN(int32_t project_id, record_project_for(conn, session, WindowKey::Bills, Access::Write,
+                                                        project_of_bill(conn, bill_id), "Bill not found."));
   {
     auto st = conn.query("SELECT COUNT(*) FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL", bill_id);
     if (!st.ok()) return std::move(st).error();

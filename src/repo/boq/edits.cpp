@@ -54,7 +54,8 @@ using CellValue = std::variant<std::nullptr_t, int64_t, std::string>;
 
 Result<int64_t> scaled_number(std::string_view text, const ColumnSpec& spec) {
   CVZ_TRY_ASSIGN(Decimal value, parse_number_input(text, spec.label));
-  return spec.scale == Scale::Money ? scale_money_or_error(value) : scale_quantity_or_error(value);
+  return spec.scale == Scale::Money ? scale_money_or_error(value, spec.label)
+                                    : scale_quantity_or_error(value, spec.label);
 }
 
 Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t project_id, int32_t item_id,

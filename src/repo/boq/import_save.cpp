@@ -77,8 +77,8 @@ Status write_import_rows(Connection& conn, const Session& session, int32_t proje
       if (open != open_summary.end()) parent = open->second;
     }
     CVZ_TRY_ASSIGN(int32_t sort, next_item_sort(conn, bill));
-    CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty));
-    CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
+    CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
+    CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
     CVZ_TRY_STATUS(conn.execute(
         "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, remarks, "
         "sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "

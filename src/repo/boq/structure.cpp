@@ -121,8 +121,8 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
           CVZ_TRY_ASSIGN(sort, next_item_sort(conn, item.bill_id));
         }
         const std::string now = now_timestamp();
-        CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty));
-        CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
+        CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
+        CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
         CVZ_TRY_STATUS(conn.execute(
             "INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, sort, "
             "is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",

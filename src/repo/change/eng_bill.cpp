@@ -70,7 +70,7 @@ Status build_eng_bill(Connection& conn, const Session& s, int32_t project_id, in
     for (size_t p = 0; p < view.stages.size(); ++p) {
       const StageRow& stage = view.stages[p];
       CVZ_TRY_ASSIGN(const Decimal amount, parse_number_input(stage.amount, ""));
-      CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(amount));
+      CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(amount, "Amount"));
       if (stage.boq_item_id && live_record(conn, RecordTable::BoqItems, *stage.boq_item_id)) {
         CVZ_TRY_STATUS(conn.execute(
             "UPDATE boq_items SET description = ?2, rate_s = ?3, qty_s = 10000, unit = 'stage', basis = 'eng', "

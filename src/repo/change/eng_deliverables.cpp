@@ -66,7 +66,7 @@ Result<int32_t> save_deliverable(Connection& conn, const Session& s, int32_t ver
   }
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();
-    CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(c.weight));
+    CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(c.weight, "Weight"));
     const std::optional<int64_t> override_s = scaled_override(c.override_pct);
     int32_t id = 0;
     if (d.id) {

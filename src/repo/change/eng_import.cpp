@@ -105,7 +105,7 @@ Status retire_stages(Connection& conn, int32_t project_id, const std::string& no
 
 Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage& entry, const Decimal& share,
                     int64_t sort, const std::string& now) {
-  CVZ_TRY_ASSIGN(const int64_t share_s, scale_quantity_or_error(share));
+  CVZ_TRY_ASSIGN(const int64_t share_s, scale_quantity_or_error(share, "Share"));
   CVZ_TRY_STATUS(
       conn.execute("INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, sort, created_at, updated_at) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
@@ -113,7 +113,7 @@ Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage
   const auto stage_id = static_cast<int32_t>(conn.last_insert_rowid());
   int64_t position = 0;
   for (const auto& d : entry.deliverables) {
-    CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(d.weight));
+    CVZ_TRY_ASSIGN(const int64_t weight_s, scale_quantity_or_error(d.weight, "Weight"));
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO eng_deliverables (uuid, stage_id, name, weight_s, sort, created_at, updated_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
@@ -168,7 +168,7 @@ Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t 
     CVZ_TRY_STATUS(retire_stages(conn, project_id, now));
     const Decimal basis = settings.fee > Decimal(0) ? settings.fee : total;
     if (settings.fee.is_zero() && total > Decimal(0)) {
-      CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(total));
+      CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(total, "Fee"));
       CVZ_TRY_STATUS(conn.execute("UPDATE eng_settings SET fee_c = ?2 WHERE project_id = ?1", project_id, fee_c));
     }
     int64_t sort = 100;

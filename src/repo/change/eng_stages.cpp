@@ -49,7 +49,7 @@ Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id,
                          const EngSettingsInput& in) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const Decimal fee, parse_number_input(in.fee, "Fee"));
-  CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(fee));
+  CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(fee, "Fee"));
   CVZ_TRY_ASSIGN(const int64_t sub_s, parse_percent(in.sub_pct, "Earned on submission"));
   CVZ_TRY_ASSIGN(const int64_t appr_s, parse_percent(in.appr_pct, "Earned on approval"));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {

@@ -151,11 +151,11 @@ Result<StoredInstruction> validate_instruction(Connection& conn, int32_t project
   CVZ_TRY_ASSIGN(const Date date, parse_required_date(in.date, "Instruction date"));
   out.date = date.to_string();
   CVZ_TRY_ASSIGN(const Decimal amount, parse_number_input(in.amount, "Amount"));
-  CVZ_TRY_ASSIGN(out.amount_c, scale_money_or_error(amount));
+  CVZ_TRY_ASSIGN(out.amount_c, scale_money_or_error(amount, "Amount"));
   const std::string_view qty = in.qty ? trim_ws(*in.qty) : std::string_view();
   if (!qty.empty()) {
     CVZ_TRY_ASSIGN(const Decimal q, parse_number_input(qty, "Quantity"));
-    CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(q));
+    CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(q, "Quantity"));
     out.qty_s = scaled;
   }
   return out;

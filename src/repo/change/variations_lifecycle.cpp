@@ -26,7 +26,7 @@ Status submit(Connection& conn, int32_t id) {
   if (st.int64(0) == 0) return CommandError::invalid("Add at least one line before submitting.");
   CVZ_TRY_ASSIGN(const std::vector<VoLineRow> lines, load_vo_lines(conn, id));
   CVZ_TRY_ASSIGN(const Decimal amount, value_lines_or_error(lines));
-  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(amount));
+  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(amount, "Amount"));
   return conn.execute(
       "UPDATE variations SET status = 'pending', submitted_amount_c = ?2, updated_at = ?3 WHERE id = ?1", id, cents,
       now_timestamp());
@@ -165,8 +165,8 @@ Status integrate_variation(Connection& conn, int32_t project_id, int32_t variati
     const VoLineValue v = vo_line_value(line);
     const Decimal qty = signed_line_qty(v);
     const Decimal rate = effective_line_rate(v);
-    CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty));
-    CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate));
+    CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
+    CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO boq_items (uuid, project_id, bill_id, section, ref, description, unit, "
                      "qty_s, rate_s, variation_id, sort, created_at, updated_at) "

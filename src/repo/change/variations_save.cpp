@@ -19,7 +19,7 @@ constexpr const char* kLocked = "An approved variation is locked. Reopen it to c
 Result<int64_t> read_scaled(const std::string& text, const char* label, bool magnitude) {
   CVZ_TRY_ASSIGN(Decimal v, parse_number_input(text, label));
   if (magnitude) v = v.abs();
-  return scale_quantity_or_error(v);
+  return scale_quantity_or_error(v, label);
 }
 
 struct LineValues {

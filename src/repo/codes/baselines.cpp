@@ -75,7 +75,7 @@ Result<Decimal> original_contract_sum(const std::vector<AmountLine>& lines) {
 
 Result<int64_t> cents_of(const Decimal& d) {
   auto c = scale_money(d);
-  if (!c) return scaled_overflow_error(d);
+  if (!c) return scaled_overflow_error("Amount");
   return *c;
 }
 

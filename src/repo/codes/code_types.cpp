@@ -27,10 +27,17 @@ Result<int32_t> type_of_value(Connection& conn, int32_t value_id) {
   return st->int32(0);
 }
 
-// Finds the value's type and its project, then tests write access on it.
+// Finds the value's type and its project, then tests write access on it in
+// an order that tells a non-member nothing of the ids of other projects.
 Status require_value_write(Connection& conn, const Session& s, int32_t value_id) {
-  CVZ_TRY_ASSIGN(const int32_t type_id, type_of_value(conn, value_id));
-  CVZ_TRY_ASSIGN(const auto project_id, code_type_project(conn, type_id));
+  auto project = [&]() -> Result<std::optional<int32_t>> {
+    CVZ_TRY_ASSIGN(const int32_t type_id, type_of_value(conn, value_id));
+    return code_type_project(conn, type_id);
+  }();
+  // A non-member hears what an id no value has gets.
+  const std::string missing = command_error_from_sql(SqlError::no_rows()).message;
+  CVZ_TRY_ASSIGN(const auto project_id,
+                 record_project_for(conn, s, WindowKey::Codes, Access::Write, std::move(project), missing));
   return require_codes_write(conn, s, project_id);
 }
 
@@ -110,7 +117,8 @@ Status rename_code_type(Connection& conn, const Session& s, int32_t type_id, std
 }
 
 Status delete_code_type(Connection& conn, const Session& s, int32_t type_id) {
-  CVZ_TRY_ASSIGN(const auto project_id, code_type_project(conn, type_id));
+  CVZ_TRY_ASSIGN(const auto project_id, record_project_for(conn, s, WindowKey::Codes, Access::Write,
+                                                           code_type_project(conn, type_id), "Code type not found."));
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   // The type, its item assignments and the audit row go together or not at all.
   return with_workspace_write(conn, [&]() -> Status {

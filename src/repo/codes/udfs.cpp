@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "util/clock.h"
@@ -75,14 +76,15 @@ Result<int32_t> add_udf(Connection& conn, const Session& s, std::optional<int32_
 }
 
 Status delete_udf(Connection& conn, const Session& s, int32_t udf_id) {
-  std::optional<int32_t> project_id;
-  {
-    auto st = conn.query("SELECT project_id FROM udfs WHERE id = ?1 AND deleted_at IS NULL", udf_id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_ASSIGN(const bool row, st->step());
+  auto lookup = [&]() -> Result<std::optional<int32_t>> {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT project_id FROM udfs WHERE id = ?1 AND deleted_at IS NULL", udf_id));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) return CommandError::not_found("Field not found.");
-    project_id = st->opt_int32(0);
-  }
+    return st.opt_int32(0);
+  };
+  CVZ_TRY_ASSIGN(const auto project_id,
+                 record_project_for(conn, s, WindowKey::Codes, Access::Write, lookup(), "Field not found."));
   CVZ_TRY_STATUS(require_codes_write(conn, s, project_id));
   return mark_deleted(conn, DeletedTable::Udfs, udf_id, now_timestamp());
 }

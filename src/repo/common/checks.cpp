@@ -31,6 +31,14 @@ Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey
   return project;
 }
 
+Result<std::optional<int32_t>> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
+                                                  Result<std::optional<int32_t>> project, std::string_view missing) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, module, access, false, 0));
+  if (!project.ok() || !project.value()) return project;
+  CVZ_TRY_STATUS(record_project_for(conn, s, module, access, **project, missing));
+  return project;
+}
+
 Status check_project_exists(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE id = ?1)", project_id));
   CVZ_TRY_STATUS(st.expect_row());

@@ -36,6 +36,10 @@ Status check_project_exists(Connection& conn, int32_t project_id);
 // Answers the record's project.
 Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
                                    Result<int32_t> project, std::string_view missing);
+// The same for a record that may belong to the workspace rather than to a
+// project (no project: no membership to test).
+Result<std::optional<int32_t>> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
+                                                  Result<std::optional<int32_t>> project, std::string_view missing);
 
 // A required date: trimmed, one- or two-digit month and day accepted, a real
 // calendar date; "{label} must be a date (YYYY-MM-DD)." otherwise. Answers

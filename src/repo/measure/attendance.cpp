@@ -45,7 +45,7 @@ Status apply_edit(Connection& conn, int32_t project_id, const AttendanceEdit& e)
   CVZ_TRY_ASSIGN(const Decimal units, parse_number_input(e.units, "Units"));
   // Tested as typed: 31.00001 is refused although it rounds to 31.
   if (units < Decimal() || units > Decimal(31)) return CommandError::invalid("Units must be between 0 and 31.");
-  CVZ_TRY_ASSIGN(const int64_t units_s, scale_quantity_or_error(units));
+  CVZ_TRY_ASSIGN(const int64_t units_s, scale_quantity_or_error(units, "Units"));
   return conn.execute(
       "INSERT INTO attendance (staff_id, date, units_s) VALUES (?1, ?2, ?3) "
       "ON CONFLICT (staff_id, date) DO UPDATE SET units_s = excluded.units_s",

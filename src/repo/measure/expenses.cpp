@@ -21,7 +21,7 @@ namespace {
 Result<std::optional<int64_t>> optional_cents(const std::optional<std::string>& text, std::string_view label) {
   if (!text || trim_ws(*text).empty()) return std::optional<int64_t>();
   CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(*text, label));
-  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(value));
+  CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(value, label));
   return std::optional<int64_t>(cents);
 }
 
@@ -69,7 +69,7 @@ Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t proje
   if (!enum_from_text<ExpenseStatus>(expense.status)) return CommandError::invalid("Unknown status.");
   CVZ_TRY_ASSIGN(const std::string date, parse_date_input(expense.date, "Date"));
   CVZ_TRY_ASSIGN(const Decimal actual, parse_number_input(expense.actual, "Actual"));
-  CVZ_TRY_ASSIGN(const int64_t actual_c, scale_money_or_error(actual));
+  CVZ_TRY_ASSIGN(const int64_t actual_c, scale_money_or_error(actual, "Actual"));
   CVZ_TRY_ASSIGN(const std::optional<int64_t> budget_c, optional_cents(expense.budget, "Budget"));
   CVZ_TRY_ASSIGN(const std::optional<int64_t> remaining_c, optional_cents(expense.remaining, "Remaining"));
   const std::string description = trim_ws_copy(expense.description);

@@ -43,7 +43,7 @@ Result<CheckedIr> check_inspection_request(Connection& conn, int32_t project_id,
   CVZ_TRY_ASSIGN(out.approved, parse_optional_date_input(ir.approved_date, "Approval date"));
   if (ir.status == enum_text(IrStatus::Approved) && !out.approved) out.approved = out.date;
   CVZ_TRY_ASSIGN(const Decimal qty, parse_number_input(ir.qty, "Quantity"));
-  CVZ_TRY_ASSIGN(out.qty_s, scale_quantity_or_error(qty));
+  CVZ_TRY_ASSIGN(out.qty_s, scale_quantity_or_error(qty, "Quantity"));
   out.location = trim_ws_copy(ir.location);
   return out;
 }

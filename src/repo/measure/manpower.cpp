@@ -32,7 +32,7 @@ Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t proj
   if (!enum_from_text<PositionUnit>(position.unit)) return CommandError::invalid("Unit must be day, week or month.");
   if (position.item_id) CVZ_TRY_STATUS(check_project_item(conn, project_id, *position.item_id));
   CVZ_TRY_ASSIGN(const Decimal rate, parse_number_input(position.rate, "Rate"));
-  CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate));
+  CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();

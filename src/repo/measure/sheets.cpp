@@ -48,7 +48,7 @@ Result<int32_t> upsert_measurement_sheet(Connection& conn, const Session& s, int
   DimResult computed = sheet_quantity(sheet.dims);
   if (auto* message = std::get_if<std::string>(&computed)) return CommandError::invalid(*message);
   const Decimal qty = std::get<Decimal>(computed);
-  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty));
+  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
   const std::string dims = write_dim_lines_json(sheet.dims);
   const std::string location = trim_ws_copy(sheet.location);
 

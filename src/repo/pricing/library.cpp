@@ -103,7 +103,7 @@ Result<int32_t> save_library_rate(Connection& conn, const Session& session, cons
   const std::string description = trim_ws_copy(r.description);
   if (description.empty()) return CommandError::invalid("Describe the rate.");
   CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(r.rate, "Rate"));
-  CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate));
+  CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
   const std::string now = now_timestamp();
   if (r.id) {
     CVZ_TRY_STATUS(conn.execute(
@@ -176,8 +176,10 @@ Result<int32_t> import_rate_library(Connection& conn, const Session& session, co
       // A heading repeated on every printed page is not an entry.
       if (description.empty() || header_of(row)) continue;
       auto rate = parse_number_input(cell(row, cols->rate), "Rate");
-      if (!rate.ok()) return CommandError::invalid("Row " + std::to_string(row.number) + ": " + rate.error().message);
-      CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(*rate));
+      Result<int64_t> scaled = rate.ok() ? scale_quantity_or_error(*rate, "Rate") : Result<int64_t>(rate.error());
+      if (!scaled.ok())
+        return CommandError::invalid("Row " + std::to_string(row.number) + ": " + scaled.error().message);
+      const int64_t rate_s = *scaled;
       const std::string code = cell(row, cols->code);
       const std::string unit = cell(row, cols->unit);
       const std::string source = cols->source ? cell(row, cols->source) : std::string("Imported");

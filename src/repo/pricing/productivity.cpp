@@ -38,7 +38,7 @@ Result<int32_t> save_productivity(Connection& conn, const Session& session, cons
   const std::string activity = trim_ws_copy(e.activity);
   if (activity.empty()) return CommandError::invalid("Describe the activity.");
   CVZ_TRY_ASSIGN(Decimal output, parse_number_input(e.output, "Output"));
-  CVZ_TRY_ASSIGN(int64_t output_s, scale_quantity_or_error(output));
+  CVZ_TRY_ASSIGN(int64_t output_s, scale_quantity_or_error(output, "Output"));
   const std::string now = now_timestamp();
   if (e.id) {
     CVZ_TRY_STATUS(conn.execute(

@@ -51,7 +51,7 @@ Result<std::optional<int64_t>> parse_price(const std::optional<std::string>& rat
   const std::string_view text = trim_ws(*rate);
   if (text.empty()) return std::optional<int64_t>();
   CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(text, "Rate"));
-  CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(value));
+  CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(value, "Rate"));
   return std::optional<int64_t>(scaled);
 }
 
@@ -196,7 +196,7 @@ Result<int32_t> upsert_quote_line(Connection& conn, const Session& session, int3
   const std::string description = trim_ws_copy(line.description);
   if (description.empty()) return CommandError::invalid("Describe the line.");
   CVZ_TRY_ASSIGN(const Decimal qty, parse_number_input(line.qty, "Quantity"));
-  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty));
+  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
   // The line's item comes from adding items; one of another project is refused.
   if (line.item_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *line.item_id));
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {

@@ -5,6 +5,7 @@
 
 #include "domain/pricing/percent.h"
 #include "repo/boq/reads.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/pricing/rate_analysis.h"
 #include "repo/project_write.h"
@@ -22,7 +23,7 @@ Status require_writer(Connection& conn, const Session& session, int32_t project_
 
 Result<int64_t> scaled_number(std::string_view text, std::string_view label) {
   CVZ_TRY_ASSIGN(Decimal value, parse_number_input(text, label));
-  return scale_quantity_or_error(value);
+  return scale_quantity_or_error(value, label);
 }
 
 bool blank(const std::optional<std::string>& text) { return !text || trim_ws(*text).empty(); }
@@ -150,16 +151,15 @@ Result<int32_t> upsert_analysis_line(Connection& conn, const Session& session, i
 }
 
 Status delete_rate_analysis_line(Connection& conn, const Session& session, int32_t line_id, int32_t expected_version) {
-  int32_t analysis_id = 0;
-  {
-    auto st = conn.query("SELECT analysis_id FROM rate_analysis_lines WHERE id = ?1", line_id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_ASSIGN(bool row, st->step());
+  auto lookup = [&]() -> Result<int32_t> {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT analysis_id FROM rate_analysis_lines WHERE id = ?1", line_id));
+    CVZ_TRY_ASSIGN(bool row, st.step());
     if (!row) return CommandError::not_found("Line not found.");
-    CVZ_TRY_ASSIGN(analysis_id, st->checked_int32(0));
-  }
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_analysis(conn, analysis_id));
-  CVZ_TRY_STATUS(require_writer(conn, session, project_id));
+    CVZ_TRY_ASSIGN(const int32_t analysis_id, st.checked_int32(0));
+    return project_of_analysis(conn, analysis_id);
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id, record_project_for(conn, session, WindowKey::RateAnalysis, Access::Write,
+                                                              lookup(), "Line not found."));
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     return conn.execute("DELETE FROM rate_analysis_lines WHERE id = ?1", line_id);
   });
@@ -168,8 +168,9 @@ Status delete_rate_analysis_line(Connection& conn, const Session& session, int32
 }
 
 Status delete_rate_analysis(Connection& conn, const Session& session, int32_t analysis_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_analysis(conn, analysis_id));
-  CVZ_TRY_STATUS(require_writer(conn, session, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, session, WindowKey::RateAnalysis, Access::Write,
+                                    project_of_analysis(conn, analysis_id), "Rate analysis not found."));
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
     return mark_deleted(conn, DeletedTable::RateAnalyses, analysis_id, now_timestamp());
   });

@@ -215,8 +215,8 @@ Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t 
 }
 
 Status delete_notice(Connection& conn, const Session& session, int32_t notice_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, notice_project(conn, notice_id));
-  CVZ_TRY_STATUS(require_notices(conn, session, Access::Write, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id, record_project_for(conn, session, WindowKey::Notices, Access::Write,
+                                                              notice_project(conn, notice_id), "Notice not found."));
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::Notices, notice_id, now_timestamp()));
     return w.audit(session, "notice", notice_id, "delete");

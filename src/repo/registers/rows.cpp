@@ -4,6 +4,7 @@
 
 #include "domain/registers/defs.h"
 #include "domain/registers/row_input.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -100,8 +101,11 @@ Result<int32_t> upsert_register_row(Connection& conn, const Session& session, in
 }
 
 Status delete_register_row(Connection& conn, const Session& session, int32_t row_id, int32_t expected_version) {
-  CVZ_TRY_ASSIGN(const RegisterRowOwner owner, register_row_owner(conn, row_id));
-  CVZ_TRY_STATUS(require_registers_write(conn, session, owner.project_id));
+  Result<RegisterRowOwner> found = register_row_owner(conn, row_id);
+  CVZ_TRY_STATUS(record_project_for(conn, session, WindowKey::Registers, Access::Write,
+                                    found.ok() ? Result<int32_t>(found->project_id) : Result<int32_t>(found.error()),
+                                    "Row not found."));
+  const RegisterRowOwner owner = *found;
   auto written = with_project_write(conn, owner.project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::RegisterRows, row_id, now_timestamp()));
     return w.audit(session, "register_row", row_id, "delete", std::nullopt,

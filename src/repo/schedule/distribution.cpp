@@ -231,7 +231,7 @@ Status rewrite_distribution_rows(Connection& conn, int32_t project_id, const Tar
                                             "pct_s, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
   for (const auto& [month, pct] : months) {
     if (pct.is_zero()) continue;
-    CVZ_TRY_ASSIGN(const int64_t pct_s, scale_quantity_or_error(pct));
+    CVZ_TRY_ASSIGN(const int64_t pct_s, scale_quantity_or_error(pct, "Percentage"));
     st.bind_all(project_id, target.bill_id, target.item_id, month, pct_s, enum_text(source));
     CVZ_TRY_STATUS(st.run());
     st.reset();

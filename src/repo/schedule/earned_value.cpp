@@ -65,12 +65,12 @@ Status store_period_performance(Connection& conn, const Session& s, int32_t proj
   if (!row) return CommandError::invalid("There are no figures for that month.");
 
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_ASSIGN(const int64_t pv, scale_money_or_error(row->pv));
-    CVZ_TRY_ASSIGN(const int64_t ev, scale_money_or_error(row->ev));
-    CVZ_TRY_ASSIGN(const int64_t ac, scale_money_or_error(row->ac));
-    CVZ_TRY_ASSIGN(const int64_t paid, scale_money_or_error(row->paid));
-    CVZ_TRY_ASSIGN(const int64_t spi, scale_quantity_or_error(row->spi));
-    CVZ_TRY_ASSIGN(const int64_t cpi, scale_quantity_or_error(row->cpi));
+    CVZ_TRY_ASSIGN(const int64_t pv, scale_money_or_error(row->pv, "Planned value"));
+    CVZ_TRY_ASSIGN(const int64_t ev, scale_money_or_error(row->ev, "Earned value"));
+    CVZ_TRY_ASSIGN(const int64_t ac, scale_money_or_error(row->ac, "Actual cost"));
+    CVZ_TRY_ASSIGN(const int64_t paid, scale_money_or_error(row->paid, "Paid"));
+    CVZ_TRY_ASSIGN(const int64_t spi, scale_quantity_or_error(row->spi, "SPI"));
+    CVZ_TRY_ASSIGN(const int64_t cpi, scale_quantity_or_error(row->cpi, "CPI"));
     CVZ_TRY_STATUS(conn.execute(
         "INSERT INTO period_performance (project_id, month, pv_c, ev_c, ac_c, paid_c, spi_s, cpi_s, stored_at, "
         "stored_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (project_id, month) DO UPDATE SET "

@@ -1,6 +1,7 @@
 #include "repo/schedule/schedules.h"
 
 #include "app/module_keys.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
@@ -29,9 +30,8 @@ Result<ScheduleRow> map_schedule_row(const Statement& st) {
 // schedule's project and follows the look-up.
 Result<int32_t> checked_schedule_project(Connection& conn, const Session& s, int32_t schedule_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::ScheduleImport, Access::Write, false, 0));
-  CVZ_TRY_ASSIGN(const int32_t project_id, schedule_project_id(conn, schedule_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::ScheduleImport, Access::Write, true, project_id));
-  return project_id;
+  return record_project_for(conn, s, WindowKey::ScheduleImport, Access::Write, schedule_project_id(conn, schedule_id),
+                            "Schedule not found.");
 }
 
 }  // namespace

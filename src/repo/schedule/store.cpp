@@ -34,7 +34,9 @@ constexpr int kStoreEnd = 99;
 constexpr size_t kProgressActivities = 5'000;
 constexpr int64_t kDefaultDayHoursS = 80'000;
 
-Result<int64_t> scaled_hours(const std::optional<Decimal>& d) { return scale_quantity_or_error(d.value_or(Decimal())); }
+Result<int64_t> scaled_hours(const std::optional<Decimal>& d) {
+  return scale_quantity_or_error(d.value_or(Decimal()), "Hours");
+}
 
 // What the preparation works out before anything is written.
 struct Prepared {
@@ -223,10 +225,10 @@ Status insert_activities(Connection& conn, int32_t schedule_id, const XerTable* 
     const std::string task_id(v(id));
     auto cost = p.activity_cost.find(task_id);
     CVZ_TRY_ASSIGN(const int64_t cost_c,
-                   scale_money_or_error(cost == p.activity_cost.end() ? Decimal() : cost->second));
+                   scale_money_or_error(cost == p.activity_cost.end() ? Decimal() : cost->second, "Cost"));
     int64_t day_hours_s = kDefaultDayHoursS;
     if (auto cal = p.day_hours.find(std::string(v(calendar))); cal != p.day_hours.end() && !cal->second.is_zero()) {
-      CVZ_TRY_ASSIGN(day_hours_s, scale_quantity_or_error(cal->second));
+      CVZ_TRY_ASSIGN(day_hours_s, scale_quantity_or_error(cal->second, "Hours per day"));
     }
     st.bind(1, schedule_id)
         .bind(2, task_id)
@@ -307,7 +309,7 @@ Status insert_cost_months(Connection& conn, int32_t schedule_id, const Prepared&
                                             "cost_c) VALUES (?1, ?2, ?3, ?4)"));
   for (const auto& [task, months] : p.month_cost) {
     for (const auto& [month, cost] : months) {
-      CVZ_TRY_ASSIGN(const int64_t cost_c, scale_money_or_error(cost));
+      CVZ_TRY_ASSIGN(const int64_t cost_c, scale_money_or_error(cost, "Cost"));
       st.bind(1, schedule_id).bind(2, task).bind(3, month).bind(4, cost_c);
       CVZ_TRY_STATUS(st.run());
       st.reset();
@@ -338,7 +340,7 @@ Result<int32_t> write_schedule(Connection& conn, const Session& s, int32_t proje
   }
   const XerTable* tasks = xer_table(file, "TASK");
   const size_t activities = tasks ? tasks->rows.size() : 0;
-  CVZ_TRY_ASSIGN(const int64_t cost_c, scale_money_or_error(p.total));
+  CVZ_TRY_ASSIGN(const int64_t cost_c, scale_money_or_error(p.total, "Total cost"));
   const std::string now = now_timestamp();
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO schedules (uuid, project_id, source_file, name, data_date, start, finish, version, is_baseline, "

@@ -180,7 +180,7 @@ Status apply_sc_cert_quantities(Connection& conn, const Session& s, int32_t cert
         if (!sum) return CommandError::invalid("This certificate is too large.");
         value = *sum;
       }
-      CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(value));
+      CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(value, cum ? "Quantity" : "This certificate"));
       CVZ_TRY_STATUS(
           conn.execute("INSERT INTO sc_certificate_quantities (cert_id, line_id, qty_cum_s) VALUES (?1, ?2, "
                        "?3) ON CONFLICT (cert_id, line_id) DO UPDATE SET qty_cum_s = excluded.qty_cum_s",
@@ -198,9 +198,9 @@ Status apply_sc_cert_values(Connection& conn, const Session& s, int32_t cert_id,
   const int32_t project_id = owner.second;
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const Decimal mos_value, parse_number_input(mos, "Materials on site"));
-  CVZ_TRY_ASSIGN(const int64_t mos_c, scale_money_or_error(mos_value));
+  CVZ_TRY_ASSIGN(const int64_t mos_c, scale_money_or_error(mos_value, "Materials on site"));
   CVZ_TRY_ASSIGN(const Decimal ded_value, parse_number_input(ded, "Deductions"));
-  CVZ_TRY_ASSIGN(const int64_t ded_c, scale_money_or_error(ded_value));
+  CVZ_TRY_ASSIGN(const int64_t ded_c, scale_money_or_error(ded_value, "Deductions"));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return conn.execute(
         "UPDATE sc_certificates SET mos_c = ?2, ded_c = ?3, ded_note = ?4, ref = ?5, updated_at = ?6 WHERE id = ?1",

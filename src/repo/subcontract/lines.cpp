@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/module_keys.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -26,9 +27,9 @@ Result<std::optional<Decimal>> parse_split(const std::optional<std::string>& tex
   return std::optional<Decimal>(d);
 }
 
-Result<std::optional<int64_t>> scale_given(const std::optional<Decimal>& d) {
+Result<std::optional<int64_t>> scale_given(const std::optional<Decimal>& d, std::string_view label) {
   if (!d) return std::optional<int64_t>();
-  CVZ_TRY_ASSIGN(const int64_t s, scale_quantity_or_error(*d));
+  CVZ_TRY_ASSIGN(const int64_t s, scale_quantity_or_error(*d, label));
   return std::optional<int64_t>(s);
 }
 
@@ -77,10 +78,10 @@ Result<int32_t> write_sc_line(Connection& conn, int32_t subcontract_id, int32_t 
     }
   }
 
-  CVZ_TRY_ASSIGN(const std::optional<int64_t> split_pct_s, scale_given(split_pct));
-  CVZ_TRY_ASSIGN(const std::optional<int64_t> split_qty_s, scale_given(split_qty));
-  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty));
-  CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate));
+  CVZ_TRY_ASSIGN(const std::optional<int64_t> split_pct_s, scale_given(split_pct, "Split %"));
+  CVZ_TRY_ASSIGN(const std::optional<int64_t> split_qty_s, scale_given(split_qty, "Split quantity"));
+  CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
+  CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
   const std::string code(trim_ws(line.sub_item_code));
 
   if (line.id) {
@@ -153,16 +154,17 @@ Result<int32_t> save_sc_line(Connection& conn, const Session& s, int32_t subcont
 
 Status delete_sc_line(Connection& conn, const Session& s, int32_t line_id, int32_t version) {
   int32_t subcontract_id = 0;
-  {
+  auto lookup = [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT subcontract_id FROM subcontract_lines "
                                             "WHERE id = ?1 AND deleted_at IS NULL",
                                             line_id));
     CVZ_TRY_ASSIGN(const bool found, st.step());
     if (!found) return CommandError::not_found("Line not found.");
     subcontract_id = st.int32(0);
-  }
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
+    return lookup_subcontract_project(conn, subcontract_id);
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Subcontractors, Access::Write, lookup(), "Line not found."));
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM sc_certificate_quantities q "
                                             "JOIN sc_certificates c ON c.id = q.cert_id WHERE q.line_id = ?1 "

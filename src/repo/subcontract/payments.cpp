@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/module_keys.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/certificates.h"
@@ -76,7 +77,7 @@ Result<int32_t> save_sc_payment(Connection& conn, const Session& s, int32_t subc
   }
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
-    CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(amount));
+    CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(amount, "Amount"));
     int32_t id = 0;
     if (payment.id) {
       CVZ_TRY_STATUS(
@@ -99,16 +100,17 @@ Result<int32_t> save_sc_payment(Connection& conn, const Session& s, int32_t subc
 
 Status delete_sc_payment(Connection& conn, const Session& s, int32_t payment_id, int32_t version) {
   int32_t subcontract_id = 0;
-  {
+  auto lookup = [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT subcontract_id FROM sc_payments WHERE id = ?1 AND deleted_at IS "
                                             "NULL",
                                             payment_id));
     CVZ_TRY_ASSIGN(const bool found, st.step());
     if (!found) return CommandError::not_found(kPaymentNotFound);
     subcontract_id = st.int32(0);
-  }
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
+    return lookup_subcontract_project(conn, subcontract_id);
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Subcontractors, Access::Write, lookup(), kPaymentNotFound));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::ScPayments, payment_id, now_timestamp()));
     CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));

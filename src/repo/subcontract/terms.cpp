@@ -42,7 +42,7 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
   }
   if (in.value && !trim_ws(*in.value).empty()) {
     CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(trim_ws(*in.value), "Value"));
-    CVZ_TRY_ASSIGN(t.value_c, scale_money_or_error(value));
+    CVZ_TRY_ASSIGN(t.value_c, scale_money_or_error(value, "Value"));
   }
   const std::pair<const std::string*, const char*> pcts[6] = {
       {&in.retention_pct, "Retention"},

@@ -7,6 +7,7 @@
 
 #include "domain/valuation/ledger.h"
 #include "domain/valuation/valuation.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -73,7 +74,7 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
   if (!(value > Decimal())) return CommandError::invalid("The amount must be more than zero.");
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
-    CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value));
+    CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value, "Amount"));
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO period_payments (uuid, period_id, date, amount_c, reference, created_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
@@ -88,8 +89,7 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
 
 Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, int32_t version) {
   int32_t period_id = 0;
-  int32_t project_id = 0;
-  {
+  auto lookup = [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT pp.period_id, p.project_id FROM period_payments pp "
                                             "JOIN periods p ON p.id = pp.period_id "
                                             "WHERE pp.id = ?1 AND pp.deleted_at IS NULL",
@@ -97,9 +97,10 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) return CommandError::not_found("Payment not found.");
     period_id = st.int32(0);
-    project_id = st.int32(1);
-  }
-  CVZ_TRY_STATUS(require_module_access(conn, s, kWriteModule, Access::Write, true, project_id));
+    return st.int32(1);
+  };
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, kWriteModule, Access::Write, lookup(), "Payment not found."));
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::PeriodPayments, payment_id, now_timestamp()));

@@ -144,13 +144,13 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
       // Variation items may take back more than was claimed; nothing else goes below zero.
       if (cumulative.signum() < 0 && !item->is_vo)
         return CommandError::invalid("A cumulative quantity cannot be negative.");
-      CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative));
+      CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative, "Quantity"));
       CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
       audit.push_back(std::move(entry));
       std::optional<Decimal> amount;
       if (auto known = exact.find(item->id); known != exact.end() && e.which == Which::Applied) {
         amount = known->second;
-        CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(*amount));
+        CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(*amount, "Amount"));
         CVZ_TRY_STATUS(conn.execute(
             "UPDATE period_quantities SET amount_qty_s = ?3, amount_c = ?4 WHERE period_id = ?1 AND boq_item_id = ?2",
             period_id, item->id, scaled, cents));

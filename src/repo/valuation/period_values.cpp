@@ -38,7 +38,7 @@ Result<StoredValuesState> read_period_state(Connection& conn, int32_t period_id)
 
 Result<int64_t> read_money(const std::string& text, const char* label) {
   CVZ_TRY_ASSIGN(const Decimal d, parse_number_input(text, label));
-  return scale_money_or_error(d);
+  return scale_money_or_error(d, label);
 }
 
 // One column of the application's row. The column name comes from the
