@@ -80,7 +80,7 @@ class HeldBytes {
 
 // The reader's whole text when a parsing library crashed or ran over its
 // limits: nothing more can be said about such a file, and no format prefix.
-inline constexpr char kDamagedWorkbook[] = "the file is damaged.";
+inline constexpr char kDamagedWorkbook[] = "The file is damaged.";
 
 // How the .xls parser's child process runs. `in_child` runs in the child
 // before the file is parsed; tests use it to stand for a fault inside the

@@ -133,7 +133,7 @@ class WorkbookReader {
   ~WorkbookReader();
 
   // Errors are the reader's texts: "Cannot detect file format" for an
-  // unknown extension, "the file is damaged." alone when the parser crashed
+  // unknown extension, "The file is damaged." alone when the parser crashed
   // or ran over its memory or time limit, else "Xls error: ", "Xlsx error: ",
   // "Xlsb error: " or "Ods error: " followed by the cause (kind `invalid`).
   static Result<WorkbookReader> open(const std::filesystem::path& path);

@@ -91,10 +91,10 @@ TEST(XlsSandbox, ACrashOrARunawayParserEndsOnlyTheChild) {
     xls_sandbox_settings().in_child = c.in_child;
     auto reader = WorkbookReader::open(file);
     ASSERT_FALSE(reader) << c.what;
-    EXPECT_EQ(reader.error().message, "the file is damaged.") << c.what;
+    EXPECT_EQ(reader.error().message, "The file is damaged.") << c.what;
     auto preview = read_boq_workbook(file);
     ASSERT_FALSE(preview) << c.what;
-    EXPECT_EQ(preview.error().message, "Cannot read the workbook: the file is damaged.") << c.what;
+    EXPECT_EQ(preview.error().message, "Cannot read the workbook: The file is damaged.") << c.what;
   }
   // The program went on: the same file reads once the fault is gone.
   xls_sandbox_settings().in_child = nullptr;
