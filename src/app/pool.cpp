@@ -25,7 +25,11 @@ std::optional<SqlError> init_connection(Connection& c) {
   if (auto e = st->step_raw(row)) return e;
   if (!row) return SqlError{SqlError::Kind::Other, 0, 0, "PRAGMA journal_mode returned no row"};
   st = Statement();
-  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
+  // A page cache of 32 MiB rather than SQLite's 2: the views of a large bill
+  // read the same item and quantity pages several times over, and re-reading
+  // them from the file costs a third of the time of those views.
+  for (const char* sql : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY",
+                          "PRAGMA cache_size = -32768"}) {
     if (auto e = c.exec_raw(sql)) return e;
   }
   return std::nullopt;
