@@ -40,5 +40,16 @@ Status build_ipc_report(const ReportInput& in, ReportDoc& doc);
 Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc);
 Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc);
 Status build_payment_log_report(const ReportInput& in, ReportDoc& doc);
+Status build_vo_register_report(const ReportInput& in, ReportDoc& doc);
+Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc);
+Status build_ps_statement_report(const ReportInput& in, ReportDoc& doc);
+Status build_milestones_report(const ReportInput& in, ReportDoc& doc);
+Status build_engineering_report(const ReportInput& in, ReportDoc& doc);
+Status build_final_account_report(const ReportInput& in, ReportDoc& doc);
+Status build_irs_report(const ReportInput& in, ReportDoc& doc);
+Status build_sheets_report(const ReportInput& in, ReportDoc& doc);
+Status build_expenses_report(const ReportInput& in, ReportDoc& doc);
+Status build_subcontracts_report(const ReportInput& in, ReportDoc& doc);
+Status build_sc_statements_report(const ReportInput& in, ReportDoc& doc);
 
 }  // namespace corvane
