@@ -26,6 +26,35 @@ using namespace corvane;
 
 namespace {
 
+// Bills of 1,000 items each, every tenth a summary heading over the nine
+// after it; the ids of the items that are not headings go into `items`.
+Status add_bills(Connection& c, int32_t project, const std::string& now, int bills,
+                 std::vector<int64_t>* items = nullptr) {
+  for (int b = 0; b < bills; ++b) {
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
+                  "'Bill', ?4, ?5, ?5)",
+                  new_ulid(), project, std::to_string(b + 1), b, now));
+    const int64_t bill = c.last_insert_rowid();
+    std::optional<int64_t> heading;
+    for (int i = 0; i < 1000; ++i) {
+      const bool summary = i % 10 == 0;
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, "
+                    "rate_s, sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
+                    "'Reinforced concrete in foundations', 'm3', ?6, ?7, ?8, ?9, ?10, ?10)",
+                    new_ulid(), project, bill, summary ? std::nullopt : heading,
+                    std::to_string(b + 1) + "." + std::to_string(i + 1), (i % 89 + 1) * 10000, (i % 97) * 12345 + 5, i,
+                    summary, now));
+      if (summary)
+        heading = c.last_insert_rowid();
+      else if (items)
+        items->push_back(c.last_insert_rowid());
+    }
+  }
+  return {};
+}
+
 template <int Items>
 struct BenchBoq : corvane::bench::BenchProject {
   std::optional<ReportDoc> doc;
@@ -44,29 +73,7 @@ struct BenchBoq : corvane::bench::BenchProject {
     doc = std::move(d.value());
   }
 
-  Status fill(Connection& c, const std::string& now) {
-    constexpr int kBills = Items / 1000;
-    for (int b = 0; b < kBills; ++b) {
-      CVZ_TRY_STATUS(
-          c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
-                    "'Bill', ?4, ?5, ?5)",
-                    new_ulid(), project, std::to_string(b + 1), b, now));
-      const int64_t bill = c.last_insert_rowid();
-      std::optional<int64_t> heading;
-      for (int i = 0; i < 1000; ++i) {
-        const bool summary = i % 10 == 0;
-        CVZ_TRY_STATUS(
-            c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, "
-                      "rate_s, sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
-                      "'Reinforced concrete in foundations', 'm3', ?6, ?7, ?8, ?9, ?10, ?10)",
-                      new_ulid(), project, bill, summary ? std::nullopt : heading,
-                      std::to_string(b + 1) + "." + std::to_string(i + 1), (i % 89 + 1) * 10000, (i % 97) * 12345 + 5,
-                      i, summary, now));
-        if (summary) heading = c.last_insert_rowid();
-      }
-    }
-    return {};
-  }
+  Status fill(Connection& c, const std::string& now) { return add_bills(c, project, now, Items / 1000); }
 };
 
 template <int Items>
@@ -154,31 +161,9 @@ struct BenchChangeDocs : corvane::bench::BenchProject {
       periods[p] = c.last_insert_rowid();
     }
     std::vector<int64_t> items;
-    for (int b = 0; b < 20; ++b) {
-      CVZ_TRY_STATUS(
-          c.execute("INSERT INTO bills (uuid, project_id, no, name, kind, pay, sort, created_at, updated_at) "
-                    "VALUES (?1, ?2, ?3, 'Bill', ?4, ?5, ?6, ?7, ?7)",
-                    new_ulid(), project, std::to_string(b + 1), b == 19 ? "ps" : "measured",
-                    b % 4 == 1 ? std::optional<std::string>("lumpsum") : std::nullopt, b, now));
-      const int64_t bill = c.last_insert_rowid();
-      std::optional<int64_t> heading;
-      for (int i = 0; i < 1000; ++i) {
-        const bool summary = i % 10 == 0;
-        CVZ_TRY_STATUS(
-            c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, "
-                      "rate_s, sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
-                      "'Reinforced concrete in foundations', 'm3', ?6, ?7, ?8, ?9, ?10, ?10)",
-                      new_ulid(), project, bill, summary ? std::nullopt : heading,
-                      std::to_string(b + 1) + "." + std::to_string(i + 1), (i % 89 + 1) * 10000, (i % 97) * 12345 + 5,
-                      i, summary, now));
-        const int64_t item = c.last_insert_rowid();
-        if (summary) {
-          heading = item;
-          continue;
-        }
-        items.push_back(item);
-      }
-    }
+    CVZ_TRY_STATUS(add_bills(c, project, now, 20, &items));
+    CVZ_TRY_STATUS(c.execute("UPDATE bills SET kind = 'ps' WHERE project_id = ?1 AND sort = 19", project));
+    CVZ_TRY_STATUS(c.execute("UPDATE bills SET pay = 'lumpsum' WHERE project_id = ?1 AND sort % 4 = 1", project));
     // As the valuation benchmark: every item claimed so far stays claimed,
     // 200 more each time.
     for (int p = 0; p < kApplications; ++p) {

@@ -14,8 +14,6 @@ namespace corvane {
 
 namespace {
 
-std::string change_optional_cell(const std::optional<std::string>& v) { return v.value_or(std::string()); }
-
 // The register's field totals: the amounts of one exact status, each read as
 // money (an unreadable text adds nothing), shown with thousands separators.
 std::string status_total(const std::vector<VariationRow>& rows, VariationStatus status) {
@@ -48,9 +46,8 @@ Status build_vo_register_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(variations.size());
   for (const auto& v : variations) {
-    rows.push_back({v.reference, v.title, v.date, std::string(enum_text(v.status)),
-                    change_optional_cell(v.approved_date), v.age_days ? std::to_string(*v.age_days) : std::string(),
-                    std::to_string(v.lines), v.amount});
+    rows.push_back({v.reference, v.title, v.date, std::string(enum_text(v.status)), optional_cell(v.approved_date),
+                    v.age_days ? std::to_string(*v.age_days) : std::string(), std::to_string(v.lines), v.amount});
   }
   doc.blocks.push_back(make_report_table_with_total({{"Ref.", ReportColKind::Text},
                                                      {"Title", ReportColKind::Text},
@@ -80,7 +77,7 @@ Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(d.lines.size());
     for (const auto& l : d.lines)
-      rows.push_back({l.mode, change_optional_cell(l.item_ref), l.description, l.unit, l.qty, l.rate, l.amount});
+      rows.push_back({l.mode, optional_cell(l.item_ref), l.description, l.unit, l.qty, l.rate, l.amount});
     doc.blocks.push_back(make_report_table_with_total({{"Type", ReportColKind::Text},
                                                        {"Item", ReportColKind::Text},
                                                        {"Description", ReportColKind::Text},
@@ -120,8 +117,8 @@ Status build_milestones_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(milestones.size());
   for (const auto& m : milestones) {
-    rows.push_back({m.no, m.description, change_optional_cell(m.planned_date), change_optional_cell(m.achieved_date),
-                    evidence_text(m), change_optional_cell(m.value)});
+    rows.push_back({m.no, m.description, optional_cell(m.planned_date), optional_cell(m.achieved_date),
+                    evidence_text(m), optional_cell(m.value)});
   }
   doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},
                                                      {"Description", ReportColKind::Text},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,9 @@ using ReportColumns = std::vector<std::pair<std::string, ReportColKind>>;
 // column 0, the sum of every other money column (cells that do not read as
 // numbers add nothing) with two decimals, empty text elsewhere.
 ReportTable make_report_table_with_total(const ReportColumns& columns, std::vector<std::vector<std::string>> rows);
+
+// An optional loader text as a cell: empty when absent.
+inline std::string optional_cell(const std::optional<std::string>& v) { return v.value_or(std::string()); }
 
 // BoQ item id to its reference text.
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items);

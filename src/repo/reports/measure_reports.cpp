@@ -17,8 +17,6 @@ namespace corvane {
 
 namespace {
 
-std::string measure_optional_cell(const std::optional<std::string>& v) { return v.value_or(std::string()); }
-
 std::string reference_of(const ItemRefs& refs, std::optional<int32_t> item_id) {
   if (!item_id) return {};
   auto it = refs.find(*item_id);
@@ -37,7 +35,7 @@ std::vector<std::vector<std::string>> irs_rows(const std::vector<Ir>& irs, const
   rows.reserve(irs.size());
   for (const auto& ir : irs) {
     rows.push_back({ir.no, ir.date, reference_of(refs, ir.item_id), ir.location, ir.qty, ir.status,
-                    measure_optional_cell(ir.approved_date)});
+                    optional_cell(ir.approved_date)});
   }
   return rows;
 }
@@ -65,7 +63,7 @@ std::vector<std::vector<std::string>> subcontracts_rows(const std::vector<Subcon
   rows.reserve(subcontracts.size());
   for (const auto& s : subcontracts) {
     rows.push_back({s.reference, s.subcontractor, s.package, std::string(enum_text(s.status)), s.value, s.certified,
-                    s.paid, s.retention_held, measure_optional_cell(s.latest_cert)});
+                    s.paid, s.retention_held, optional_cell(s.latest_cert)});
   }
   return rows;
 }
