@@ -144,7 +144,9 @@ TEST_F(FinalAccount, RefusalsAndFailuresEndTheReport) {
     const Envelope e = build("final_account");
     ASSERT_FALSE(is_ok(e));
     EXPECT_EQ(e.to_json()["error"]["kind"], c.kind);
-    if (*c.message) EXPECT_EQ(message_of(e), c.message);
+    if (*c.message) {
+      EXPECT_EQ(message_of(e), c.message);
+    }
     if (*c.undo) exec(c.undo);
     sign_in_admin();
   }
