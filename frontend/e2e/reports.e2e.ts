@@ -1,6 +1,8 @@
 // Reports against the real back end: the catalogue by group, a certificate
 // built for the latest application and switched to its Arabic edition, both
-// exports through the background job, and a saved page setup.
+// exports through the background job, and a saved page setup; then every
+// change, measurement and subcontract report, the cut-off reaching the
+// engineering bill, and the final account in Arabic exported both ways.
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -87,5 +89,47 @@ describe("reports", () => {
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
     expect(await ok("get_page_setup")).toMatchObject({ paper: "a3", company: "Gulf Builders", marginMm: 15, logo: null });
+  });
+  it("builds the change, measurement and subcontract reports and exports the Arabic final account", async () => {
+    const p = page();
+    await win().getByLabel("Language").selectOption("en");
+    for (const title of [
+      "Variation register",
+      "Variations — line detail",
+      "Provisional and prime cost sums statement",
+      "Milestone schedule",
+      "Engineering services — stage progress",
+      "Inspection request log",
+      "Measurement sheets",
+      "Expenses (actual cost)",
+      "Subcontract summary",
+      "Subcontract statements",
+      "Final account statement",
+    ]) {
+      await report(title).click();
+      await expect.poll(() => doc().locator("h2").textContent(), { message: title }).toBe(title);
+    }
+    // No application is certified yet: the works are worth nothing so far.
+    await expect.poll(() => doc().locator("tbody tr").first().locator("td").allTextContents()).toEqual(["Original contract", "54,600.00"]);
+    expect(await doc().locator("tfoot td").first().textContent()).toBe("Final account");
+
+    await report("Engineering services — stage progress").click();
+    await win().getByLabel("Cut-off").fill("2026-01-31");
+    await win().getByLabel("Cut-off").blur();
+    await expect.poll(() => doc().locator(".rb-fields dd").nth(1).textContent()).toBe("2026-01-31");
+
+    await report("Final account statement").click();
+    await expect.poll(() => doc().locator("h2").textContent()).toBe("Final account statement");
+    await win().getByLabel("Language").selectOption("ar");
+    await expect.poll(() => doc().locator("h2").textContent()).toBe("بيان الحساب الختامي");
+    expect(await page().getByTestId("report-blocks").getAttribute("dir")).toBe("rtl");
+    expect(await doc().locator("tbody tr").first().locator("td").first().textContent()).toBe("العقد الأصلي");
+
+    const xlsx = join(server.folder, "final-account.xlsx");
+    await exportTo("Export Excel…", xlsx);
+    const pdf = join(server.folder, "final-account.pdf");
+    await exportTo("Export PDF…", pdf);
+    expect(readFileSync(pdf).subarray(0, 5).toString()).toBe("%PDF-");
+    await snap(p, "reports-02-final-account-arabic");
   });
 });

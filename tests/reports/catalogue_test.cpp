@@ -75,7 +75,7 @@ TEST_F(ReportCatalogue, RefusesWhatTheFrameMayNotBuild) {
       {"noaccess", "boq", project, "You do not have permission to do this."},
       {"outsider", "boq", other, "You are not a member of this project."},
       {nullptr, "boq", 99999, "Not found."},
-      {nullptr, "vo_register", project, "This report is not available yet."},
+      {nullptr, "cash_flow", project, "This report is not available yet."},
   };
   for (const auto& c : cases) {
     if (c.user)

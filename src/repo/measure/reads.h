@@ -22,6 +22,11 @@ namespace corvane {
 // check: a category list is no project data.
 Result<std::vector<CostCategory>> list_cost_categories(Connection& conn, int32_t project_id);
 
+// The live inspection requests by date, then number, both as text.
+Result<std::vector<Ir>> load_inspection_requests(Connection& conn, const Session& s, int32_t project_id);
+// The live measurement sheets by date, then number, both as text.
+Result<std::vector<Sheet>> load_measurement_sheets(Connection& conn, const Session& s, int32_t project_id);
+
 // The project's live expenses by date then id.
 Result<std::vector<ExpenseRow>> load_expenses(Connection& conn, const Session& s, int32_t project_id);
 

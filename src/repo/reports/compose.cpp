@@ -22,6 +22,17 @@ Builder builder_of(ReportKey key) {
     case ReportKey::IpcItems: return &build_ipc_items_report;
     case ReportKey::IpcCalendar: return &build_ipc_calendar_report;
     case ReportKey::PaymentLog: return &build_payment_log_report;
+    case ReportKey::VoRegister: return &build_vo_register_report;
+    case ReportKey::VoDetail: return &build_vo_detail_report;
+    case ReportKey::PsStatement: return &build_ps_statement_report;
+    case ReportKey::Milestones: return &build_milestones_report;
+    case ReportKey::Engineering: return &build_engineering_report;
+    case ReportKey::FinalAccount: return &build_final_account_report;
+    case ReportKey::Irs: return &build_irs_report;
+    case ReportKey::Sheets: return &build_sheets_report;
+    case ReportKey::Expenses: return &build_expenses_report;
+    case ReportKey::Subcontracts: return &build_subcontracts_report;
+    case ReportKey::ScStatements: return &build_sc_statements_report;
     default: return nullptr;  // their builders arrive with the areas they report on
   }
 }

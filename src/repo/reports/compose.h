@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,9 @@ using ReportColumns = std::vector<std::pair<std::string, ReportColKind>>;
 // numbers add nothing) with two decimals, empty text elsewhere.
 ReportTable make_report_table_with_total(const ReportColumns& columns, std::vector<std::vector<std::string>> rows);
 
+// An optional loader text as a cell: empty when absent.
+inline std::string optional_cell(const std::optional<std::string>& v) { return v.value_or(std::string()); }
+
 // BoQ item id to its reference text.
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items);
 
@@ -40,5 +44,16 @@ Status build_ipc_report(const ReportInput& in, ReportDoc& doc);
 Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc);
 Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc);
 Status build_payment_log_report(const ReportInput& in, ReportDoc& doc);
+Status build_vo_register_report(const ReportInput& in, ReportDoc& doc);
+Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc);
+Status build_ps_statement_report(const ReportInput& in, ReportDoc& doc);
+Status build_milestones_report(const ReportInput& in, ReportDoc& doc);
+Status build_engineering_report(const ReportInput& in, ReportDoc& doc);
+Status build_final_account_report(const ReportInput& in, ReportDoc& doc);
+Status build_irs_report(const ReportInput& in, ReportDoc& doc);
+Status build_sheets_report(const ReportInput& in, ReportDoc& doc);
+Status build_expenses_report(const ReportInput& in, ReportDoc& doc);
+Status build_subcontracts_report(const ReportInput& in, ReportDoc& doc);
+Status build_sc_statements_report(const ReportInput& in, ReportDoc& doc);
 
 }  // namespace corvane

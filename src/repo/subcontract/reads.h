@@ -16,5 +16,8 @@ namespace corvane {
 // Read access to "subcontractors" with membership, then one row per live
 // subcontract by reference.
 Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, const Session& s, int32_t project_id);
+// Read access with membership on the subcontract's project, then its row,
+// terms, lines, certificates and payments as of one moment.
+Result<SubcontractDetail> load_subcontract_detail(Connection& conn, const Session& s, int32_t subcontract_id);
 
 }  // namespace corvane
