@@ -152,6 +152,9 @@ struct BenchRegisters : corvane::bench::BenchProject {
       CVZ_TRY_STATUS(notice.run());
       notice.reset();
     }
+    // The cash flow reads the project's payment terms and contract.
+    CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id, vat_pct_s) VALUES (?1, 150000)", project));
+    CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id) VALUES (?1)", project));
     CVZ_TRY_STATUS(c.execute(
         "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, '1', 'Bill', 0, "
         "?3, ?3)",
