@@ -95,6 +95,34 @@ TEST_F(ScheduleReports, HealthCheckWithoutASchedule) {
                                      R"(["Bills without curves","1 Bill 1, 2 Bill 2"]]})");
 }
 
+TEST_F(ScheduleReports, HealthCheckOfTheNewestScheduleNamesItAndMarksInformationChecks) {
+  add_schedule(1);
+  const int32_t newest = add_schedule(2);
+  insert("UPDATE schedules SET data_date = '2025-01-31' WHERE id = ?1", newest);
+  add_wbs(newest, "W1");
+  add_activity(newest, "A1", "W1");
+  const Json view = view_of("schedule_health_check");
+  const Json doc = report_doc("health_check");
+  EXPECT_EQ(doc["subtitle"], "plan.xer · data date 2025-01-31");
+  const Json rows = doc["blocks"][0]["rows"];
+  ASSERT_EQ(rows.size(), view["checks"].size());
+  ASSERT_GT(rows.size(), 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Json& c = view["checks"][i];
+    SCOPED_TRACE(c["name"].get<std::string>());
+    EXPECT_EQ(rows[i][0], c["name"]);
+    EXPECT_EQ(rows[i][1], std::to_string(c["count"].get<int>()));
+    EXPECT_EQ(rows[i][2], std::to_string(c["base"].get<int>()));
+    EXPECT_EQ(rows[i][3], c["value"]);
+    // An information check passes by definition, and says only that it informs.
+    const char* result = c["threshold"] == "info" ? "info" : c["pass"].get<bool>() ? "pass" : "fail";
+    EXPECT_EQ(rows[i][5], result);
+  }
+  std::size_t info = 0;
+  for (const auto& r : rows) info += r[5] == "info";
+  EXPECT_GT(info, 0u);
+}
+
 class CostControlReports : public ReportCalls<ControlFixture> {
  protected:
   void SetUp() override {
