@@ -9,6 +9,7 @@ import {
   addBillWithItem,
   answerFileDialog,
   type Browser,
+  callOk,
   chooseMenu,
   enterShell,
   openProject,
@@ -29,6 +30,16 @@ beforeAll(async () => {
   let projectId = 0;
   ({ server, admin, projectId } = await startWithProject("RPT-02", "Harbour Depot"));
   await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "45.5" });
+  const version = await callOk<number>(server, "project_version_of", { projectId });
+  const values = {
+    party: "Gulf Rebar Trading LLC",
+    description: "Reinforcement steel, grade 60, cut and bent",
+    cost_code: "materials",
+    committed: "125000",
+    invoiced: "40000",
+    paid: "25000",
+  };
+  await callOk(server, "save_register_row", { projectId, version, register: "commitments", row: { ref: "", status: "Open", values } });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -76,6 +87,17 @@ describe("control, register and pre-contract reports", () => {
     ]) {
       await win.getByRole("navigation", { name: "Reports" }).getByRole("button", { name: title, exact: true }).click();
       await expect.poll(() => doc.locator("h2").textContent()).toBe(title);
+      if (name === "commitments") {
+        // Wider than the view: the table scrolls sideways and its reference column stays put.
+        expect(await doc.locator("tfoot td").allTextContents()).toEqual(expect.arrayContaining(["Total", "125,000.00"]));
+        const wrap = doc.locator(".rb-table-wrap");
+        const ref = doc.locator("tbody td").first();
+        const before = (await ref.boundingBox())!.x;
+        await wrap.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+        expect(await wrap.evaluate((el) => el.scrollLeft)).toBeGreaterThan(0);
+        expect((await ref.boundingBox())!.x).toBe(before);
+      }
+      await snap(p, `reports-control-${name}`);
       for (const [action, ext] of [
         ["Export PDF…", "pdf"],
         ["Export Excel…", "xlsx"],
@@ -91,7 +113,6 @@ describe("control, register and pre-contract reports", () => {
           .toString(),
       ).toBe("%PDF-");
     }
-    await snap(p, "reports-control-tender");
 
     await chooseMenu(p, "Help", "Check Excel export…");
     await expect.poll(() => p.getByTestId("status-message").textContent(), { timeout: 30_000 }).toBe("Workbook is valid");
