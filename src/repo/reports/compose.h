@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,9 @@ using ReportColumns = std::vector<std::pair<std::string, ReportColKind>>;
 // column 0, the sum of every other money column (cells that do not read as
 // numbers add nothing) with two decimals, empty text elsewhere.
 ReportTable make_report_table_with_total(const ReportColumns& columns, std::vector<std::vector<std::string>> rows);
+
+// A missing optional value is an empty cell.
+inline std::string optional_or_empty(const std::optional<std::string>& v) { return v.value_or(std::string()); }
 
 // A view's lines followed by its own total line, for a table closed by it.
 template <class Line>

@@ -21,8 +21,6 @@ namespace corvane {
 
 namespace {
 
-std::string control_text_or_empty(const std::optional<std::string>& v) { return v.value_or(std::string()); }
-
 std::vector<std::vector<std::string>> cash_flow_rows(const CashFlowView& view) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(view.rows.size());
@@ -46,8 +44,8 @@ std::vector<std::vector<std::string>> cvr_rows(const std::vector<const CvrRow*>&
   std::vector<std::vector<std::string>> rows;
   rows.reserve(lines.size());
   for (const CvrRow* r : lines) {
-    rows.push_back({r->label, r->value, r->cost, r->margin, r->margin_pct, control_text_or_empty(r->budget),
-                    r->final_value, r->forecast_cost, r->forecast_margin, r->forecast_margin_pct});
+    rows.push_back({r->label, r->value, r->cost, r->margin, r->margin_pct, optional_or_empty(r->budget), r->final_value,
+                    r->forecast_cost, r->forecast_margin, r->forecast_margin_pct});
   }
   return rows;
 }
@@ -60,8 +58,8 @@ std::vector<std::vector<std::string>> cost_report_rows(const std::vector<const C
   std::vector<std::vector<std::string>> rows;
   rows.reserve(lines.size());
   for (const CostRow* r : lines) {
-    rows.push_back({r->label, control_text_or_empty(r->budget), r->committed, r->actual, r->forecast,
-                    control_text_or_empty(r->variance), control_text_or_empty(r->spent_pct)});
+    rows.push_back({r->label, optional_or_empty(r->budget), r->committed, r->actual, r->forecast,
+                    optional_or_empty(r->variance), optional_or_empty(r->spent_pct)});
   }
   return rows;
 }
@@ -81,7 +79,7 @@ std::vector<std::vector<std::string>> issues_rows(const std::vector<IssueRow>& i
   for (const auto& i : issues) {
     if (i.status == IssueStatus::Resolved || i.status == IssueStatus::Closed) continue;
     rows.push_back({std::string(enum_text(i.level)), i.title, i.detail, std::string(enum_text(i.status)),
-                    control_text_or_empty(i.assignee), local_date_of_timestamp(i.created_at)});
+                    optional_or_empty(i.assignee), local_date_of_timestamp(i.created_at)});
   }
   return rows;
 }
@@ -177,7 +175,7 @@ Status build_cost_report(const ReportInput& in, ReportDoc& doc) {
 Status build_health_check_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const HealthView view, build_health_view(in.conn, in.session, in.project_id, std::nullopt));
   if (view.schedule)
-    doc.subtitle = view.schedule->source_file + " · data date " + control_text_or_empty(view.schedule->data_date);
+    doc.subtitle = view.schedule->source_file + " · data date " + optional_or_empty(view.schedule->data_date);
   doc.blocks.push_back(make_report_table({{"Check", ReportColKind::Text},
                                           {"Found", ReportColKind::Number},
                                           {"Of", ReportColKind::Number},

@@ -12,8 +12,6 @@ namespace corvane {
 
 namespace {
 
-std::string pricing_text_or_empty(const std::optional<std::string>& v) { return v.value_or(std::string()); }
-
 std::vector<const TenderBill*> tender_rows_with_total(const TenderView& view) {
   return lines_with_total(view.bills, view.total);
 }
@@ -31,8 +29,7 @@ std::vector<std::vector<std::string>> quotations_rows(const std::vector<PackageR
   rows.reserve(packages.size());
   for (const auto& p : packages) {
     rows.push_back({p.name, std::string(enum_text(p.status)), std::to_string(p.suppliers), std::to_string(p.lines),
-                    pricing_text_or_empty(p.lowest), pricing_text_or_empty(p.lowest_total),
-                    pricing_text_or_empty(p.recommended)});
+                    optional_or_empty(p.lowest), optional_or_empty(p.lowest_total), optional_or_empty(p.recommended)});
   }
   return rows;
 }

@@ -83,16 +83,14 @@ std::optional<std::vector<std::string>> register_report_total(const RegisterView
   return total;
 }
 
-std::string notice_date_or_empty(const std::optional<std::string>& d) { return d.value_or(std::string()); }
-
 std::vector<std::vector<std::string>> notices_rows(const std::vector<Notice>& notices) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(notices.size());
   for (const auto& n : notices) {
     // A draft has not been sent, whatever date it carries.
-    std::string sent = n.status == "draft" ? std::string() : notice_date_or_empty(n.date);
-    rows.push_back({n.no, n.subject, n.clause, n.recipient, notice_date_or_empty(n.event_date),
-                    notice_date_or_empty(n.time_bar), std::move(sent), n.status});
+    std::string sent = n.status == "draft" ? std::string() : optional_or_empty(n.date);
+    rows.push_back({n.no, n.subject, n.clause, n.recipient, optional_or_empty(n.event_date),
+                    optional_or_empty(n.time_bar), std::move(sent), n.status});
   }
   return rows;
 }
