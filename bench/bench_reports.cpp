@@ -8,11 +8,14 @@
 // Then the change and subcontract documents: vo_detail on 500 variations of
 // 10 lines, sc_statements on 100 subcontracts of 12 certificates each, and
 // final_account on the 20,000-item BoQ with 24 certified applications; aim
-// under 300 ms per document.
+// under 300 ms per document. Beside them, build_report of the commitments
+// register at 5,000 rows, the notices log at 2,000 notices and the cash flow
+// over 120 months, each aiming under 300 ms.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +247,64 @@ struct BenchChangeDocs : corvane::bench::BenchProject {
   }
 };
 
+// 5,000 commitments, 2,000 notices and one bill spread over 120 months.
+struct BenchRegisters : corvane::bench::BenchProject {
+  BenchRegisters() {
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
+    load_admin_session();
+  }
+
+  Status fill(Connection& c, const std::string& now) {
+    CVZ_TRY_ASSIGN(Statement row, c.prepare("INSERT INTO register_rows (uuid, project_id, register, ref, data, status, "
+                                            "sort, created_at, updated_at) VALUES (?1, ?2, 'commitments', ?3, ?4, "
+                                            "'Open', ?5, ?6, ?6)"));
+    for (int i = 0; i < 5000; ++i) {
+      const std::string data = R"({"party":"Supplier )" + std::to_string(i % 40) +
+                               R"(","description":"Ready-mix concrete","cost_code":"materials","order_date":)"
+                               R"("2026-01-15","committed":")" +
+                               std::to_string(10000 + i) + R"(.25","invoiced":")" + std::to_string(4000 + i) +
+                               R"(","paid":"3000"})";
+      row.bind_all(new_ulid(), project, "PO-" + std::to_string(i + 1), data, i, now);
+      CVZ_TRY_STATUS(row.run());
+      row.reset();
+    }
+    CVZ_TRY_ASSIGN(Statement notice,
+                   c.prepare("INSERT INTO notices (uuid, project_id, no, type, clause, date, event_date, recipient, "
+                             "subject, status, created_at, updated_at) VALUES (?1, ?2, ?3, 'claim', '20.1', "
+                             "'2026-02-01', '2026-01-20', 'The Engineer', 'Delay to access', ?4, ?5, ?5)"));
+    for (int i = 0; i < 2000; ++i) {
+      char no[16];
+      std::snprintf(no, sizeof no, "N-%05d", i + 1);
+      notice.bind_all(new_ulid(), project, std::string(no), std::string(i % 3 ? "sent" : "draft"), now);
+      CVZ_TRY_STATUS(notice.run());
+      notice.reset();
+    }
+    // The cash flow reads the project's payment terms and contract.
+    CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id, vat_pct_s) VALUES (?1, 150000)", project));
+    CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id) VALUES (?1)", project));
+    CVZ_TRY_STATUS(c.execute(
+        "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, '1', 'Bill', 0, "
+        "?3, ?3)",
+        new_ulid(), project, now));
+    const int64_t bill = c.last_insert_rowid();
+    CVZ_TRY_STATUS(c.execute(
+        "INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, unit, qty_s, rate_s, sort, created_at, "
+        "updated_at) VALUES (?1, ?2, ?3, '1.1', 'Item', 'm', 10000, 1200000000, 0, ?4, ?4)",
+        new_ulid(), project, bill, now));
+    CVZ_TRY_ASSIGN(Statement month, c.prepare("INSERT INTO time_distribution (project_id, bill_id, month, pct_s, "
+                                              "source) VALUES (?1, ?2, ?3, ?4, 'shape')"));
+    // 100 % over 120 months from January 2026: 8,333 ten-thousandths a month, the rest in the last.
+    for (int m = 0; m < 120; ++m) {
+      char key[8];
+      std::snprintf(key, sizeof key, "%04d-%02d", 2026 + m / 12, m % 12 + 1);
+      month.bind_all(project, bill, std::string(key), int64_t{m + 1 < 120 ? 8333 : 1000000 - 8333 * 119});
+      CVZ_TRY_STATUS(month.run());
+      month.reset();
+    }
+    return {};
+  }
+};
+
 BenchChangeDocs& change_docs() { return corvane::bench::kept_for_run<BenchChangeDocs>(); }
 
 void BM_BuildReport(benchmark::State& bench, const char* key) {
@@ -253,6 +314,14 @@ void BM_BuildReport(benchmark::State& bench, const char* key) {
 BENCHMARK_CAPTURE(BM_BuildReport, vo_detail, "vo_detail")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildReport, sc_statements, "sc_statements")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildReport, final_account, "final_account")->Unit(benchmark::kMillisecond);
+void BM_BuildRegisterAndScheduleReport(benchmark::State& bench, const char* key) {
+  auto& b = corvane::bench::kept_for_run<BenchRegisters>();
+  run_command(bench, b, "build_report", {{"projectId", b.project}, {"key", key}, {"params", JsonIn::object()}});
+}
+BENCHMARK_CAPTURE(BM_BuildRegisterAndScheduleReport, reg_commitments_5000, "reg_commitments")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildRegisterAndScheduleReport, notices_2000, "notices")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildRegisterAndScheduleReport, cash_flow_120_months, "cash_flow")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

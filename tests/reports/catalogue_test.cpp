@@ -75,7 +75,6 @@ TEST_F(ReportCatalogue, RefusesWhatTheFrameMayNotBuild) {
       {"noaccess", "boq", project, "You do not have permission to do this."},
       {"outsider", "boq", other, "You are not a member of this project."},
       {nullptr, "boq", 99999, "Not found."},
-      {nullptr, "cash_flow", project, "This report is not available yet."},
   };
   for (const auto& c : cases) {
     if (c.user)

@@ -15,6 +15,7 @@ import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } fro
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
+import { ExportCheckProblems, runExportCheck, WORKBOOK_VALID } from "./ExportCheck";
 import { MenuBar } from "./MenuBar";
 import { buildMenus } from "./menus";
 import { Navigator } from "./Navigator";
@@ -72,6 +73,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const [menuSignal, setMenuSignal] = useState(0);
   const [message, setMessage] = useState<string | null>(null);
   const [dialog, setDialog] = useState<Dialogs>(null);
+  const [checkProblems, setCheckProblems] = useState<string[] | null>(null);
   const [prompt, setPrompt] = useState<{ options: PathPromptOptions; resolve: (p: string | null) => void } | null>(null);
   const [editCommands, setEditCommandsState] = useState<EditCommands | null>(null);
   const [detailsTarget, setDetailsTarget] = useState<HTMLDivElement | null>(null);
@@ -180,6 +182,12 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     closeProjects: () => setOpenProjects([]),
     hasOpenProjects: openProjects.length > 0,
     exportDiagnostics: () => void saveDiagnostics(workspace.path).then((text) => text && notify(text)),
+    checkExcelExport: () =>
+      void runExportCheck().then((o) => {
+        if (o.kind === "valid") notify(WORKBOOK_VALID);
+        else if (o.kind === "problems") setCheckProblems(o.problems);
+        else if (o.kind === "message") notify(o.text);
+      }),
     about: () => setDialog("about"),
     canOpen: (key) => visible.some((m) => m.key === key),
     openWindow,
@@ -239,6 +247,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       </div>
       <StatusBar workspace={workspace} session={session} message={message} />
 
+      {checkProblems && <ExportCheckProblems problems={checkProblems} onClose={() => setCheckProblems(null)} />}
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
       {dialog === "password" && (
         <ChangePasswordDialog

@@ -47,6 +47,7 @@ export interface MenuActions {
   closeProjects(): void;
   hasOpenProjects: boolean;
   exportDiagnostics(): void;
+  checkExcelExport(): void;
   about(): void;
   canOpen(windowKey: string): boolean;
   openWindow(windowKey: string, intent?: string): void;
@@ -101,7 +102,13 @@ export function buildMenus(a: MenuActions): Menu[] {
     { label: "Tools", items: windows("Tools") },
     {
       label: "Help",
-      items: [...windows("Help"), { label: "Export diagnostics…", action: a.exportDiagnostics }, SEPARATOR, { label: "About Corvane", action: a.about }],
+      items: [
+        ...windows("Help"),
+        { label: "Export diagnostics…", action: a.exportDiagnostics },
+        { label: "Check Excel export…", action: a.checkExcelExport },
+        SEPARATOR,
+        { label: "About Corvane", action: a.about },
+      ],
     },
   ];
   return menus.filter((m) => m.items.some((i) => !i.separator));

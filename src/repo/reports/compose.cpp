@@ -33,6 +33,26 @@ Builder builder_of(ReportKey key) {
     case ReportKey::Expenses: return &build_expenses_report;
     case ReportKey::Subcontracts: return &build_subcontracts_report;
     case ReportKey::ScStatements: return &build_sc_statements_report;
+    case ReportKey::CashFlow: return &build_cash_flow_report;
+    case ReportKey::EarnedValue: return &build_earned_value_report;
+    case ReportKey::Cvr: return &build_cvr_report;
+    case ReportKey::CostReport:
+    case ReportKey::CostCategory: return &build_cost_report;
+    case ReportKey::HealthCheck: return &build_health_check_report;
+    case ReportKey::Issues: return &build_issues_report;
+    case ReportKey::RegRisk:
+    case ReportKey::RegClaims:
+    case ReportKey::RegBonds:
+    case ReportKey::RegTenders:
+    case ReportKey::RegClarifications:
+    case ReportKey::RegDayworks:
+    case ReportKey::RegContra:
+    case ReportKey::RegCommitments:
+    case ReportKey::RegPriceAdjustment: return &build_register_report;
+    case ReportKey::Notices: return &build_notices_report;
+    case ReportKey::Tender: return &build_tender_report;
+    case ReportKey::Quotations: return &build_quotations_report;
+    case ReportKey::RateAnalyses: return &build_rate_analyses_report;
     default: return nullptr;  // their builders arrive with the areas they report on
   }
 }

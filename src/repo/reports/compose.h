@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,6 +28,25 @@ ReportTable make_report_table_with_total(const ReportColumns& columns, std::vect
 
 // An optional loader text as a cell: empty when absent.
 inline std::string optional_cell(const std::optional<std::string>& v) { return v.value_or(std::string()); }
+
+// A view's lines followed by its own total line, for a table closed by it.
+template <class Line>
+std::vector<const Line*> lines_with_total(const std::vector<Line>& lines, const Line& total) {
+  std::vector<const Line*> out;
+  out.reserve(lines.size() + 1);
+  for (const auto& l : lines) out.push_back(&l);
+  out.push_back(&total);
+  return out;
+}
+
+// For a table whose rows end with a view's own total line: that line leaves
+// the rows and becomes the table's total, so no report sums what the view
+// already totals.
+inline void last_row_becomes_total(ReportTable& t) {
+  if (t.rows.empty()) return;
+  t.total = std::move(t.rows.back());
+  t.rows.pop_back();
+}
 
 // BoQ item id to its reference text.
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items);
@@ -55,5 +75,21 @@ Status build_sheets_report(const ReportInput& in, ReportDoc& doc);
 Status build_expenses_report(const ReportInput& in, ReportDoc& doc);
 Status build_subcontracts_report(const ReportInput& in, ReportDoc& doc);
 Status build_sc_statements_report(const ReportInput& in, ReportDoc& doc);
+Status build_cash_flow_report(const ReportInput& in, ReportDoc& doc);
+Status build_earned_value_report(const ReportInput& in, ReportDoc& doc);
+Status build_cvr_report(const ReportInput& in, ReportDoc& doc);
+Status build_cost_report(const ReportInput& in, ReportDoc& doc);
+Status build_health_check_report(const ReportInput& in, ReportDoc& doc);
+Status build_issues_report(const ReportInput& in, ReportDoc& doc);
+// One builder for the nine register reports: the register is the key's.
+Status build_register_report(const ReportInput& in, ReportDoc& doc);
+Status build_notices_report(const ReportInput& in, ReportDoc& doc);
+Status build_tender_report(const ReportInput& in, ReportDoc& doc);
+Status build_quotations_report(const ReportInput& in, ReportDoc& doc);
+Status build_rate_analyses_report(const ReportInput& in, ReportDoc& doc);
+
+// The local calendar date of an RFC 3339 timestamp, as every business date is
+// local; a text that does not read as one keeps its first ten characters.
+std::string local_date_of_timestamp(std::string_view timestamp);
 
 }  // namespace corvane

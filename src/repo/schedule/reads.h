@@ -1,11 +1,12 @@
-// What other areas may call of the schedules: the list of a project's
-// versions, and the import of an XER file as a step of another job. The rest
-// of repo/schedule/ is the area's own; scripts/check-layers.sh refuses
-// another area's include of it.
+// What other areas may call of the schedules: the cash flow, earned value
+// and health check views, the list of a project's versions, and the import
+// of an XER file as a step of another job. The rest of repo/schedule/ is the
+// area's own; scripts/check-layers.sh refuses another area's include of it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/jobs.h"
@@ -15,6 +16,15 @@
 #include "util/sqlite.h"
 
 namespace corvane {
+
+// Read access to the cash flow, then the BoQ and the payment applications;
+// the forecast month by month with its running totals.
+Result<CashFlowView> build_cash_flow_view(Connection& conn, const Session& s, int32_t project_id);
+
+// Read access to the health check, the BoQ and the time distribution. Without
+// a schedule id the newest live version is checked; none is not an error.
+Result<HealthView> build_health_view(Connection& conn, const Session& s, int32_t project_id,
+                                     std::optional<int32_t> schedule_id);
 
 // Read access to the curves with membership, then the earned value of the
 // project read at the current month (or the last month with data).

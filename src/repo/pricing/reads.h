@@ -1,0 +1,30 @@
+// What other areas may call of pricing: the tender estimate, the quotation
+// packages in summary and the rate analyses in summary, each read with its
+// own access check. The rest of repo/pricing/ is the area's own;
+// scripts/check-layers.sh refuses another area's include of it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/pricing/quote_records.h"
+#include "domain/pricing/rate_analysis_records.h"
+#include "domain/pricing/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Read access to the tender and the BoQ with membership; the bills' markups
+// and the total line as the tender window shows them.
+Result<TenderView> build_tender_view(Connection& conn, const Session& session, int32_t project_id);
+
+// Read access to the quotations with membership; live packages by name.
+Result<std::vector<PackageRow>> load_quote_package_rows(Connection& conn, const Session& session, int32_t project_id);
+
+// Read access to the rate analyses with membership; live analyses by item,
+// newest version first.
+Result<std::vector<AnalysisRow>> load_rate_analysis_rows(Connection& conn, const Session& session, int32_t project_id);
+
+}  // namespace corvane
