@@ -10,9 +10,8 @@
 #include "auth/session.h"
 #include "import/zip_members.h"
 #include "repo/files/reads.h"
+#include "support/spreadsheet_fixtures.h"
 #include "support/valuation_fixture.h"
-#include "util/replace_file.h"
-#include "util/zip_writer.h"
 
 namespace corvane::testing {
 
@@ -81,16 +80,6 @@ class CvzFixture : public ValuationFixture {
                               {"force", force}});
   }
 
-  // A zip archive of these members, in order, at `file`.
-  static void write_zip(const std::filesystem::path& file,
-                        const std::vector<std::pair<std::string, std::string>>& members) {
-    MemoryZip zip;
-    ASSERT_TRUE(zip.begin().ok());
-    for (const auto& [name, content] : members) ASSERT_TRUE(zip.add(name, content, DosTime{}).ok());
-    auto bytes = zip.finish();
-    ASSERT_TRUE(bytes.ok());
-    ASSERT_TRUE(write_file_replacing(file, bytes.value()).ok());
-  }
   static constexpr const char* kEmptyProjectJson = R"({"project":{"columns":[],"rows":[]},"tables":{}})";
 
   // One member of an archive, read whole; empty when missing.
