@@ -256,6 +256,8 @@ Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, c
   std::vector<SqlParam> values;
   std::vector<SelfRef> row_self_refs;
   std::vector<std::pair<const FileColumn*, int64_t>> row_relinks;
+  std::optional<Statement> insert_st;
+  std::vector<std::string> insert_names;
 
   for (const auto& row : data.rows) {
     const auto cell = [&](std::optional<size_t> pos) -> const JsonIn* {
@@ -379,20 +381,29 @@ Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, c
           if (row_found && st.boolean(0)) value = new_ulid();
         }
       }
-      const bool replace = ctx.merge && !p.id_pos;
-      std::string sql = std::string(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") + p.table + " (";
-      std::string marks;
-      for (size_t i = 0; i < names.size(); ++i) {
-        if (i != 0) {
-          sql += ", ";
-          marks += ", ";
+      // Rows of one table nearly always carry the same columns: the insert is
+      // prepared once and only rebound while they do.
+      if (!insert_st || names != insert_names) {
+        const bool replace = ctx.merge && !p.id_pos;
+        std::string sql = std::string(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") + p.table;
+        if (names.empty()) {
+          sql += " DEFAULT VALUES";
+        } else {
+          std::string marks;
+          for (size_t i = 0; i < names.size(); ++i) {
+            sql += i == 0 ? " (" : ", ";
+            marks += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
+            sql += names[i];
+          }
+          sql += ") VALUES (" + marks + ")";
         }
-        sql += names[i];
-        marks += "?" + std::to_string(i + 1);
+        CVZ_TRY_ASSIGN(insert_st, ctx.conn.prepare(sql));
+        insert_names = names;
       }
-      sql += ") VALUES (" + marks + ")";
-      if (names.empty()) sql = sql.substr(0, sql.size() - std::string(" () VALUES ()").size()) + " DEFAULT VALUES";
-      CVZ_TRY_STATUS(run_bound(ctx.conn, sql, values));
+      insert_st->reset();
+      for (size_t i = 0; i < values.size(); ++i)
+        CVZ_TRY_STATUS(bind_sql_param(*insert_st, static_cast<int>(i + 1), values[i]));
+      CVZ_TRY_STATUS(insert_st->run());
       written = ctx.conn.last_insert_rowid();
       if (old_id) {
         record_id(ctx, p.table, *old_id, written);
