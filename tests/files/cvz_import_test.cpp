@@ -193,10 +193,7 @@ TEST_F(CvzImport, RefusalsLeaveNothingBehind) {
   const int64_t items = count("SELECT COUNT(*) FROM boq_items");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.user) == "admin")
-      sign_in_admin();
-    else
-      sign_in(c.user);
+    sign_in_as_user(c.user);
     auto r = import_file(c.path, c.code, c.node == 0 ? root_node : c.node);
     EXPECT_EQ(message_of(r), c.message);
     EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects);

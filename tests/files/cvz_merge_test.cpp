@@ -167,10 +167,7 @@ TEST_F(CvzMerge, RefusalsLeaveTheProjectAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.user) == "admin")
-      sign_in_admin();
-    else
-      sign_in(c.user);
+    sign_in_as_user(c.user);
     const int32_t before = version();
     auto r = merge_file(path, {}, before + c.version_delta);
     EXPECT_EQ(message_of(r), c.message);

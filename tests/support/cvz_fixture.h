@@ -40,6 +40,15 @@ class CvzFixture : public ValuationFixture {
     insert("INSERT INTO boq_item_codes (item_id, type_id, value_id) VALUES (?1, ?2, ?3)", item, type, value);
   }
 
+  // "admin", or a user made with create_user.
+  void sign_in_as_user(const std::string& username) {
+    if (username == "admin") {
+      sign_in_admin();
+    } else {
+      sign_in(username);
+    }
+  }
+
   Session session_of(int32_t user_id) {
     auto conn = db();
     auto s = load_session(*conn, user_id);

@@ -61,9 +61,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
         now));
     const int64_t project_id = conn.last_insert_rowid();
 
-    CvzImportContext ctx{MergeReport{}, conn};
-    ctx.report.project_id = static_cast<int32_t>(project_id);
-    ctx.project_id = project_id;
+    CvzImportContext ctx(conn, project_id, false);
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");

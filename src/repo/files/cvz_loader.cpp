@@ -132,7 +132,10 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
     const auto info =
         std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name == data.columns[i]; });
     if (info == cols.end() || info->name == "id" || !seen.insert(info->name).second) continue;
-    FileColumn c{i, info->name, info->notnull};
+    FileColumn c;
+    c.file_pos = i;
+    c.name = info->name;
+    c.notnull = info->notnull;
     const auto key = std::find_if(keys.begin(), keys.end(), [&](const ForeignKey& k) { return k.column == c.name; });
     const auto undeclared = std::find_if(std::begin(kUndeclaredLinks), std::end(kUndeclaredLinks),
                                          [&](const auto& u) { return u.table == p.table && u.column == c.name; });

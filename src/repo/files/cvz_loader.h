@@ -23,6 +23,10 @@
 namespace corvane {
 
 struct CvzImportContext {
+  CvzImportContext(Connection& c, int64_t target, bool merging) : conn(c), project_id(target), merge(merging) {
+    report.project_id = static_cast<int32_t>(target);
+  }
+
   MergeReport report;
   Connection& conn;
   // Per workspace (or file) table: the file's id of a row → its id here.

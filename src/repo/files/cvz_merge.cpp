@@ -124,10 +124,7 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
   CVZ_TRY_STATUS(conn.exec("PRAGMA defer_foreign_keys = ON;"));
 
-  CvzImportContext ctx{MergeReport{}, conn};
-  ctx.report.project_id = project_id;
-  ctx.project_id = project_id;
-  ctx.merge = true;
+  CvzImportContext ctx(conn, project_id, true);
   ctx.force_uuids.insert(force.begin(), force.end());
   {
     CVZ_TRY_ASSIGN(
