@@ -147,6 +147,26 @@ TEST_F(CvzImport, ImportGivesNewIdsAndTranslatesEveryLink) {
   EXPECT_EQ(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"], again.value["projectId"]);
 }
 
+TEST_F(CvzImport, LinksWithoutAForeignKeyFollowTheCopiedRows) {
+  const int32_t package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), project, now_timestamp());
+  insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'First')", package);
+  const int32_t chosen = insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'Chosen')", package);
+  exec("UPDATE quote_packages SET recommended = " + std::to_string(chosen));
+  auto r = call("copy_project", {{"id", project}, {"code", "C-1"}, {"name", "Copy"}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t copy = r.value["id"];
+  EXPECT_EQ(scalar("SELECT s.name || '|' || (s.package_id = p.id) FROM quote_packages p JOIN quote_suppliers s "
+                   "ON s.id = p.recommended WHERE p.project_id = ?1",
+                   copy),
+            "Chosen|1");
+  EXPECT_EQ(scalar("SELECT v.project_id FROM boq_items i JOIN variations v ON v.id = i.variation_id "
+                   "WHERE i.project_id = ?1",
+                   copy),
+            std::to_string(copy));
+}
+
 TEST_F(CvzImport, RowsWithoutTheirRequiredDataAreLeftOutWithAWarning) {
   auto snap = snapshot();
   // Two quantities of an item the file does not carry.
