@@ -56,6 +56,20 @@ std::optional<ZipArchive> ZipArchive::open(const std::filesystem::path& path, Op
   return ZipArchive(std::move(impl));
 }
 
+void ZipArchive::set_limits(const ZipLimits& limits) { impl_->limits = limits; }
+
+namespace {
+
+// The most a member may inflate to under the ratio bound.
+uint64_t ratio_cap(const ZipLimits& lim, const zip_stat_t& st) {
+  if (lim.max_ratio == 0) return UINT64_MAX;
+  if (!(st.valid & ZIP_STAT_COMP_SIZE)) return lim.ratio_free_bytes;
+  const uint64_t by_ratio = st.comp_size > UINT64_MAX / lim.max_ratio ? UINT64_MAX : st.comp_size * lim.max_ratio;
+  return std::max(lim.ratio_free_bytes, by_ratio);
+}
+
+}  // namespace
+
 uint64_t ZipArchive::entry_count() const {
   zip_int64_t n = zip_get_num_entries(impl_->zip, 0);
   return n < 0 ? 0 : static_cast<uint64_t>(n);
@@ -92,7 +106,7 @@ std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) 
   // the bytes actually inflated are counted against the limits below.
   uint64_t member_cap = lim.max_member_bytes;
   uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
-  uint64_t cap = member_cap < left_total ? member_cap : left_total;
+  uint64_t cap = std::min({member_cap, left_total, ratio_cap(lim, st)});
   if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
 
   zip_file_t* file = zip_fopen_index(impl_->zip, index, 0);
@@ -179,7 +193,7 @@ std::optional<ZipArchive::Member> ZipArchive::open_member(std::string_view name,
   zip_stat_init(&st);
   if (zip_stat_index(impl_->zip, *index, 0, &st) != 0) return fail(zip_strerror(impl_->zip));
   const uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
-  const uint64_t cap = std::min(lim.max_member_bytes, left_total);
+  const uint64_t cap = std::min({lim.max_member_bytes, left_total, ratio_cap(lim, st)});
   if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
   auto state = std::make_unique<Member::State>();
   state->file = zip_fopen_index(impl_->zip, *index, 0);

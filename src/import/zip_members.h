@@ -16,6 +16,11 @@ namespace corvane {
 struct ZipLimits {
   uint64_t max_member_bytes = 256ull << 20;  // one decompressed member
   uint64_t max_total_bytes = 512ull << 20;   // all members read from one archive
+  // When set, a member larger than `ratio_free_bytes` may inflate to at most
+  // `max_ratio` times its compressed size: ordinary text packs ten or twenty
+  // to one, a crafted member thousands.
+  uint64_t max_ratio = 0;
+  uint64_t ratio_free_bytes = 0;
 };
 
 class ZipArchive {
@@ -32,6 +37,9 @@ class ZipArchive {
 
   // Fills `error` and returns nothing on failure.
   static std::optional<ZipArchive> open(const std::filesystem::path& path, OpenError& error, ZipLimits limits = {});
+
+  // Limits for the reads that follow (a small member may be bounded tighter).
+  void set_limits(const ZipLimits& limits);
 
   uint64_t entry_count() const;
   std::string entry_name(uint64_t index) const;

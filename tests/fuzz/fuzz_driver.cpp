@@ -1,7 +1,7 @@
 // The program the fuzzing script runs on each mutated file: it reads the
 // file the way the application does (a BoQ import preview, the rows the
 // other imports read and every sheet of a workbook, a BoQ preview from a PDF,
-// a schedule from an XER file) and ends normally whatever the reader
+// a schedule from an XER file, a project file) and ends normally whatever the reader
 // answers. A crash or a hang here is what the script looks for.
 //   corvane_fuzz_read FILE        reads one file
 //   corvane_fuzz_read --seeds DIR writes the small seed files made here
@@ -13,6 +13,7 @@
 #include "import/boq_excel.h"
 #include "import/boq_pdf.h"
 #include "import/workbook_reader.h"
+#include "repo/files/cvz_reader.h"
 #include "repo/schedule/store.h"
 #include "support/pdf_writer.h"
 #include "support/spreadsheet_fixtures.h"
@@ -93,6 +94,11 @@ int write_seeds(const fs::path& dir) {
                      testing::xlsx_members({{"Bill 1", kSheetData, kLinks, kSheetRels}, {"Notes", "<row r=\"1\"/>"}},
                                            kSharedStrings, kStyles));
   testing::write_zip(dir / "seed.ods", testing::ods_members(kOdsTables));
+  testing::write_zip(
+      dir / "seed.cvz",
+      {{"manifest.json", R"({"format": "cvz", "schema": 18, "version": 1, "exported_by": "A"})"},
+       {"project.json", R"({"project":{"columns":["id","uuid","code"],"rows":[[1,"01J","P-1"]]},"tables":{)"
+                        R"("bills":[["id","no"],[[1,"1"],[2,"2",3]]],"periods":{"columns":["id"],"rows":[[1.5]]}}})"}});
   testing::write_xls(dir / "seed.xls", "Bill 6",
                      {{0, 0, std::string("Item")},
                       {0, 1, std::string("Description")},
@@ -120,6 +126,11 @@ int main(int argc, char** argv) {
   if (file.extension() == ".xer") {
     auto xer = read_xer_path(file, [](uint8_t) { return false; });
     std::printf("%s\n", xer ? "xer read" : xer.error().message.c_str());
+    return 0;
+  }
+  if (file.extension() == ".cvz") {
+    auto cvz = read_cvz_file(file);
+    std::printf("cvz: %s\n", cvz ? "read" : cvz.error().message.c_str());
     return 0;
   }
   if (file.extension() == ".pdf") {

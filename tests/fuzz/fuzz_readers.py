@@ -2,7 +2,7 @@
 """Mutation fuzzing of the file readers.
 
 Takes the project's own workbook (.xlsx), OpenDocument (.ods), legacy (.xls),
-PDF and schedule (.xer) fixtures (with --pdf also the .pdf files among the
+PDF, schedule (.xer) and project (.cvz) fixtures (with --pdf also the .pdf files among the
 fixtures), mutates them and runs the reader program on each mutant. Reports the
 runs, the crashes (the program ended by a signal), the hangs (no answer
 within --timeout seconds) and the peak memory of any one run (the reader and
@@ -24,7 +24,7 @@ import tempfile
 import time
 import zipfile
 
-READ_EXTENSIONS = (".xlsx", ".ods", ".xls", ".xer")
+READ_EXTENSIONS = (".xlsx", ".ods", ".xls", ".xer", ".cvz")
 INTERESTING = [b"0", b"-1", b"4294967295", b"1048577", b"XFE1", b"99999999999", b"&#0;", b"&x;",
                b"<", b">", b"\"", b"'", b"<![CDATA[", b"]]>", b"<!--", b"\xff\xfe", b"\x00",
                b"1e308", b"nan", b"%T", b"\t", b"\r\n"]
@@ -154,7 +154,7 @@ def main():
             seed = rng.choice(seeds)
             ext = os.path.splitext(seed)[1]
             data = blobs[seed]
-            mutant = mutate_zip(data, rng) if ext in (".xlsx", ".ods") and rng.random() < 0.8 \
+            mutant = mutate_zip(data, rng) if ext in (".xlsx", ".ods", ".cvz") and rng.random() < 0.8 \
                 else mutate_bytes(data, rng)
             path = os.path.join(work, "mutant" + ext)
             with open(path, "wb") as f:

@@ -9,7 +9,8 @@ import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { withActive } from "../lib/singleProject";
 import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
-import { ProjectFileDialog } from "./ProjectFileDialog";
+import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
+import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
@@ -54,7 +55,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | null;
+type Dialogs = "about" | "password" | "exportCvz" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -189,6 +190,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         else if (o.kind === "message") notify(o.text);
       }),
     about: () => setDialog("about"),
+    exportProjectFile: () => setDialog("exportCvz"),
     canOpen: (key) => visible.some((m) => m.key === key),
     openWindow,
   });
@@ -259,6 +261,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           }}
         />
       )}
+      {dialog === "exportCvz" && <ExportProjectDialog onClose={() => setDialog(null)} />}
       {projectFile && (
         <ProjectFileDialog
           path={projectFile}

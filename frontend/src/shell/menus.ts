@@ -33,6 +33,7 @@ export interface MenuActions {
   openWorkspace(): void;
   closeWorkspace(): void;
   openProjectFile(): void;
+  exportProjectFile(): void;
   changePassword(): void;
   lock(): void;
   signOut(): void;
@@ -67,6 +68,7 @@ export function buildMenus(a: MenuActions): Menu[] {
         { label: "Close workspace", action: a.closeWorkspace },
         SEPARATOR,
         { label: "Open .cvz file…", action: a.openProjectFile },
+        { label: "Export .cvz…", action: a.exportProjectFile },
         SEPARATOR,
         { label: "Change password…", action: a.changePassword },
         { label: "Lock", action: a.lock },

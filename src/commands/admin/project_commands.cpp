@@ -4,6 +4,7 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/admin/eps.h"
+#include "repo/admin/project_copy.h"
 #include "repo/admin/project_defaults.h"
 #include "repo/admin/projects.h"
 
@@ -53,6 +54,12 @@ CVZ_ARGS(SetProjectMembersArgs, SET_PROJECT_MEMBERS_ARGS)
 #define PROJECT_VERSION_OF_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ProjectVersionOfArgs, PROJECT_VERSION_OF_ARGS)
 
+#define COPY_PROJECT_ARGS(F)   \
+  F(int32_t, id, "id")         \
+  F(std::string, code, "code") \
+  F(std::string, name, "name")
+CVZ_ARGS(CopyProjectArgs, COPY_PROJECT_ARGS)
+
 #define SAVE_PROJECT_DEFAULTS_ARGS(F) F(ProjectDefaults, defaults, "defaults")
 CVZ_ARGS(SaveProjectDefaultsArgs, SAVE_PROJECT_DEFAULTS_ARGS)
 
@@ -96,6 +103,10 @@ Status cmd_delete_project(CommandContext& ctx, const DeleteProjectArgs& a) {
   return delete_project(ctx.db(), ctx.user(), a.id);
 }
 
+Result<ProjectSummary> cmd_copy_project(CommandContext& ctx, const CopyProjectArgs& a) {
+  return copy_project(ctx.db(), ctx.user(), a.id, a.code, a.name);
+}
+
 Result<int32_t> cmd_project_version_of(CommandContext& ctx, const ProjectVersionOfArgs& a) {
   return project_version_of(ctx.db(), ctx.user(), a.project_id);
 }
@@ -134,6 +145,8 @@ void add_admin_project_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_update_project>("update_project", Gate::Session,
                                            "Changes a project's header under the version lock."));
   t.push_back(command<&cmd_delete_project>("delete_project", Gate::Session, "Deletes a project (soft deletion)."));
+  t.push_back(command<&cmd_copy_project>("copy_project", Gate::Session,
+                                         "Copies a project with all its records under a new code and name."));
   t.push_back(command<&cmd_list_project_members>("list_project_members", Gate::Session, "The members of a project."));
   t.push_back(
       command<&cmd_set_project_members>("set_project_members", Gate::Session, "Replaces the members of a project."));

@@ -24,6 +24,7 @@ import { shortTimestamp } from "../../lib/format";
 import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { nodePath, treeRows, type TreeRow } from "./epsTree";
+import { CopyProjectDialog } from "./CopyProjectDialog";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
@@ -46,6 +47,7 @@ type Open =
   | { kind: "deleteNode"; node: EpsNode }
   | { kind: "project"; projectId: number | null; epsNodeId: number }
   | { kind: "members"; project: ProjectSummary }
+  | { kind: "copy"; project: ProjectSummary }
   | { kind: "deleteProject"; project: ProjectSummary }
   | null;
 
@@ -156,6 +158,7 @@ function EpsPanel() {
                   disabled: targetNode === null,
                   action: () => targetNode !== null && setOpen({ kind: "project", projectId: null, epsNodeId: targetNode }),
                 },
+                { label: "Copy project…", disabled: !project, action: () => project && setOpen({ kind: "copy", project }) },
               ]
             : []
         }
@@ -310,6 +313,9 @@ function EpsPanel() {
           }}
           onClose={() => setOpen(null)}
         />
+      )}
+      {open?.kind === "copy" && (
+        <CopyProjectDialog project={open.project} onDone={(copy) => closeAnd({ kind: "project", id: copy.id })()} onClose={() => setOpen(null)} />
       )}
       {open?.kind === "members" && <MembersDialog project={open.project} selfId={shell.session.userId} onDone={closeAnd()} onClose={() => setOpen(null)} />}
       {open?.kind === "deleteProject" && (

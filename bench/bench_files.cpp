@@ -1,0 +1,131 @@
+// Project files on a large project: 20,000 items in 20 bills and 24
+// applications measuring every item (480,000 period_quantities rows). Times
+// the export, the import of the file as a new project, the merge of the
+// unchanged file into its project, and copying the project; each reports the
+// peak resident size it reached (peak_MB).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "bench_project.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kBills = 20;
+constexpr int kItemsPerBill = 1000;
+constexpr int kPeriods = 24;
+
+struct BenchFiles : corvane::bench::BenchProject {
+  std::string file;
+  BenchFiles() {
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
+    file = (dir / "project.cvz").string();
+    if (ready) {
+      Envelope e = call_command(state, "export_cvz", JsonIn{{"projectId", project}, {"path", file}});
+      if (e.kind != Envelope::Kind::Ok) {
+        ready = false;
+        error = e.value.dump();
+      }
+    }
+  }
+
+  Status fill(Connection& c, const std::string& now) {
+    CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id) VALUES (?1)", project));
+    CVZ_TRY_STATUS(
+        c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) "
+                  "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) "
+                  "SELECT hex(randomblob(16)), ?1, i, 'Bill ' || i, i, ?2, ?2 FROM n",
+                  project, now, kBills));
+    CVZ_TRY_STATUS(c.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) "
+        "INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, unit, qty_s, rate_s, sort, created_at, "
+        "updated_at) SELECT hex(randomblob(16)), ?1, b.id, b.no || '.' || n.i, 'Reinforced concrete', 'm3', "
+        "1000000, 5000000, n.i, ?2, ?2 FROM bills b, n WHERE b.project_id = ?1",
+        project, now, kItemsPerBill));
+    CVZ_TRY_STATUS(
+        c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) "
+                  "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+                  "SELECT hex(randomblob(16)), ?1, i, date('2025-01-31', '+' || (i - 1) || ' months'), "
+                  "IIF(i < ?3, 'paid', 'draft'), ?2, ?2 FROM n",
+                  project, now, kPeriods));
+    return c.execute(
+        "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) "
+        "SELECT p.id, i.id, p.no * 1000, p.no * 900 FROM periods p, boq_items i "
+        "WHERE p.project_id = ?1 AND i.project_id = ?1",
+        project);
+  }
+};
+
+BenchFiles& files() { return corvane::bench::kept_for_run<BenchFiles>(); }
+
+// Forgets the peak resident size so far, so each benchmark reports its own.
+void reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+double peak_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// Runs one command per iteration with the arguments `args` gives for it.
+template <class F>
+void timed(benchmark::State& bench, const char* command, F args) {
+  BenchFiles& b = files();
+  if (!b.check(bench)) return;
+  int n = 0;
+  reset_peak();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    const JsonIn a = args(b, ++n);
+    bench.ResumeTiming();
+    Envelope e = call_command(b.state, command, a);
+    if (e.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError(e.value.dump().c_str());
+      break;
+    }
+  }
+  bench.counters["peak_MB"] = peak_mb();
+}
+
+int32_t version_of(BenchFiles& b) {
+  Envelope e = call_command(b.state, "project_version_of", JsonIn{{"projectId", b.project}});
+  return e.kind == Envelope::Kind::Ok ? e.value.get<int32_t>() : 0;
+}
+
+void BM_Export(benchmark::State& bench) {
+  timed(bench, "export_cvz", [](BenchFiles& b, int) {
+    return JsonIn{{"projectId", b.project}, {"path", (b.dir / "again.cvz").string()}};
+  });
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ImportAsNew(benchmark::State& bench) {
+  timed(bench, "import_cvz_new", [](BenchFiles& b, int n) {
+    return JsonIn{{"path", b.file}, {"epsNodeId", 1}, {"code", "I-" + std::to_string(n)}, {"name", "Imported"}};
+  });
+}
+BENCHMARK(BM_ImportAsNew)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_MergeUnchanged(benchmark::State& bench) {
+  timed(bench, "merge_cvz", [](BenchFiles& b, int) {
+    return JsonIn{{"path", b.file}, {"projectId", b.project}, {"version", version_of(b)}, {"force", JsonIn::array()}};
+  });
+}
+BENCHMARK(BM_MergeUnchanged)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CopyProject(benchmark::State& bench) {
+  timed(bench, "copy_project", [](BenchFiles& b, int n) {
+    return JsonIn{{"id", b.project}, {"code", "C-" + std::to_string(n)}, {"name", "Copy"}};
+  });
+}
+BENCHMARK(BM_CopyProject)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+BENCHMARK_MAIN();

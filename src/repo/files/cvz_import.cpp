@@ -1,0 +1,116 @@
+// Importing a project file as a new project. Foreign keys are checked at the
+// commit, so rows may be written before the rows they refer to, and a file
+// naming a missing EPS node fails there with nothing left behind.
+#include "repo/files/cvz_import.h"
+
+#include "auth/audit.h"
+#include "repo/files/cvz_loader.h"
+#include "repo/files/cvz_reader.h"
+#include "repo/project_write.h"
+#include "util/clock.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace corvane {
+
+namespace {
+
+std::string text_or(const TableData& project, std::string_view column, std::string fallback) {
+  const JsonIn* cell = project_cell(project, column);
+  return cell != nullptr && cell->is_string() ? cell->get<std::string>() : std::move(fallback);
+}
+
+Result<bool> uuid_taken(Connection& conn, const std::string& uuid) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE uuid = ?1)", uuid));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.boolean(0);
+}
+
+}  // namespace
+
+Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
+                                          int32_t eps_node_id, const std::string& code_in, const std::string& name_in) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
+  const std::string code = trim_ws_copy(code_in);
+  const std::string name = trim_ws_copy(name_in);
+  if (code.empty() || name.empty()) return CommandError::invalid("Give the project a code and a name.");
+  {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE code = ?1 AND deleted_at IS NULL)", code));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (st.boolean(0)) return CommandError::invalid("That project code is already used.");
+  }
+
+  return with_workspace_write(conn, [&]() -> Result<MergeReport> {
+    CVZ_TRY_STATUS(conn.exec("PRAGMA defer_foreign_keys = ON;"));
+    if (snap.project.rows.empty()) return CommandError::invalid("The file has no project.");
+    const TableData& p = snap.project;
+
+    std::string uuid = text_or(p, "uuid", new_ulid());
+    CVZ_TRY_ASSIGN(const bool taken, uuid_taken(conn, uuid));
+    if (taken) uuid = new_ulid();
+    const std::string now = now_timestamp();
+    const JsonIn* data_date = project_cell(p, "data_date");
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO projects (uuid, eps_node_id, code, name, client, consultant, contractor, currency, status, "
+        "data_date, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
+        uuid, eps_node_id, code, name, text_or(p, "client", ""), text_or(p, "consultant", ""),
+        text_or(p, "contractor", ""), text_or(p, "currency", "SAR"), text_or(p, "status", "active"),
+        data_date != nullptr && data_date->is_string() ? std::optional<std::string>(data_date->get<std::string>())
+                                                       : std::nullopt,
+        now));
+    const int64_t project_id = conn.last_insert_rowid();
+
+    CvzImportContext ctx(conn, project_id, false);
+    CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
+
+    const JsonIn* baseline = project_cell(p, "baseline_id");
+    if (const auto old_id = baseline ? json_int64(*baseline) : std::nullopt) {
+      if (const auto id = lookup_new_id(ctx, "baselines", *old_id))
+        CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, *id));
+    }
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
+                     project_id, s.user_id));
+    const JsonIn after = {{"inserted", ctx.report.inserted}, {"from", snap.manifest}};
+    CVZ_TRY_STATUS(audit_event(conn, s.user_id, ctx.report.project_id, "project", ctx.report.project_id, "import_cvz",
+                               std::nullopt, after));
+    return std::move(ctx.report);
+  });
+}
+
+Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, const std::string& path) {
+  CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, project_id));
+  CVZ_TRY_STATUS(write_cvz(snap, path));
+  return audit_event(conn, s.user_id, project_id, "project", project_id, "export_cvz", std::nullopt,
+                     JsonIn{{"file", path}});
+}
+
+Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {
+  CVZ_TRY_ASSIGN(const CvzSnapshot snap, read_cvz_file(path));
+  CvzInfo info;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id FROM projects WHERE uuid = ?1 AND deleted_at IS NULL",
+                                            project_cell_text(snap.project, "uuid")));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (row) info.matching_project = st.int32(0);
+  }
+  info.code = project_cell_text(snap.project, "code");
+  info.name = project_cell_text(snap.project, "name");
+  const auto manifest_text = [&](const char* key) {
+    const auto it = snap.manifest.find(key);
+    return it != snap.manifest.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  info.exported_at = manifest_text("exported_at");
+  info.exported_by = manifest_text("exported_by");
+  info.app_version = manifest_text("app_version");
+  const auto rows = [&](const char* table) {
+    const auto it = snap.tables.find(table);
+    return it == snap.tables.end() ? 0 : static_cast<int32_t>(it->second.rows.size());
+  };
+  info.items = rows("boq_items");
+  info.periods = rows("periods");
+  return info;
+}
+
+}  // namespace corvane

@@ -1,0 +1,30 @@
+// Bringing a project file's content into the workspace: as a new project
+// (an opened file, or a copy of a project), or merged into the project that
+// has the same identity.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "domain/files/records.h"
+#include "repo/files/reads.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Writes the project file of one project and audits the export.
+Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, const std::string& path);
+
+// What a file holds, and the live project here with the same uuid.
+Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path);
+
+// Merges under the version lock, in one transaction: rows matched by uuid in
+// the target are updated, kept or reported as conflicts; rows of certified
+// and paid applications are never overwritten; rows it lacks are added.
+Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
+                                           int32_t project_id, int32_t expected_version,
+                                           const std::vector<std::string>& force);
+
+}  // namespace corvane

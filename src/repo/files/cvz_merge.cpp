@@ -1,0 +1,168 @@
+// Merging a project file into the project with the same identity. Each table
+// gets one treatment: row by row (tables with a uuid, shared rows), replaced
+// when the file's project is newer (settings keyed by the project), rows
+// added when missing (project tables without identity), or a parent's
+// children replaced by the file's (child tables without identity).
+#include <algorithm>
+#include <set>
+
+#include "auth/audit.h"
+#include "repo/files/cvz_import.h"
+#include "repo/files/cvz_loader.h"
+#include "repo/files/cvz_reader.h"
+#include "repo/files/cvz_tables.h"
+#include "repo/project_write.h"
+
+namespace corvane {
+
+namespace {
+
+enum class Treatment { RowByRow, ReplaceWhenNewer, AddMissing, ReplaceChildren };
+
+Treatment treatment_of(const std::string& name, const TableData& data, const std::vector<ColumnInfo>& cols) {
+  if (std::find(data.columns.begin(), data.columns.end(), "uuid") != data.columns.end()) return Treatment::RowByRow;
+  if (is_project_table(name)) {
+    const bool keyed_by_project =
+        std::any_of(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.name == "project_id" && c.pk; });
+    return keyed_by_project ? Treatment::ReplaceWhenNewer : Treatment::AddMissing;
+  }
+  if (is_shared_table(name)) return Treatment::RowByRow;
+  if (find_child_table(name) != nullptr) return Treatment::ReplaceChildren;
+  return Treatment::RowByRow;
+}
+
+// Keeps the rows the target project does not already hold with the same
+// values (every column but id, project_id and updated_at), then adds them.
+Status add_missing(CvzImportContext& ctx, const std::string& name, const TableData& data,
+                   const std::vector<ColumnInfo>& cols) {
+  const std::string table(workspace_table_of(name));
+  CVZ_TRY_ASSIGN(const auto keys, foreign_keys_of(ctx.conn, table));
+  struct CompareColumn {
+    size_t file_pos;
+    std::string name;
+    std::string ref;  // referenced table, for a foreign key
+  };
+  std::vector<CompareColumn> compare;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < data.columns.size(); ++i) {
+    const auto info =
+        std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name == data.columns[i]; });
+    if (info == cols.end() || info->name == "id" || info->name == "project_id" || info->name == "updated_at") continue;
+    if (!seen.insert(info->name).second) continue;
+    const auto key =
+        std::find_if(keys.begin(), keys.end(), [&](const ForeignKey& k) { return k.column == info->name; });
+    compare.push_back({i, info->name, key == keys.end() ? std::string() : key->table});
+  }
+  std::string sql = "SELECT EXISTS(SELECT 1 FROM " + table + " WHERE project_id = ?1";
+  for (size_t k = 0; k < compare.size(); ++k) sql += " AND " + compare[k].name + " IS ?" + std::to_string(k + 2);
+  sql += ")";
+
+  TableData kept{data.columns, {}};
+  for (const auto& row : data.rows) {
+    CVZ_TRY_ASSIGN(Statement st, ctx.conn.cached(sql));
+    st.bind(1, ctx.project_id);
+    for (size_t k = 0; k < compare.size(); ++k) {
+      const auto& c = compare[k];
+      SqlParam v = c.file_pos < row.size() ? json_cell_to_sql(row[c.file_pos]) : SqlParam(nullptr);
+      if (const auto* id = std::get_if<int64_t>(&v); id && !c.ref.empty()) {
+        const auto found = lookup_new_id(ctx, c.ref, *id);
+        v = found ? SqlParam(*found) : SqlParam(nullptr);
+      }
+      CVZ_TRY_STATUS(bind_sql_param(st, static_cast<int>(k + 2), v));
+    }
+    CVZ_TRY_ASSIGN(const bool has_row, st.step());
+    if (has_row && st.boolean(0)) {
+      ++ctx.report.unchanged;
+    } else {
+      kept.rows.push_back(row);
+    }
+  }
+  return import_table_rows(ctx, name, kept);
+}
+
+// Clears the target's children of every parent the file carries, then loads
+// the file's. Tables without a key of their own are cleared the same way, so
+// a merge never doubles their rows; children of locked periods stay.
+Status replace_children(CvzImportContext& ctx, const std::string& name, const TableData& data,
+                        const std::vector<ColumnInfo>& cols) {
+  const ChildTable& child = *find_child_table(name);
+  const std::string table(workspace_table_of(name));
+  const auto pos = std::find(data.columns.begin(), data.columns.end(), child.parent_column);
+  const bool has_id = std::any_of(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.name == "id"; });
+  const bool keyless = std::none_of(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.pk; });
+  if (pos != data.columns.end() && (has_id || keyless)) {
+    const size_t at = static_cast<size_t>(pos - data.columns.begin());
+    std::set<int64_t> parents;
+    for (const auto& row : data.rows) {
+      if (at >= row.size()) continue;
+      const auto old_id = json_int64(row[at]);
+      if (!old_id) continue;
+      if (const auto id = lookup_new_id(ctx, child.parent_table, *old_id)) parents.insert(*id);
+    }
+    const std::string sql = "DELETE FROM " + table + " WHERE " + std::string(child.parent_column) + " = ?1";
+    for (const int64_t id : parents) {
+      if (child.parent_table == "periods" && ctx.locked_periods.count(id)) continue;
+      CVZ_TRY_STATUS(ctx.conn.execute(sql, id));
+    }
+  }
+  return import_table_rows(ctx, name, data);
+}
+
+}  // namespace
+
+Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
+                                           int32_t project_id, int32_t expected_version,
+                                           const std::vector<std::string>& force) {
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+  std::string local_stamp;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT updated_at FROM projects WHERE id = ?1", project_id));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (row && !st.is_null(0)) local_stamp = st.text(0);
+  }
+  CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
+  CVZ_TRY_STATUS(conn.exec("PRAGMA defer_foreign_keys = ON;"));
+
+  CvzImportContext ctx(conn, project_id, true);
+  ctx.force_uuids.insert(force.begin(), force.end());
+  {
+    CVZ_TRY_ASSIGN(
+        Statement st,
+        conn.query("SELECT id FROM periods WHERE project_id = ?1 AND status IN ('certified', 'paid')", project_id));
+    for (;;) {
+      CVZ_TRY_ASSIGN(const bool row, st.step());
+      if (!row) break;
+      ctx.locked_periods.insert(st.int64(0));
+    }
+  }
+  const std::string incoming_stamp = project_cell_text(snap.project, "updated_at");
+  const bool newer = incoming_stamp > local_stamp;
+
+  CVZ_TRY_ASSIGN(const auto order, table_loading_order(conn, known_cvz_tables(snap.tables)));
+  for (const auto& name : order) {
+    const TableData& data = snap.tables.at(name);
+    CVZ_TRY_ASSIGN(const auto cols, table_columns(conn, workspace_table_of(name)));
+    switch (treatment_of(name, data, cols)) {
+      case Treatment::RowByRow: CVZ_TRY_STATUS(import_table_rows(ctx, name, data)); break;
+      case Treatment::ReplaceWhenNewer:
+        if (newer) {
+          CVZ_TRY_STATUS(conn.execute("DELETE FROM " + std::string(workspace_table_of(name)) + " WHERE project_id = ?1",
+                                      project_id));
+          CVZ_TRY_STATUS(import_table_rows(ctx, name, data));
+        }
+        break;
+      case Treatment::AddMissing: CVZ_TRY_STATUS(add_missing(ctx, name, data, cols)); break;
+      case Treatment::ReplaceChildren: CVZ_TRY_STATUS(replace_children(ctx, name, data, cols)); break;
+    }
+  }
+  CVZ_TRY_STATUS(relink_undeclared(ctx));
+
+  const JsonIn after = {
+      {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};
+  CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "merge_cvz", std::nullopt, after));
+  CVZ_TRY_STATUS(tx.commit());
+  return std::move(ctx.report);
+}
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+// What other areas may call of project files: gathering a project into a
+// snapshot, writing it as a file (the export, the project backup pack) and
+// loading a snapshot as a new project (opening a file, copying a project).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "auth/session.h"
+#include "domain/files/records.h"
+#include "domain/files/snapshot.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The whole project, for a member with read access to projects. All reads
+// share one read transaction, so a child row is never collected without its
+// parent while another connection writes.
+Result<CvzSnapshot> collect_cvz_snapshot(Connection& conn, const Session& s, int32_t project_id);
+
+// Writes the project file: a zip archive of two deflated JSON members,
+// "manifest.json" (pretty-printed) and "project.json" (compact), keys in byte
+// order. The archive goes to a file beside `path`, renamed over the target
+// only when whole, so a failure leaves any existing file as it was. Failures
+// read "Could not write the file: …".
+Status write_cvz(const CvzSnapshot& snap, const std::filesystem::path& path);
+
+// Creates a project under `eps_node_id` from the snapshot, in one transaction:
+// every table loaded with new ids and links, the contract baseline relinked,
+// the caller its owner, one audit event. The file's project uuid is kept
+// unless a project already holds it.
+Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
+                                          int32_t eps_node_id, const std::string& code, const std::string& name);
+
+}  // namespace corvane

@@ -1,0 +1,262 @@
+// Exporting, inspecting, importing and copying projects through the
+// commands: a file reads back as the project it came from, an import gives
+// every row a new id with its links translated, and a copy is an import of
+// the source's snapshot with the source's members.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "repo/files/cvz_reader.h"
+#include "support/cvz_fixture.h"
+
+namespace corvane::testing {
+
+namespace {
+
+class CvzImport : public CvzFixture {
+ protected:
+  void SetUp() override {
+    CvzFixture::SetUp();
+    bill = add_bill("1");
+    variation = insert(
+        "INSERT INTO variations (uuid, project_id, ref, title, date, created_at, updated_at) "
+        "VALUES (?1, ?2, 'VO-1', 'Extra', '2026-01-01', ?3, ?3)",
+        new_ulid(), project, now_timestamp());
+    parent = add_item({.bill = bill, .ref = "A", .summary = true});
+    item = add_item({.bill = bill, .ref = "A.1", .qty = "2", .rate = "10", .parent = parent, .variation = variation});
+    baseline = insert(
+        "INSERT INTO baselines (uuid, project_id, name, is_contract, created_by, created_at, updated_at) "
+        "VALUES (?1, ?2, 'Contract', 1, ?3, ?4, ?4)",
+        new_ulid(), project, admin_id, now_timestamp());
+    exec("UPDATE projects SET baseline_id = " + std::to_string(baseline) + " WHERE id = " + std::to_string(project));
+    period = add_period({});
+    set_qty(period, item, "1.5", "1");
+    add_subcontract(add_subcontractor("Steel Co"), "SC-1");
+  }
+  // ref|qty|parent ref|variation ref|deleted of each item of a project.
+  std::string items_of(int32_t p) {
+    return scalar(
+        "SELECT group_concat(line, ';') FROM (SELECT i.ref || '|' || i.qty_s || '|' || IFNULL(pa.ref, '-') || '|' || "
+        "IFNULL(v.ref, '-') || '|' || IIF(i.deleted_at IS NULL, 'live', 'deleted') AS line FROM boq_items i "
+        "LEFT JOIN boq_items pa ON pa.id = i.parent_id LEFT JOIN variations v ON v.id = i.variation_id "
+        "WHERE i.project_id = ?1 ORDER BY i.ref)",
+        p);
+  }
+  int32_t project_by_code(const std::string& code) {
+    return std::stoi(scalar("SELECT id FROM projects WHERE code = ?1 AND deleted_at IS NULL", code));
+  }
+  int32_t bill = 0, variation = 0, parent = 0, item = 0, baseline = 0, period = 0;
+};
+
+TEST_F(CvzImport, AnExportedFileReadsBackAsTheProject) {
+  exec(
+      "UPDATE boq_items SET description = 'q\"b\\s' || char(10) || 'عربي', qty_s = 9223372036854775807, "
+      "rate_s = -9223372036854775808 WHERE ref = 'A.1'");
+  const auto path = dir.path / "P";  // no extension: written as named
+  for (int i = 0; i < 2; ++i) {
+    auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+  }
+  auto read = read_cvz_file(path);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  const CvzSnapshot here = snapshot();
+  EXPECT_EQ(read.value().tables.size(), 73u);
+  for (const auto& [name, table] : here.tables) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read.value().tables.at(name).columns, table.columns);
+    EXPECT_EQ(read.value().tables.at(name).rows, table.rows);
+  }
+  EXPECT_EQ(read.value().project.rows, here.project.rows);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE action = 'export_cvz' AND after = ?1",
+                  JsonIn{{"file", path.string()}}.dump()),
+            2);
+
+  // A project with nothing but its row still carries every table, empty.
+  const int32_t empty = create_project("E-1");
+  auto blank = call("export_cvz", {{"projectId", empty}, {"path", (dir.path / "e.cvz").string()}});
+  ASSERT_TRUE(is_ok(blank)) << message_of(blank);
+  auto read_blank = read_cvz_file(dir.path / "e.cvz");
+  ASSERT_TRUE(read_blank.ok());
+  EXPECT_EQ(read_blank.value().tables.size(), 73u);
+  EXPECT_TRUE(read_blank.value().tables.at("boq_items").rows.empty());
+}
+
+TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
+  create_user("outsider", {"payment"});
+  sign_in("outsider");
+  const auto path = dir.path / "x.cvz";
+  auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
+  EXPECT_EQ(message_of(r), "You are not a member of this project.");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CvzImport, InfoNamesTheFileAndItsMatchHere) {
+  const auto path = save(snapshot());
+  auto info = call("read_cvz_info", {{"path", path.string()}});
+  ASSERT_TRUE(is_ok(info)) << message_of(info);
+  EXPECT_EQ(info.value["code"], "V-1");
+  EXPECT_EQ(info.value["items"], 2);
+  EXPECT_EQ(info.value["periods"], 1);
+  EXPECT_EQ(info.value["exportedBy"], "Admin");
+  EXPECT_EQ(info.value["appVersion"], "0.5.0");
+  EXPECT_EQ(info.value["matchingProject"], project);
+  // A user with no window at all may look.
+  add_role("none", {});
+  create_user("nobody", {"none"});
+  sign_in("nobody");
+  EXPECT_TRUE(is_ok(call("read_cvz_info", {{"path", path.string()}})));
+  sign_in_admin();
+  ASSERT_TRUE(is_ok(call("delete_project", {{"id", project}})));
+  EXPECT_TRUE(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"].is_null());
+}
+
+TEST_F(CvzImport, ImportGivesNewIdsAndTranslatesEveryLink) {
+  exec("UPDATE boq_items SET deleted_at = '2026-01-01T00:00:00+00:00' WHERE ref = 'A'");
+  auto snap = snapshot();
+  const std::string file_uuid = project_cell_text(snap.project, "uuid");
+  const auto path = save(snap);
+  auto r = import_file(path, "  V-2 ");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t copy = r.value["projectId"];
+  EXPECT_EQ(project_by_code("V-2"), copy);
+  EXPECT_GT(r.value["inserted"].get<int>(), 6);
+  EXPECT_TRUE(r.value["warnings"].empty());
+  EXPECT_NE(scalar("SELECT uuid FROM projects WHERE id = ?1", copy), file_uuid);  // taken here: renewed
+  EXPECT_EQ(items_of(copy), "A|0|-|-|deleted;A.1|20000|A|VO-1|live");
+  EXPECT_EQ(scalar("SELECT b.name || '|' || IFNULL(b.created_by, 'none') FROM projects p JOIN baselines b "
+                   "ON b.id = p.baseline_id WHERE p.id = ?1 AND b.project_id = p.id",
+                   copy),
+            "Contract|none");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+                  "JOIN boq_items i ON i.id = q.boq_item_id WHERE p.project_id = ?1 AND i.project_id = ?1",
+                  copy),
+            1);
+  // The subcontractor is shared, not duplicated.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 1);
+  EXPECT_EQ(scalar("SELECT role FROM project_members WHERE project_id = ?1 AND user_id = ?2", copy, admin_id), "owner");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE project_id = ?1 AND action = 'import_cvz' AND "
+                  "json_extract(after, '$.from.exported_by') = 'Admin'",
+                  copy),
+            1);
+
+  // From another workspace the project keeps its uuid and becomes the file's match.
+  exec("UPDATE projects SET uuid = 'GONE' WHERE id = " + std::to_string(project));
+  auto again = import_file(path, "V-3");
+  ASSERT_TRUE(is_ok(again)) << message_of(again);
+  EXPECT_EQ(scalar("SELECT uuid FROM projects WHERE id = ?1", again.value["projectId"].get<int32_t>()), file_uuid);
+  EXPECT_EQ(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"], again.value["projectId"]);
+}
+
+TEST_F(CvzImport, LinksWithoutAForeignKeyFollowTheCopiedRows) {
+  const int32_t package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), project, now_timestamp());
+  insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'First')", package);
+  const int32_t chosen = insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'Chosen')", package);
+  exec("UPDATE quote_packages SET recommended = " + std::to_string(chosen));
+  auto r = call("copy_project", {{"id", project}, {"code", "C-1"}, {"name", "Copy"}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t copy = r.value["id"];
+  EXPECT_EQ(scalar("SELECT s.name || '|' || (s.package_id = p.id) FROM quote_packages p JOIN quote_suppliers s "
+                   "ON s.id = p.recommended WHERE p.project_id = ?1",
+                   copy),
+            "Chosen|1");
+  EXPECT_EQ(scalar("SELECT v.project_id FROM boq_items i JOIN variations v ON v.id = i.variation_id "
+                   "WHERE i.project_id = ?1",
+                   copy),
+            std::to_string(copy));
+}
+
+TEST_F(CvzImport, RowsWithoutTheirRequiredDataAreLeftOutWithAWarning) {
+  auto snap = snapshot();
+  // Two quantities of an item the file does not carry.
+  auto& q = snap.tables.at("period_quantities");
+  q.rows.push_back(q.rows.at(0));
+  q.rows.push_back(q.rows.at(0));
+  cell(q, 1, "boq_item_id") = 999999;
+  cell(q, 2, "boq_item_id") = 999998;
+  // Cells beyond the columns are ignored.
+  snap.tables.at("bills").rows.at(0).push_back("extra");
+  auto r = import_file(save(snap), "V-2");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const std::string warning = "A row of period_quantities refers to data that is not in the file and was left out.";
+  EXPECT_EQ(r.value["warnings"], (JsonIn{warning, warning}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM bills WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), 1);
+}
+
+TEST_F(CvzImport, RefusalsLeaveNothingBehind) {
+  const auto path = save(snapshot());
+  auto no_project = snapshot();
+  no_project.project.rows.clear();
+  const auto empty_path = save(no_project, "none.cvz");
+  create_user("viewer", {"commercial"}, "viewer");
+  create_user("reader", {"payment"});
+  struct Case {
+    const char* name;
+    const char* user;
+    std::filesystem::path path;
+    std::string code;
+    int32_t node;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"blank code", "admin", path, "   ", 0, "Give the project a code and a name."},
+      {"code in use", "admin", path, "V-1", 0, "That project code is already used."},
+      {"no project row", "admin", empty_path, "N-1", 0, "The file has no project."},
+      {"missing EPS node fails at the commit", "admin", path, "N-2", 987654, "FOREIGN KEY constraint failed"},
+      {"read-only edition", "viewer", path, "N-3", 0, "This edition is read-only."},
+      {"no write access", "reader", path, "N-4", 0, "You do not have permission to do this."},
+      {"a damaged file before access", "reader", dir.path / "none", "N-5", 0,
+       "Cannot open the file: No such file or directory"},
+  };
+  const int64_t projects = count("SELECT COUNT(*) FROM projects");
+  const int64_t items = count("SELECT COUNT(*) FROM boq_items");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sign_in_as_user(c.user);
+    auto r = import_file(c.path, c.code, c.node == 0 ? root_node : c.node);
+    EXPECT_EQ(message_of(r), c.message);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items"), items);
+  }
+}
+
+TEST_F(CvzImport, CopyIsAFullCopyWithTheSourcesMembers) {
+  const int32_t member = create_user("member", {"commercial"});
+  const int32_t other = create_user("other", {"commercial"});
+  add_member(project, member);
+  exec("UPDATE projects SET status = 'closed' WHERE id = " + std::to_string(project));
+  sign_in("member");
+  auto r = call("copy_project", {{"id", project}, {"code", " C-1 "}, {"name", " Copy "}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t copy = r.value["id"];
+  EXPECT_EQ(r.value["code"], "C-1");
+  EXPECT_EQ(r.value["name"], "Copy");
+  EXPECT_EQ(r.value["status"], "closed");
+  EXPECT_EQ(r.value["version"], 1);
+  EXPECT_EQ(scalar("SELECT eps_node_id FROM projects WHERE id = ?1", copy),
+            scalar("SELECT eps_node_id FROM projects WHERE id = ?1", project));
+  EXPECT_EQ(items_of(copy), items_of(project));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items a JOIN boq_items b ON a.uuid = b.uuid "
+                  "WHERE a.project_id = ?1 AND b.project_id = ?2",
+                  project, copy),
+            0);
+  EXPECT_EQ(scalar("SELECT group_concat(user_id || ':' || role, ',') FROM (SELECT * FROM project_members "
+                   "WHERE project_id = ?1 ORDER BY user_id)",
+                   copy),
+            std::to_string(admin_id) + ":owner," + std::to_string(member) + ":owner");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM project_members WHERE project_id = ?1 AND user_id = ?2", copy, other), 0);
+  EXPECT_EQ(scalar("SELECT group_concat(action, ',') FROM (SELECT action FROM audit_events WHERE project_id = ?1 "
+                   "ORDER BY id)",
+                   copy),
+            "import_cvz,copy");
+  EXPECT_EQ(scalar("SELECT before FROM audit_events WHERE project_id = ?1 AND action = 'copy'", copy),
+            "{\"fromProjectId\":" + std::to_string(project) + "}");
+
+  sign_in("other");
+  EXPECT_EQ(message_of(call("copy_project", {{"id", project}, {"code", "C-2"}, {"name", "X"}})),
+            "You are not a member of this project.");
+}
+
+}  // namespace
+}  // namespace corvane::testing

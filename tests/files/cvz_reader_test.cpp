@@ -1,0 +1,136 @@
+// Reading project files from outside: every refusal in the order the reader
+// makes them, the bounds on hostile files, and what a readable file gives.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "app/migrations.h"
+#include "repo/files/cvz_reader.h"
+#include "support/cvz_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class CvzReader : public CvzFixture {
+ protected:
+  std::filesystem::path file = dir.path / "in.cvz";
+
+  static std::string manifest(const std::string& extra = R"("version": 1, "schema": 16)") {
+    return R"({"format": "cvz", )" + extra + "}";
+  }
+  std::string read_message(const std::filesystem::path& path) {
+    auto r = read_cvz_file(path);
+    return r.ok() ? "ok" : r.error().message;
+  }
+};
+
+constexpr const char* kNotCvz = "This is not an Corvane project file (.cvz).";
+constexpr const char* kNewer = "This project file was saved by a newer version of Corvane. Please update the app.";
+
+TEST_F(CvzReader, RefusesWhatIsNotAReadableProjectFileInOrder) {
+  const std::string schema_now = R"("schema": )" + std::to_string(kSchemaVersion);
+  const std::string schema_next = R"("schema": )" + std::to_string(kSchemaVersion + 1);
+  const std::string deep = std::string(70, '[') + std::string(70, ']');
+  using Members = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    Members members;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no manifest (a workbook)", {{"xl/workbook.xml", "<x/>"}}, kNotCvz},
+      {"manifest not JSON", {{"manifest.json", "{"}, {"project.json", kEmptyProjectJson}}, kNotCvz},
+      {"manifest empty", {{"manifest.json", "{}"}, {"project.json", kEmptyProjectJson}}, kNotCvz},
+      {"manifest an array", {{"manifest.json", "[1]"}, {"project.json", kEmptyProjectJson}}, kNotCvz},
+      {"format in capitals", {{"manifest.json", R"({"format": "CVZ"})"}, {"project.json", kEmptyProjectJson}}, kNotCvz},
+      {"format with a blank",
+       {{"manifest.json", R"({"format": "cvz "})"}, {"project.json", kEmptyProjectJson}},
+       kNotCvz},
+      {"newer layout, no data", {{"manifest.json", manifest(R"("version": 2)")}}, kNewer},
+      {"newer schema", {{"manifest.json", manifest(schema_next)}, {"project.json", kEmptyProjectJson}}, kNewer},
+      {"no project.json", {{"manifest.json", manifest()}}, kNotCvz},
+      {"project.json not JSON", {{"manifest.json", manifest()}, {"project.json", "{\"project\":"}}, kNotCvz},
+      {"no project", {{"manifest.json", manifest()}, {"project.json", R"({"tables":{}})"}}, kNotCvz},
+      {"tables not an object",
+       {{"manifest.json", manifest()}, {"project.json", R"({"project":{"columns":[],"rows":[]},"tables":[]})"}},
+       kNotCvz},
+      {"a table without rows",
+       {{"manifest.json", manifest()},
+        {"project.json", R"({"project":{"columns":[],"rows":[]},"tables":{"bills":{"columns":[]}}})"}},
+       kNotCvz},
+      {"a row that is not an array",
+       {{"manifest.json", manifest()}, {"project.json", R"({"project":{"columns":["a"],"rows":[1]},"tables":{}})"}},
+       kNotCvz},
+      {"nested too deep",
+       {{"manifest.json", manifest()},
+        {"project.json", R"({"project":{"columns":["a"],"rows":[[)" + deep + R"(]]},"tables":{}})"}},
+       kNotCvz},
+      {"this build's schema", {{"manifest.json", manifest(schema_now)}, {"project.json", kEmptyProjectJson}}, "ok"},
+      {"odd version and schema pass",
+       {{"manifest.json", manifest(R"("version": 1.5, "schema": -3)")}, {"project.json", kEmptyProjectJson}},
+       "ok"},
+      {"version as text, beyond 64 bits",
+       {{"manifest.json", manifest(R"("version": "2", "schema": 99999999999999999999)")},
+        {"project.json", kEmptyProjectJson}},
+       "ok"},
+      {"tables as two-element arrays, extra keys",
+       {{"manifest.json", manifest()},
+        {"project.json", R"({"project":[["code"],[["P"]]],"tables":{"bills":{"columns":[],"rows":[],"x":1}},"y":2})"}},
+       "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_zip(file, c.members);
+    EXPECT_EQ(read_message(file), c.message);
+  }
+}
+
+TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
+  {
+    std::ofstream text(dir.path / "plain.txt");
+    text << "just text";
+  }
+  const auto fifo = dir.path / "pipe.cvz";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A member that inflates far beyond its compressed size, and a manifest past its bound.
+  write_zip(dir.path / "bomb.cvz", {{"manifest.json", manifest()},
+                                    {"project.json", std::string(kEmptyProjectJson) + std::string(3 << 20, ' ')}});
+  write_zip(dir.path / "big.cvz", {{"manifest.json", manifest(R"("pad": ")" + std::string((1 << 20) + 10, 'x') + "\"")},
+                                   {"project.json", kEmptyProjectJson}});
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", dir.path / "missing.cvz", "Cannot open the file: No such file or directory"},
+      {"a folder", dir.path, "Cannot open the file: Is a directory"},
+      {"a pipe", fifo, "Cannot open the file: not a regular file"},
+      {"plain text", dir.path / "plain.txt", kNotCvz},
+      {"inflating member", dir.path / "bomb.cvz", kNotCvz},
+      {"manifest over 1 MiB", dir.path / "big.cvz", kNotCvz},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_message(c.path), c.message);
+  }
+}
+
+TEST_F(CvzReader, ProjectCellsReadOnlyTextsOfTheFirstRow) {
+  const TableData t{{"code", "name", "code", "uuid"}, {{7, "Tower"}}};
+  struct Case {
+    const char* column;
+    std::string text;
+  };
+  const Case cases[] = {{"code", ""}, {"name", "Tower"}, {"uuid", ""}, {"missing", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(project_cell_text(t, c.column), c.text);
+  }
+  EXPECT_EQ(project_cell_text(TableData{{"name"}, {}}, "name"), "");
+}
+
+}  // namespace
+}  // namespace corvane::testing
