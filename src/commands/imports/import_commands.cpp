@@ -20,6 +20,10 @@ CVZ_ARGS(LatestImportReportArgs, LATEST_IMPORT_REPORT_ARGS)
 
 namespace {
 
+Status cmd_download_takeover_template(CommandContext&, const DownloadTakeoverTemplateArgs& a) {
+  return download_takeover_template(a.path);
+}
+
 Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx, const LatestImportReportArgs& a) {
   return latest_import_report(ctx.db(), ctx.user(), a.project_id);
 }
@@ -27,7 +31,7 @@ Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx
 }  // namespace
 
 void add_import_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<DownloadTakeoverTemplateArgs, void>(
+  t.push_back(command<&cmd_download_takeover_template>(
       "download_takeover_template", Gate::None,
       "Writes the takeover workbook template to path (no session gate and no workspace needed)."));
   t.push_back(pending<ImportTakeoverArgs, TakeoverSummary>(

@@ -1,12 +1,15 @@
 // What other areas and the commands may call of the takeover of a running
-// project: the summary a takeover answers and stores as its report.
+// project: the template, and the summary the import answers and stores as
+// its report.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "import/import_preview.h"
 #include "util/record.h"
+#include "util/result.h"
 
 namespace corvane {
 
@@ -22,5 +25,8 @@ CVZ_RECORD(TakeoverSummary, TAKEOVER_SUMMARY_FIELDS)
 
 // The summary as a stored report: members sorted by name.
 JsonIn takeover_summary_json(const TakeoverSummary& summary);
+
+// Writes the template, replacing a file at `path`; needs no workspace.
+Status download_takeover_template(const std::filesystem::path& path);
 
 }  // namespace corvane
