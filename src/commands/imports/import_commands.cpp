@@ -24,6 +24,10 @@ Status cmd_download_takeover_template(CommandContext&, const DownloadTakeoverTem
   return download_takeover_template(a.path);
 }
 
+Result<TakeoverSummary> cmd_import_takeover(CommandContext& ctx, const ImportTakeoverArgs& a) {
+  return import_takeover_workbook(ctx.db(), ctx.user(), a.project_id, a.path);
+}
+
 Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx, const LatestImportReportArgs& a) {
   return latest_import_report(ctx.db(), ctx.user(), a.project_id);
 }
@@ -34,8 +38,8 @@ void add_import_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_download_takeover_template>(
       "download_takeover_template", Gate::None,
       "Writes the takeover workbook template to path (no session gate and no workspace needed)."));
-  t.push_back(pending<ImportTakeoverArgs, TakeoverSummary>(
-      "import_takeover", Gate::Session, "Imports a running project's history from a takeover workbook."));
+  t.push_back(command<&cmd_import_takeover>("import_takeover", Gate::Session,
+                                            "Imports a running project's history from a takeover workbook."));
   t.push_back(command<&cmd_latest_import_report>("latest_import_report", Gate::Session,
                                                  "The last import report stored with the project."));
 }

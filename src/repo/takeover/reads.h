@@ -1,15 +1,17 @@
 // What other areas and the commands may call of the takeover of a running
-// project: the template, and the summary the import answers and stores as
-// its report.
+// project: the template, the import, and the summary the import answers and
+// stores as its report.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "auth/session.h"
 #include "import/import_preview.h"
 #include "util/record.h"
 #include "util/result.h"
+#include "util/sqlite.h"
 
 namespace corvane {
 
@@ -28,5 +30,11 @@ JsonIn takeover_summary_json(const TakeoverSummary& summary);
 
 // Writes the template, replacing a file at `path`; needs no workspace.
 Status download_takeover_template(const std::filesystem::path& path);
+
+// Write access to projects with membership before anything is read, then the
+// five sheets in order, each row written by its own area's writer and
+// committed on its own; stores the summary as the project's report.
+Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, int32_t project_id,
+                                                 const std::filesystem::path& path);
 
 }  // namespace corvane
