@@ -94,7 +94,27 @@ class BenchTakeover : public BenchProject {
  public:
   BenchTakeover() {
     open([](Connection&, const std::string&) -> Status { return {}; });
-    if (ready) path = write_book(dir);
+    if (!ready) return;
+    // Made through the command, so it has the contract terms a new project gets.
+    Envelope tree = call_command(state, "get_eps_tree", JsonIn::object());
+    Envelope made = call_command(state, "create_project",
+                                 {{"input",
+                                   {{"epsNodeId", tree.value["nodes"][0]["id"]},
+                                    {"code", "TKO"},
+                                    {"name", "Takeover"},
+                                    {"client", ""},
+                                    {"consultant", ""},
+                                    {"contractor", ""},
+                                    {"currency", "SAR"},
+                                    {"status", "active"},
+                                    {"contractType", "remeasured"}}}});
+    if (made.kind != Envelope::Kind::Ok) {
+      ready = false;
+      error = made.value.dump();
+      return;
+    }
+    project = made.value["id"].get<int32_t>();
+    path = write_book(dir);
   }
   std::string path;
 };
@@ -118,7 +138,7 @@ void BM_TakeoverFirstImport(benchmark::State& bench) {
   bench.counters["per_row"] =
       benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TakeoverFirstImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TakeoverFirstImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Everything skipped; aim: under 5 s.
 void BM_TakeoverRerun(benchmark::State& bench) {
@@ -131,7 +151,7 @@ void BM_TakeoverRerun(benchmark::State& bench) {
     }
   }
 }
-BENCHMARK(BM_TakeoverRerun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TakeoverRerun)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 }  // namespace corvane::bench
