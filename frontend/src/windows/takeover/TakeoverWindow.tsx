@@ -18,8 +18,8 @@ import { WORKBOOK_FILES, XLSX_FILES } from "../../lib/fileDialogs";
 import { fileName } from "../../lib/paths";
 import { useShell, type WindowProps } from "../../lib/shellApi";
 import { FindingsTable } from "../../lib/ui/FindingsTable";
-import { Labelled } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
+import { ProjectPicker } from "../../lib/ui/ProjectPicker";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useSubmit } from "../../lib/useSubmit";
@@ -116,17 +116,7 @@ function Takeover(props: { canImport: boolean }) {
     <>
       <Toolbar
         label="Takeover actions"
-        start={
-          <Labelled label="Project" className="tk-project">
-            <select className="input" value={projectId ?? ""} onChange={(e) => setProjectId(Number(e.target.value))} disabled={projects.length === 0}>
-              {projects.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.code} — {p.name}
-                </option>
-              ))}
-            </select>
-          </Labelled>
-        }
+        start={<ProjectPicker projects={projects} value={projectId} onChange={setProjectId} className="tk-project" />}
         items={[
           { label: "Download template…", disabled: acting.busy, action: download },
           ...(canImport ? [{ label: "Import workbook…", tone: "primary" as const, disabled: !project || acting.busy, action: () => void importWorkbook() }] : []),
