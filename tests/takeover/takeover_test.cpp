@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "repo/takeover/import_steps.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/takeover_fixture.h"
 #include "util/clock.h"
@@ -40,6 +41,21 @@ class TakeoverTest : public TakeoverFixture {
 };
 
 const char* const kFix = "Correct the row and import again; rows already imported are not duplicated.";
+
+TEST(TakeoverAmounts, ComparedAsStoredAmountsRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1196000.005", "1196000.01"},  // half away from zero, as stored
+      {"-2.345", "-2.35"},
+      {"1e3", "1000.00"},
+      {"84500", "84500.00"},
+      {"1e40", nullptr},  // beyond the decimal range: matches nothing
+      {"lots", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [text, compared] : cases) {
+    EXPECT_EQ(comparison_amount(text).value_or("none"), compared ? compared : "none") << text;
+  }
+}
 
 TEST_F(TakeoverTest, TemplateIntoAFreshProjectThenARerunAddsNothing) {
   const std::string path = template_book();

@@ -1,6 +1,7 @@
 // The takeover's variations, costs and subcontractor pool. Variations are
 // driven through the life cycle a user would follow; costs become approved
 // expenses; pool entries join the workspace-wide pool.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
