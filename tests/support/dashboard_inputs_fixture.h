@@ -14,6 +14,7 @@
 
 #include "import/workbook_reader.h"
 #include "support/project_fixture.h"
+#include "support/sheet_cells.h"
 
 namespace corvane::testing {
 
@@ -90,10 +91,8 @@ class DashboardInputsFixture : public ProjectFixture {
 
   // A cell of a workbook a test writes: nothing, text, a number, a boolean or
   // a date cell holding a serial day.
-  struct Serial {
-    double day = 0;
-  };
-  using Cell = std::variant<std::monostate, std::string, double, bool, Serial>;
+  using Serial = SheetSerial;
+  using Cell = SheetCell;
   using Sheet = std::pair<std::string, std::vector<std::vector<Cell>>>;
   static void write_book(const std::filesystem::path& path, const std::vector<Sheet>& sheets) {
     lxw_workbook* wb = workbook_new(path.c_str());
@@ -101,22 +100,7 @@ class DashboardInputsFixture : public ProjectFixture {
     format_set_num_format(date, "yyyy-mm-dd");
     for (const auto& [name, rows] : sheets) {
       lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
-      for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-          const auto row = static_cast<lxw_row_t>(r);
-          const auto col = static_cast<lxw_col_t>(c);
-          const Cell& cell = rows[r][c];
-          if (const auto* s = std::get_if<std::string>(&cell)) {
-            worksheet_write_string(ws, row, col, s->c_str(), nullptr);
-          } else if (const auto* d = std::get_if<double>(&cell)) {
-            worksheet_write_number(ws, row, col, *d, nullptr);
-          } else if (const auto* b = std::get_if<bool>(&cell)) {
-            worksheet_write_boolean(ws, row, col, *b, nullptr);
-          } else if (const auto* serial = std::get_if<Serial>(&cell)) {
-            worksheet_write_number(ws, row, col, serial->day, date);
-          }
-        }
-      }
+      write_sheet_rows(ws, rows, date);
     }
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
   }

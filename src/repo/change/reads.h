@@ -58,4 +58,17 @@ Result<std::vector<Milestone>> load_milestones(Connection& conn, const Session& 
 Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t project_id,
                               const std::optional<std::string>& cutoff);
 
+// The writers the takeover import drives a variation with; each bumps the
+// project version and answers no version.
+// Creates (no id) or changes a header; answers the variation's id.
+Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                        const VariationHeader& header);
+// Adds (no id) or changes a line; answers the line's id.
+Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
+                               const VoLineRow& line);
+// submit, withdraw, approve, reject, reopen or delete, on the date given
+// (blank or none: today).
+Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
+                           const CodeText<VoAction>& action, const std::optional<std::string>& on);
+
 }  // namespace corvane

@@ -27,19 +27,9 @@ Result<VariationStatus> variation_status(Connection& conn, int32_t variation_id)
 // The amount of valued lines; refused when it leaves the decimal range.
 Result<Decimal> value_lines_or_error(const std::vector<VoLineRow>& lines);
 
-// Creates (no id) or changes a header; answers the variation's id.
-Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int32_t project_id, int32_t version,
-                                        const VariationHeader& header);
-// Adds (no id) or changes a line; answers the line's id.
-Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
-                               const VoLineRow& line);
 // Deletes a line for good.
 Status remove_vo_line(Connection& conn, const Session& s, int32_t line_id, int32_t version);
 
-// submit, withdraw, approve, reject, reopen or delete, on the date given
-// (blank or none: today).
-Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
-                           const CodeText<VoAction>& action, const std::optional<std::string>& on);
 // Writes one BoQ item per line of the variation, inside the approval's transaction.
 Status integrate_variation(Connection& conn, int32_t project_id, int32_t variation_id);
 

@@ -17,10 +17,6 @@
 
 namespace corvane {
 
-// Inserts an expense without an id, updates the one named; answers its id.
-Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t project_id, int32_t version,
-                               const ExpenseRow& expense);
-
 // Soft-deletes a live expense.
 Status delete_expense(Connection& conn, const Session& s, int32_t expense_id, int32_t version);
 

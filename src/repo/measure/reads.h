@@ -48,4 +48,8 @@ Result<std::unordered_map<int32_t, std::vector<ExpenseActual>>> load_expense_act
 Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection& conn, int32_t project_id,
                                                                       const Date& cutoff);
 
+// Inserts an expense without an id, updates the one named; answers its id.
+Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                               const ExpenseRow& expense);
+
 }  // namespace corvane

@@ -20,4 +20,12 @@ Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, cons
 // terms, lines, certificates and payments as of one moment.
 Result<SubcontractDetail> load_subcontract_detail(Connection& conn, const Session& s, int32_t subcontract_id);
 
+// The workspace-wide pool: no project and no version are involved.
+// The live entries by name, ASCII case ignored.
+Result<std::vector<Subcontractor>> load_subcontractors(Connection& conn, const Session& s);
+
+// Creates (no id) or changes a live entry with its audit row in one
+// transaction; returns the entry's id.
+Result<int32_t> upsert_subcontractor(Connection& conn, const Session& s, const Subcontractor& entry);
+
 }  // namespace corvane

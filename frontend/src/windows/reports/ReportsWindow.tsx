@@ -24,6 +24,7 @@ import { fileName } from "../../lib/paths";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { DateField, Labelled } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
+import { ProjectPicker } from "../../lib/ui/ProjectPicker";
 import { ReportBlocks } from "../../lib/ui/ReportBlocks";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -166,17 +167,7 @@ function Reports() {
     <>
       <Toolbar
         label="Report actions"
-        start={
-          <Labelled label="Project" className="rp-project">
-            <select className="input" value={project?.id ?? ""} onChange={(e) => changeProject(Number(e.target.value))} disabled={projects.length === 0}>
-              {projects.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.code} — {p.name}
-                </option>
-              ))}
-            </select>
-          </Labelled>
-        }
+        start={<ProjectPicker projects={projects} value={project?.id ?? null} onChange={changeProject} className="rp-project" />}
         items={[
           { label: "Export PDF…", disabled: !doc || acting.busy, action: () => void exportAs("pdf") },
           { label: "Export Excel…", disabled: !doc || acting.busy, action: () => void exportAs("xlsx") },

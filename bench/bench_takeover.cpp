@@ -1,0 +1,158 @@
+// The takeover of a long-running contract: 100 certificates, 500 payments,
+// 200 variations, 5,000 cost lines and 300 pool entries, imported once into a
+// fresh project (one committed write per row) and then imported again, when
+// every row is recognised as imported and skipped.
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_project.h"
+
+namespace corvane::bench {
+namespace {
+
+constexpr int kCertificates = 100;
+constexpr int kPaymentsEach = 5;
+constexpr int kVariations = 200;
+constexpr int kCosts = 5000;
+constexpr int kPool = 300;
+constexpr int kRows = kCertificates * (1 + kPaymentsEach) + kVariations + kCosts + kPool;
+
+// The last day of the month `m` months after January 2010.
+std::string month_end(int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = 2010 + m / 12;
+  const int month = m % 12 + 1;
+  const int day = days[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+  return buf;
+}
+
+void header(lxw_worksheet* ws, std::initializer_list<const char*> labels) {
+  lxw_col_t c = 0;
+  for (const char* l : labels) worksheet_write_string(ws, 0, c++, l, nullptr);
+}
+
+std::string write_book(const std::filesystem::path& dir) {
+  const std::string path = (dir / "takeover.xlsx").string();
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ipc = workbook_add_worksheet(wb, "IPC valuations");
+  header(ipc, {"IPC no.", "Cut-off", "Status", "Work done", "Gross"});
+  lxw_worksheet* pay = workbook_add_worksheet(wb, "Payment register");
+  header(pay, {"IPC no.", "Payment date", "Amount", "Reference"});
+  for (int i = 0; i < kCertificates; ++i) {
+    const auto row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_number(ipc, row, 0, i + 1, nullptr);
+    worksheet_write_string(ipc, row, 1, month_end(i).c_str(), nullptr);
+    worksheet_write_string(ipc, row, 2, "certified", nullptr);
+    worksheet_write_number(ipc, row, 3, 100000.0 * (i + 1), nullptr);
+    worksheet_write_number(ipc, row, 4, 100000.0 * (i + 1), nullptr);
+    for (int p = 0; p < kPaymentsEach; ++p) {
+      const auto prow = static_cast<lxw_row_t>(i * kPaymentsEach + p + 1);
+      worksheet_write_number(pay, prow, 0, i + 1, nullptr);
+      worksheet_write_string(pay, prow, 1, month_end(i + 1).c_str(), nullptr);
+      worksheet_write_number(pay, prow, 2, 1000.25 + p, nullptr);
+      worksheet_write_string(pay, prow, 3, ("TRF-" + std::to_string(i) + "-" + std::to_string(p)).c_str(), nullptr);
+    }
+  }
+  lxw_worksheet* vo = workbook_add_worksheet(wb, "Variation register");
+  header(vo, {"Ref.", "Title", "Date", "Status", "Amount"});
+  for (int i = 0; i < kVariations; ++i) {
+    const auto row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_string(vo, row, 0, ("VO-" + std::to_string(i + 1)).c_str(), nullptr);
+    worksheet_write_string(vo, row, 1, ("Variation " + std::to_string(i + 1)).c_str(), nullptr);
+    worksheet_write_string(vo, row, 2, month_end(i % 120).c_str(), nullptr);
+    worksheet_write_string(vo, row, 3, i % 2 ? "approved" : "pending", nullptr);
+    worksheet_write_number(vo, row, 4, 5000.0 + i, nullptr);
+  }
+  lxw_worksheet* cost = workbook_add_worksheet(wb, "Cost report");
+  header(cost, {"Date", "Category", "Description", "Vendor", "Amount", "BOQ item"});
+  for (int i = 0; i < kCosts; ++i) {
+    const auto row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_string(cost, row, 0, month_end(i % 120).c_str(), nullptr);
+    worksheet_write_string(cost, row, 1, i % 3 ? "labour" : "material", nullptr);
+    worksheet_write_string(cost, row, 2, ("Cost line " + std::to_string(i + 1)).c_str(), nullptr);
+    worksheet_write_string(cost, row, 3, "Vendor", nullptr);
+    worksheet_write_number(cost, row, 4, 250.5 + i, nullptr);
+    worksheet_write_string(cost, row, 5, ("VO-" + std::to_string(i % kVariations + 1) + ".1").c_str(), nullptr);
+  }
+  lxw_worksheet* pool = workbook_add_worksheet(wb, "Subcontractor pool");
+  header(pool, {"Name", "Trade", "Rating"});
+  for (int i = 0; i < kPool; ++i) {
+    const auto row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_string(pool, row, 0, ("Subcontractor " + std::to_string(i + 1)).c_str(), nullptr);
+    worksheet_write_string(pool, row, 1, "Concrete", nullptr);
+    worksheet_write_number(pool, row, 2, i % 6, nullptr);
+  }
+  workbook_close(wb);
+  return path;
+}
+
+class BenchTakeover : public BenchProject {
+ public:
+  BenchTakeover() {
+    open([](Connection&, const std::string&) -> Status { return {}; });
+    if (!ready) return;
+    // Made through the command, so it has the contract terms a new project gets.
+    Envelope tree = call_command(state, "get_eps_tree", JsonIn::object());
+    Envelope made = call_command(state, "create_project",
+                                 {{"input",
+                                   {{"epsNodeId", tree.value["nodes"][0]["id"]},
+                                    {"code", "TKO"},
+                                    {"name", "Takeover"},
+                                    {"client", ""},
+                                    {"consultant", ""},
+                                    {"contractor", ""},
+                                    {"currency", "SAR"},
+                                    {"status", "active"},
+                                    {"contractType", "remeasured"}}}});
+    if (made.kind != Envelope::Kind::Ok) {
+      ready = false;
+      error = made.value.dump();
+      return;
+    }
+    project = made.value["id"].get<int32_t>();
+    path = write_book(dir);
+  }
+  std::string path;
+};
+
+BenchTakeover& data() { return kept_for_run<BenchTakeover>(); }
+
+Envelope import_once() {
+  return call_command(data().state, "import_takeover", {{"projectId", data().project}, {"path", data().path}});
+}
+
+// Once: a second pass would find every row imported. Reports the time per row.
+void BM_TakeoverFirstImport(benchmark::State& bench) {
+  if (!data().check(bench)) return;
+  for (auto _ : bench) {
+    Envelope e = import_once();
+    if (e.kind != Envelope::Kind::Ok || !e.value["findings"].empty()) {
+      bench.SkipWithError(e.value.dump().substr(0, 400).c_str());
+      break;
+    }
+  }
+  bench.counters["per_row"] =
+      benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TakeoverFirstImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Everything skipped; aim: under 5 s.
+void BM_TakeoverRerun(benchmark::State& bench) {
+  if (!data().check(bench)) return;
+  for (auto _ : bench) {
+    Envelope e = import_once();
+    if (e.kind != Envelope::Kind::Ok || e.value.value("costs", -1) != 0) {
+      bench.SkipWithError(e.value.dump().substr(0, 400).c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_TakeoverRerun)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+}  // namespace corvane::bench
+BENCHMARK_MAIN();

@@ -1,0 +1,155 @@
+// The takeover's run, and its payment history: past certificates become
+// history-only applications, payments are recorded against them.
+#include <unordered_set>
+#include <utility>
+
+#include "repo/documents/reads.h"
+#include "repo/project_write.h"
+#include "repo/takeover/import_steps.h"
+#include "repo/valuation/reads.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+bool is_paid_status(std::string_view text) {
+  const std::string_view s = trim_ws(text);
+  if (s.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    if ((s[i] | 0x20) != "paid"[i]) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> optional_amount(const TakeoverRow& row, std::string_view label) {
+  const std::string text = row_text(row, label);
+  if (trim_ws(text).empty()) return std::nullopt;
+  return without_commas(text);
+}
+
+Hist hist_of(const TakeoverRow& row) {
+  return {row_amount_text(row, "Work done"),
+          row_amount_text(row, "Variations"),
+          row_amount_text(row, "Claims"),
+          row_amount_text(row, "Materials on site"),
+          row_amount_text(row, "Gross"),
+          row_amount_text(row, "Retention"),
+          row_amount_text(row, "Advance recovered"),
+          row_amount_text(row, "Other deductions"),
+          optional_amount(row, "Net to date"),
+          optional_amount(row, "VAT")};
+}
+
+std::string payment_key(int32_t period_id, std::string_view date, std::string_view amount) {
+  std::string key = std::to_string(period_id);
+  key += '\x1f';
+  key += date;
+  key += '\x1f';
+  key += amount;
+  return key;
+}
+
+}  // namespace
+
+std::optional<std::string> comparison_amount(std::string_view text) {
+  auto d = parse_decimal(text);
+  if (!d) return std::nullopt;
+  return format_money(*d);
+}
+
+Status import_certificates(TakeoverRun& run) {
+  CVZ_TRY_ASSIGN(const PeriodsView before, load_periods_view(run.conn, run.session, run.project_id));
+  std::unordered_map<std::string, int32_t> by_cutoff;
+  for (const PeriodSummary& p : before.periods) by_cutoff.emplace(p.cutoff, p.id);
+
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet]));
+  // A row imported now, or skipped as imported before, names its application;
+  // a later such row wins. Refused rows name none unless another row does.
+  auto names = [&](const std::string& number, int32_t id) { run.ipc_numbers[number] = id; };
+  auto refused = [&](const std::string& number) { run.ipc_numbers.try_emplace(number, std::nullopt); };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TakeoverRow& row = rows[i];
+    const std::string number = trim_ws_copy(row_text(row, "IPC no."));
+    const std::optional<std::string> cutoff = row_date_text(row_text(row, "Cut-off"));
+    if (!cutoff) {
+      run.finding(kIpcSheet, i, "The cut-off is not a date.");
+      refused(number);
+      continue;
+    }
+    if (auto it = by_cutoff.find(*cutoff); it != by_cutoff.end()) {
+      names(number, it->second);
+      continue;
+    }
+    const Hist hist = hist_of(row);
+    const std::string status = is_paid_status(row_text(row, "Status")) ? "paid" : "certified";
+    CVZ_TRY_ASSIGN(const int32_t version, read_project_version(run.conn, run.project_id));
+    const std::optional<std::string> certified_at = row_date_text(row_text(row, "Certified on"));
+    auto added = add_past_certificate(run.conn, run.session, run.project_id, version, *cutoff, status, certified_at,
+                                      row_text(row, "IPC ref."), hist);
+    if (added.ok()) {
+      ++run.summary.certificates;
+      names(number, *added);
+    } else {
+      run.finding(kIpcSheet, i, writer_error_text(added.error()));
+      refused(number);
+    }
+  }
+
+  // The applications' own numbers fill only numbers the sheet did not carry.
+  CVZ_TRY_ASSIGN(const PeriodsView after, load_periods_view(run.conn, run.session, run.project_id));
+  for (const PeriodSummary& p : after.periods) run.ipc_numbers.try_emplace(std::to_string(p.no), p.id);
+  return {};
+}
+
+Status import_payments(TakeoverRun& run) {
+  CVZ_TRY_ASSIGN(const std::vector<Payment> payments, load_payments(run.conn, run.session, run.project_id));
+  std::unordered_set<std::string> existing;
+  existing.reserve(payments.size());
+  for (const Payment& p : payments) existing.insert(payment_key(p.period_id, p.date, p.amount));
+
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet]));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TakeoverRow& row = rows[i];
+    const std::string number = row_text(row, "IPC no.");
+    auto named = run.ipc_numbers.find(trim_ws_copy(number));
+    if (named == run.ipc_numbers.end() || !named->second) {
+      run.finding(kPaymentSheet, i, "There is no IPC " + number + ".");
+      continue;
+    }
+    const int32_t period_id = *named->second;
+    const std::optional<std::string> date = row_date_text(row_text(row, "Payment date"));
+    if (!date) {
+      run.finding(kPaymentSheet, i, "The payment date is not a date.");
+      continue;
+    }
+    const std::string amount = without_commas(row_text(row, "Amount"));
+    if (auto compared = comparison_amount(amount);
+        compared && existing.contains(payment_key(period_id, *date, *compared)))
+      continue;
+    CVZ_TRY_ASSIGN(const int32_t version, read_project_version(run.conn, run.project_id));
+    auto recorded =
+        record_payment(run.conn, run.session, period_id, version, *date, amount, row_text(row, "Reference"));
+    if (recorded.ok()) {
+      ++run.summary.payments;
+    } else {
+      run.finding(kPaymentSheet, i, writer_error_text(recorded.error()));
+    }
+  }
+  return {};
+}
+
+Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, int32_t project_id,
+                                                 const std::filesystem::path& path) {
+  CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Projects, Access::Write, true, project_id));
+  TakeoverRun run{conn, session, project_id, path, {}, {}};
+  CVZ_TRY_STATUS(import_certificates(run));
+  CVZ_TRY_STATUS(import_payments(run));
+  CVZ_TRY_STATUS(import_variations(run));
+  CVZ_TRY_STATUS(import_costs(run));
+  CVZ_TRY_STATUS(import_pool(run));
+  CVZ_TRY_STATUS(save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary)));
+  return std::move(run.summary);
+}
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+// The takeover import's run and its sheets. Each sheet loads what already
+// exists, reads its rows and writes each new row through the owning area's
+// writer, which commits on its own; a refused row becomes a finding.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "auth/session.h"
+#include "repo/takeover/reads.h"
+#include "repo/takeover/sheets.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+struct TakeoverRun {
+  Connection& conn;
+  const Session& session;
+  int32_t project_id = 0;
+  std::filesystem::path path;
+  TakeoverSummary summary;
+  // IPC number → application. A number the sheet carried only on refused
+  // rows maps to nothing, so its payments are refused rather than paid to
+  // whatever application happens to hold that number.
+  std::unordered_map<std::string, std::optional<int32_t>> ipc_numbers;
+
+  void finding(size_t sheet, size_t index, std::string text) {
+    push_row_finding(summary.findings, TAKEOVER_SHEETS[sheet].name, index, std::move(text));
+  }
+};
+
+// The amount as stored amounts read: rounded half away from zero to two
+// places; nothing when the text is no number within the decimal range.
+std::optional<std::string> comparison_amount(std::string_view text);
+
+Status import_certificates(TakeoverRun& run);
+Status import_payments(TakeoverRun& run);
+Status import_variations(TakeoverRun& run);
+Status import_costs(TakeoverRun& run);
+Status import_pool(TakeoverRun& run);
+
+}  // namespace corvane

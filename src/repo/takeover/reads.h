@@ -1,0 +1,40 @@
+// What other areas and the commands may call of the takeover of a running
+// project: the template, the import, and the summary the import answers and
+// stores as its report.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "auth/session.h"
+#include "import/import_preview.h"
+#include "util/record.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// Rows imported from each of the five sheets, and what the import noticed.
+#define TAKEOVER_SUMMARY_FIELDS(F)             \
+  F(int32_t, certificates, "certificates")     \
+  F(int32_t, payments, "payments")             \
+  F(int32_t, variations, "variations")         \
+  F(int32_t, costs, "costs")                   \
+  F(int32_t, subcontractors, "subcontractors") \
+  F(std::vector<ImportFinding>, findings, "findings")
+CVZ_RECORD(TakeoverSummary, TAKEOVER_SUMMARY_FIELDS)
+
+// The summary as a stored report: members sorted by name.
+JsonIn takeover_summary_json(const TakeoverSummary& summary);
+
+// Writes the template, replacing a file at `path`; needs no workspace.
+Status download_takeover_template(const std::filesystem::path& path);
+
+// Write access to projects with membership before anything is read, then the
+// five sheets in order, each row written by its own area's writer and
+// committed on its own; stores the summary as the project's report.
+Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, int32_t project_id,
+                                                 const std::filesystem::path& path);
+
+}  // namespace corvane

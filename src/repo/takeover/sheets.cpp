@@ -1,0 +1,177 @@
+// The takeover workbook's sheet table, the reader of one sheet and the row
+// helpers. Files come from users: only the shared workbook reader opens them.
+#include "repo/takeover/sheets.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "domain/dashboard/input_values.h"
+#include "util/decimal.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr TakeoverColumn kIpcColumns[] = {
+    {"IPC no.", "1"},
+    {"Cut-off", "2026-01-31"},
+    {"Status", "paid"},
+    {"Certified on", "2026-02-20"},
+    {"IPC ref.", "IPC-01"},
+    {"Work done", "1250000"},
+    {"Variations", "0"},
+    {"Claims", "0"},
+    {"Materials on site", "50000"},
+    {"Gross", "1300000"},
+    {"Retention", "130000"},
+    {"Advance recovered", "130000"},
+    {"Other deductions", "0"},
+    {"Net to date", "1040000"},
+    {"VAT", "156000"},
+};
+constexpr TakeoverColumn kPaymentColumns[] = {
+    {"IPC no.", "1"},
+    {"Payment date", "2026-04-15"},
+    {"Amount", "1196000"},
+    {"Reference", "TRF-1001"},
+};
+constexpr TakeoverColumn kVariationColumns[] = {
+    {"Ref.", "VO-001"},
+    {"Title", "Additional drainage"},
+    {"Reason", "Client instruction"},
+    {"Date", "2026-02-10"},
+    {"Status", "approved"},
+    {"Amount", "185000"},
+    {"Approved on", "2026-03-01"},
+};
+constexpr TakeoverColumn kCostColumns[] = {
+    {"Date", "2026-01-15"}, {"Category", "labour"}, {"Description", "January site labour"},
+    {"Vendor", "In-house"}, {"Document", "PAY-01"}, {"Amount", "84500"},
+    {"BOQ item", "1.1"},
+};
+constexpr TakeoverColumn kPoolColumns[] = {
+    {"Name", "Gulf Concrete Works"},
+    {"Trade", "Concrete"},
+    {"Contact", "T. Qorvin"},
+    {"Phone", "+966 11 000 0000"},
+    {"Email", ""},
+    {"CR no.", ""},
+    {"VAT no.", ""},
+    {"Rating", "4"},
+};
+
+bool ascii_lower_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The shortest text that reads back as the same double.
+std::string shortest_number_text(double v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+}  // namespace
+
+const std::array<TakeoverSheet, 5> TAKEOVER_SHEETS = {{
+    {"IPC valuations", kIpcColumns},
+    {"Payment register", kPaymentColumns},
+    {"Variation register", kVariationColumns},
+    {"Cost report", kCostColumns},
+    {"Subcontractor pool", kPoolColumns},
+}};
+
+std::string row_text(const TakeoverRow& row, std::string_view label) {
+  auto it = row.find(label);
+  return it == row.end() ? std::string() : it->second;
+}
+
+std::string row_amount_text(const TakeoverRow& row, std::string_view label) {
+  const std::string text = row_text(row, label);
+  if (trim_ws(text).empty()) return "0";
+  return without_commas(text);
+}
+
+std::optional<std::string> row_date_text(std::string_view text) {
+  if (auto d = parse_sheet_date(text)) return d->to_string();
+  return std::nullopt;
+}
+
+std::string takeover_cell_text(const CellValue& cell, bool date1904) {
+  switch (cell.kind) {
+    case CellKind::Int: return std::to_string(cell.integer);
+    case CellKind::Float: {
+      if (!std::isfinite(cell.number)) return "";
+      // Beyond the decimal range the number is kept as written, so the
+      // writer refuses it rather than the row reading as blank.
+      auto d = Decimal::from_double(cell.number);
+      if (!d) return shortest_number_text(cell.number);
+      return d->round_half_even(6).normalize().without_negative_zero().to_string();
+    }
+    case CellKind::Text: return trim_ws_copy(cell.text);
+    // The 1904 system counts 1462 days fewer for the same day.
+    case CellKind::DateTime: return shortest_number_text(date1904 ? cell.number + 1462 : cell.number);
+    case CellKind::DateTimeIso: return cell.text;
+    case CellKind::Empty:
+    case CellKind::Bool:
+    case CellKind::Duration:
+    case CellKind::DurationIso:
+    case CellKind::Error: break;
+  }
+  return "";
+}
+
+Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet) {
+  auto opened = WorkbookReader::open(path);
+  if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
+  WorkbookReader& book = *opened;
+  const std::vector<std::string>& names = book.sheet_names();
+  size_t index = 0;
+  while (index < names.size() && !ascii_lower_equal(trim_ws(names[index]), sheet.name)) ++index;
+  if (index == names.size()) return std::vector<TakeoverRow>{};
+  auto data = book.read_sheet(index);
+  if (!data) return CommandError::invalid(command_error_message(data.error()));
+  const CellRange& range = data->values;
+  if (range.empty()) return std::vector<TakeoverRow>{};
+  const bool date1904 = book.date1904();
+
+  // Header positions left to right, so a label bound twice takes the
+  // rightmost cell's text.
+  std::vector<std::pair<uint32_t, std::string_view>> bound;
+  for (const auto* c = range.row_begin(0); c != range.row_end(0); ++c) {
+    const std::string header = takeover_cell_text(c->value, date1904);
+    for (const TakeoverColumn& column : sheet.columns) {
+      if (ascii_lower_equal(trim_ws(header), column.label))
+        bound.emplace_back(c->col - range.first_col(), column.label);
+    }
+  }
+
+  std::vector<TakeoverRow> rows;
+  for (uint32_t r = 1; r < range.height(); ++r) {
+    bool blank = true;
+    for (const auto* c = range.row_begin(r); c != range.row_end(r) && blank; ++c) {
+      blank = trim_ws(takeover_cell_text(c->value, date1904)).empty();
+    }
+    if (blank) continue;
+    TakeoverRow row;
+    for (const auto& [col, label] : bound) row[std::string(label)] = takeover_cell_text(range.at(r, col), date1904);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text) {
+  findings.push_back({FindingSeverity::Warn, std::string(sheet) + ", row " + std::to_string(index + 2), std::move(text),
+                      "Correct the row and import again; rows already imported are not duplicated."});
+}
+
+std::string writer_error_text(const CommandError& error) { return command_error_message(error); }
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+// The takeover workbook: its five sheets with their column labels and one
+// sample row each, in one table that both the template writer and the reader
+// follow, so the two cannot disagree; one sheet read back as rows of texts by
+// label; and the small helpers the import takes each row's values with.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/import_preview.h"
+#include "import/workbook_reader.h"
+#include "util/error.h"
+#include "util/result.h"
+
+namespace corvane {
+
+struct TakeoverColumn {
+  std::string_view label;
+  std::string_view sample;  // the template's example value
+};
+
+struct TakeoverSheet {
+  std::string_view name;
+  std::span<const TakeoverColumn> columns;  // in template order
+};
+
+// In the order the import takes them: payments name certificates of the first
+// sheet, and costs may name BoQ items the variations created.
+extern const std::array<TakeoverSheet, 5> TAKEOVER_SHEETS;
+inline constexpr size_t kIpcSheet = 0;
+inline constexpr size_t kPaymentSheet = 1;
+inline constexpr size_t kVariationSheet = 2;
+inline constexpr size_t kCostSheet = 3;
+inline constexpr size_t kPoolSheet = 4;
+
+// One data row: the text of every label the header row bound.
+using TakeoverRow = std::map<std::string, std::string, std::less<>>;
+
+// The column's text; empty when the header did not bind it.
+std::string row_text(const TakeoverRow& row, std::string_view label);
+// "0" when missing or blank, else the text without its commas.
+std::string row_amount_text(const TakeoverRow& row, std::string_view label);
+// YYYY-MM-DD when the text reads as a sheet date, else nothing.
+std::optional<std::string> row_date_text(std::string_view text);
+
+// A cell as the takeover reads it. Date cells give their serial number,
+// counted from 1899-12-30 whatever the workbook's date system.
+std::string takeover_cell_text(const CellValue& cell, bool date1904);
+
+// The sheet's data rows in order (blank rows left out), or none when the
+// workbook has no such sheet. A row's index plus 2 is its reported number.
+Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet);
+
+// Appends the finding on row `index` of the sheet.
+void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text);
+std::string writer_error_text(const CommandError& error);
+
+}  // namespace corvane

@@ -1,0 +1,296 @@
+// Taking over a running project through the command: the template's samples
+// imported into a fresh project, a mixed workbook's rows and findings,
+// reruns that add nothing, applications that stood before the takeover,
+// access refused before anything is read, and a 1904 workbook.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "repo/takeover/import_steps.h"
+#include "support/spreadsheet_fixtures.h"
+#include "support/takeover_fixture.h"
+#include "util/clock.h"
+
+namespace corvane::testing {
+namespace {
+
+class TakeoverTest : public TakeoverFixture {
+ protected:
+  std::string template_book() {
+    const auto path = dir.path / "template.xlsx";
+    EXPECT_TRUE(is_ok(call("download_takeover_template", {{"path", path.string()}})));
+    return path.string();
+  }
+  int64_t reports() { return count("SELECT COUNT(*) FROM import_reports WHERE project_id = ?1", project); }
+  // "application no.|date|amount" of each payment.
+  std::vector<std::string> payments() {
+    std::vector<std::string> out;
+    auto conn = db();
+    auto st = conn->query(
+        "SELECT p.no, y.date, y.amount_c FROM period_payments y JOIN periods p ON p.id = y.period_id "
+        "WHERE p.project_id = ?1 ORDER BY y.id",
+        project);
+    EXPECT_TRUE(st.ok());
+    for (;;) {
+      auto row = st.ok() ? st->step() : Result<bool>(false);
+      if (!row.ok() || !row.value()) break;
+      out.push_back(st->text(0) + "|" + st->text(1) + "|" + st->text(2));
+    }
+    return out;
+  }
+};
+
+const char* const kFix = "Correct the row and import again; rows already imported are not duplicated.";
+
+TEST(TakeoverAmounts, ComparedAsStoredAmountsRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1196000.005", "1196000.01"},  // half away from zero, as stored
+      {"-2.345", "-2.35"},
+      {"1e3", "1000.00"},
+      {"84500", "84500.00"},
+      {"1e40", nullptr},  // beyond the decimal range: matches nothing
+      {"lots", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [text, compared] : cases) {
+    EXPECT_EQ(comparison_amount(text).value_or("none"), compared ? compared : "none") << text;
+  }
+}
+
+TEST_F(TakeoverTest, TemplateIntoAFreshProjectThenARerunAddsNothing) {
+  const std::string path = template_book();
+  const Json first = imported(path);
+  EXPECT_EQ(counts(first), "1/1/1/1/1");
+  EXPECT_EQ(findings(first), std::vector<std::string>{});
+
+  const Json periods = listed("list_periods");
+  ASSERT_EQ(periods["periods"].size(), 1u);
+  const Json& ipc = periods["periods"][0];
+  EXPECT_EQ(ipc["cutoff"], "2026-01-31");
+  EXPECT_EQ(ipc["histOnly"], true);
+  EXPECT_EQ(ipc["ipcRef"], "IPC-01");
+  EXPECT_EQ(ipc["certifiedAt"], "2026-02-20");
+  EXPECT_EQ(ipc["status"], "paid");
+  EXPECT_EQ(payments(), std::vector<std::string>{"1|2026-04-15|119600000"});
+
+  const Json variations = listed("list_variations");
+  ASSERT_EQ(variations.size(), 1u);
+  EXPECT_EQ(variations[0]["ref"], "VO-001");
+  EXPECT_EQ(variations[0]["status"], "approved");
+  EXPECT_EQ(variations[0]["approvedDate"], "2026-03-01");
+  EXPECT_EQ(variations[0]["amount"], "185000.00");
+  // Approval put the lump sum into the BoQ's variations bill.
+  const Json boq = listed("load_boq");
+  ASSERT_EQ(boq["items"].size(), 1u);
+  EXPECT_EQ(boq["items"][0]["unit"], "sum");
+
+  const Json expenses = listed("list_expenses");
+  ASSERT_EQ(expenses.size(), 1u);
+  EXPECT_EQ(expenses[0]["date"], "2026-01-15");
+  EXPECT_EQ(expenses[0]["costCategory"], "labour");
+  EXPECT_EQ(expenses[0]["actual"], "84500.00");
+  EXPECT_EQ(expenses[0]["status"], "approved");
+  EXPECT_TRUE(expenses[0]["itemId"].is_null());  // no item has BOQ ID 1.1
+
+  const Json pool = listed("list_subcontractors", false);
+  ASSERT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool[0]["name"], "Gulf Concrete Works");
+  EXPECT_EQ(pool[0]["rating"], 4);
+
+  const Json again = imported(path);
+  EXPECT_EQ(counts(again), "0/0/0/0/0");
+  EXPECT_EQ(findings(again), std::vector<std::string>{});
+  EXPECT_EQ(reports(), 2);
+  auto latest = call("latest_import_report", {{"projectId", project}});
+  ASSERT_TRUE(is_ok(latest));
+  EXPECT_EQ(latest.value["kind"], "takeover");
+  EXPECT_EQ(latest.value["json"],
+            R"({"certificates":0,"costs":0,"findings":[],"payments":0,"subcontractors":0,"variations":0})");
+}
+
+TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
+  const std::string path = book({
+      {"ipc valuations",
+       {{"Gross", "CUT-OFF", "ipc no.", "Status", "Net to date", "Work done"},
+        {"1,000", Serial{46053}, "1", " PAID ", "", 1000.0},
+        {std::monostate{}, std::monostate{}, std::monostate{}},
+        {"2000", "28/02/2026", "2", "draft", "1900", 2000.0},
+        {"3000", "", "3"},
+        {"500", "2026-01-15", "4"},
+        {"4000", "2026-04-30", "5", "", "", "abc"}}},
+      {"Payment register",
+       {{"Amount", "Payment date", "IPC no."},
+        {"1,000", "2026-02-10", "1"},
+        {"500", "2026-03-10", "7"},
+        {"500", "someday", "2"},
+        {"", "2026-03-20", "2"},
+        {"0.005", "2026-03-21", "3"}}},
+      {"Variation register",
+       {{"Ref.", "Title", "Status", "Amount", "Date"},
+        {"VO-1", "", "APPROVED", "185,000", "10/02/2026"},
+        {"  ", "Nothing"},
+        {"VO-2", "Pending one", "", "10"},
+        {"VO-1", "Again", "draft", "5"},
+        {"VO-3", "Bad rate", "draft", "lots"}}},
+      {"Cost report",
+       {{"Amount", "Date", "Description", "Category", "BOQ item"},
+        {"84,500", "15/01/2026", "Labour", "Labour", "VO-1.1"},
+        {"", Serial{46054}, "Free", "Materials"},
+        {"10", "", "Undated"},
+        {"x", "2026-01-20", "Bad amount"}}},
+      {"Subcontractor pool", {{"Name", "Rating"}, {" Alpha ", "9"}, {"Beta", "4.5"}, {"", "3"}, {"Gamma", "-1"}}},
+  });
+  const Json first = imported(path);
+  EXPECT_EQ(counts(first), "2/1/2/2/3");
+  const std::vector<std::string> refused = {
+      "IPC valuations, row 4: The cut-off is not a date.",
+      "IPC valuations, row 5: The cut-off must be after the previous certificate's cut-off.",
+      "IPC valuations, row 6: Work done must be a number.",
+      "Payment register, row 3: There is no IPC 7.",
+      "Payment register, row 4: The payment date is not a date.",
+      "Payment register, row 5: The amount must be more than zero.",
+      "Payment register, row 6: There is no IPC 3.",
+  };
+  std::vector<std::string> expected = refused;
+  expected.insert(
+      expected.end(),
+      {"Variation register, row 5: This value is already in use.", "Variation register, row 6: Rate must be a number.",
+       "Cost report, row 4: The date is not a date.", "Cost report, row 5: Actual must be a number."});
+  EXPECT_EQ(findings(first), expected);
+  for (const Json& f : first["findings"]) {
+    EXPECT_EQ(f["severity"], "warn");
+    EXPECT_EQ(f["fix"], kFix);
+  }
+
+  const Json periods = listed("list_periods");
+  ASSERT_EQ(periods["periods"].size(), 2u);
+  EXPECT_EQ(periods["periods"][0]["status"], "paid");
+  EXPECT_EQ(periods["periods"][1]["cutoff"], "2026-02-28");
+  EXPECT_EQ(periods["periods"][1]["status"], "certified");
+  EXPECT_EQ(
+      scalar("SELECT hist FROM periods WHERE no = 2 AND project_id = ?1", project),
+      R"({"wd":"2000","vo":"0","claims":"0","mos":"0","gross":"2000","ret":"0","adv":"0","ded":"0","net":"1900","vat":null})");
+  EXPECT_EQ(payments(), std::vector<std::string>{"1|2026-02-10|100000"});
+
+  const std::string today = local_today().to_string();
+  std::vector<std::string> vos;
+  for (const Json& v : listed("list_variations")) {
+    vos.push_back(v["ref"].get<std::string>() + "|" + v["title"].get<std::string>() + "|" +
+                  v["status"].get<std::string>() + "|" + v["date"].get<std::string>() + "|" +
+                  std::to_string(v["lines"].get<int>()));
+  }
+  std::sort(vos.begin(), vos.end());
+  EXPECT_EQ(vos,
+            (std::vector<std::string>{"VO-1|VO-1|approved|2026-02-10|1", "VO-2|Pending one|pending|" + today + "|1",
+                                      "VO-3|Bad rate|draft|" + today + "|0"}));
+
+  // The cost naming VO-1 is tied to the item its approval created.
+  const Json expenses = listed("list_expenses");
+  ASSERT_EQ(expenses.size(), 2u);
+  EXPECT_EQ(expenses[0]["date"], "2026-01-15");
+  EXPECT_EQ(expenses[0]["costCategory"], "labour");
+  EXPECT_FALSE(expenses[0]["itemId"].is_null());
+  EXPECT_EQ(expenses[1]["date"], "2026-02-01");
+  EXPECT_EQ(expenses[1]["costCategory"], "other");
+  EXPECT_EQ(expenses[1]["actual"], "0.00");
+
+  std::vector<std::string> pool;
+  for (const Json& s : listed("list_subcontractors", false))
+    pool.push_back(s["name"].get<std::string>() + "|" + std::to_string(s["rating"].get<int>()));
+  EXPECT_EQ(pool, (std::vector<std::string>{"Alpha|5", "Beta|0", "Gamma|0"}));
+
+  // The rerun repeats what was refused, except the variation refused after
+  // its header: its reference exists now. The empty-amount cost is known.
+  const Json again = imported(path);
+  EXPECT_EQ(counts(again), "0/0/0/0/0");
+  expected = refused;
+  expected.insert(expected.end(),
+                  {"Cost report, row 4: The date is not a date.", "Cost report, row 5: Actual must be a number."});
+  EXPECT_EQ(findings(again), expected);
+}
+
+TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
+  // Applications 1 and 2 stand before this workbook.
+  imported(book({{"IPC valuations", {{"IPC no.", "Cut-off"}, {"1", "2026-01-31"}, {"2", "2026-02-28"}}}}));
+  const std::string path = book({
+      {"IPC valuations", {{"IPC no.", "Cut-off"}, {"1", "2026-03-31"}, {"2", "not yet"}}},
+      {"Payment register",
+       {{"IPC no.", "Payment date", "Amount"},
+        {"1", "2026-04-10", "100"},
+        {"2", "2026-04-11", "200"},
+        {"3", "2026-04-12", "300"}}},
+  });
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run ? "rerun" : "first run");
+    const Json s = imported(path);
+    EXPECT_EQ(counts(s), run ? "0/0/0/0/0" : "1/2/0/0/0");
+    // IPC 1 of this sheet became application 3, also when its row is skipped
+    // as imported; IPC 2 was refused, so no payment goes to application 2;
+    // 3 is not in the sheet and names application 3 by its own number.
+    EXPECT_EQ(findings(s), (std::vector<std::string>{"IPC valuations, row 3: The cut-off is not a date.",
+                                                     "Payment register, row 3: There is no IPC 2."}));
+    EXPECT_EQ(payments(), (std::vector<std::string>{"3|2026-04-10|10000", "3|2026-04-12|30000"}));
+  }
+}
+
+TEST_F(TakeoverTest, AccessIsRefusedBeforeAnythingIsRead) {
+  const std::string path = template_book();
+  add_member(project, create_user("reader", {"site"}));
+  create_user("outsider", {"commercial"});
+  add_member(project, create_user("estimator", {"estimator"}));
+  struct Case {
+    const char* user;
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"reader", "/nowhere/book.xlsx", "You do not have permission to do this."},
+      {"outsider", "/nowhere/book.xlsx", "You are not a member of this project."},
+      // May write projects but not read the applications: the run stops at
+      // the first sheet, with nothing written and no report.
+      {"estimator", path.c_str(), "You do not have permission to do this."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    sign_in(c.user);
+    EXPECT_EQ(message_of(import_book(c.path)), c.message);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM periods"), 0);
+  EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(TakeoverTest, UnreadableWorkbookStopsTheRunWithoutAReport) {
+  write_bytes(dir.path / "book.txt", "IPC no.");
+  EXPECT_EQ(message_of(import_book((dir.path / "book.txt").string())),
+            "Cannot read the workbook: Cannot detect file format");
+  EXPECT_EQ(message_of(import_book(template_book(), 9999)), "Project not found.");
+  EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(TakeoverTest, WorkbookWithoutTheSheetsStoresAnEmptyReport) {
+  const Json s = imported(book({{"How to fill", {{"How to fill"}}}, {"Payments", {{"IPC no."}, {"1"}}}}));
+  EXPECT_EQ(counts(s), "0/0/0/0/0");
+  EXPECT_EQ(reports(), 1);
+}
+
+TEST_F(TakeoverTest, DatesOfA1904Workbook) {
+  // 44576 counted from 1904 is 16 January 2026; a text date is read as written.
+  const std::string data =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Date</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+      "Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>44576</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Cell</t></is></c>"
+      "<c r=\"C2\"><v>10</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>2026-01-20</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>"
+      "Text</t></is></c><c r=\"C3\"><v>20</v></c></row>";
+  const auto path = dir.path / "book1904.xlsx";
+  write_zip(path, xlsx_members({{"Cost report", data}}, "",
+                               "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>", true));
+  EXPECT_EQ(counts(imported(path.string())), "0/0/0/2/0");
+  const Json expenses = listed("list_expenses");
+  ASSERT_EQ(expenses.size(), 2u);
+  EXPECT_EQ(expenses[0]["date"], "2026-01-16");
+  EXPECT_EQ(expenses[1]["date"], "2026-01-20");
+}
+
+}  // namespace
+}  // namespace corvane::testing
