@@ -1,0 +1,39 @@
+// Commands of the imports that leave a report with their project: the
+// takeover template and workbook, and the newest stored report.
+#include "commands/areas.h"
+#include "commands/command.h"
+#include "repo/documents/reads.h"
+#include "repo/takeover/reads.h"
+
+namespace corvane {
+
+#define DOWNLOAD_TAKEOVER_TEMPLATE_ARGS(F) F(std::string, path, "path")
+CVZ_ARGS(DownloadTakeoverTemplateArgs, DOWNLOAD_TAKEOVER_TEMPLATE_ARGS)
+
+#define IMPORT_TAKEOVER_ARGS(F)       \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, path, "path")
+CVZ_ARGS(ImportTakeoverArgs, IMPORT_TAKEOVER_ARGS)
+
+#define LATEST_IMPORT_REPORT_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(LatestImportReportArgs, LATEST_IMPORT_REPORT_ARGS)
+
+namespace {
+
+Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx, const LatestImportReportArgs& a) {
+  return latest_import_report(ctx.db(), ctx.user(), a.project_id);
+}
+
+}  // namespace
+
+void add_import_commands(std::vector<CommandSpec>& t) {
+  t.push_back(pending<DownloadTakeoverTemplateArgs, void>(
+      "download_takeover_template", Gate::None,
+      "Writes the takeover workbook template to path (no session gate and no workspace needed)."));
+  t.push_back(pending<ImportTakeoverArgs, TakeoverSummary>(
+      "import_takeover", Gate::Session, "Imports a running project's history from a takeover workbook."));
+  t.push_back(command<&cmd_latest_import_report>("latest_import_report", Gate::Session,
+                                                 "The last import report stored with the project."));
+}
+
+}  // namespace corvane

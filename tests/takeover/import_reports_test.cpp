@@ -1,0 +1,89 @@
+// Stored import reports: the newest report of a project by insertion, whatever
+// its kind or timestamp; the stored text of a takeover summary; who may read.
+#include <gtest/gtest.h>
+
+#include "repo/documents/reads.h"
+#include "repo/takeover/reads.h"
+#include "support/project_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class ImportReportsTest : public ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    project = create_project("R-1");
+    other = create_project("R-2");
+  }
+  // Saves as the signed-in administrator, as the imports do.
+  void save(int32_t project_id, const char* kind, const JsonIn& report) {
+    auto conn = db();
+    auto session = load_session(*conn, admin_id);
+    ASSERT_TRUE(session);
+    auto r = save_import_report(*conn, *session, project_id, kind, report);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+  }
+  Envelope latest(int32_t project_id) { return call("latest_import_report", {{"projectId", project_id}}); }
+
+  int32_t other = 0;
+};
+
+TEST_F(ImportReportsTest, NewestByInsertionWhateverItsKindOrTime) {
+  auto none = latest(project);
+  ASSERT_TRUE(is_ok(none)) << message_of(none);
+  EXPECT_TRUE(none.value.is_null());
+
+  set_test_clock(make_utc_time(2026, 3, 2, 9, 0, 0));
+  save(project, "documents", JsonIn{{"items", 3}});
+  set_test_clock(make_utc_time(2026, 3, 1, 9, 0, 0));  // earlier, yet inserted last
+  TakeoverSummary summary{1, 2, 0, 4, 0, {{"warn", "Cost report, row 3", "Bad date.", "Fix it."}}};
+  save(project, "takeover", takeover_summary_json(summary));
+  save(other, "documents", JsonIn{{"items", 9}});  // another project's newer report
+  set_test_clock(std::nullopt);
+
+  auto r = latest(project);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value.dump(),
+            R"({"kind":"takeover","createdAt":"2026-03-01T09:00:00+00:00","json":"{\"certificates\":1,\"costs\":4,)"
+            R"(\"findings\":[{\"area\":\"Cost report, row 3\",\"fix\":\"Fix it.\",\"severity\":\"warn\",)"
+            R"(\"text\":\"Bad date.\"}],\"payments\":2,\"subcontractors\":0,\"variations\":0}"})");
+  EXPECT_EQ(scalar("SELECT created_by FROM import_reports ORDER BY id DESC LIMIT 1"), std::to_string(admin_id));
+}
+
+TEST_F(ImportReportsTest, SaveRefusesAProjectThatDoesNotExist) {
+  auto conn = db();
+  auto session = load_session(*conn, admin_id);
+  ASSERT_TRUE(session);
+  auto r = save_import_report(*conn, *session, 9999, "takeover", JsonIn::object());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, ErrorKind::Database);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM import_reports"), 0);
+}
+
+TEST_F(ImportReportsTest, ReadAccessAndMembership) {
+  save(project, "documents", JsonIn::object());
+  const int32_t site = create_user("site1", {"site"});
+  insert("INSERT INTO roles (key, name, is_system, sort) VALUES ('nothing', 'Nothing', 0, 99)");
+  const int32_t guest = create_user("guest", {"nothing"});
+  struct Case {
+    const char* user;
+    int32_t id;
+    bool member;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"site1", site, false, "You are not a member of this project."},
+      {"guest", guest, true, "You do not have permission to do this."},
+      {"site1", site, true, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + (c.member ? " member" : ""));
+    if (c.member) add_member(project, c.id);
+    sign_in(c.user);
+    EXPECT_EQ(message_of(latest(project)), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing
