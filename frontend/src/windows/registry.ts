@@ -40,6 +40,7 @@ import { QsCalendarWindow } from "./tasks/QsCalendarWindow";
 import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
 import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
 import { ReportsWindow } from "./reports/ReportsWindow";
+import { DocumentsWindow } from "./documents/DocumentsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -79,6 +80,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   role_checklist: RoleChecklistWindow,
   user_guide: UserGuideWindow,
   reports: ReportsWindow,
+  project_from_documents: DocumentsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

@@ -18,7 +18,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { CONTRACT_TYPE_LABELS, PROJECT_STATUS_LABELS } from "../../lib/labels";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { nodeChoices } from "./epsTree";
+import { nodeChoices } from "../../lib/epsTree";
 import { newProjectForm, projectFormOf, projectInputOf, type ProjectForm } from "./forms";
 
 export function ProjectDialog(props: {
