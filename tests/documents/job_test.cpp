@@ -105,6 +105,43 @@ TEST_F(DocumentsJob, BuildsTheProjectFromAContractAWorkbookAndASchedule) {
           R"~("3250.00"},{"bill":"2 Bill 2 Facade","boq":"1000.00","schedule":null,"summary":"1002.00"}]})~");
 }
 
+TEST_F(DocumentsJob, BillsTheScheduleCannotServeAreInfoFindings) {
+  // Without the time distribution the mapped bill gets no curve; a bill no
+  // WBS name matches stays unmapped.
+  add_user_with("planner", {"projects", "boq", "bills", "schedule_import"}, "write");
+  struct Case {
+    const char* user;
+    std::string bill;
+    std::string finding;
+    std::string schedule;
+  } cases[] = {
+      {"planner", "Bill 1 Substructure", "The mapped activities carry no cost loading, so no bill curves were made.",
+       "3600.00"},
+      {"admin", "Bill 1 Landscaping", "No WBS branch matched a bill by name.", "null"},
+  };
+  int run_no = 0;
+  for (const auto& c : cases) {
+    if (std::string(c.user) == "admin") {
+      sign_in_admin();
+    } else {
+      sign_in(c.user);
+    }
+    const std::string code = "DOC-" + std::to_string(++run_no);
+    JsonIn in = input(code);
+    in["boq"] = boq_workbook({{c.bill, {{"1.1", "Excavation", "m3", 100.0, 12.5, 1250.0}}}}, code + ".xlsx");
+    in["xer"] = testing::xer_fixture();
+    EXPECT_EQ(last(in), testing::kDone) << c.user;
+    const Json report = Json::parse(latest(project_of(code))["json"].get<std::string>());
+    std::vector<std::string> findings;
+    for (const auto& f : report["findings"])
+      findings.push_back(f["severity"].get<std::string>() + " " + f["area"].get<std::string>() + " " +
+                         f["text"].get<std::string>());
+    EXPECT_EQ(findings, std::vector<std::string>{"info Schedule " + c.finding}) << c.user;
+    EXPECT_EQ(report["reconciliation"][0]["schedule"].dump(), c.schedule == "null" ? "null" : "\"" + c.schedule + "\"")
+        << c.user;
+  }
+}
+
 TEST_F(DocumentsJob, StoresAReportWithItsMembersSortedWhenNothingIsRecognised) {
   JsonIn in = input();
   in["contract"] = contract_pdf({"General conditions apply."});
@@ -172,7 +209,8 @@ TEST_F(DocumentsJob, FailuresBeforeTheProjectLeaveNothing) {
     std::function<void(JsonIn&)> change;
     std::string report;  // the final report, or the start of its error
   } cases[] = {
-      {"no document", [](JsonIn&) {}, "failed 0 - Choose at least one document."},
+      {"no document, a key the input does not know", [](JsonIn& in) { in["note"] = "ignored"; },
+       "failed 0 - Choose at least one document."},
       {"all null", [](JsonIn& in) { in["boq"] = in["xer"] = in["contract"] = nullptr; },
        "failed 0 - Choose at least one document."},
       {"unreadable contract", [&](JsonIn& in) { in["contract"] = not_pdf; },
