@@ -18,31 +18,10 @@ import {
   snap,
   startWithProject,
   stopAll,
+  textPdf,
   toolbarAction,
   writeSheetWorkbook,
 } from "./harness";
-
-// A one-page text PDF in Helvetica, one line per entry.
-function pdf(lines: string[]): Buffer {
-  const text = lines.map((l, i) => `BT /F1 9 Tf 40 ${800 - 14 * i} Td (${l.replace(/[()\\]/g, "\\$&")}) Tj ET\n`).join("");
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>",
-    `<< /Length ${Buffer.byteLength(text, "latin1")} >>\nstream\n${text}endstream`,
-  ];
-  let out = "%PDF-1.4\n";
-  const offsets = objects.map((o, i) => {
-    const at = Buffer.byteLength(out, "latin1");
-    out += `${i + 1} 0 obj\n${o}\nendobj\n`;
-    return at;
-  });
-  const xref = Buffer.byteLength(out, "latin1");
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n` + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, "latin1");
-}
 
 let server: Server;
 let browser: Browser;
@@ -54,7 +33,7 @@ beforeAll(async () => {
   await addViewerMember(server, projectId);
   writeFileSync(
     join(server.folder, "contract.pdf"),
-    pdf(["Commencement Date: 01/03/2024", "Time for Completion: 12 months", "Retention: 5%", "Contract Price: SAR 4,000.00"]),
+    textPdf([{ lines: ["Commencement Date: 01/03/2024", "Time for Completion: 12 months", "Retention: 5%", "Contract Price: SAR 4,000.00"] }]),
   );
   writeSheetWorkbook(
     join(server.folder, "boq.xlsx"),

@@ -22,7 +22,8 @@ import { CONTRACT_TYPE_LABELS, JOB_STATUS_LABELS, labelOf } from "../../lib/labe
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { withActive } from "../../lib/singleProject";
 import { useSubmit } from "../../lib/useSubmit";
-import { Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { EpsNodeField } from "../../lib/ui/EpsNodeField";
+import { Field, SelectField } from "../../lib/ui/Field";
 import { ImportReportView } from "../../lib/ui/ImportReportView";
 import { Notices } from "../../lib/ui/Notices";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -175,15 +176,7 @@ function NewProjectPane() {
       <Notices error={jobError ?? acting.error} errorId="window-error" />
       <div className="aw-scroll doc-pane">
         <div className="form-grid doc-form">
-          <Labelled label="EPS node" className="span-2">
-            <select className="input" value={form.epsNodeId} onChange={(e) => set("epsNodeId")(Number(e.target.value))}>
-              {(tree ? nodeChoices(tree.nodes) : []).map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.label}
-                </option>
-              ))}
-            </select>
-          </Labelled>
+          <EpsNodeField className="span-2" nodes={tree?.nodes ?? []} value={form.epsNodeId} onChange={set("epsNodeId")} />
           <Field label="Code" value={form.code} onChange={set("code")} mono />
           <Field label="Currency" value={form.currency} onChange={set("currency")} mono maxLength={8} />
           <div className="span-2">
