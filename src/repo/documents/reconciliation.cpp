@@ -62,14 +62,32 @@ std::vector<ImportFinding> check_schedule_dates(const std::optional<std::string>
   return out;
 }
 
+namespace {
+
+// The score of score_item_match with blank units, from word sets made once
+// per name rather than once per pair: bills x options pairs are scored.
+int name_score(const WordSet& a, const WordSet& b) {
+  if (a.empty() || b.empty()) return 0;
+  int64_t common = 0;
+  for (const auto& w : a) common += static_cast<int64_t>(b.count(w));
+  return match_score(common, static_cast<int64_t>(a.size() + b.size()) - common, true);
+}
+
+}  // namespace
+
 std::vector<BillMap> choose_bill_wbs(const std::vector<BillRow>& bills, const std::vector<MapOption>& wbs) {
   std::vector<BillMap> out;
   if (wbs.empty()) return out;
+  std::vector<WordSet> labels;
+  labels.reserve(wbs.size());
+  for (const auto& option : wbs) labels.push_back(significant_words(option.label));
   for (const auto& bill : bills) {
+    const WordSet name = significant_words(bill.name);
     const MapOption* best = nullptr;
     int best_score = 0;
-    for (const auto& option : wbs) {
-      const int score = score_item_match(bill.name, "", option.label, "");
+    for (size_t i = 0; i < wbs.size(); ++i) {
+      const MapOption& option = wbs[i];
+      const int score = name_score(name, labels[i]);
       if (score < kMinWbsScore || score <= 0) continue;
       if (!best || score >= best_score) {
         best = &option;
