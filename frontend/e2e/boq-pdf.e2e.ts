@@ -17,32 +17,9 @@ import {
   snap,
   startWithProject,
   stopAll,
+  textPdf,
   toolbarAction,
 } from "./harness";
-
-// A text-only PDF: one line of Helvetica per entry, or an image and no text.
-function pdf(pages: { lines: string[]; image?: boolean }[]): Buffer {
-  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"];
-  const kids: string[] = [];
-  for (const p of pages) {
-    let text = p.lines.map((l, i) => `BT /F1 9 Tf 2 Tw 40 ${800 - 14 * i} Td (${l.replace(/[()\\]/g, "\\$&")}) Tj ET\n`).join("");
-    if (p.image) text += "q 200 0 0 200 100 400 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x40\x80\xc0\xff EI Q\n";
-    kids.push(`${objects.length + 1} 0 R`);
-    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length + 2} 0 R >>`);
-    objects.push(`<< /Length ${Buffer.byteLength(text, "latin1")} >>\nstream\n${text}endstream`);
-  }
-  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${pages.length} >>`;
-  let out = "%PDF-1.4\n";
-  const offsets = objects.map((o, i) => {
-    const at = Buffer.byteLength(out, "latin1");
-    out += `${i + 1} 0 obj\n${o}\nendobj\n`;
-    return at;
-  });
-  const xref = Buffer.byteLength(out, "latin1");
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n` + offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, "latin1");
-}
 
 let server: Server;
 let browser: Browser;
@@ -59,7 +36,7 @@ beforeAll(async () => {
   await ok("append_boq_rows", { projectId, version, rows: [row] });
   writeFileSync(
     join(server.folder, "tender.pdf"),
-    pdf([
+    textPdf([
       {
         lines: [
           "BILL NO. 1 - EARTHWORKS",
@@ -78,7 +55,7 @@ beforeAll(async () => {
   );
   writeFileSync(
     join(server.folder, "scan.pdf"),
-    pdf([
+    textPdf([
       { lines: [], image: true },
       { lines: [], image: true },
     ]),

@@ -188,7 +188,7 @@ void JobHubCore::write_row(JobContext& ctx, const JobProgress& report, bool fina
 }
 
 bool report_job_progress(JobContext& ctx, int percent, std::string_view message) {
-  if (ctx.cancel_->load()) {
+  if (ctx.cancel_->load() && !ctx.held_to_end_) {
     ctx.stop_seen_ = true;
     return true;
   }

@@ -65,6 +65,10 @@ class JobContext {
   const std::string& job_id() const { return job_id_; }
   JobKind kind() const { return kind_; }
   bool cancel_requested() const { return cancel_->load(); }
+  // From here on the body runs to its end whatever is asked: reports no longer
+  // answer "stop", so a later failure is reported as the failure it is, not
+  // as a cancel that would hide what the body had already written.
+  void hold_to_end() { held_to_end_ = true; }
 
  private:
   friend struct JobHubCore;
@@ -78,6 +82,7 @@ class JobContext {
   std::shared_ptr<JobHubCore> hub_;
   // Set once a report has answered "stop"; an error after that is the stop.
   bool stop_seen_ = false;
+  bool held_to_end_ = false;
   // Until the row exists a report waits out other writers like any command;
   // later running reports give up quickly (see publish in jobs.cpp).
   bool row_written_ = false;

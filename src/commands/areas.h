@@ -34,6 +34,7 @@ void add_measure_expense_commands(std::vector<CommandSpec>& t);
 void add_measure_measurement_commands(std::vector<CommandSpec>& t);
 void add_schedule_import_commands(std::vector<CommandSpec>& t);
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
+void add_documents_commands(std::vector<CommandSpec>& t);
 void add_registers_commands(std::vector<CommandSpec>& t);
 void add_pricing_rate_analysis_commands(std::vector<CommandSpec>& t);
 void add_subcontract_certificate_commands(std::vector<CommandSpec>& t);
@@ -53,7 +54,6 @@ void add_import_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_control_commands(std::vector<CommandSpec>& t);
 void add_pending_dashboard_commands(std::vector<CommandSpec>& t);
-void add_pending_imports_commands(std::vector<CommandSpec>& t);
 void add_pending_assistant_commands(std::vector<CommandSpec>& t);
 void add_pending_files_commands(std::vector<CommandSpec>& t);
 

@@ -38,6 +38,7 @@ std::vector<CommandSpec> build_table() {
   add_variation_commands(t);
   add_schedule_import_commands(t);
   add_schedule_mapping_commands(t);
+  add_documents_commands(t);
   add_registers_commands(t);
   add_pricing_rate_analysis_commands(t);
   add_subcontract_certificate_commands(t);
@@ -59,7 +60,6 @@ std::vector<CommandSpec> build_table() {
   add_import_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
-  add_pending_imports_commands(t);
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
   return t;

@@ -41,6 +41,7 @@ import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
 import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
 import { ReportsWindow } from "./reports/ReportsWindow";
 import { TakeoverWindow } from "./takeover/TakeoverWindow";
+import { DocumentsWindow } from "./documents/DocumentsWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -81,6 +82,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   user_guide: UserGuideWindow,
   reports: ReportsWindow,
   takeover: TakeoverWindow,
+  project_from_documents: DocumentsWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

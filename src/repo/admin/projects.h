@@ -13,6 +13,7 @@
 
 #include "auth/session.h"
 #include "domain/admin/project_records.h"
+#include "repo/admin/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -47,10 +48,6 @@ nlohmann::json project_summary_json(const ProjectSummary& p);
 
 // Read access with membership, then the project; "Project not found.".
 Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id);
-
-// Creates a project with its settings, contract and owner rows, its audit
-// event and the workspace defaults, all in one transaction.
-Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const ProjectInput& input);
 
 // Copies the stored workspace defaults into a project's terms and precedence;
 // joins the caller's transaction. Nothing happens when none are stored.

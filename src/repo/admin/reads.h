@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "auth/session.h"
+#include "domain/admin/project_records.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -11,5 +13,9 @@ namespace corvane {
 
 // Live users; decides whether a workspace still needs its first Administrator.
 Result<int32_t> count_users(Connection& conn);
+
+// Creates a project with its settings, contract and owner rows, its audit
+// event and the workspace defaults, all in one transaction.
+Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const ProjectInput& input);
 
 }  // namespace corvane

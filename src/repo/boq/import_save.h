@@ -9,6 +9,7 @@
 #include "auth/session.h"
 #include "domain/boq/records.h"
 #include "import/import_preview.h"
+#include "repo/boq/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -19,12 +20,5 @@ namespace corvane {
 Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int32_t project_id,
                                    int32_t expected_version, std::optional<int32_t> bill_id,
                                    const std::vector<ImportRow>& rows);
-
-// Creates the preview's bills the project lacks, then appends its rows. It
-// all commits together: a bad row leaves no empty bill and no raised version
-// behind. The version still steps once per created bill and once for the
-// rows, as when each bill is created on its own.
-Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
-                                const ImportPreview& preview);
 
 }  // namespace corvane

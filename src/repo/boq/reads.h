@@ -10,6 +10,7 @@
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
+#include "import/import_preview.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -40,5 +41,12 @@ Result<std::optional<int32_t>> apply_cell_edits(Connection& conn, const Session&
 // The same, answered with the whole view afterwards.
 Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& session, int32_t project_id,
                                             int32_t expected_version, const std::vector<CellEdit>& edits);
+
+// Creates the preview's bills the project lacks, then appends its rows. It
+// all commits together: a bad row leaves no empty bill and no raised version
+// behind. The version still steps once per created bill and once for the
+// rows, as when each bill is created on its own.
+Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                                const ImportPreview& preview);
 
 }  // namespace corvane

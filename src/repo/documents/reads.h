@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/jobs.h"
 #include "auth/session.h"
+#include "domain/documents/records.h"
 #include "util/record.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -36,5 +38,13 @@ Status save_import_report(Connection& conn, const Session& session, int32_t proj
 // Read access to projects and membership; the project's newest report by id,
 // whatever its kind or timestamp, or nullopt when it has none.
 Result<std::optional<StoredReport>> latest_import_report(Connection& conn, const Session& session, int32_t project_id);
+
+// The job that makes a project from its documents: reads them, creates the
+// project and imports into it, then stores the reading report. A cancel
+// before the project is created stops it with nothing written; from the
+// creation on it runs to its end. Each service commits its own work, so a
+// failure after the creation leaves the project (and no report).
+Result<JobEnd> run_project_from_documents(JobContext& ctx, Connection& conn, const Session& s,
+                                          const FromDocsInput& input);
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 
 #include "auth/session.h"
 #include "domain/schedule/records.h"
+#include "repo/schedule/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -29,10 +30,5 @@ Result<ScheduleMapping> load_schedule_mapping(Connection& conn, int32_t project_
 // The bill maps of a stored map text; none when the text is not an object of
 // string arrays.
 std::vector<BillMap> parse_schedule_map(std::string_view text);
-
-// Checks write access, the way of mapping, then replaces the project's row in
-// one versioned write with its audit event.
-Status upsert_schedule_mapping(Connection& conn, const Session& s, int32_t project_id, int32_t version,
-                               std::string_view map_by, std::string_view code_type, const std::vector<BillMap>& bills);
 
 }  // namespace corvane

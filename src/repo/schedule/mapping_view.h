@@ -6,11 +6,8 @@
 
 #include "auth/session.h"
 #include "domain/schedule/records.h"
+#include "repo/schedule/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
-namespace corvane {
-
-Result<MappingView> build_mapping_view(Connection& conn, const Session& s, int32_t project_id);
-
-}  // namespace corvane
+namespace corvane {}  // namespace corvane

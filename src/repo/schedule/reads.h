@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/jobs.h"
@@ -37,5 +38,21 @@ Result<std::vector<ScheduleRow>> load_schedule_rows(Connection& conn, const Sess
 // caller's connection, reporting 50..83; a cancel request does not stop it.
 Result<int32_t> import_xer_file(Connection& conn, const Session& s, int32_t project_id,
                                 const std::filesystem::path& path, JobContext& ctx);
+std::optional<ScheduleRow> find_schedule_row(std::vector<ScheduleRow> rows, int32_t schedule_id);
+
+// The mapping screen, computed afresh from the preferred schedule version and
+// the saved mapping.
+Result<MappingView> build_mapping_view(Connection& conn, const Session& s, int32_t project_id);
+
+// Checks write access, the way of mapping, then replaces the project's row in
+// one versioned write with its audit event.
+Status upsert_schedule_mapping(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                               std::string_view map_by, std::string_view code_type, const std::vector<BillMap>& bills);
+
+// Checks write access itself (the contract-documents job calls it too). One
+// transaction: the version bump, every bill's rewrite and the audit row.
+// Answers the number of bills rewritten.
+Result<int32_t> build_curves_from_schedule(Connection& conn, const Session& s, int32_t project_id,
+                                           int32_t expected_version);
 
 }  // namespace corvane

@@ -16,7 +16,6 @@ namespace corvane {
 
 // The project of a live schedule; "Schedule not found." otherwise.
 Result<int32_t> schedule_project_id(Connection& conn, int32_t schedule_id);
-std::optional<ScheduleRow> find_schedule_row(std::vector<ScheduleRow> rows, int32_t schedule_id);
 
 Status set_schedule_baseline(Connection& conn, const Session& s, int32_t schedule_id, int32_t version);
 Status delete_schedule(Connection& conn, const Session& s, int32_t schedule_id, int32_t version);

@@ -5,7 +5,7 @@ import type { EpsNode } from "../../generated/bindings";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { nodeChoices, subtreeOf } from "./epsTree";
+import { nodeChoices, subtreeOf } from "../../lib/epsTree";
 
 export function NodeNameDialog(props: {
   title: string;

@@ -15,10 +15,10 @@ import {
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { DateField, Field, SelectField } from "../../lib/ui/Field";
 import { CONTRACT_TYPE_LABELS, PROJECT_STATUS_LABELS } from "../../lib/labels";
 import { FormDialog } from "../../lib/ui/FormDialog";
-import { nodeChoices } from "./epsTree";
+import { EpsNodeField } from "../../lib/ui/EpsNodeField";
 import { newProjectForm, projectFormOf, projectInputOf, type ProjectForm } from "./forms";
 
 export function ProjectDialog(props: {
@@ -75,15 +75,7 @@ export function ProjectDialog(props: {
     >
       {ready && (
         <div className="form-grid">
-          <Labelled label="EPS node" className="span-2">
-            <select className="input" value={form.epsNodeId} onChange={(e) => set("epsNodeId")(Number(e.target.value))}>
-              {nodeChoices(props.nodes).map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.label}
-                </option>
-              ))}
-            </select>
-          </Labelled>
+          <EpsNodeField className="span-2" nodes={props.nodes} value={form.epsNodeId} onChange={set("epsNodeId")} />
           <Field label="Project code" value={form.code} onChange={set("code")} mono />
           <Field label="Currency" value={form.currency} onChange={set("currency")} mono maxLength={8} />
           <div className="span-2">

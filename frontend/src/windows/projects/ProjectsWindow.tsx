@@ -23,7 +23,7 @@ import { useShell, type WindowProps } from "../../lib/shellApi";
 import { shortTimestamp } from "../../lib/format";
 import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
-import { nodePath, treeRows, type TreeRow } from "./epsTree";
+import { nodePath, treeRows, type TreeRow } from "../../lib/epsTree";
 import { CopyProjectDialog } from "./CopyProjectDialog";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";

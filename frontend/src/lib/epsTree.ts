@@ -1,6 +1,6 @@
-// The EPS arrives as two flat lists; the window shows it as one indented
+// The EPS arrives as two flat lists; the projects window shows it as one indented
 // list in which each node is followed by its child nodes, then its projects.
-import type { EpsNode, ProjectSummary } from "../../generated/bindings";
+import type { EpsNode, ProjectSummary } from "../generated/bindings";
 
 export type TreeRow =
   { kind: "node"; node: EpsNode; depth: number; hasChildren: boolean; open: boolean } | { kind: "project"; project: ProjectSummary; depth: number };

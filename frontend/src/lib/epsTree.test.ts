@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { EpsNode, ProjectSummary } from "../../generated/bindings";
+import type { EpsNode, ProjectSummary } from "../generated/bindings";
 import { nodeChoices, nodePath, subtreeOf, treeRows } from "./epsTree";
 
 const node = (id: number, parentId: number | null, name: string, sort = 0): EpsNode => ({ id, parentId, name, sort });

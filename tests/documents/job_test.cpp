@@ -1,0 +1,320 @@
+// A project started from its documents through the commands: the job's
+// reports, the project, terms, contract data, BoQ and schedule it leaves, the
+// stored reading report, and its failures and cancels.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "documents/documents_fixture.h"
+
+namespace corvane {
+namespace {
+
+using testing::is_ok;
+using testing::message_of;
+using testing::SheetRows;
+
+const std::vector<std::string> kContract = {
+    "CONTRACT PARTICULARS",
+    "Commencement Date: 01/03/2024",
+    "Time for Completion: 18 months",
+    "Retention: 5% of each interim payment",
+    "Limit of retention: 10%",
+    "Defects Liability Period: 12 months",
+    "Payment within 28 days of the certificate",
+    "Contract Price: SAR 1,500,000.00",
+    "Delay damages: SAR 5,000 per day",
+};
+
+const std::vector<SheetRows> kBills = {
+    {"Bill 1 Substructure",
+     {{"1.1", "Excavation", "m3", 100.0, 12.5, 1250.0}, {"1.2", "Concrete", "m3", 10.0, 200.0, 2000.0}}},
+    {"Bill 2 Facade", {{"2.1", "Glazing", "m2", 10.0, 100.0, 1002.0}}},
+};
+
+class DocumentsJob : public testing::DocumentsFixture {};
+
+TEST_F(DocumentsJob, BuildsTheProjectFromAContractAWorkbookAndASchedule) {
+  JsonIn in = input();
+  in["contract"] = contract_pdf(kContract);
+  in["boq"] = boq_workbook(kBills);
+  in["xer"] = testing::xer_fixture();
+  const auto reports = run(in);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), testing::kDone);
+  std::vector<std::string> steps;
+  for (const auto& r : reports)
+    if (steps.empty() || steps.back() != r) steps.push_back(r);
+  // The schedule import's own reports sit between 50 and 90.
+  ASSERT_GE(steps.size(), 9u);
+  EXPECT_EQ(
+      std::vector<std::string>(steps.begin(), steps.begin() + 6),
+      (std::vector<std::string>{"running 0 Started -", "running 5 Reading the contract -",
+                                "running 15 Reading the BOQ -", "running 20 Creating the project -",
+                                "running 35 Importing the BOQ -", "running 50 Importing the schedule (XER file) -"}));
+  EXPECT_EQ(std::vector<std::string>(steps.end() - 3, steps.end()),
+            (std::vector<std::string>{"running 90 Reconciling -", "running 99 Done -", testing::kDone}));
+
+  const int32_t project = project_of("DOC-1");
+  ASSERT_GT(project, 0);
+  EXPECT_EQ(scalar("SELECT start || ' ' || completion FROM contracts WHERE project_id = ?1", project),
+            "2024-03-01 2025-08-23");
+  auto terms = call("get_terms", {{"projectId", project}});
+  ASSERT_TRUE(is_ok(terms)) << message_of(terms);
+  EXPECT_EQ(terms.value["retentionPct"], "5");
+  EXPECT_EQ(terms.value["retentionLimitPct"], "10");
+  EXPECT_EQ(terms.value["dlpDays"], 360);
+  EXPECT_EQ(terms.value["payDays"], 28);
+  const std::string contract = in["contract"];
+  EXPECT_EQ(scalar("SELECT group_concat(key || '=' || value || '@' || source_page, ' ') FROM contract_data WHERE "
+                   "project_id = ?1 AND source_file = ?2",
+                   project, contract),
+            "retention_limit_pct=10@1 retention_pct=5@1 dlp=360@1 time_for_completion=540@1 "
+            "commencement=2024-03-01@1 delay_damages=5000@1 contract_sum=1500000.00@1 payment_days=28@1");
+  EXPECT_EQ(count("SELECT count(*) FROM boq_items WHERE project_id = ?1", project), 3);
+  EXPECT_EQ(count("SELECT count(*) FROM schedules WHERE project_id = ?1", project), 1);
+
+  const Json stored = latest(project);
+  EXPECT_EQ(stored["kind"], "documents");
+  // Findings in the order the steps make them: the workbook's, the contract
+  // price, the schedule's dates, the bill totals (bill 1 maps to the WBS
+  // branch of its name, whose cost loading makes its curve).
+  EXPECT_EQ(
+      stored["json"].get<std::string>(),
+      R"~({"activities":5,"findings":[{"area":"Bill 2 Facade","fix":"Check rounding or lump-sum lines in the source )~"
+      R"~(BOQ.","severity":"warning","text":"Qty × rate gives 1000.00 but the amount column totals 1002.00."},)~"
+      R"~({"area":"Contract & BOQ","fix":"The contract prevails (rule 5): check the BOQ for missing or mispriced )~"
+      R"~(items.","severity":"bad","text":"The contract price 1500000.00 (page 1) differs from the BOQ total 4250.00 )~"
+      R"~(by 1495750.00."},{"area":"Schedule","fix":"The contract date prevails (rule 5); update the )~"
+      R"~(schedule.","severity":"warn","text":"The schedule starts on 2022-12-20 before the commencement date )~"
+      R"~(2024-03-01."},{"area":"2 Bill 2 Facade","fix":"Check items whose amount is not quantity × )~"
+      R"~(rate.","severity":"warn","text":"The bill total 1000.00 differs from the amounts in the document )~"
+      R"~((1002.00)."}],"items":3,"particulars":[{"applied":true,"label":"Limit of retention","page":1,"snippet":)~"
+      R"~("Limit of retention: 10%","value":"10"},{"applied":true,"label":"Retention","page":1,"snippet":"Retention: )~"
+      R"~(5%","value":"5"},{"applied":true,"label":"Defects period","page":1,"snippet":"Defects Liability Period: 12 )~"
+      R"~(months","value":"360"},{"applied":true,"label":"Time for completion","page":1,"snippet":"Time for )~"
+      R"~(Completion: 18 months","value":"540"},{"applied":true,"label":"Commencement date","page":1,"snippet":)~"
+      R"~("Commencement Date: 01/03/2024","value":"2024-03-01"},{"applied":false,"label":"Delay damages per )~"
+      R"~(day","page":1,"snippet":"Delay damages: SAR 5,000 per day","value":"5000"},{"applied":false,"label":)~"
+      R"~("Contract price","page":1,"snippet":"Contract Price: SAR 1,500,000.00","value":"1500000.00"},)~"
+      R"~({"applied":true,"label":"Period for payment (days)","page":1,"snippet":"Payment within 28 )~"
+      R"~(days","value":"28"}],"projectId":)~" +
+          std::to_string(project) +
+          R"~(,"reconciliation":[{"bill":"1 Bill 1 Substructure","boq":"3250.00","schedule":"3600.00","summary":)~"
+          R"~("3250.00"},{"bill":"2 Bill 2 Facade","boq":"1000.00","schedule":null,"summary":"1002.00"}]})~");
+}
+
+TEST_F(DocumentsJob, BillsTheScheduleCannotServeAreInfoFindings) {
+  // Without the time distribution the mapped bill gets no curve; a bill no
+  // WBS name matches stays unmapped.
+  add_user_with("planner", {"projects", "boq", "bills", "schedule_import"}, "write");
+  struct Case {
+    const char* user;
+    std::string bill;
+    std::string finding;
+    std::string schedule;
+  } cases[] = {
+      {"planner", "Bill 1 Substructure", "The mapped activities carry no cost loading, so no bill curves were made.",
+       "3600.00"},
+      {"admin", "Bill 1 Landscaping", "No WBS branch matched a bill by name.", "null"},
+  };
+  int run_no = 0;
+  for (const auto& c : cases) {
+    if (std::string(c.user) == "admin") {
+      sign_in_admin();
+    } else {
+      sign_in(c.user);
+    }
+    const std::string code = "DOC-" + std::to_string(++run_no);
+    JsonIn in = input(code);
+    in["boq"] = boq_workbook({{c.bill, {{"1.1", "Excavation", "m3", 100.0, 12.5, 1250.0}}}}, code + ".xlsx");
+    in["xer"] = testing::xer_fixture();
+    EXPECT_EQ(last(in), testing::kDone) << c.user;
+    const Json report = Json::parse(latest(project_of(code))["json"].get<std::string>());
+    std::vector<std::string> findings;
+    for (const auto& f : report["findings"])
+      findings.push_back(f["severity"].get<std::string>() + " " + f["area"].get<std::string>() + " " +
+                         f["text"].get<std::string>());
+    EXPECT_EQ(findings, std::vector<std::string>{"info Schedule " + c.finding}) << c.user;
+    EXPECT_EQ(report["reconciliation"][0]["schedule"].dump(), c.schedule == "null" ? "null" : "\"" + c.schedule + "\"")
+        << c.user;
+  }
+}
+
+TEST_F(DocumentsJob, StoresAReportWithItsMembersSortedWhenNothingIsRecognised) {
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"General conditions apply."});
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  EXPECT_EQ(scalar("SELECT ifnull(start, '-') || ' ' || ifnull(completion, '-') FROM contracts WHERE project_id = ?1",
+                   project),
+            "- -");
+  EXPECT_EQ(count("SELECT count(*) FROM contract_data WHERE project_id = ?1", project), 0);
+  const Json stored = latest(project);
+  EXPECT_EQ(stored["kind"], "documents");
+  EXPECT_EQ(stored["json"].get<std::string>(),
+            R"({"activities":0,"findings":[{"area":"Contract","fix":"Enter the contract terms in Contract and cut-off )"
+            R"(calendar, or switch on the AI assistant to read the contract.","severity":"warn","text":"No contract )"
+            R"(particulars were recognised in the contract."}],"items":0,"particulars":[],"projectId":)" +
+                std::to_string(project) + R"(,"reconciliation":[]})");
+}
+
+TEST_F(DocumentsJob, TermsThatCannotBeSavedAreAFindingAndEveryParticularIsStillKept) {
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"Retention: 120%", "Defects Liability Period 99999999999 days",
+                                 "Commencement Date: 31/12/9999", "Time for Completion: 1 day"});
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  // A completion past the calendar's end is left out; the start stays.
+  EXPECT_EQ(scalar("SELECT start || ' ' || ifnull(completion, '-') FROM contracts WHERE project_id = ?1", project),
+            "9999-12-31 -");
+  EXPECT_EQ(scalar("SELECT group_concat(key || '=' || value, ' ') FROM contract_data WHERE project_id = ?1", project),
+            "retention_pct=120 dlp=99999999999 time_for_completion=1 commencement=9999-12-31");
+  auto terms = call("get_terms", {{"projectId", project}});
+  ASSERT_TRUE(is_ok(terms)) << message_of(terms);
+  EXPECT_NE(terms.value["retentionPct"], "120");
+  const Json report = Json::parse(latest(project)["json"].get<std::string>());
+  ASSERT_EQ(report["findings"].size(), 1u);
+  EXPECT_EQ(report["findings"][0]["area"], "Contract");
+  EXPECT_EQ(report["findings"][0]["text"].get<std::string>().rfind("The contract terms could not all be applied: ", 0),
+            0u);
+  EXPECT_EQ(report["findings"][0]["fix"], "Check them in Contract and cut-off calendar.");
+  for (const auto& p : report["particulars"]) EXPECT_FALSE(p["applied"].get<bool>()) << p.dump();
+}
+
+TEST_F(DocumentsJob, ATooLargeDefectsPeriodKeepsTheDefaultAndAnUnreadableStartAppliesNoDates) {
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"Defects Liability Period 99999999999 days", "Commencement date 5 Sept 2024",
+                                 "Time for Completion: 10 days", "Retention 7.50%"});
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  auto terms = call("get_terms", {{"projectId", project}});
+  ASSERT_TRUE(is_ok(terms)) << message_of(terms);
+  EXPECT_EQ(terms.value["retentionPct"], "7.5");
+  const Json report = Json::parse(latest(project)["json"].get<std::string>());
+  std::string applied;
+  for (const auto& p : report["particulars"])
+    applied += p["label"].get<std::string>() + "=" + (p["applied"].get<bool>() ? "yes" : "no") + " ";
+  EXPECT_EQ(applied, "Retention=yes Defects period=yes Time for completion=no Commencement date=no ");
+  EXPECT_EQ(scalar("SELECT ifnull(start, '-') FROM contracts WHERE project_id = ?1", project), "-");
+  EXPECT_EQ(count("SELECT count(*) FROM contract_data WHERE project_id = ?1", project), 4);
+}
+
+TEST_F(DocumentsJob, FailuresBeforeTheProjectLeaveNothing) {
+  const std::string not_pdf = dir.path / "notes.pdf";
+  std::ofstream(not_pdf) << "Minutes of a meeting, not a PDF.\n";
+  struct Case {
+    const char* what;
+    std::function<void(JsonIn&)> change;
+    std::string report;  // the final report, or the start of its error
+  } cases[] = {
+      {"no document, a key the input does not know", [](JsonIn& in) { in["note"] = "ignored"; },
+       "failed 0 - Choose at least one document."},
+      {"all null", [](JsonIn& in) { in["boq"] = in["xer"] = in["contract"] = nullptr; },
+       "failed 0 - Choose at least one document."},
+      {"unreadable contract", [&](JsonIn& in) { in["contract"] = not_pdf; },
+       "failed 0 - Cannot read the text of this PDF ("},
+      {"missing BoQ", [&](JsonIn& in) { in["boq"] = (dir.path / "none.xlsx").string(); }, "failed 0 - "},
+      {"empty BoQ path", [](JsonIn& in) { in["boq"] = ""; }, "failed 0 - "},
+      {"bad contract type",
+       [&](JsonIn& in) {
+         in["contract"] = contract_pdf({"Retention 5%"});
+         in["contractType"] = "barter";
+       },
+       "failed 0 - "},
+  };
+  for (const auto& c : cases) {
+    JsonIn in = input();
+    c.change(in);
+    const std::string got = last(in);
+    EXPECT_EQ(got.rfind(c.report, 0), 0u) << c.what << ": " << got;
+    EXPECT_NE(got.find("failed"), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'DOC-1'"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM import_reports"), 0);
+}
+
+TEST_F(DocumentsJob, RefusesAViewerAReaderAndABadInputWithoutStartingAJob) {
+  create_user("view", {"estimator"}, "viewer");
+  add_user_with("reader", {"projects"}, "read");
+  struct Case {
+    const char* user;
+    JsonIn in;
+    std::string answer;
+  } cases[] = {
+      {"view", input(), "refused: This edition is read-only."},
+      {"reader", input(), "refused: You do not have permission to do this."},
+  };
+  for (const auto& c : cases) {
+    sign_in(c.user);
+    EXPECT_EQ(run(c.in), std::vector<std::string>{c.answer}) << c.user;
+  }
+  sign_in_admin();
+  JsonIn no_type = input();
+  no_type.erase("contractType");
+  EXPECT_EQ(run(no_type).at(0).rfind("refused: rejected: ", 0), 0u);
+  EXPECT_EQ(jobs.count(), 0u);
+}
+
+TEST_F(DocumentsJob, AUserWithoutTheBoqFailsAfterTheProjectWithoutAReport) {
+  add_user_with("maker", {"projects"}, "write");
+  sign_in("maker");
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"Retention 5%"});
+  EXPECT_EQ(last(in), "failed 0 - You do not have permission to do this.");
+  const int32_t project = project_of("DOC-1");
+  ASSERT_GT(project, 0);
+  EXPECT_EQ(count("SELECT count(*) FROM contract_data WHERE project_id = ?1", project), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM import_reports"), 0);
+}
+
+TEST_F(DocumentsJob, ACancelBeforeTheProjectStopsWithNothingWrittenAndAfterItRunsToTheEnd) {
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"Retention 5%"});
+  cancel_at = "Reading the BOQ";
+  EXPECT_EQ(run(in), (std::vector<std::string>{"running 0 Started -", "running 5 Reading the contract -",
+                                               "running 15 Reading the BOQ -", "cancelled 0 - -"}));
+  EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'DOC-1'"), 0);
+
+  cancel_at = "Creating the project";
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  ASSERT_GT(project, 0);
+  EXPECT_EQ(latest(project)["kind"], "documents");
+
+  // Once the project exists a later failure is reported as such, not hidden
+  // as a cancel.
+  const auto empty_xer = dir.path / "empty.xer";
+  std::ofstream(empty_xer) << "";
+  in["code"] = "DOC-2";
+  in["xer"] = empty_xer.string();
+  cancel_at = "Importing the BOQ";
+  EXPECT_EQ(last(in), "failed 0 - This is not a schedule (XER) file.");
+  EXPECT_GT(project_of("DOC-2"), 0);
+}
+
+TEST_F(DocumentsJob, TheLatestReportIsTheNewestOfItsProjectForMembersOnly) {
+  const int32_t plain = create_project("P-1");
+  EXPECT_TRUE(latest(plain).is_null());
+
+  JsonIn in = input();
+  in["contract"] = contract_pdf({"Retention 5%"});
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  // A takeover stored later hides the documents report, whatever its time says.
+  insert(
+      "INSERT INTO import_reports (project_id, kind, report, created_at) VALUES (?1, 'takeover', '{}', "
+      "'2000-01-01T00:00:00+00:00')",
+      project);
+  EXPECT_EQ(latest(project)["kind"], "takeover");
+  EXPECT_TRUE(latest(plain).is_null());
+
+  add_user_with("outsider", {"projects"}, "read");
+  sign_in("outsider");
+  EXPECT_EQ(message_of(call("latest_import_report", {{"projectId", project}})),
+            "You are not a member of this project.");
+}
+
+}  // namespace
+}  // namespace corvane
