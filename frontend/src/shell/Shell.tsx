@@ -11,6 +11,7 @@ import { useUserSettings } from "../lib/useUserSettings";
 import { Notice } from "../lib/ui/Notice";
 import { ProjectFileDialog } from "./ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
+import { BackupsDialog, backUpWorkspace } from "./BackupsDialog";
 import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
@@ -53,7 +54,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | null;
+type Dialogs = "about" | "password" | "backups" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -166,6 +167,8 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     openWorkspace: props.onWorkspaceScreen,
     closeWorkspace: props.onCloseWorkspace,
     openProjectFile: () => void openProjectFile(),
+    backUpWorkspace: () => void backUpWorkspace().then(notify),
+    workspaceBackups: () => setDialog("backups"),
     changePassword: () => setDialog("password"),
     lock: props.onLock,
     signOut: props.onSignOut,
@@ -240,6 +243,16 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       <StatusBar workspace={workspace} session={session} message={message} />
 
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
+      {dialog === "backups" && (
+        <BackupsDialog
+          canRestore={session.isAdmin}
+          onClose={() => setDialog(null)}
+          onRestored={() => {
+            setDialog(null);
+            props.onRefresh();
+          }}
+        />
+      )}
       {dialog === "password" && (
         <ChangePasswordDialog
           onClose={() => setDialog(null)}

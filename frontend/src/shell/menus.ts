@@ -33,6 +33,8 @@ export interface MenuActions {
   openWorkspace(): void;
   closeWorkspace(): void;
   openProjectFile(): void;
+  backUpWorkspace(): void;
+  workspaceBackups(): void;
   changePassword(): void;
   lock(): void;
   signOut(): void;
@@ -66,6 +68,9 @@ export function buildMenus(a: MenuActions): Menu[] {
         { label: "Close workspace", action: a.closeWorkspace },
         SEPARATOR,
         { label: "Open .cvz file…", action: a.openProjectFile },
+        SEPARATOR,
+        { label: "Back up workspace now", action: a.backUpWorkspace },
+        { label: "Workspace backups…", action: a.workspaceBackups },
         SEPARATOR,
         { label: "Change password…", action: a.changePassword },
         { label: "Lock", action: a.lock },

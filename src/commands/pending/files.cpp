@@ -7,9 +7,6 @@
 
 namespace corvane {
 
-#define RESTORE_BACKUP_ARGS(F) F(std::string, path, "path")
-CVZ_ARGS(RestoreBackupArgs, RESTORE_BACKUP_ARGS)
-
 #define START_PROJECT_BACKUP_ARGS(F)  \
   F(int32_t, project_id, "projectId") \
   F(std::string, path, "path")
@@ -38,13 +35,6 @@ CVZ_ARGS(ImportCvzNewArgs, IMPORT_CVZ_NEW_ARGS)
 CVZ_ARGS(MergeCvzArgs, MERGE_CVZ_ARGS)
 
 void add_pending_files_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<NoArgs, std::vector<Unbuilt<"BackupInfo">>>("list_backups", Gate::Session,
-                                                                  "The backups of the open workspace."));
-  t.push_back(pending<NoArgs, std::string>("backup_workspace_now", Gate::Session,
-                                           "Takes a manual backup of the whole workspace."));
-  t.push_back(pending<RestoreBackupArgs, void>(
-      "restore_backup", Gate::Session,
-      "Restores the workspace from one of its backups (administrators only); signs everyone out."));
   t.push_back(pending<StartProjectBackupArgs, std::string>(
       "start_project_backup", Gate::Session,
       "Starts a job that writes a project backup pack to path; returns the job id."));
