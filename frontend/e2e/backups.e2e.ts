@@ -1,7 +1,10 @@
 // Workspace backups from the File menu: a backup on demand, the listing, and
-// a restore that signs everyone out and brings the earlier state back.
+// a restore that signs everyone out and brings the earlier state back; and a
+// project backup pack from the Project menu.
+import { existsSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  answerFileDialog,
   type Browser,
   callOk,
   chooseMenu,
@@ -54,5 +57,18 @@ describe("workspace backups", () => {
     expect(kinds).toEqual(["before-restore", "close", "manual"]);
     const codes = JSON.stringify(await callOk(server, "get_eps_tree"));
     expect(codes).not.toContain("AFTER");
+  });
+
+  it("writes a project backup pack of the project chosen", async () => {
+    const { page } = browser;
+    await createProject(server, "P-14", "Pack project");
+    await chooseMenu(page, "Project", "Project backup pack…");
+    const dialog = page.getByTestId("pack-dialog");
+    await dialog.getByLabel("Project").selectOption({ label: "P-14 — Pack project" });
+    await dialog.getByRole("button", { name: "Choose file…" }).click();
+    const path = server.workspacePath("P-14.zip");
+    await answerFileDialog(page, path, "Save");
+    await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Project backup pack saved to ${path}.`);
+    expect(existsSync(path)).toBe(true);
   });
 });

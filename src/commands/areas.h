@@ -49,6 +49,7 @@ void add_dashboard_input_commands(std::vector<CommandSpec>& t);
 void add_tasks_commands(std::vector<CommandSpec>& t);
 void add_report_commands(std::vector<CommandSpec>& t);
 void add_files_backup_commands(std::vector<CommandSpec>& t);
+void add_files_pack_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_admin_commands(std::vector<CommandSpec>& t);
 void add_pending_control_commands(std::vector<CommandSpec>& t);

@@ -56,6 +56,7 @@ std::vector<CommandSpec> build_table() {
   add_tasks_commands(t);
   add_report_commands(t);
   add_files_backup_commands(t);
+  add_files_pack_commands(t);
   add_pending_admin_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);

@@ -12,6 +12,7 @@ import { Notice } from "../lib/ui/Notice";
 import { ProjectFileDialog } from "./ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { BackupsDialog, backUpWorkspace } from "./BackupsDialog";
+import { ProjectPackDialog, writeProjectPack } from "./ProjectPackDialog";
 import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
@@ -54,7 +55,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | "backups" | null;
+type Dialogs = "about" | "password" | "backups" | "pack" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -138,6 +139,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     const path = await pickFile({ title: "Open project file", filters: [PROJECT_FILES] }).catch(() => null);
     if (path) setPickedProjectFile(path);
   }, [pickFile]);
+  const projectBackupPack = (project: OpenProject) => void writeProjectPack(project, saveFile).then((text) => text && notify(text));
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
 
   const api: ShellApi = useMemo(
@@ -181,6 +183,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     navigatorShown: prefs.navigator,
     detailsShown: prefs.details,
     closeProjects: () => setOpenProjects([]),
+    projectBackupPack: () => (openProjects[0] ? projectBackupPack(openProjects[0]) : setDialog("pack")),
     hasOpenProjects: openProjects.length > 0,
     exportDiagnostics: () => void saveDiagnostics(workspace.path).then((text) => text && notify(text)),
     about: () => setDialog("about"),
@@ -250,6 +253,15 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           onRestored={() => {
             setDialog(null);
             props.onRefresh();
+          }}
+        />
+      )}
+      {dialog === "pack" && (
+        <ProjectPackDialog
+          onClose={() => setDialog(null)}
+          onChoose={(p) => {
+            setDialog(null);
+            projectBackupPack(p);
           }}
         />
       )}

@@ -47,6 +47,7 @@ export interface MenuActions {
   navigatorShown: boolean;
   detailsShown: boolean;
   closeProjects(): void;
+  projectBackupPack(): void;
   hasOpenProjects: boolean;
   exportDiagnostics(): void;
   about(): void;
@@ -99,6 +100,7 @@ export function buildMenus(a: MenuActions): Menu[] {
       items: [
         ...windows("Project"),
         ...(windows("Project").length ? [SEPARATOR] : []),
+        { label: "Project backup pack…", action: a.projectBackupPack },
         { label: "Close open projects", action: a.closeProjects, disabled: !a.hasOpenProjects },
       ],
     },

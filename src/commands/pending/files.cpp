@@ -7,11 +7,6 @@
 
 namespace corvane {
 
-#define START_PROJECT_BACKUP_ARGS(F)  \
-  F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
-CVZ_ARGS(StartProjectBackupArgs, START_PROJECT_BACKUP_ARGS)
-
 #define EXPORT_CVZ_ARGS(F)            \
   F(int32_t, project_id, "projectId") \
   F(std::string, path, "path")
@@ -35,9 +30,6 @@ CVZ_ARGS(ImportCvzNewArgs, IMPORT_CVZ_NEW_ARGS)
 CVZ_ARGS(MergeCvzArgs, MERGE_CVZ_ARGS)
 
 void add_pending_files_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<StartProjectBackupArgs, std::string>(
-      "start_project_backup", Gate::Session,
-      "Starts a job that writes a project backup pack to path; returns the job id."));
   t.push_back(
       pending<ExportCvzArgs, void>("export_cvz", Gate::Session, "Writes a project file of one project to path."));
   t.push_back(pending<ReadCvzInfoArgs, Unbuilt<"CvzInfo">>("read_cvz_info", Gate::Session,
