@@ -18,6 +18,7 @@
 namespace corvane {
 
 struct OpenWorkspace;  // app/workspace.h
+class AutoBackupLoop;  // app/auto_backup.h
 
 struct SessionSlot {
   std::optional<int32_t> user_id;
@@ -47,6 +48,10 @@ struct AppState {
 
   // Serialises opening and closing so two of them never interleave.
   std::mutex open_close_mutex;
+
+  // The periodic backup thread, from setup_app to shutdown_app. Last, so it
+  // stops before anything it reads goes.
+  std::shared_ptr<AutoBackupLoop> auto_backup_loop;
 
   void emit(const std::string& event, const Json& payload) const {
     if (emitter && *emitter) (*emitter)(event, payload);

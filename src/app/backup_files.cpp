@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string_view>
+
+#include "util/date.h"
+
 #include "util/clock.h"
 #include "util/text.h"
 
@@ -29,20 +34,126 @@ fs::path make_backup_path(const fs::path& workspace, const std::string& kind) {
   return candidate;
 }
 
-std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) {
+namespace {
+
+// The online copy into `dest`, which must not exist yet.
+std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
   Connection target;
   if (auto e = Connection::open(dest.string(), true, target)) return e;
   if (auto e = target.exec_raw("PRAGMA busy_timeout = 5000")) return e;
+  // Each step would otherwise read a fresh snapshot, and the copy starts over
+  // whenever another connection has committed since the last step: under a
+  // steady writer a large workspace might never finish. One read transaction
+  // held across the steps pins the snapshot; writers in WAL mode carry on.
+  const bool own_read = !source.in_transaction();
+  if (own_read) {
+    if (auto e = source.exec_raw("BEGIN DEFERRED; SELECT count(*) FROM sqlite_schema;")) return e;
+  }
   sqlite3_backup* backup = sqlite3_backup_init(target.raw(), "main", source.raw(), "main");
-  if (!backup) return target.last_error();
+  if (!backup) {
+    SqlError e = target.last_error();
+    if (own_read) (void)source.exec_raw("ROLLBACK");
+    return e;
+  }
   int rc = SQLITE_OK;
   do {
     rc = sqlite3_backup_step(backup, 100);
   } while (rc == SQLITE_OK);
   // A busy or locked step ends the copy; finish reports the step's error.
   sqlite3_backup_finish(backup);
+  if (own_read) (void)source.exec_raw("ROLLBACK");
   if (rc != SQLITE_DONE) return sql_error_from(target.raw(), rc);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) {
+  fs::path partial = dest;
+  partial += ".partial";
+  std::error_code ec;
+  fs::remove(partial, ec);
+  auto e = copy_pages(source, partial);
+  if (!e) {
+    fs::rename(partial, dest, ec);
+    if (ec) e = SqlError{SqlError::Kind::Other, 0, 0, ec.message()};
+  }
+  if (e) fs::remove(partial, ec);
+  return e;
+}
+
+Result<fs::path> create_workspace_backup(Connection& conn, const fs::path& workspace, const std::string& kind) {
+  const fs::path file = make_backup_path(workspace, kind);
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return CommandError::database("Cannot create the backup folder: " + ec.message());
+  if (auto e = copy_database(conn, file)) return command_error_from_sql(*e);
+  const std::string row_kind = kind == "manual" || kind == "pre-migration" ? kind : std::string("auto");
+  auto r = conn.execute("INSERT INTO backups (path, kind, created_at) VALUES (?1, ?2, ?3)", repair_utf8(file.string()),
+                        row_kind, now_timestamp());
+  if (!r.ok()) return std::move(r).error();
+  return file;
+}
+
+namespace {
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// "YYYY-MM-DD_HHMMSS" or the older "YYYY-MM-DD_HHMM" as "YYYY-MM-DD HH:MM:SS".
+std::optional<std::string> read_name_time(std::string_view t) {
+  if ((t.size() != 17 && t.size() != 15) || t[10] != '_' || !all_digits(t.substr(11))) return std::nullopt;
+  if (!Date::parse_iso(t.substr(0, 10))) return std::nullopt;
+  const std::string_view hh = t.substr(11, 2), mm = t.substr(13, 2);
+  const std::string_view ss = t.size() == 17 ? t.substr(15, 2) : std::string_view("00");
+  if (hh > "23" || mm > "59" || ss > "60") return std::nullopt;
+  return std::string(t.substr(0, 10)) + " " + std::string(hh) + ":" + std::string(mm) + ":" + std::string(ss);
+}
+
+// "auto-2" is the second "auto" file of one second: the suffix is no kind.
+std::string without_clash_suffix(std::string kind) {
+  const size_t dash = kind.rfind('-');
+  if (dash != std::string::npos && dash > 0 && all_digits(std::string_view(kind).substr(dash + 1))) kind.resize(dash);
+  return kind;
+}
+
+}  // namespace
+
+std::optional<BackupInfo> parse_backup_file_name(const fs::path& entry, uint64_t size_bytes) {
+  const std::string name = repair_utf8(entry.filename().string());
+  static constexpr std::string_view kExt = ".cvzdb";
+  if (!name.ends_with(kExt)) return std::nullopt;
+  const std::string_view stem = std::string_view(name).substr(0, name.size() - kExt.size());
+  const size_t underscore = stem.find('_');
+  if (underscore == std::string_view::npos) return std::nullopt;
+  size_t end = underscore + 1;
+  while (end < stem.size() && stem[end] >= '0' && stem[end] <= '9') ++end;
+  auto created = read_name_time(stem.substr(0, end));
+  if (!created) return std::nullopt;
+  std::string_view rest = stem.substr(end);
+  while (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+  std::string kind = rest.empty() ? std::string("auto") : without_clash_suffix(std::string(rest));
+  return BackupInfo{repair_utf8(entry.string()), name, std::move(*created), std::move(kind),
+                    static_cast<int64_t>(size_bytes / 1024)};
+}
+
+std::vector<BackupInfo> list_workspace_backups(const fs::path& workspace) {
+  std::vector<BackupInfo> out;
+  std::error_code ec;
+  fs::directory_iterator it(backup_folder(workspace), ec);
+  if (ec) return out;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code size_ec;
+    // A folder has no size of its own; it is listed when its name fits.
+    uint64_t size = it->is_regular_file(size_ec) ? it->file_size(size_ec) : 0;
+    if (size_ec) size = 0;
+    if (auto info = parse_backup_file_name(it->path(), size)) out.push_back(std::move(*info));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const BackupInfo& a, const BackupInfo& b) { return a.created > b.created; });
+  return out;
 }
 
 int64_t read_change_fingerprint(Connection& conn) {

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "domain/files/records.h"
+#include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
@@ -23,9 +26,26 @@ std::filesystem::path backup_folder(const std::filesystem::path& workspace);
 std::filesystem::path make_backup_path(const std::filesystem::path& workspace, const std::string& kind);
 
 // Copies schema "main" of `source` into a new database file at `dest` with the
-// online backup interface, 100 pages per step. The destination keeps whatever
-// was written when the copy fails.
+// online backup interface, 100 pages per step, under one read transaction of
+// the source so that writers elsewhere never restart it. The copy is written
+// under a temporary name and renamed when complete: a failed copy leaves no
+// file that a listing or a retention pass could take for a backup.
 std::optional<SqlError> copy_database(Connection& source, const std::filesystem::path& dest);
+
+// Copies the workspace into a new backup file of `kind` and records it in the
+// `backups` table ("auto", "manual" or "pre-migration"; any other kind is
+// recorded as "auto"). Answers the new file's path.
+Result<std::filesystem::path> create_workspace_backup(Connection& conn, const std::filesystem::path& workspace,
+                                                      const std::string& kind);
+
+// One entry of the backup folder read as a backup: "<date>_<time>[-kind].cvzdb"
+// with the time as %H%M%S or the older %H%M. The kind loses a "-N" clash
+// suffix; an empty kind is "auto". Nullopt for any other name. `created`, a
+// fixed-width local time, sorts as the time does.
+std::optional<BackupInfo> parse_backup_file_name(const std::filesystem::path& entry, uint64_t size_bytes);
+
+// The workspace's backups, newest first; empty when the folder cannot be read.
+std::vector<BackupInfo> list_workspace_backups(const std::filesystem::path& workspace);
 
 // Highest audit event id + highest edit batch id + the sum of project versions;
 // 0 when the query fails.

@@ -58,6 +58,8 @@ std::vector<CommandSpec> build_table() {
   add_report_commands(t);
   add_files_cvz_commands(t);
   add_import_commands(t);
+  add_files_backup_commands(t);
+  add_files_pack_commands(t);
   add_pending_control_commands(t);
   add_pending_dashboard_commands(t);
   add_pending_assistant_commands(t);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/auto_backup.h"
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
 #include "platform/folders.h"
@@ -128,6 +129,7 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
     }
   }
   if (!opened) open_initial_workspace(*state);
+  state->auto_backup_loop = std::make_shared<AutoBackupLoop>(*state);
   return state;
 }
 
@@ -146,7 +148,10 @@ void open_initial_workspace(AppState& state) {
   }
 }
 
-void shutdown_app(AppState& state) { close_workspace_db(state); }
+void shutdown_app(AppState& state) {
+  if (state.auto_backup_loop) state.auto_backup_loop->stop();
+  close_workspace_db(state);
+}
 
 bool on_second_instance(AppState* state, const std::vector<std::string>& args, const std::string& cwd) {
   std::optional<std::string> last;

@@ -27,7 +27,7 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
     for (const auto& a : c.args)
       if (a.key == "version") ++versioned;
   }
-  EXPECT_EQ(ungated, 15);
+  EXPECT_EQ(ungated, 17);
   EXPECT_EQ(async, 5);
   EXPECT_EQ(versioned, 108);
   EXPECT_EQ(find_command("current_session")->gate, Gate::SessionOrNull);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ENUMERATIONS, type EnumerationName } from "../generated/bindings";
-import { ENUMERATION_LABELS, labelOf } from "./labels";
+import { backupKindLabel, ENUMERATION_LABELS, labelOf } from "./labels";
 
 const STATUS = { draft: "Draft", approved: "Approved" } as const;
 
@@ -12,6 +12,20 @@ describe("labelOf", () => {
     [null, ""],
   ])("%s reads as %s", (code, label) => {
     expect(labelOf(STATUS, code)).toBe(label);
+  });
+});
+
+describe("backupKindLabel", () => {
+  it.each([
+    ["auto", "Automatic"],
+    ["close", "On closing"],
+    ["manual", "Manual"],
+    ["before-restore", "Before restore"],
+    ["pre-migration-v3", "Before upgrade (schema 3)"],
+    ["pre-migration-vx", "pre-migration-vx"],
+    ["nightly", "nightly"],
+  ])("%s reads as %s", (kind, label) => {
+    expect(backupKindLabel(kind)).toBe(label);
   });
 });
 

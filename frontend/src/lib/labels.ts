@@ -168,6 +168,20 @@ export const JOB_KIND_LABELS: Record<JobKind, string> = {
   "project-backup": "Project backup",
 };
 
+// A backup's kind is free text in its file name; the known ones read as words.
+export const BACKUP_KIND_LABELS: Record<string, string> = {
+  auto: "Automatic",
+  close: "On closing",
+  manual: "Manual",
+  "before-restore": "Before restore",
+};
+
+export function backupKindLabel(kind: string): string {
+  const migration = /^pre-migration-v(\d+)$/.exec(kind);
+  if (migration) return `Before upgrade (schema ${migration[1]})`;
+  return BACKUP_KIND_LABELS[kind] ?? kind;
+}
+
 // ---- BoQ, codes and pricing ----
 
 export const BILL_KIND_LABELS: Record<BillKind, string> = {

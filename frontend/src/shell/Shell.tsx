@@ -12,6 +12,8 @@ import { Notice } from "../lib/ui/Notice";
 import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
 import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
+import { BackupsDialog, backUpWorkspace } from "./BackupsDialog";
+import { ProjectPackDialog, writeProjectPack } from "./ProjectPackDialog";
 import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
@@ -55,7 +57,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | "exportCvz" | null;
+type Dialogs = "about" | "password" | "exportCvz" | "backups" | "pack" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -140,6 +142,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     const path = await pickFile({ title: "Open project file", filters: [PROJECT_FILES] }).catch(() => null);
     if (path) setPickedProjectFile(path);
   }, [pickFile]);
+  const projectBackupPack = (project: OpenProject) => void writeProjectPack(project, saveFile).then((text) => text && notify(text));
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
 
   const api: ShellApi = useMemo(
@@ -169,6 +172,8 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     openWorkspace: props.onWorkspaceScreen,
     closeWorkspace: props.onCloseWorkspace,
     openProjectFile: () => void openProjectFile(),
+    backUpWorkspace: () => void backUpWorkspace().then(notify),
+    workspaceBackups: () => setDialog("backups"),
     changePassword: () => setDialog("password"),
     lock: props.onLock,
     signOut: props.onSignOut,
@@ -181,6 +186,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     navigatorShown: prefs.navigator,
     detailsShown: prefs.details,
     closeProjects: () => setOpenProjects([]),
+    projectBackupPack: () => (openProjects[0] ? projectBackupPack(openProjects[0]) : setDialog("pack")),
     hasOpenProjects: openProjects.length > 0,
     exportDiagnostics: () => void saveDiagnostics(workspace.path).then((text) => text && notify(text)),
     checkExcelExport: () =>
@@ -251,6 +257,25 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
 
       {checkProblems && <ExportCheckProblems problems={checkProblems} onClose={() => setCheckProblems(null)} />}
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
+      {dialog === "backups" && (
+        <BackupsDialog
+          canRestore={session.isAdmin}
+          onClose={() => setDialog(null)}
+          onRestored={() => {
+            setDialog(null);
+            props.onRefresh();
+          }}
+        />
+      )}
+      {dialog === "pack" && (
+        <ProjectPackDialog
+          onClose={() => setDialog(null)}
+          onChoose={(p) => {
+            setDialog(null);
+            projectBackupPack(p);
+          }}
+        />
+      )}
       {dialog === "password" && (
         <ChangePasswordDialog
           onClose={() => setDialog(null)}

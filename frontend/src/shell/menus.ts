@@ -34,6 +34,8 @@ export interface MenuActions {
   closeWorkspace(): void;
   openProjectFile(): void;
   exportProjectFile(): void;
+  backUpWorkspace(): void;
+  workspaceBackups(): void;
   changePassword(): void;
   lock(): void;
   signOut(): void;
@@ -46,6 +48,7 @@ export interface MenuActions {
   navigatorShown: boolean;
   detailsShown: boolean;
   closeProjects(): void;
+  projectBackupPack(): void;
   hasOpenProjects: boolean;
   exportDiagnostics(): void;
   checkExcelExport(): void;
@@ -69,6 +72,9 @@ export function buildMenus(a: MenuActions): Menu[] {
         SEPARATOR,
         { label: "Open .cvz file…", action: a.openProjectFile },
         { label: "Export .cvz…", action: a.exportProjectFile },
+        SEPARATOR,
+        { label: "Back up workspace now", action: a.backUpWorkspace },
+        { label: "Workspace backups…", action: a.workspaceBackups },
         SEPARATOR,
         { label: "Change password…", action: a.changePassword },
         { label: "Lock", action: a.lock },
@@ -97,6 +103,7 @@ export function buildMenus(a: MenuActions): Menu[] {
       items: [
         ...windows("Project"),
         ...(windows("Project").length ? [SEPARATOR] : []),
+        { label: "Project backup pack…", action: a.projectBackupPack },
         { label: "Close open projects", action: a.closeProjects, disabled: !a.hasOpenProjects },
       ],
     },

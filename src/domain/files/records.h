@@ -1,6 +1,7 @@
-// The records of project files as the front end sees them: what a file
-// holds before it is opened, and what an import or merge did. Every key is
-// written, an absent optional as null.
+// The records of project files and workspace backups as the front end sees
+// them: what a file holds before it is opened, what an import or merge did,
+// and the backups of the open workspace. Every key is written, an absent
+// optional as null.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,19 @@ CVZ_RECORD(Conflict, CONFLICT_FIELDS)
   F(std::vector<Conflict>, conflicts, "conflicts") \
   F(std::vector<std::string>, warnings, "warnings")
 CVZ_RECORD(MergeReport, MERGE_REPORT_FIELDS)
+
+// One backup file of the open workspace; `created` is the local time read
+// from the file's name, "%Y-%m-%d %H:%M:%S".
+#define BACKUP_INFO_FIELDS(F)        \
+  F(std::string, path, "path")       \
+  F(std::string, file, "file")       \
+  F(std::string, created, "created") \
+  F(std::string, kind, "kind")       \
+  F(int64_t, size_kb, "sizeKb")
+inline const char* backup_info_doc(std::string_view key) {
+  if (key == "kind") return "auto | close | manual | before-restore | pre-migration-v<N>";
+  return nullptr;
+}
+CVZ_RECORD_DOC(BackupInfo, BACKUP_INFO_FIELDS, backup_info_doc)
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include "auth/session.h"
 #include "domain/boq/records.h"
 #include "import/import_preview.h"
+#include "export/boq_workbook.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -25,6 +26,8 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
                                std::optional<int32_t> written = std::nullopt);
 // The same after the access test (boq, Read, membership).
 Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
+// Item id to item uuid for every live item of the project (boq, Read).
+Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_t project_id);
 
 // "Bill not found." unless the bill is live and of the project.
 Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);

@@ -19,6 +19,7 @@ Result<std::vector<SubcontractRow>> load_subcontract_rows(Connection& conn, cons
 // Read access with membership on the subcontract's project, then its row,
 // terms, lines, certificates and payments as of one moment.
 Result<SubcontractDetail> load_subcontract_detail(Connection& conn, const Session& s, int32_t subcontract_id);
+Result<ScCertDetail> load_sc_cert_detail(Connection& conn, const Session& s, int32_t cert_id);
 
 // The workspace-wide pool: no project and no version are involved.
 // The live entries by name, ASCII case ignored.

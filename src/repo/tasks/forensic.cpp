@@ -19,12 +19,12 @@ Result<int64_t> period_project(Connection& conn, int32_t period_id) {
 
 std::string application_label(const PeriodSummary& s) { return "No. " + std::to_string(s.no) + " (" + s.cutoff + ")"; }
 
-struct Side {
+struct ComparedSide {
   Decimal qty, value;
   std::string rate;
 };
 
-Side side_of(const PeriodItem* item, bool certified) {
+ComparedSide side_of(const PeriodItem* item, bool certified) {
   if (!item) return {};
   return {parse_amount_or_zero(certified ? item->certified : item->applied),
           parse_amount_or_zero(certified ? item->certified_value : item->applied_value), item->rate};
@@ -65,7 +65,7 @@ Result<ForensicView> build_forensic_view(Connection& conn, const Session& sessio
     const auto found_a = items_a.find(id), found_b = items_b.find(id);
     const PeriodItem* in_a = found_a == items_a.end() ? nullptr : found_a->second;
     const PeriodItem* in_b = found_b == items_b.end() ? nullptr : found_b->second;
-    const Side sa = side_of(in_a, certified), sb = side_of(in_b, certified);
+    const ComparedSide sa = side_of(in_a, certified), sb = side_of(in_b, certified);
     sum_a += sa.value;
     sum_b += sb.value;
     if (sa.qty == sb.qty && sa.value == sb.value && sa.rate == sb.rate) continue;

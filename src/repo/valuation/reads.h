@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "auth/session.h"
@@ -47,6 +48,8 @@ Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, i
 // Read access to `projects` with membership, then the stored terms;
 // "Not found." when the project has no terms rows.
 Result<Terms> load_terms(Connection& conn, const Session& s, int32_t project_id);
+// "{code} — {name}" and the currency code of a project, deleted or not.
+Result<std::pair<std::string, std::string>> project_label_currency(Connection& conn, int32_t project_id);
 
 // Writes other areas make through the applications and the terms, so that
 // the version lock, the status gates and the audit trail hold whoever writes:

@@ -1,0 +1,154 @@
+// Workspace backups and project backup packs at realistic sizes: the backup
+// of a 500 MB workspace while another connection keeps writing, its restore,
+// and the pack of a 20,000-item project with 24 applications and 10
+// subcontracts.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/backup_files.h"
+#include "app/backup_restore.h"
+#include "bench_project.h"
+#include "util/date.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kFillMegabytes = 500;
+constexpr int kApplications = 24;
+constexpr int kBills = 20;
+constexpr int kItemsPerBill = 1000;
+constexpr int kSubcontracts = 10;
+
+std::string month_end(int n) { return Date{2024, 1, 1}.add_months(n).month_end().to_string(); }
+
+// A workspace of about 500 MB: the bulk in a table of its own.
+struct BigWorkspace : bench::BenchProject {
+  BigWorkspace() {
+    open([](Connection& c, const std::string&) -> Status {
+      CVZ_TRY_STATUS(c.exec("CREATE TABLE bench_filler (id INTEGER PRIMARY KEY, b BLOB NOT NULL)"));
+      for (int i = 0; i < kFillMegabytes; ++i)
+        CVZ_TRY_STATUS(c.execute("INSERT INTO bench_filler (b) VALUES (randomblob(1048576))"));
+      return {};
+    });
+  }
+};
+
+// The project with its bills, applications and subcontracts.
+struct PackProject : bench::BenchProject {
+  PackProject() {
+    open([this](Connection& c, const std::string& now) { return fill(c, now); });
+    load_admin_session();
+  }
+
+  Status fill(Connection& c, const std::string& now) {
+    CVZ_TRY_STATUS(c.execute("INSERT INTO contracts (project_id, type) VALUES (?1, 'remeasured')", project));
+    CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id) VALUES (?1)", project));
+    for (int p = 0; p < kApplications; ++p)
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+                    "VALUES (?1, ?2, ?3, ?4, 'submitted', ?5, ?5)",
+                    new_ulid(), project, p + 1, month_end(p), now));
+    for (int b = 0; b < kBills; ++b) {
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                    new_ulid(), project, std::to_string(b + 1), "Bill " + std::to_string(b + 1), b, now));
+      const int64_t bill = c.last_insert_rowid();
+      for (int i = 0; i < kItemsPerBill; ++i)
+        CVZ_TRY_STATUS(
+            c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, ref, description, unit, qty_s, rate_s, "
+                      "sort, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 'Reinforced concrete in "
+                      "foundations', 'm3', ?5, ?6, ?7, ?8, ?8)",
+                      new_ulid(), project, bill, std::to_string(b + 1) + "." + std::to_string(i + 1),
+                      (i % 89 + 1) * 10000, (i % 97) * 12345 + 5, i, now));
+    }
+    CVZ_TRY_STATUS(
+        c.execute("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'Steel Co', ?2, ?2)",
+                  new_ulid(), now));
+    const int64_t subcontractor = c.last_insert_rowid();
+    for (int s = 0; s < kSubcontracts; ++s)
+      CVZ_TRY_STATUS(
+          c.execute("INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, created_at, updated_at) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
+                    new_ulid(), project, subcontractor, "SC-" + std::to_string(s + 1), now));
+    return {};
+  }
+};
+
+BigWorkspace& big() { return bench::kept_for_run<BigWorkspace>(); }
+
+// Another connection commits a small row every millisecond throughout.
+void BM_BackupWhileWriting(benchmark::State& bench) {
+  auto& w = big();
+  if (!w.check(bench)) return;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    auto conn = workspace_connection(w.state);
+    if (!conn.ok()) return;
+    while (!stop) {
+      (void)conn.value()->execute("INSERT INTO bench_filler (b) VALUES (randomblob(64))");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (auto _ : bench) {
+    auto conn = workspace_connection(w.state);
+    auto made = conn.ok() ? create_workspace_backup(conn.value().get(), w.dir / "Bench.cvzdb", "manual")
+                          : Result<std::filesystem::path>(conn.error());
+    if (!made.ok()) {
+      bench.SkipWithError(made.error().message.c_str());
+      break;
+    }
+  }
+  stop = true;
+  writer.join();
+}
+BENCHMARK(BM_BackupWhileWriting)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Restore(benchmark::State& bench) {
+  auto& w = big();
+  if (!w.check(bench)) return;
+  const auto listed = list_workspace_backups(w.dir / "Bench.cvzdb");
+  if (listed.empty()) {
+    bench.SkipWithError("no backup to restore");
+    return;
+  }
+  for (auto _ : bench) {
+    auto st = restore_workspace_backup(w.state, listed.front().path);
+    if (!st.ok()) {
+      bench.SkipWithError(st.error().message.c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ProjectBackupPack(benchmark::State& bench) {
+  auto& p = bench::kept_for_run<PackProject>();
+  if (!p.check(bench)) return;
+  const std::string path = (p.dir / "pack.zip").string();
+  for (auto _ : bench) {
+    Envelope e = call_command(p.state, "start_project_backup", {{"projectId", p.project}, {"path", path}});
+    if (e.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError(e.value.dump().c_str());
+      break;
+    }
+    // The job ends when its row says so.
+    for (;;) {
+      auto conn = workspace_connection(p.state);
+      auto st = conn.value()->query("SELECT status, error FROM jobs WHERE uuid = ?1", e.value.get<std::string>());
+      if (st.ok() && st->step().value() && st->text(0) != "running") {
+        if (st->text(0) != "done") bench.SkipWithError(st->text(1).c_str());
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+BENCHMARK(BM_ProjectBackupPack)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

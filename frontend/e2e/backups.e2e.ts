@@ -1,0 +1,74 @@
+// Workspace backups from the File menu: a backup on demand, the listing, and
+// a restore that signs everyone out and brings the earlier state back; and a
+// project backup pack from the Project menu.
+import { existsSync } from "node:fs";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  answerFileDialog,
+  type Browser,
+  callOk,
+  chooseMenu,
+  createProject,
+  enterShell,
+  seedWorkspace,
+  type Server,
+  signIn,
+  snap,
+  startBrowser,
+  startServer,
+  stopAll,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await seedWorkspace(server);
+  browser = await startBrowser();
+});
+afterAll(() => stopAll(browser, server));
+
+describe("workspace backups", () => {
+  it("backs up, lists, restores and signs in again", async () => {
+    const { page } = browser;
+    await enterShell(page, server, admin);
+
+    await chooseMenu(page, "File", "Back up workspace now");
+    await expect.poll(() => page.getByTestId("status-message").textContent()).toMatch(/^Workspace backed up to .*-manual\.cvzdb\.$/);
+    // A project made after the backup: the restore takes it away.
+    await createProject(server, "AFTER", "Made after the backup");
+
+    await chooseMenu(page, "File", "Workspace backups…");
+    const rows = page.getByTestId("backup-list").locator("tbody tr");
+    await expect.poll(() => rows.count()).toBe(1);
+    await expect.poll(() => rows.first().locator("td").nth(1).textContent()).toBe("Manual");
+    await snap(page, "backups-list");
+    await rows.first().click();
+    await page.getByTestId("backups-dialog").getByRole("button", { name: "Restore…" }).click();
+    const confirm = page.getByTestId("confirm-dialog");
+    await expect.poll(() => confirm.textContent()).toContain("a copy of the current state is kept first.");
+    await confirm.getByRole("button", { name: "Restore", exact: true }).click();
+
+    await signIn(page, admin.username, admin.password);
+    await page.getByTestId("shell").waitFor();
+    const kinds = (await callOk<{ kind: string }[]>(server, "list_backups")).map((b) => b.kind).sort();
+    expect(kinds).toEqual(["before-restore", "close", "manual"]);
+    const codes = JSON.stringify(await callOk(server, "get_eps_tree"));
+    expect(codes).not.toContain("AFTER");
+  });
+
+  it("writes a project backup pack of the project chosen", async () => {
+    const { page } = browser;
+    await createProject(server, "P-14", "Pack project");
+    await chooseMenu(page, "Project", "Project backup pack…");
+    const dialog = page.getByTestId("pack-dialog");
+    await dialog.getByLabel("Project").selectOption({ label: "P-14 — Pack project" });
+    await dialog.getByRole("button", { name: "Choose file…" }).click();
+    const path = server.workspacePath("P-14.zip");
+    await answerFileDialog(page, path, "Save");
+    await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Project backup pack saved to ${path}.`);
+    expect(existsSync(path)).toBe(true);
+  });
+});

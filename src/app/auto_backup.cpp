@@ -1,0 +1,83 @@
+// The automatic backups: the periodic and closing runs, the retention pass
+// after each, and the thread that ticks once a minute.
+#include "app/auto_backup.h"
+
+#include <spdlog/spdlog.h>
+
+#include <shared_mutex>
+#include <system_error>
+
+#include "app/backup_files.h"
+#include "app/workspace.h"
+#include "domain/files/retention.h"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void apply_retention(const fs::path& workspace) {
+  const auto listed = list_workspace_backups(workspace);
+  for (size_t i : backups_past_retention(listed)) {
+    std::error_code ec;
+    fs::remove(listed[i].path, ec);  // one that cannot go stays; the others still do
+  }
+}
+
+}  // namespace
+
+void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::time_point now) {
+  // The read lock keeps the workspace from being closed or replaced while a
+  // copy and its retention pass run.
+  std::shared_lock lock(state.workspace_mutex);
+  const auto ws = state.workspace;
+  if (!ws) return;
+  PoolError pool_error;
+  auto conn = ws->pool->try_get(pool_error);
+  if (!conn) return;
+  const int64_t fingerprint = read_change_fingerprint(conn->get());
+
+  std::lock_guard mark(ws->auto_backup.mu);
+  if (fingerprint == ws->auto_backup.last_fingerprint) return;
+  if (!on_close) {
+    if (now < ws->auto_backup.last_backup_at) return;
+    if (now - ws->auto_backup.last_backup_at < kAutoBackupInterval) return;
+  }
+  auto made = create_workspace_backup(conn->get(), ws->path, on_close ? "close" : "auto");
+  if (!made.ok()) {
+    spdlog::warn("automatic backup failed: {}", made.error().message);
+    return;
+  }
+  apply_retention(ws->path);
+  ws->auto_backup.last_fingerprint = fingerprint;
+  ws->auto_backup.last_backup_at = now;
+}
+
+void run_auto_backup(AppState& state, bool on_close) {
+  run_auto_backup(state, on_close, std::chrono::steady_clock::now());
+}
+
+AutoBackupLoop::AutoBackupLoop(AppState& state) : state_(state), thread_([this] { auto_backup_loop(); }) {}
+
+AutoBackupLoop::~AutoBackupLoop() { stop(); }
+
+void AutoBackupLoop::stop() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void AutoBackupLoop::auto_backup_loop() {
+  std::unique_lock lock(mu_);
+  while (!cv_.wait_for(lock, kAutoBackupTick, [this] { return stopping_; })) {
+    lock.unlock();
+    run_auto_backup(state_, /*on_close=*/false);
+    lock.lock();
+  }
+}
+
+}  // namespace corvane

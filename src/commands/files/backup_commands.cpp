@@ -1,0 +1,55 @@
+// The workspace backup commands: the listing, a backup on demand and the
+// restore. The last two run the session gate themselves: a backup answers
+// "No workspace is open." before it asks who is signed in, and a restore must
+// give its connection back before it closes the workspace.
+#include "app/backup_files.h"
+#include "app/backup_restore.h"
+#include "app/workspace.h"
+#include "commands/areas.h"
+#include "commands/command.h"
+#include "commands/dispatch.h"
+
+namespace corvane {
+
+#define RESTORE_BACKUP_ARGS(F) F(std::string, path, "path")
+CVZ_ARGS(RestoreBackupArgs, RESTORE_BACKUP_ARGS)
+
+namespace {
+
+Result<std::vector<BackupInfo>> cmd_list_backups(CommandContext& ctx, const NoArgs&) {
+  auto path = open_workspace_path(ctx.state);
+  if (!path.ok()) return std::move(path).error();
+  return list_workspace_backups(path.value());
+}
+
+Result<std::string> cmd_backup_workspace_now(CommandContext& ctx, const NoArgs&) {
+  auto path = open_workspace_path(ctx.state);
+  if (!path.ok()) return std::move(path).error();
+  auto gate = require_session(ctx.state);
+  if (!gate.ok()) return std::move(gate).error();
+  auto made = create_workspace_backup(gate.value().conn.get(), path.value(), "manual");
+  if (!made.ok()) return std::move(made).error();
+  return display_path(made.value());
+}
+
+Status cmd_restore_backup(CommandContext& ctx, const RestoreBackupArgs& a) {
+  {
+    auto gate = require_session(ctx.state);
+    if (!gate.ok()) return std::move(gate).error();
+    if (!gate.value().session.is_admin) return CommandError::forbidden("Only an administrator can restore a backup.");
+  }  // the connection goes back here: the workspace is about to close
+  return restore_workspace_backup(ctx.state, a.path);
+}
+
+}  // namespace
+
+void add_files_backup_commands(std::vector<CommandSpec>& t) {
+  t.push_back(command<&cmd_list_backups>("list_backups", Gate::Session, "The backups of the open workspace."));
+  t.push_back(command<&cmd_backup_workspace_now>("backup_workspace_now", Gate::None,
+                                                 "Takes a manual backup of the whole workspace."));
+  t.push_back(command<&cmd_restore_backup>(
+      "restore_backup", Gate::None,
+      "Restores the workspace from one of its backups (administrators only); signs everyone out."));
+}
+
+}  // namespace corvane
