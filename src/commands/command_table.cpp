@@ -53,11 +53,11 @@ std::vector<CommandSpec> build_table() {
   add_notice_commands(t);
   add_control_commands(t);
   add_dashboard_input_commands(t);
+  add_dashboard_commands(t);
   add_tasks_commands(t);
   add_report_commands(t);
   add_pending_admin_commands(t);
   add_pending_control_commands(t);
-  add_pending_dashboard_commands(t);
   add_pending_imports_commands(t);
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
