@@ -54,6 +54,7 @@ std::vector<CommandSpec> build_table() {
   add_notice_commands(t);
   add_control_commands(t);
   add_dashboard_input_commands(t);
+  add_dashboard_commands(t);
   add_tasks_commands(t);
   add_report_commands(t);
   add_files_cvz_commands(t);
@@ -61,7 +62,6 @@ std::vector<CommandSpec> build_table() {
   add_files_backup_commands(t);
   add_files_pack_commands(t);
   add_pending_control_commands(t);
-  add_pending_dashboard_commands(t);
   add_pending_assistant_commands(t);
   add_pending_files_commands(t);
   return t;

@@ -6,6 +6,7 @@
 // from an older file.
 import type {
   Access,
+  AlertLevel,
   AnalysisLineKind,
   ApplicationStatus,
   BaselineChange,
@@ -46,12 +47,14 @@ import type {
   ReportColKind,
   ReportKey,
   ReportLang,
+  SectionKey,
   ScCertAction,
   ScCertStatus,
   ScPaymentKind,
   SheetStatus,
   SubcontractStatus,
   SumKind,
+  TileKind,
   TimeBarState,
   UdfKind,
   ValuationBasis,
@@ -452,6 +455,54 @@ export const DASHBOARD_INPUT_KIND_LABELS: Record<DashboardInputKind, string> = {
   other_info: "Other information",
 };
 
+// The dashboard's sections, in catalogue order: the section chooser lists them so.
+export const SECTION_KEYS: readonly SectionKey[] = [
+  "exec",
+  "key",
+  "attention",
+  "ew",
+  "av",
+  "concerns",
+  "remarks",
+  "contract",
+  "retention",
+  "ipc",
+  "by_bill",
+  "variations",
+  "ps",
+  "pc",
+  "cost",
+  "cashflow",
+  "subcontractors",
+  "claims",
+  "other",
+  "compared",
+];
+export const SECTION_KEY_LABELS: Record<SectionKey, string> = {
+  exec: "Executive summary",
+  key: "Key figures",
+  attention: "Attention points",
+  ew: "Early warnings",
+  av: "Anticipated variations",
+  concerns: "Areas of concern",
+  remarks: "Remarks & commentary",
+  contract: "Contract & time",
+  retention: "Retention, advance & deductions",
+  ipc: "IPA & IPC summary",
+  by_bill: "Approved payment by main category",
+  variations: "Variations",
+  ps: "Provisional sums",
+  pc: "Prime cost sums",
+  cost: "Cost performance",
+  cashflow: "Cash flow & S-curve",
+  subcontractors: "Subcontractors",
+  claims: "Claims, EOT & risks",
+  other: "Other information",
+  compared: "Projects compared",
+};
+export const TILE_KIND_LABELS: Record<TileKind, string> = { money: "Amount", ratio: "Ratio", pct: "Percentage", count: "Count" };
+export const ALERT_LEVEL_LABELS: Record<AlertLevel, string> = { bad: "Serious", warn: "Warning", info: "Note" };
+
 export const KIND_LABELS: Record<Kind, string> = {
   text: "Text",
   long: "Long text",
@@ -550,6 +601,7 @@ type LabelTables = { [K in EnumerationName]: Record<(typeof ENUMERATIONS)[K][num
 
 export const ENUMERATION_LABELS: LabelTables = {
   Access: ACCESS_LABELS,
+  AlertLevel: ALERT_LEVEL_LABELS,
   AnalysisLineKind: ANALYSIS_LINE_KIND_LABELS,
   ApplicationStatus: APPLICATION_STATUS_LABELS,
   BaselineChange: BASELINE_CHANGE_LABELS,
@@ -591,9 +643,11 @@ export const ENUMERATION_LABELS: LabelTables = {
   ScCertAction: SC_CERT_ACTION_LABELS,
   ScCertStatus: SC_CERT_STATUS_LABELS,
   ScPaymentKind: SC_PAYMENT_KIND_LABELS,
+  SectionKey: SECTION_KEY_LABELS,
   SheetStatus: SHEET_STATUS_LABELS,
   SubcontractStatus: SUBCONTRACT_STATUS_LABELS,
   SumKind: SUM_KIND_LABELS,
+  TileKind: TILE_KIND_LABELS,
   TimeBarState: TIME_BAR_STATE_LABELS,
   UdfKind: UDF_KIND_LABELS,
   ValuationBasis: VALUATION_BASIS_LABELS,
