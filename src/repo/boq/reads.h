@@ -10,8 +10,8 @@
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
-#include "import/import_preview.h"
 #include "export/boq_workbook.h"
+#include "import/import_preview.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
