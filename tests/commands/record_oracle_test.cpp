@@ -120,6 +120,12 @@ TEST_F(RecordOracleTest, ANonMemberHearsTheSameForARealRecordAndAMissingOne) {
          return JsonIn{{"paymentId", id}, {"version", v}};
        },
        payment},
+      {"delete_period",
+       [&](int32_t id) {
+         return JsonIn{{"periodId", id}, {"version", v}};
+       },
+       period},
+      {"delete_subcontract", by_id, subcontract},
       {"adopt_quotes",
        [&](int32_t id) {
          return JsonIn{{"packageId", id}, {"version", v}, {"supplierId", 1}, {"markupPct", "0"}};

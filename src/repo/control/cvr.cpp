@@ -72,44 +72,85 @@ Decimal unallocated_cost(const ActualCosts& costs) {
   return sum;
 }
 
-Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff) {
-  // The certificate is the last certified or paid application up to the
-  // cut-off, the application the last of any status; one load answers both.
-  std::optional<int32_t> certificate;
-  std::optional<int32_t> application;
-  const auto choose = [&](const PeriodsView& periods) {
-    for (const auto& p : periods.periods) {
-      const auto date = Date::parse_iso(p.cutoff);
-      if (!date || *date > cutoff) continue;
-      application = p.id;
-      if (is_certified_or_paid(p.status)) certificate = p.id;
-    }
-    std::vector<int32_t> ids;
-    if (certificate) ids.push_back(*certificate);
-    if (application && application != certificate) ids.push_back(*application);
-    return ids;
-  };
-  CVZ_TRY_ASSIGN(const ValuationAnswers answers, load_valuation_answers(conn, s, project_id, choose));
-  CvrValuations out;
-  size_t next = 0;
-  if (certificate) {
-    const PeriodDetail& detail = answers.details[next++];
-    map_item_values(detail, true, out.certified);
-    for (const auto& p : answers.view.periods)
-      if (p.id == *certificate) out.certificate = p;
-    if (application == certificate) map_item_values(detail, false, out.applied);
+namespace {
+
+// The certificate is the last certified or paid application up to the
+// cut-off, the application the last of any status.
+struct CvrPeriods {
+  std::optional<int32_t> certificate, application;
+};
+
+CvrPeriods choose_cvr_periods(const PeriodsView& periods, const Date& cutoff) {
+  CvrPeriods out;
+  for (const auto& p : periods.periods) {
+    const auto date = Date::parse_iso(p.cutoff);
+    if (!date || *date > cutoff) continue;
+    out.application = p.id;
+    if (is_certified_or_paid(p.status)) out.certificate = p.id;
   }
-  if (application && application != certificate) map_item_values(answers.details[next], false, out.applied);
   return out;
+}
+
+const PeriodDetail* detail_of(const ValuationAnswers& answers, std::optional<int32_t> id) {
+  if (!id) return nullptr;
+  for (const auto& d : answers.details)
+    if (d.summary.id == *id) return &d;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<int32_t> cvr_period_ids(const PeriodsView& periods, const Date& cutoff) {
+  const CvrPeriods chosen = choose_cvr_periods(periods, cutoff);
+  std::vector<int32_t> ids;
+  if (chosen.certificate) ids.push_back(*chosen.certificate);
+  if (chosen.application && chosen.application != chosen.certificate) ids.push_back(*chosen.application);
+  return ids;
+}
+
+CvrValuations cvr_valuations_of(const ValuationAnswers& answers, const Date& cutoff) {
+  const CvrPeriods chosen = choose_cvr_periods(answers.view, cutoff);
+  CvrValuations out;
+  if (const PeriodDetail* d = detail_of(answers, chosen.certificate)) {
+    map_item_values(*d, true, out.certified);
+    for (const auto& p : answers.view.periods)
+      if (p.id == *chosen.certificate) out.certificate = p;
+  }
+  if (const PeriodDetail* d = detail_of(answers, chosen.application)) map_item_values(*d, false, out.applied);
+  return out;
+}
+
+Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff) {
+  // One load answers both periods.
+  const auto choose = [&](const PeriodsView& periods) { return cvr_period_ids(periods, cutoff); };
+  CVZ_TRY_ASSIGN(const ValuationAnswers answers, load_valuation_answers(conn, s, project_id, choose));
+  return cvr_valuations_of(answers, cutoff);
 }
 
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
                             const std::optional<std::string>& cutoff_text) {
+  return compute_cvr(conn, s, project_id, cutoff_text, nullptr, nullptr);
+}
+
+Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
+                            const std::optional<std::string>& cutoff_text, const BoqView* loaded_boq,
+                            const ValuationAnswers* loaded_answers) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Cvr, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_cutoff(cutoff_text));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
-  CVZ_TRY_ASSIGN(const BoqView boq, build_boq_view(conn, s.user_id, project_id));
-  CVZ_TRY_ASSIGN(const CvrValuations values, load_cvr_valuations(conn, s, project_id, cutoff));
+  std::optional<BoqView> own_boq;
+  if (!loaded_boq) {
+    CVZ_TRY_ASSIGN(own_boq, build_boq_view(conn, s.user_id, project_id));
+  }
+  const BoqView& boq = loaded_boq ? *loaded_boq : *own_boq;
+  CvrValuations values;
+  if (loaded_answers) {
+    // The loader's own check, kept when its load is shared.
+    CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
+    values = cvr_valuations_of(*loaded_answers, cutoff);
+  } else {
+    CVZ_TRY_ASSIGN(values, load_cvr_valuations(conn, s, project_id, cutoff));
+  }
   CVZ_TRY_ASSIGN(ActualCosts costs, actual_cost_by_item(conn, project_id, cutoff));
 
   std::unordered_map<int32_t, BillSums> sums;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "auth/session.h"
+#include "domain/boq/records.h"
 #include "domain/control/records.h"
+#include "repo/valuation/reads.h"
+#include "util/date.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -33,6 +36,15 @@ Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
 // applications, then the reconciliation bill by bill to the cut-off.
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
                             const std::optional<std::string>& cutoff);
+// The same from a BoQ view and a load of the applications the caller has
+// already made (null: read here); `answers` must hold the details of
+// cvr_period_ids for the cut-off. The access checks are all kept.
+Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
+                            const std::optional<std::string>& cutoff, const BoqView* boq,
+                            const ValuationAnswers* answers);
+// The ids of the certificate and the application periods to the cut-off, for
+// a caller that loads them with its own.
+std::vector<int32_t> cvr_period_ids(const PeriodsView& periods, const Date& cutoff);
 
 // Read access to the cost report, the cut-off, the commitments, then the
 // report by "bill" or "category" (any other group text is refused).

@@ -264,17 +264,20 @@ Result<ProjectDashboard> build_project_dashboard(Connection& conn, const Session
   const VariationFigures vo =
       reduce_variations(variations.value_or(std::vector<VariationRow>{}), cutoff, thresholds.vo_age, f);
 
-  // The list and the latest certificate's detail come from one load of the
-  // applications.
-  const ChoosePeriods latest_certified = [&](const PeriodsView& view) {
-    std::vector<int32_t> ids;
+  // The list, the latest certificate's detail and the applications the cost
+  // section's reconciliation reads come from one load of the applications.
+  std::optional<int32_t> certificate_id;
+  const ChoosePeriods choose = [&](const PeriodsView& view) {
     for (const auto& p : view.periods) {
       const auto d = parse_leading_date(p.cutoff);
-      if (d && *d <= cutoff && is_certified(p.status)) ids = {p.id};
+      if (d && *d <= cutoff && is_certified(p.status)) certificate_id = p.id;
     }
+    std::vector<int32_t> ids = cvr_period_ids(view, cutoff);
+    if (certificate_id && std::find(ids.begin(), ids.end(), *certificate_id) == ids.end())
+      ids.push_back(*certificate_id);
     return ids;
   };
-  CVZ_TRY_ASSIGN(auto valuation, optional_source(load_valuation_answers(conn, s, project_id, latest_certified)));
+  CVZ_TRY_ASSIGN(auto valuation, optional_source(load_valuation_answers(conn, s, project_id, choose)));
   std::optional<PeriodSummary> latest_certificate;
   std::vector<PeriodSummary> up_to;
   if (valuation) {
@@ -288,12 +291,17 @@ Result<ProjectDashboard> build_project_dashboard(Connection& conn, const Session
 
   std::optional<PeriodDetail> detail;
   Decimal other_deductions;
-  if (latest_certificate && valuation && !valuation->details.empty()) {
-    PeriodDetail& d = valuation->details.front();
+  const PeriodDetail* certificate_detail = nullptr;
+  if (valuation && certificate_id) {
+    for (const auto& d : valuation->details)
+      if (d.summary.id == *certificate_id) certificate_detail = &d;
+  }
+  if (latest_certificate && certificate_detail) {
+    const PeriodDetail& d = *certificate_detail;
     f.retention_held = parse_amount_or_zero(d.certified.retention_held);
     f.advance_recovered = parse_amount_or_zero(d.certified.advance_recovered);
     other_deductions = parse_amount_or_zero(d.certified.other_deductions);
-    detail = std::move(d);
+    detail = d;
   }
 
   CVZ_TRY_ASSIGN(auto ev, optional_source(build_earned_value_view(conn, s, project_id)));
@@ -364,7 +372,8 @@ Result<ProjectDashboard> build_project_dashboard(Connection& conn, const Session
   const auto statement = sums.value_or(std::vector<SumRow>{});
   push_section(sec, SectionKey::Ps, WindowKey::PsSums, std::nullopt, {sums_table(statement, SumKind::ProvisionalSum)});
   push_section(sec, SectionKey::Pc, WindowKey::PsSums, std::nullopt, {sums_table(statement, SumKind::PrimeCost)});
-  CVZ_TRY_ASSIGN(const auto cvr, optional_source(compute_cvr(conn, s, project_id, cutoff.to_string())));
+  CVZ_TRY_ASSIGN(const auto cvr, optional_source(compute_cvr(conn, s, project_id, cutoff.to_string(), &boq,
+                                                             valuation ? &*valuation : nullptr)));
   push_section(sec, SectionKey::Cost, WindowKey::Cvr, std::nullopt, {cost_fields(cvr, f, month_row)});
   push_section(sec, SectionKey::Cashflow, WindowKey::Curves, std::nullopt,
                {cashflow_table(ev ? ev->rows : std::vector<EvRowView>{}, cutoff_month)});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/module_keys.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
@@ -128,8 +129,9 @@ Result<int32_t> upsert_subcontract(Connection& conn, const Session& s, int32_t p
 }
 
 Status delete_subcontract(Connection& conn, const Session& s, int32_t subcontract_id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_subcontract_project(conn, subcontract_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::Subcontractors, Access::Write,
+                                    lookup_subcontract_project(conn, subcontract_id), kSubcontractNotFound));
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM sc_certificates WHERE subcontract_id = ?1 "
                                             "AND deleted_at IS NULL)",

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
@@ -61,8 +62,9 @@ Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t pro
 }
 
 Status delete_last_period(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
-  CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, s, WindowKey::PaymentApplications, Access::Write,
+                                    find_period_project(conn, period_id), "Payment application not found."));
   int32_t no = 0;
   bool deletable = false;
   {
