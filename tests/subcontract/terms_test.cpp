@@ -183,9 +183,9 @@ TEST_F(TermsTest, DeleteOnlyWithoutLiveCertificates) {
   EXPECT_EQ(last_audit("subcontract"), "delete|" + std::to_string(sc) + "|" + std::to_string(project) + "|none");
   EXPECT_EQ(scalar("SELECT deleted_at IS NULL FROM subcontract_lines WHERE id = ?1", line), "1");
   EXPECT_EQ(message_of(del(sc)), "Subcontract not found.");
-  // Not found comes before the access check.
+  // The window's access comes first, so a missing id tells a user without it nothing.
   sign_in_as("costs", {"cost"});
-  EXPECT_EQ(message_of(del(sc)), "Subcontract not found.");
+  EXPECT_EQ(message_of(del(sc)), "You do not have permission to do this.");
   EXPECT_EQ(message_of(call("get_subcontract", {{"id", sc}})), "Subcontract not found.");
 }
 
