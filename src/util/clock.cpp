@@ -55,19 +55,21 @@ std::string format_timestamp(SystemTime t) {
 std::string now_timestamp() { return format_timestamp(clock_now()); }
 
 namespace {
-std::tm local_tm() {
-  auto t = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(clock_now()));
+std::tm local_tm(SystemTime at) {
+  auto t = std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(at));
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
 }
+std::tm local_tm() { return local_tm(clock_now()); }
 }  // namespace
 
-Date local_today() {
-  std::tm tm = local_tm();
+Date local_date_of(SystemTime t) {
+  std::tm tm = local_tm(t);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
+
+Date local_today() { return local_date_of(clock_now()); }
 
 std::string local_stamp_for_file_name() {
   std::tm tm = local_tm();

@@ -21,6 +21,8 @@ std::string format_timestamp(SystemTime t);
 std::string now_timestamp();
 // The local calendar date of the clock's current time.
 Date local_today();
+// The local calendar date of a moment.
+Date local_date_of(SystemTime t);
 // Local date and time for file names (%Y-%m-%d_%H%M%S).
 std::string local_stamp_for_file_name();
 

@@ -3,8 +3,6 @@
 // open issues. Every figure is the view's own text; where a table closes
 // with a total it is the view's total line, or the money sums of
 // make_report_table_with_total for the cash flow.
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,11 +87,7 @@ std::vector<std::vector<std::string>> issues_rows(const std::vector<IssueRow>& i
 std::string local_date_of_timestamp(std::string_view timestamp) {
   auto t = parse_rfc3339(timestamp);
   if (!t) return std::string(timestamp.substr(0, 10));
-  const std::time_t secs =
-      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(*t));
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}.to_string();
+  return local_date_of(*t).to_string();
 }
 
 Status build_cash_flow_report(const ReportInput& in, ReportDoc& doc) {
