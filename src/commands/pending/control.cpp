@@ -3,6 +3,7 @@
 // builds them moves these rows, with their bodies, into its own file.
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "domain/control/audit.h"
 #include "domain/reports/report.h"
 
 namespace corvane {
@@ -33,10 +34,10 @@ CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
 CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
 
 void add_pending_control_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<RunCommercialAuditArgs, Unbuilt<"AuditRun">>(
-      "run_commercial_audit", Gate::Session, "Runs the commercial audit up to cutoff and stores the run."));
-  t.push_back(pending<LatestCommercialAuditArgs, std::optional<Unbuilt<"AuditRun">>>(
-      "latest_commercial_audit", Gate::Session, "The latest audit run of the project."));
+  t.push_back(pending<RunCommercialAuditArgs, AuditRun>("run_commercial_audit", Gate::Session,
+                                                        "Runs the commercial audit up to cutoff and stores the run."));
+  t.push_back(pending<LatestCommercialAuditArgs, std::optional<AuditRun>>("latest_commercial_audit", Gate::Session,
+                                                                          "The latest audit run of the project."));
   t.push_back(pending<SaveAuditNarrativeArgs, void>("save_audit_narrative", Gate::Session,
                                                     "Stores the narrative of an audit run."));
   t.push_back(pending<AuditReportArgs, ReportDoc>("audit_report", Gate::Session,
