@@ -1,7 +1,7 @@
 // Workspace backups and project backup packs at realistic sizes: the backup
 // of a 500 MB workspace while another connection keeps writing, its restore,
 // and the pack of a 20,000-item project with 24 applications and 10
-// subcontracts.
+// subcontracts; and the three demo projects added to a fresh workspace.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -148,6 +148,18 @@ void BM_ProjectBackupPack(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_ProjectBackupPack)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A fresh workspace with nothing but the bench project, for the demo projects.
+struct EmptyWorkspace : bench::BenchProject {
+  EmptyWorkspace() {
+    open([](Connection&, const std::string&) -> Status { return {}; });
+  }
+};
+
+void BM_AddDemoProjects(benchmark::State& bench) {
+  bench::run_command(bench, bench::kept_for_run<EmptyWorkspace>(), "add_demo_projects", JsonIn::object());
+}
+BENCHMARK(BM_AddDemoProjects)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Workspace backups from the File menu: a backup on demand, the listing, and
 // a restore that signs everyone out and brings the earlier state back; and a
-// project backup pack from the Project menu.
+// project backup pack from the Project menu; the demo projects from the Tools
+// menu.
 import { existsSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
@@ -70,5 +71,21 @@ describe("workspace backups", () => {
     await answerFileDialog(page, path, "Save");
     await expect.poll(() => page.getByTestId("status-message").textContent()).toBe(`Project backup pack saved to ${path}.`);
     expect(existsSync(path)).toBe(true);
+  });
+
+  it("adds the demo projects and shows them in the projects tree", async () => {
+    const { page } = browser;
+    await chooseMenu(page, "Tools", "Add demo projects");
+    await expect
+      .poll(() => page.getByTestId("status-message").textContent(), { timeout: 30_000 })
+      .toBe("The demo projects DEMO-ST, DEMO-GV and DEMO-LH were added.");
+    const window = page.getByTestId("active-window");
+    await expect.poll(() => window.getAttribute("data-key")).toBe("projects");
+    for (const code of ["DEMO-ST", "DEMO-GV", "DEMO-LH"]) await window.locator(`[data-project="${code}"]`).waitFor();
+    await snap(page, "demo-projects");
+    await chooseMenu(page, "Tools", "Add demo projects");
+    await expect
+      .poll(() => page.getByTestId("status-message").textContent())
+      .toBe("The demo projects could not be added: The demo projects are already in this workspace.");
   });
 });

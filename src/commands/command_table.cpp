@@ -64,7 +64,7 @@ std::vector<CommandSpec> build_table() {
   add_files_pack_commands(t);
   add_pending_control_commands(t);
   add_pending_assistant_commands(t);
-  add_pending_files_commands(t);
+  add_files_demo_commands(t);
   return t;
 }
 

@@ -257,26 +257,27 @@ SqlError Connection::last_error() const { return sql_error_from(db_, sqlite3_err
 
 // ---- Transaction ----
 
-Result<Transaction> Transaction::immediate(Connection& c) {
-  if (auto e = c.exec_raw("BEGIN IMMEDIATE")) return command_error_from_sql(*e);
-  return Transaction(&c);
+Result<Transaction> Transaction::begin(Connection& c, const char* sql) {
+  const bool nested = c.in_transaction();
+  if (auto e = c.exec_raw(nested ? "SAVEPOINT nested_write" : sql)) return command_error_from_sql(*e);
+  return Transaction(&c, nested);
 }
 
-Result<Transaction> Transaction::deferred(Connection& c) {
-  if (auto e = c.exec_raw("BEGIN DEFERRED")) return command_error_from_sql(*e);
-  return Transaction(&c);
-}
+Result<Transaction> Transaction::immediate(Connection& c) { return begin(c, "BEGIN IMMEDIATE"); }
+
+Result<Transaction> Transaction::deferred(Connection& c) { return begin(c, "BEGIN DEFERRED"); }
 
 Transaction::~Transaction() {
-  if (c_ && c_->in_transaction()) (void)c_->exec_raw("ROLLBACK");
+  if (!c_ || !c_->in_transaction()) return;
+  (void)c_->exec_raw(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
 }
 
 Status Transaction::commit() {
   if (!c_) return {};
   Connection* c = c_;
   c_ = nullptr;
-  if (auto e = c->exec_raw("COMMIT")) {
-    if (c->in_transaction()) (void)c->exec_raw("ROLLBACK");
+  if (auto e = c->exec_raw(nested_ ? "RELEASE nested_write" : "COMMIT")) {
+    if (c->in_transaction()) (void)c->exec_raw(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
     return command_error_from_sql(*e);
   }
   return {};

@@ -143,21 +143,26 @@ class Connection {
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
-// Rolls back on destruction unless committed.
+// Rolls back on destruction unless committed. Begun while the connection is
+// already inside a transaction, it is a savepoint of that transaction: its
+// commit keeps the work for the outer commit, its rollback undoes only its
+// own, so a caller can run several writes as one unit.
 class Transaction {
  public:
   // BEGIN IMMEDIATE: takes the write lock at once, so two writers meet at
   // the start instead of one failing half way.
   static Result<Transaction> immediate(Connection& c);
   static Result<Transaction> deferred(Connection& c);
-  Transaction(Transaction&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+  Transaction(Transaction&& o) noexcept : c_(o.c_), nested_(o.nested_) { o.c_ = nullptr; }
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
   Status commit();
 
  private:
-  explicit Transaction(Connection* c) : c_(c) {}
+  Transaction(Connection* c, bool nested) : c_(c), nested_(nested) {}
+  static Result<Transaction> begin(Connection& c, const char* sql);
   Connection* c_ = nullptr;
+  bool nested_ = false;
 };
 
 SqlError sql_error_from(sqlite3* db, int rc);

@@ -13,6 +13,7 @@ import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
 import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
 import { AboutDialog } from "./AboutDialog";
 import { BackupsDialog, backUpWorkspace } from "./BackupsDialog";
+import { addDemos, DEMO_BUSY } from "./demoProjects";
 import { ProjectPackDialog, writeProjectPack } from "./ProjectPackDialog";
 import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
@@ -144,6 +145,18 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   }, [pickFile]);
   const projectBackupPack = (project: OpenProject) => void writeProjectPack(project, saveFile).then((text) => text && notify(text));
   const setEditCommands = useCallback((c: EditCommands | null) => setEditCommandsState(c), []);
+  // The demo projects take a few seconds; afterwards the Projects window is
+  // mounted afresh so its tree shows them.
+  const [demoBusy, setDemoBusy] = useState(false);
+  const addDemoProjects = async () => {
+    if (demoBusy) return;
+    setDemoBusy(true);
+    notify(DEMO_BUSY);
+    const end = await addDemos();
+    setDemoBusy(false);
+    notify(end.text);
+    if (end.added && visible.some((m) => m.key === "projects")) setActive((previous) => ({ key: "projects", turn: (previous?.turn ?? 0) + 1 }));
+  };
 
   const api: ShellApi = useMemo(
     () => ({
@@ -196,6 +209,8 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         else if (o.kind === "message") notify(o.text);
       }),
     about: () => setDialog("about"),
+    addDemoProjects: session.isAdmin ? () => void addDemoProjects() : undefined,
+    demoBusy,
     exportProjectFile: () => setDialog("exportCvz"),
     canOpen: (key) => visible.some((m) => m.key === key),
     openWindow,
@@ -227,7 +242,10 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         onRefresh={props.onRefresh}
         onLock={props.onLock}
       />
-      <div className={`shell-main${prefs.navigator ? "" : " no-nav"}${prefs.details ? "" : " no-details"}`}>
+      <div
+        className={`shell-main${prefs.navigator ? "" : " no-nav"}${prefs.details ? "" : " no-details"}${demoBusy ? " busy" : ""}`}
+        aria-busy={demoBusy || undefined}
+      >
         {prefs.navigator && (
           <Navigator
             stages={catalogue.stages}

@@ -53,6 +53,9 @@ export interface MenuActions {
   exportDiagnostics(): void;
   checkExcelExport(): void;
   about(): void;
+  // Administrators only; disabled while the demo projects are being added.
+  addDemoProjects?: () => void;
+  demoBusy: boolean;
   canOpen(windowKey: string): boolean;
   openWindow(windowKey: string, intent?: string): void;
 }
@@ -108,7 +111,10 @@ export function buildMenus(a: MenuActions): Menu[] {
       ],
     },
     { label: "Enterprise", items: windows("Enterprise") },
-    { label: "Tools", items: windows("Tools") },
+    {
+      label: "Tools",
+      items: [...windows("Tools"), ...(a.addDemoProjects ? [{ label: "Add demo projects", action: a.addDemoProjects, disabled: a.demoBusy }] : [])],
+    },
     {
       label: "Help",
       items: [

@@ -52,4 +52,10 @@ Result<BoqView> apply_cell_edits_and_reload(Connection& conn, const Session& ses
 Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const ImportPreview& preview);
 
+// Appends the rows at the end of their bills in one transaction, creating
+// bills for unknown bill numbers, as one undoable batch.
+Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int32_t project_id,
+                                   int32_t expected_version, std::optional<int32_t> bill_id,
+                                   const std::vector<ImportRow>& rows);
+
 }  // namespace corvane

@@ -71,4 +71,8 @@ Result<int32_t> upsert_vo_line(Connection& conn, const Session& s, int32_t varia
 Status apply_vo_transition(Connection& conn, const Session& s, int32_t variation_id, int32_t version,
                            const CodeText<VoAction>& action, const std::optional<std::string>& on);
 
+// Creates (no id) or changes a provisional-sum instruction; answers its id.
+Result<int32_t> upsert_ps_instruction(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                      const Instruction& in);
+
 }  // namespace corvane

@@ -52,4 +52,17 @@ Result<std::unordered_map<int32_t, Decimal>> sum_measured_qty_by_item(Connection
 Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                const ExpenseRow& expense);
 
+// Each inserts (no id) or updates under the version lock; answers the id.
+Result<int32_t> upsert_inspection_request(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                          const Ir& ir);
+Result<int32_t> upsert_measurement_sheet(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                         const Sheet& sheet);
+Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                const Position& position);
+Result<int32_t> upsert_staff_member(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                    const StaffMember& staff);
+// All the edits in one transaction, or none.
+Status apply_attendance_edits(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                              const std::vector<AttendanceEdit>& edits);
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "auth/session.h"
@@ -29,5 +30,20 @@ Result<PackageView> build_package_view(Connection& conn, const Session& session,
 // Read access to the rate analyses with membership; live analyses by item,
 // newest version first.
 Result<std::vector<AnalysisRow>> load_rate_analysis_rows(Connection& conn, const Session& session, int32_t project_id);
+
+// The writers of rate analyses and quotation packages.
+Result<int32_t> create_rate_analysis(Connection& conn, const Session& session, int32_t project_id,
+                                     int32_t expected_version, int32_t item_id, std::optional<int32_t> source_id);
+Result<int32_t> upsert_analysis_line(Connection& conn, const Session& session, int32_t analysis_id,
+                                     int32_t expected_version, const AnalysisLine& line);
+Result<int32_t> upsert_quote_package(Connection& conn, const Session& session, int32_t project_id,
+                                     int32_t expected_version, const PackageInput& input);
+Result<int32_t> add_items_to_package(Connection& conn, const Session& session, int32_t package_id,
+                                     int32_t expected_version, const std::vector<int32_t>& item_ids);
+Result<int32_t> upsert_quote_supplier(Connection& conn, const Session& session, int32_t package_id,
+                                      int32_t expected_version, const SupplierInput& supplier);
+Result<PackageView> build_package_view(Connection& conn, const Session& session, int32_t package_id);
+Status write_quote_prices(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
+                          const std::vector<PriceEdit>& edits);
 
 }  // namespace corvane

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,5 +24,16 @@ Result<std::vector<Notice>> load_notices(Connection& conn, const Session& sessio
 // register."), then the rows evaluated against today.
 Result<RegisterView> load_register_view(Connection& conn, const Session& session, int32_t project_id,
                                         std::string_view register_key);
+
+// The writers other areas fill registers and notices through; they pass the
+// project's current version on each call.
+Result<int32_t> upsert_register_row(Connection& conn, const Session& session, int32_t project_id,
+                                    int32_t expected_version, std::string_view register_key,
+                                    const RegisterRowInput& row);
+Result<std::vector<NoticeTemplate>> load_notice_templates(Connection& conn, const Session& session);
+Result<Notice> draft_notice_from_template(Connection& conn, const Session& session, int32_t project_id,
+                                          int32_t template_id);
+Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                              const Notice& notice);
 
 }  // namespace corvane

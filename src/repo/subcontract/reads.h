@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "auth/session.h"
@@ -28,5 +30,21 @@ Result<std::vector<Subcontractor>> load_subcontractors(Connection& conn, const S
 // Creates (no id) or changes a live entry with its audit row in one
 // transaction; returns the entry's id.
 Result<int32_t> upsert_subcontractor(Connection& conn, const Session& s, const Subcontractor& entry);
+
+// A new subcontract's terms from the project's defaults.
+Result<SubcontractInput> build_subcontract_defaults(Connection& conn, const Session& s, int32_t project_id);
+Result<int32_t> upsert_subcontract(Connection& conn, const Session& s, int32_t project_id, int32_t expected_version,
+                                   const SubcontractInput& input);
+Result<int32_t> assign_items_to_subcontract(Connection& conn, const Session& s, int32_t subcontract_id, int32_t version,
+                                            const std::vector<int32_t>& item_ids,
+                                            const std::optional<std::string>& split_pct,
+                                            const std::optional<std::string>& split_qty);
+// The certificate writers, each under the project's version lock.
+Result<int32_t> open_next_sc_cert(Connection& conn, const Session& s, int32_t subcontract_id, int32_t version,
+                                  const std::string& cutoff);
+Status apply_sc_cert_quantities(Connection& conn, const Session& s, int32_t cert_id, int32_t version,
+                                const std::vector<ScQtyEdit>& edits);
+Status apply_sc_cert_transition(Connection& conn, const Session& s, int32_t cert_id, int32_t version,
+                                const CodeText<ScCertAction>& action, const std::optional<std::string>& on);
 
 }  // namespace corvane

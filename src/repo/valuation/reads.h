@@ -104,4 +104,11 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version);
 
+// Opens the next application as a draft and returns its id.
+Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,
+                                 const std::optional<std::string>& cutoff);
+// "submit", "reopen" or "certify" on the date given (none: today).
+Result<int32_t> change_period_status(Connection& conn, const Session& s, int32_t period_id, int32_t version,
+                                     const CodeText<PeriodAction>& action, const std::optional<std::string>& on);
+
 }  // namespace corvane
