@@ -1,5 +1,7 @@
 #include "repo/valuation/inputs.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "repo/common/read_snapshot.h"
@@ -29,12 +31,16 @@ constexpr const char* kQuantitiesQuery =
     "WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
 
 // Items deleted, or in a bill deleted, since a certificate counted them.
+// Found from the few deleted items rather than from every quantity row.
 constexpr const char* kGoneItemsQuery =
-    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
-    "i.variation_id, i.basis, b.pay FROM period_quantities q JOIN periods p ON p.id = q.period_id "
-    "JOIN boq_items i ON i.id = q.boq_item_id JOIN bills b ON b.id = i.bill_id "
-    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL "
-    "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) ORDER BY i.id";
+    "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+    "WHERE i.id IN (SELECT id FROM boq_items WHERE project_id = ?1 AND deleted_at IS NOT NULL "
+    "UNION SELECT gi.id FROM bills gb JOIN boq_items gi ON gi.bill_id = gb.id "
+    "WHERE gb.project_id = ?1 AND gb.deleted_at IS NOT NULL) "
+    "AND EXISTS (SELECT 1 FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE q.boq_item_id = i.id AND p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL) "
+    "ORDER BY i.id";
 
 constexpr const char* kPaidQuery =
     "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
@@ -189,6 +195,35 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
     in.original_sum = original_contract_sum(lines);
   }
   return in;
+}
+
+Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT version, uuid FROM projects WHERE id = ?1 AND deleted_at IS NULL", project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return CommandError::not_found("Project not found.");
+  return ValuationKey{project_id, st.text(1), st.int32(0)};
+}
+
+bool reads_committed_state(Connection& conn) { return sqlite3_txn_state(conn.raw(), "main") != SQLITE_TXN_WRITE; }
+
+Result<std::shared_ptr<const PreparedValuation>> load_prepared_valuation(Connection& conn, const Session& s,
+                                                                         int32_t project_id, ValuationCache* cache) {
+  const ReadSnapshot snapshot(conn);
+  std::optional<ValuationKey> key;
+  if (cache && reads_committed_state(conn)) {
+    // The check the load makes first, so a kept state answers no one the load would refuse.
+    CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
+    // A project that cannot be found is left to the load to report.
+    if (auto read = read_valuation_key(conn, project_id); read.ok()) {
+      if (auto kept = cache->find(read.value())) return kept;
+      key = std::move(read).value();
+    }
+  }
+  CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  auto prepared = std::make_shared<const PreparedValuation>(std::move(in));
+  if (key && key->version == prepared->in.version) cache->put(std::move(*key), prepared);
+  return prepared;
 }
 
 }  // namespace corvane
