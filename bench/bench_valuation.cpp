@@ -4,7 +4,8 @@
 // the same at 100,000 items. Times load_boq beside get_period of the draft,
 // list_periods, one quantity edit and the certificate workbook, so their
 // ratios to a plain read of the BoQ show on any machine, and reports the
-// back end's resident memory once the draft has been read.
+// back end's resident memory once the draft has been read. Each command is
+// timed to its answer's text, as the drivers send it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -117,23 +118,56 @@ ValuationBench& data() {
   return corvane::bench::kept_for_run<ValuationBench, Items>();
 }
 
-using corvane::bench::run_command;
+// Times one command as the drivers answer it, in JSON text: the back end's
+// work without a reader of the answer, as the BoQ's own benchmark times it.
+void time_text(benchmark::State& bench, corvane::bench::BenchProject& b, const char* command, const JsonIn& args) {
+  if (!b.check(bench)) return;
+  for (auto _ : bench) {
+    const std::string text = call_command_text(b.state, command, args);
+    if (text.rfind("{\"ok\":", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(text.size());
+  }
+}
 
 template <int Items>
 void BM_LoadBoq(benchmark::State& bench) {
-  run_command(bench, data<Items>(), "load_boq", {{"projectId", data<Items>().project}});
+  time_text(bench, data<Items>(), "load_boq", {{"projectId", data<Items>().project}});
 }
 template <int Items>
 void BM_GetPeriodOfTheDraft(benchmark::State& bench) {
-  run_command(bench, data<Items>(), "get_period", {{"periodId", data<Items>().draft}});
+  time_text(bench, data<Items>(), "get_period", {{"periodId", data<Items>().draft}});
   // What the back end holds once the application has been read.
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) bench.counters["rss_kb"] = std::stod(line.substr(6));
 }
+// The first read after a change the valuation kept nothing of: the terms
+// saved as they are, which raises the version, before each read.
+template <int Items>
+void BM_GetPeriodAfterAChange(benchmark::State& bench) {
+  ValuationBench& b = data<Items>();
+  if (!b.check(bench)) return;
+  const Envelope terms = call_command(b.state, "get_terms", {{"projectId", b.project}});
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    const Envelope saved = call_command(b.state, "update_terms",
+                                        {{"projectId", b.project}, {"version", b.version}, {"terms", terms.value}});
+    if (saved.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError(saved.value.dump().c_str());
+      break;
+    }
+    b.version = saved.value.get<int32_t>();
+    bench.ResumeTiming();
+    const std::string text = call_command_text(b.state, "get_period", {{"periodId", b.draft}});
+    benchmark::DoNotOptimize(text.size());
+  }
+}
 template <int Items>
 void BM_ListPeriods(benchmark::State& bench) {
-  run_command(bench, data<Items>(), "list_periods", {{"projectId", data<Items>().project}});
+  time_text(bench, data<Items>(), "list_periods", {{"projectId", data<Items>().project}});
 }
 template <int Items>
 void BM_OneQuantityEdit(benchmark::State& bench) {
@@ -153,17 +187,19 @@ void BM_OneQuantityEdit(benchmark::State& bench) {
 }
 template <int Items>
 void BM_ExportIpcWorkbook(benchmark::State& bench) {
-  run_command(bench, data<Items>(), "export_ipc_excel",
-              {{"periodId", data<Items>().draft}, {"path", (data<Items>().dir / "ipc.xlsx").string()}});
+  time_text(bench, data<Items>(), "export_ipc_excel",
+            {{"periodId", data<Items>().draft}, {"path", (data<Items>().dir / "ipc.xlsx").string()}});
 }
 
 BENCHMARK(BM_LoadBoq<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodAfterAChange<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportIpcWorkbook<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBoq<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodAfterAChange<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
 

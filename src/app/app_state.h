@@ -49,6 +49,11 @@ struct AppState {
   // Serialises opening and closing so two of them never interleave.
   std::mutex open_close_mutex;
 
+  // Whether a workspace opened keeps prepared valuations between commands
+  // (app/valuation_cache.h). Tests that change rows behind the commands'
+  // back, leaving the version as it was, turn it off.
+  bool keep_valuations = true;
+
   // The periodic backup thread, from setup_app to shutdown_app. Last, so it
   // stops before anything it reads goes.
   std::shared_ptr<AutoBackupLoop> auto_backup_loop;

@@ -16,6 +16,7 @@
 #include "app/jobs.h"
 #include "app/migrations.h"
 #include "app/recent_workspaces.h"
+#include "app/valuation_cache.h"
 #include "util/clock.h"
 #include "util/text.h"
 
@@ -261,6 +262,7 @@ std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFil
   ws->pool = std::move(file.pool);
   ws->recovered_from_unclean_shutdown = file.recovered_from_unclean_shutdown;
   ws->jobs = std::make_shared<JobHub>(state.emitter, ws->pool);
+  if (state.keep_valuations) ws->valuation_cache = std::make_shared<ValuationCache>();
   // The first automatic backup waits for a change after this moment.
   PoolError pool_error;
   auto conn = ws->pool->try_get(pool_error);

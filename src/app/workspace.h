@@ -19,6 +19,7 @@
 namespace corvane {
 
 class JobHub;
+class ValuationCache;  // app/valuation_cache.h
 
 struct AutoBackupState {
   std::mutex mu;
@@ -34,6 +35,7 @@ struct OpenWorkspace {
   bool recovered_from_unclean_shutdown = false;
   std::shared_ptr<JobHub> jobs;
   AutoBackupState auto_backup;
+  std::shared_ptr<ValuationCache> valuation_cache;
 };
 
 // Why a workspace file could not be opened. Shown as one text: the variant's

@@ -35,6 +35,8 @@ class WorkspaceFixture : public ::testing::Test {
     state.config_dir = dir.path / "config";
     state.default_workspace = dir.path / "Default.cvzdb";
     workspace_path = dir.path / "Test.cvzdb";
+    // Fixtures arrange rows with plain SQL, which leaves the version alone.
+    state.keep_valuations = false;
     auto opened = open_workspace_db(state, workspace_path, NewWorkspace{"Test", "SA", "SAR"});
     ASSERT_TRUE(opened.ok()) << opened.error().message;
   }

@@ -1,6 +1,7 @@
 // Commands of cost control: the thresholds, the cost/value reconciliation,
 // the cost report and the issues. Each reads its arguments and calls one
 // repository operation.
+#include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/control/issues.h"
@@ -45,7 +46,8 @@ CVZ_ARGS(UpdateIssueArgs, UPDATE_ISSUE_ARGS)
 namespace {
 
 Result<CvrView> cmd_get_cvr(CommandContext& ctx, const GetCvrArgs& a) {
-  return compute_cvr(ctx.db(), ctx.user(), a.project_id, a.cutoff);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return compute_cvr(ctx.db(), ctx.user(), a.project_id, a.cutoff, cache.get());
 }
 
 Result<CostReportView> cmd_get_cost_report(CommandContext& ctx, const GetCostReportArgs& a) {

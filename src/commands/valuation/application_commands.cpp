@@ -1,6 +1,7 @@
 // Commands of payment applications: a project's contract terms, the list of
 // its applications, one application in full, and opening and withdrawing
 // applications. Each reads its arguments and calls one repository operation.
+#include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/valuation/period_opening.h"
@@ -54,11 +55,13 @@ Status cmd_delete_period(CommandContext& ctx, const DeletePeriodArgs& a) {
 }
 
 Result<PeriodsView> cmd_list_periods(CommandContext& ctx, const ListPeriodsArgs& a) {
-  return load_periods_view(ctx.db(), ctx.user(), a.project_id);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return load_periods_view(ctx.db(), ctx.user(), a.project_id, cache.get());
 }
 
 Result<PeriodDetail> cmd_get_period(CommandContext& ctx, const GetPeriodArgs& a) {
-  return load_period_detail(ctx.db(), ctx.user(), a.period_id);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return load_period_detail(ctx.db(), ctx.user(), a.period_id, cache.get());
 }
 
 }  // namespace

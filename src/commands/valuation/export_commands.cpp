@@ -1,5 +1,6 @@
 // Commands that write payment applications to workbooks: the certificate
 // workbook of one application and the IPA / IPC calendar of a project.
+#include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/valuation/exports.h"
@@ -19,7 +20,8 @@ CVZ_ARGS(ExportCalendarExcelArgs, EXPORT_CALENDAR_EXCEL_ARGS)
 namespace {
 
 Status cmd_export_ipc_excel(CommandContext& ctx, const ExportIpcExcelArgs& a) {
-  return export_ipc_excel(ctx.db(), ctx.user(), a.period_id, a.path);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return export_ipc_excel(ctx.db(), ctx.user(), a.period_id, a.path, cache.get());
 }
 
 Status cmd_export_calendar_excel(CommandContext& ctx, const ExportCalendarExcelArgs& a) {

@@ -2,6 +2,7 @@
 // editing the header values (cut-off, materials on site, deductions,
 // certificate reference, notes). Each reads its arguments and calls one
 // repository operation.
+#include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/valuation/period_values.h"
@@ -33,7 +34,8 @@ Result<int32_t> cmd_add_history_period(CommandContext& ctx, const AddHistoryPeri
 }
 
 Result<PeriodPatch> cmd_set_period_values(CommandContext& ctx, const SetPeriodValuesArgs& a) {
-  return set_period_values(ctx.db(), ctx.user(), a.period_id, a.version, a.values);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return set_period_values(ctx.db(), ctx.user(), a.period_id, a.version, a.values, cache.get());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Commands that fill a payment application's item quantities and the
 // summary of the BoQ by valuation basis. Each reads its arguments and calls
 // one repository operation.
+#include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/valuation/basis_summary.h"
@@ -26,7 +27,8 @@ CVZ_ARGS(ApplyTimeRelatedArgs, APPLY_TIME_RELATED_ARGS)
 namespace {
 
 Result<PeriodPatch> cmd_set_period_quantities(CommandContext& ctx, const SetPeriodQuantitiesArgs& a) {
-  return set_period_quantities(ctx.db(), ctx.user(), a.period_id, a.version, a.edits);
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return set_period_quantities(ctx.db(), ctx.user(), a.period_id, a.version, a.edits, cache.get());
 }
 
 Result<std::vector<BasisRow>> cmd_basis_summary(CommandContext& ctx, const BasisSummaryArgs& a) {

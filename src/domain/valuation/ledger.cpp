@@ -41,13 +41,23 @@ LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationP
 
 }  // namespace
 
-std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
-                                               const Rates& rates, const Decimal& original_sum) {
-  std::vector<PeriodLines> out;
-  out.reserve(periods.size());
+namespace {
+
+// Values applications `from` onwards into `out`, which holds the lines of
+// the applications before.
+void certificate_lines_from(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, const Rates& rates,
+                            const Decimal& original_sum, size_t from, std::vector<PeriodLines>& out) {
   // What was certified before is always the certified net, whichever side is asked.
   Decimal previous_net;
-  for (size_t k = 0; k < periods.size(); ++k) {
+  for (size_t k = from; k-- > 0;) {
+    if (is_certified_or_paid(periods[k].status)) {
+      previous_net = out[k].certified.net_to_date;
+      break;
+    }
+  }
+  out.resize(from);
+  out.reserve(periods.size());
+  for (size_t k = from; k < periods.size(); ++k) {
     PeriodLines l{side_to_date(book, periods, k, Which::Applied, rates, original_sum),
                   side_to_date(book, periods, k, Which::Certified, rates, original_sum)};
     const Decimal certified_net = l.certified.net_to_date;
@@ -56,7 +66,25 @@ std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const 
     if (is_certified_or_paid(periods[k].status)) previous_net = certified_net;
     out.push_back(std::move(l));
   }
+}
+
+}  // namespace
+
+std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
+                                               const Rates& rates, const Decimal& original_sum) {
+  std::vector<PeriodLines> out;
+  certificate_lines_from(book, periods, rates, original_sum, 0, out);
   return out;
+}
+
+PreparedValuation::PreparedValuation(ValuationInputs inputs)
+    : in(std::move(inputs)),
+      book(in.items, in.gone_items),
+      rates(terms_rates(in.terms)),
+      lines(all_certificate_lines(book, in.periods, rates, in.original_sum)) {}
+
+void PreparedValuation::revalue_from(size_t from) {
+  certificate_lines_from(book, in.periods, rates, in.original_sum, from, lines);
 }
 
 }  // namespace corvane

@@ -34,4 +34,19 @@ struct PeriodLines {
 std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
                                                const Rates& rates, const Decimal& original_sum);
 
+// A project's valuation inputs with what every view of them starts from: the
+// items found by id and every application's lines. Made once per load, so
+// that it can be kept while the inputs stay as they are.
+struct PreparedValuation {
+  explicit PreparedValuation(ValuationInputs inputs);
+  // After a change of the quantities of application `from`: its lines and
+  // those of the applications after it, which carry its certified net.
+  void revalue_from(size_t from);
+
+  ValuationInputs in;
+  ValuationBook book;
+  Rates rates;
+  std::vector<PeriodLines> lines;  // parallel to in.rows
+};
+
 }  // namespace corvane

@@ -120,21 +120,22 @@ CvrValuations cvr_valuations_of(const ValuationAnswers& answers, const Date& cut
   return out;
 }
 
-Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff) {
+Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff,
+                                          ValuationCache* cache) {
   // One load answers both periods.
   const auto choose = [&](const PeriodsView& periods) { return cvr_period_ids(periods, cutoff); };
-  CVZ_TRY_ASSIGN(const ValuationAnswers answers, load_valuation_answers(conn, s, project_id, choose));
+  CVZ_TRY_ASSIGN(const ValuationAnswers answers, load_valuation_answers(conn, s, project_id, choose, cache));
   return cvr_valuations_of(answers, cutoff);
 }
 
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
-                            const std::optional<std::string>& cutoff_text) {
-  return compute_cvr(conn, s, project_id, cutoff_text, nullptr, nullptr);
+                            const std::optional<std::string>& cutoff_text, ValuationCache* cache) {
+  return compute_cvr(conn, s, project_id, cutoff_text, nullptr, nullptr, cache);
 }
 
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
                             const std::optional<std::string>& cutoff_text, const BoqView* loaded_boq,
-                            const ValuationAnswers* loaded_answers) {
+                            const ValuationAnswers* loaded_answers, ValuationCache* cache) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Cvr, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const Date cutoff, parse_cutoff(cutoff_text));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
@@ -149,7 +150,7 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
     CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
     values = cvr_valuations_of(*loaded_answers, cutoff);
   } else {
-    CVZ_TRY_ASSIGN(values, load_cvr_valuations(conn, s, project_id, cutoff));
+    CVZ_TRY_ASSIGN(values, load_cvr_valuations(conn, s, project_id, cutoff, cache));
   }
   CVZ_TRY_ASSIGN(ActualCosts costs, actual_cost_by_item(conn, project_id, cutoff));
 

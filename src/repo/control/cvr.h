@@ -43,7 +43,8 @@ struct CvrValuations {
 };
 // Reads the applications from one load of the valuation area (read access to
 // the payment applications with membership).
-Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff);
+Result<CvrValuations> load_cvr_valuations(Connection& conn, const Session& s, int32_t project_id, const Date& cutoff,
+                                          ValuationCache* cache = nullptr);
 // The values of a load whose details hold those of cvr_period_ids.
 CvrValuations cvr_valuations_of(const ValuationAnswers& answers, const Date& cutoff);
 

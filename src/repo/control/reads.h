@@ -35,14 +35,15 @@ Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
 
 // Read access to the CVR, the cut-off, read access to the BoQ and the payment
 // applications, then the reconciliation bill by bill to the cut-off.
+// `cache` as the valuation's loaders take it (repo/valuation/reads.h).
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
-                            const std::optional<std::string>& cutoff);
+                            const std::optional<std::string>& cutoff, ValuationCache* cache = nullptr);
 // The same from a BoQ view and a load of the applications the caller has
 // already made (null: read here); `answers` must hold the details of
 // cvr_period_ids for the cut-off. The access checks are all kept.
 Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_id,
                             const std::optional<std::string>& cutoff, const BoqView* boq,
-                            const ValuationAnswers* answers);
+                            const ValuationAnswers* answers, ValuationCache* cache = nullptr);
 // The ids of the certificate and the application periods to the cut-off, for
 // a caller that loads them with its own.
 std::vector<int32_t> cvr_period_ids(const PeriodsView& periods, const Date& cutoff);

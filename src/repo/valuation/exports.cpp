@@ -14,8 +14,9 @@ Result<std::pair<std::string, std::string>> project_label_currency(Connection& c
   return std::pair{st.text(0), st.text(1)};
 }
 
-Status export_ipc_excel(Connection& conn, const Session& s, int32_t period_id, const std::filesystem::path& path) {
-  CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, s, period_id));
+Status export_ipc_excel(Connection& conn, const Session& s, int32_t period_id, const std::filesystem::path& path,
+                        ValuationCache* cache) {
+  CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, s, period_id, cache));
   CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(conn, period_id));
   CVZ_TRY_ASSIGN(const auto label, project_label_currency(conn, project_id));
   CVZ_TRY_STATUS(write_ipc_workbook(detail, label.first, label.second, path));

@@ -1,5 +1,7 @@
 #include "repo/valuation/inputs.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "repo/common/read_snapshot.h"
@@ -13,11 +15,11 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kItemsQuery =
-    "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
-    "i.variation_id, i.basis, b.pay "
-    "FROM boq_items i JOIN bills b ON b.id = i.bill_id "
-    "WHERE i.project_id = ?1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL ORDER BY b.sort, b.id, i.sort, i.id";
+// The live items of one live bill in their order; the index on (bill_id,
+// sort) gives them in order, so no sort of the whole BoQ is needed.
+constexpr const char* kBillItemsQuery =
+    "SELECT id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, is_summary, variation_id, basis "
+    "FROM boq_items WHERE bill_id = ?1 AND +project_id = ?2 AND deleted_at IS NULL ORDER BY sort, id";
 
 constexpr const char* kPeriodsQuery =
     "SELECT id, no, cutoff, status, mos_c, mos_appr_c, ded_c, hist, submitted_at, certified_at, paid_at, ipc_ref, "
@@ -29,19 +31,23 @@ constexpr const char* kQuantitiesQuery =
     "WHERE p.project_id = ?1 AND p.deleted_at IS NULL";
 
 // Items deleted, or in a bill deleted, since a certificate counted them.
+// Found from the few deleted items rather than from every quantity row.
 constexpr const char* kGoneItemsQuery =
-    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
-    "i.variation_id, i.basis, b.pay FROM period_quantities q JOIN periods p ON p.id = q.period_id "
-    "JOIN boq_items i ON i.id = q.boq_item_id JOIN bills b ON b.id = i.bill_id "
-    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL "
-    "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) ORDER BY i.id";
+    "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+    "WHERE i.id IN (SELECT id FROM boq_items WHERE project_id = ?1 AND deleted_at IS NOT NULL "
+    "UNION SELECT gi.id FROM bills gb JOIN boq_items gi ON gi.bill_id = gb.id "
+    "WHERE gb.project_id = ?1 AND gb.deleted_at IS NOT NULL) "
+    "AND EXISTS (SELECT 1 FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE q.boq_item_id = i.id AND p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL) "
+    "ORDER BY i.id";
 
 constexpr const char* kPaidQuery =
     "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
     "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND pp.deleted_at IS NULL GROUP BY pp.period_id";
 
 constexpr const char* kBillsQuery =
-    "SELECT id, no, name FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
+    "SELECT id, no, name, pay FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
 
 constexpr const char* kBaselineSumQuery =
     "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
@@ -52,25 +58,43 @@ std::optional<Decimal> opt_money(const Statement& st, int col) {
   return money_from_cents(st.int64(col));
 }
 
-Result<std::vector<ValuationItem>> read_items(Connection& conn, const char* sql, int32_t project_id,
-                                              const Terms& terms) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id));
+// An item row of kBillItemsQuery's columns, valued on `bill_pay` when it has no basis of its own.
+ValuationItem item_of_row(const Statement& st, const std::optional<std::string>& bill_pay, const Terms& terms) {
+  ValuationItem i;
+  i.id = st.int32(0);
+  i.bill_id = st.int32(1);
+  i.parent_id = st.opt_int32(2);
+  i.reference = st.text(3);
+  i.description = st.text(4);
+  i.unit = st.text(5);
+  i.qty = quantity_from_scaled(st.int64(6));
+  i.rate = quantity_from_scaled(st.int64(7));
+  i.is_summary = st.int64(8) != 0;
+  i.is_vo = !st.is_null(9);
+  i.basis = effective_basis(st.opt_text(10), bill_pay, terms.contract_type);
+  return i;
+}
+
+struct LiveBill {
+  BillHead head;
+  std::optional<std::string> pay;
+};
+
+// The live items, bill by bill in the bills' order.
+Result<std::vector<ValuationItem>> read_live_items(Connection& conn, const std::vector<LiveBill>& bills,
+                                                   int32_t project_id, const Terms& terms) {
   std::vector<ValuationItem> items;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    ValuationItem i;
-    i.id = st.int32(0);
-    i.bill_id = st.int32(1);
-    i.parent_id = st.opt_int32(2);
-    i.reference = st.text(3);
-    i.description = st.text(4);
-    i.unit = st.text(5);
-    i.qty = quantity_from_scaled(st.int64(6));
-    i.rate = quantity_from_scaled(st.int64(7));
-    i.is_summary = st.int64(8) != 0;
-    i.is_vo = !st.is_null(9);
-    i.basis = effective_basis(st.opt_text(10), st.opt_text(11), terms.contract_type);
-    items.push_back(std::move(i));
-  }));
+  for (const LiveBill& bill : bills) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kBillItemsQuery, bill.head.id, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(item_of_row(st, bill.pay, terms)); }));
+  }
+  return items;
+}
+
+Result<std::vector<ValuationItem>> read_gone_items(Connection& conn, int32_t project_id, const Terms& terms) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kGoneItemsQuery, project_id));
+  std::vector<ValuationItem> items;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(item_of_row(st, st.opt_text(11), terms)); }));
   return items;
 }
 
@@ -133,10 +157,10 @@ Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs
   });
 }
 
-Result<std::vector<BillHead>> read_bills(Connection& conn, int32_t project_id) {
+Result<std::vector<LiveBill>> read_bills(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kBillsQuery, project_id));
-  std::vector<BillHead> bills;
-  CVZ_TRY_STATUS(for_each_row(st, [&] { bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
+  std::vector<LiveBill> bills;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { bills.push_back({{st.int32(0), st.text(1), st.text(2)}, st.opt_text(3)}); }));
   return bills;
 }
 
@@ -173,9 +197,11 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
   in.project_id = project_id;
   CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(in.currency, read_currency(conn, project_id));
-  CVZ_TRY_ASSIGN(in.bills, read_bills(conn, project_id));
-  CVZ_TRY_ASSIGN(in.items, read_items(conn, kItemsQuery, project_id, in.terms));
-  CVZ_TRY_ASSIGN(in.gone_items, read_items(conn, kGoneItemsQuery, project_id, in.terms));
+  CVZ_TRY_ASSIGN(const std::vector<LiveBill> bills, read_bills(conn, project_id));
+  in.bills.reserve(bills.size());
+  for (const LiveBill& bill : bills) in.bills.push_back(bill.head);
+  CVZ_TRY_ASSIGN(in.items, read_live_items(conn, bills, project_id, in.terms));
+  CVZ_TRY_ASSIGN(in.gone_items, read_gone_items(conn, project_id, in.terms));
   CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
   CVZ_TRY_STATUS(read_period_figures(conn, project_id, in));
   // The sum fixed when the contract baseline was taken outlives later BoQ edits.
@@ -189,6 +215,35 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
     in.original_sum = original_contract_sum(lines);
   }
   return in;
+}
+
+Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT version, uuid FROM projects WHERE id = ?1 AND deleted_at IS NULL", project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return CommandError::not_found("Project not found.");
+  return ValuationKey{project_id, st.text(1), st.int32(0)};
+}
+
+bool reads_committed_state(Connection& conn) { return sqlite3_txn_state(conn.raw(), "main") != SQLITE_TXN_WRITE; }
+
+Result<std::shared_ptr<const PreparedValuation>> load_prepared_valuation(Connection& conn, const Session& s,
+                                                                         int32_t project_id, ValuationCache* cache) {
+  const ReadSnapshot snapshot(conn);
+  std::optional<ValuationKey> key;
+  if (cache && reads_committed_state(conn)) {
+    // The check the load makes first, so a kept state answers no one the load would refuse.
+    CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
+    // A project that cannot be found is left to the load to report.
+    if (auto read = read_valuation_key(conn, project_id); read.ok()) {
+      if (auto kept = cache->find(read.value())) return kept;
+      key = std::move(read).value();
+    }
+  }
+  CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  auto prepared = std::make_shared<const PreparedValuation>(std::move(in));
+  if (key && key->version == prepared->in.version) cache->put(std::move(*key), prepared);
+  return prepared;
 }
 
 }  // namespace corvane

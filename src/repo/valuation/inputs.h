@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "app/valuation_cache.h"
 #include "auth/session.h"
+#include "domain/valuation/ledger.h"
 #include "domain/valuation/valuation.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -16,6 +19,20 @@ namespace corvane {
 
 // Read access to "projects" with membership (through the terms), then the rest.
 Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s, int32_t project_id);
+
+// The same, prepared for the views, from `cache` when it holds the project's
+// state as this read sees it and the caller's reads see a committed state;
+// kept there once loaded. No cache: loaded every time.
+Result<std::shared_ptr<const PreparedValuation>> load_prepared_valuation(Connection& conn, const Session& s,
+                                                                         int32_t project_id, ValuationCache* cache);
+
+// What finds a project's state in the cache, read in the caller's read
+// transaction; "Project not found." for a missing or deleted project.
+Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id);
+
+// Whether the connection's reads see a committed state: no transaction that
+// may have written is open on it.
+bool reads_committed_state(Connection& conn);
 
 // The project of a live application; "Payment application not found." otherwise.
 // Checks no access: callers check it on the project returned.

@@ -103,27 +103,56 @@ namespace {
 
 // A write and the inputs it was checked against, brought up to date with
 // what it stored, so an answer can be valued without reading them again.
+// The inputs come from the cache when it held them, and go back there.
 struct WrittenQuantities {
-  ValuationInputs in;
+  std::shared_ptr<PreparedValuation> kept;  // the inputs when taken from the cache
+  ValuationInputs loaded;                   // else, read for this write
+  ValuationInputs& in() { return kept ? kept->in : loaded; }
   size_t position = 0;
   std::vector<int32_t> items;  // the items written, in the order of the edits
+  // Whether the inputs are the state the write was made on: nothing else
+  // was saved between the read and the write.
+  bool current = false;
+  std::optional<ValuationKey> key;  // of the state written
 };
 
 Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, int32_t period_id,
                                            int32_t expected_version, const std::vector<QtyEdit>& edits,
-                                           const ExactValues& exact = {}) {
+                                           const ExactValues& exact = {}, ValuationCache* cache = nullptr) {
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Write, true, project_id));
   WrittenQuantities out;
-  CVZ_TRY_ASSIGN(out.in, load_valuation_inputs(conn, s, project_id));
-  const ValuationInputs& in = out.in;
+  std::optional<ValuationKey> key;
+  if (cache && !conn.in_transaction()) {
+    // The check the load makes first, so a kept state answers no one the load would refuse.
+    CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
+    if (auto read = read_valuation_key(conn, project_id); read.ok()) {
+      key = std::move(read).value();
+      out.kept = cache->take(*key);
+    }
+  }
+  if (!out.kept) {
+    CVZ_TRY_ASSIGN(out.loaded, load_valuation_inputs(conn, s, project_id));
+  }
+  // A refused write leaves the kept state as it was.
+  auto give_back = [&] {
+    if (out.kept) cache->put(*key, std::move(out.kept));
+  };
+  const ValuationInputs& in = out.in();
   size_t position = 0;
   while (position < in.rows.size() && in.rows[position].id != period_id) ++position;
-  if (position == in.rows.size()) return CommandError::not_found("Payment application not found.");
+  if (position == in.rows.size()) {
+    give_back();
+    return CommandError::not_found("Payment application not found.");
+  }
   out.position = position;
   const ApplicationStatus status = in.rows[position].status;
-  CVZ_TRY_ASSIGN(const bool past_certificate, holds_past_certificate(conn, period_id));
-  if (past_certificate) return CommandError::invalid("Imported past certificates have no item quantities.");
+  auto past_certificate = holds_past_certificate(conn, period_id);
+  if (!past_certificate.ok() || past_certificate.value()) {
+    give_back();
+    if (!past_certificate.ok()) return std::move(past_certificate).error();
+    return CommandError::invalid("Imported past certificates have no item quantities.");
+  }
 
   struct Stored {
     int32_t item;
@@ -133,6 +162,7 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   };
   std::vector<Stored> stored;
   auto write = [&](ProjectWrite& w) -> Status {
+    out.current = w.version == in.version + 1;
     nlohmann::json audit = nlohmann::json::array();
     for (const QtyEdit& e : edits) {
       const ValuationItem* item = find_item(in, e.item_id);
@@ -159,16 +189,26 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
     }
     return w.audit(s, "period_quantities", period_id, "edit", std::nullopt, audit);
   };
-  CVZ_TRY_ASSIGN(out.in.version, with_project_write(conn, project_id, expected_version, write));
+  auto written = with_project_write(conn, project_id, expected_version, write);
+  if (!written.ok()) {
+    give_back();
+    return std::move(written).error();
+  }
+  ValuationInputs& changed = out.in();
+  changed.version = written.value();
   // Later edits of the same item overwrite earlier ones, as they did in the table.
   for (const Stored& e : stored) {
-    ItemQuantities& q = out.in.periods[position].quantities[e.item];
+    ItemQuantities& q = changed.periods[position].quantities[e.item];
     (e.which == Which::Applied ? q.applied : q.certified) = quantity_from_scaled(e.scaled);
     if (e.amount) {
       q.amount_quantity = quantity_from_scaled(e.scaled);
       q.amount = e.amount;
     }
     out.items.push_back(e.item);
+  }
+  if (key) {
+    key->version = changed.version;
+    out.key = std::move(key);
   }
   return out;
 }
@@ -177,21 +217,31 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
 
 Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                         const std::vector<QtyEdit>& edits) {
-  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
-  return written.in.version;
+  CVZ_TRY_ASSIGN(WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
+  return written.in().version;
 }
 
 Result<int32_t> write_period_quantities_valued(Connection& conn, const Session& s, int32_t period_id,
                                                int32_t expected_version, const std::vector<QtyEdit>& edits,
                                                const ExactValues& exact) {
-  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits, exact));
-  return written.in.version;
+  CVZ_TRY_ASSIGN(WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits, exact));
+  return written.in().version;
 }
 
 Result<PeriodPatch> set_period_quantities(Connection& conn, const Session& s, int32_t period_id,
-                                          int32_t expected_version, const std::vector<QtyEdit>& edits) {
-  CVZ_TRY_ASSIGN(const WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits));
-  return ValuationViews(written.in).patch(written.position, written.items);
+                                          int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                          ValuationCache* cache) {
+  CVZ_TRY_ASSIGN(WrittenQuantities written, write_quantities(conn, s, period_id, expected_version, edits, {}, cache));
+  std::shared_ptr<PreparedValuation> prepared = std::move(written.kept);
+  if (prepared)
+    prepared->revalue_from(written.position);
+  else
+    prepared = std::make_shared<PreparedValuation>(std::move(written.loaded));
+  PeriodPatch patch = ValuationViews(*prepared).patch(written.position, written.items);
+  // Kept only as the state the write made: a change saved between the read
+  // and the write is not in these inputs.
+  if (cache && written.current && written.key) cache->put(std::move(*written.key), std::move(prepared));
+  return patch;
 }
 
 }  // namespace corvane

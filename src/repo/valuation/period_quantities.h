@@ -30,7 +30,10 @@ Result<int32_t> write_period_quantities_valued(Connection& conn, const Session& 
 
 // The application window's edit: the writer above, answering what the edit
 // changed with the project's version as the change left it.
+// The write, then its patch; with `cache` (see reads.h), the write starts
+// from the state kept there and keeps the state it made.
 Result<PeriodPatch> set_period_quantities(Connection& conn, const Session& s, int32_t period_id,
-                                          int32_t expected_version, const std::vector<QtyEdit>& edits);
+                                          int32_t expected_version, const std::vector<QtyEdit>& edits,
+                                          ValuationCache* cache = nullptr);
 
 }  // namespace corvane

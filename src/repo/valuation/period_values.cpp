@@ -105,11 +105,12 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
 }
 
 Result<PeriodPatch> set_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const PeriodValues& values) {
+                                      const PeriodValues& values, ValuationCache* cache) {
   CVZ_TRY_ASSIGN(const int32_t written, write_period_values(conn, s, period_id, version, values));
   CVZ_TRY_ASSIGN(const int32_t project_id, period_project_id(conn, period_id));
-  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
-  const ValuationViews views(in);
+  CVZ_TRY_ASSIGN(const std::shared_ptr<const PreparedValuation> prepared,
+                 load_prepared_valuation(conn, s, project_id, cache));
+  const ValuationViews views(*prepared);
   const std::optional<size_t> k = views.position_of(period_id);
   if (!k) return CommandError::not_found("Payment application not found.");
   PeriodPatch patch = views.patch(*k, {});

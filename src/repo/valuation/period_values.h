@@ -7,6 +7,7 @@
 
 #include "auth/session.h"
 #include "domain/valuation/records.h"
+#include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -19,7 +20,8 @@ Result<int32_t> write_period_values(Connection& conn, const Session& s, int32_t 
 
 // The window's edit: the writer above, answering the application's figures
 // as the change left them.
+// The write, then the patch valued from `cache` (see reads.h) when given.
 Result<PeriodPatch> set_period_values(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const PeriodValues& values);
+                                      const PeriodValues& values, ValuationCache* cache = nullptr);
 
 }  // namespace corvane

@@ -21,12 +21,19 @@
 
 namespace corvane {
 
+class ValuationCache;  // app/valuation_cache.h
+
+// The loaders below answer from `cache`, when given, whatever it holds of the
+// project's state as their read sees it, and keep there what they load.
+
 // Read access to "payment_applications" with membership, then the list.
-Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id);
+Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id,
+                                      ValuationCache* cache = nullptr);
 
 // One application in full; "Payment application not found." for a missing
 // or deleted one.
-Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id);
+Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id,
+                                        ValuationCache* cache = nullptr);
 
 // The list and any chosen applications in full, all answered from one load
 // of the project: the view of load_periods_view, then one detail per id
@@ -37,11 +44,12 @@ struct ValuationAnswers {
   std::vector<PeriodDetail> details;
 };
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
-                                                const std::vector<int32_t>& period_ids);
+                                                const std::vector<int32_t>& period_ids,
+                                                ValuationCache* cache = nullptr);
 // The same, for a caller that chooses its applications from the list.
 using ChoosePeriods = std::function<std::vector<int32_t>(const PeriodsView&)>;
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
-                                                const ChoosePeriods& choose);
+                                                const ChoosePeriods& choose, ValuationCache* cache = nullptr);
 
 // The amounts of an item's expense entries dated on or before the cut-off
 // whose status is neither "draft" nor "rejected", summed and rounded to cents.

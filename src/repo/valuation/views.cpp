@@ -25,12 +25,7 @@ struct BillSums {
 
 }  // namespace
 
-ValuationViews::ValuationViews(const ValuationInputs& in)
-    : in_(in),
-      book_(in.items, in.gone_items),
-      rates_(terms_rates(in.terms)),
-      today_(local_today()),
-      lines_(all_certificate_lines(book_, in.periods, rates_, in.original_sum)) {}
+ValuationViews::ValuationViews(const PreparedValuation& v) : in_(v.in), today_(local_today()), lines_(v.lines) {}
 
 std::optional<size_t> ValuationViews::position_of(int32_t period_id) const {
   for (size_t k = 0; k < in_.rows.size(); ++k)
@@ -195,7 +190,7 @@ PeriodPatch ValuationViews::patch(size_t k, const std::vector<int32_t>& edited) 
       id = *item.parent_id;
     }
   }
-  const std::vector<ItemValue> values = item_values(in_.items, current);
+  const std::vector<ItemValue> values = values_in_bills(current, bills);
   for (size_t n = 0; n < in_.items.size(); ++n) {
     const ValuationItem& item = in_.items[n];
     if (changed.contains(item.id))
@@ -205,32 +200,56 @@ PeriodPatch ValuationViews::patch(size_t k, const std::vector<int32_t>& edited) 
   return p;
 }
 
-Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, std::vector<int32_t>{}));
+std::vector<ItemValue> ValuationViews::values_in_bills(const ValuationPeriod& current,
+                                                       const std::unordered_set<int32_t>& bills) const {
+  std::vector<size_t> inside;
+  std::unordered_set<int32_t> inside_ids;
+  for (size_t n = 0; n < in_.items.size(); ++n) {
+    if (!bills.contains(in_.items[n].bill_id)) continue;
+    inside.push_back(n);
+    inside_ids.insert(in_.items[n].id);
+  }
+  // A summary with a child in another bill is valued with the whole BoQ.
+  for (const ValuationItem& item : in_.items)
+    if (item.parent_id && !bills.contains(item.bill_id) && inside_ids.contains(*item.parent_id))
+      return item_values(in_.items, current);
+  std::vector<ValuationItem> items;
+  items.reserve(inside.size());
+  for (size_t n : inside) items.push_back(in_.items[n]);
+  const std::vector<ItemValue> some = item_values(items, current);
+  std::vector<ItemValue> values(in_.items.size());
+  for (size_t k = 0; k < inside.size(); ++k) values[inside[k]] = some[k];
+  return values;
+}
+
+Result<PeriodsView> load_periods_view(Connection& conn, const Session& s, int32_t project_id, ValuationCache* cache) {
+  CVZ_TRY_ASSIGN(ValuationAnswers answers, load_valuation_answers(conn, s, project_id, std::vector<int32_t>{}, cache));
   return std::move(answers.view);
 }
 
-Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id) {
+Result<PeriodDetail> load_period_detail(Connection& conn, const Session& s, int32_t period_id, ValuationCache* cache) {
   const ReadSnapshot snapshot(conn);
   CVZ_TRY_ASSIGN(const int32_t project_id, find_period_project(conn, period_id));
   CVZ_TRY_ASSIGN(ValuationAnswers answers,
-                 load_valuation_answers(conn, s, project_id, std::vector<int32_t>{period_id}));
+                 load_valuation_answers(conn, s, project_id, std::vector<int32_t>{period_id}, cache));
   return std::move(answers.details.front());
 }
 
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
-                                                const std::vector<int32_t>& period_ids) {
-  return load_valuation_answers(conn, s, project_id, [&](const PeriodsView&) { return period_ids; });
+                                                const std::vector<int32_t>& period_ids, ValuationCache* cache) {
+  return load_valuation_answers(
+      conn, s, project_id, [&](const PeriodsView&) { return period_ids; }, cache);
 }
 
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
-                                                const ChoosePeriods& choose) {
+                                                const ChoosePeriods& choose, ValuationCache* cache) {
   const ReadSnapshot snapshot(conn);
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
   // A project that is gone says so before its terms are looked for.
   CVZ_TRY_STATUS(read_project_version(conn, project_id));
-  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
-  const ValuationViews views(in);
+  CVZ_TRY_ASSIGN(const std::shared_ptr<const PreparedValuation> prepared,
+                 load_prepared_valuation(conn, s, project_id, cache));
+  const ValuationViews views(*prepared);
   ValuationAnswers out;
   out.view = views.periods_view();
   const std::vector<int32_t> period_ids = choose(out.view);

@@ -20,8 +20,8 @@ namespace corvane {
 
 class ValuationViews {
  public:
-  // Keeps a reference to `in`, which must outlive the views.
-  explicit ValuationViews(const ValuationInputs& in);
+  // Keeps a reference to `v`, which must outlive the views.
+  explicit ValuationViews(const PreparedValuation& v);
 
   PeriodsView periods_view() const;
   // Where a live application of the load sits; nothing for any other id.
@@ -39,12 +39,15 @@ class ValuationViews {
   std::vector<PeriodBill> bill_rows(const std::vector<ItemValue>& values,
                                     const std::unordered_set<int32_t>* only) const;
 
+  // The values of application `current`'s items in `bills`, parallel to the
+  // items; zero outside them. A bill's values need none of another bill.
+  std::vector<ItemValue> values_in_bills(const ValuationPeriod& current,
+                                         const std::unordered_set<int32_t>& bills) const;
+
   const ValuationInputs& in_;
-  ValuationBook book_;
-  Rates rates_;
   // One today for every view of the load, so every row is judged against the same date.
   Date today_;
-  std::vector<PeriodLines> lines_;
+  const std::vector<PeriodLines>& lines_;
 };
 
 // An application's item as the detail shows it, with its values on both sides.
