@@ -138,10 +138,12 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
   const p = browser.page;
   await p.evaluate(() => performance.clearResourceTimings());
   const opened = performance.now();
-  await profiled(p, "opening the window", async () => {
-    await p.locator('.nav-item[data-key="payment_applications"]').click();
-    await p.waitForFunction(() => performance.getEntriesByName("ipa:painted").length > 0, undefined, { timeout: 120_000 });
-  });
+  await profiled(p, "opening the window", () =>
+    traced(p, "opening the window", async () => {
+      await p.locator('.nav-item[data-key="payment_applications"]').click();
+      await p.waitForFunction(() => performance.getEntriesByName("ipa:painted").length > 0, undefined, { timeout: 120_000 });
+    }),
+  );
   const wall = performance.now() - opened;
   figures.figure("window opened to first painted application rows", wall, 700);
   const list = await answerTimes(p, "list_periods", "ipa:listed");

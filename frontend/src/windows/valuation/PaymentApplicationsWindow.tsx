@@ -40,7 +40,8 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, mergePeriodPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { mergePeriodPatch } from "./applicationRows";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
