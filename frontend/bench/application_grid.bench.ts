@@ -152,7 +152,10 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
     const at = (n: string) => performance.getEntriesByName(n).at(-1)?.startTime ?? NaN;
     return { loaded: at("ipa:loaded"), painted: at("ipa:painted"), rows: document.querySelectorAll(".boq-row").length };
   });
-  if (list) figures.note(`list_periods: request to first byte ${list.firstByte.toFixed(0)} ms, bytes in ${list.bytesIn.toFixed(0)} ms (${list.size} bytes)`);
+  if (list)
+    figures.note(
+      `list_periods: request to first byte ${list.firstByte.toFixed(0)} ms, bytes in ${list.bytesIn.toFixed(0)} ms (${list.size} bytes), arrived to read ${list.read.toFixed(1)} ms`,
+    );
   if (detail) {
     figures.note(
       `get_period: request to first byte ${detail.firstByte.toFixed(0)} ms, bytes in ${detail.bytesIn.toFixed(0)} ms (${detail.size} bytes); ` +

@@ -150,6 +150,58 @@ describe("application rows", () => {
     expect(rows[4].kind === "item" && rows[4].item.udf.flag).toBe("Over the BoQ quantity");
     expect(applicationRows(detail, "sub", new Set([10])).map((r) => r.key)).toEqual(["b10", "b20", "i3"]);
   });
+  it("draws the items bill by bill in the bills' order and indents an item only under a parent met before it in its bill", () => {
+    const cases: [string, PeriodItem[], [string, number][]][] = [
+      [
+        "bills interleaved",
+        [item(3, 20), item(1, 10, { isSummary: true }), item(4, 20, { parentId: 3 }), item(2, 10, { parentId: 1 })],
+        [
+          ["b10", 0],
+          ["i1", 0],
+          ["i2", 1],
+          ["b20", 0],
+          ["i3", 0],
+          ["i4", 1],
+        ],
+      ],
+      [
+        "a child before its parent",
+        [item(2, 10, { parentId: 1 }), item(1, 10)],
+        [
+          ["b10", 0],
+          ["i2", 0],
+          ["i1", 0],
+          ["b20", 0],
+        ],
+      ],
+      [
+        "a parent in another bill",
+        [item(1, 10), item(2, 20, { parentId: 1 })],
+        [
+          ["b10", 0],
+          ["i1", 0],
+          ["b20", 0],
+          ["i2", 0],
+        ],
+      ],
+      [
+        "an item of no bill shown",
+        [item(1, 99), item(2, 10)],
+        [
+          ["b10", 0],
+          ["i2", 0],
+          ["b20", 0],
+        ],
+      ],
+    ];
+    for (const [name, items, want] of cases) {
+      const rows = applicationRows({ ...detail, items }, "sub", new Set());
+      expect(
+        rows.map((r) => [r.key, r.kind === "item" ? r.depth : 0]),
+        name,
+      ).toEqual(want);
+    }
+  });
 });
 
 describe("edit answers", () => {

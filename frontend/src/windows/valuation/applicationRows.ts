@@ -104,35 +104,57 @@ function billRowOf(b: PeriodBill, items: number, side: Which): BillRow {
 }
 
 // Bill bands carry the bill's applied or certified total; a closed bill hides
-// its items. The rows' index by key is made with them, from the items' ids.
+// its items. An item sits under its parent when the parent came before it in
+// the same bill. The rows' index by key is made with them. Each item is
+// visited a few times in plain loops over typed arrays: this runs as the
+// window opens, before the code has warmed up.
 export function applicationRows(detail: PeriodDetail, side: Which, closed: ReadonlySet<number>): GridRow[] {
-  const byBill = new Map<number, PeriodItem[]>();
-  for (const it of detail.items) {
-    const list = byBill.get(it.billId);
-    if (list) list.push(it);
-    else byBill.set(it.billId, [it]);
+  const items = detail.items;
+  const n = items.length;
+  const bills = detail.bills.length;
+  const billAt = new Map(detail.bills.map((b, w) => [b.billId, w]));
+  const at = new IdPositions(n, (k) => items[k].itemId);
+  // Each item's bill by position (`bills` for none shown), its depth, and
+  // how many items each bill holds.
+  const which = new Int32Array(n);
+  const depth = new Int32Array(n);
+  const count = new Int32Array(bills + 1);
+  let sorted = true;
+  for (let k = 0; k < n; k++) {
+    const it = items[k];
+    const w = billAt.get(it.billId) ?? bills;
+    which[k] = w;
+    count[w]++;
+    if (k > 0 && w < which[k - 1]) sorted = false;
+    const q = it.parentId === null ? undefined : at.get(it.parentId);
+    depth[k] = q !== undefined && q < k && which[q] === w ? depth[q] + 1 : 0;
+  }
+  // The items' positions bill by bill, in their order within each bill.
+  const first = new Int32Array(bills + 1);
+  for (let w = 1; w <= bills; w++) first[w] = first[w - 1] + count[w - 1];
+  let order: Int32Array | null = null;
+  if (!sorted) {
+    order = new Int32Array(n);
+    const next = first.slice();
+    for (let k = 0; k < n; k++) order[next[which[k]]++] = k;
   }
   const rows: GridRow[] = [];
-  const ids: (number | null)[] = [];
+  const itemRows = at.blank();
   const bands = new Map<string, number>();
-  const depth = new Map<number, number>();
-  for (const b of detail.bills) {
-    const items = byBill.get(b.billId) ?? [];
+  for (let w = 0; w < bills; w++) {
+    const b = detail.bills[w];
     const key = `b${b.billId}`;
     const open = !closed.has(b.billId);
     bands.set(key, rows.length);
-    ids.push(null);
-    rows.push({ kind: "bill", key, bill: billRowOf(b, items.length, side), open });
+    rows.push({ kind: "bill", key, bill: billRowOf(b, count[w], side), open });
     if (!open) continue;
-    for (const it of items) {
-      const up = it.parentId === null ? undefined : depth.get(it.parentId);
-      const d = up === undefined ? 0 : up + 1;
-      depth.set(it.itemId, d);
-      ids.push(it.itemId);
-      rows.push(new ApplicationLine(it, d));
+    for (let j = first[w], end = first[w] + count[w]; j < end; j++) {
+      const k = order ? order[j] : j;
+      itemRows.set(items[k].itemId, rows.length);
+      rows.push(new ApplicationLine(items[k], depth[k]));
     }
   }
-  keepRowPositions(rows, new RowPositions(rows, { items: new IdPositions(ids.length, (k) => ids[k]), bands }));
+  keepRowPositions(rows, new RowPositions(rows, { items: itemRows, bands }));
   return rows;
 }
 
