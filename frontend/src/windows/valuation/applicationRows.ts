@@ -103,6 +103,18 @@ function billRowOf(b: PeriodBill, items: number, side: Which): BillRow {
   };
 }
 
+// Each item's position by id, kept beside its items array and handed on to
+// the array an edit's answer makes, which keeps every item where it was.
+const positionsOf = new WeakMap<readonly PeriodItem[], IdPositions>();
+function itemPositions(items: readonly PeriodItem[]): IdPositions {
+  let at = positionsOf.get(items);
+  if (!at) {
+    at = new IdPositions(items.length, (k) => items[k].itemId);
+    positionsOf.set(items, at);
+  }
+  return at;
+}
+
 // Bill bands carry the bill's applied or certified total; a closed bill hides
 // its items. An item sits under its parent when the parent came before it in
 // the same bill. The rows' index by key is made with them. Each item is
@@ -113,7 +125,7 @@ export function applicationRows(detail: PeriodDetail, side: Which, closed: Reado
   const n = items.length;
   const bills = detail.bills.length;
   const billAt = new Map(detail.bills.map((b, w) => [b.billId, w]));
-  const at = new IdPositions(n, (k) => items[k].itemId);
+  const at = itemPositions(items);
   // Each item's bill by position (`bills` for none shown), its depth, and
   // how many items each bill holds.
   const which = new Int32Array(n);
@@ -175,8 +187,13 @@ export function periodStepOf(detail: PeriodDetail): PeriodStep | undefined {
 export function mergePeriodPatch(d: PeriodDetail, p: PeriodPatch): PeriodDetail {
   let items = d.items;
   if (p.items.length > 0) {
-    const fresh = new Map(p.items.map((i) => [i.itemId, i]));
-    items = d.items.map((i) => fresh.get(i.itemId) ?? i);
+    const at = itemPositions(d.items);
+    items = d.items.slice();
+    for (const i of p.items) {
+      const k = at.get(i.itemId);
+      if (k !== undefined) items[k] = i;
+    }
+    positionsOf.set(items, at);
   }
   let bills = d.bills;
   if (p.bills.length > 0) {
