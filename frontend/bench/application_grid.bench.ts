@@ -8,11 +8,11 @@
 // screen are printed beside their aims. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
 import type { Page } from "playwright-core";
-import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { callOk, createProject, seedWorkspace, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
 import { inPeriods, jumpFrames, p95, scrollFrames, stats } from "./frames";
-import { ADMIN, changed, keep, keptPath, openKept } from "./keptWorkspace";
-import { Figures, profiled as profileRun, routeFrontEnd, traced as traceRun } from "./pageTools";
+import { ADMIN, changed, keep, keptOrMade, keptPath } from "./keptWorkspace";
+import { Figures, openBenchProject, profiled as profileRun, traced as traceRun } from "./pageTools";
 
 const ITEMS = Number(process.env.IPA_BENCH_ITEMS ?? 20_000);
 const BILLS = 20;
@@ -41,7 +41,7 @@ function month(no: number): string {
   return `${2024 + Math.floor(m / 12)}-${String((m % 12) + 1).padStart(2, "0")}`;
 }
 
-async function makeContract() {
+async function makeContract(): Promise<number> {
   await seedWorkspace(server, ADMIN);
   await ok("login", ADMIN);
   projectId = await createProject(server, "BENCH", "Large contract");
@@ -81,25 +81,15 @@ async function makeContract() {
   console.log(`made ${ITEMS} items and ${APPLICATIONS} applications in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
   await keep(server, server.workspacePath("Smoke.cvzdb"), KEPT);
+  return projectId;
 }
 
 beforeAll(async () => {
   server = await startServer();
-  projectId = await openKept(server, KEPT, "BENCH", process.env.IPA_BENCH_FRESH === "1");
-  if (projectId) await ok("logout");
-  else await makeContract();
+  projectId = await keptOrMade(server, KEPT, process.env.IPA_BENCH_FRESH === "1", makeContract);
   browser = await startBrowser();
-  const p = browser.page;
   // IPA_BENCH_DIST=<folder>: the page's files come from a front end built there.
-  const dist = process.env.IPA_BENCH_DIST;
-  if (dist) await routeFrontEnd(p, server, dist);
-  await p.goto(server.url);
-  await signIn(p, ADMIN.username, ADMIN.password);
-  await p.getByTestId("shell").waitFor();
-  if (dist) await p.unrouteAll();
-  await p.locator('.nav-item[data-key="projects"]').click();
-  await p.locator('.eps-project[data-project="BENCH"]').dblclick();
-  await p.getByTestId("open-projects").waitFor();
+  await openBenchProject(browser.page, server, ADMIN, process.env.IPA_BENCH_DIST);
 });
 
 afterAll(async () => {

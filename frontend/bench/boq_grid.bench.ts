@@ -5,11 +5,11 @@
 // its undo, search as you type, and replace all with its undo are printed
 // beside their aims. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
-import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { callOk, createProject, seedWorkspace, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
-import { ADMIN, changed, keep, keptPath, openKept } from "./keptWorkspace";
+import { ADMIN, changed, keep, keptOrMade, keptPath } from "./keptWorkspace";
 import { inPeriods, jumpFrames, p95, scrollFrames, stats } from "./frames";
-import { Figures, profiled as profileRun, routeFrontEnd, traced as traceRun } from "./pageTools";
+import { Figures, openBenchProject, profiled as profileRun, traced as traceRun } from "./pageTools";
 import type { Page } from "playwright-core";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
@@ -70,7 +70,7 @@ const TRACE = process.env.BOQ_BENCH_TRACE === "1";
 const profiled = <T>(p: Page, what: string, run: () => Promise<T>) => profileRun(PROFILE, p, what, run);
 const traced = <T>(p: Page, what: string, run: () => Promise<T>) => traceRun(TRACE, p, what, run);
 
-async function makeRows() {
+async function makeRows(): Promise<number> {
   await seedWorkspace(server, ADMIN);
   await ok("login", ADMIN);
   projectId = await createProject(server, "BENCH", "Large bill");
@@ -82,29 +82,17 @@ async function makeRows() {
   console.log(`made ${ITEMS} items in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
   await keep(server, server.workspacePath("Smoke.cvzdb"), KEPT);
+  return projectId;
 }
 
 beforeAll(async () => {
   server = await startServer();
-  projectId = await openKept(server, KEPT, "BENCH", process.env.BOQ_BENCH_FRESH === "1");
-  if (projectId) await ok("logout");
-  else await makeRows();
+  projectId = await keptOrMade(server, KEPT, process.env.BOQ_BENCH_FRESH === "1", makeRows);
   browser = await startBrowser();
-  const p = browser.page;
   // BOQ_BENCH_DIST=<folder>: the page's files come from a front end built
   // there (`vite build --outDir <folder>`) instead of the executable's own,
   // so two builds of the front end can be compared on one back end.
-  const dist = process.env.BOQ_BENCH_DIST;
-  if (dist) await routeFrontEnd(p, server, dist);
-  await p.goto(server.url);
-  await signIn(p, ADMIN.username, ADMIN.password);
-  await p.getByTestId("shell").waitFor();
-  // Routing sends every request through this process: none may be left routed
-  // while anything is timed.
-  if (dist) await p.unrouteAll();
-  await p.locator('.nav-item[data-key="projects"]').click();
-  await p.locator('.eps-project[data-project="BENCH"]').dblclick();
-  await p.getByTestId("open-projects").waitFor();
+  await openBenchProject(browser.page, server, ADMIN, process.env.BOQ_BENCH_DIST);
 });
 
 afterAll(async () => {

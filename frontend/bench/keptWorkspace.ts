@@ -29,6 +29,15 @@ export async function openKept(server: Server, kept: string, code: string, fresh
   return tree.projects.find((p) => p.code === code)?.id ?? 0;
 }
 
+// The project BENCH of the kept workspace, or of one made by `make` and then
+// kept; nobody is signed in on return.
+export async function keptOrMade(server: Server, kept: string, fresh: boolean, make: () => Promise<number>): Promise<number> {
+  const projectId = await openKept(server, kept, "BENCH", fresh);
+  if (!projectId) return make();
+  await callOk(server, "logout");
+  return projectId;
+}
+
 // Closing the workspace at `path` folds its log into the file, which is then
 // kept for the next run; the workspace is opened again.
 export async function keep(server: Server, path: string, kept: string) {

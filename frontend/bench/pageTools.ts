@@ -4,7 +4,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { extname, join } from "node:path";
 import type { Page } from "playwright-core";
-import type { Server } from "../e2e/harness";
+import { signIn, type Server } from "../e2e/harness";
 
 // The figures of a run, each beside its aim, printed as they come and again
 // together at the end.
@@ -93,4 +93,17 @@ export async function routeFrontEnd(p: Page, server: Server, dist: string) {
       return route.fulfill({ body: readFileSync(file), contentType: types[extname(file)] ?? "application/octet-stream" });
     },
   );
+}
+
+// Signs the user in and opens the project BENCH, the page's files coming from
+// `dist` when given (routed only until then: nothing routed is timed).
+export async function openBenchProject(p: Page, server: Server, user: { username: string; password: string }, dist: string | undefined) {
+  if (dist) await routeFrontEnd(p, server, dist);
+  await p.goto(server.url);
+  await signIn(p, user.username, user.password);
+  await p.getByTestId("shell").waitFor();
+  if (dist) await p.unrouteAll();
+  await p.locator('.nav-item[data-key="projects"]').click();
+  await p.locator('.eps-project[data-project="BENCH"]').dblclick();
+  await p.getByTestId("open-projects").waitFor();
 }
