@@ -11,6 +11,12 @@ import { applicationColumns, cellEditable, qtyEditOf } from "./applicationModel"
 import { applicationRows, patchApplicationRows, periodStepOf } from "./applicationRows";
 
 const NONE = new Set<number>();
+// What the application grid leaves out of the BoQ grid: sorting, the menu and
+// the clipboard. One set of handlers for the grid's life, so that its
+// headings are not drawn again at each edit.
+const NO_KEY = () => false;
+const NOTHING = () => undefined;
+const NO_COPY = () => null;
 
 export function ApplicationGrid(props: {
   detail: PeriodDetail;
@@ -64,12 +70,12 @@ export function ApplicationGrid(props: {
         onToggle={toggle}
         onCommit={commit}
         onWidths={setWidths}
-        onKey={() => false}
-        onPaste={() => undefined}
-        onCopy={() => null}
-        onMenu={() => undefined}
+        onKey={NO_KEY}
+        onPaste={NOTHING}
+        onCopy={NO_COPY}
+        onMenu={NOTHING}
         sort={null}
-        onSortClick={() => undefined}
+        onSortClick={NOTHING}
         onPainted={() => performance.mark("ipa:painted")}
         canEdit={cellEditable}
       />
