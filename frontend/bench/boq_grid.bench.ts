@@ -4,13 +4,13 @@
 // painted rows, the frame times while scrolling and jumping, a cell edit and
 // its undo, search as you type, and replace all with its undo are printed
 // beside their aims. Nothing is asserted about speed.
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
-import { dirname, extname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, it } from "vitest";
-import { callOk, createProject, seedWorkspace, signIn, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
+import { callOk, createProject, seedWorkspace, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
+import { ADMIN, changed, keep, keptOrMade, keptPath } from "./keptWorkspace";
 import { inPeriods, jumpFrames, p95, scrollFrames, stats } from "./frames";
+import { Figures, openBenchProject, profiled as profileRun, traced as traceRun } from "./pageTools";
+import type { Page } from "playwright-core";
 
 const ITEMS = Number(process.env.BOQ_BENCH_ITEMS ?? 20_000);
 const BILLS = ITEMS >= 100_000 ? 50 : 10;
@@ -18,8 +18,7 @@ const CHUNK = 2_000;
 // The made workspace is kept here and copied in by the next run, which then
 // skips the minutes of making it (BOQ_BENCH_FRESH=1 makes it again). Change
 // the name when boqRows() changes.
-const KEPT = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", process.env.BUILD_DIR ?? "build", "bench-data", `boq-grid-${ITEMS}-v1.cvzdb`);
-const ADMIN = { name: "Ada Admin", username: "admin", password: "correct horse 1" };
+const KEPT = keptPath(`boq-grid-${ITEMS}-v1`);
 
 let server: Server;
 let browser: Browser;
@@ -27,15 +26,9 @@ let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
-// One line of the summary: the figure beside its aim.
-const summary: string[] = [];
-// `aim` is a number, or the words saying why this size has none.
-function figure(what: string, ms: number, aim: number | string) {
-  const verdict = typeof aim === "string" ? aim : `aim ≤ ${aim} ms, ${ms <= aim ? "met" : "missed"}`;
-  const line = `${what}: ${ms.toFixed(1)} ms (${verdict})`;
-  summary.push(line);
-  console.log(line);
-}
+// The figures beside their aims, printed together at the end.
+const figures = new Figures();
+const figure = (what: string, ms: number, aim: number | string) => figures.figure(what, ms, aim);
 
 // Presses a key and answers the time, taken in the page, from the key going
 // down to the next frame after the element at `selector` reads `pattern` (its
@@ -72,155 +65,38 @@ async function keyToCell(p: Browser["page"], key: string | (() => Promise<void>)
   return p.evaluate(() => (window as unknown as { benchDone: Promise<number> }).benchDone);
 }
 
-// BOQ_BENCH_PROFILE=1: the page's busiest functions (self time) in a part
-// of the run, from Chromium's sampling profiler.
 const PROFILE = process.env.BOQ_BENCH_PROFILE === "1";
-async function profiled<T>(p: Browser["page"], what: string, run: () => Promise<T>): Promise<T> {
-  if (!PROFILE) return run();
-  const cdp = await p.context().newCDPSession(p);
-  await cdp.send("Profiler.enable");
-  await cdp.send("Profiler.start");
-  const out = await run();
-  const { profile } = await cdp.send("Profiler.stop");
-  const self = new Map<string, number>();
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  profile.samples?.forEach((id, k) => {
-    const f = byId.get(id)!.callFrame;
-    const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
-    self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas?.[k] ?? 0) / 1000);
-  });
-  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 25);
-  console.log(`profile of ${what}:\n${top.map(([n, ms]) => `  ${ms.toFixed(1)} ms  ${n}`).join("\n")}`);
-  await cdp.detach();
-  return out;
-}
-
-// BOQ_BENCH_TRACE=1: where the browser's own time goes in a part of the run
-// (style, layout, paint, raster...), from a Chromium trace: each thread's
-// busiest events by total time (nested events are counted in their parents too).
 const TRACE = process.env.BOQ_BENCH_TRACE === "1";
-async function traced<T>(p: Browser["page"], what: string, run: () => Promise<T>): Promise<T> {
-  if (!TRACE) return run();
-  const cdp = await p.context().newCDPSession(p);
-  type Event = { name: string; ph: string; dur?: number; pid: number; tid: number; args?: { name?: string } };
-  const events: Event[] = [];
-  cdp.on("Tracing.dataCollected", (e) => events.push(...(e.value as unknown as Event[])));
-  await cdp.send("Tracing.start", { categories: "devtools.timeline,disabled-by-default-devtools.timeline,blink,cc,viz,gpu", transferMode: "ReportEvents" });
-  const out = await run();
-  const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
-  await cdp.send("Tracing.end");
-  await complete;
-  const threads = new Map(events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args?.name ?? "?"]));
-  const byThread = new Map<string, Map<string, number>>();
-  for (const e of events) {
-    if (e.ph !== "X" || !e.dur) continue;
-    const t = threads.get(`${e.pid}:${e.tid}`) ?? "?";
-    const m = byThread.get(t) ?? new Map<string, number>();
-    m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000);
-    byThread.set(t, m);
-  }
-  const lines = [...byThread].flatMap(([t, m]) => {
-    const top = [...m].sort((a, b) => b[1] - a[1]).slice(0, 12);
-    return top[0][1] < 5 ? [] : [`  ${t}:`, ...top.map(([n, ms]) => `    ${ms.toFixed(1)} ms  ${n}`)];
-  });
-  console.log(`trace of ${what}:\n${lines.join("\n")}`);
-  await cdp.detach();
-  return out;
-}
+const profiled = <T>(p: Page, what: string, run: () => Promise<T>) => profileRun(PROFILE, p, what, run);
+const traced = <T>(p: Page, what: string, run: () => Promise<T>) => traceRun(TRACE, p, what, run);
 
-// The kept workspace of an earlier run, opened; false when there is none or
-// it does not open (an older schema), so the rows are made again.
-async function openKept(): Promise<boolean> {
-  if (process.env.BOQ_BENCH_FRESH === "1" || !existsSync(KEPT)) return false;
-  const path = server.workspacePath("Bench.cvzdb");
-  copyFileSync(KEPT, path);
-  if (!("ok" in (await server.call("open_workspace", { path })))) return false;
-  await ok("login", { username: ADMIN.username, password: ADMIN.password });
-  const tree = await ok<{ projects: { id: number; code: string }[] }>("get_eps_tree");
-  projectId = tree.projects.find((p) => p.code === "BENCH")?.id ?? 0;
-  console.log(`reusing the workspace kept in ${KEPT}`);
-  return projectId !== 0;
-}
-
-// Closing the workspace folds its log into the file, which is then kept for
-// the next run.
-async function keep(path: string) {
-  await ok("close_workspace");
-  mkdirSync(dirname(KEPT), { recursive: true });
-  rmSync(KEPT, { force: true });
-  copyFileSync(path, KEPT);
-  if (!("ok" in (await server.call("open_workspace", { path })))) throw new Error("the made workspace did not open again");
-}
-
-async function makeRows() {
+async function makeRows(): Promise<number> {
   await seedWorkspace(server, ADMIN);
   await ok("login", ADMIN);
   projectId = await createProject(server, "BENCH", "Large bill");
   const t0 = performance.now();
-  // The server may close a kept-alive connection just as the next call goes
-  // out; a call lost that way is sent again unless the project moved on.
-  const versionNow = async (): Promise<number> => {
-    for (let tries = 0; ; tries++) {
-      try {
-        return await ok<number>("project_version_of", { projectId });
-      } catch (e) {
-        if (tries >= 3) throw e;
-      }
-    }
-  };
-  for (let from = 0; from < ITEMS; from += CHUNK) {
-    for (let tries = 0; ; tries++) {
-      const version = await versionNow();
-      try {
-        await ok("append_boq_rows", { projectId, version, billId: null, rows: boqRows(from, Math.min(CHUNK, ITEMS - from), ITEMS, BILLS, true) });
-        break;
-      } catch (e) {
-        // The project moved on: the rows went in and only the answer was lost.
-        if ((await versionNow()) !== version) break;
-        if (tries >= 3) throw e;
-      }
-    }
-  }
+  for (let from = 0; from < ITEMS; from += CHUNK)
+    await changed(server, projectId, (version) =>
+      ok("append_boq_rows", { projectId, version, billId: null, rows: boqRows(from, Math.min(CHUNK, ITEMS - from), ITEMS, BILLS, true) }),
+    );
   console.log(`made ${ITEMS} items in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   await ok("logout");
-  await keep(server.workspacePath("Smoke.cvzdb"));
+  await keep(server, server.workspacePath("Smoke.cvzdb"), KEPT);
+  return projectId;
 }
 
 beforeAll(async () => {
   server = await startServer();
-  if (await openKept()) await ok("logout");
-  else await makeRows();
+  projectId = await keptOrMade(server, KEPT, process.env.BOQ_BENCH_FRESH === "1", makeRows);
   browser = await startBrowser();
-  const p = browser.page;
   // BOQ_BENCH_DIST=<folder>: the page's files come from a front end built
   // there (`vite build --outDir <folder>`) instead of the executable's own,
   // so two builds of the front end can be compared on one back end.
-  const dist = process.env.BOQ_BENCH_DIST;
-  if (dist) {
-    const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
-    await p.route(
-      (url) => url.origin === server.origin && !/^\/(invoke|shell|events)\b/.test(url.pathname),
-      (route) => {
-        const path = new URL(route.request().url()).pathname;
-        const file = join(dist, path === "/" ? "index.html" : path);
-        if (!existsSync(file)) return route.fulfill({ status: 404 });
-        return route.fulfill({ body: readFileSync(file), contentType: types[extname(file)] ?? "application/octet-stream" });
-      },
-    );
-  }
-  await p.goto(server.url);
-  await signIn(p, ADMIN.username, ADMIN.password);
-  await p.getByTestId("shell").waitFor();
-  // Routing sends every request through this process: none may be left routed
-  // while anything is timed.
-  if (dist) await p.unrouteAll();
-  await p.locator('.nav-item[data-key="projects"]').click();
-  await p.locator('.eps-project[data-project="BENCH"]').dblclick();
-  await p.getByTestId("open-projects").waitFor();
+  await openBenchProject(browser.page, server, ADMIN, process.env.BOQ_BENCH_DIST);
 });
 
 afterAll(async () => {
-  if (summary.length) console.log(`\nBoQ grid, ${ITEMS} items:\n  ${summary.join("\n  ")}`);
+  figures.print(`BoQ grid, ${ITEMS} items`);
   await browser?.close();
   await server?.stop();
 });
@@ -276,8 +152,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   );
   figure("scrolling 120 px a frame, p95 frame (frames' own times, whole periods)", frames.p95, 16.7);
   const clockLine = `scrolling 120 px a frame, p95 by the clock in each frame: ${p95(smooth.byClock).toFixed(1)} ms`;
-  summary.push(clockLine);
-  console.log(clockLine);
+  figures.note(clockLine);
 
   const jumps = await traced(p, "jumping", () => jumpFrames(p, ".boq-scroll", 60));
   console.log(`jumping to random places: ${stats(jumps)}`);
@@ -315,8 +190,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   figure("one cell edit, Enter to new value shown", editMs, ITEMS >= 100_000 ? 80 : 50);
   figure("undo, key to old value shown", undoMs, 50);
   const shareLine = `the page's share, patch answer to new value shown: edit ${editPage.toFixed(1)} ms, undo ${undoPage.toFixed(1)} ms`;
-  summary.push(shareLine);
-  console.log(shareLine);
+  figures.note(shareLine);
 
   // Search as you type: 13 characters at a quick typist's pace; the time
   // from the last key to the filtered rows on screen.
@@ -354,15 +228,13 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   const few = await p.locator(".boq-grid").getAttribute("aria-rowcount");
   const narrowed = await keyToCell(p, "2", ".boq-grid", `^(?!${few}$)\\d+$`, "aria-rowcount");
   const narrowLine = `search, one more key on a search that leaves ${few} rows, key to filtered rows shown: ${narrowed.toFixed(1)} ms`;
-  summary.push(narrowLine);
-  console.log(narrowLine);
+  figures.note(narrowLine);
   await clearSearch();
   // The same words typed without a pause: from the first key to the filtered rows.
   await search.click();
   const burst = await keyToCell(p, () => p.keyboard.type(words), ".boq-grid", `^${filtered}$`, "aria-rowcount");
   const burstLine = `search, ${words.length} characters typed without a pause, first key to filtered rows shown: ${burst.toFixed(1)} ms`;
-  summary.push(burstLine);
-  console.log(burstLine);
+  figures.note(burstLine);
   await clearSearch();
 
   // Replace all in the descriptions, then its undo. The page's share runs
@@ -418,6 +290,5 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   figure(`replace all (${note})`, replaceMs, replaceAim);
   figure("undo of replace all", unreplaceMs, replaceAim);
   const replaceLine = `the page's share, answer to change shown: replace all ${replacePage}, its undo ${unreplacePage} (aim ≤ 300 ms)`;
-  summary.push(replaceLine);
-  console.log(replaceLine);
+  figures.note(replaceLine);
 });

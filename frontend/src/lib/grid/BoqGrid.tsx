@@ -3,7 +3,7 @@
 // items scroll at once. One cell is active; the keyboard moves it, Enter or
 // F2 (or typing) edits it, Escape cancels and Enter or Tab saves. Keys the
 // grid does not use go to the window.
-import { memo, useEffect, useMemo, useRef, useState, type ClipboardEvent, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { getCoreRowModel, useReactTable, type ColumnDef as TableColumn, type ColumnSizingState, type Table, type Updater } from "@tanstack/react-table";
 import { useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import type { BillRow, ItemRow } from "../../generated/bindings";
@@ -96,6 +96,14 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
 }
 
 let grids = 0;
+
+// A handler that stays one function for the component's life and calls the
+// latest one it was given.
+function useLatest<A extends unknown[]>(fn: (...args: A) => void): (...args: A) => void {
+  const latest = useRef(fn);
+  latest.current = fn;
+  return useCallback((...args: A) => latest.current(...args), []);
+}
 
 export function BoqGrid(props: GridProps) {
   const { rows, columns, active } = props;
@@ -350,6 +358,10 @@ export function BoqGrid(props: GridProps) {
     }),
     [],
   );
+  // The headings' handlers stay the same for the grid's life, so that they are
+  // drawn again only when the columns or the sort change.
+  const onSortClick = useLatest(props.onSortClick);
+  const onWidths = useLatest(props.onWidths);
   const billColumn = columns.some((c) => c.id === "bill");
 
   const items = virtualizer.getVirtualItems();
@@ -379,7 +391,7 @@ export function BoqGrid(props: GridProps) {
     >
       <style>{widthRules}</style>
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
-        <HeaderRow table={table} columns={columns} sizing={sizing} width={totalWidth} sort={props.sort} onSortClick={props.onSortClick} onWidths={props.onWidths} />
+        <HeaderRow table={table} columns={columns} sizing={sizing} width={totalWidth} sort={props.sort} onSortClick={onSortClick} onWidths={onWidths} />
         <div className="boq-body" style={{ height: virtualizer.getTotalSize(), width: totalWidth }}>
           {items.map((v) => {
             const r = rows[v.index];

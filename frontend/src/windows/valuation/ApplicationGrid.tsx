@@ -3,13 +3,20 @@
 // this period and as % (lump sum), values and flags. Only the side the
 // application's status works on can be typed into, never a summary item,
 // whose figures come from its sub-items, and a % only on a lump sum.
-import { useMemo, useState } from "react";
-import type { ItemRow, PeriodDetail, Which } from "../../generated/bindings";
+import { useMemo, useRef, useState } from "react";
+import type { ItemRow, PeriodDetail, QtyEdit, Which } from "../../generated/bindings";
 import { BoqGrid, type ActiveCell } from "../../lib/grid/BoqGrid";
-import { applicationColumns, applicationRows, cellEditable, qtyEditOf } from "./applicationModel";
-import type { QtyEdit } from "../../generated/bindings";
+import type { GridRow } from "../../lib/grid/gridModel";
+import { applicationColumns, cellEditable, qtyEditOf } from "./applicationModel";
+import { applicationRows, patchApplicationRows, periodStepOf } from "./applicationRows";
 
 const NONE = new Set<number>();
+// What the application grid leaves out of the BoQ grid: sorting, the menu and
+// the clipboard. One set of handlers for the grid's life, so that its
+// headings are not drawn again at each edit.
+const NO_KEY = () => false;
+const NOTHING = () => undefined;
+const NO_COPY = () => null;
 
 export function ApplicationGrid(props: {
   detail: PeriodDetail;
@@ -22,7 +29,17 @@ export function ApplicationGrid(props: {
   const [closed, setClosed] = useState<Set<number>>(new Set());
   const [active, setActive] = useState<ActiveCell | null>(null);
   const [widths, setWidths] = useState<Record<string, number>>({});
-  const rows = useMemo(() => applicationRows(detail, side, closed), [detail, side, closed]);
+  // After an edit the rows drawn before are patched where its answer changed them.
+  const made = useRef<{ detail: PeriodDetail; side: Which; closed: Set<number>; rows: GridRow[] } | null>(null);
+  const rows = useMemo(() => {
+    const last = made.current;
+    const step = periodStepOf(detail);
+    const patched =
+      last && step && step.from === last.detail && last.side === side && last.closed === closed ? patchApplicationRows(last.rows, step, detail, side) : null;
+    const next = patched ?? applicationRows(detail, side, closed);
+    made.current = { detail, side, closed, rows: next };
+    return next;
+  }, [detail, side, closed]);
   const columns = useMemo(
     () => applicationColumns(detail.summary.status, detail.summary.histOnly, props.canWrite).map((c) => ({ ...c, width: widths[c.id] ?? c.width })),
     [detail.summary.status, detail.summary.histOnly, props.canWrite, widths],
@@ -53,12 +70,12 @@ export function ApplicationGrid(props: {
         onToggle={toggle}
         onCommit={commit}
         onWidths={setWidths}
-        onKey={() => false}
-        onPaste={() => undefined}
-        onCopy={() => null}
-        onMenu={() => undefined}
+        onKey={NO_KEY}
+        onPaste={NOTHING}
+        onCopy={NO_COPY}
+        onMenu={NOTHING}
         sort={null}
-        onSortClick={() => undefined}
+        onSortClick={NOTHING}
         onPainted={() => performance.mark("ipa:painted")}
         canEdit={cellEditable}
       />

@@ -3,7 +3,7 @@
 // values, its certificate lines applied and certified — with the moves from
 // draft to certified, past certificates, the draft's updates and the
 // certificate workbook. With read access everything reads, nothing changes.
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import {
   addHistoryPeriod,
   applyTimeRelated,
@@ -18,6 +18,7 @@ import {
   type PeriodDetail,
   type PeriodPatch,
   type PeriodSummary,
+  type PeriodsView,
   type PeriodValues,
   type QtyEdit,
   type PeriodAction,
@@ -40,7 +41,8 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, mergePeriodPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { mergePeriodPatch } from "./applicationRows";
 import "./valuation.css";
 
 export function PaymentApplicationsWindow(_props: WindowProps) {
@@ -53,13 +55,35 @@ export function PaymentApplicationsWindow(_props: WindowProps) {
 
 type Open = { kind: "new" } | { kind: "delete" } | { kind: "past" } | { kind: "move"; move: PeriodAction } | { kind: "draft" } | null;
 
-const loadView = (projectId: number) => listPeriods({ projectId });
-
 function Applications(props: { project: OpenProject }) {
   const shell = useShell();
   const canWrite = shell.canWrite("payment_applications");
-  const view = useProjectVersion(props.project.id, loadView, (v) => v.version);
   const [selectedId, setSelectedId] = useState<number | null>(null);
+  // The application to be shown is asked for as soon as the list is in,
+  // before the list is drawn: the latest one until the user chooses another.
+  const chosen = useRef<number | null>(null);
+  chosen.current = selectedId;
+  // Taken only while the list it was asked with is the one shown: a later
+  // change (or a newer load) may have moved the application on since.
+  const asked = useRef<{ periodId: number; answer: Promise<PeriodDetail>; list: PeriodsView } | null>(null);
+  const loadView = async (projectId: number) => {
+    const list = await listPeriods({ projectId });
+    // Marks for the speed measurement of the grid (frontend/bench).
+    performance.mark("ipa:listed");
+    const id = chosen.current ?? list.periods.at(-1)?.id;
+    asked.current = null;
+    if (id !== undefined && list.periods.some((p) => p.id === id)) {
+      performance.mark("ipa:load");
+      const answer = getPeriod({ periodId: id });
+      // Its failure is shown by the load that takes it, if any does.
+      answer.catch(() => undefined);
+      asked.current = { periodId: id, answer, list };
+    }
+    return list;
+  };
+  const view = useProjectVersion(props.project.id, loadView, (v) => v.version);
+  const shownList = useRef(view.data);
+  shownList.current = view.data;
   const [detail, setDetail] = useState<PeriodDetail | null>(null);
   const [open, setOpen] = useState<Open>(null);
   const [headerSaves, setHeaderSaves] = useState(0);
@@ -77,10 +101,11 @@ function Applications(props: { project: OpenProject }) {
 
   const loadDetail = useCallback(async () => {
     if (selectedId === null) return setDetail(null);
+    const early = asked.current?.periodId === selectedId && asked.current.list === shownList.current ? asked.current.answer : null;
+    asked.current = null;
     try {
-      // Marks for the speed measurement of the grid (frontend/bench).
-      performance.mark("ipa:load");
-      const d = await getPeriod({ periodId: selectedId });
+      if (!early) performance.mark("ipa:load");
+      const d = await (early ?? getPeriod({ periodId: selectedId }));
       performance.mark("ipa:loaded");
       setDetail(d);
     } catch (e) {

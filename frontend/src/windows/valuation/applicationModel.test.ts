@@ -2,17 +2,17 @@ import { describe, expect, it } from "vitest";
 import type { ItemRow, PeriodDetail, PeriodItem, PeriodPatch, PeriodsView, PeriodSummary, Terms } from "../../generated/bindings";
 import {
   applicationColumns,
-  applicationRows,
   calendarTotals,
   canDelete,
   cellEditable,
   difference,
   headerEditable,
   listWithPatch,
-  mergePeriodPatch,
   qtyEditOf,
   type HeaderKey,
 } from "./applicationModel";
+import { applicationRows, mergePeriodPatch, patchApplicationRows, periodStepOf } from "./applicationRows";
+import type { GridRow } from "../../lib/grid/gridModel";
 import { termsFormOf, termsOf } from "./termsForm";
 
 const summary = (over: Partial<PeriodSummary> = {}) =>
@@ -150,6 +150,58 @@ describe("application rows", () => {
     expect(rows[4].kind === "item" && rows[4].item.udf.flag).toBe("Over the BoQ quantity");
     expect(applicationRows(detail, "sub", new Set([10])).map((r) => r.key)).toEqual(["b10", "b20", "i3"]);
   });
+  it("draws the items bill by bill in the bills' order and indents an item only under a parent met before it in its bill", () => {
+    const cases: [string, PeriodItem[], [string, number][]][] = [
+      [
+        "bills interleaved",
+        [item(3, 20), item(1, 10, { isSummary: true }), item(4, 20, { parentId: 3 }), item(2, 10, { parentId: 1 })],
+        [
+          ["b10", 0],
+          ["i1", 0],
+          ["i2", 1],
+          ["b20", 0],
+          ["i3", 0],
+          ["i4", 1],
+        ],
+      ],
+      [
+        "a child before its parent",
+        [item(2, 10, { parentId: 1 }), item(1, 10)],
+        [
+          ["b10", 0],
+          ["i2", 0],
+          ["i1", 0],
+          ["b20", 0],
+        ],
+      ],
+      [
+        "a parent in another bill",
+        [item(1, 10), item(2, 20, { parentId: 1 })],
+        [
+          ["b10", 0],
+          ["i1", 0],
+          ["b20", 0],
+          ["i2", 0],
+        ],
+      ],
+      [
+        "an item of no bill shown",
+        [item(1, 99), item(2, 10)],
+        [
+          ["b10", 0],
+          ["i2", 0],
+          ["b20", 0],
+        ],
+      ],
+    ];
+    for (const [name, items, want] of cases) {
+      const rows = applicationRows({ ...detail, items }, "sub", new Set());
+      expect(
+        rows.map((r) => [r.key, r.kind === "item" ? r.depth : 0]),
+        name,
+      ).toEqual(want);
+    }
+  });
 });
 
 describe("edit answers", () => {
@@ -197,6 +249,37 @@ describe("edit answers", () => {
     const rowsAfter = applicationRows(after, "sub", new Set());
     expect(rowsAfter[1].kind === "item" && rowsAfter[1].item).toBe(rowsBefore[1].kind === "item" && rowsBefore[1].item);
     expect(rowsAfter[2].kind === "item" && rowsAfter[2].item.udf.sub).toBe("4");
+  });
+
+  it("patches the rows drawn before into the rows the merged application makes afresh", () => {
+    const tree = {
+      ...before,
+      items: [row(1, "1"), { ...row(2, "2"), parentId: 1 }, { ...row(3, "3"), billId: 20 }],
+    } as PeriodDetail;
+    const shown = (rows: GridRow[]) => rows.map((r) => (r.kind === "item" ? [r.key, r.depth, r.item.udf] : [r.key, r.kind === "bill" && r.bill.amount]));
+    const bill10 = { ...before.bills[0], applied: "9.50" };
+    const cases: [string, Partial<PeriodPatch>, Set<number>, "patched" | "made again"][] = [
+      ["a quantity under a heading", { items: [{ ...row(2, "7"), parentId: 1 }], bills: [bill10] }, new Set(), "patched"],
+      ["the heading's own total", { items: [{ ...row(1, "9"), isSummary: true }], bills: [] }, new Set(), "patched"],
+      ["an item of a closed bill", { items: [{ ...row(3, "5"), billId: 20 }], bills: [] }, new Set([20]), "patched"],
+      ["an item moved to another bill", { items: [{ ...row(2, "2"), billId: 20 }], bills: [] }, new Set(), "made again"],
+      ["an item under another parent", { items: [row(2, "2")], bills: [] }, new Set(), "made again"],
+    ];
+    for (const [name, change, closed, how] of cases) {
+      const rows = applicationRows(tree, "sub", closed);
+      const after = mergePeriodPatch(tree, { ...patch, ...change } as PeriodPatch);
+      const patched = patchApplicationRows(rows, periodStepOf(after)!, after, "sub");
+      if (how === "made again") {
+        expect(patched, name).toBeNull();
+        continue;
+      }
+      expect(shown(patched!), name).toEqual(shown(applicationRows(after, "sub", closed)));
+      // Rows the answer did not touch are the rows drawn before.
+      const carried = new Set((change.items ?? []).map((i) => `i${i.itemId}`));
+      patched!.forEach((r, k) => {
+        if (r.kind === "item" && !carried.has(r.key)) expect(r, `${name}: ${r.key}`).toBe(rows[k]);
+      });
+    }
   });
 
   it("puts the answer's summary into the list in the application's place", () => {

@@ -1,23 +1,9 @@
-// What the payment-application window derives from an application: the rows
-// of the item grid (bill bands, then items indented under their parents), the
+// What the payment-application window derives from an application: the item
 // grid's columns and which of them a status lets the user edit, the quantity
 // edit a typed cell becomes, the moves and header values a status allows, and
-// the certificate lines as the certificate prints them.
-import type {
-  ApplicationStatus,
-  BillRow,
-  ItemRow,
-  Lines,
-  PeriodDetail,
-  PeriodItem,
-  PeriodPatch,
-  PeriodsView,
-  PeriodSummary,
-  QtyEdit,
-  Which,
-  PeriodAction,
-} from "../../generated/bindings";
-import type { GridRow } from "../../lib/grid/gridModel";
+// the certificate lines as the certificate prints them. The grid's rows are
+// made in applicationRows.ts.
+import type { ApplicationStatus, ItemRow, Lines, PeriodPatch, PeriodsView, PeriodSummary, QtyEdit, Which, PeriodAction } from "../../generated/bindings";
 import { sumMoney } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 
@@ -103,127 +89,6 @@ export function qtyEditOf(itemId: number, col: string, value: string): QtyEdit |
     qty: m[2] === undefined ? value : null,
     thisPeriod: m[2] === "This" ? value : null,
     pct: m[2] === "Pct" ? value : null,
-  };
-}
-
-// An application item in the BoQ grid's row shape; its figures travel in the
-// user-field slots the grid shows through `udf:` columns. Made once per item
-// the back end sent: a patch replaces only the items it carries, so the rows
-// of every other item are taken as they were made.
-const rowOfItem = new WeakMap<PeriodItem, ItemRow>();
-function itemRowOf(it: PeriodItem): ItemRow {
-  let row = rowOfItem.get(it);
-  if (!row) {
-    row = makeItemRow(it);
-    rowOfItem.set(it, row);
-  }
-  return row;
-}
-function makeItemRow(it: PeriodItem): ItemRow {
-  const figures: Record<string, string> = it.isSummary
-    ? {}
-    : {
-        boqQty: it.boqQty,
-        subPrev: it.prevSub,
-        sub: it.sub,
-        subThis: difference(it.sub, it.prevSub),
-        subPct: it.subPct ?? "",
-        subValue: it.subValue,
-        apprPrev: it.prevAppr,
-        appr: it.appr,
-        apprThis: difference(it.appr, it.prevAppr),
-        apprPct: it.apprPct ?? "",
-        apprValue: it.apprValue,
-      };
-  figures.flag = it.flag ?? "";
-  return {
-    id: it.itemId,
-    billId: it.billId,
-    parentId: it.parentId,
-    section: "",
-    ref: it.ref,
-    description: it.description,
-    unit: it.unit,
-    qty: it.boqQty,
-    rate: it.isSummary ? "" : it.rate,
-    amount: it.boqAmount,
-    budget: null,
-    basis: it.basis,
-    feePct: null,
-    variationId: null,
-    resourceId: null,
-    activityCode: "",
-    remarks: "",
-    sort: 0,
-    isSummary: it.isSummary,
-    codes: {},
-    udf: figures,
-  };
-}
-
-// Bill bands carry the bill's applied or certified total; a closed bill hides its items.
-export function applicationRows(detail: PeriodDetail, side: Which, closed: ReadonlySet<number>): GridRow[] {
-  const byBill = new Map<number, PeriodItem[]>();
-  for (const it of detail.items) {
-    const list = byBill.get(it.billId);
-    if (list) list.push(it);
-    else byBill.set(it.billId, [it]);
-  }
-  const rows: GridRow[] = [];
-  for (const b of detail.bills) {
-    const items = byBill.get(b.billId) ?? [];
-    const bill: BillRow = {
-      id: b.billId,
-      no: b.no,
-      name: b.name,
-      // A bill as the grid draws it; the kind plays no part there.
-      kind: "measured",
-      pay: null,
-      methodOfMeasurement: "",
-      notes: "",
-      sort: 0,
-      amount: side === "sub" ? b.applied : b.certified,
-      items: items.length,
-      rule: null,
-    };
-    const open = !closed.has(b.billId);
-    rows.push({ kind: "bill", key: `b${b.billId}`, bill, open });
-    if (!open) continue;
-    const depth = new Map<number, number>();
-    for (const it of items) {
-      const d = it.parentId !== null && depth.has(it.parentId) ? (depth.get(it.parentId) ?? 0) + 1 : 0;
-      depth.set(it.itemId, d);
-      rows.push({ kind: "item", key: `i${it.itemId}`, item: itemRowOf(it), depth: d, hasChildren: false, open: true });
-    }
-  }
-  return rows;
-}
-
-// The answer of an edit applied to the application it was made on: the items
-// and bills it carries replace theirs, everything else is kept as it was.
-export function mergePeriodPatch(d: PeriodDetail, p: PeriodPatch): PeriodDetail {
-  let items = d.items;
-  if (p.items.length > 0) {
-    const fresh = new Map(p.items.map((i) => [i.itemId, i]));
-    items = d.items.map((i) => fresh.get(i.itemId) ?? i);
-  }
-  let bills = d.bills;
-  if (p.bills.length > 0) {
-    const fresh = new Map(p.bills.map((b) => [b.billId, b]));
-    bills = d.bills.map((b) => fresh.get(b.billId) ?? b);
-  }
-  return {
-    ...d,
-    version: p.version,
-    summary: p.summary,
-    items,
-    bills,
-    applied: p.applied,
-    certified: p.certified,
-    mos: p.mos,
-    mosAppr: p.mosAppr,
-    ded: p.ded,
-    notes: p.notes,
   };
 }
 
