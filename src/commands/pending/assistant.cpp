@@ -8,11 +8,6 @@
 
 namespace corvane {
 
-#define SAVE_AI_SETTINGS_ARGS(F)     \
-  F(AnyObject, settings, "settings") \
-  F(std::optional<std::string>, api_key, "apiKey")
-CVZ_ARGS(SaveAiSettingsArgs, SAVE_AI_SETTINGS_ARGS)
-
 #define AI_ASK_ARGS(F)                               \
   F(std::optional<int32_t>, project_id, "projectId") \
   F(std::string, question, "question")               \
@@ -41,13 +36,6 @@ CVZ_ARGS(AiSuggestRateArgs, AI_SUGGEST_RATE_ARGS)
 CVZ_ARGS(AiAuditNarrativeArgs, AI_AUDIT_NARRATIVE_ARGS)
 
 void add_pending_assistant_commands(std::vector<CommandSpec>& t) {
-  t.push_back(
-      pending<NoArgs, Unbuilt<"AiSettings">>("get_ai_settings", Gate::Session, "The user's assistant settings."));
-  t.push_back(pending<SaveAiSettingsArgs, void>(
-      "save_ai_settings", Gate::Session,
-      "Stores the user's assistant settings; a given apiKey goes to the credential store."));
-  t.push_back(
-      pending<NoArgs, void>("accept_ai_consent", Gate::Session, "Records the user's consent to the assistant."));
   t.push_back(pending<AiAskArgs, std::string>(
       "ai_ask", Gate::Session,
       "Asks the assistant a question about a project, optionally with a document to read (asynchronous).",
