@@ -35,6 +35,7 @@ void add_measure_measurement_commands(std::vector<CommandSpec>& t);
 void add_schedule_import_commands(std::vector<CommandSpec>& t);
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
 void add_documents_commands(std::vector<CommandSpec>& t);
+void add_assistant_particulars_commands(std::vector<CommandSpec>& t);
 void add_registers_commands(std::vector<CommandSpec>& t);
 void add_pricing_rate_analysis_commands(std::vector<CommandSpec>& t);
 void add_subcontract_certificate_commands(std::vector<CommandSpec>& t);

@@ -39,6 +39,7 @@ std::vector<CommandSpec> build_table() {
   add_schedule_import_commands(t);
   add_schedule_mapping_commands(t);
   add_documents_commands(t);
+  add_assistant_particulars_commands(t);
   add_registers_commands(t);
   add_pricing_rate_analysis_commands(t);
   add_subcontract_certificate_commands(t);

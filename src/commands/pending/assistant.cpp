@@ -17,13 +17,6 @@ CVZ_ARGS(AiAskArgs, AI_ASK_ARGS)
 #define AI_READ_CONTRACT_ARGS(F) F(std::string, path, "path")
 CVZ_ARGS(AiReadContractArgs, AI_READ_CONTRACT_ARGS)
 
-#define APPLY_CONTRACT_PARTICULARS_ARGS(F) \
-  F(int32_t, project_id, "projectId")      \
-  F(int32_t, version, "version")           \
-  F(AnyObject, particulars, "particulars") \
-  F(Json, source, "source")
-CVZ_ARGS(ApplyContractParticularsArgs, APPLY_CONTRACT_PARTICULARS_ARGS)
-
 #define AI_READ_BOQ_ARGS(F) F(std::string, path, "path")
 CVZ_ARGS(AiReadBoqArgs, AI_READ_BOQ_ARGS)
 
@@ -43,8 +36,6 @@ void add_pending_assistant_commands(std::vector<CommandSpec>& t) {
   t.push_back(pending<AiReadContractArgs, std::vector<Unbuilt<"AiParticular">>>(
       "ai_read_contract", Gate::Session,
       "Reads contract particulars from a contract PDF with the assistant, as a preview (asynchronous).", Mode::Async));
-  t.push_back(pending<ApplyContractParticularsArgs, std::vector<std::string>>(
-      "apply_contract_particulars", Gate::Session, "Applies confirmed contract particulars to the project terms."));
   t.push_back(pending<AiReadBoqArgs, ImportPreview>(
       "ai_read_boq", Gate::Session, "Reads a BoQ PDF with the assistant into an import preview (asynchronous).",
       Mode::Async));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "auth/session.h"
@@ -26,5 +27,12 @@ Result<std::vector<PackageRow>> load_quote_package_rows(Connection& conn, const 
 // Read access to the rate analyses with membership; live analyses by item,
 // newest version first.
 Result<std::vector<AnalysisRow>> load_rate_analysis_rows(Connection& conn, const Session& session, int32_t project_id);
+
+// Up to three reference rates per item (all unpriced items without ids), read
+// access to the BoQ pricing and the BoQ with membership; candidates below
+// `min_confidence` dropped.
+Result<std::vector<Suggestion>> suggest_rate_candidates(Connection& conn, const Session& session, int32_t project_id,
+                                                        const std::optional<std::vector<int32_t>>& item_ids,
+                                                        int32_t min_confidence);
 
 }  // namespace corvane
