@@ -57,9 +57,9 @@ void add_import_commands(std::vector<CommandSpec>& t);
 void add_files_backup_commands(std::vector<CommandSpec>& t);
 void add_files_pack_commands(std::vector<CommandSpec>& t);
 void add_assistant_settings_commands(std::vector<CommandSpec>& t);
+void add_assistant_request_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_control_commands(std::vector<CommandSpec>& t);
-void add_pending_assistant_commands(std::vector<CommandSpec>& t);
 void add_pending_files_commands(std::vector<CommandSpec>& t);
 
 }  // namespace corvane

@@ -64,8 +64,8 @@ std::vector<CommandSpec> build_table() {
   add_files_backup_commands(t);
   add_files_pack_commands(t);
   add_assistant_settings_commands(t);
+  add_assistant_request_commands(t);
   add_pending_control_commands(t);
-  add_pending_assistant_commands(t);
   add_pending_files_commands(t);
   return t;
 }

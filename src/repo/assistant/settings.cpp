@@ -5,6 +5,7 @@
 
 #include "ai/endpoint.h"
 #include "auth/audit.h"
+#include "repo/assistant/documents.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -65,6 +66,13 @@ Result<AiRequestConfig> require_ai_ready(Connection& conn, const Session& s, Cre
   auto key = read_ai_key(store, s.username);
   if (!key) return CommandError::invalid("No API key is stored. Add it in Tools \u2192 AI assistant settings.");
   return AiRequestConfig{settings.style, settings.endpoint, settings.model, std::move(*key), settings.max_tokens};
+}
+
+Result<AiReadyDocument> require_ai_ready_with_document(Connection& conn, const Session& s, CredentialStore& store,
+                                                       const std::string& path) {
+  CVZ_TRY_ASSIGN(AiRequestConfig config, require_ai_ready(conn, s, store));
+  CVZ_TRY_ASSIGN(std::string text, read_document_text(path));
+  return AiReadyDocument{std::move(config), std::move(text)};
 }
 
 Status save_ai_settings(Connection& conn, const Session& s, CredentialStore& store, const AiSettings& settings,

@@ -31,6 +31,15 @@ CommandError ai_key_store_error(std::string_view description);
 // anything else of the request is read.
 Result<AiRequestConfig> require_ai_ready(Connection& conn, const Session& s, CredentialStore& store);
 
+// The gate, then the document's text (at most AI_TEXT_LIMIT characters): a
+// refused request never touches the file.
+struct AiReadyDocument {
+  AiRequestConfig config;
+  std::string text;
+};
+Result<AiReadyDocument> require_ai_ready_with_document(Connection& conn, const Session& s, CredentialStore& store,
+                                                       const std::string& path);
+
 // Checks and stores the settings, then stores, keeps or deletes the key, then
 // the audit event. The steps are not one transaction: each write stands when a
 // later one fails. `api_key` none keeps the stored key.
