@@ -35,6 +35,7 @@ void add_measure_measurement_commands(std::vector<CommandSpec>& t);
 void add_schedule_import_commands(std::vector<CommandSpec>& t);
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t);
 void add_documents_commands(std::vector<CommandSpec>& t);
+void add_assistant_particulars_commands(std::vector<CommandSpec>& t);
 void add_registers_commands(std::vector<CommandSpec>& t);
 void add_pricing_rate_analysis_commands(std::vector<CommandSpec>& t);
 void add_subcontract_certificate_commands(std::vector<CommandSpec>& t);
@@ -56,8 +57,9 @@ void add_import_commands(std::vector<CommandSpec>& t);
 void add_files_backup_commands(std::vector<CommandSpec>& t);
 void add_files_pack_commands(std::vector<CommandSpec>& t);
 void add_files_demo_commands(std::vector<CommandSpec>& t);
+void add_assistant_settings_commands(std::vector<CommandSpec>& t);
+void add_assistant_request_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_control_commands(std::vector<CommandSpec>& t);
-void add_pending_assistant_commands(std::vector<CommandSpec>& t);
 
 }  // namespace corvane

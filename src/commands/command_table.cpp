@@ -39,6 +39,7 @@ std::vector<CommandSpec> build_table() {
   add_schedule_import_commands(t);
   add_schedule_mapping_commands(t);
   add_documents_commands(t);
+  add_assistant_particulars_commands(t);
   add_registers_commands(t);
   add_pricing_rate_analysis_commands(t);
   add_subcontract_certificate_commands(t);
@@ -62,8 +63,9 @@ std::vector<CommandSpec> build_table() {
   add_import_commands(t);
   add_files_backup_commands(t);
   add_files_pack_commands(t);
+  add_assistant_settings_commands(t);
+  add_assistant_request_commands(t);
   add_pending_control_commands(t);
-  add_pending_assistant_commands(t);
   add_files_demo_commands(t);
   return t;
 }

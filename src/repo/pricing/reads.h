@@ -42,8 +42,14 @@ Result<int32_t> add_items_to_package(Connection& conn, const Session& session, i
                                      int32_t expected_version, const std::vector<int32_t>& item_ids);
 Result<int32_t> upsert_quote_supplier(Connection& conn, const Session& session, int32_t package_id,
                                       int32_t expected_version, const SupplierInput& supplier);
-Result<PackageView> build_package_view(Connection& conn, const Session& session, int32_t package_id);
 Status write_quote_prices(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
                           const std::vector<PriceEdit>& edits);
+
+// Up to three reference rates per item (all unpriced items without ids), read
+// access to the BoQ pricing and the BoQ with membership; candidates below
+// `min_confidence` dropped.
+Result<std::vector<Suggestion>> suggest_rate_candidates(Connection& conn, const Session& session, int32_t project_id,
+                                                        const std::optional<std::vector<int32_t>>& item_ids,
+                                                        int32_t min_confidence);
 
 }  // namespace corvane
