@@ -46,6 +46,7 @@ void add_schedule_performance_commands(std::vector<CommandSpec>& t);
 void add_valuation_export_commands(std::vector<CommandSpec>& t);
 void add_notice_commands(std::vector<CommandSpec>& t);
 void add_control_commands(std::vector<CommandSpec>& t);
+void add_control_audit_output_commands(std::vector<CommandSpec>& t);
 void add_dashboard_input_commands(std::vector<CommandSpec>& t);
 void add_dashboard_commands(std::vector<CommandSpec>& t);
 void add_tasks_commands(std::vector<CommandSpec>& t);

@@ -53,6 +53,7 @@ std::vector<CommandSpec> build_table() {
   add_valuation_export_commands(t);
   add_notice_commands(t);
   add_control_commands(t);
+  add_control_audit_output_commands(t);
   add_dashboard_input_commands(t);
   add_dashboard_commands(t);
   add_tasks_commands(t);

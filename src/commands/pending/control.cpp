@@ -4,7 +4,6 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "domain/control/audit.h"
-#include "domain/reports/report.h"
 
 namespace corvane {
 
@@ -21,18 +20,6 @@ CVZ_ARGS(LatestCommercialAuditArgs, LATEST_COMMERCIAL_AUDIT_ARGS)
   F(std::string, text, "text")
 CVZ_ARGS(SaveAuditNarrativeArgs, SAVE_AUDIT_NARRATIVE_ARGS)
 
-#define AUDIT_REPORT_ARGS(F)  \
-  F(int32_t, run_id, "runId") \
-  F(CodeText<ReportLang>, lang, "lang")
-CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
-
-#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)       \
-  F(int32_t, run_id, "runId")                 \
-  F(CodeText<ExportFormat>, format, "format") \
-  F(CodeText<ReportLang>, lang, "lang")       \
-  F(std::string, path, "path")
-CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
-
 void add_pending_control_commands(std::vector<CommandSpec>& t) {
   t.push_back(pending<RunCommercialAuditArgs, AuditRun>("run_commercial_audit", Gate::Session,
                                                         "Runs the commercial audit up to cutoff and stores the run."));
@@ -40,11 +27,6 @@ void add_pending_control_commands(std::vector<CommandSpec>& t) {
                                                                           "The latest audit run of the project."));
   t.push_back(pending<SaveAuditNarrativeArgs, void>("save_audit_narrative", Gate::Session,
                                                     "Stores the narrative of an audit run."));
-  t.push_back(pending<AuditReportArgs, ReportDoc>("audit_report", Gate::Session,
-                                                  "The report document of an audit run in language lang."));
-  t.push_back(pending<ExportCommercialAuditArgs, void>(
-      "export_commercial_audit", Gate::Session,
-      "Writes an audit run as PDF or workbook (format) in language lang to path."));
 }
 
 }  // namespace corvane
