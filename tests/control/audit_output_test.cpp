@@ -5,7 +5,6 @@
 // tables, so these tests do not depend on the checks.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,21 +13,11 @@
 #include <vector>
 
 #include "support/control_fixture.h"
+#include "support/tool_output.h"
 #include "support/xlsx_package.h"
 
 namespace corvane::testing {
 namespace {
-
-std::string run_tool(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -271,8 +260,8 @@ TEST_F(AuditOutput, EveryFormatButXlsxIsAPdfInTheLanguageAsked) {
     auto r = export_run(run, format, file);
     ASSERT_TRUE(is_ok(r)) << format << ": " << message_of(r);
     EXPECT_EQ(file_text(file).substr(0, 5), "%PDF-") << format;
-    EXPECT_NE(run_tool("pdfinfo '" + file + "'").find("Pages:"), std::string::npos) << format;
-    const std::string text = run_tool("pdftotext -layout '" + file + "' -");
+    EXPECT_NE(tool_output("pdfinfo '" + file + "'").find("Pages:"), std::string::npos) << format;
+    const std::string text = tool_output("pdftotext -layout '" + file + "' -");
     for (const char* shown :
          {"Commercial audit report", "Total at risk", "1,234,567.50", "Revenue leakage", "Reviewed"})
       EXPECT_NE(text.find(shown), std::string::npos) << format << " lacks " << shown;
