@@ -131,12 +131,14 @@ TEST_F(AuditRevenueTest, DayworkSheetsByTheirSignatureIpcAndStatus) {
       {"DW-5", R"({"signed":"Yes","labour":"80","work":""})", "Rejected"},
       {"DW-6", R"({})", "Certified"},
       {"DW-7", R"({"labour":"1000","date":"2026-03-01","work":"excavation"})", "Draft"},
+      {"DW-8", R"({"signed":"Yes","labour":"-50"})", "Submitted"},  // a credit puts nothing at risk
   };
   int32_t sort = 0;
   for (const auto& r : rows) add_register_row("dayworks", r.ref, r.data, r.status, sort++);
   run_ok();
   EXPECT_EQ(stored_findings("revenue"),
-            Lines{"revenue|high|-|120050|0|Daywork sheet DW-1 is signed but not included in an IPC."});
+            (Lines{"revenue|high|-|120050|0|Daywork sheet DW-1 is signed but not included in an IPC.",
+                   "revenue|high|-|0|0|Daywork sheet DW-8 is signed but not included in an IPC."}));
   EXPECT_EQ(stored_findings("dayworks"),
             (Lines{"dayworks|low|-|0|1|Certified daywork sheet DW-1 has no IPC recorded.",
                    "dayworks|high|-|30000|0|Daywork sheet DW-2 is submitted without the engineer's signature.",

@@ -150,7 +150,7 @@ TEST_F(AuditRunsTest, NarrativeRefusalsLeaveItAsItWas) {
   add_role("auditor", {"commercial_audit"}, "write");
   add_role("reader", {"commercial_audit"}, "read");
   const std::vector<Case> cases = {
-      {"nobody", {"reader"}, "full", true, 999, "Audit run not found."},
+      {"nobody", {"site"}, "full", true, 999, "Audit run not found."},
       {"reader", {"reader"}, "full", true, run, "You do not have permission to do this."},
       {"viewer", {"auditor"}, "viewer", true, run, "This edition is read-only."},
       {"outsider", {"auditor"}, "full", false, run, "You are not a member of this project."},
