@@ -3,7 +3,7 @@
 // every third item, 40 subcontracts of 300 lines on BoQ items with 36
 // certificates each, 500 daywork sheets, 50 provisional sums with
 // instructions, and 20 quotation packages. Times run_commercial_audit, and
-// the reading back of a run of 5,000 findings.
+// the reading back of a run of 5,000 findings and its findings workbook.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -31,6 +31,7 @@ constexpr int kStoredFindings = 5000;
 struct BenchAudit : corvane::bench::BenchProject {
   std::vector<int64_t> items;
   int32_t stored_project = 0;  // a second project holding one run of kStoredFindings findings
+  int32_t stored_run = 0;
 
   BenchAudit() {
     open([this](Connection& c, const std::string& now) { return fill(c, now); });
@@ -154,6 +155,7 @@ struct BenchAudit : corvane::bench::BenchProject {
     CVZ_TRY_STATUS(c.execute("INSERT INTO audit_runs (project_id, cutoff, created_at) VALUES (?1, '2025-12-31', ?2)",
                              stored_project, now));
     const int64_t run = c.last_insert_rowid();
+    stored_run = static_cast<int32_t>(run);
     static constexpr const char* kAreas[] = {"revenue", "final_account", "subcontract", "ps", "dayworks"};
     static constexpr const char* kSeverities[] = {"high", "medium", "low", "info"};
     for (int f = 0; f < kStoredFindings; ++f) {
@@ -181,6 +183,15 @@ void BM_LatestAuditOf5000Findings(benchmark::State& bench) {
   corvane::bench::run_command(bench, data(), "latest_commercial_audit", {{"projectId", data().stored_project}});
 }
 BENCHMARK(BM_LatestAuditOf5000Findings)->Unit(benchmark::kMillisecond);
+
+void BM_FindingsWorkbookOf5000Findings(benchmark::State& bench) {
+  corvane::bench::run_command(bench, data(), "export_commercial_audit",
+                              {{"runId", data().stored_run},
+                               {"format", "xlsx"},
+                               {"lang", "en"},
+                               {"path", (data().dir / "findings.xlsx").string()}});
+}
+BENCHMARK(BM_FindingsWorkbookOf5000Findings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

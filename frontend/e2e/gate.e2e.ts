@@ -63,7 +63,7 @@ describe("gate", () => {
     const win = page.getByTestId("active-window");
     await expect.poll(() => win.getAttribute("data-key")).toBe("commercial_audit");
     expect(await win.locator("h1").textContent()).toBe("Commercial audit (AI)");
-    expect(await page.getByTestId("pending-window").textContent()).toContain("being built");
+    await win.getByTestId("audit-window").waitFor();
     await snap(page, "04-shell-window");
   });
 

@@ -48,6 +48,7 @@ void add_valuation_export_commands(std::vector<CommandSpec>& t);
 void add_notice_commands(std::vector<CommandSpec>& t);
 void add_control_commands(std::vector<CommandSpec>& t);
 void add_audit_run_commands(std::vector<CommandSpec>& t);
+void add_control_audit_output_commands(std::vector<CommandSpec>& t);
 void add_dashboard_input_commands(std::vector<CommandSpec>& t);
 void add_dashboard_commands(std::vector<CommandSpec>& t);
 void add_tasks_commands(std::vector<CommandSpec>& t);
@@ -59,7 +60,5 @@ void add_files_pack_commands(std::vector<CommandSpec>& t);
 void add_files_demo_commands(std::vector<CommandSpec>& t);
 void add_assistant_settings_commands(std::vector<CommandSpec>& t);
 void add_assistant_request_commands(std::vector<CommandSpec>& t);
-// The commands whose areas are not built yet (commands/pending/).
-void add_pending_control_commands(std::vector<CommandSpec>& t);
 
 }  // namespace corvane

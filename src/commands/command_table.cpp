@@ -55,6 +55,7 @@ std::vector<CommandSpec> build_table() {
   add_notice_commands(t);
   add_control_commands(t);
   add_audit_run_commands(t);
+  add_control_audit_output_commands(t);
   add_dashboard_input_commands(t);
   add_dashboard_commands(t);
   add_tasks_commands(t);
@@ -65,7 +66,6 @@ std::vector<CommandSpec> build_table() {
   add_files_pack_commands(t);
   add_assistant_settings_commands(t);
   add_assistant_request_commands(t);
-  add_pending_control_commands(t);
   add_files_demo_commands(t);
   return t;
 }

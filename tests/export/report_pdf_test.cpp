@@ -14,21 +14,11 @@
 #include <vector>
 
 #include "export/report_pdf.h"
+#include "support/tool_output.h"
 #include "support/workspace_fixture.h"
 
 namespace corvane::testing {
 namespace {
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // Poppler infers spaces from glyph gaps and drops the narrow ones, so the
 // counters are looked for without spaces.
@@ -97,7 +87,7 @@ TEST_F(ReportPdf, ADocumentInSeveralPiecesReadsAsOneWithItsPageNumbers) {
   s.company = "Gulf Builders";
   const std::string file = render(bill_doc(20), s, 7);
   ASSERT_FALSE(file.empty());
-  const std::string info = run("pdfinfo '" + file + "'");
+  const std::string info = tool_output("pdfinfo '" + file + "'");
   EXPECT_NE(info.find("Title:           Bill of quantities"), std::string::npos) << info;
   EXPECT_NE(info.find("Author:          Gulf Builders"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         Corvane"), std::string::npos) << info;
@@ -108,14 +98,14 @@ TEST_F(ReportPdf, ADocumentInSeveralPiecesReadsAsOneWithItsPageNumbers) {
 
   // The last piece holds only the field list; every other page a part of the table.
   for (int p = 1; p <= pages; ++p) {
-    const std::string text =
-        without_spaces(run("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + file + "' -"));
+    const std::string text = without_spaces(
+        tool_output("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + file + "' -"));
     EXPECT_NE(text.find(std::to_string(p) + "/" + std::to_string(pages)), std::string::npos) << "page " << p << text;
     if (p < pages) {
       EXPECT_NE(text.find("Item"), std::string::npos) << "labels repeat on page " << p;
     }
   }
-  const std::string all = run("pdftotext -layout '" + file + "' -");
+  const std::string all = tool_output("pdftotext -layout '" + file + "' -");
   EXPECT_NE(all.find("Excavation line 20"), std::string::npos);
   EXPECT_NE(all.find("1,234.50"), std::string::npos);
   EXPECT_NE(all.find("24,680.50"), std::string::npos);  // the total, once, at the end
@@ -126,7 +116,7 @@ TEST_F(ReportPdf, ADocumentInSeveralPiecesReadsAsOneWithItsPageNumbers) {
   ASSERT_NE(squeezed.find(project_line), std::string::npos) << all;
   EXPECT_EQ(squeezed.find(project_line), squeezed.rfind(project_line));
 
-  const std::string fonts = run("pdffonts '" + file + "'");
+  const std::string fonts = tool_output("pdffonts '" + file + "'");
   EXPECT_NE(fonts.find("NotoSans-Regular"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("NotoSans-Bold"), std::string::npos) << fonts;
 }
@@ -146,11 +136,11 @@ TEST_F(ReportPdf, TheArabicEditionEmbedsItsFontsAndReadsBack) {
   s.paper = "a3";
   const std::string file = render(d, s);
   ASSERT_FALSE(file.empty());
-  EXPECT_NE(run("pdfinfo '" + file + "'").find("(A3)"), std::string::npos);
-  const std::string fonts = run("pdffonts '" + file + "'");
+  EXPECT_NE(tool_output("pdfinfo '" + file + "'").find("(A3)"), std::string::npos);
+  const std::string fonts = tool_output("pdffonts '" + file + "'");
   EXPECT_NE(fonts.find("NotoSansArabic-Regular"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("NotoSansArabic-Bold"), std::string::npos) << fonts;
-  const std::string text = nfkc(run("pdftotext '" + file + "' -"));
+  const std::string text = nfkc(tool_output("pdftotext '" + file + "' -"));
   for (const char* want : {"الأعمال", "المنفذة", "الموقع", "الإجمالي", "1,500.00", "-20.50", "1,479.50", "1/1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }

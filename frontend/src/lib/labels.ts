@@ -568,6 +568,7 @@ export const REPORT_KEY_LABELS: Record<ReportKey, string> = {
   tender: "Tender adjudication",
   quotations: "Quotation comparison summary",
   rate_analyses: "Rate analyses",
+  commercial_audit: "Commercial audit report",
 };
 
 export const REPORT_COL_KIND_LABELS: Record<ReportColKind, string> = {

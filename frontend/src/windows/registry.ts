@@ -36,6 +36,7 @@ import { NoticesWindow } from "./notices/NoticesWindow";
 import { CvrWindow } from "./control/CvrWindow";
 import { CostReportWindow } from "./control/CostReportWindow";
 import { ThresholdsWindow } from "./control/ThresholdsWindow";
+import { AuditWindow } from "./control/AuditWindow";
 import { QsCalendarWindow } from "./tasks/QsCalendarWindow";
 import { OpenProjectsWindow } from "./tasks/OpenProjectsWindow";
 import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
@@ -75,6 +76,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   cvr: CvrWindow,
   cost_report: CostReportWindow,
   thresholds: ThresholdsWindow,
+  commercial_audit: AuditWindow,
   dashboard: DashboardWindow,
   qs_calendar: QsCalendarWindow,
   open_projects: OpenProjectsWindow,

@@ -23,7 +23,8 @@ namespace corvane {
   V(Date, "date")
 CVZ_ENUM(ReportColKind, REPORT_COL_KIND_VALUES)
 
-// The reports of the report catalogue, in its order.
+// The reports of the report catalogue, in its order, then the documents
+// printed outside it (the commercial audit's).
 #define REPORT_KEY_VALUES(V)                 \
   V(Boq, "boq")                              \
   V(BoqSummary, "boq_summary")               \
@@ -61,7 +62,8 @@ CVZ_ENUM(ReportColKind, REPORT_COL_KIND_VALUES)
   V(Notices, "notices")                      \
   V(Tender, "tender")                        \
   V(Quotations, "quotations")                \
-  V(RateAnalyses, "rate_analyses")
+  V(RateAnalyses, "rate_analyses")           \
+  V(CommercialAudit, "commercial_audit")
 CVZ_ENUM(ReportKey, REPORT_KEY_VALUES)
 
 // The language a report prints in; Arabic prints right to left.
