@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Holds the direction of the layers: arrows point down only.
 #   util < domain < app < auth < repo < commands < platform
+# with import, export and ai (the language-model client) below repo.
 # Then the borders between areas, and the one place that raises a project's
 # version. Prints every include or line that breaks a rule and fails when
 # there is one. The front end's folders are held by check-frontend-layers.mjs:
@@ -20,14 +21,15 @@ forbid() {  # forbid LAYER INCLUDED...
     fi
   done
 }
-forbid util domain app auth repo commands platform export import
-forbid domain app auth repo commands platform export import
+forbid util domain app auth repo commands platform export import ai
+forbid domain app auth repo commands platform export import ai
 forbid app auth repo commands platform
 forbid auth repo commands platform
 forbid repo commands platform
 forbid commands platform
 forbid export repo commands platform
 forbid import repo commands platform
+forbid ai app auth repo commands platform export import
 
 # Areas meet through names only. A file of repo/<a>/ or commands/<a>/ may
 # include repo/<a>/, repo/common/, repo/project_write.h and another area's

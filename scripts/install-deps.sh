@@ -11,7 +11,7 @@ DEB_PACKAGES=(
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libqpdf-dev fonts-noto-core nodejs
-  python3-openpyxl xvfb xauth chromium imagemagick xdotool zip
+  python3-openpyxl xvfb xauth chromium imagemagick xdotool zip gnome-keyring dbus-daemon
 )
 # npm may come bundled with a Node.js from elsewhere; add Debian's only when
 # absent. The PDF reports run Debian's nodejs at run time.

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "app/credential_store.h"
 #include "app/pool.h"
 #include "util/record.h"
 #include "util/result.h"
@@ -33,6 +34,8 @@ struct AppState {
   std::filesystem::path default_workspace;
   std::filesystem::path log_dir;
   std::shared_ptr<EventEmitter> emitter = std::make_shared<EventEmitter>();
+  // The desktop's secret store, put in by the driver at start-up; read-only after.
+  std::shared_ptr<CredentialStore> credentials = unavailable_credential_store("no credential store is configured");
 
   std::shared_mutex workspace_mutex;
   std::shared_ptr<OpenWorkspace> workspace;  // guarded by workspace_mutex

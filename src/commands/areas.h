@@ -47,6 +47,7 @@ void add_schedule_performance_commands(std::vector<CommandSpec>& t);
 void add_valuation_export_commands(std::vector<CommandSpec>& t);
 void add_notice_commands(std::vector<CommandSpec>& t);
 void add_control_commands(std::vector<CommandSpec>& t);
+void add_audit_run_commands(std::vector<CommandSpec>& t);
 void add_dashboard_input_commands(std::vector<CommandSpec>& t);
 void add_dashboard_commands(std::vector<CommandSpec>& t);
 void add_tasks_commands(std::vector<CommandSpec>& t);
@@ -55,9 +56,10 @@ void add_files_cvz_commands(std::vector<CommandSpec>& t);
 void add_import_commands(std::vector<CommandSpec>& t);
 void add_files_backup_commands(std::vector<CommandSpec>& t);
 void add_files_pack_commands(std::vector<CommandSpec>& t);
+void add_assistant_settings_commands(std::vector<CommandSpec>& t);
+void add_assistant_request_commands(std::vector<CommandSpec>& t);
 // The commands whose areas are not built yet (commands/pending/).
 void add_pending_control_commands(std::vector<CommandSpec>& t);
-void add_pending_assistant_commands(std::vector<CommandSpec>& t);
 void add_pending_files_commands(std::vector<CommandSpec>& t);
 
 }  // namespace corvane

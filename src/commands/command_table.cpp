@@ -54,6 +54,7 @@ std::vector<CommandSpec> build_table() {
   add_valuation_export_commands(t);
   add_notice_commands(t);
   add_control_commands(t);
+  add_audit_run_commands(t);
   add_dashboard_input_commands(t);
   add_dashboard_commands(t);
   add_tasks_commands(t);
@@ -62,8 +63,9 @@ std::vector<CommandSpec> build_table() {
   add_import_commands(t);
   add_files_backup_commands(t);
   add_files_pack_commands(t);
+  add_assistant_settings_commands(t);
+  add_assistant_request_commands(t);
   add_pending_control_commands(t);
-  add_pending_assistant_commands(t);
   add_pending_files_commands(t);
   return t;
 }

@@ -27,6 +27,13 @@ struct CommandContext {
   TextForm form = TextForm::Objects;  // how the driver asked for the answer
   Connection& db() { return conn->get(); }
   const Session& user() { return *session; }
+  // Gives the gate's pooled connection back to the pool before a long wait
+  // (a request to the language model), so the wait holds none of the pool's
+  // connections; db() may not be called after.
+  void release_connection() {
+    if (conn) *conn = PooledConnection{};
+    conn = nullptr;
+  }
 };
 
 enum class Gate { None, Session, SessionOrNull };

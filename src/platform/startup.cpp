@@ -16,6 +16,7 @@
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
 #include "platform/folders.h"
+#include "platform/secret_store.h"
 #include "util/error.h"
 
 namespace corvane {
@@ -103,6 +104,7 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
     return nullptr;
   }
   auto state = std::make_unique<AppState>();
+  state->credentials = secret_service_store();
   state->default_workspace = *base / "Corvane" / "Default.cvzdb";
   state->config_dir = *config;
   state->log_dir = log_folder();

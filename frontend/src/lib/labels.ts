@@ -9,6 +9,8 @@ import type {
   AlertLevel,
   AnalysisLineKind,
   ApplicationStatus,
+  AuditArea,
+  AuditSeverity,
   BaselineChange,
   BillKind,
   ColKind,
@@ -452,6 +454,21 @@ export const ISSUE_KIND_LABELS: Record<IssueKind, string> = {
   subcontract: "Subcontract",
 };
 
+export const AUDIT_AREA_LABELS: Record<AuditArea, string> = {
+  revenue: "Revenue leakage",
+  final_account: "Final account",
+  subcontract: "Subcontractor verification",
+  ps: "PS / PC reconciliation",
+  dayworks: "Dayworks",
+};
+
+export const AUDIT_SEVERITY_LABELS: Record<AuditSeverity, string> = {
+  high: "High",
+  medium: "Medium",
+  low: "Low",
+  info: "Information",
+};
+
 export const DASHBOARD_INPUT_KIND_LABELS: Record<DashboardInputKind, string> = {
   early_warnings: "Early warnings",
   anticipated_variations: "Anticipated variations",
@@ -609,6 +626,8 @@ export const ENUMERATION_LABELS: LabelTables = {
   AlertLevel: ALERT_LEVEL_LABELS,
   AnalysisLineKind: ANALYSIS_LINE_KIND_LABELS,
   ApplicationStatus: APPLICATION_STATUS_LABELS,
+  AuditArea: AUDIT_AREA_LABELS,
+  AuditSeverity: AUDIT_SEVERITY_LABELS,
   BaselineChange: BASELINE_CHANGE_LABELS,
   BillKind: BILL_KIND_LABELS,
   ColKind: COL_KIND_LABELS,

@@ -7,19 +7,6 @@
 
 namespace corvane {
 
-#define RUN_COMMERCIAL_AUDIT_ARGS(F)  \
-  F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
-CVZ_ARGS(RunCommercialAuditArgs, RUN_COMMERCIAL_AUDIT_ARGS)
-
-#define LATEST_COMMERCIAL_AUDIT_ARGS(F) F(int32_t, project_id, "projectId")
-CVZ_ARGS(LatestCommercialAuditArgs, LATEST_COMMERCIAL_AUDIT_ARGS)
-
-#define SAVE_AUDIT_NARRATIVE_ARGS(F) \
-  F(int32_t, run_id, "runId")        \
-  F(std::string, text, "text")
-CVZ_ARGS(SaveAuditNarrativeArgs, SAVE_AUDIT_NARRATIVE_ARGS)
-
 #define AUDIT_REPORT_ARGS(F)  \
   F(int32_t, run_id, "runId") \
   F(CodeText<ReportLang>, lang, "lang")
@@ -33,12 +20,6 @@ CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
 CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
 
 void add_pending_control_commands(std::vector<CommandSpec>& t) {
-  t.push_back(pending<RunCommercialAuditArgs, Unbuilt<"AuditRun">>(
-      "run_commercial_audit", Gate::Session, "Runs the commercial audit up to cutoff and stores the run."));
-  t.push_back(pending<LatestCommercialAuditArgs, std::optional<Unbuilt<"AuditRun">>>(
-      "latest_commercial_audit", Gate::Session, "The latest audit run of the project."));
-  t.push_back(pending<SaveAuditNarrativeArgs, void>("save_audit_narrative", Gate::Session,
-                                                    "Stores the narrative of an audit run."));
   t.push_back(pending<AuditReportArgs, ReportDoc>("audit_report", Gate::Session,
                                                   "The report document of an audit run in language lang."));
   t.push_back(pending<ExportCommercialAuditArgs, void>(

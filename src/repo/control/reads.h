@@ -1,7 +1,7 @@
 // What other areas may call of cost control: the project's thresholds, the
-// cost/value reconciliation, the cost report and the issues list. The rest of
-// repo/control/ is the area's own; scripts/check-layers.sh refuses another
-// area's include of it.
+// cost/value reconciliation, the cost report, the issues list and the stored
+// commercial audit runs. The rest of repo/control/ is the area's own;
+// scripts/check-layers.sh refuses another area's include of it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
+#include "domain/control/audit.h"
 #include "domain/control/records.h"
 #include "repo/valuation/reads.h"
 #include "util/date.h"
@@ -54,5 +55,11 @@ Result<CostReportView> compute_cost_report(Connection& conn, const Session& s, i
 // Read access to the issues window, then the project's issues: open, then
 // assigned, then the rest; bad before warn before info; newest first.
 Result<std::vector<IssueRow>> read_issues(Connection& conn, const Session& s, int32_t project_id);
+
+// One stored audit run: "Audit run not found." for any user when no run has
+// the id, then read access to the commercial audit with membership of the
+// run's project. Findings high first, then medium, low and the rest; the
+// larger amount at risk first within a severity, equal ones as stored.
+Result<AuditRun> load_audit_run(Connection& conn, const Session& s, int32_t run_id);
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "auth/session.h"
 #include "domain/boq/records.h"
 #include "domain/pricing/quote_records.h"
+#include "repo/pricing/reads.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -21,9 +22,6 @@ namespace corvane {
 // The project of a live package; "Package not found." otherwise.
 Result<int32_t> lookup_package_project(Connection& conn, int32_t package_id);
 
-// The package, its live suppliers and lines, the rate grid and the comparison.
-// Checks read access to quotations on the package's project; reads only.
-Result<PackageView> build_package_view(Connection& conn, const Session& session, int32_t package_id);
 Result<PackageRow> summarise_package(Connection& conn, const Session& session, int32_t package_id);
 // The project's live packages in byte order of their names.
 Result<std::vector<PackageRow>> load_quote_package_rows(Connection& conn, const Session& session, int32_t project_id);

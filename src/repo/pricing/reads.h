@@ -23,6 +23,9 @@ Result<TenderView> build_tender_view(Connection& conn, const Session& session, i
 
 // Read access to the quotations with membership; live packages by name.
 Result<std::vector<PackageRow>> load_quote_package_rows(Connection& conn, const Session& session, int32_t project_id);
+// One package with the comparison of its suppliers (read access to the
+// quotations on the package's project); "Package not found." otherwise.
+Result<PackageView> build_package_view(Connection& conn, const Session& session, int32_t package_id);
 
 // Read access to the rate analyses with membership; live analyses by item,
 // newest version first.

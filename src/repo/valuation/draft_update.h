@@ -32,10 +32,6 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty);
 Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
                                       const std::vector<QtyEdit>& edits, const ExactValues& exact = {});
 
-// The amounts of the entries dated on or before the cut-off whose status is
-// neither "draft" nor "rejected", summed and rounded to cents.
-Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const Date& cutoff);
-
 // Each answers the number of items written, as write_draft_edits does.
 Result<DraftUpdate> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id,
                                                   int32_t version);

@@ -15,6 +15,7 @@
 #include "domain/measure/records.h"
 #include "domain/valuation/records.h"
 #include "domain/valuation/terms.h"
+#include "repo/measure/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -41,6 +42,10 @@ Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session&
 using ChoosePeriods = std::function<std::vector<int32_t>(const PeriodsView&)>;
 Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session& s, int32_t project_id,
                                                 const ChoosePeriods& choose);
+
+// The amounts of an item's expense entries dated on or before the cut-off
+// whose status is neither "draft" nor "rejected", summed and rounded to cents.
+Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const Date& cutoff);
 
 // Live payments of the project's live applications, oldest date first.
 Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id);
