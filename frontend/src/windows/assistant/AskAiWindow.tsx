@@ -4,7 +4,7 @@
 // request passes the consent round of useAssistant; the settings dialog sets
 // the assistant up.
 import { useState } from "react";
-import { aiAsk, aiReadContract, applyContractParticulars, getTerms } from "../../generated/bindings";
+import { aiAsk, aiReadContract, applyContractParticulars, getTerms, type AiParticular } from "../../generated/bindings";
 import { PDF_FILES } from "../../lib/fileDialogs";
 import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
@@ -18,14 +18,6 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 import { OneProject, WindowFrame, WindowTabs, useWindowTab } from "../../lib/ui/WindowFrame";
 import { SettingsDialog } from "./SettingsDialog";
 import "./assistant.css";
-
-// One particular as ai_read_contract answers it and apply_contract_particulars takes it.
-interface Particular {
-  key: string;
-  label: string;
-  value: string;
-  page: number | null;
-}
 
 type Tab = "ask" | "contract";
 const TABS = [
@@ -131,7 +123,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
   const canWrite = shell.canWrite("projects");
   const terms = useProjectVersion(props.project.id, (projectId) => getTerms({ projectId }));
   const [path, setPath] = useState<string | null>(null);
-  const [found, setFound] = useState<Particular[] | null>(null);
+  const [found, setFound] = useState<AiParticular[] | null>(null);
   const [ticked, setTicked] = useState<Set<number>>(new Set());
   const [done, setDone] = useState<string | null>(null);
   const acting = useSubmit();
@@ -143,8 +135,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
       setDone(null);
       setFound(null);
       setPath(chosen);
-      // The list the assistant read, as ai_read_contract answers it.
-      const list = (await props.assistant.call(() => aiReadContract({ path: chosen }))) as Particular[];
+      const list = await props.assistant.call(() => aiReadContract({ path: chosen }));
       setFound(list);
       setTicked(new Set(list.map((_, i) => i)));
     });

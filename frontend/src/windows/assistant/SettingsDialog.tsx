@@ -2,23 +2,12 @@
 // endpoint, the model, the answer length and the key. The key is typed into
 // its password field only and sent once; an empty field keeps the stored key.
 import { useEffect, useState } from "react";
-import { getAiSettings, saveAiSettings } from "../../generated/bindings";
+import { getAiSettings, saveAiSettings, type AiSettings } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { AI_STYLE_LABELS, AI_STYLES, type AiStyle } from "../../lib/labels";
 import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
-
-// The settings as get_ai_settings gives them and save_ai_settings takes them.
-export interface AssistantSettings {
-  enabled: boolean;
-  style: string;
-  endpoint: string;
-  model: string;
-  maxTokens: number;
-  hasKey: boolean;
-  consent: boolean;
-}
 
 export const SETTINGS_NOTE =
   "The AI assistant is optional. When it is off or cannot be reached, every feature still works by hand. Your API key is kept in this computer's credential store, never in the workspace.";
@@ -35,7 +24,7 @@ export function keyToSend(typed: string): string | null {
 }
 
 export function SettingsDialog(props: { onClose: () => void }) {
-  const [settings, setSettings] = useState<AssistantSettings | null>(null);
+  const [settings, setSettings] = useState<AiSettings | null>(null);
   const [tokens, setTokens] = useState("");
   const [key, setKey] = useState("");
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -43,8 +32,7 @@ export function SettingsDialog(props: { onClose: () => void }) {
 
   useEffect(() => {
     getAiSettings().then(
-      (got) => {
-        const loaded = got as AssistantSettings;
+      (loaded) => {
         setSettings(loaded);
         setTokens(String(loaded.maxTokens));
       },
@@ -52,7 +40,7 @@ export function SettingsDialog(props: { onClose: () => void }) {
     );
   }, []);
 
-  const set = <K extends keyof AssistantSettings>(k: K, v: AssistantSettings[K]) => setSettings((c) => (c ? { ...c, [k]: v } : c));
+  const set = <K extends keyof AiSettings>(k: K, v: AiSettings[K]) => setSettings((c) => (c ? { ...c, [k]: v } : c));
   const save = () =>
     void s.run(async () => {
       if (!settings) return;

@@ -1,16 +1,10 @@
 // One item's rate from the AI assistant: asked on demand, shown with the
 // model's reasoning, and written into the BoQ only when the user takes it.
 import { useState } from "react";
-import { aiSuggestRate } from "../../generated/bindings";
+import { aiSuggestRate, type AiRate } from "../../generated/bindings";
 import { formatNumber } from "../../lib/decimalText";
 import type { Assistant } from "../../lib/useAssistant";
 import { useSubmit } from "../../lib/useSubmit";
-
-// The answer of ai_suggest_rate.
-export interface AiRateAnswer {
-  rate: string;
-  reasoning: string;
-}
 
 export function AiRateAsk(props: {
   assistant: Assistant;
@@ -20,12 +14,12 @@ export function AiRateAsk(props: {
   canWrite: boolean;
   onUse: (rate: string) => Promise<void>;
 }) {
-  const [answer, setAnswer] = useState<AiRateAnswer | null>(null);
+  const [answer, setAnswer] = useState<AiRate | null>(null);
   const acting = useSubmit();
   const ask = () =>
     void acting.run(async () => {
       setAnswer(null);
-      setAnswer((await props.assistant.call(() => aiSuggestRate({ projectId: props.projectId, itemId: props.itemId }))) as AiRateAnswer);
+      setAnswer(await props.assistant.call(() => aiSuggestRate({ projectId: props.projectId, itemId: props.itemId })));
     });
   return (
     <div className="pricing-ai" data-testid="ai-rate" data-item={props.itemRef}>
