@@ -2,7 +2,7 @@
 // PDF and of a 20,000-row workbook beside the readers' own time (the text
 // adds little: markers, tab-joined rows, the 60,000-character cut; the aim
 // for a PDF is a second per 100 pages), and the context of a question on a
-// 20,000-item project (aim: under a second).
+// 20,000-item project with 24 applications (aim: under a second).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -13,10 +13,12 @@
 
 #include "../tests/support/pdf_writer.h"
 #include "bench_project.h"
+#include "bench_valued_boq.h"
 #include "import/pdf_text.h"
 #include "import/workbook_reader.h"
 #include "repo/assistant/documents.h"
 #include "repo/assistant/prompts.h"
+#include "repo/dashboard/reads.h"
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -110,39 +112,14 @@ void BM_DocumentTextWorkbook20000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentTextWorkbook20000Rows)->Unit(benchmark::kMillisecond);
 
-// 20 bills of 1,000 items, every tenth a summary heading, on a contract.
+// The valued BoQ of 20,000 items with its 24 applications.
 struct LargeProject : corvane::bench::BenchProject {
   LargeProject() {
-    open([this](Connection& c, const std::string& now) { return fill(c, now); });
+    open([this](Connection& c, const std::string& now) -> Status {
+      CVZ_TRY_STATUS(corvane::bench::fill_valued_boq(c, project, now));
+      return {};
+    });
     load_admin_session();
-  }
-
-  Status fill(Connection& c, const std::string& now) {
-    CVZ_TRY_STATUS(
-        c.execute("INSERT INTO contracts (project_id, type, start, completion) VALUES (?1, 'remeasured', "
-                  "'2024-01-01', '2026-12-31')",
-                  project));
-    CVZ_TRY_STATUS(c.execute("INSERT INTO project_settings (project_id) VALUES (?1)", project));
-    for (int b = 0; b < 20; ++b) {
-      CVZ_TRY_STATUS(c.execute(
-          "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, 'Bill', "
-          "?4, ?5, ?5)",
-          new_ulid(), project, std::to_string(b + 1), b, now));
-      const int64_t bill = c.last_insert_rowid();
-      std::optional<int64_t> heading;
-      for (int i = 0; i < 1000; ++i) {
-        const bool summary = i % 10 == 0;
-        CVZ_TRY_STATUS(
-            c.execute("INSERT INTO boq_items (uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, "
-                      "rate_s, sort, is_summary, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
-                      "'Reinforced concrete in foundations', 'm3', ?6, ?7, ?8, ?9, ?10, ?10)",
-                      new_ulid(), project, bill, summary ? std::nullopt : heading,
-                      std::to_string(b + 1) + "." + std::to_string(i + 1), (i % 89 + 1) * 10000, (i % 97) * 12345 + 5,
-                      i, summary, now));
-        if (summary) heading = c.last_insert_rowid();
-      }
-    }
-    return {};
   }
 };
 
@@ -161,6 +138,21 @@ void BM_AskContext20000Items(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(chars);
 }
 BENCHMARK(BM_AskContext20000Items)->Unit(benchmark::kMillisecond);
+
+// The dashboard alone, which the context is written from: the context's own
+// part is the difference.
+void BM_DashboardOf20000Items(benchmark::State& state) {
+  auto& b = corvane::bench::kept_for_run<LargeProject>();
+  if (!b.check(state)) return;
+  for (auto _ : state) {
+    auto conn = workspace_connection(b.state);
+    if (!conn) return state.SkipWithError(conn.error().message.c_str());
+    auto view = build_dashboard(conn.value().get(), b.session, {b.project}, std::nullopt);
+    if (!view) return state.SkipWithError(view.error().message.c_str());
+    benchmark::DoNotOptimize(view);
+  }
+}
+BENCHMARK(BM_DashboardOf20000Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
