@@ -32,7 +32,8 @@ export interface Server {
   stop(): Promise<void>;
 }
 
-function serverAt(url: string, folder: string, stop: () => Promise<void>): Server {
+// The server at `url` (with its token), whose files are in `folder`.
+export function serverAt(url: string, folder: string, stop: () => Promise<void>): Server {
   const parsed = new URL(url);
   const token = parsed.searchParams.get("token") ?? "";
   return {

@@ -248,6 +248,11 @@ export const SUGGESTION_SCOPE_LABELS: Record<SuggestionScope, string> = {
   chosen: "Chosen items",
 };
 
+// How requests to the AI assistant are written.
+export type AiStyle = "chat" | "messages";
+export const AI_STYLES: readonly AiStyle[] = ["chat", "messages"];
+export const AI_STYLE_LABELS: Record<AiStyle, string> = { chat: "Chat completions", messages: "Messages" };
+
 // Whether a saved filter keeps items matching every rule or any one.
 export type FilterMatch = "all" | "any";
 export const FILTER_MATCH_VALUES: readonly FilterMatch[] = ["all", "any"];

@@ -43,6 +43,7 @@ import { RoleChecklistWindow, UserGuideWindow } from "./guide/GuideWindows";
 import { ReportsWindow } from "./reports/ReportsWindow";
 import { TakeoverWindow } from "./takeover/TakeoverWindow";
 import { DocumentsWindow } from "./documents/DocumentsWindow";
+import { AskAiWindow } from "./assistant/AskAiWindow";
 
 const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   boq: BoqWindow,
@@ -85,6 +86,7 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
   reports: ReportsWindow,
   takeover: TakeoverWindow,
   project_from_documents: DocumentsWindow,
+  ask_ai: AskAiWindow,
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {

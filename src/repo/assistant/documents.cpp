@@ -74,11 +74,16 @@ void append_cell(std::string& out, const CellValue& v) {
   }
 }
 
+// Past this many bytes a text holds more than AI_TEXT_LIMIT characters (a
+// character takes at most four), so reading on would only be cut away.
+constexpr size_t kEnoughBytes = AI_TEXT_LIMIT * 4;
+
 // One line per row of the used range that has a non-empty cell text, the
-// cells from the range's first column to its last joined by tabs.
+// cells from the range's first column to its last joined by tabs; rows stop
+// once the text is long enough to be cut.
 void append_rows(std::string& out, const CellRange& cells) {
   std::string line;
-  for (uint32_t r = 0; r < cells.height(); ++r) {
+  for (uint32_t r = 0; r < cells.height() && out.size() <= kEnoughBytes; ++r) {
     line.clear();
     bool any = false;
     uint32_t col = 0;
@@ -105,8 +110,7 @@ Result<std::string> pdf_text(const std::string& path) {
   for (const auto& page : pages.value()) {
     out += "\n[page " + std::to_string(++n) + "]\n";
     out += page;
-    // Pages past the limit would only be cut away.
-    if (out.size() > AI_TEXT_LIMIT * 4) break;
+    if (out.size() > kEnoughBytes) break;
   }
   return out;
 }
@@ -121,7 +125,7 @@ Result<std::string> workbook_text(const std::string& path) {
     if (!sheet) continue;  // an unreadable sheet is left out
     out += "\n[sheet " + names[i] + "]\n";
     append_rows(out, sheet->values);
-    if (out.size() > AI_TEXT_LIMIT * 4) break;
+    if (out.size() > kEnoughBytes) break;
   }
   return out;
 }

@@ -1,7 +1,8 @@
 // Rate suggestions for the open project: up to three scored rates for each
 // unpriced item (or each chosen item) from the rate library and the user's
 // other projects; one choice per item, accepted into the BoQ as one
-// undoable edit under the project's version lock.
+// undoable edit under the project's version lock. Each item can also be put
+// to the AI assistant, whose rate the user may take.
 import { useState } from "react";
 import { acceptRates, loadBoq, suggestRates, type BoqView, type Suggestion } from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
@@ -13,6 +14,8 @@ import { formatNumber } from "../../lib/decimalText";
 import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
 import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
 import { Notices } from "../../lib/ui/Notices";
+import { useAssistant } from "../../lib/useAssistant";
+import { AiRateAsk } from "./AiRateAsk";
 
 const loadView = (projectId: number) => loadBoq({ projectId });
 const versionOfView = (v: BoqView) => v.version;
@@ -27,6 +30,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
   const [done, setDone] = useState<string | null>(null);
   const asking = useSubmit();
   const accepting = useSubmit();
+  const assistant = useAssistant();
 
   const items = (boq.data?.items ?? []).filter((i) => !i.isSummary);
 
@@ -50,6 +54,13 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
       setSuggestions(null);
       setChoice(new Map());
     });
+
+  // The assistant's rate for one item, written as one undoable edit.
+  const takeAiRate = async (itemId: number, rate: string) => {
+    setDone(null);
+    changeValue(await boq.change((version) => acceptRates({ projectId: props.project.id, version, rates: [[itemId, rate]] })));
+    setDone("1 rate written into the BoQ. Undo in the BOQ workspace takes it back in one step.");
+  };
 
   const pick = (itemId: number, k: number | null) =>
     setChoice((c) => {
@@ -147,6 +158,14 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
                         </label>
                       </fieldset>
                     )}
+                    <AiRateAsk
+                      assistant={assistant}
+                      projectId={props.project.id}
+                      itemId={s.itemId}
+                      itemRef={s.ref}
+                      canWrite={props.canWrite}
+                      onUse={(rate) => takeAiRate(s.itemId, rate)}
+                    />
                   </td>
                 </tr>
               ))}
@@ -154,6 +173,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
           </table>
         )}
       </div>
+      {assistant.dialog}
     </>
   );
 }

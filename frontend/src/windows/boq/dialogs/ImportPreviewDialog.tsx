@@ -12,6 +12,7 @@ import { useShell } from "../../../lib/shellApi";
 import { formatNumber } from "../../../lib/decimalText";
 import { ImportReport } from "./ImportReport";
 import { useFileStep } from "../../../lib/fileSteps";
+import { useAssistant } from "../../../lib/useAssistant";
 import "./dialogs.css";
 
 export function importedNotice(n: number): string {
@@ -81,6 +82,7 @@ export function ImportPreviewDialog(props: {
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [billNos, setBillNos] = useState<string[]>(props.billNos ?? []);
   const [askAssistant, setAskAssistant] = useState<ImportPreview | null>(null);
+  const assistant = useAssistant();
   // A failed reading leaves no preview behind.
   const readInto = async (reading: Promise<ImportPreview>, p?: string) => {
     try {
@@ -111,7 +113,7 @@ export function ImportPreviewDialog(props: {
 
   const readWithAssistant = (p: string) => {
     setAskAssistant(null);
-    return run(() => readInto(aiReadBoq({ path: p })));
+    return run(() => readInto(assistant.call(() => aiReadBoq({ path: p }))));
   };
 
   const save = () =>
@@ -151,60 +153,63 @@ export function ImportPreviewDialog(props: {
 
   const n = preview?.rows.length ?? 0;
   return (
-    <Dialog
-      title="Import BOQ — preview"
-      onClose={props.onClose}
-      testId="import-preview-dialog"
-      width={760}
-      footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
-            Choose another file
-          </button>
-          <button type="button" className="btn btn-primary" disabled={busy || n === 0} onClick={() => void save()}>
-            {`Import ${n} rows`}
-          </button>
-        </>
-      }
-    >
-      <Notice tone="error" testId="dialog-error">
-        {error}
-      </Notice>
-      {path && <p className="mono muted">{path}</p>}
-      {busy && !preview && <p className="muted">Reading…</p>}
-      {preview && (
-        <>
-          <div className="bd-table-wrap">
-            <table className="grid" data-testid="import-bills">
-              <thead>
-                <tr>
-                  <th>Bill</th>
-                  <th className="num">Items</th>
-                  <th className="num">Qty × rate</th>
-                  <th className="num">Amount column</th>
-                  <th></th>
-                </tr>
-              </thead>
-              <tbody>
-                {billLines(preview).map((b, i) => (
-                  <tr key={i}>
-                    <td>{b.name}</td>
-                    <td className="num">{b.items}</td>
-                    <td className="num mono">{amountText(b.computed)}</td>
-                    <td className="num mono">{amountText(b.stated)}</td>
-                    <td className="muted">{billTarget(b.no, billNos)}</td>
+    <>
+      <Dialog
+        title="Import BOQ — preview"
+        onClose={props.onClose}
+        testId="import-preview-dialog"
+        width={760}
+        footer={
+          <>
+            <button type="button" className="btn" onClick={props.onClose}>
+              Cancel
+            </button>
+            <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
+              Choose another file
+            </button>
+            <button type="button" className="btn btn-primary" disabled={busy || n === 0} onClick={() => void save()}>
+              {`Import ${n} rows`}
+            </button>
+          </>
+        }
+      >
+        <Notice tone="error" testId="dialog-error">
+          {error}
+        </Notice>
+        {path && <p className="mono muted">{path}</p>}
+        {busy && !preview && <p className="muted">Reading…</p>}
+        {preview && (
+          <>
+            <div className="bd-table-wrap">
+              <table className="grid" data-testid="import-bills">
+                <thead>
+                  <tr>
+                    <th>Bill</th>
+                    <th className="num">Items</th>
+                    <th className="num">Qty × rate</th>
+                    <th className="num">Amount column</th>
+                    <th></th>
                   </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-          <div className="bd-section">Import report</div>
-          <ImportReport findings={preview.findings} />
-        </>
-      )}
-    </Dialog>
+                </thead>
+                <tbody>
+                  {billLines(preview).map((b, i) => (
+                    <tr key={i}>
+                      <td>{b.name}</td>
+                      <td className="num">{b.items}</td>
+                      <td className="num mono">{amountText(b.computed)}</td>
+                      <td className="num mono">{amountText(b.stated)}</td>
+                      <td className="muted">{billTarget(b.no, billNos)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+            <div className="bd-section">Import report</div>
+            <ImportReport findings={preview.findings} />
+          </>
+        )}
+      </Dialog>
+      {assistant.dialog}
+    </>
   );
 }
