@@ -88,6 +88,10 @@ describe("commercial audit", () => {
     await win().getByRole("button", { name: "Save", exact: true }).click();
     await expect.poll(status).toBe("Narrative saved.");
     expect((await ok<{ narrative: string }>("latest_commercial_audit", { projectId })).narrative).toBe(" Margins hold; chase the final account. ");
+    // The assistant is off: its refusal shows and the editor keeps what was typed.
+    await win().getByRole("button", { name: "Draft with the assistant" }).click();
+    await expect.poll(() => win().textContent()).toContain("The AI assistant is switched off.");
+    expect(await win().getByLabel("Narrative").inputValue()).toBe(" Margins hold; chase the final account. ");
 
     await win().getByRole("tab", { name: "Report" }).click();
     const blocks = win().getByTestId("audit-report-blocks");
@@ -119,5 +123,6 @@ describe("commercial audit", () => {
     expect(await win().getByLabel("Narrative").inputValue()).toBe(" Margins hold; chase the final account. ");
     expect(await win().getByLabel("Narrative").getAttribute("readonly")).not.toBeNull();
     expect(await win().getByRole("button", { name: "Save", exact: true }).count()).toBe(0);
+    expect(await win().getByRole("button", { name: "Draft with the assistant" }).count()).toBe(0);
   });
 });

@@ -122,20 +122,6 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
           &args_detail::AnswerTraits<typename Traits::Answer>::ts};
 }
 
-// A command whose area is not built yet: its arguments are read and its gate
-// passed, then it answers "This command is not available yet.". Answer is the
-// result type, void for null.
-template <class Args, class Answer>
-CommandSpec pending(std::string_view name, Gate gate, std::string_view doc, Mode mode = Mode::Sync) {
-  std::string (*result_ts)(TsEmitter&) = nullptr;
-  if constexpr (std::is_void_v<Answer>)
-    result_ts = [](TsEmitter&) { return std::string("null"); };
-  else
-    result_ts = [](TsEmitter& e) { return Codec<Answer>::ts(e); };
-  return {name,    ArgsCodec<Args>::keys(),     gate,     mode, doc, &args_detail::read_args<Args>,
-          nullptr, &args_detail::args_ts<Args>, result_ts};
-}
-
 // The argument record of a command that takes none.
 struct NoArgs {};
 template <>
@@ -143,33 +129,6 @@ struct ArgsCodec<NoArgs> {
   static std::vector<ArgKey> keys() { return {}; }
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
   static std::string ts(TsEmitter&) { return "{}"; }
-};
-
-// An argument record whose fields are not declared yet: any object or array.
-struct AnyObject {};
-template <>
-struct Codec<AnyObject> {
-  static void write(Json& out, const AnyObject&) { out = Json::object(); }
-  static std::optional<std::string> read(const JsonIn& in, AnyObject&);
-  static std::string ts(TsEmitter&) { return "Record<string, unknown>"; }
-};
-
-// A result record that arrives with the area that owns it: Unbuilt<"Ir"> is
-// written to the bindings as `export type Ir = unknown;`.
-template <std::size_t N>
-struct TypeName {
-  char text[N];
-  constexpr TypeName(const char (&v)[N]) { std::copy_n(v, N, text); }  // NOLINT: implicit by design
-};
-template <TypeName Name>
-struct Unbuilt {};
-template <TypeName Name>
-struct Codec<Unbuilt<Name>> {
-  static std::string ts(TsEmitter& e) {
-    const std::string name = Name.text;
-    if (e.claim(name)) e.add("export type " + name + " = unknown;\n");
-    return name;
-  }
 };
 
 }  // namespace corvane

@@ -101,9 +101,4 @@ std::string rejection_prefix(std::string_view key, std::string_view command) {
 
 }  // namespace args_detail
 
-std::optional<std::string> Codec<AnyObject>::read(const JsonIn& in, AnyObject&) {
-  if (in.is_object() || in.is_array()) return std::nullopt;
-  return "invalid type: " + json_type_name(in) + ", expected a map";
-}
-
 }  // namespace corvane

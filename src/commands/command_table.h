@@ -55,7 +55,7 @@ struct CommandSpec {
   // the answer is the rejection text of the first bad argument.
   std::optional<std::string> (*read_args)(std::string_view command, const JsonIn& args, std::any& out) = nullptr;
   // Runs the body on the record read_args made and answers its result as
-  // JSON text, written straight from the records; nullptr: not available yet.
+  // JSON text, written straight from the records.
   Result<std::string> (*run)(CommandContext& ctx, std::any& args) = nullptr;
   std::string (*args_ts)(TsEmitter& e) = nullptr;    // TypeScript argument type
   std::string (*result_ts)(TsEmitter& e) = nullptr;  // TypeScript result type

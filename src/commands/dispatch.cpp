@@ -70,9 +70,6 @@ Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, T
       ctx.conn = &gate->conn;
       ctx.session = &gate->session;
     }
-    if (!spec.run)
-      return {Envelope::Kind::Error,
-              command_error_to_json(CommandError::database("This command is not available yet."))};
     auto r = spec.run(ctx, args);
     if (!r.ok()) return {Envelope::Kind::Error, command_error_to_json(r.error())};
     return {Envelope::Kind::Ok, nullptr, std::move(r).value()};

@@ -101,12 +101,5 @@ TEST(Dispatch, LockWithNobodySignedInChangesNothing) {
   EXPECT_FALSE(read_session(s).locked);
 }
 
-TEST(Dispatch, UnbuiltBodiesSayTheyAreNotAvailable) {
-  AppState s;
-  auto e = call(s, "download_takeover_template", R"({"path":"/tmp/x.xlsx"})");
-  if (find_command("download_takeover_template")->run) GTEST_SKIP() << "built since";
-  EXPECT_EQ(e.to_json().dump(), R"({"error":{"kind":"database","message":"This command is not available yet."}})");
-}
-
 }  // namespace
 }  // namespace corvane

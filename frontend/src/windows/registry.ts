@@ -1,5 +1,5 @@
-// The windows by module key. A window that is not built yet shows its title
-// and a short note; each window registers itself here when it is built.
+// The windows by module key: every key has its window, which the type holds
+// to.
 import type { ComponentType } from "react";
 import type { WindowKey } from "../generated/bindings";
 import { AttendanceWindow } from "./attendance/AttendanceWindow";
@@ -9,7 +9,6 @@ import { DashboardWindow } from "./dashboard/DashboardWindow";
 import { ExpensesWindow } from "./expenses/ExpensesWindow";
 import { BoqWindow } from "./boq/BoqWindow";
 import { MilestonesWindow } from "./milestones/MilestonesWindow";
-import { PendingWindow } from "./PendingWindow";
 import { SubcontractsWindow } from "./subcontracts/SubcontractsWindow";
 import { ProjectsWindow } from "./projects/ProjectsWindow";
 import { SumsWindow } from "./sums/SumsWindow";
@@ -45,7 +44,7 @@ import { TakeoverWindow } from "./takeover/TakeoverWindow";
 import { DocumentsWindow } from "./documents/DocumentsWindow";
 import { AskAiWindow } from "./assistant/AskAiWindow";
 
-const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
+const built: Record<WindowKey, ComponentType<WindowProps>> = {
   boq: BoqWindow,
   projects: ProjectsWindow,
   users: UsersWindow,
@@ -90,5 +89,5 @@ const built: Partial<Record<WindowKey, ComponentType<WindowProps>>> = {
 };
 
 export function windowFor(moduleKey: WindowKey): ComponentType<WindowProps> {
-  return built[moduleKey] ?? PendingWindow;
+  return built[moduleKey];
 }

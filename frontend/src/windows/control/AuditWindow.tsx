@@ -10,6 +10,7 @@ import {
   auditReport,
   latestCommercialAudit,
   runCommercialAudit,
+  aiAuditNarrative,
   saveAuditNarrative,
   type AuditArea,
   type AuditFinding,
@@ -27,6 +28,7 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { ReportBlocks } from "../../lib/ui/ReportBlocks";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame, WindowTabs, type WindowTab } from "../../lib/ui/WindowFrame";
+import { useAssistant } from "../../lib/useAssistant";
 import { useSubmit } from "../../lib/useSubmit";
 import { AuditExportDialog } from "./AuditExportDialog";
 import "./control.css";
@@ -192,11 +194,18 @@ function Findings(props: { findings: AuditFinding[] }) {
   );
 }
 
-// The narrative as typed, kept through a refusal; saved exactly, spaces and all.
+// The narrative as typed, kept through a refusal; saved exactly, spaces and
+// all. The assistant's draft only fills the editor: the user reads it and saves.
 function Narrative(props: { run: AuditRun; canSave: boolean; onSaved: (text: string) => void }) {
   const shell = useShell();
   const [text, setText] = useState(props.run.narrative);
   const saving = useSubmit();
+  const drafting = useSubmit();
+  const assistant = useAssistant();
+  const draft = () =>
+    void drafting.run(async () => {
+      setText(await assistant.call(() => aiAuditNarrative({ runId: props.run.id })));
+    });
   const changed = text !== props.run.narrative;
   const save = () =>
     void saving.run(async () => {
@@ -212,7 +221,7 @@ function Narrative(props: { run: AuditRun; canSave: boolean; onSaved: (text: str
         save();
       }}
     >
-      <WindowNotices notice={null} error={saving.error} dialogOpen={false} />
+      <WindowNotices notice={null} error={saving.error ?? drafting.error} dialogOpen={false} />
       <Labelled label="Narrative">
         <textarea className="input aud-narrative-text" value={text} readOnly={!props.canSave} onChange={(e) => setText(e.target.value)} rows={14} />
       </Labelled>
@@ -220,9 +229,13 @@ function Narrative(props: { run: AuditRun; canSave: boolean; onSaved: (text: str
         <div>
           <button type="submit" className="btn btn-primary" disabled={saving.busy || !changed}>
             Save
+          </button>{" "}
+          <button type="button" className="btn" disabled={drafting.busy || saving.busy} onClick={draft}>
+            {drafting.busy ? "Drafting…" : "Draft with the assistant"}
           </button>
         </div>
       )}
+      {assistant.dialog}
     </form>
   );
 }
