@@ -8,8 +8,6 @@
 namespace corvane {
 namespace {
 
-using Kind = AuthError::Kind;
-
 struct LoginRow {
   int32_t id = 0;
   std::string password_hash;
@@ -68,7 +66,7 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
   if (!tx.ok()) return db_error(tx.error());
   FreshState fresh;
   if (auto e = read_fresh_state(conn, id, fresh)) return e;
-  if (!fresh.live) return AuthError::of(Kind::BadCredentials);
+  if (!fresh.live) return AuthError::of(AuthError::Kind::BadCredentials);
   // Another attempt may have set the lock since this one began: it then
   // counts no further.
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
@@ -82,7 +80,7 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
     if (!st.ok()) return db_error(st.error());
     auto has = st->step();
     if (!has.ok()) return db_error(has.error());
-    if (!has.value()) return AuthError::of(Kind::BadCredentials);
+    if (!has.value()) return AuthError::of(AuthError::Kind::BadCredentials);
     n = st->int64(0);
   }
   const bool lock = n >= kLockThreshold;
@@ -96,7 +94,7 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
   if (!c.ok()) return db_error(c.error());
   if (lock)
     return AuthError::too_many_attempts(std::chrono::duration_cast<std::chrono::minutes>(kLockDuration).count());
-  return AuthError::of(Kind::BadCredentials);
+  return AuthError::of(AuthError::Kind::BadCredentials);
 }
 
 // The right password of an active account: clear the count, stamp the sign-in.
@@ -105,11 +103,11 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id) {
   if (!tx.ok()) return db_error(tx.error());
   FreshState fresh;
   if (auto e = read_fresh_state(conn, id, fresh)) return e;
-  if (!fresh.live) return AuthError::of(Kind::BadCredentials);
+  if (!fresh.live) return AuthError::of(AuthError::Kind::BadCredentials);
   // A lock set by a parallel wrong guess also stops a right one that was
   // checked before it, so parallel guessing gains nothing.
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
-  if (!fresh.active) return AuthError::of(Kind::Disabled);
+  if (!fresh.active) return AuthError::of(AuthError::Kind::Disabled);
   auto r = conn.execute("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1",
                         id, now_timestamp());
   if (!r.ok()) return db_error(r.error());
@@ -125,11 +123,11 @@ std::optional<AuthError> check_account(Connection& conn, bool found, const Login
     // Same cost as a real check, so the answer time does not tell whether
     // the name exists.
     (void)verify_password(password, dummy_password_hash());
-    return AuthError::of(Kind::BadCredentials);
+    return AuthError::of(AuthError::Kind::BadCredentials);
   }
   if (auto minutes = lock_minutes_left(row.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
   if (!verify_password(password, row.password_hash)) return record_failure(conn, row.id);
-  if (!row.active) return AuthError::of(Kind::Disabled);
+  if (!row.active) return AuthError::of(AuthError::Kind::Disabled);
   if (auto e = record_success(conn, row.id)) return e;
   std::string error;
   auto session = load_session(conn, row.id, &error);
