@@ -109,6 +109,28 @@ void BM_GetCvr(benchmark::State& bench) {
 }
 BENCHMARK(BM_GetCvr)->Unit(benchmark::kMillisecond);
 
+// The first CVR after a change the kept valuation holds nothing of: the terms
+// saved as they are, which raises the project's version, before each read.
+void BM_GetCvrAfterAChange(benchmark::State& bench) {
+  BenchControl& b = data();
+  if (!b.check(bench)) return;
+  const Envelope terms = call_command(b.state, "get_terms", {{"projectId", b.project}});
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    const Envelope version = call_command(b.state, "project_version_of", {{"projectId", b.project}});
+    const Envelope saved = call_command(b.state, "update_terms",
+                                        {{"projectId", b.project}, {"version", version.value}, {"terms", terms.value}});
+    if (saved.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError(saved.value.dump().c_str());
+      break;
+    }
+    bench.ResumeTiming();
+    Envelope e = call_command(b.state, "get_cvr", {{"projectId", b.project}, {"cutoff", "2025-06-30"}});
+    benchmark::DoNotOptimize(e.value.size());
+  }
+}
+BENCHMARK(BM_GetCvrAfterAChange)->Unit(benchmark::kMillisecond);
+
 void BM_GetCostReportByBill(benchmark::State& bench) {
   run_command(bench, data(), "get_cost_report",
               {{"projectId", data().project}, {"cutoff", "2025-06-30"}, {"group", "bill"}});

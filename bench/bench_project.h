@@ -14,6 +14,7 @@
 #include "app/workspace.h"
 #include "auth/session.h"
 #include "commands/dispatch.h"
+#include "platform/startup.h"
 #include "util/clock.h"
 #include "util/ulid.h"
 
@@ -63,6 +64,8 @@ class BenchProject {
   // Makes the workspace, then in one transaction the administrator, the
   // project and whatever `fill` adds; signs the administrator in.
   void open(const std::function<Status(Connection&, const std::string& now)>& fill) {
+    // The allocator as the program sets it up, so large answers cost here what they cost there.
+    tune_allocator();
     std::filesystem::create_directories(dir);
     state.config_dir = dir / "config";
     auto opened = open_workspace_db(state, dir / "Bench.cvzdb", NewWorkspace{"Bench", "SA", "SAR"});

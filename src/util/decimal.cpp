@@ -221,8 +221,59 @@ std::optional<Decimal> Decimal::from_double(double v) {
   return d;
 }
 
+namespace {
+// 10^0 .. 10^19, every power that fits in 64 bits.
+constexpr uint64_t kPow10Narrow[] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+constexpr int kNarrowPowers = 19;
+constexpr u128 kNarrowMantissa = UINT64_MAX;
+}  // namespace
+
 std::optional<Decimal> Decimal::checked_add(const Decimal& o) const {
   int s = scale_ > o.scale_ ? scale_ : o.scale_;
+  // Money and quantities mostly fit 64 bits: aligned, added and still within
+  // the mantissa, they need none of the wide arithmetic nor any rounding.
+  if (mant_ <= kNarrowMantissa && o.mant_ <= kNarrowMantissa && s - scale_ <= kNarrowPowers &&
+      s - o.scale_ <= kNarrowPowers) {
+    const u128 a = mant_ * kPow10Narrow[s - scale_];
+    const u128 b = o.mant_ * kPow10Narrow[s - o.scale_];
+    if (a <= kMaxMantissa && b <= kMaxMantissa) {
+      Decimal d;
+      d.scale_ = s;
+      if (neg_ == o.neg_) {
+        d.mant_ = a + b;
+        d.neg_ = neg_;
+      } else if (a >= b) {
+        d.mant_ = a - b;
+        d.neg_ = neg_;
+      } else {
+        d.mant_ = b - a;
+        d.neg_ = o.neg_;
+      }
+      if (d.mant_ <= kMaxMantissa) {
+        d.neg_ = d.neg_ && d.mant_ != 0;
+        return d;
+      }
+    }
+  }
   U256 a = U256::mul(U256::from(mant_), pow10_wide(s - scale_));
   U256 b = U256::mul(U256::from(o.mant_), pow10_wide(s - o.scale_));
   U256 sum;
@@ -253,6 +304,18 @@ std::optional<Decimal> Decimal::checked_sub(const Decimal& o) const {
 }
 
 std::optional<Decimal> Decimal::checked_mul(const Decimal& o) const {
+  // Two 64-bit mantissas make an exact 128-bit product; one that fits at a
+  // scale within bounds needs no rounding.
+  if (mant_ <= kNarrowMantissa && o.mant_ <= kNarrowMantissa && scale_ + o.scale_ <= kMaxScale) {
+    const u128 product = mant_ * o.mant_;
+    if (product <= kMaxMantissa) {
+      Decimal d;
+      d.mant_ = product;
+      d.scale_ = scale_ + o.scale_;
+      d.neg_ = (neg_ != o.neg_) && product != 0;
+      return d;
+    }
+  }
   U256 product = U256::mul(U256::from(mant_), U256::from(o.mant_));
   auto r = reduce_to_fit(product, scale_ + o.scale_);
   if (!r) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/diagnostics.h"
+#include "app/migrations.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
 
@@ -108,7 +109,7 @@ TEST_F(Diagnostics, HoldsVersionsAndOnlyTheLogFiles) {
                                             "sqlite"}));
   EXPECT_EQ(v["app"], "0.5.0");
   EXPECT_EQ(v["created"], "2026-03-14T09:26:54+00:00");
-  EXPECT_EQ(v["schema_supported"], 18);
+  EXPECT_EQ(v["schema_supported"], kSchemaVersion);
   EXPECT_TRUE(v["schema_workspace"].is_null());  // no workspace open
   EXPECT_EQ(v["sqlite"], sqlite3_libversion());
 }
@@ -164,7 +165,7 @@ TEST_F(DiagnosticsWithWorkspace, RecordsTheOpenWorkspaceSchemaNumber) {
   auto members = read_zip(out);
   ASSERT_FALSE(members.empty());
   Json v = Json::parse(members[0].content);
-  EXPECT_EQ(v["schema_workspace"], 18);
+  EXPECT_EQ(v["schema_workspace"], kSchemaVersion);
   EXPECT_EQ(v["schema_workspace"], v["schema_supported"]);
 }
 

@@ -63,13 +63,13 @@ TEST_P(OlderSchemaTest, CopiesTheFileAsideThenMigratesIt) {
 
   auto opened = open();
   ASSERT_EQ(opened.kind, Envelope::Kind::Ok) << opened.to_json().dump();
-  EXPECT_EQ(opened.value["schemaVersion"], 18);
+  EXPECT_EQ(opened.value["schemaVersion"], kSchemaVersion);
   EXPECT_EQ(opened.value["preMigrationBackup"], expected_copy.string());
   close_workspace_db(state);
 
   // The copy is the file as it was; the file itself is current and kept its rows.
   EXPECT_EQ(scalar(expected_copy, "PRAGMA user_version"), version);
-  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 18);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), kSchemaVersion);
   EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM projects WHERE name = 'Kept'"), 1);
   EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM roles"), 7) << "the seeding step ran again";
   {
@@ -93,6 +93,41 @@ TEST_P(OlderSchemaTest, CopiesTheFileAsideThenMigratesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderSchemaTest, ::testing::Values(3, 9, 15));
 
+// The quantity rows are kept in their key's order from schema 19: every
+// column of every row comes through, and deleting an application or an item
+// still takes its rows with it.
+TEST_F(OpenWorkspaceTest, QuantityRowsComeThroughTheirNewOrderWhole) {
+  build_file_at_version(path, 18);
+  exec_raw(path,
+           "INSERT INTO projects (id, uuid, eps_node_id, code, name, created_at, updated_at) "
+           "VALUES (1, '01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x');"
+           "INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at) VALUES (1, 'b', 1, '1', 'B', 'x', 'x');"
+           "INSERT INTO boq_items (id, uuid, project_id, bill_id, created_at, updated_at) VALUES "
+           "(7, 'i7', 1, 1, 'x', 'x'), (3, 'i3', 1, 1, 'x', 'x');"
+           "INSERT INTO periods (id, uuid, project_id, no, cutoff, created_at, updated_at) VALUES "
+           "(2, 'p2', 1, 2, '2025-02-28', 'x', 'x'), (1, 'p1', 1, 1, '2025-01-31', 'x', 'x');"
+           "INSERT INTO period_quantities VALUES (2, 7, 10000, 20000, 5, 10000, 333), (2, 3, -1, 0, NULL, NULL, NULL), "
+           "(1, 7, 1, 2, 3, NULL, 4);");
+  ASSERT_EQ(open().kind, Envelope::Kind::Ok);
+  close_workspace_db(state);
+
+  const std::string all =
+      "SELECT group_concat(r, ' ') FROM (SELECT period_id || ',' || boq_item_id || ',' || sub_qty_s || ',' || "
+      "appr_qty_s || ',' || ifnull(cert_rate_s, '-') || ',' || ifnull(amount_qty_s, '-') || ',' || "
+      "ifnull(amount_c, '-') AS r FROM period_quantities ORDER BY period_id, boq_item_id)";
+  Connection c = open_raw(path);
+  auto rows = [&]() {
+    auto st = c.prepare(all);
+    EXPECT_TRUE(st.ok() && st->step().value());
+    return st->is_null(0) ? std::string() : st->text(0);
+  };
+  EXPECT_EQ(rows(), "1,7,1,2,3,-,4 2,3,-1,0,-,-,- 2,7,10000,20000,5,10000,333");
+  ASSERT_FALSE(c.exec_raw("PRAGMA foreign_keys = ON; DELETE FROM periods WHERE id = 1; DELETE FROM boq_items WHERE id = 3"));
+  EXPECT_EQ(rows(), "2,7,10000,20000,5,10000,333");
+  ASSERT_FALSE(c.exec_raw("PRAGMA foreign_keys = ON; DELETE FROM periods WHERE id = 2"));
+  EXPECT_EQ(rows(), "");
+}
+
 TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
   build_file_at_version(path, 9);
   // Migration 0011 creates this table; finding it makes that migration fail
@@ -115,15 +150,15 @@ TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
 
 TEST_F(OpenWorkspaceTest, RefusesAFileFromANewerSchema) {
   create_and_close();
-  exec_raw(path, "PRAGMA user_version = 19");
+  exec_raw(path, "PRAGMA user_version = 20");
 
   EXPECT_EQ(error_message(open()),
-            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 19); "
+            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 20); "
             "please update the app");
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(fs::exists(dir.path / "Backups"));
   EXPECT_FALSE(fs::exists(marker_path_for(path)));
-  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 19);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 20);
 }
 
 TEST_F(OpenWorkspaceTest, RefusesANegativeSchemaVersionWithoutACopy) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/migrations.h"
 #include "app/recent_workspaces.h"
 #include "support/workspace_fixture.h"
 
@@ -82,7 +83,7 @@ TEST_F(WorkspaceCommandsTest, CreateAnswersWithTheNewWorkspace) {
                                   {"name", "North Site"},
                                   {"country", ""},
                                   {"defaultCurrency", "USD"},
-                                  {"schemaVersion", 18},
+                                  {"schemaVersion", kSchemaVersion},
                                   {"hasUsers", false},
                                   {"recoveredFromUncleanShutdown", false},
                                   {"preMigrationBackup", nullptr}})

@@ -31,7 +31,7 @@ std::vector<std::string> values_of(const std::vector<Item>& spec) {
   ValuationPeriod period;
   for (const auto& s : spec) {
     items.push_back({.id = s.id, .parent_id = s.parent, .rate = dec(s.rate), .is_summary = s.summary});
-    if (s.applied) period.quantities[s.id] = {dec(s.applied), dec(s.certified)};
+    if (s.applied) period.quantities[s.id] = {*scale_quantity(dec(s.applied)), *scale_quantity(dec(s.certified))};
   }
   std::vector<std::string> out;
   for (const auto& v : item_values(items, period))

@@ -32,7 +32,7 @@ LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationP
     for (const auto& [id, row] : p.quantities) {
       const LineItem* item = book.find(id);
       // An item deleted since counts only where a certificate holds its rate.
-      if (!item || item->is_summary || (!item->live && !row.certified_rate)) continue;
+      if (!item || item->is_summary || (!item->live && !row.certified_rate_s)) continue;
       (item->is_vo ? variations : work) += quantity_value(*item, row, which);
     }
   }

@@ -73,11 +73,31 @@ std::vector<LineItem> line_items(const std::vector<ValuationItem>& items) {
 }
 
 Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which) {
-  const Decimal& qty = which == Which::Applied ? row.applied : row.certified;
-  if (row.amount && row.amount_quantity && *row.amount_quantity == qty) return *row.amount;
+  const int64_t scaled = which == Which::Applied ? row.applied_s : row.certified_s;
+  if (row.amount_c && row.amount_quantity_s == scaled) return money_from_cents(*row.amount_c);
+  const Decimal qty = quantity_from_scaled(scaled);
   // A lump sum is paid at most in full, whatever share was claimed of it.
   const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
-  return (capped ? item.boq_qty : qty) * (row.certified_rate ? *row.certified_rate : item.rate);
+  return (capped ? item.boq_qty : qty) * (row.certified_rate_s ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
+}
+
+QuantityRows::const_iterator QuantityRows::find(int32_t item) const {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, [](const value_type& r, int32_t id) { return r.first < id; });
+  return at != rows_.end() && at->first == item ? at : rows_.end();
+}
+
+ItemQuantities& QuantityRows::operator[](int32_t item) {
+  if (rows_.empty() || rows_.back().first < item) return append(item);
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, [](const value_type& r, int32_t id) { return r.first < id; });
+  if (at == rows_.end() || at->first != item) at = rows_.emplace(at, item, ItemQuantities{});
+  return at->second;
+}
+
+void QuantityRows::settle() {
+  auto by_id = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), by_id)) std::sort(rows_.begin(), rows_.end(), by_id);
+  // Only room well beyond the rows is given back: the copy costs more than a little slack.
+  if (rows_.capacity() > rows_.size() + rows_.size() / 4) rows_.shrink_to_fit();
 }
 
 Rates terms_rates(const Terms& t) {
@@ -88,7 +108,7 @@ Rates terms_rates(const Terms& t) {
 Decimal quantity_on(const ValuationPeriod& p, int32_t item_id, Which which) {
   auto it = p.quantities.find(item_id);
   if (it == p.quantities.end()) return Decimal();
-  return which == Which::Applied ? it->second.applied : it->second.certified;
+  return which == Which::Applied ? it->second.applied() : it->second.certified();
 }
 
 LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,

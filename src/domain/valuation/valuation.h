@@ -48,14 +48,42 @@ struct PeriodRow {
   Decimal paid;  // live payments to date, 2 places
 };
 
-// Applied and certified quantities to date of one item.
+// Applied and certified quantities to date of one item, held as stored
+// (quantities scaled to 4 places, the amount in cents): a contract's every
+// application holds a row for most items, and the rows stay small.
 struct ItemQuantities {
-  Decimal applied, certified;
+  int64_t applied_s = 0, certified_s = 0;
   // The rate the application was certified at; none: today's rate.
-  std::optional<Decimal> certified_rate{};
+  std::optional<int64_t> certified_rate_s{};
   // An amount known to the cent (an instruction's) that stands for the value
   // of the quantity it was written for, on either side holding that quantity.
-  std::optional<Decimal> amount_quantity{}, amount{};
+  std::optional<int64_t> amount_quantity_s{}, amount_c{};
+
+  Decimal applied() const { return Decimal::from_scaled(applied_s, 4); }
+  Decimal certified() const { return Decimal::from_scaled(certified_s, 4); }
+};
+
+// An application's rows by item id, in id order: one block of memory rather
+// than a node per row, found by halving.
+class QuantityRows {
+ public:
+  using value_type = std::pair<int32_t, ItemQuantities>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.end(); }
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const_iterator find(int32_t item) const;
+  // The item's row, added empty in its place when it has none.
+  ItemQuantities& operator[](int32_t item);
+  // Rows read in any order: added at the end, put in order once by `settle`.
+  ItemQuantities& append(int32_t item) { return rows_.emplace_back(item, ItemQuantities{}).second; }
+  void reserve(size_t rows) { rows_.reserve(rows); }
+  void settle();
+
+ private:
+  std::vector<value_type> rows_;
 };
 
 // What the certificate computation reads of an application.
@@ -64,7 +92,7 @@ struct ValuationPeriod {
   Decimal materials_on_site;
   std::optional<Decimal> materials_on_site_certified, other_deductions;
   std::optional<Hist> hist;
-  std::unordered_map<int32_t, ItemQuantities> quantities;
+  QuantityRows quantities;
 };
 
 // A live bill of the project, as the bill totals name it.

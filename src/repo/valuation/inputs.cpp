@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "repo/common/read_snapshot.h"
@@ -136,20 +137,27 @@ Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs
   }
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, project_id));
+    // An application mostly holds the rows of the one before and some more:
+    // room for as many is made at its first row.
+    size_t last_rows = 0;
     CVZ_TRY_STATUS(for_each_row(st, [&] {
       auto k = at.find(st.int32(0));
       if (k == at.end()) return;
-      ItemQuantities& q = in.periods[k->second].quantities[st.int32(1)];
-      q.applied = quantity_from_scaled(st.int64(2));
-      q.certified = quantity_from_scaled(st.int64(3));
-      if (auto rate = st.opt_int64(4)) q.certified_rate = quantity_from_scaled(*rate);
+      QuantityRows& rows = in.periods[k->second].quantities;
+      if (rows.empty()) rows.reserve(last_rows + last_rows / 8);
+      ItemQuantities& q = rows.append(st.int32(1));
+      last_rows = std::max(last_rows, rows.size());
+      q.applied_s = st.int64(2);
+      q.certified_s = st.int64(3);
+      q.certified_rate_s = st.opt_int64(4);
       auto amount_qty = st.opt_int64(5);
       auto amount = st.opt_int64(6);
       if (amount_qty && amount) {
-        q.amount_quantity = quantity_from_scaled(*amount_qty);
-        q.amount = money_from_cents(*amount);
+        q.amount_quantity_s = amount_qty;
+        q.amount_c = amount;
       }
     }));
+    for (ValuationPeriod& p : in.periods) p.quantities.settle();
   }
   CVZ_TRY_ASSIGN(Statement st, conn.query(kPaidQuery, project_id));
   return for_each_row(st, [&] {

@@ -158,7 +158,7 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
     int32_t item;
     Which which;
     int64_t scaled;
-    std::optional<Decimal> amount;
+    std::optional<int64_t> cents;
   };
   std::vector<Stored> stored;
   auto write = [&](ProjectWrite& w) -> Status {
@@ -177,15 +177,14 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
       CVZ_TRY_ASSIGN(const int64_t scaled, scale_quantity_or_error(cumulative, "Quantity"));
       CVZ_TRY_ASSIGN(nlohmann::json entry, store_edit(conn, period_id, item->id, side_of(e.which), scaled));
       audit.push_back(std::move(entry));
-      std::optional<Decimal> amount;
+      std::optional<int64_t> cents;
       if (auto known = exact.find(item->id); known != exact.end() && e.which == Which::Applied) {
-        amount = known->second;
-        CVZ_TRY_ASSIGN(const int64_t cents, scale_money_or_error(*amount, "Amount"));
+        CVZ_TRY_ASSIGN(cents, scale_money_or_error(known->second, "Amount"));
         CVZ_TRY_STATUS(conn.execute(
             "UPDATE period_quantities SET amount_qty_s = ?3, amount_c = ?4 WHERE period_id = ?1 AND boq_item_id = ?2",
-            period_id, item->id, scaled, cents));
+            period_id, item->id, scaled, *cents));
       }
-      stored.push_back({item->id, e.which, scaled, amount});
+      stored.push_back({item->id, e.which, scaled, cents});
     }
     return w.audit(s, "period_quantities", period_id, "edit", std::nullopt, audit);
   };
@@ -199,10 +198,10 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   // Later edits of the same item overwrite earlier ones, as they did in the table.
   for (const Stored& e : stored) {
     ItemQuantities& q = changed.periods[position].quantities[e.item];
-    (e.which == Which::Applied ? q.applied : q.certified) = quantity_from_scaled(e.scaled);
-    if (e.amount) {
-      q.amount_quantity = quantity_from_scaled(e.scaled);
-      q.amount = e.amount;
+    (e.which == Which::Applied ? q.applied_s : q.certified_s) = e.scaled;
+    if (e.cents) {
+      q.amount_quantity_s = e.scaled;
+      q.amount_c = e.cents;
     }
     out.items.push_back(e.item);
   }
