@@ -180,48 +180,50 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
   const shares: number[] = [];
   const backEnd: number[] = [];
   await p.evaluate(() => performance.clearResourceTimings());
-  await profiled(p, "ten quantity edits", async () => {
-    for (let n = 0; n < 10; n++) {
-      const before = await p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(2).textContent();
-      await cell.dblclick();
-      await p.keyboard.press("Control+A");
-      await p.keyboard.type(String(n + 2.5));
-      // Timed in the page from the Enter key going down to the frame that
-      // shows both the row's new value and a new line J.
-      await p.evaluate(
-        ([id, j]) => {
-          const w = window as unknown as { benchEdit?: Promise<[number, number, number]> };
-          w.benchEdit = new Promise<[number, number, number]>((done) => {
-            const value = () => document.querySelector(`.ipa-grid [data-item="${id}"] [data-col="udf:subValue"]`)?.textContent;
-            const due = () => document.querySelectorAll('[data-testid="certificate-lines"] tr[data-line="J"] td')[2]?.textContent;
-            const shown = value();
-            let start = 0;
-            const down = () => {
-              start = performance.now();
-              window.removeEventListener("keydown", down, true);
-              requestAnimationFrame(wait);
-            };
-            window.addEventListener("keydown", down, true);
-            const wait = () => {
-              if (value() === shown || due() === j) return requestAnimationFrame(wait);
-              const end = performance.now();
-              const answered = performance
-                .getEntriesByType("resource")
-                .filter((r) => r.name.endsWith("/invoke/set_period_quantities"))
-                .at(-1) as PerformanceResourceTiming | undefined;
-              done([end - start, end - (answered?.responseEnd ?? NaN), answered ? answered.responseStart - answered.requestStart : NaN]);
-            };
-          });
-        },
-        [item, before] as const,
-      );
-      await p.keyboard.press("Enter");
-      const [took, share, asked] = await p.evaluate(() => (window as unknown as { benchEdit: Promise<[number, number, number]> }).benchEdit);
-      edits.push(took);
-      shares.push(share);
-      backEnd.push(asked);
-    }
-  });
+  await profiled(p, "ten quantity edits", () =>
+    traced(p, "ten quantity edits", async () => {
+      for (let n = 0; n < 10; n++) {
+        const before = await p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(2).textContent();
+        await cell.dblclick();
+        await p.keyboard.press("Control+A");
+        await p.keyboard.type(String(n + 2.5));
+        // Timed in the page from the Enter key going down to the frame that
+        // shows both the row's new value and a new line J.
+        await p.evaluate(
+          ([id, j]) => {
+            const w = window as unknown as { benchEdit?: Promise<[number, number, number]> };
+            w.benchEdit = new Promise<[number, number, number]>((done) => {
+              const value = () => document.querySelector(`.ipa-grid [data-item="${id}"] [data-col="udf:subValue"]`)?.textContent;
+              const due = () => document.querySelectorAll('[data-testid="certificate-lines"] tr[data-line="J"] td')[2]?.textContent;
+              const shown = value();
+              let start = 0;
+              const down = () => {
+                start = performance.now();
+                window.removeEventListener("keydown", down, true);
+                requestAnimationFrame(wait);
+              };
+              window.addEventListener("keydown", down, true);
+              const wait = () => {
+                if (value() === shown || due() === j) return requestAnimationFrame(wait);
+                const end = performance.now();
+                const answered = performance
+                  .getEntriesByType("resource")
+                  .filter((r) => r.name.endsWith("/invoke/set_period_quantities"))
+                  .at(-1) as PerformanceResourceTiming | undefined;
+                done([end - start, end - (answered?.responseEnd ?? NaN), answered ? answered.responseStart - answered.requestStart : NaN]);
+              };
+            });
+          },
+          [item, before] as const,
+        );
+        await p.keyboard.press("Enter");
+        const [took, share, asked] = await p.evaluate(() => (window as unknown as { benchEdit: Promise<[number, number, number]> }).benchEdit);
+        edits.push(took);
+        shares.push(share);
+        backEnd.push(asked);
+      }
+    }),
+  );
   console.log(`quantity edit, Enter to new value and line J painted: ${stats(edits)}`);
   figures.figure("quantity edit, Enter to new value and line J on screen, p95", p95(edits), 50);
   figures.note(

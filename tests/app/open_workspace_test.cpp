@@ -101,7 +101,8 @@ TEST_F(OpenWorkspaceTest, QuantityRowsComeThroughTheirNewOrderWhole) {
   exec_raw(path,
            "INSERT INTO projects (id, uuid, eps_node_id, code, name, created_at, updated_at) "
            "VALUES (1, '01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x');"
-           "INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at) VALUES (1, 'b', 1, '1', 'B', 'x', 'x');"
+           "INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at) VALUES (1, 'b', 1, '1', 'B', "
+           "'x', 'x');"
            "INSERT INTO boq_items (id, uuid, project_id, bill_id, created_at, updated_at) VALUES "
            "(7, 'i7', 1, 1, 'x', 'x'), (3, 'i3', 1, 1, 'x', 'x');"
            "INSERT INTO periods (id, uuid, project_id, no, cutoff, created_at, updated_at) VALUES "
@@ -122,7 +123,8 @@ TEST_F(OpenWorkspaceTest, QuantityRowsComeThroughTheirNewOrderWhole) {
     return st->is_null(0) ? std::string() : st->text(0);
   };
   EXPECT_EQ(rows(), "1,7,1,2,3,-,4 2,3,-1,0,-,-,- 2,7,10000,20000,5,10000,333");
-  ASSERT_FALSE(c.exec_raw("PRAGMA foreign_keys = ON; DELETE FROM periods WHERE id = 1; DELETE FROM boq_items WHERE id = 3"));
+  ASSERT_FALSE(
+      c.exec_raw("PRAGMA foreign_keys = ON; DELETE FROM periods WHERE id = 1; DELETE FROM boq_items WHERE id = 3"));
   EXPECT_EQ(rows(), "2,7,10000,20000,5,10000,333");
   ASSERT_FALSE(c.exec_raw("PRAGMA foreign_keys = ON; DELETE FROM periods WHERE id = 2"));
   EXPECT_EQ(rows(), "");

@@ -78,17 +78,22 @@ Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which wh
   const Decimal qty = quantity_from_scaled(scaled);
   // A lump sum is paid at most in full, whatever share was claimed of it.
   const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
-  return (capped ? item.boq_qty : qty) * (row.certified_rate_s ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
+  return (capped ? item.boq_qty : qty) *
+         (row.certified_rate_s ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
 }
 
+namespace {
+bool before_item(const QuantityRows::value_type& row, int32_t item) { return row.first < item; }
+}  // namespace
+
 QuantityRows::const_iterator QuantityRows::find(int32_t item) const {
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, [](const value_type& r, int32_t id) { return r.first < id; });
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, before_item);
   return at != rows_.end() && at->first == item ? at : rows_.end();
 }
 
 ItemQuantities& QuantityRows::operator[](int32_t item) {
   if (rows_.empty() || rows_.back().first < item) return append(item);
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, [](const value_type& r, int32_t id) { return r.first < id; });
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, before_item);
   if (at == rows_.end() || at->first != item) at = rows_.emplace(at, item, ItemQuantities{});
   return at->second;
 }

@@ -95,8 +95,9 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
 
 // Applies the edits in order in a transaction of its own, with one version
 // bump and one audit event however many edits there are (none included);
-// returns the version it set. Never call it inside a caller's transaction.
-// On any refusal nothing of the call remains.
+// returns the version it set. Inside a caller's transaction it is a savepoint
+// of that transaction, kept only when the caller commits. On any refusal
+// nothing of the call remains.
 Result<int32_t> write_period_quantities(Connection& conn, const Session& s, int32_t period_id, int32_t expected_version,
                                         const std::vector<QtyEdit>& edits);
 
