@@ -222,27 +222,7 @@ std::optional<Decimal> Decimal::from_double(double v) {
 }
 
 namespace {
-// 10^0 .. 10^19, every power that fits in 64 bits.
-constexpr uint64_t kPow10Narrow[] = {1ULL,
-                                     10ULL,
-                                     100ULL,
-                                     1000ULL,
-                                     10000ULL,
-                                     100000ULL,
-                                     1000000ULL,
-                                     10000000ULL,
-                                     100000000ULL,
-                                     1000000000ULL,
-                                     10000000000ULL,
-                                     100000000000ULL,
-                                     1000000000000ULL,
-                                     10000000000000ULL,
-                                     100000000000000ULL,
-                                     1000000000000000ULL,
-                                     10000000000000000ULL,
-                                     100000000000000000ULL,
-                                     1000000000000000000ULL,
-                                     10000000000000000000ULL};
+// The powers of ten that fit in 64 bits: a 64-bit mantissa times one fits in 128.
 constexpr int kNarrowPowers = 19;
 constexpr u128 kNarrowMantissa = UINT64_MAX;
 }  // namespace
@@ -253,8 +233,8 @@ std::optional<Decimal> Decimal::checked_add(const Decimal& o) const {
   // the mantissa, they need none of the wide arithmetic nor any rounding.
   if (mant_ <= kNarrowMantissa && o.mant_ <= kNarrowMantissa && s - scale_ <= kNarrowPowers &&
       s - o.scale_ <= kNarrowPowers) {
-    const u128 a = mant_ * kPow10Narrow[s - scale_];
-    const u128 b = o.mant_ * kPow10Narrow[s - o.scale_];
+    const u128 a = mant_ * kPow10[s - scale_];
+    const u128 b = o.mant_ * kPow10[s - o.scale_];
     if (a <= kMaxMantissa && b <= kMaxMantissa) {
       Decimal d;
       d.scale_ = s;
