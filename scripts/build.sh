@@ -3,6 +3,7 @@
 # CORVANE_UNITY=ON|OFF or CORVANE_BUILD_BENCH=ON|OFF, when set, change the
 # build folder's choice (CMakeLists.txt says what they do); unset, it is kept.
 # JOBS, when set, caps the parallel compiles (default: the cores available).
+# TARGETS, when set, builds only those targets (space-separated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -10,4 +11,6 @@ options=()
 if [ -n "${CORVANE_UNITY:-}" ]; then options+=("-DCORVANE_UNITY=$CORVANE_UNITY"); fi
 if [ -n "${CORVANE_BUILD_BENCH:-}" ]; then options+=("-DCORVANE_BUILD_BENCH=$CORVANE_BUILD_BENCH"); fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "${options[@]}" >/dev/null
-cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}"
+targets=()
+for t in ${TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" "${targets[@]}"

@@ -5,7 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the program and what it serves: the front end is embedded in it and the
+# typesetting engine is copied beside it; the tests and benchmarks are left to
+# scripts/build.sh. A folder configured here compiles in batches, the cheaper
+# way from scratch; one already configured keeps its choice.
+if [ ! -f build/CMakeCache.txt ]; then export CORVANE_UNITY=ON; fi
+echo "Building Corvane (the program and its front end; the first build takes a few minutes)..."
+TARGETS="corvane report_engine" bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/corvane --serve "$@"
 fi
