@@ -174,6 +174,20 @@ export const JOB_KIND_LABELS: Record<JobKind, string> = {
   "project-backup": "Project backup",
 };
 
+// The phases of a contract's work from set-up to the final account, in order:
+// the role task checklist and the user guide walk the windows through them.
+export type WorkflowPhase = "setup" | "precontract" | "contract" | "measure" | "value" | "control" | "closeout";
+export const WORKFLOW_PHASES: readonly WorkflowPhase[] = ["setup", "precontract", "contract", "measure", "value", "control", "closeout"];
+export const WORKFLOW_PHASE_LABELS: Record<WorkflowPhase, string> = {
+  setup: "Set up",
+  precontract: "Pre-contract",
+  contract: "Contract",
+  measure: "Measure",
+  value: "Value & certify",
+  control: "Control",
+  closeout: "Close-out",
+};
+
 // A backup's kind is free text in its file name; the known ones read as words.
 export const BACKUP_KIND_LABELS: Record<string, string> = {
   auto: "Automatic",
