@@ -1,5 +1,5 @@
-// The shell once signed in: the command line, job progress, diagnostics and
-// the idle lock.
+// The shell once signed in: the command line, job progress, diagnostics, the
+// assistant's settings from the menu and the idle lock.
 import { existsSync } from "node:fs";
 import { dirname } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -115,6 +115,16 @@ describe("shell", () => {
     await snap(page, "13-menu");
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+  });
+
+  it("opens the assistant's settings from Tools over the window in use", async () => {
+    const { page } = browser;
+    await chooseMenu(page, "Tools", "AI assistant settings…");
+    const dialog = page.getByTestId("ai-settings");
+    await expect.poll(() => dialog.getByLabel("Use the AI assistant").isVisible()).toBe(true);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(await activeKey()).toBe("cost_report");
   });
 });
 

@@ -8,6 +8,7 @@ import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { withActive } from "../lib/singleProject";
 import { useUserSettings } from "../lib/useUserSettings";
+import { AiSettingsDialog } from "../lib/ui/AiSettingsDialog";
 import { Notice } from "../lib/ui/Notice";
 import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
 import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
@@ -58,7 +59,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | "exportCvz" | "backups" | "pack" | null;
+type Dialogs = "about" | "password" | "exportCvz" | "backups" | "pack" | "aiSettings" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -209,6 +210,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         else if (o.kind === "message") notify(o.text);
       }),
     about: () => setDialog("about"),
+    aiSettings: () => setDialog("aiSettings"),
     addDemoProjects: session.isAdmin ? () => void addDemoProjects() : undefined,
     demoBusy,
     exportProjectFile: () => setDialog("exportCvz"),
@@ -275,6 +277,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
 
       {checkProblems && <ExportCheckProblems problems={checkProblems} onClose={() => setCheckProblems(null)} />}
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
+      {dialog === "aiSettings" && <AiSettingsDialog onClose={() => setDialog(null)} />}
       {dialog === "backups" && (
         <BackupsDialog
           canRestore={session.isAdmin}

@@ -53,6 +53,8 @@ export interface MenuActions {
   exportDiagnostics(): void;
   checkExcelExport(): void;
   about(): void;
+  // The user's own assistant settings, whichever windows the user may open.
+  aiSettings(): void;
   // Administrators only; disabled while the demo projects are being added.
   addDemoProjects?: () => void;
   demoBusy: boolean;
@@ -113,7 +115,11 @@ export function buildMenus(a: MenuActions): Menu[] {
     { label: "Enterprise", items: windows("Enterprise") },
     {
       label: "Tools",
-      items: [...windows("Tools"), ...(a.addDemoProjects ? [{ label: "Add demo projects", action: a.addDemoProjects, disabled: a.demoBusy }] : [])],
+      items: [
+        ...windows("Tools"),
+        { label: "AI assistant settings…", action: a.aiSettings },
+        ...(a.addDemoProjects ? [{ label: "Add demo projects", action: a.addDemoProjects, disabled: a.demoBusy }] : []),
+      ],
     },
     {
       label: "Help",
