@@ -52,6 +52,7 @@ export interface MenuActions {
   hasOpenProjects: boolean;
   exportDiagnostics(): void;
   checkExcelExport(): void;
+  checkForUpdates(): void;
   about(): void;
   // The user's own assistant settings, whichever windows the user may open.
   aiSettings(): void;
@@ -128,6 +129,7 @@ export function buildMenus(a: MenuActions): Menu[] {
         { label: "Export diagnostics…", action: a.exportDiagnostics },
         { label: "Check Excel export…", action: a.checkExcelExport },
         SEPARATOR,
+        { label: "Check for updates…", action: a.checkForUpdates },
         { label: "About Corvane", action: a.about },
       ],
     },
