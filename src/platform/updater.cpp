@@ -489,7 +489,9 @@ std::optional<std::string> install_update(const UpdateSettings& settings, const 
   Status done = replace_file(program, {.fill = fill, .verify = check});
   if (!done) {
     spdlog::warn("update {} not installed over {}: {}", manifest.version, program.string(), done.error().message);
-    return "The program file " + program.string() + " could not be replaced: " + done.error().message;
+    const std::string& why = done.error().message;
+    return "The program file " + program.string() + " could not be replaced: " + why +
+           (why.empty() || why.back() != '.' ? "." : "");
   }
   spdlog::info("update {} installed over {}", manifest.version, program.string());
   return std::nullopt;

@@ -23,10 +23,10 @@ interface Download {
   reason: string;
 }
 
-export const NOT_CONFIGURED = "No update server is configured, so Corvane cannot look for updates.";
+const NOT_CONFIGURED = "No update server is configured, so Corvane cannot look for updates.";
 
 // What the dialog says once the download is verified.
-export function downloadText(d: Download): string {
+function downloadText(d: Download): string {
   if (d.installed) return `Corvane ${d.version} was downloaded, its signature verified and the update installed. Restart Corvane to use it.`;
   return `Corvane ${d.version} was downloaded and its signature verified. It was saved as ${d.path}. ${d.reason} Install it from there.`;
 }
