@@ -1,9 +1,14 @@
-// The shell once signed in: the command line, job progress, diagnostics and
-// the idle lock.
-import { existsSync } from "node:fs";
-import { dirname } from "node:path";
+// The shell once signed in: the command line, job progress, diagnostics, the
+// menus' dialogs (the assistant's settings, the update check against a local
+// update server) and the idle lock.
+import { createHash, generateKeyPairSync, randomBytes, sign } from "node:crypto";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
+import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer, stopAll } from "./harness";
+import { HOME } from "./launch";
 
 let server: Server;
 let browser: Browser;
@@ -15,6 +20,41 @@ beforeAll(async () => {
   browser = await startBrowser();
 });
 afterAll(() => stopAll(browser, server));
+
+// A release key, and a file signed with it as the minisign tool signs: the
+// file's BLAKE2b-512 hash, then that signature with its trusted comment.
+function releaseKey() {
+  const { publicKey, privateKey } = generateKeyPairSync("ed25519");
+  const id = randomBytes(8);
+  const pk = Buffer.from(publicKey.export({ format: "jwk" }).x!, "base64url");
+  const b64 = (...parts: Buffer[]) => Buffer.concat(parts).toString("base64");
+  return {
+    publicText: `untrusted comment: minisign public key\n${b64(Buffer.from("Ed"), id, pk)}\n`,
+    sign(content: Buffer): string {
+      const signature = sign(null, createHash("blake2b512").update(content).digest(), privateKey);
+      const trusted = "timestamp:1760000000\tfile:corvane";
+      const global = sign(null, Buffer.concat([signature, Buffer.from(trusted)]), privateKey);
+      return `untrusted comment: signature from minisign secret key\n${b64(Buffer.from("ED"), id, signature)}\ntrusted comment: ${trusted}\n${b64(global)}\n`;
+    },
+  };
+}
+
+// An update server on 127.0.0.1: each release under a path of its own, as if
+// each were a server of its own, so no remembered check stands in the way.
+async function updateServer(releases: Record<string, { version: string; file: Buffer; signature: string }>) {
+  const http = createServer((req, res) => {
+    const [, release, rest] = /^\/([^/]+)\/(.*)$/.exec(req.url ?? "") ?? [];
+    const r = releases[release];
+    if (r && rest === "releases/update.json") {
+      const url = `http://127.0.0.1:${port}/${release}/corvane-${r.version}`;
+      res.end(JSON.stringify({ version: r.version, notes: "Faster valuations.", url, signature: r.signature }));
+    } else if (r && rest === `corvane-${r.version}`) res.end(r.file);
+    else res.writeHead(404).end();
+  });
+  await new Promise<void>((ok) => http.listen(0, "127.0.0.1", ok));
+  const port = (http.address() as AddressInfo).port;
+  return { base: `http://127.0.0.1:${port}`, close: () => new Promise((ok) => http.close(ok)) };
+}
 
 const activeKey = () => browser.page.getByTestId("active-window").getAttribute("data-key");
 
@@ -115,6 +155,67 @@ describe("shell", () => {
     await snap(page, "13-menu");
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+  });
+
+  it("opens the assistant's settings from Tools over the window in use", async () => {
+    const { page } = browser;
+    await chooseMenu(page, "Tools", "AI assistant settings…");
+    const dialog = page.getByTestId("ai-settings");
+    await expect.poll(() => dialog.getByLabel("Use the AI assistant").isVisible()).toBe(true);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(await activeKey()).toBe("cost_report");
+  });
+
+  it("checks for updates: none configured, a signed update verified and saved, a bad signature refused", async () => {
+    const { page } = browser;
+    const dialog = page.getByTestId("update-dialog");
+    const check = async () => {
+      await chooseMenu(page, "Help", "Check for updates…");
+      await dialog.waitFor();
+    };
+    await check();
+    await expect.poll(() => dialog.textContent()).toContain("No update server is configured, so Corvane cannot look for updates.");
+    await dialog.getByRole("button", { name: "Close" }).click();
+
+    const key = releaseKey();
+    const good = Buffer.from("corvane 99.0.0\n");
+    const updates = await updateServer({
+      good: { version: "99.0.0", file: good, signature: key.sign(good) },
+      bad: { version: "99.0.1", file: good, signature: key.sign(Buffer.from("other bytes")) },
+    });
+    const config = join(server.folder, HOME, ".config", "corvane");
+    const useServer = (release: string) => {
+      mkdirSync(config, { recursive: true });
+      writeFileSync(join(config, "updater.json"), JSON.stringify({ url: `${updates.base}/${release}`, publicKey: key.publicText }));
+    };
+    try {
+      useServer("good");
+      await check();
+      await expect.poll(() => dialog.getByTestId("update-status").textContent()).toMatch(/^Corvane 99\.0\.0 is available; this is \d/);
+      expect(await dialog.getByTestId("update-notes").textContent()).toBe("Faster valuations.");
+      await dialog.getByRole("button", { name: "Download and install" }).click();
+      const saved = join(config, "updates", "corvane-99.0.0");
+      await expect
+        .poll(() => dialog.getByTestId("update-done").textContent())
+        .toBe(
+          `Corvane 99.0.0 was downloaded and its signature verified. It was saved as ${saved}. Corvane serving a browser does not replace its own program. Install it from there.`,
+        );
+      expect(readFileSync(saved)).toEqual(good);
+      await snap(page, "15-update-verified");
+      await dialog.getByRole("button", { name: "Close" }).click();
+
+      useServer("bad");
+      await check();
+      await expect.poll(() => dialog.getByTestId("update-status").textContent()).toMatch(/^Corvane 99\.0\.1 is available/);
+      await dialog.getByRole("button", { name: "Download and install" }).click();
+      await expect.poll(() => dialog.getByTestId("update-error").textContent()).toBe("The update's signature does not match the file. It was not installed.");
+      expect(existsSync(join(config, "updates", "corvane-99.0.1"))).toBe(false);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+    } finally {
+      await updates.close();
+    }
   });
 });
 

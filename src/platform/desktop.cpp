@@ -27,7 +27,7 @@
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/startup.h"
-#include "platform/updater.h"
+#include "platform/update_service.h"
 #include "platform/window_state.h"
 
 // From gdk/gdkx.h, whose Xlib macros (None, Status) clash with our names.
@@ -53,6 +53,8 @@ struct Desktop {
   std::filesystem::path shell_config;  // window state, updater settings, the last folder
   std::string last_folder;             // where the next file dialog starts
   bool restart = false;
+  std::filesystem::path program;     // the program's own file, where an update goes
+  std::atomic<bool> updated{false};  // an update is in the program's place
 
   std::mutex workers_mu;
   std::condition_variable workers_cv;
@@ -483,22 +485,15 @@ void file_dialog(std::shared_ptr<Reply> reply, const Message& msg) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-Json manifest_summary(const UpdateManifest& m) { return Json{{"version", m.version}, {"notes", m.notes}}; }
-
-// check_update → null or {version, notes}; install_update → {version, path}.
-// The network work runs off the main thread; a verified installer is left in
-// the updates folder for the user to run.
-void update_service(std::shared_ptr<Reply> reply, const std::string& cmd) {
-  std::thread([reply = std::move(reply), cmd, config = g.shell_config] {
-    const UpdateSettings settings = load_update_settings(config);
-    const UpdateCheck check = check_for_update(settings, config, CORVANE_VERSION);
-    if (check.status == UpdateCheck::Status::Failed) return Reply::rejected(reply, check.error);
-    if (cmd == "check_update")
-      return Reply::ok(reply, check.manifest ? manifest_summary(*check.manifest) : Json(nullptr));
-    if (!check.manifest) return Reply::rejected(reply, "No update is available.");
-    const UpdateDownload got = download_and_verify(settings, *check.manifest, config / "updates");
-    if (got.status != UpdateDownload::Status::Verified) return Reply::rejected(reply, got.error);
-    Reply::ok(reply, Json{{"version", check.manifest->version}, {"path", got.path.string()}});
+// check_update and install_update (update_service.h). The network work runs
+// off the main thread; once an update is in the program's place, a restart
+// starts the new file.
+void answer_update(std::shared_ptr<Reply> reply, const std::string& cmd) {
+  std::thread([reply = std::move(reply), cmd, config = g.shell_config, program = g.program] {
+    Json envelope = update_service(cmd, config, program);
+    if (envelope.contains("ok") && envelope["ok"].is_object() && envelope["ok"].value("installed", false))
+      g.updated = true;
+    Reply::send(reply, envelope);
   }).detach();
 }
 
@@ -526,7 +521,7 @@ gboolean on_shell(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessag
     else
       Reply::ok(reply, nullptr);
   } else if (cmd == "check_update" || cmd == "install_update") {
-    update_service(reply, cmd);
+    answer_update(reply, cmd);
   } else if (cmd == "exit" || cmd == "restart") {
     g.restart = cmd == "restart";
     Reply::ok(reply, nullptr);
@@ -570,10 +565,12 @@ gboolean on_quit_signal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-// Starts the program again in place once the workspace is closed.
+// Starts the program again in place once the workspace is closed. After an
+// update the program's file is a new one: /proc/self/exe still names the
+// replaced file this process runs, so the new one is started by its path.
 void restart_process(const std::string& program) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
-  execv("/proc/self/exe", argv.data());
+  execv(g.updated ? g.program.c_str() : "/proc/self/exe", argv.data());
   spdlog::error("Corvane could not restart: {}", std::strerror(errno));
 }
 
@@ -609,6 +606,11 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   }
   g.shell_config = *shell_config;
   load_last_folder();
+  // Read before anything can replace the file: afterwards the link names the
+  // replaced one. Unread, the link stands in, which replace_file refuses.
+  std::error_code ec;
+  g.program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) g.program = "/proc/self/exe";
 
   build_window();
   std::string error;

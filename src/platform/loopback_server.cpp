@@ -16,6 +16,8 @@
 #include "commands/dispatch.h"
 #include "platform/assets.h"
 #include "platform/file_browser.h"
+#include "platform/folders.h"
+#include "platform/update_service.h"
 
 namespace corvane {
 
@@ -238,6 +240,16 @@ struct LoopbackServer::Impl {
         else
           answer = Json{{"rejected", error}};
       }
+      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
+
+    // The update service, as the desktop window offers it, except that a
+    // server never replaces its own program: the page it serves would lose
+    // it on a restart. The verified download is left where it was saved.
+    server.Post(R"(/shell/(check_update|install_update))", [](const httplib::Request& req, httplib::Response& res) {
+      const auto config = config_folder();
+      const Json answer = config ? update_service(req.matches[1], *config, {})
+                                 : Json{{"rejected", "The configuration folder could not be found."}};
       res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     });
 

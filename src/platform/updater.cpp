@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sodium.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/clock.h"
+#include "util/replace_file.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -299,6 +301,25 @@ std::vector<long> version_numbers(const std::string& v, bool& prerelease) {
   return parts;
 }
 
+// A program file of this platform begins with the ELF magic number; an
+// installer of any other kind put in the program's place would stop it
+// from starting at all.
+bool is_program_file(int fd) {
+  char head[4] = {};
+  return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+         std::memcmp(head, "\177ELF", sizeof head) == 0;
+}
+
+Status copy_into(int fd, const fs::path& from) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return CommandError::database("the download could not be read");
+  std::vector<char> buf(1 << 16);
+  while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
+    CVZ_TRY_STATUS(write_all(fd, std::string_view(buf.data(), static_cast<size_t>(in.gcount()))));
+  if (in.bad()) return CommandError::database("the download could not be read");
+  return {};
+}
+
 }  // namespace
 
 UpdateSettings load_update_settings(const fs::path& config_dir) {
@@ -452,6 +473,28 @@ UpdateDownload download_and_verify(const UpdateSettings& settings, const UpdateM
   result.path = final_path;
   spdlog::info("update {} downloaded and verified: {}", manifest.version, final_path.string());
   return result;
+}
+
+std::optional<std::string> install_update(const UpdateSettings& settings, const UpdateManifest& manifest,
+                                          const fs::path& verified, const fs::path& program) {
+  const std::string signature = signature_text_of(manifest.signature);
+  auto fill = [&](int fd, const fs::path&) { return copy_into(fd, verified); };
+  auto check = [&](int fd) -> Status {
+    if (!is_program_file(fd)) return CommandError::database("the update is not a program file");
+    // The copy as it lies beside the program, read through its descriptor.
+    const fs::path copy = "/proc/self/fd/" + std::to_string(fd);
+    if (auto bad = verify_minisign(settings.public_key, signature, copy)) return CommandError::database(*bad);
+    return {};
+  };
+  Status done = replace_file(program, {.fill = fill, .verify = check});
+  if (!done) {
+    spdlog::warn("update {} not installed over {}: {}", manifest.version, program.string(), done.error().message);
+    const std::string& why = done.error().message;
+    return "The program file " + program.string() + " could not be replaced: " + why +
+           (why.empty() || why.back() != '.' ? "." : "");
+  }
+  spdlog::info("update {} installed over {}", manifest.version, program.string());
+  return std::nullopt;
 }
 
 }  // namespace corvane

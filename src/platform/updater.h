@@ -1,7 +1,7 @@
 // The shell's update check: a JSON manifest from the update server, and a
 // download that is kept only when its minisign signature matches the
-// release key. On Linux nothing is replaced in place: the verified file is
-// left in a folder and its path is handed back.
+// release key. The verified file is left in a folder; where the driver may
+// replace its own program, it is then put in the program file's place.
 #pragma once
 
 #include <chrono>
@@ -55,6 +55,15 @@ struct UpdateDownload {
 // its signature verifies against the settings' public key.
 UpdateDownload download_and_verify(const UpdateSettings& settings, const UpdateManifest& manifest,
                                    const std::filesystem::path& dest_dir);
+
+// Puts the verified download `verified` in the place of `program`, the
+// program's own file: copied beside it, checked again (a program file,
+// signed by the release key: the bytes that go in place are the ones
+// checked) and renamed over it, so the program file is whole at every moment
+// and keeps its permissions. The running process goes on with the old file
+// until it restarts. Nullopt once done; otherwise why not, nothing changed.
+std::optional<std::string> install_update(const UpdateSettings& settings, const UpdateManifest& manifest,
+                                          const std::filesystem::path& verified, const std::filesystem::path& program);
 
 // Nullopt when `signature_text` (a minisign signature file) is a valid
 // signature of `file` by `public_key`; otherwise why not.

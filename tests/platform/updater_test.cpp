@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/update_service.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
 
@@ -184,6 +186,63 @@ TEST(UpdateSettingsTest, FileThenEnvironment) {
   EXPECT_EQ(s.public_key, "RWQkey");
 }
 
+// ---- putting an update in the program's place ----
+
+// What the program's folder holds, by name.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(InstallUpdate, OnlyASignedProgramFileTakesTheProgramsPlace) {
+  ReleaseKey key;
+  const std::string program_bytes = std::string("\177ELF") + "new program";
+  const std::string installer = "#!/bin/sh\necho an installer\n";
+  struct Case {
+    const char* name;
+    std::string downloaded;  // the verified download, as it lies in the updates folder
+    std::string signed_bytes;
+    bool program_is_link;
+    std::string error;  // empty: installed
+  } cases[] = {
+      {"signed program", program_bytes, program_bytes, false, ""},
+      {"an installer, not a program", installer, installer, false, "not a program file"},
+      {"changed after the download", program_bytes + "!", program_bytes, false, "does not match the file"},
+      {"program reached through a link", program_bytes, program_bytes, true, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.path / "bin");
+    const fs::path real = write_file(dir.path / "bin", "corvane", "old program");
+    fs::permissions(real, fs::perms(0755));
+    fs::path program = real;
+    if (c.program_is_link) {
+      program = dir.path / "bin" / "corvane-link";
+      fs::create_symlink(real, program);
+    }
+    const fs::path download = write_file(dir.path, "corvane-9.0.0", c.downloaded);
+    const UpdateSettings settings{"https://updates.example.org", key.public_text()};
+    const UpdateManifest manifest{"9.0.0", "", "https://updates.example.org/corvane-9.0.0", key.sign(c.signed_bytes)};
+    const std::vector<std::string> before = names_in(dir.path / "bin");
+
+    auto error = install_update(settings, manifest, download, program);
+    if (c.error.empty()) {
+      EXPECT_FALSE(error) << *error;
+      EXPECT_EQ(read_file(real), program_bytes);
+      EXPECT_EQ(fs::status(real).permissions(), fs::perms(0755));
+    } else {
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+      EXPECT_EQ(read_file(real), "old program");
+    }
+    // No copy is left beside the program, whichever way it went.
+    EXPECT_EQ(names_in(dir.path / "bin"), before);
+  }
+}
+
 // ---- against a server ----
 
 class UpdateServer : public ::testing::Test {
@@ -353,6 +412,54 @@ TEST_F(UpdateServer, DownloadKeepsOnlyAVerifiedInstaller) {
       EXPECT_TRUE(left.empty()) << left.front();
     }
   }
+}
+
+TEST_F(UpdateServer, ServiceInstallsOnlyWhereTheDriverReplacesItsProgram) {
+  const std::string program_bytes = std::string("\177ELF") + std::string(1000, 'p');
+  installer_ = program_bytes;
+  std::ofstream(config_.path / "updater.json")
+      << nlohmann::json{{"url", base()}, {"publicKey", key_.public_text()}}.dump();
+  serve_manifest(manifest_for("99.0.0", key_.sign(program_bytes)));
+
+  Json offer = update_service("check_update", config_.path, {});
+  EXPECT_EQ(offer["ok"]["version"], "99.0.0") << offer.dump();
+  EXPECT_EQ(offer["ok"]["configured"], true);
+
+  TempDir bin;
+  const fs::path program = write_file(bin.path, "corvane", "old program");
+  struct Case {
+    const char* name;
+    fs::path program;
+    bool installed;
+  } cases[] = {{"a server", {}, false}, {"the desktop", program, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json got = update_service("install_update", config_.path, c.program);
+    ASSERT_TRUE(got.contains("ok")) << got.dump();
+    EXPECT_EQ(got["ok"]["installed"], c.installed);
+    EXPECT_EQ(got["ok"]["reason"].get<std::string>().empty(), c.installed);
+    EXPECT_EQ(read_file(got["ok"]["path"].get<std::string>()), program_bytes);
+  }
+  EXPECT_EQ(read_file(program), program_bytes);
+
+  // A signature of other bytes is refused in words, and nothing is installed.
+  fs::remove(config_.path / ".update-check.json");
+  write_file(bin.path, "corvane", "old program");
+  serve_manifest(manifest_for("99.0.1", key_.sign(program_bytes + "x")));
+  Json refused = update_service("install_update", config_.path, program);
+  EXPECT_NE(refused.value("rejected", "").find("does not match the file. It was not installed."), std::string::npos)
+      << refused.dump();
+  EXPECT_EQ(read_file(program), "old program");
+}
+
+TEST(UpdateServiceTest, SaysSoWhenNoServerIsConfigured) {
+  TempDir config;
+  unsetenv("CORVANE_UPDATE_URL");
+  unsetenv("CORVANE_UPDATE_PUBKEY");
+  Json offer = update_service("check_update", config.path, {});
+  EXPECT_EQ(offer["ok"]["configured"], false) << offer.dump();
+  EXPECT_TRUE(offer["ok"]["version"].is_null());
+  EXPECT_EQ(update_service("install_update", config.path, {}).value("rejected", ""), "No update server is configured.");
 }
 
 }  // namespace

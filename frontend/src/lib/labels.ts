@@ -67,6 +67,7 @@ import type {
   Which,
   WindowKey,
 } from "../generated/bindings";
+import { AUDIT_AREA_VALUES, AUDIT_SEVERITY_VALUES } from "../generated/bindings";
 
 export function labelOf<T extends string>(labels: Record<T, string>, code: T | string | null | undefined): string {
   if (code === null || code === undefined) return "";
@@ -173,6 +174,20 @@ export const JOB_KIND_LABELS: Record<JobKind, string> = {
   "project-backup": "Project backup",
 };
 
+// The phases of a contract's work from set-up to the final account, in order:
+// the role task checklist and the user guide walk the windows through them.
+export type WorkflowPhase = "setup" | "precontract" | "contract" | "measure" | "value" | "control" | "closeout";
+export const WORKFLOW_PHASES: readonly WorkflowPhase[] = ["setup", "precontract", "contract", "measure", "value", "control", "closeout"];
+export const WORKFLOW_PHASE_LABELS: Record<WorkflowPhase, string> = {
+  setup: "Set up",
+  precontract: "Pre-contract",
+  contract: "Contract",
+  measure: "Measure",
+  value: "Value & certify",
+  control: "Control",
+  closeout: "Close-out",
+};
+
 // A backup's kind is free text in its file name; the known ones read as words.
 export const BACKUP_KIND_LABELS: Record<string, string> = {
   auto: "Automatic",
@@ -239,6 +254,18 @@ export const ANALYSIS_LINE_KIND_LABELS: Record<AnalysisLineKind, string> = {
 };
 
 export const PACKAGE_STATUS_LABELS: Record<PackageStatus, string> = { open: "Open", awarded: "Awarded", closed: "Closed" };
+
+// The BoQ's text columns that find and replace works in, in the dialog's order.
+export type ReplaceField = "ref" | "description" | "unit" | "section" | "remarks" | "activityCode";
+export const REPLACE_FIELDS: readonly ReplaceField[] = ["ref", "description", "unit", "section", "remarks", "activityCode"];
+export const REPLACE_FIELD_LABELS: Record<ReplaceField, string> = {
+  ref: "BOQ ID",
+  description: "Description",
+  unit: "Unit",
+  section: "Section",
+  remarks: "Remarks",
+  activityCode: "Activity code",
+};
 
 // Which BoQ items the rate suggestions are for.
 export type SuggestionScope = "unpriced" | "chosen";
@@ -468,6 +495,14 @@ export const AUDIT_SEVERITY_LABELS: Record<AuditSeverity, string> = {
   low: "Low",
   info: "Information",
 };
+
+// The audit's findings filtered by area and severity, or not at all.
+export type AuditAreaFilter = AuditArea | "all";
+export type AuditSeverityFilter = AuditSeverity | "all";
+export const AUDIT_AREA_FILTERS: readonly AuditAreaFilter[] = ["all", ...AUDIT_AREA_VALUES];
+export const AUDIT_SEVERITY_FILTERS: readonly AuditSeverityFilter[] = ["all", ...AUDIT_SEVERITY_VALUES];
+export const AUDIT_AREA_FILTER_LABELS: Record<AuditAreaFilter, string> = { all: "All", ...AUDIT_AREA_LABELS };
+export const AUDIT_SEVERITY_FILTER_LABELS: Record<AuditSeverityFilter, string> = { all: "All", ...AUDIT_SEVERITY_LABELS };
 
 export const DASHBOARD_INPUT_KIND_LABELS: Record<DashboardInputKind, string> = {
   early_warnings: "Early warnings",

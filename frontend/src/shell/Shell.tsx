@@ -8,6 +8,7 @@ import { useAsync } from "../lib/useAsync";
 import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { withActive } from "../lib/singleProject";
 import { useUserSettings } from "../lib/useUserSettings";
+import { AiSettingsDialog } from "../lib/ui/AiSettingsDialog";
 import { Notice } from "../lib/ui/Notice";
 import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
 import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
@@ -29,6 +30,7 @@ import { PathPrompt } from "./PathPrompt";
 import { ShellContext, accessOf, type EditCommands, type OpenProject, type ShellApi, type PathPromptOptions } from "../lib/shellApi";
 import { StatusBar } from "./StatusBar";
 import { Toolbar } from "./Toolbar";
+import { UpdateDialog } from "./UpdateDialog";
 import { WindowHost } from "./WindowHost";
 import "./shell.css";
 
@@ -58,7 +60,7 @@ export function Shell(props: ShellProps) {
   );
 }
 
-type Dialogs = "about" | "password" | "exportCvz" | "backups" | "pack" | null;
+type Dialogs = "about" | "password" | "exportCvz" | "backups" | "pack" | "aiSettings" | "updates" | null;
 
 function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
   const { session, workspace, catalogue } = props;
@@ -208,7 +210,9 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         else if (o.kind === "problems") setCheckProblems(o.problems);
         else if (o.kind === "message") notify(o.text);
       }),
+    checkForUpdates: () => setDialog("updates"),
     about: () => setDialog("about"),
+    aiSettings: () => setDialog("aiSettings"),
     addDemoProjects: session.isAdmin ? () => void addDemoProjects() : undefined,
     demoBusy,
     exportProjectFile: () => setDialog("exportCvz"),
@@ -275,6 +279,8 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
 
       {checkProblems && <ExportCheckProblems problems={checkProblems} onClose={() => setCheckProblems(null)} />}
       {dialog === "about" && <AboutDialog schemaVersion={workspace.schemaVersion} onClose={() => setDialog(null)} />}
+      {dialog === "updates" && <UpdateDialog onClose={() => setDialog(null)} />}
+      {dialog === "aiSettings" && <AiSettingsDialog onClose={() => setDialog(null)} />}
       {dialog === "backups" && (
         <BackupsDialog
           canRestore={session.isAdmin}

@@ -52,7 +52,10 @@ export interface MenuActions {
   hasOpenProjects: boolean;
   exportDiagnostics(): void;
   checkExcelExport(): void;
+  checkForUpdates(): void;
   about(): void;
+  // The user's own assistant settings, whichever windows the user may open.
+  aiSettings(): void;
   // Administrators only; disabled while the demo projects are being added.
   addDemoProjects?: () => void;
   demoBusy: boolean;
@@ -113,7 +116,11 @@ export function buildMenus(a: MenuActions): Menu[] {
     { label: "Enterprise", items: windows("Enterprise") },
     {
       label: "Tools",
-      items: [...windows("Tools"), ...(a.addDemoProjects ? [{ label: "Add demo projects", action: a.addDemoProjects, disabled: a.demoBusy }] : [])],
+      items: [
+        ...windows("Tools"),
+        { label: "AI assistant settings…", action: a.aiSettings },
+        ...(a.addDemoProjects ? [{ label: "Add demo projects", action: a.addDemoProjects, disabled: a.demoBusy }] : []),
+      ],
     },
     {
       label: "Help",
@@ -122,6 +129,7 @@ export function buildMenus(a: MenuActions): Menu[] {
         { label: "Export diagnostics…", action: a.exportDiagnostics },
         { label: "Check Excel export…", action: a.checkExcelExport },
         SEPARATOR,
+        { label: "Check for updates…", action: a.checkForUpdates },
         { label: "About Corvane", action: a.about },
       ],
     },

@@ -12,11 +12,11 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { useAssistant, type Assistant } from "../../lib/useAssistant";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
+import { AiSettingsDialog } from "../../lib/ui/AiSettingsDialog";
 import { Labelled } from "../../lib/ui/Field";
 import { Notices } from "../../lib/ui/Notices";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { OneProject, WindowFrame, WindowTabs, useWindowTab } from "../../lib/ui/WindowFrame";
-import { SettingsDialog } from "./SettingsDialog";
 import "./assistant.css";
 
 type Tab = "ask" | "contract";
@@ -38,7 +38,7 @@ export function AskAiWindow(props: WindowProps) {
       ) : (
         <OneProject work="to apply a contract's particulars to it">{(p) => <ContractPane key={p.id} project={p} assistant={assistant} />}</OneProject>
       )}
-      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
+      {settingsOpen && <AiSettingsDialog onClose={() => setSettingsOpen(false)} />}
       {assistant.dialog}
     </WindowFrame>
   );

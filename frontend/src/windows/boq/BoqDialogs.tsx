@@ -3,16 +3,7 @@
 import { useState } from "react";
 import { Dialog } from "../../lib/ui/Dialog";
 import { Field } from "../../lib/ui/Field";
-import { REPLACE_FIELDS } from "./columns";
-
-const FIELD_LABELS: Record<string, string> = {
-  ref: "BOQ ID",
-  description: "Description",
-  unit: "Unit",
-  section: "Section",
-  remarks: "Remarks",
-  activityCode: "Activity code",
-};
+import { REPLACE_FIELD_LABELS, REPLACE_FIELDS } from "../../lib/labels";
 
 export interface ReplaceRequest {
   find: string;
@@ -97,7 +88,7 @@ export function FindReplaceDialog(props: {
           {REPLACE_FIELDS.map((f) => (
             <label key={f} className="check">
               <input type="checkbox" checked={fields.includes(f)} onChange={(e) => setFields(e.target.checked ? [...fields, f] : fields.filter((x) => x !== f))} />
-              {FIELD_LABELS[f]}
+              {REPLACE_FIELD_LABELS[f]}
             </label>
           ))}
         </fieldset>

@@ -29,9 +29,6 @@ const BASE_COLUMNS: ColumnDef[] = [
   { id: "bill", label: "Bill", numeric: false, editor: "none" },
 ];
 
-// Columns the find-and-replace command searches.
-export const REPLACE_FIELDS = ["ref", "description", "unit", "section", "remarks", "activityCode"];
-
 export function allColumns(codeTypes: CodeType[], udfs: Udf[], resources: Resource[]): ColumnDef[] {
   const cols = BASE_COLUMNS.map((c) =>
     c.id === "resourceId" ? { ...c, options: [["", ""] as [string, string], ...resources.map((r): [string, string] => [String(r.id), r.name])] } : c,

@@ -5,23 +5,29 @@
 // in English or Arabic, and its export to Excel or PDF.
 import { useEffect, useState } from "react";
 import {
-  AUDIT_AREA_VALUES,
-  AUDIT_SEVERITY_VALUES,
   auditReport,
   latestCommercialAudit,
   runCommercialAudit,
   aiAuditNarrative,
   saveAuditNarrative,
-  type AuditArea,
   type AuditFinding,
   type AuditRun,
-  type AuditSeverity,
   type ReportDoc,
   type ReportLang,
 } from "../../generated/bindings";
 import { money } from "../../lib/decimalText";
 import { errorMessage } from "../../lib/errors";
-import { AUDIT_AREA_LABELS, AUDIT_SEVERITY_LABELS, REPORT_LANG_LABELS } from "../../lib/labels";
+import {
+  AUDIT_AREA_FILTER_LABELS,
+  AUDIT_AREA_FILTERS,
+  AUDIT_AREA_LABELS,
+  AUDIT_SEVERITY_FILTER_LABELS,
+  AUDIT_SEVERITY_FILTERS,
+  AUDIT_SEVERITY_LABELS,
+  REPORT_LANG_LABELS,
+  type AuditAreaFilter,
+  type AuditSeverityFilter,
+} from "../../lib/labels";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { DateField, Labelled, SelectField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
@@ -47,14 +53,6 @@ const TABS: readonly WindowTab<Tab>[] = [
   { key: "narrative", title: "Narrative" },
   { key: "report", title: "Report" },
 ];
-
-type AreaFilter = AuditArea | "all";
-type SeverityFilter = AuditSeverity | "all";
-const ALL = "All";
-const AREA_FILTERS: readonly AreaFilter[] = ["all", ...AUDIT_AREA_VALUES];
-const SEVERITY_FILTERS: readonly SeverityFilter[] = ["all", ...AUDIT_SEVERITY_VALUES];
-const AREA_FILTER_LABELS: Record<AreaFilter, string> = { all: ALL, ...AUDIT_AREA_LABELS };
-const SEVERITY_FILTER_LABELS: Record<SeverityFilter, string> = { all: ALL, ...AUDIT_SEVERITY_LABELS };
 
 function Audit(props: { project: OpenProject }) {
   const shell = useShell();
@@ -152,14 +150,14 @@ function RunSummary(props: { run: AuditRun }) {
 }
 
 function Findings(props: { findings: AuditFinding[] }) {
-  const [area, setArea] = useState<AreaFilter>("all");
-  const [severity, setSeverity] = useState<SeverityFilter>("all");
+  const [area, setArea] = useState<AuditAreaFilter>("all");
+  const [severity, setSeverity] = useState<AuditSeverityFilter>("all");
   const shown = props.findings.filter((f) => (area === "all" || f.audit === area) && (severity === "all" || f.severity === severity));
   return (
     <>
       <div className="aud-filters">
-        <SelectField label="Area" value={area} values={AREA_FILTERS} labels={AREA_FILTER_LABELS} onChange={setArea} />
-        <SelectField label="Severity" value={severity} values={SEVERITY_FILTERS} labels={SEVERITY_FILTER_LABELS} onChange={setSeverity} />
+        <SelectField label="Area" value={area} values={AUDIT_AREA_FILTERS} labels={AUDIT_AREA_FILTER_LABELS} onChange={setArea} />
+        <SelectField label="Severity" value={severity} values={AUDIT_SEVERITY_FILTERS} labels={AUDIT_SEVERITY_FILTER_LABELS} onChange={setSeverity} />
         <span className="muted" data-testid="audit-shown">
           {shown.length} of {props.findings.length}
         </span>

@@ -1,40 +1,53 @@
-// The role task checklist and the user guide: the stages of a contract's life
-// with the windows this user may open in each, and a way to open them. The
-// checklist keeps its ticks in the user's settings, so they are there again
-// after signing in elsewhere. Neither calls the back end itself.
+// The role task checklist and the user guide. The checklist lists the windows
+// this user's roles open, in the order the work is done, each with what to
+// do there and a tick kept in the user's settings for the active project.
+// The guide walks the whole workflow from set-up to the final account: each
+// window with what it needs and what it gives. Neither calls the back end
+// itself.
 import type { ReactNode } from "react";
-import type { ModuleDef } from "../../generated/bindings";
-import { ACCESS_LABELS, labelOf } from "../../lib/labels";
+import type { WindowKey } from "../../generated/bindings";
+import { labelOf, WINDOW_KEY_LABELS, WORKFLOW_PHASE_LABELS } from "../../lib/labels";
 import { useShell, type WindowProps } from "../../lib/shellApi";
+import { singleProject } from "../../lib/singleProject";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { stagesFor, tickedOf, toggled, type StageWindows } from "./guideModel";
+import { byPhase, checklistFor, checklistKey, tickedOf, todoFor, toggled, type PhaseSteps } from "./guideModel";
+import { PHASE_INTROS, WORKFLOW, type WorkflowStep } from "./workflow";
 import "./guide.css";
 
-function OpenButton(props: { module: ModuleDef }) {
+// A window by its title in the catalogue.
+function useTitle(): (key: WindowKey) => string {
+  const { catalogue } = useShell();
+  return (key) => catalogue.modules.find((m) => m.key === key)?.title ?? labelOf(WINDOW_KEY_LABELS, key);
+}
+
+function OpenButton(props: { window: WindowKey; title: string }) {
   const shell = useShell();
+  if (shell.access(props.window) === "none") return null;
   return (
-    <button type="button" className="btn" aria-label={`Open ${props.module.title}`} onClick={() => shell.openWindow(props.module.key)}>
+    <button type="button" className="btn" aria-label={`Open ${props.title}`} onClick={() => shell.openWindow(props.window)}>
       Open
     </button>
   );
 }
 
-// A block a stage, a line a window, drawn by `line`.
-function Stages(props: { stages: StageWindows[]; line: (m: ModuleDef) => ReactNode }) {
+// A block a phase, numbered in workflow order; `step` draws each window's line.
+// The guide gives each phase its introduction and each window a block of lines.
+function Phases(props: { phases: PhaseSteps[]; guide?: boolean; step: (s: WorkflowStep) => ReactNode }) {
   return (
     <>
-      {props.stages.map((s) => (
-        <section key={s.stage.no} className="gd-stage" aria-label={s.stage.title}>
+      {props.phases.map((p, i) => (
+        <section key={p.phase} className="gd-phase" aria-label={WORKFLOW_PHASE_LABELS[p.phase]}>
           <h3>
-            {s.stage.no}. {s.stage.title}
+            {i + 1}. {WORKFLOW_PHASE_LABELS[p.phase]}
           </h3>
-          <ul className="gd-list">
-            {s.modules.map((m) => (
-              <li key={m.key} data-window={m.key}>
-                {props.line(m)}
+          {props.guide && <p className="muted">{PHASE_INTROS[p.phase]}</p>}
+          <ol className={props.guide ? "gd-list gd-guide" : "gd-list"}>
+            {p.steps.map((s) => (
+              <li key={s.window} data-window={s.window}>
+                {props.step(s)}
               </li>
             ))}
-          </ul>
+          </ol>
         </section>
       ))}
     </>
@@ -43,30 +56,47 @@ function Stages(props: { stages: StageWindows[]; line: (m: ModuleDef) => ReactNo
 
 export function RoleChecklistWindow(_props: WindowProps) {
   const shell = useShell();
-  const stages = stagesFor(shell.catalogue, shell.access);
-  const ticked = tickedOf(shell.userSettings["checklist"]);
-  const all = stages.flatMap((s) => s.modules);
-  const done = all.filter((m) => ticked.includes(m.key)).length;
-  const tick = (m: ModuleDef) => {
-    void shell.saveUserSetting("checklist", toggled(ticked, m.key)).catch(() => undefined);
+  const title = useTitle();
+  const phases = checklistFor(shell.access);
+  const { project, message } = singleProject(shell.openProjects, "to tick off its tasks");
+  const key = project ? checklistKey(project.id) : null;
+  const ticked = key ? tickedOf(shell.userSettings[key]) : [];
+  const all = phases.flatMap((p) => p.steps);
+  const done = all.filter((s) => ticked.includes(s.window)).length;
+  const tick = (window: WindowKey) => {
+    if (key) void shell.saveUserSetting(key, toggled(ticked, window)).catch(() => undefined);
   };
   return (
     <WindowFrame testId="checklist-window">
       <div className="aw-bar" role="toolbar" aria-label="Checklist">
-        <span data-testid="checklist-progress">
-          <strong>{done}</strong> of {all.length} done
-        </span>
+        {project ? (
+          <>
+            <span>
+              Tasks on <strong className="mono">{project.code}</strong> {project.name}:
+            </span>
+            <span data-testid="checklist-progress">
+              <strong>{done}</strong> of {all.length} done
+            </span>
+          </>
+        ) : (
+          <span className="muted" data-testid="no-project">
+            {message}
+          </span>
+        )}
       </div>
       <div className="aw-scroll gd-body">
-        <Stages
-          stages={stages}
-          line={(m) => (
+        <Phases
+          phases={phases}
+          step={(s) => (
             <>
-              <label className="check">
-                <input type="checkbox" checked={ticked.includes(m.key)} onChange={() => tick(m)} />
-                {m.title}
+              <label className="check gd-check">
+                <input type="checkbox" checked={ticked.includes(s.window)} onChange={() => tick(s.window)} disabled={!key} />
+                <span>
+                  <span className="gd-title">{title(s.window)}</span>
+                  <span className="gd-todo">{todoFor(s, shell.access(s.window))}</span>
+                </span>
               </label>
-              <OpenButton module={m} />
+              <OpenButton window={s.window} title={title(s.window)} />
             </>
           )}
         />
@@ -76,22 +106,30 @@ export function RoleChecklistWindow(_props: WindowProps) {
 }
 
 export function UserGuideWindow(_props: WindowProps) {
-  const shell = useShell();
-  const stages = stagesFor(shell.catalogue, shell.access);
+  const title = useTitle();
   return (
     <WindowFrame testId="guide-window">
       <div className="aw-scroll gd-body">
         <p className="muted">
-          The work of a contract runs through these stages in order. Each lists the windows you may open; the command line (Ctrl+K) opens one by its alias.
+          The work of a contract, from the tender to the final account, in the order it is done: each window with what to do there, what it needs first and what it
+          gives the windows after it. The windows your roles open have an Open button; the command line (Ctrl+K) opens one by its alias.
         </p>
-        <Stages
-          stages={stages}
-          line={(m) => (
+        <Phases
+          phases={byPhase(WORKFLOW)}
+          guide
+          step={(s) => (
             <>
-              <span className="gd-title">{m.title}</span>
-              <span className="muted mono">{m.alias}</span>
-              <span className="muted">{labelOf(ACCESS_LABELS, shell.access(m.key))}</span>
-              <OpenButton module={m} />
+              <div className="gd-step-head">
+                <span className="gd-title">{title(s.window)}</span>
+                <OpenButton window={s.window} title={title(s.window)} />
+              </div>
+              <p className="gd-todo">{s.todo}</p>
+              <dl className="gd-io">
+                <dt>Needs</dt>
+                <dd>{s.needs}</dd>
+                <dt>Gives</dt>
+                <dd>{s.gives}</dd>
+              </dl>
             </>
           )}
         />

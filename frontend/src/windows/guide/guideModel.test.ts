@@ -1,25 +1,123 @@
 import { describe, expect, it } from "vitest";
-import type { Access, ModuleCatalogue, ModuleDef, WindowKey } from "../../generated/bindings";
-import { stagesFor, tickedOf, toggled } from "./guideModel";
+import { WINDOW_KEY_VALUES, type Access, type WindowKey } from "../../generated/bindings";
+import { WORKFLOW_PHASE_LABELS } from "../../lib/labels";
+import { checklistFor, tickedOf, todoFor, toggled } from "./guideModel";
+import { WORKFLOW } from "./workflow";
 
-const mod = (key: WindowKey, stage: number): ModuleDef => ({ key, title: key, stage, alias: key, available: true, needsProject: true });
-const catalogue: ModuleCatalogue = {
-  stages: [
-    { no: 1, title: "Tender" },
-    { no: 2, title: "Contract" },
-    { no: 3, title: "Valuation" },
+// The built-in roles' windows: those they write, then those they only read.
+const ROLES: Record<string, [WindowKey[], WindowKey[]]> = {
+  estimator: [
+    ["projects", "project_from_documents", "takeover", "codes", "tender", "rate_analysis", "quotations", "boq_pricing", "boq", "bills", "reports", "ask_ai"],
+    ["role_checklist", "user_guide"],
   ],
-  modules: [mod("tender", 1), mod("boq", 2), mod("bills", 2), mod("payment_applications", 3)],
+  payment: [
+    [
+      "boq",
+      "bills",
+      "measurement",
+      "attendance",
+      "expenses",
+      "valuation_basis",
+      "ipc_calendar",
+      "qs_calendar",
+      "payment_applications",
+      "milestone_payments",
+      "engineering_bill",
+      "ps_sums",
+      "payment_log",
+      "subcontractors",
+      "variations",
+      "dashboard",
+      "reports",
+    ],
+    ["projects", "role_checklist", "user_guide"],
+  ],
+  subcon: [
+    ["measurement", "subcontractors", "reports"],
+    ["projects", "payment_applications", "role_checklist", "user_guide"],
+  ],
+  cost: [
+    ["boq", "expenses", "dashboard", "cvr", "curves", "cost_report", "thresholds"],
+    ["projects", "payment_applications", "role_checklist", "user_guide"],
+  ],
+  site: [
+    ["measurement", "attendance", "expenses"],
+    ["projects", "role_checklist", "user_guide"],
+  ],
 };
 
-describe("the stages a user works in", () => {
-  it("lists the windows the user may open, stage by stage, and leaves empty stages out", () => {
-    const access: Record<string, Access> = { tender: "none", boq: "read", bills: "none", payment_applications: "write" };
-    const stages = stagesFor(catalogue, (k) => access[k] ?? "none");
-    expect(stages.map((s) => [s.stage.title, s.modules.map((m) => m.key)])).toEqual([
-      ["Contract", ["boq"]],
-      ["Valuation", ["payment_applications"]],
-    ]);
+const accessOf =
+  (role: string) =>
+  (key: WindowKey): Access => {
+    const [writes, reads] = ROLES[role];
+    return writes.includes(key) ? "write" : reads.includes(key) ? "read" : "none";
+  };
+
+describe("the checklist's order", () => {
+  it.each([
+    [
+      "estimator",
+      [
+        ["Set up", ["projects", "project_from_documents", "takeover", "codes"]],
+        ["Pre-contract", ["boq", "bills", "rate_analysis", "quotations", "boq_pricing", "tender"]],
+        ["Contract", ["ask_ai"]],
+        ["Close-out", ["reports"]],
+      ],
+    ],
+    [
+      "payment",
+      [
+        ["Set up", ["projects"]],
+        ["Pre-contract", ["boq", "bills"]],
+        ["Contract", ["ipc_calendar", "valuation_basis"]],
+        ["Measure", ["measurement", "attendance", "expenses"]],
+        ["Value & certify", ["qs_calendar", "payment_applications", "milestone_payments", "engineering_bill", "ps_sums", "subcontractors", "payment_log"]],
+        ["Control", ["variations", "dashboard"]],
+        ["Close-out", ["reports"]],
+      ],
+    ],
+    [
+      "subcon",
+      [
+        ["Set up", ["projects"]],
+        ["Measure", ["measurement"]],
+        ["Value & certify", ["payment_applications", "subcontractors"]],
+        ["Close-out", ["reports"]],
+      ],
+    ],
+    [
+      "cost",
+      [
+        ["Set up", ["projects"]],
+        ["Pre-contract", ["boq"]],
+        ["Measure", ["expenses"]],
+        ["Value & certify", ["payment_applications"]],
+        ["Control", ["thresholds", "cvr", "cost_report", "curves", "dashboard"]],
+      ],
+    ],
+    [
+      "site",
+      [
+        ["Set up", ["projects"]],
+        ["Measure", ["measurement", "attendance", "expenses"]],
+      ],
+    ],
+  ])("lists the %s's windows phase by phase, in the order the work is done", (role, expected) => {
+    const phases = checklistFor(accessOf(role));
+    expect(phases.map((p) => [WORKFLOW_PHASE_LABELS[p.phase], p.steps.map((s) => s.window)])).toEqual(expected);
+  });
+
+  it("asks one who may only read for no change", () => {
+    const projects = WORKFLOW.find((s) => s.window === "projects")!;
+    expect(todoFor(projects, "read")).toBe("Find your project in the EPS and open it.");
+    expect(todoFor(projects, "write")).toBe(projects.todo);
+    const cvr = WORKFLOW.find((s) => s.window === "cvr")!;
+    expect(todoFor(cvr, "read")).toBe(cvr.todo);
+  });
+
+  it("holds every window once but the checklist and the guide", () => {
+    const keys = WORKFLOW.map((s) => s.window);
+    expect([...keys].sort()).toEqual(WINDOW_KEY_VALUES.filter((k) => k !== "role_checklist" && k !== "user_guide").sort());
   });
 });
 

@@ -1,18 +1,33 @@
-// The stages of a contract's life with the windows the user may open in each,
-// from the module catalogue and the session's access; and the checklist's
-// ticks as kept in the user's settings.
-import type { Access, ModuleCatalogue, ModuleDef, StageDef, WindowKey } from "../../generated/bindings";
+// The workflow as one user meets it: the steps of the windows the user's
+// roles open, phase by phase in the order the work is done; and the
+// checklist's ticks, kept in the user's settings one project at a time.
+import type { Access, WindowKey } from "../../generated/bindings";
+import { WORKFLOW_PHASES, type WorkflowPhase } from "../../lib/labels";
+import { WORKFLOW, type WorkflowStep } from "./workflow";
 
-export interface StageWindows {
-  stage: StageDef;
-  modules: ModuleDef[];
+export interface PhaseSteps {
+  phase: WorkflowPhase;
+  steps: WorkflowStep[];
 }
 
-// Stages in catalogue order; a stage with no window the user may open is left out.
-export function stagesFor(catalogue: ModuleCatalogue, access: (key: WindowKey) => Access): StageWindows[] {
-  return catalogue.stages
-    .map((stage) => ({ stage, modules: catalogue.modules.filter((m) => m.stage === stage.no && access(m.key) !== "none") }))
-    .filter((s) => s.modules.length > 0);
+// The steps by phase, in workflow order; a phase without one is left out.
+export function byPhase(steps: readonly WorkflowStep[]): PhaseSteps[] {
+  return WORKFLOW_PHASES.map((phase) => ({ phase, steps: steps.filter((s) => s.phase === phase) })).filter((p) => p.steps.length > 0);
+}
+
+// The checklist: the windows the user may open, in workflow order.
+export function checklistFor(access: (key: WindowKey) => Access): PhaseSteps[] {
+  return byPhase(WORKFLOW.filter((s) => access(s.window) !== "none"));
+}
+
+// What the user is asked to do there: one who may only read is asked for no change.
+export function todoFor(step: WorkflowStep, access: Access): string {
+  return access === "read" ? (step.readTodo ?? step.todo) : step.todo;
+}
+
+// The user setting that holds one project's ticks.
+export function checklistKey(projectId: number): string {
+  return `checklist.${projectId}`;
 }
 
 // The setting's stored JSON text as the ticked windows; anything else reads as none.

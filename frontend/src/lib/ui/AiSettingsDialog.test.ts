@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { keyToSend, tokensOf } from "./SettingsDialog";
+import { keyToSend, tokensOf } from "./AiSettingsDialog";
 
 describe("the settings dialog's fields", () => {
   it.each([

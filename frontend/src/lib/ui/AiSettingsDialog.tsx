@@ -1,13 +1,15 @@
 // The user's assistant settings: switched on or off, the request format, the
 // endpoint, the model, the answer length and the key. The key is typed into
 // its password field only and sent once; an empty field keeps the stored key.
+// Ask AI opens it from its tool row, the shell from Tools; the settings are the
+// user's own, so any signed-in user may keep them.
 import { useEffect, useState } from "react";
 import { getAiSettings, saveAiSettings, type AiSettings } from "../../generated/bindings";
-import { errorMessage } from "../../lib/errors";
-import { AI_STYLE_LABELS, AI_STYLES, type AiStyle } from "../../lib/labels";
-import { useSubmit } from "../../lib/useSubmit";
-import { Field, SelectField } from "../../lib/ui/Field";
-import { FormDialog } from "../../lib/ui/FormDialog";
+import { errorMessage } from "../errors";
+import { AI_STYLE_LABELS, AI_STYLES, type AiStyle } from "../labels";
+import { useSubmit } from "../useSubmit";
+import { Field, SelectField } from "./Field";
+import { FormDialog } from "./FormDialog";
 
 export const SETTINGS_NOTE =
   "The AI assistant is optional. When it is off or cannot be reached, every feature still works by hand. Your API key is kept in this computer's credential store, never in the workspace.";
@@ -23,7 +25,7 @@ export function keyToSend(typed: string): string | null {
   return typed === "" ? null : typed;
 }
 
-export function SettingsDialog(props: { onClose: () => void }) {
+export function AiSettingsDialog(props: { onClose: () => void }) {
   const [settings, setSettings] = useState<AiSettings | null>(null);
   const [tokens, setTokens] = useState("");
   const [key, setKey] = useState("");
