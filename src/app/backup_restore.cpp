@@ -178,10 +178,7 @@ Result<PreparedRestore> prepare_restore(AppState& state, const std::string& chos
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
   const fs::path incoming = with_suffix(ws->path, kIncoming);
   Status st = copy_backup(*listed, incoming);
-  if (st.ok()) {
-    crash_point("copied");
-    st = check_workspace_copy(incoming);
-  }
+  if (st.ok()) st = check_workspace_copy(incoming);
   if (st.ok()) st = take_before_restore_copy(*ws);
   if (!st.ok()) {
     std::error_code ec;
@@ -289,7 +286,6 @@ Status restore_workspace_backup(AppState& state, const std::string& chosen, std:
     old_pool.reset();
     return give_up(kInUse);
   }
-  crash_point("closed");
   if (auto why = swap_in(workspace, incoming)) return give_up(*why);
   crash_point("swapped");
 

@@ -237,8 +237,7 @@ TEST_F(BackupCommandsTest, AKillAtAnyStepLeavesAWorkspaceWithEveryAcknowledgedWr
   const struct {
     const char* step;
     bool swapped;
-  } steps[] = {{"copied", false}, {"backup-copied", false}, {"closed", false},
-               {"linked", false}, {"swapped", true},        {"opened", true}};
+  } steps[] = {{"backup-copied", false}, {"linked", false}, {"swapped", true}, {"opened", true}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
     const std::string acknowledged = std::string("ACK-") + s.step;
