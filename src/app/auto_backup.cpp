@@ -17,8 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void apply_retention(const fs::path& workspace) {
-  const auto listed = list_workspace_backups(workspace);
+// The spared file takes no part at all: it neither goes nor holds the place
+// of its day, which stays with the newest other file.
+void apply_retention(const fs::path& workspace, const fs::path& spared) {
+  auto listed = list_workspace_backups(workspace);
+  std::erase_if(listed, [&](const BackupInfo& b) { return fs::path(b.path) == spared; });
   for (size_t i : backups_past_retention(listed)) {
     std::error_code ec;
     fs::remove(listed[i].path, ec);  // one that cannot go stays; the others still do
@@ -27,7 +30,8 @@ void apply_retention(const fs::path& workspace) {
 
 }  // namespace
 
-void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::time_point now) {
+void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::time_point now,
+                     const fs::path& spared) {
   // The read lock keeps the workspace from being closed or replaced while a
   // copy and its retention pass run.
   std::shared_lock lock(state.workspace_mutex);
@@ -49,7 +53,7 @@ void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::
     spdlog::warn("automatic backup failed: {}", made.error().message);
     return;
   }
-  apply_retention(ws->path);
+  apply_retention(ws->path, spared);
   ws->auto_backup.last_fingerprint = fingerprint;
   ws->auto_backup.last_backup_at = now;
 }

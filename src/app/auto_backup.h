@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -20,9 +21,11 @@ inline constexpr std::chrono::seconds kAutoBackupTick{60};
 
 // One attempt; `on_close` makes the closing run, which backs up whenever the
 // workspace changed since the last automatic backup. `now` is the monotonic
-// reading the run compares the mark against and moves it to. Never reports a
-// failure.
-void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::time_point now);
+// reading the run compares the mark against and moves it to. The retention
+// pass after it leaves `spared` alone, whatever its age: the file a restore is
+// about to put in place. Never reports a failure.
+void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::time_point now,
+                     const std::filesystem::path& spared = {});
 void run_auto_backup(AppState& state, bool on_close);
 
 // The thread of the periodic run: a tick every kAutoBackupTick, the first one

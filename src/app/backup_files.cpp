@@ -1,5 +1,6 @@
 #include "app/backup_files.h"
 
+#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) 
   fs::remove(partial, ec);
   auto e = copy_pages(source, partial);
   if (!e) {
+    crash_point("backup-copied");
     fs::rename(partial, dest, ec);
     if (ec) e = SqlError{SqlError::Kind::Other, 0, 0, ec.message()};
   }
@@ -145,15 +147,36 @@ std::vector<BackupInfo> list_workspace_backups(const fs::path& workspace) {
   if (ec) return out;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    std::error_code size_ec;
-    // A folder has no size of its own; it is listed when its name fits.
-    uint64_t size = it->is_regular_file(size_ec) ? it->file_size(size_ec) : 0;
-    if (size_ec) size = 0;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    uint64_t size = it->file_size(entry_ec);
+    if (entry_ec) size = 0;
     if (auto info = parse_backup_file_name(it->path(), size)) out.push_back(std::move(*info));
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const BackupInfo& a, const BackupInfo& b) { return a.created > b.created; });
   return out;
+}
+
+void remove_partial_backups(const fs::path& workspace) {
+  std::error_code ec;
+  fs::directory_iterator it(backup_folder(workspace), ec);
+  if (ec) return;
+  std::vector<fs::path> leftovers;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    const std::string name = it->path().filename().string();
+    for (std::string_view suffix : {".partial", ".partial-journal"}) {
+      if (name.ends_with(suffix) && parse_backup_file_name(name.substr(0, name.size() - suffix.size()), 0))
+        leftovers.push_back(it->path());
+    }
+  }
+  for (const fs::path& p : leftovers) {
+    spdlog::info("removing {}, left by a backup that did not finish", repair_utf8(p.string()));
+    fs::remove(p, ec);
+  }
 }
 
 int64_t read_change_fingerprint(Connection& conn) {

@@ -38,6 +38,13 @@ std::optional<SqlError> copy_database(Connection& source, const std::filesystem:
 Result<std::filesystem::path> create_workspace_backup(Connection& conn, const std::filesystem::path& workspace,
                                                       const std::string& kind);
 
+// Named steps of a backup or a restore where a test may stop the process to
+// see what a crash there leaves. Null in the program, where nothing happens.
+inline void (*crash_point_hook)(const char* step) = nullptr;
+inline void crash_point(const char* step) {
+  if (crash_point_hook) crash_point_hook(step);
+}
+
 // One entry of the backup folder read as a backup: "<date>_<time>[-kind].cvzdb"
 // with the time as %H%M%S or the older %H%M. The kind loses a "-N" clash
 // suffix; an empty kind is "auto". Nullopt for any other name. `created`, a
@@ -45,7 +52,14 @@ Result<std::filesystem::path> create_workspace_backup(Connection& conn, const st
 std::optional<BackupInfo> parse_backup_file_name(const std::filesystem::path& entry, uint64_t size_bytes);
 
 // The workspace's backups, newest first; empty when the folder cannot be read.
+// Only regular files are backups: a folder, a link or a pipe named like one is
+// passed over (reading a pipe would wait for ever).
 std::vector<BackupInfo> list_workspace_backups(const std::filesystem::path& workspace);
+
+// Removes the unfinished copies ("<backup name>.partial" and its journal) that
+// a run killed in the middle of a backup left in the workspace's backup
+// folder. Nothing else is touched.
+void remove_partial_backups(const std::filesystem::path& workspace);
 
 // Highest audit event id + highest edit batch id + the sum of project versions;
 // 0 when the query fails.

@@ -272,9 +272,9 @@ std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFil
 }
 
 // Caller holds open_close_mutex.
-void close_locked(AppState& state) {
+void close_locked(AppState& state, const fs::path& spared = {}) {
   clear_session(state);
-  run_auto_backup(state, /*on_close=*/true);
+  run_auto_backup(state, /*on_close=*/true, std::chrono::steady_clock::now(), spared);
 
   std::shared_ptr<OpenWorkspace> ws;
   {
@@ -297,9 +297,9 @@ void close_locked(AppState& state) {
 
 }  // namespace
 
-void close_workspace_db(AppState& state) {
+void close_workspace_db(AppState& state, const fs::path& spared) {
   std::lock_guard serial(state.open_close_mutex);
-  close_locked(state);
+  close_locked(state, spared);
 }
 
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {

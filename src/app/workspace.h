@@ -97,7 +97,9 @@ std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& p
 // no file behind.
 Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
 
-// Signs the user out and closes the open workspace, if any. Never fails.
-void close_workspace_db(AppState& state);
+// Signs the user out and closes the open workspace, if any. The closing
+// backup's retention pass leaves `spared` alone (see run_auto_backup). Never
+// fails.
+void close_workspace_db(AppState& state, const std::filesystem::path& spared = {});
 
 }  // namespace corvane

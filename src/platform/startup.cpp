@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/auto_backup.h"
+#include "app/backup_restore.h"
 #include "app/recent_workspaces.h"
 #include "app/workspace.h"
 #include "platform/folders.h"
@@ -120,6 +121,7 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
     for (const auto& a : opts.files)
       if (is_openable_file(a)) last = a;
     if (last && ends_with_cvzdb(*last)) {
+      recover_interrupted_restore(*last);
       auto st = open_workspace_db(*state, *last, std::nullopt);
       if (st.ok())
         opened = true;
@@ -137,6 +139,10 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
 
 void open_initial_workspace(AppState& state) {
   auto recent = load_recent_workspaces(state.config_dir);
+  // Before the files are looked at: a restore killed half way by an earlier
+  // build may have left the workspace under another name.
+  if (recent.last) recover_interrupted_restore(*recent.last);
+  recover_interrupted_restore(state.default_workspace);
   std::optional<std::filesystem::path> candidate;
   if (recent.last && path_exists(*recent.last))
     candidate = std::filesystem::path(*recent.last);

@@ -1,15 +1,24 @@
 // The backup commands as the front end calls them: who may do what, the
-// restore's refusals (which leave the workspace open and the user signed in),
-// a restore with the copies it leaves, and a restored file that cannot be
-// opened giving the old workspace back.
+// restore's refusals (which leave every file as it was, the workspace open
+// and the user signed in), a restore with the copies it leaves, a restored
+// file that cannot be opened giving the old workspace back, and a restore
+// killed at each of its steps leaving a workspace that the next start opens.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "app/backup_files.h"
 #include "app/migrations.h"
+#include "platform/startup.h"
 #include "support/auth_fixture.h"
+#include "support/raw_files.h"
 
 namespace corvane::testing {
 namespace {
@@ -32,13 +41,58 @@ class BackupCommandsTest : public AuthFixture {
     EXPECT_FALSE(c.exec_raw(sql));
     return p;
   }
+  // A real backup changed by `sql`, under another backup's name.
+  fs::path put_changed_copy(const std::string& backup, const std::string& name, const std::string& sql) {
+    const fs::path p = folder() / name;
+    fs::copy_file(backup, p);
+    exec_raw(p, sql);
+    return p;
+  }
   std::vector<std::string> kinds() {
     std::vector<std::string> out;
     for (const auto& b : list_workspace_backups(workspace_path)) out.push_back(b.kind);
     std::sort(out.begin(), out.end());
     return out;
   }
+  // Every file of the test's folder with its content, the workspace and its
+  // backups among them; the shared-memory file changes with every read.
+  std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
+      if (e.path().string().ends_with("-shm")) continue;
+      std::ostringstream content;
+      if (e.is_regular_file()) content << std::ifstream(e.path(), std::ios::binary).rdbuf();
+      out[fs::relative(e.path(), dir.path).string()] = content.str();
+    }
+    return out;
+  }
+  // What a killed run may leave: the restore's copies beside the workspace,
+  // unfinished backups in the backup folder.
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
+      const std::string name = e.path().filename().string();
+      if (name.find(".restoring") != std::string::npos || name.find(".replaced") != std::string::npos ||
+          name.find(".partial") != std::string::npos)
+        out.push_back(name);
+    }
+    return out;
+  }
+  int64_t count_in(const fs::path& file, const std::string& code) {
+    return corvane::testing::scalar(file, "SELECT count(*) FROM projects WHERE code = '" + code + "'");
+  }
+  // An administrator signed in, a project "P-1" and a manual backup holding it.
+  std::string signed_in_admin_with_backup() {
+    admin_id = add_admin();
+    sign_in_as(admin_id);
+    add_project("P-1");
+    auto made = call("backup_workspace_now");
+    EXPECT_TRUE(is_ok(made)) << message_of(made);
+    return is_ok(made) ? made.value.get<std::string>() : std::string();
+  }
+  bool signs_in() { return is_ok(call("login", {{"username", "admin"}, {"password", kPassword}})); }
   Envelope restore(const std::string& path) { return call("restore_backup", {{"path", path}}); }
+  int32_t admin_id = 0;
 };
 
 TEST_F(BackupCommandsTest, ManualBackupAnswersNoWorkspaceBeforeAskingWhoIsSignedIn) {
@@ -63,17 +117,23 @@ TEST_F(BackupCommandsTest, ManualBackupAnswersNoWorkspaceBeforeAskingWhoIsSigned
 }
 
 TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
-  const int32_t admin = add_admin();
-  sign_in_as(admin);
-  auto made = call("backup_workspace_now");
-  ASSERT_TRUE(is_ok(made));
-  const std::string good = made.value;
+  const std::string good = signed_in_admin_with_backup();
+  const int32_t admin = admin_id;
   const fs::path garbage = folder() / "2025-01-01_100000-manual.cvzdb";
   std::ofstream(garbage) << std::string(5000, 'g');
   const fs::path empty = put_database("2025-01-01_110000-manual.cvzdb", "CREATE TABLE t (x);");
   const fs::path newer =
       put_database("2025-01-01_120000-manual.cvzdb",
                    "CREATE TABLE t (x); PRAGMA user_version = " + std::to_string(kSchemaVersion + 1) + ";");
+  const fs::path foreign =
+      put_database("2025-01-01_140000-auto.cvzdb",
+                   "CREATE TABLE foo (x); PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+  const fs::path no_users = put_changed_copy(good, "2025-01-01_150000-close.cvzdb", "DROP TABLE users");
+  const fs::path no_admin =
+      put_changed_copy(good, "2025-01-01_160000-manual.cvzdb",
+                       "DELETE FROM user_roles WHERE role_id = (SELECT id FROM roles WHERE key = 'admin')");
+  const fs::path pipe = folder() / "2025-01-01_170000-auto.cvzdb";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const fs::path elsewhere = dir.path / "2025-01-01_130000-manual.cvzdb";
   fs::copy_file(good, elsewhere);
   const std::string not_ours = "This backup is not an Corvane workspace this version can open.";
@@ -91,11 +151,16 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
        "invalid", choose},
       {"other letter case", admin, (folder().parent_path() / "test" / fs::path(good).filename()).string(), "invalid",
        choose},
+      {"a pipe named like a backup", admin, pipe.string(), "invalid", choose},
       {"not a database", admin, garbage.string(), "invalid", "file is not a database"},
       {"no schema", admin, empty.string(), "invalid", not_ours},
       {"a newer schema", admin, newer.string(), "invalid", not_ours},
+      {"a database of another program", admin, foreign.string(), "invalid", not_ours},
+      {"a backup without users", admin, no_users.string(), "invalid", not_ours},
+      {"a backup without an administrator", admin, no_admin.string(), "invalid",
+       "This backup has no active administrator, so it cannot be restored."},
   };
-  const auto before = kinds();
+  const auto before = files();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.user)
@@ -107,62 +172,143 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
     EXPECT_EQ(message_of(e), c.message);
     EXPECT_TRUE(is_open());
     EXPECT_EQ(read_session(state).user_id, c.user);
-    EXPECT_EQ(kinds(), before);  // no before-restore copy
+    EXPECT_EQ(files(), before);  // the workspace, its backups, no copy left beside them
   }
+  EXPECT_TRUE(signs_in());
 }
 
-TEST_F(BackupCommandsTest, RestoreBringsTheBackupBackAndSignsEveryoneOut) {
-  sign_in_as(add_admin());
+// The closing run of the restore makes a newer automatic backup of the same
+// day, and its retention pass would take the chosen one away.
+TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryoneOut) {
+  const int32_t admin = add_admin();
   add_project("P-1");
-  auto made = call("backup_workspace_now");
-  ASSERT_TRUE(is_ok(made));
+  close_workspace_db(state);
+  ASSERT_TRUE(open_workspace_db(state, workspace_path, std::nullopt).ok());
+  sign_in_as(admin);
   add_project("P-2");  // after the backup: the restore takes it away
+  ASSERT_EQ(kinds(), std::vector<std::string>{"close"});
+  const fs::path chosen(list_workspace_backups(workspace_path)[0].path);
 
   // A doubled separator still names the listed file.
-  const fs::path chosen(made.value.get<std::string>());
   auto e = restore(chosen.parent_path().string() + "//" + chosen.filename().string());
   ASSERT_TRUE(is_ok(e)) << message_of(e);
 
   EXPECT_TRUE(is_open());
   EXPECT_EQ(message_of(call("list_backups")), "Please log in.");
   EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code IN ('P-1', 'P-2')"), 1);
-  EXPECT_EQ(kinds(), (std::vector<std::string>{"before-restore", "close", "manual"}));
-  // The before-restore copy holds the state the restore replaced.
-  const auto listed = list_workspace_backups(workspace_path);
-  const auto it = std::find_if(listed.begin(), listed.end(), [](auto& b) { return b.kind == "before-restore"; });
-  Connection copy;
-  ASSERT_FALSE(Connection::open(it->path, false, copy));
-  auto st = copy.prepare("SELECT count(*) FROM projects WHERE code = 'P-2'");
-  ASSERT_TRUE(st->step().value());
-  EXPECT_EQ(st->int64(0), 1);
-  for (const char* left : {".restoring", ".replaced", ".replaced-wal"}) {
-    fs::path p = workspace_path;
-    p += left;
-    EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"before-restore", "close", "close"}));
+  EXPECT_TRUE(fs::exists(chosen));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  for (const auto& entry : fs::directory_iterator(folder()))
+    EXPECT_EQ(entry.path().extension(), ".cvzdb") << "left behind: " << entry.path();
+  for (const auto& b : list_workspace_backups(workspace_path)) {
+    if (b.kind == "before-restore") {
+      EXPECT_EQ(count_in(b.path, "P-2"), 1);  // the state the restore replaced
+    }
   }
+  EXPECT_TRUE(signs_in());
 }
 
 TEST_F(BackupCommandsTest, ARestoredFileThatCannotOpenGivesTheOldWorkspaceBack) {
-  const int32_t admin = add_admin();
-  sign_in_as(admin);
-  add_project("P-1");
-  // Sound to look at, but its migration to this build's schema fails.
-  const fs::path broken =
-      put_database("2025-01-01_100000-manual.cvzdb",
-                   "CREATE TABLE t (x); PRAGMA user_version = " + std::to_string(kSchemaVersion - 1) + ";");
+  const std::string made = signed_in_admin_with_backup();
+  // Sound to look at, but it claims the first schema: the second step's
+  // tables are already there, so migrating it fails.
+  const fs::path broken = put_changed_copy(made, "2025-01-01_100000-manual.cvzdb", "PRAGMA user_version = 1");
+  add_project("P-2");
   auto e = restore(broken.string());
   EXPECT_EQ(kind_of(e), "database");
   EXPECT_FALSE(is_ok(e));
 
   ASSERT_TRUE(is_open());
-  EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'P-1'"), 1);
-  sign_in_as(admin);
+  EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code IN ('P-1', 'P-2')"), 2);
+  sign_in_as(admin_id);
   EXPECT_TRUE(is_ok(call("list_backups")));
-  for (const char* left : {".restoring", ".replaced"}) {
-    fs::path p = workspace_path;
-    p += left;
-    EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A run killed at a step of the restore; the test's own process is the next
+// start. Before the copy takes the workspace's name the workspace holds every
+// acknowledged write; after it, the workspace is the chosen backup and the
+// before-restore copy holds them.
+const char* g_kill_at = "";
+
+TEST_F(BackupCommandsTest, AKillAtAnyStepLeavesAWorkspaceWithEveryAcknowledgedWrite) {
+  const std::string chosen = signed_in_admin_with_backup();
+  const struct {
+    const char* step;
+    bool swapped;
+  } steps[] = {{"backup-copied", false}, {"linked", false}, {"swapped", true}, {"opened", true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const std::string acknowledged = std::string("ACK-") + s.step;
+    close_workspace_db(state);  // the killed run opens the workspace itself
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(60);  // a run that hangs ends as no kill at the step would
+      g_kill_at = s.step;
+      crash_point_hook = [](const char* step) {
+        if (std::string_view(step) == g_kill_at) ::kill(::getpid(), SIGKILL);
+      };
+      if (!open_workspace_db(state, workspace_path, std::nullopt).ok()) _exit(2);
+      sign_in_as(admin_id);
+      add_project(acknowledged);
+      (void)restore(chosen);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    open_initial_workspace(state);
+    ASSERT_TRUE(is_open());
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'P-1'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = ?1", acknowledged), s.swapped ? 0 : 1);
+    if (s.swapped) {
+      int64_t kept = 0;
+      for (const auto& b : list_workspace_backups(workspace_path))
+        if (b.kind == "before-restore") kept += count_in(b.path, acknowledged);
+      EXPECT_EQ(kept, 1);
+    }
+    EXPECT_TRUE(signs_in());
   }
+}
+
+// What an earlier build left when killed between moving the workspace aside
+// and renaming the copy, with unfinished backups: the next start puts the
+// workspace back and removes those files, and only those.
+TEST_F(BackupCommandsTest, TheNextStartRecoversWhatAKilledRunLeftAndNothingElse) {
+  sign_in_as(add_admin());
+  add_project("P-1");
+  close_workspace_db(state);
+  auto beside = [&](const char* suffix) {
+    fs::path p = workspace_path;
+    p += suffix;
+    return p;
+  };
+  fs::rename(workspace_path, beside(".replaced"));
+  std::ofstream(beside(".restoring")) << std::string(4096, 'r');
+  fs::create_directories(folder());
+  const char* ours[] = {"2025-01-01_100000-before-restore.cvzdb.partial", "2025-01-01_100000-auto-2.cvzdb.partial",
+                        "2025-01-01_100000-auto.cvzdb.partial-journal"};
+  const char* others[] = {"2025-01-01_100000-auto.cvzdb", "notes.partial", "2025-01-01_100000-auto.cvzdb.partial.old",
+                          "2025-01-01_100000-auto.CVZDB.partial"};
+  for (const char* name : ours) std::ofstream(folder() / name) << "x";
+  for (const char* name : others) std::ofstream(folder() / name) << "x";
+  fs::create_directories(folder() / "2025-01-02_100000-auto.cvzdb.partial");  // a folder: not ours
+  std::ofstream(dir.path / "Other.cvzdb.restoring") << "x";
+
+  open_initial_workspace(state);
+  ASSERT_TRUE(is_open());
+  EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'P-1'"), 1);
+  EXPECT_TRUE(signs_in());
+  EXPECT_FALSE(fs::exists(beside(".replaced")));
+  EXPECT_FALSE(fs::exists(beside(".restoring")));
+  for (const char* name : ours) EXPECT_FALSE(fs::exists(folder() / name)) << name;
+  for (const char* name : others) EXPECT_TRUE(fs::exists(folder() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder() / "2025-01-02_100000-auto.cvzdb.partial"));
+  EXPECT_TRUE(fs::exists(dir.path / "Other.cvzdb.restoring"));
 }
 
 }  // namespace

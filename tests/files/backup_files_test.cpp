@@ -2,6 +2,7 @@
 // copy with its `backups` row, and which automatic files a retention pass
 // removes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -121,6 +122,10 @@ TEST_F(BackupFilesTest, ListsNewestFirstAndPassesOtherFilesOver) {
   put_file("notes.txt", 10);
   put_file("2025-01-05_080000-auto.CVZDB", 10);
   fs::create_directories(folder() / "archive");
+  // Named like backups, but no regular files: never listed, never read.
+  fs::create_directories(folder() / "2025-01-06_080000-auto.cvzdb");
+  ASSERT_EQ(mkfifo((folder() / "2025-01-07_080000-auto.cvzdb").c_str(), 0600), 0);
+  fs::create_symlink(folder() / "2025-01-05_080000-manual.cvzdb", folder() / "2025-01-08_080000-manual.cvzdb");
 
   auto listed = call("list_backups");
   ASSERT_TRUE(is_ok(listed)) << message_of(listed);
