@@ -76,7 +76,9 @@ std::string write_book(const std::filesystem::path& dir) {
     worksheet_write_string(cost, row, 2, ("Cost line " + std::to_string(i + 1)).c_str(), nullptr);
     worksheet_write_string(cost, row, 3, "Vendor", nullptr);
     worksheet_write_number(cost, row, 4, 250.5 + i, nullptr);
-    worksheet_write_string(cost, row, 5, ("VO-" + std::to_string(i % kVariations + 1) + ".1").c_str(), nullptr);
+    // The item an approved (even-numbered) variation added to the BoQ.
+    worksheet_write_string(cost, row, 5, ("VO-" + std::to_string(2 * (i % (kVariations / 2)) + 2) + ".1").c_str(),
+                           nullptr);
   }
   lxw_worksheet* pool = workbook_add_worksheet(wb, "Subcontractor pool");
   header(pool, {"Name", "Trade", "Rating"});

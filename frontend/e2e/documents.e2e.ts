@@ -75,6 +75,7 @@ describe("project from documents", () => {
     await expect.poll(() => w.getByTestId("documents-job").getAttribute("data-status")).toBe("done");
     const outcome = w.getByTestId("documents-outcome");
     await expect.poll(() => outcome.getByTestId("report-counts").textContent()).toBe("2 BOQ rows imported · 0 activities");
+    expect(await outcome.getByTestId("report-stored").textContent()).toMatch(/^Stored \d{4}-\d\d-\d\d \d\d:\d\d$/);
     expect(await outcome.getByTestId("particulars-table").locator("tbody tr").allTextContents()).toEqual([
       "Retention51✓",
       "Time for completion3601✓",

@@ -1,7 +1,7 @@
 // Taking over a running project against the real back end: the template is
-// downloaded, imported into the project (one row of each sheet), imported
-// again (nothing new, no findings), and a faulty workbook lists its findings
-// by row.
+// downloaded, imported into the project (one row of each sheet, the sample
+// cost naming a BOQ item the project lacks), imported again (nothing new, no
+// findings), and a faulty workbook lists its findings by row.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -47,7 +47,7 @@ describe("takeover", () => {
     await toolbarAction(p, "Takeover actions", "Import workbook…");
     await answerFileDialog(p, template, "Import");
     await expect.poll(counts).toEqual(["1", "1", "1", "1", "1"]);
-    await win.getByText("No findings.").waitFor();
+    await win.getByText('There is no BOQ item "1.1"; the cost was imported without one.').waitFor();
 
     await toolbarAction(p, "Takeover actions", "Import workbook…");
     await answerFileDialog(p, template, "Import");

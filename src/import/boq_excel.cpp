@@ -123,21 +123,25 @@ void add_to(Decimal& total, const Decimal& value) {
   if (auto sum = total.checked_add(value)) total = *sum;
 }
 
-void mark_summaries(std::vector<ImportRow>& rows) {
+// Marks summary rows and their sub-items; answers, for each summary row, the
+// index one past its last sub-item (0 for any other row).
+std::vector<size_t> mark_summaries(std::vector<ImportRow>& rows) {
   auto continues = [](std::string_view b, std::string_view a) {
     if (b.size() <= a.size() || !b.starts_with(a)) return false;
     char next = b[a.size()];
     return next == ' ' || next == '-' || next == '.' || next == '/';
   };
+  std::vector<size_t> group_end(rows.size(), 0);
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
     std::string_view a = trim_cell_text(rows[i].reference);
     if (a.empty() || !rows[i].qty.empty() || !rows[i].rate.empty()) continue;
     if (!continues(trim_cell_text(rows[i + 1].reference), a)) continue;
     rows[i].is_summary = true;
-    for (size_t j = i + 1; j < rows.size() && continues(trim_cell_text(rows[j].reference), a); ++j) {
-      rows[j].is_sub_item = true;
-    }
+    size_t j = i + 1;
+    for (; j < rows.size() && continues(trim_cell_text(rows[j].reference), a); ++j) rows[j].is_sub_item = true;
+    group_end[i] = j;
   }
+  return group_end;
 }
 
 // Quantity × rate to cents; a summary row adds nothing, nor does a product
@@ -148,32 +152,9 @@ Decimal row_amount(const ImportRow& r) {
   return product ? product->round_half_away(2) : Decimal();
 }
 
-// One bill number the rows of a sheet carry: the sheet's own, or one a row's
-// bill cell names.
-struct BillTally {
-  std::string no, name;
-  int32_t items = 0;
-  Decimal computed, stated;
-  bool amount_read = false;      // an amount cell held a number
-  bool amount_unvalued = false;  // an amount cell held a formula without a stored result
-};
-
-// The index of the row's bill tally, opened in the order the numbers are met.
-// Bill numbers match as the save matches them: trimmed, without regard to case.
-size_t tally_of(std::vector<BillTally>& bills, const std::string& no, const SheetBill& sheet) {
-  const std::string key = to_upper_full(trim_ws(no));
-  for (size_t i = 0; i < bills.size(); ++i)
-    if (to_upper_full(trim_ws(bills[i].no)) == key) return i;
-  BillTally b;
-  b.no = no;
-  b.name = key == to_upper_full(trim_ws(sheet.no)) ? sheet.name : "Bill " + trim_ws_copy(no);
-  bills.push_back(std::move(b));
-  return bills.size() - 1;
-}
-
 struct SheetResult {
   std::vector<ImportRow> rows;
-  std::vector<ImportBill> bills;
+  ImportBill bill;
   std::vector<ImportFinding> findings;
 };
 
@@ -182,12 +163,13 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   RoleTexts text{values, header};
   const SheetBill bill = bill_of_sheet(sheet);
   SheetResult out;
-  Decimal stated;
   struct RowAmount {
-    bool read = false, unvalued = false;
+    bool read = false;
     Decimal value;
   };
   std::vector<RowAmount> amounts;  // one per row taken
+  bool amount_read = false;        // an amount cell held a number
+  bool amount_unvalued = false;    // an amount cell held a formula without a stored result
 
   out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
@@ -218,11 +200,10 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
     RowAmount row_amount_cell;
     if (is_number_text(amount)) {
-      row_amount_cell.read = true;
+      row_amount_cell.read = amount_read = true;
       row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
-      add_to(stated, row_amount_cell.value);
     } else if (auto col = header.column(BoqRole::Amount); col && amount.empty()) {
-      row_amount_cell.unvalued = data.formulas.at_sheet(sheet_row, values.first_col() + *col) != nullptr;
+      amount_unvalued = amount_unvalued || data.formulas.at_sheet(sheet_row, values.first_col() + *col) != nullptr;
     }
     amounts.push_back(std::move(row_amount_cell));
 
@@ -247,21 +228,16 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     out.rows.push_back(std::move(row));
   }
 
-  mark_summaries(out.rows);
+  const std::vector<size_t> group_end = mark_summaries(out.rows);
   Decimal computed;
-  std::vector<BillTally> bills;
-  size_t last = 0;  // the tally of the row before: most rows carry the same number
-  for (size_t i = 0; i < out.rows.size(); ++i) {
-    const Decimal value = row_amount(out.rows[i]);
-    add_to(computed, value);
-    const std::string& no = *out.rows[i].bill_no;
-    if (i == 0 || no != *out.rows[i - 1].bill_no) last = tally_of(bills, no, bill);
-    BillTally& b = bills[last];
-    if (b.items < INT32_MAX) ++b.items;
-    add_to(b.computed, value);
-    add_to(b.stated, amounts[i].value);
-    b.amount_read = b.amount_read || amounts[i].read;
-    b.amount_unvalued = b.amount_unvalued || amounts[i].unvalued;
+  for (const ImportRow& row : out.rows) add_to(computed, row_amount(row));
+  // A summary row's amount already holds its sub-items' amounts: counting
+  // both would state the group twice. Without an amount of its own, the
+  // sub-items' amounts count instead.
+  Decimal stated;
+  for (size_t i = 0; i < out.rows.size();) {
+    add_to(stated, amounts[i].value);
+    i = out.rows[i].is_summary && amounts[i].read ? group_end[i] : i + 1;
   }
   const std::string computed_text = format_money_rounded(computed);
   const std::string stated_text = format_money_rounded(stated);
@@ -274,22 +250,46 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
            "Check rounding or lump-sum lines in the source BOQ."});
     }
   }
-  // Formulas saved without their results leave the amount column unknown,
-  // which an empty text says; 0.00 would read as a total.
-  for (BillTally& b : bills) {
-    out.bills.push_back({std::move(b.no), std::move(b.name), b.items, format_money_rounded(b.computed),
-                         !b.amount_read && b.amount_unvalued ? "" : format_money_rounded(b.stated)});
+  // One bill per sheet, whatever bill numbers its rows carry. Formulas saved
+  // without their results leave the amount column unknown, which an empty
+  // text says; 0.00 would read as a total.
+  out.bill = {bill.no, bill.name, static_cast<int32_t>(std::min<size_t>(out.rows.size(), INT32_MAX)), computed_text,
+              !amount_read && amount_unvalued ? "" : stated_text};
+  return out;
+}
+
+// A header with amounts but neither a quantity nor a rate column heads a
+// summary of the bills, not items: each row that names a bill (in its bill
+// column, else its reference) and holds a number in its amount column states
+// that bill's total. Without amounts the sheet states nothing and is read as
+// a bill of items without quantities.
+bool is_summary_header(const BoqHeader& header) {
+  return header.column(BoqRole::Amount) && !header.column(BoqRole::Qty) && !header.column(BoqRole::Rate);
+}
+
+std::vector<StatedBillTotal> read_summary_sheet(const CellRange& values, const BoqHeader& header) {
+  RoleTexts text{values, header};
+  const BoqRole names = header.column(BoqRole::Bill) ? BoqRole::Bill : BoqRole::Ref;
+  std::vector<StatedBillTotal> out;
+  for (uint32_t r = header.row + 1; r < values.height(); ++r) {
+    const std::string no(text(r, names));
+    const std::string_view amount = text(r, BoqRole::Amount);
+    if (no.empty() || starts_with_total(no) || starts_with_total(text(r, BoqRole::Description)) ||
+        !is_number_text(amount))
+      continue;
+    out.push_back({no, format_money_rounded(parse_decimal_or_zero(without_commas(trim_cell_text(amount))))});
   }
   return out;
 }
 
 }  // namespace
 
-Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
+Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path) {
   auto reader = WorkbookReader::open(path);
   if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
 
-  ImportPreview preview;
+  BoqDocument document;
+  ImportPreview& preview = document.preview;
   bool sheet_unreadable = false;
   const std::vector<std::string> names = reader->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
@@ -310,6 +310,13 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
                                   "Add a header row with Item / Description / Unit / Qty / Rate."});
       continue;
     }
+    if (is_summary_header(*header)) {
+      for (StatedBillTotal& t : read_summary_sheet(data->values, *header)) document.summary.push_back(std::move(t));
+      preview.findings.push_back({FindingSeverity::Info, sheet,
+                                  "No Qty or Rate column; read as a summary of the bills, not imported.",
+                                  "If the sheet holds items, add Qty and Rate columns and import it again."});
+      continue;
+    }
     SheetResult result = read_bill_sheet(sheet, *data, *header);
     if (preview.rows.empty()) {
       preview.rows = std::move(result.rows);
@@ -317,7 +324,7 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
       preview.rows.reserve(preview.rows.size() + result.rows.size());
       for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
     }
-    for (ImportBill& b : result.bills) preview.bills.push_back(std::move(b));
+    preview.bills.push_back(std::move(result.bill));
     for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
   }
   if (preview.rows.empty()) {
@@ -328,7 +335,12 @@ Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
     preview.findings.push_back(
         {FindingSeverity::Warning, repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
   }
-  return preview;
+  return document;
+}
+
+Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {
+  CVZ_TRY_ASSIGN(BoqDocument document, read_boq_workbook_document(path));
+  return std::move(document.preview);
 }
 
 }  // namespace corvane

@@ -1,9 +1,10 @@
 // A bill of quantities read from a workbook into an import preview: each
 // sheet's header row is found by its words, the rows under it become import
-// rows of the sheet's bill or of the bill their bill cell names, the preview
-// lists each bill number the rows carry, cell links and HYPERLINK formulas
-// are carried into the remarks, and odd values and totals that do not agree
-// become findings. Nothing is saved here.
+// rows of the sheet's bill or of the bill their bill cell names, each sheet
+// is one bill of the preview, cell links and HYPERLINK formulas are carried
+// into the remarks, and odd values and totals that do not agree become
+// findings. A sheet without quantities and rates is a summary: its bill
+// totals are kept apart and nothing of it is imported. Nothing is saved here.
 #pragma once
 
 #include <array>
@@ -49,6 +50,7 @@ std::string merge_cell_link_text(std::string_view text, std::string_view link);
 // rows were found. …". When no sheet gave a row and some sheet could not be
 // read, the preview without rows instead: its findings name each such sheet
 // and end with the no-rows words.
+Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path);
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);
 // The entry for the BoQ editor's preview command.
 inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) { return read_boq_workbook(path); }

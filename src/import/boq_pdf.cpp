@@ -145,13 +145,18 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
   return out;
 }
 
-Result<ImportPreview> preview_boq_file(const std::filesystem::path& path) {
+Result<BoqDocument> read_boq_document(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   const size_t dot = name.rfind('.');
   const bool pdf = dot != std::string::npos && dot > 0 && to_lower_full(name.substr(dot + 1)) == "pdf";
-  if (!pdf) return read_boq_workbook(path);
+  if (!pdf) return read_boq_workbook_document(path);
   CVZ_TRY_ASSIGN(std::vector<std::string> pages, read_pdf_page_texts(path));
-  return build_pdf_boq_preview(recognise_boq_lines(pages), pages.size());
+  return BoqDocument{build_pdf_boq_preview(recognise_boq_lines(pages), pages.size()), {}};
+}
+
+Result<ImportPreview> preview_boq_file(const std::filesystem::path& path) {
+  CVZ_TRY_ASSIGN(BoqDocument document, read_boq_document(path));
+  return std::move(document.preview);
 }
 
 }  // namespace corvane

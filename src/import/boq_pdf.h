@@ -20,6 +20,7 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
 
 // A file whose extension is "pdf" in any case is read as PDF text, any other
 // as a workbook; the reader's error text comes back as an invalid error.
+Result<BoqDocument> read_boq_document(const std::filesystem::path& path);
 Result<ImportPreview> preview_boq_file(const std::filesystem::path& path);
 
 }  // namespace corvane

@@ -46,6 +46,21 @@ CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
   F(std::vector<ImportFinding>, findings, "findings")
 CVZ_RECORD(ImportPreview, IMPORT_PREVIEW_FIELDS)
 
+// A bill's total as a summary sheet of the workbook states it: the bill
+// number as the sheet gives it, the amount with two decimals.
+struct StatedBillTotal {
+  std::string no;
+  std::string amount;
+};
+
+// A BoQ file read whole: its preview, and the bill totals its summary sheets
+// state (none for a PDF). The totals stay out of the preview, which travels
+// to the front end and back for saving; they serve only to check the bills.
+struct BoqDocument {
+  ImportPreview preview;
+  std::vector<StatedBillTotal> summary;
+};
+
 // Compact JSON text, members in declared order.
 std::string write_import_preview_json(const ImportPreview& preview);
 // Appends the member "findings" (members in declared order) to an object

@@ -256,6 +256,31 @@ TEST_F(BoqWorkbookExportTest, ProjectWithoutBillsHasOnlyTheSummary) {
   EXPECT_EQ(x.cell("Summary", "C3")->value, "0");
 }
 
+// Read back by the BoQ import, either copy gives the bills and items alone:
+// the Summary sheet adds nothing, and a summary item's amount is not counted
+// again beside its sub-item's.
+TEST_F(BoqWorkbookExportTest, TheImportReadsBackItsBillsAndItemsAlone) {
+  set_text(dig, "description", "Dig");
+  set_text(dig, "remarks", "");
+  const Json expected = Json::parse(R"({"rows":[
+    {"billNo":"1","ref":"1.1","description":"Dig","unit":"","qty":"2","rate":"3.5","remarks":"","isSubItem":false,"isSummary":false},
+    {"billNo":"1","ref":"1.2","description":"Group","unit":"","qty":"","rate":"","remarks":"","isSubItem":false,"isSummary":true},
+    {"billNo":"1","ref":"1.2.1","description":"","unit":"","qty":"1","rate":"10","remarks":"","isSubItem":true,"isSummary":false}],
+    "bills":[{"no":"1","name":"Bill 1 Bill 1","items":3,"computed":"17.00","stated":"17.00"},
+             {"no":"2","name":"Bill 2 O'Brien","items":0,"computed":"0.00","stated":"0.00"}],
+    "findings":[{"severity":"info","area":"Summary",
+      "text":"No Qty or Rate column; read as a summary of the bills, not imported.",
+      "fix":"If the sheet holds items, add Qty and Rate columns and import it again."}]})");
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing copy" : "plain copy");
+    const auto path = file(editing ? "edit.xlsx" : "plain.xlsx");
+    ASSERT_TRUE(is_ok(export_boq(path, editing)));
+    auto read = call("preview_boq_import", {{"path", path.string()}});
+    ASSERT_TRUE(is_ok(read)) << message_of(read);
+    EXPECT_EQ(read.value, expected);
+  }
+}
+
 TEST_F(BoqWorkbookExportTest, PlainCopyHasNoKeyColumnAndIsRecordedAsBoq) {
   const auto path = file("plain.xlsx");
   ASSERT_EQ(export_boq(path, false).kind, Envelope::Kind::Ok);

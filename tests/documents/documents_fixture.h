@@ -22,6 +22,7 @@ namespace corvane::testing {
 struct SheetRows {
   std::string sheet;
   std::vector<std::vector<std::variant<std::string, double>>> rows;  // under the header row
+  std::vector<std::string> header = {"Item", "Description", "Unit", "Qty", "Rate", "Amount"};
 };
 
 class DocumentsFixture : public ProjectFixture {
@@ -48,14 +49,14 @@ class DocumentsFixture : public ProjectFixture {
   }
 
   // One sheet per bill: the header row, then the rows (ref, description, unit,
-  // qty, rate, amount).
+  // qty, rate, amount, unless the sheet has a header of its own).
   std::string boq_workbook(const std::vector<SheetRows>& sheets, const std::string& name = "boq.xlsx") {
     const auto path = dir.path / name;
     lxw_workbook* wb = workbook_new(path.c_str());
     for (const auto& s : sheets) {
       lxw_worksheet* ws = workbook_add_worksheet(wb, s.sheet.c_str());
-      const char* header[] = {"Item", "Description", "Unit", "Qty", "Rate", "Amount"};
-      for (lxw_col_t c = 0; c < 6; ++c) worksheet_write_string(ws, 0, c, header[c], nullptr);
+      for (size_t c = 0; c < s.header.size(); ++c)
+        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), s.header[c].c_str(), nullptr);
       for (size_t r = 0; r < s.rows.size(); ++r) {
         for (size_t c = 0; c < s.rows[r].size(); ++c) {
           const auto row = static_cast<lxw_row_t>(r + 1);

@@ -82,7 +82,7 @@ TEST_F(DocumentsJob, BuildsTheProjectFromAContractAWorkbookAndASchedule) {
   // branch of its name, whose cost loading makes its curve).
   EXPECT_EQ(
       stored["json"].get<std::string>(),
-      R"~({"activities":5,"findings":[{"area":"Bill 2 Facade","fix":"Check rounding or lump-sum lines in the source )~"
+      R"~({"activities":5,"contractGiven":true,"findings":[{"area":"Bill 2 Facade","fix":"Check rounding or lump-sum lines in the source )~"
       R"~(BOQ.","severity":"warning","text":"Qty × rate gives 1000.00 but the amount column totals 1002.00."},)~"
       R"~({"area":"Contract & BOQ","fix":"The contract prevails (rule 5): check the BOQ for missing or mispriced )~"
       R"~(items.","severity":"bad","text":"The contract price 1500000.00 (page 1) differs from the BOQ total 4250.00 )~"
@@ -142,6 +142,40 @@ TEST_F(DocumentsJob, BillsTheScheduleCannotServeAreInfoFindings) {
   }
 }
 
+// A grand summary states the bills' totals: it is not imported, and its
+// figures are the document's in the reconciliation, before the amounts of
+// the bills' own sheets. Without a contract the report says none was given.
+TEST_F(DocumentsJob, AGrandSummaryIsTheDocumentsFigureForEachBill) {
+  std::vector<SheetRows> sheets = kBills;
+  sheets.push_back(
+      {"Summary",
+       {{"1", "Substructure", 3250.0}, {"2", "Facade", 1500.0}, {"", "VAT 15%", 712.5}, {"", "Grand total", 5462.5}},
+       {"Bill No.", "Description", "Amount"}});
+  JsonIn in = input();
+  in["boq"] = boq_workbook(sheets);
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  EXPECT_EQ(scalar("SELECT group_concat(no || ':' || (SELECT count(*) FROM boq_items i WHERE i.bill_id = b.id), ' ') "
+                   "FROM bills b WHERE project_id = ?1",
+                   project),
+            "1:2 2:1");
+  const Json report = Json::parse(latest(project)["json"].get<std::string>());
+  EXPECT_EQ(report["contractGiven"], false);
+  EXPECT_EQ(report["particulars"].size(), 0u);
+  EXPECT_EQ(report["reconciliation"].dump(),
+            R"([{"bill":"1 Bill 1 Substructure","boq":"3250.00","schedule":null,"summary":"3250.00"},)"
+            R"({"bill":"2 Bill 2 Facade","boq":"1000.00","schedule":null,"summary":"1500.00"}])");
+  std::vector<std::string> findings;
+  for (const auto& f : report["findings"])
+    findings.push_back(f["severity"].get<std::string>() + " " + f["area"].get<std::string>() + ": " +
+                       f["text"].get<std::string>());
+  EXPECT_EQ(findings,
+            (std::vector<std::string>{
+                "warning Bill 2 Facade: Qty × rate gives 1000.00 but the amount column totals 1002.00.",
+                "info Summary: No Qty or Rate column; read as a summary of the bills, not imported.",
+                "warn 2 Bill 2 Facade: The bill total 1000.00 differs from the amounts in the document (1500.00)."}));
+}
+
 TEST_F(DocumentsJob, StoresAReportWithItsMembersSortedWhenNothingIsRecognised) {
   JsonIn in = input();
   in["contract"] = contract_pdf({"General conditions apply."});
@@ -153,11 +187,12 @@ TEST_F(DocumentsJob, StoresAReportWithItsMembersSortedWhenNothingIsRecognised) {
   EXPECT_EQ(count("SELECT count(*) FROM contract_data WHERE project_id = ?1", project), 0);
   const Json stored = latest(project);
   EXPECT_EQ(stored["kind"], "documents");
-  EXPECT_EQ(stored["json"].get<std::string>(),
-            R"({"activities":0,"findings":[{"area":"Contract","fix":"Enter the contract terms in Contract and cut-off )"
-            R"(calendar, or switch on the AI assistant to read the contract.","severity":"warn","text":"No contract )"
-            R"(particulars were recognised in the contract."}],"items":0,"particulars":[],"projectId":)" +
-                std::to_string(project) + R"(,"reconciliation":[]})");
+  EXPECT_EQ(
+      stored["json"].get<std::string>(),
+      R"({"activities":0,"contractGiven":true,"findings":[{"area":"Contract","fix":"Enter the contract terms in Contract and cut-off )"
+      R"(calendar, or switch on the AI assistant to read the contract.","severity":"warn","text":"No contract )"
+      R"(particulars were recognised in the contract."}],"items":0,"particulars":[],"projectId":)" +
+          std::to_string(project) + R"(,"reconciliation":[]})");
 }
 
 TEST_F(DocumentsJob, TermsThatCannotBeSavedAreAFindingAndEveryParticularIsStillKept) {

@@ -116,19 +116,25 @@ TEST(BillTotals, AreComparedWithTheDocumentsStatedTotals) {
     return b;
   };
   const std::vector<BillRow> bills = {bill(1, "1", "250000.00"), bill(2, "2", "250000.00"), bill(3, "3", "10.00"),
-                                      bill(4, "4", "10.00"), bill(5, "5", "10.00")};
-  ImportPreview preview;
-  preview.bills = {ImportBill{"1", "", 1, "", "250001.00"}, ImportBill{"2", "", 1, "", "250001.50"},
-                   ImportBill{"3", "", 1, "", "0.00"}, ImportBill{"5", "", 1, "", "12.00"},
-                   ImportBill{"5", "", 1, "", "10.00"}};
-  const auto rows = build_reconciliation_rows(bills, {{2, "1234.50"}}, preview);
+                                      bill(4, "4", "10.00"),     bill(5, "5", "10.00"),     bill(6, "6", "10.00"),
+                                      bill(7, "7", "10.00")};
+  BoqDocument document;
+  // Bill 6's amount column held formulas without results; a summary sheet
+  // states bill 7, whose own sheet says otherwise, and bill 4 as zero.
+  document.preview.bills = {ImportBill{"1", "", 1, "", "250001.00"}, ImportBill{"2", "", 1, "", "250001.50"},
+                            ImportBill{"3", "", 1, "", "0.00"},      ImportBill{"5", "", 1, "", "12.00"},
+                            ImportBill{"5", "", 1, "", "10.00"},     ImportBill{"6", "", 1, "", ""},
+                            ImportBill{"7", "", 1, "", "70.00"}};
+  document.summary = {{"7", "10.00"}, {"4", "0.00"}, {"7", "99.00"}};
+  const auto rows = build_reconciliation_rows(bills, {{2, "1234.50"}}, document);
   std::vector<std::string> got;
   for (const auto& r : rows)
     got.push_back(r.bill + " | " + r.boq + " | " + r.schedule.value_or("null") + " | " + r.summary.value_or("null"));
   EXPECT_EQ(got,
             (std::vector<std::string>{"1 Bill 1 | 250000.00 | null | 250001.00",
                                       "2 Bill 2 | 250000.00 | 1234.50 | 250001.50", "3 Bill 3 | 10.00 | null | null",
-                                      "4 Bill 4 | 10.00 | null | null", "5 Bill 5 | 10.00 | null | 12.00"}));
+                                      "4 Bill 4 | 10.00 | null | null", "5 Bill 5 | 10.00 | null | 12.00",
+                                      "6 Bill 6 | 10.00 | null | null", "7 Bill 7 | 10.00 | null | 10.00"}));
   std::vector<std::string> findings;
   for (const auto& f : check_bill_totals(rows)) findings.push_back(line(f));
   const std::string fix = " | Check items whose amount is not quantity × rate.";

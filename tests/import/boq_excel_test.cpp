@@ -213,6 +213,13 @@ json import_row(const char* bill, const char* ref, const char* description, cons
           {"rate", rate},   {"remarks", remarks}, {"isSubItem", sub_item},      {"isSummary", summary}};
 }
 
+json summary_finding(const char* sheet) {
+  return {{"severity", "info"},
+          {"area", sheet},
+          {"text", "No Qty or Rate column; read as a summary of the bills, not imported."},
+          {"fix", "If the sheet holds items, add Qty and Rate columns and import it again."}};
+}
+
 TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
   ScratchDir dir;
   const auto file = dir / "boq.xlsx";
@@ -243,8 +250,23 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
     ws = w.sheet("Notes");
     row(ws, 0, 0, {"Read the preliminaries first."});
 
+    // No amount column: a bill, though it has neither quantities nor rates.
     ws = w.sheet("Bill 4");
     row(ws, 2, 2, {"Item", "Description", "Unit"});
+
+    // Summaries: neither a quantity nor a rate column, bills named by the
+    // bill column or else the reference.
+    ws = w.sheet("Summary");
+    row(ws, 0, 0, {"Bill No.", "Description", "Amount", "% of total"});
+    row(ws, 1, 0, {"2", "Earthworks", 3761.0, 0.99});
+    row(ws, 2, 0, {3.0, "Walls", "10"});
+    row(ws, 3, 0, {"", "VAT 15%", 565.65});
+    row(ws, 4, 0, {"", "Total", 4336.65});
+    row(ws, 5, 0, {"4", "Roof", "n/a"});
+    ws = w.sheet("Grand summary");
+    row(ws, 0, 0, {"Item", "Description", "Amount"});
+    row(ws, 1, 0, {"TOTAL", "All bills", 4336.65});
+    row(ws, 2, 0, {"4", "Roof", 7.0});
     ASSERT_EQ(w.wb.save(), LXW_NO_ERROR);
   }
   const json expected = {
@@ -257,11 +279,11 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
         import_row("2", "C.1", "Lump sum", "", "", "", "D-102.pdf", true, false),
         import_row("3", "1", "Walls", "", "2", "3", "", false, false),
         import_row("2", "2", "Roof", "", "1", "4", "", false, false)}},
-      // Each bill number the rows carry, sheet by sheet; "Bill 4" has no row.
+      // One bill per sheet, whatever bills its rows name; "Bill 4" has no row.
       {"bills",
        {{{"no", "2"}, {"name", "Bill 2 - Earthworks"}, {"items", 6}, {"computed", "3751.00"}, {"stated", "3761.00"}},
-        {{"no", "3"}, {"name", "Bill 3"}, {"items", 1}, {"computed", "6.00"}, {"stated", "0.00"}},
-        {{"no", "2"}, {"name", "Bill 2"}, {"items", 1}, {"computed", "4.00"}, {"stated", "0.00"}}}},
+        {{"no", "3"}, {"name", "Bill 3"}, {"items", 2}, {"computed", "10.00"}, {"stated", "0.00"}},
+        {{"no", "4"}, {"name", "Bill 4"}, {"items", 0}, {"computed", "0.00"}, {"stated", "0.00"}}}},
       {"findings",
        {{{"severity", "warning"},
          {"area", "Bill 2 - Earthworks row 8"},
@@ -274,9 +296,16 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
         {{"severity", "info"},
          {"area", "Notes"},
          {"text", "No BOQ header row found; sheet skipped."},
-         {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}}}},
+         {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}},
+        summary_finding("Summary"),
+        summary_finding("Grand summary")}},
   };
   EXPECT_EQ(preview_json(file), expected);
+  auto document = read_boq_workbook_document(file);
+  ASSERT_TRUE(document) << document.error().message;
+  std::string totals;
+  for (const StatedBillTotal& t : document->summary) totals += t.no + ":" + t.amount + ";";
+  EXPECT_EQ(totals, "2:3761.00;3:10.00;4:7.00;");
 }
 
 TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
@@ -310,9 +339,9 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
   }
 }
 
-// One sheet "BOQ" whose bill column names the bills; an amount column of
-// formulas saved without their results is unknown, not 0.00.
-TEST(ReadBoqWorkbook, BillsAreTheNumbersTheRowsCarry) {
+// One sheet "BOQ" whose bill column names the bills is one bill; an amount
+// column of formulas saved without their results is unknown, not 0.00.
+TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto text = [](const std::string& ref, const std::string& t) {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
   };
@@ -326,8 +355,8 @@ TEST(ReadBoqWorkbook, BillsAreTheNumbersTheRowsCarry) {
       text("C2", "Walls") + number("D2", "2") + number("E2", "3") + formula("F2") + "</row>" + "<row r=\"3\">" +
       text("A3", " 1 ") + text("B3", "1.2") + text("C3", "Doors") + number("D3", "1") + number("E3", "4") +
       formula("F3") + "</row>" + "<row r=\"4\">" + number("A4", "2") + text("B4", "2.1") + text("C4", "Roof") +
-      number("D4", "5") + number("E4", "1") + "<c r=\"F4\"><f>D4*E4</f><v>5</v></c>" + "</row>" + "<row r=\"5\">" +
-      text("B5", "3.1") + text("C5", "Floor") + number("D5", "1") + number("E5", "1") + formula("F5") + "</row>";
+      number("D4", "5") + number("E4", "1") + formula("F4") + "</row>" + "<row r=\"5\">" + text("B5", "3.1") +
+      text("C5", "Floor") + number("D5", "1") + number("E5", "1") + formula("F5") + "</row>";
   ScratchDir dir;
   const auto file = dir / "one-sheet.xlsx";
   testing::write_zip(file, testing::xlsx_members({{"BOQ", rows}}));
@@ -337,7 +366,10 @@ TEST(ReadBoqWorkbook, BillsAreTheNumbersTheRowsCarry) {
   for (const ImportBill& b : preview->bills) {
     bills += b.no + "|" + b.name + "|" + std::to_string(b.items) + "|" + b.computed + "|" + b.stated + ";";
   }
-  EXPECT_EQ(bills, "1|Bill 1|2|10.00|;2|Bill 2|1|5.00|5.00;BOQ|BOQ|1|1.00|;");
+  EXPECT_EQ(bills, "BOQ|BOQ|4|16.00|;");
+  std::string numbers;
+  for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
+  EXPECT_EQ(numbers, "1;1;2;BOQ;");
 }
 
 TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {

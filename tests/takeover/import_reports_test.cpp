@@ -49,6 +49,28 @@ TEST_F(ImportReportsTest, NewestByInsertionWhateverItsKindOrTime) {
             R"(\"findings\":[{\"area\":\"Cost report, row 3\",\"fix\":\"Fix it.\",\"severity\":\"warn\",)"
             R"(\"text\":\"Bad date.\"}],\"payments\":2,\"subcontractors\":0,\"variations\":0}"})");
   EXPECT_EQ(scalar("SELECT created_by FROM import_reports ORDER BY id DESC LIMIT 1"), std::to_string(admin_id));
+
+  // Asked for one kind: the newest report of that kind, whatever newer
+  // reports of another kind stand above it.
+  const struct {
+    int32_t project;
+    const char* kind;
+    const char* json;  // nullptr: none
+  } kinds[] = {
+      {project, "documents", R"({"items":3})"},
+      {other, "documents", R"({"items":9})"},
+      {other, "takeover", nullptr},
+      {project, "other", nullptr},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::string(k.kind) + (k.project == project ? " of R-1" : " of R-2"));
+    auto asked = call("latest_import_report", {{"projectId", k.project}, {"kind", k.kind}});
+    ASSERT_TRUE(is_ok(asked)) << message_of(asked);
+    EXPECT_EQ(asked.value.is_null()
+                  ? "none"
+                  : asked.value["kind"].get<std::string>() + " " + asked.value["json"].get<std::string>(),
+              k.json ? std::string(k.kind) + " " + k.json : "none");
+  }
 }
 
 TEST_F(ImportReportsTest, SaveRefusesAProjectThatDoesNotExist) {

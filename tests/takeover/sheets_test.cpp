@@ -47,7 +47,12 @@ TEST_F(TakeoverSheetsTest, TemplateAsWrittenWithoutASession) {
       EXPECT_EQ(sample->style, 0);
     }
   }
+  EXPECT_EQ(x.text("IPC valuations", "O1"), "VAT (this certificate)");
   EXPECT_EQ(x.text("How to fill", "A1"), "How to fill");
+  EXPECT_EQ(x.text("How to fill", "A3"),
+            "IPC valuations: one row per past certificate, the cumulative lines of the certificate (status certified "
+            "or paid); every amount is to date except VAT (this certificate), the VAT of that certificate alone. They "
+            "become history-only applications; the next application continues after the last cut-off.");
   EXPECT_EQ(x.text("How to fill", "A4"), "Payment register: payments received, by IPC number.");
   EXPECT_EQ(x.text("How to fill", "A8"),
             "Dates: Excel dates, yyyy-mm-dd or dd/mm/yyyy. Amounts in the project currency.");

@@ -61,7 +61,10 @@ TEST_F(TakeoverTest, TemplateIntoAFreshProjectThenARerunAddsNothing) {
   const std::string path = template_book();
   const Json first = imported(path);
   EXPECT_EQ(counts(first), "1/1/1/1/1");
-  EXPECT_EQ(findings(first), std::vector<std::string>{});
+  // The sample cost names BOQ item 1.1, which a fresh project lacks.
+  EXPECT_EQ(
+      findings(first),
+      std::vector<std::string>{"Cost report, row 2: There is no BOQ item \"1.1\"; the cost was imported without one."});
 
   const Json periods = listed("list_periods");
   ASSERT_EQ(periods["periods"].size(), 1u);
@@ -111,10 +114,10 @@ TEST_F(TakeoverTest, TemplateIntoAFreshProjectThenARerunAddsNothing) {
 TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   const std::string path = book({
       {"ipc valuations",
-       {{"Gross", "CUT-OFF", "ipc no.", "Status", "Net to date", "Work done"},
+       {{"Gross", "CUT-OFF", "ipc no.", "Status", "Net to date", "Work done", "Certified on"},
         {"1,000", Serial{46053}, "1", " PAID ", "", 1000.0},
         {std::monostate{}, std::monostate{}, std::monostate{}},
-        {"2000", "28/02/2026", "2", "draft", "1900", 2000.0},
+        {"2000", "28/02/2026", "2", "draft", "1900", 2000.0, "next week"},
         {"3000", "", "3"},
         {"500", "2026-01-15", "4"},
         {"4000", "2026-04-30", "5", "", "", "abc"}}},
@@ -126,41 +129,93 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
         {"", "2026-03-20", "2"},
         {"0.005", "2026-03-21", "3"}}},
       {"Variation register",
-       {{"Ref.", "Title", "Status", "Amount", "Date"},
-        {"VO-1", "", "APPROVED", "185,000", "10/02/2026"},
+       {{"Ref.", "Title", "Status", "Amount", "Date", "Approved on"},
+        {"VO-1", "", "APPROVED", "185,000", "10/02/2026", "soon"},
         {"  ", "Nothing"},
         {"VO-2", "Pending one", "", "10"},
         {"VO-1", "Again", "draft", "5"},
-        {"VO-3", "Bad rate", "draft", "lots"}}},
+        {"VO-3", "Bad rate", "draft", "lots"},
+        {"VO-4", "Odd", "open", "20", "someday"}}},
       {"Cost report",
        {{"Amount", "Date", "Description", "Category", "BOQ item"},
         {"84,500", "15/01/2026", "Labour", "Labour", "VO-1.1"},
-        {"", Serial{46054}, "Free", "Materials"},
+        {"", Serial{46054}, "Free", "Materials", "Z-9"},
         {"10", "", "Undated"},
         {"x", "2026-01-20", "Bad amount"}}},
       {"Subcontractor pool", {{"Name", "Rating"}, {" Alpha ", "9"}, {"Beta", "4.5"}, {"", "3"}, {"Gamma", "-1"}}},
   });
   const Json first = imported(path);
-  EXPECT_EQ(counts(first), "2/1/2/2/3");
-  const std::vector<std::string> refused = {
-      "IPC valuations, row 4: The cut-off is not a date.",
-      "IPC valuations, row 5: The cut-off must be after the previous certificate's cut-off.",
-      "IPC valuations, row 6: Work done must be a number.",
-      "Payment register, row 3: There is no IPC 7.",
-      "Payment register, row 4: The payment date is not a date.",
-      "Payment register, row 5: The amount must be more than zero.",
-      "Payment register, row 6: There is no IPC 3.",
+  EXPECT_EQ(counts(first), "2/1/3/2/3");
+  const std::string today = local_today().to_string();
+  // Refused rows ask for the row to be corrected; imported rows whose value
+  // was not kept say both values and where to check the record.
+  auto refused = [](std::string line) { return line + " | " + kFix; };
+  auto no_ipc = [](std::string line) {
+    return line +
+           " | Give the IPC no. of a certificate of this sheet or of the project. An advance payment is not "
+           "recorded as a payment: its amount follows from the advance % in Contract and cut-off calendar, so "
+           "leave its row out.";
   };
-  std::vector<std::string> expected = refused;
+  auto changed = [](std::string line, const char* window) {
+    return line + " | Check it in " + window + "; importing again skips a row already imported.";
+  };
+  const std::vector<std::string> refused_rows = {
+      refused("IPC valuations, row 4: The cut-off is not a date."),
+      refused("IPC valuations, row 5: The cut-off must be after the previous certificate's cut-off."),
+      refused("IPC valuations, row 6: Work done must be a number."),
+      no_ipc("Payment register, row 3: There is no IPC 7."),
+      refused("Payment register, row 4: The payment date is not a date."),
+      refused("Payment register, row 5: The amount must be more than zero."),
+      no_ipc("Payment register, row 6: There is no IPC 3."),
+  };
+  const std::vector<std::string> refused_costs = {
+      refused("Cost report, row 4: The date is not a date."),
+      refused("Cost report, row 5: Actual must be a number."),
+  };
+  auto with_fixes = [](const Json& s) {
+    std::vector<std::string> out;
+    for (const Json& f : s["findings"]) {
+      EXPECT_EQ(f["severity"], "warn");
+      out.push_back(f["area"].get<std::string>() + ": " + f["text"].get<std::string>() + " | " +
+                    f["fix"].get<std::string>());
+    }
+    return out;
+  };
+  std::vector<std::string> expected = {
+      changed("IPC valuations, row 3: The status \"draft\" is neither certified nor paid; the certificate was "
+              "imported as certified.",
+              "Payment applications"),
+      changed("IPC valuations, row 3: The certified-on date \"next week\" is not a date; the certificate was "
+              "imported without one.",
+              "Payment applications"),
+  };
+  expected.insert(expected.end(), refused_rows.begin(), refused_rows.end());
   expected.insert(
       expected.end(),
-      {"Variation register, row 5: This value is already in use.", "Variation register, row 6: Rate must be a number.",
-       "Cost report, row 4: The date is not a date.", "Cost report, row 5: Actual must be a number."});
-  EXPECT_EQ(findings(first), expected);
-  for (const Json& f : first["findings"]) {
-    EXPECT_EQ(f["severity"], "warn");
-    EXPECT_EQ(f["fix"], kFix);
-  }
+      {changed("Variation register, row 2: The approval date \"soon\" is not a date; the variation was approved on " +
+                   today + ".",
+               "Variations"),
+       refused("Variation register, row 5: This value is already in use."),
+       refused("Variation register, row 6: Rate must be a number."),
+       changed("Variation register, row 7: The date \"someday\" is not a date; the variation was dated " + today + ".",
+               "Variations"),
+       changed("Variation register, row 7: The status \"open\" is not draft, pending, approved or rejected; the "
+               "variation was left pending.",
+               "Variations"),
+       changed("Cost report, row 3: The category \"Materials\" is not labour, plant, material, subcontract or "
+               "other; the cost was imported as other.",
+               "Expenses (actual cost)"),
+       changed("Cost report, row 3: There is no BOQ item \"Z-9\"; the cost was imported without one.",
+               "Expenses (actual cost)")});
+  expected.insert(expected.end(), refused_costs.begin(), refused_costs.end());
+  for (const char* rating : {"row 2: The rating \"9\" is not a whole number from 0 to 5; the subcontractor was "
+                             "imported with rating 5.",
+                             "row 3: The rating \"4.5\" is not a whole number from 0 to 5; the subcontractor was "
+                             "imported with rating 0.",
+                             "row 5: The rating \"-1\" is not a whole number from 0 to 5; the subcontractor was "
+                             "imported with rating 0."})
+    expected.push_back(changed(std::string("Subcontractor pool, ") + rating, "Subcontractors"));
+  EXPECT_EQ(with_fixes(first), expected);
 
   const Json periods = listed("list_periods");
   ASSERT_EQ(periods["periods"].size(), 2u);
@@ -172,7 +227,6 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
       R"({"wd":"2000","vo":"0","claims":"0","mos":"0","gross":"2000","ret":"0","adv":"0","ded":"0","net":"1900","vat":null})");
   EXPECT_EQ(payments(), std::vector<std::string>{"1|2026-02-10|100000"});
 
-  const std::string today = local_today().to_string();
   std::vector<std::string> vos;
   for (const Json& v : listed("list_variations")) {
     vos.push_back(v["ref"].get<std::string>() + "|" + v["title"].get<std::string>() + "|" +
@@ -182,7 +236,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   std::sort(vos.begin(), vos.end());
   EXPECT_EQ(vos,
             (std::vector<std::string>{"VO-1|VO-1|approved|2026-02-10|1", "VO-2|Pending one|pending|" + today + "|1",
-                                      "VO-3|Bad rate|draft|" + today + "|0"}));
+                                      "VO-3|Bad rate|draft|" + today + "|0", "VO-4|Odd|pending|" + today + "|1"}));
 
   // The cost naming VO-1 is tied to the item its approval created.
   const Json expenses = listed("list_expenses");
@@ -201,12 +255,12 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
 
   // The rerun repeats what was refused, except the variation refused after
   // its header: its reference exists now. The empty-amount cost is known.
+  // Imported rows are skipped, and their values are not noted again.
   const Json again = imported(path);
   EXPECT_EQ(counts(again), "0/0/0/0/0");
-  expected = refused;
-  expected.insert(expected.end(),
-                  {"Cost report, row 4: The date is not a date.", "Cost report, row 5: Actual must be a number."});
-  EXPECT_EQ(findings(again), expected);
+  expected = refused_rows;
+  expected.insert(expected.end(), refused_costs.begin(), refused_costs.end());
+  EXPECT_EQ(with_fixes(again), expected);
 }
 
 TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
@@ -230,6 +284,28 @@ TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
     EXPECT_EQ(findings(s), (std::vector<std::string>{"IPC valuations, row 3: The cut-off is not a date.",
                                                      "Payment register, row 3: There is no IPC 2."}));
     EXPECT_EQ(payments(), (std::vector<std::string>{"3|2026-04-10|10000", "3|2026-04-12|30000"}));
+  }
+}
+
+// A certificate's VAT is of that certificate alone: the template heads the
+// column so, and a workbook headed as before still fills it.
+TEST_F(TakeoverTest, TheVatOfTheCertificateUnderEitherHeading) {
+  const struct {
+    const char* heading;
+    const char* cutoff;
+    const char* vat;
+  } cases[] = {
+      {"VAT (this certificate)", "2026-01-31", "1500"},
+      {" vat ", "2026-02-28", "1500"},
+      {"VAT to date", "2026-03-31", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    EXPECT_EQ(counts(imported(book({{"IPC valuations", {{"Cut-off", c.heading}, {c.cutoff, "1,500"}}}}))), "1/0/0/0/0");
+    EXPECT_EQ(scalar("SELECT ifnull(json_extract(hist, '$.vat'), 'none') FROM periods WHERE project_id = ?1 AND "
+                     "cutoff = ?2",
+                     project, c.cutoff),
+              c.vat);
   }
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { localToday } from "./dates";
+import { localDateTime, localToday } from "./dates";
 
 describe("localToday", () => {
   it.each([
@@ -8,5 +8,24 @@ describe("localToday", () => {
     [new Date(2026, 11, 31, 0, 0), "2026-12-31"],
   ])("reads %s on the local calendar", (now, text) => {
     expect(localToday(now)).toBe(text);
+  });
+});
+
+describe("localDateTime", () => {
+  // The stamps are written in UTC as the back end writes them, from a local
+  // moment, so the expected text holds in any time zone.
+  const utcOf = (local: Date, fraction: string) => local.toISOString().replace(/\.\d+Z$/, `${fraction}+00:00`);
+  it.each([
+    ["nine fraction digits", utcOf(new Date(2026, 11, 18, 14, 52, 59, 648), ".648687125"), "2026-12-18 14:52"],
+    ["no fraction", utcOf(new Date(2026, 0, 5, 9, 7, 0), ""), "2026-01-05 09:07"],
+    ["Z for UTC", new Date(2026, 5, 30, 23, 59, 30).toISOString(), "2026-06-30 23:59"],
+    ["not a timestamp", "yesterday", "yesterday"],
+    ["a date alone", "2026-12-18", "2026-12-18"],
+  ])("%s", (_name, stamp, text) => {
+    expect(localDateTime(stamp)).toBe(text);
+  });
+
+  it("reads an offset as the same moment", () => {
+    expect(localDateTime("2026-03-01T12:00:00+03:00")).toBe(localDateTime("2026-03-01T09:00:00+00:00"));
   });
 });

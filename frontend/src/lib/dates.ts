@@ -3,3 +3,14 @@ export function localToday(now: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
+
+// A UTC timestamp (RFC 3339, any number of fraction digits) as the user's
+// local date and time to the minute, "YYYY-MM-DD HH:MM"; text that is not
+// such a timestamp is shown as it stands.
+export function localDateTime(utc: string): string {
+  const m = /^(\d{4}-\d\d-\d\dT\d\d:\d\d(?::\d\d)?)(\.\d+)?(Z|[+-]\d\d:\d\d)$/.exec(utc.trim());
+  const at = m ? new Date(`${m[1]}${m[2] ? m[2].slice(0, 4) : ""}${m[3]}`) : null;
+  if (!at || Number.isNaN(at.getTime())) return utc;
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${localToday(at)} ${pad(at.getHours())}:${pad(at.getMinutes())}`;
+}

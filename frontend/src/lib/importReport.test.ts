@@ -15,12 +15,20 @@ describe("readReport", () => {
     };
     expect(readReport({ kind: "documents", createdAt: "", json: JSON.stringify(docs) })).toEqual({
       kind: "documents",
+      contractGiven: true,
       findings: [{ severity: "warn", area: "Contract", text: "Not applied.", fix: "Check them." }],
       particulars: [{ label: "Retention", value: "5", page: 2, snippet: "Retention 5%", applied: true }],
       reconciliation: [{ bill: "1 Earthworks", boq: "10.00", schedule: null, summary: "12.00" }],
       items: 3,
       activities: 5,
     });
+    // A run given no contract says so; any other value reads as given.
+    for (const [given, read] of [
+      [false, false],
+      [true, true],
+      ["false", true],
+    ])
+      expect(readReport({ kind: "documents", createdAt: "", json: JSON.stringify({ contractGiven: given }) })).toMatchObject({ contractGiven: read });
     const takeover = { certificates: 2, costs: 0, findings: [], payments: 1, subcontractors: 4, variations: 3 };
     expect(readReport({ kind: "takeover", createdAt: "", json: JSON.stringify(takeover) })).toEqual({
       kind: "takeover",
@@ -45,6 +53,7 @@ describe("readReport", () => {
     const r = readReport({ kind: "documents", createdAt: "", json: JSON.stringify({ findings: [null, { severity: 3 }], particulars: "x", items: "4" }) });
     expect(r).toEqual({
       kind: "documents",
+      contractGiven: true,
       findings: [{ severity: "", area: "", text: "", fix: "" }],
       particulars: [],
       reconciliation: [],

@@ -19,7 +19,17 @@ export interface ReconciliationRow {
 }
 
 export type ReadReport =
-  | { kind: "documents"; findings: ImportFinding[]; particulars: DocsParticular[]; reconciliation: ReconciliationRow[]; items: number; activities: number }
+  | {
+      kind: "documents";
+      // False only when the run was given no contract; reports stored before
+      // the run said so read as given.
+      contractGiven: boolean;
+      findings: ImportFinding[];
+      particulars: DocsParticular[];
+      reconciliation: ReconciliationRow[];
+      items: number;
+      activities: number;
+    }
   | { kind: "takeover"; findings: ImportFinding[]; counts: { label: string; count: number }[] }
   | { kind: "unreadable" };
 
@@ -55,6 +65,7 @@ export function readReport(stored: StoredReport): ReadReport {
   if (stored.kind !== "documents") return { kind: "unreadable" };
   return {
     kind: "documents",
+    contractGiven: r.contractGiven !== false,
     findings: findingsOf(r),
     particulars: list(r.particulars).map((p) => ({
       label: text(p.label),

@@ -15,7 +15,10 @@ CVZ_ARGS(DownloadTakeoverTemplateArgs, DOWNLOAD_TAKEOVER_TEMPLATE_ARGS)
   F(std::string, path, "path")
 CVZ_ARGS(ImportTakeoverArgs, IMPORT_TAKEOVER_ARGS)
 
-#define LATEST_IMPORT_REPORT_ARGS(F) F(int32_t, project_id, "projectId")
+// `kind` ("documents" or "takeover") asks for the newest report of that kind.
+#define LATEST_IMPORT_REPORT_ARGS(F)  \
+  F(int32_t, project_id, "projectId") \
+  F(std::optional<std::string>, kind, "kind")
 CVZ_ARGS(LatestImportReportArgs, LATEST_IMPORT_REPORT_ARGS)
 
 namespace {
@@ -29,7 +32,7 @@ Result<TakeoverSummary> cmd_import_takeover(CommandContext& ctx, const ImportTak
 }
 
 Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx, const LatestImportReportArgs& a) {
-  return latest_import_report(ctx.db(), ctx.user(), a.project_id);
+  return latest_import_report(ctx.db(), ctx.user(), a.project_id, a.kind);
 }
 
 }  // namespace
@@ -40,8 +43,9 @@ void add_import_commands(std::vector<CommandSpec>& t) {
       "Writes the takeover workbook template to path (no session gate and no workspace needed)."));
   t.push_back(command<&cmd_import_takeover>("import_takeover", Gate::Session,
                                             "Imports a running project's history from a takeover workbook."));
-  t.push_back(command<&cmd_latest_import_report>("latest_import_report", Gate::Session,
-                                                 "The last import report stored with the project."));
+  t.push_back(command<&cmd_latest_import_report>(
+      "latest_import_report", Gate::Session,
+      "The last import report stored with the project, of any kind or of the kind asked for."));
 }
 
 }  // namespace corvane

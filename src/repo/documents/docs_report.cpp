@@ -18,6 +18,7 @@ ImportFinding new_finding(std::string_view severity, std::string_view area, std:
 JsonIn serialize_docs_report(const DocsReport& report) {
   JsonIn out = JsonIn::object();
   out["projectId"] = report.project_id;
+  out["contractGiven"] = report.contract_given;
   serialize_findings_field(out, report.findings);
   JsonIn particulars = JsonIn::array();
   for (const auto& p : report.particulars) {

@@ -30,6 +30,9 @@ struct ReconciliationRow {
 
 struct DocsReport {
   int32_t project_id = 0;
+  // Without a contract there is nothing to recognise particulars in, which
+  // the report says rather than that none were recognised.
+  bool contract_given = false;
   std::vector<ImportFinding> findings;
   std::vector<DocsParticular> particulars;
   std::vector<ReconciliationRow> reconciliation;

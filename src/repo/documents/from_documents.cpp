@@ -171,13 +171,14 @@ Result<JobEnd> run_project_from_documents(JobContext& ctx, Connection& conn, con
   if (report_job_progress(ctx, 5, "Reading the contract")) return JobEnd::Stopped;
   CVZ_TRY_ASSIGN(const Particulars particulars, read_contract(input.contract));
   DocsReport report;
+  report.contract_given = input.contract.has_value();
   report.findings = particulars.findings;
 
   if (report_job_progress(ctx, 15, "Reading the BOQ")) return JobEnd::Stopped;
-  std::optional<ImportPreview> preview;
+  std::optional<BoqDocument> document;
   if (input.boq) {
-    CVZ_TRY_ASSIGN(ImportPreview read, preview_boq_file(*input.boq));
-    preview = std::move(read);
+    CVZ_TRY_ASSIGN(BoqDocument read, read_boq_document(*input.boq));
+    document = std::move(read);
   }
   const ContractDates dates = contract_dates(particulars.found);
 
@@ -192,16 +193,17 @@ Result<JobEnd> run_project_from_documents(JobContext& ctx, Connection& conn, con
                                                        input.contract.value_or(""), report.findings));
 
   (void)report_job_progress(ctx, 35, "Importing the BOQ");
-  if (preview) {
-    for (const auto& f : preview->findings) report.findings.push_back(f);
-    if (!preview->rows.empty()) {
+  if (document) {
+    const ImportPreview& preview = document->preview;
+    for (const auto& f : preview.findings) report.findings.push_back(f);
+    if (!preview.rows.empty()) {
       CVZ_TRY_ASSIGN(const int32_t version, read_project_version(conn, project_id));
-      CVZ_TRY_STATUS(save_boq_import(conn, s, project_id, version, *preview));
-      report.items = static_cast<int32_t>(preview->rows.size());
+      CVZ_TRY_STATUS(save_boq_import(conn, s, project_id, version, preview));
+      report.items = static_cast<int32_t>(preview.rows.size());
     }
   }
   CVZ_TRY_ASSIGN(const BoqView view, load_boq_view(conn, s, project_id));
-  if (auto f = check_contract_price(particulars.found, preview.has_value(), view)) report.findings.push_back(*f);
+  if (auto f = check_contract_price(particulars.found, document.has_value(), view)) report.findings.push_back(*f);
 
   std::map<int32_t, std::string> mapped_cost;
   if (input.xer) {
@@ -209,7 +211,7 @@ Result<JobEnd> run_project_from_documents(JobContext& ctx, Connection& conn, con
   }
 
   (void)report_job_progress(ctx, 90, "Reconciling");
-  report.reconciliation = build_reconciliation_rows(view.bills, mapped_cost, preview);
+  report.reconciliation = build_reconciliation_rows(view.bills, mapped_cost, document);
   for (auto& f : check_bill_totals(report.reconciliation)) report.findings.push_back(std::move(f));
 
   CVZ_TRY_STATUS(save_import_report(conn, s, project_id, "documents", serialize_docs_report(report)));

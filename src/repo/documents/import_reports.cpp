@@ -16,11 +16,12 @@ Status save_import_report(Connection& conn, const Session& session, int32_t proj
       project_id, std::string(kind), text, now_timestamp(), session.user_id);
 }
 
-Result<std::optional<StoredReport>> latest_import_report(Connection& conn, const Session& session, int32_t project_id) {
+Result<std::optional<StoredReport>> latest_import_report(Connection& conn, const Session& session, int32_t project_id,
+                                                         const std::optional<std::string>& kind) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Projects, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT kind, created_at, report FROM import_reports WHERE project_id = ?1 "
-                                          "ORDER BY id DESC LIMIT 1",
-                                          project_id));
+                                          "AND (?2 IS NULL OR kind = ?2) ORDER BY id DESC LIMIT 1",
+                                          project_id, kind));
   std::optional<StoredReport> out;
   CVZ_TRY_STATUS(for_each_row(st, [&] { out = StoredReport{st.text(0), st.text(1), st.text(2)}; }));
   return out;

@@ -36,8 +36,10 @@ Status save_import_report(Connection& conn, const Session& session, int32_t proj
                           const JsonIn& report);
 
 // Read access to projects and membership; the project's newest report by id,
-// whatever its kind or timestamp, or nullopt when it has none.
-Result<std::optional<StoredReport>> latest_import_report(Connection& conn, const Session& session, int32_t project_id);
+// whatever its timestamp, of the kind asked for or of any kind; nullopt when
+// it has none.
+Result<std::optional<StoredReport>> latest_import_report(Connection& conn, const Session& session, int32_t project_id,
+                                                         const std::optional<std::string>& kind = std::nullopt);
 
 // The job that makes a project from its documents: reads them, creates the
 // project and imports into it, then stores the reading report. A cancel

@@ -123,20 +123,35 @@ Result<WbsMapping> map_bills_to_wbs(Connection& conn, const Session& s, int32_t 
   return out;
 }
 
+namespace {
+
+// None for "0.00", and for an empty text (an amount column of formulas saved
+// without their results), which states nothing.
+std::optional<std::string> document_total(const BoqDocument& document, const std::string& bill_no) {
+  const std::string* total = nullptr;
+  for (const auto& t : document.summary) {
+    if (t.no == bill_no) {
+      total = &t.amount;
+      break;
+    }
+  }
+  for (size_t i = 0; !total && i < document.preview.bills.size(); ++i) {
+    if (document.preview.bills[i].no == bill_no) total = &document.preview.bills[i].stated;
+  }
+  if (!total || total->empty() || *total == "0.00") return std::nullopt;
+  return *total;
+}
+
+}  // namespace
+
 std::vector<ReconciliationRow> build_reconciliation_rows(const std::vector<BillRow>& bills,
                                                          const std::map<int32_t, std::string>& mapped_cost,
-                                                         const std::optional<ImportPreview>& preview) {
+                                                         const std::optional<BoqDocument>& document) {
   std::vector<ReconciliationRow> rows;
   for (const auto& bill : bills) {
     ReconciliationRow row{bill.no + " " + bill.name, bill.amount, std::nullopt, std::nullopt};
     if (auto it = mapped_cost.find(bill.id); it != mapped_cost.end()) row.schedule = it->second;
-    if (preview) {
-      for (const auto& b : preview->bills) {
-        if (b.no != bill.no) continue;
-        if (b.stated != "0.00") row.summary = b.stated;
-        break;
-      }
-    }
+    if (document) row.summary = document_total(*document, bill.no);
     rows.push_back(std::move(row));
   }
   return rows;

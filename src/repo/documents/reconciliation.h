@@ -46,9 +46,11 @@ struct WbsMapping {
 // Saves the mapping and builds the bills' curves when a bill was mapped.
 Result<WbsMapping> map_bills_to_wbs(Connection& conn, const Session& s, int32_t project_id, const BoqView& view);
 
+// The document's figure for a bill is the total a summary sheet states for
+// its number, else the total of the bill's own sheet.
 std::vector<ReconciliationRow> build_reconciliation_rows(const std::vector<BillRow>& bills,
                                                          const std::map<int32_t, std::string>& mapped_cost,
-                                                         const std::optional<ImportPreview>& preview);
+                                                         const std::optional<BoqDocument>& document);
 
 std::vector<ImportFinding> check_bill_totals(const std::vector<ReconciliationRow>& rows);
 

@@ -13,14 +13,12 @@
 namespace corvane {
 namespace {
 
-bool is_paid_status(std::string_view text) {
-  const std::string_view s = trim_ws(text);
-  if (s.size() != 4) return false;
-  for (size_t i = 0; i < 4; ++i) {
-    if ((s[i] | 0x20) != "paid"[i]) return false;
-  }
-  return true;
-}
+// A payment that names no certificate is often the advance: the payment log
+// records payments against certificates only, and the advance itself
+// follows from the contract terms.
+constexpr std::string_view kNoCertificateFix =
+    "Give the IPC no. of a certificate of this sheet or of the project. An advance payment is not recorded as a "
+    "payment: its amount follows from the advance % in Contract and cut-off calendar, so leave its row out.";
 
 std::optional<std::string> optional_amount(const TakeoverRow& row, std::string_view label) {
   const std::string text = row_text(row, label);
@@ -38,7 +36,7 @@ Hist hist_of(const TakeoverRow& row) {
           row_amount_text(row, "Advance recovered"),
           row_amount_text(row, "Other deductions"),
           optional_amount(row, "Net to date"),
-          optional_amount(row, "VAT")};
+          optional_amount(row, "VAT (this certificate)")};
 }
 
 std::string payment_key(int32_t period_id, std::string_view date, std::string_view amount) {
@@ -82,14 +80,26 @@ Status import_certificates(TakeoverRun& run) {
       continue;
     }
     const Hist hist = hist_of(row);
-    const std::string status = is_paid_status(row_text(row, "Status")) ? "paid" : "certified";
+    const std::string given_status = row_word(row_text(row, "Status"));
+    const std::string status = given_status == "paid" ? "paid" : "certified";
     CVZ_TRY_ASSIGN(const int32_t version, read_project_version(run.conn, run.project_id));
-    const std::optional<std::string> certified_at = row_date_text(row_text(row, "Certified on"));
+    const std::string certified_on = row_text(row, "Certified on");
+    const std::optional<std::string> certified_at = row_date_text(certified_on);
     auto added = add_past_certificate(run.conn, run.session, run.project_id, version, *cutoff, status, certified_at,
                                       row_text(row, "IPC ref."), hist);
     if (added.ok()) {
       ++run.summary.certificates;
       names(number, *added);
+      if (!given_status.empty() && given_status != status) {
+        run.changed(kIpcSheet, i,
+                    "The status " + in_quotes(row_text(row, "Status")) +
+                        " is neither certified nor paid; the certificate was imported as certified.");
+      }
+      if (!certified_at && !trim_ws(certified_on).empty()) {
+        run.changed(kIpcSheet, i,
+                    "The certified-on date " + in_quotes(certified_on) +
+                        " is not a date; the certificate was imported without one.");
+      }
     } else {
       run.finding(kIpcSheet, i, writer_error_text(added.error()));
       refused(number);
@@ -114,7 +124,7 @@ Status import_payments(TakeoverRun& run) {
     const std::string number = row_text(row, "IPC no.");
     auto named = run.ipc_numbers.find(trim_ws_copy(number));
     if (named == run.ipc_numbers.end() || !named->second) {
-      run.finding(kPaymentSheet, i, "There is no IPC " + number + ".");
+      run.finding(kPaymentSheet, i, "There is no IPC " + number + ".", kNoCertificateFix);
       continue;
     }
     const int32_t period_id = *named->second;

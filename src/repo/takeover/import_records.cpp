@@ -18,24 +18,23 @@
 namespace corvane {
 namespace {
 
-std::string ascii_lower_trimmed(std::string_view text) {
-  std::string out(trim_ws(text));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Each step reads the version afresh; the first error ends the row, and the
-// steps before it stay.
-Status import_takeover_variation(TakeoverRun& run, const TakeoverRow& row, const std::string& reference) {
+// steps before it stay. Values the steps taken could not keep as given go
+// into `changes`.
+Status import_takeover_variation(TakeoverRun& run, const TakeoverRow& row, const std::string& reference,
+                                 std::vector<std::string>& changes) {
   std::string title = row_text(row, "Title");
   if (title.empty()) title = reference;
-  const std::string date = row_date_text(row_text(row, "Date")).value_or(local_today().to_string());
-  const VariationHeader header{std::nullopt, reference, title, row_text(row, "Reason"), date, VoIntegration::Separate,
-                               std::nullopt};
+  const std::string today = local_today().to_string();
+  const std::string given_date = row_text(row, "Date");
+  const std::optional<std::string> date = row_date_text(given_date);
+  const VariationHeader header{
+      std::nullopt, reference, title, row_text(row, "Reason"), date.value_or(today), VoIntegration::Separate,
+      std::nullopt};
   CVZ_TRY_ASSIGN(int32_t version, read_project_version(run.conn, run.project_id));
   CVZ_TRY_ASSIGN(const int32_t id, upsert_variation_header(run.conn, run.session, run.project_id, version, header));
+  if (!date && !trim_ws(given_date).empty())
+    changes.push_back("The date " + in_quotes(given_date) + " is not a date; the variation was dated " + today + ".");
 
   std::string rate = without_commas(row_text(row, "Amount"));
   if (rate.empty()) rate = "0";
@@ -44,27 +43,39 @@ Status import_takeover_variation(TakeoverRun& run, const TakeoverRow& row, const
   CVZ_TRY_ASSIGN(version, read_project_version(run.conn, run.project_id));
   CVZ_TRY_STATUS(upsert_vo_line(run.conn, run.session, id, version, line));
 
-  const std::string status = ascii_lower_trimmed(row_text(row, "Status"));
+  const std::string status = row_word(row_text(row, "Status"));
   if (status == "draft") return {};
   CVZ_TRY_ASSIGN(version, read_project_version(run.conn, run.project_id));
   CVZ_TRY_STATUS(apply_vo_transition(run.conn, run.session, id, version, VoAction::Submit, std::nullopt));
   if (status == "approved") {
+    const std::string given_on = row_text(row, "Approved on");
+    const std::optional<std::string> approved_on = row_date_text(given_on);
     CVZ_TRY_ASSIGN(version, read_project_version(run.conn, run.project_id));
-    return apply_vo_transition(run.conn, run.session, id, version, VoAction::Approve,
-                               row_date_text(row_text(row, "Approved on")));
+    CVZ_TRY_STATUS(apply_vo_transition(run.conn, run.session, id, version, VoAction::Approve, approved_on));
+    if (!approved_on && !trim_ws(given_on).empty()) {
+      changes.push_back("The approval date " + in_quotes(given_on) + " is not a date; the variation was approved on " +
+                        today + ".");
+    }
+    return {};
   }
   if (status == "rejected") {
     CVZ_TRY_ASSIGN(version, read_project_version(run.conn, run.project_id));
     return apply_vo_transition(run.conn, run.session, id, version, VoAction::Reject, std::nullopt);
   }
+  if (!status.empty() && status != "pending") {
+    changes.push_back("The status " + in_quotes(row_text(row, "Status")) +
+                      " is not draft, pending, approved or rejected; the variation was left pending.");
+  }
   return {};
 }
 
-std::string cost_category(std::string_view text) {
-  std::string category = ascii_lower_trimmed(text);
+// The category the expense takes; `kept` is false when the row gave another.
+std::string cost_category(std::string_view text, bool& kept) {
+  std::string category = row_word(text);
   for (const char* known : {"labour", "plant", "material", "subcontract", "other"}) {
     if (category == known) return category;
   }
+  kept = category.empty();
   return "other";
 }
 
@@ -77,10 +88,12 @@ std::string expense_key(std::string_view date, std::string_view description, std
   return key;
 }
 
-int32_t rating_of(std::string_view text) {
+// The rating the entry takes; `kept` is false when the row gave another.
+int32_t rating_of(std::string_view text, bool& kept) {
   const std::optional<int32_t> n = parse_int32_text(text);
-  if (!n) return 0;
-  return std::clamp(*n, 0, 5);
+  const int32_t rating = n ? std::clamp(*n, 0, 5) : 0;
+  kept = n ? *n == rating : trim_ws(text).empty();
+  return rating;
 }
 
 }  // namespace
@@ -96,11 +109,11 @@ Status import_variations(TakeoverRun& run) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
-    if (Status imported = import_takeover_variation(run, rows[i], reference); imported.ok()) {
-      ++run.summary.variations;
-    } else {
-      run.finding(kVariationSheet, i, writer_error_text(imported.error()));
-    }
+    std::vector<std::string> changes;
+    const Status imported = import_takeover_variation(run, rows[i], reference, changes);
+    if (imported.ok()) ++run.summary.variations;
+    for (std::string& change : changes) run.changed(kVariationSheet, i, std::move(change));
+    if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error()));
   }
   return {};
 }
@@ -131,9 +144,10 @@ Status import_costs(TakeoverRun& run) {
     if (compared && existing.contains(expense_key(*date, description, *compared))) continue;
 
     ExpenseRow expense;
-    if (auto item = items.find(trim_ws_copy(row_text(row, "BOQ item"))); item != items.end())
-      expense.item_id = item->second;
-    expense.cost_category = cost_category(row_text(row, "Category"));
+    const std::string item_ref = trim_ws_copy(row_text(row, "BOQ item"));
+    if (auto item = items.find(item_ref); item != items.end()) expense.item_id = item->second;
+    bool category_kept = true;
+    expense.cost_category = cost_category(row_text(row, "Category"), category_kept);
     expense.description = description;
     expense.vendor = row_text(row, "Vendor");
     expense.doc_ref = row_text(row, "Document");
@@ -143,6 +157,15 @@ Status import_costs(TakeoverRun& run) {
     CVZ_TRY_ASSIGN(const int32_t version, read_project_version(run.conn, run.project_id));
     if (auto saved = upsert_expense(run.conn, run.session, run.project_id, version, expense); saved.ok()) {
       ++run.summary.costs;
+      if (!category_kept) {
+        run.changed(kCostSheet, i,
+                    "The category " + in_quotes(row_text(row, "Category")) +
+                        " is not labour, plant, material, subcontract or other; the cost was imported as other.");
+      }
+      if (!item_ref.empty() && !expense.item_id) {
+        run.changed(kCostSheet, i,
+                    "There is no BOQ item " + in_quotes(item_ref) + "; the cost was imported without one.");
+      }
     } else {
       run.finding(kCostSheet, i, writer_error_text(saved.error()));
     }
@@ -160,6 +183,7 @@ Status import_pool(TakeoverRun& run) {
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));
     if (name.empty() || existing.contains(to_lower_full(name))) continue;
+    bool rating_kept = true;
     const Subcontractor entry{std::nullopt,
                               name,
                               row_text(row, "Trade"),
@@ -168,10 +192,16 @@ Status import_pool(TakeoverRun& run) {
                               row_text(row, "Email"),
                               row_text(row, "CR no."),
                               row_text(row, "VAT no."),
-                              rating_of(row_text(row, "Rating")),
+                              rating_of(row_text(row, "Rating"), rating_kept),
                               ""};
     if (auto saved = upsert_subcontractor(run.conn, run.session, entry); saved.ok()) {
       ++run.summary.subcontractors;
+      if (!rating_kept) {
+        run.changed(kPoolSheet, i,
+                    "The rating " + in_quotes(row_text(row, "Rating")) +
+                        " is not a whole number from 0 to 5; the subcontractor was imported with rating " +
+                        std::to_string(entry.rating) + ".");
+      }
     } else {
       run.finding(kPoolSheet, i, writer_error_text(saved.error()));
     }

@@ -14,6 +14,7 @@
 #include "repo/takeover/sheets.h"
 #include "util/result.h"
 #include "util/sqlite.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -28,10 +29,17 @@ struct TakeoverRun {
   // whatever application happens to hold that number.
   std::unordered_map<std::string, std::optional<int32_t>> ipc_numbers;
 
-  void finding(size_t sheet, size_t index, std::string text) {
-    push_row_finding(summary.findings, TAKEOVER_SHEETS[sheet].name, index, std::move(text));
+  void finding(size_t sheet, size_t index, std::string text, std::string_view fix = kCorrectTheRow) {
+    push_row_finding(summary.findings, TAKEOVER_SHEETS[sheet].name, index, std::move(text), fix);
+  }
+  // An imported row whose value was not kept as given.
+  void changed(size_t sheet, size_t index, std::string text) {
+    push_row_change(summary.findings, TAKEOVER_SHEETS[sheet], index, std::move(text));
   }
 };
+
+// The text a finding quotes a value the row gave with.
+inline std::string in_quotes(std::string_view text) { return "\"" + std::string(trim_ws(text)) + "\""; }
 
 // The amount as stored amounts read: rounded half away from zero to two
 // places; nothing when the text is no number within the decimal range.

@@ -29,7 +29,8 @@ constexpr TakeoverColumn kIpcColumns[] = {
     {"Advance recovered", "130000"},
     {"Other deductions", "0"},
     {"Net to date", "1040000"},
-    {"VAT", "156000"},
+    // Of this certificate alone, while every other amount is to date.
+    {"VAT (this certificate)", "156000", "VAT"},
 };
 constexpr TakeoverColumn kPaymentColumns[] = {
     {"IPC no.", "1"},
@@ -81,11 +82,11 @@ std::string shortest_number_text(double v) {
 }  // namespace
 
 const std::array<TakeoverSheet, 5> TAKEOVER_SHEETS = {{
-    {"IPC valuations", kIpcColumns},
-    {"Payment register", kPaymentColumns},
-    {"Variation register", kVariationColumns},
-    {"Cost report", kCostColumns},
-    {"Subcontractor pool", kPoolColumns},
+    {"IPC valuations", kIpcColumns, "Payment applications"},
+    {"Payment register", kPaymentColumns, "Payment log & status"},
+    {"Variation register", kVariationColumns, "Variations"},
+    {"Cost report", kCostColumns, "Expenses (actual cost)"},
+    {"Subcontractor pool", kPoolColumns, "Subcontractors"},
 }};
 
 std::string row_text(const TakeoverRow& row, std::string_view label) {
@@ -102,6 +103,14 @@ std::string row_amount_text(const TakeoverRow& row, std::string_view label) {
 std::optional<std::string> row_date_text(std::string_view text) {
   if (auto d = parse_sheet_date(text)) return d->to_string();
   return std::nullopt;
+}
+
+std::string row_word(std::string_view text) {
+  std::string out(trim_ws(text));
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 std::string takeover_cell_text(const CellValue& cell, bool date1904) {
@@ -146,9 +155,10 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
   // rightmost cell's text.
   std::vector<std::pair<uint32_t, std::string_view>> bound;
   for (const auto* c = range.row_begin(0); c != range.row_end(0); ++c) {
-    const std::string header = takeover_cell_text(c->value, date1904);
+    const std::string text = takeover_cell_text(c->value, date1904);
+    const std::string_view header = trim_ws(text);
     for (const TakeoverColumn& column : sheet.columns) {
-      if (ascii_lower_equal(trim_ws(header), column.label))
+      if (ascii_lower_equal(header, column.label) || (!column.also.empty() && ascii_lower_equal(header, column.also)))
         bound.emplace_back(c->col - range.first_col(), column.label);
     }
   }
@@ -167,9 +177,15 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
   return rows;
 }
 
-void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text) {
+void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text,
+                      std::string_view fix) {
   findings.push_back({FindingSeverity::Warn, std::string(sheet) + ", row " + std::to_string(index + 2), std::move(text),
-                      "Correct the row and import again; rows already imported are not duplicated."});
+                      std::string(fix)});
+}
+
+void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& sheet, size_t index, std::string text) {
+  push_row_finding(findings, sheet.name, index, std::move(text),
+                   "Check it in " + std::string(sheet.window) + "; importing again skips a row already imported.");
 }
 
 std::string writer_error_text(const CommandError& error) { return command_error_message(error); }

@@ -23,12 +23,14 @@ namespace corvane {
 
 struct TakeoverColumn {
   std::string_view label;
-  std::string_view sample;  // the template's example value
+  std::string_view sample;     // the template's example value
+  std::string_view also = {};  // an earlier heading the reader still binds to the label
 };
 
 struct TakeoverSheet {
   std::string_view name;
   std::span<const TakeoverColumn> columns;  // in template order
+  std::string_view window;                  // where the user finds the records the rows become
 };
 
 // In the order the import takes them: payments name certificates of the first
@@ -49,6 +51,9 @@ std::string row_text(const TakeoverRow& row, std::string_view label);
 std::string row_amount_text(const TakeoverRow& row, std::string_view label);
 // YYYY-MM-DD when the text reads as a sheet date, else nothing.
 std::optional<std::string> row_date_text(std::string_view text);
+// A status or category word as the import compares it: trimmed, ASCII
+// letters lower-cased.
+std::string row_word(std::string_view text);
 
 // A cell as the takeover reads it. Date cells give their serial number,
 // counted from 1899-12-30 whatever the workbook's date system.
@@ -58,8 +63,15 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904);
 // workbook has no such sheet. A row's index plus 2 is its reported number.
 Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet);
 
+// The fix of a refused row.
+inline constexpr std::string_view kCorrectTheRow =
+    "Correct the row and import again; rows already imported are not duplicated.";
 // Appends the finding on row `index` of the sheet.
-void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text);
+void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text,
+                      std::string_view fix = kCorrectTheRow);
+// Appends the finding on an imported row that gave a value the import could
+// not keep as given: the text names both values, the fix where to check.
+void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& sheet, size_t index, std::string text);
 std::string writer_error_text(const CommandError& error);
 
 }  // namespace corvane

@@ -13,7 +13,8 @@ constexpr const char* kHowToFill[] = {
     "How to fill",
     "Delete the example rows and fill the sheets you need; empty sheets are skipped. Keep the header rows.",
     "IPC valuations: one row per past certificate, the cumulative lines of the certificate (status certified or "
-    "paid). They become history-only applications; the next application continues after the last cut-off.",
+    "paid); every amount is to date except VAT (this certificate), the VAT of that certificate alone. They become "
+    "history-only applications; the next application continues after the last cut-off.",
     "Payment register: payments received, by IPC number.",
     "Variation register: status draft, pending, approved or rejected. Approved variations are added to the BOQ as a "
     "lump sum line in the Variations bill.",

@@ -3,7 +3,7 @@
 // the contract and each bill compared across the documents.
 import type { StoredReport } from "../../generated/bindings";
 import { money } from "../decimalText";
-import { shortTimestamp } from "../format";
+import { localDateTime } from "../dates";
 import { readReport } from "../importReport";
 import { FindingsTable } from "./FindingsTable";
 import "./importReport.css";
@@ -14,7 +14,9 @@ export function ImportReportView(props: { report: StoredReport }) {
   const r = readReport(props.report);
   return (
     <section className="ir-report" data-testid="import-report-view" data-kind={props.report.kind}>
-      <p className="muted">Stored {shortTimestamp(props.report.createdAt)}</p>
+      <p className="muted" data-testid="report-stored">
+        Stored {localDateTime(props.report.createdAt)}
+      </p>
       {r.kind === "unreadable" && <p className="aw-empty">This report cannot be read.</p>}
       {r.kind === "takeover" && <p data-testid="report-counts">{r.counts.map((c) => `${c.count} ${c.label}`).join(" · ")}</p>}
       {r.kind === "documents" && (
@@ -24,7 +26,7 @@ export function ImportReportView(props: { report: StoredReport }) {
           </p>
           <h3 className="ir-heading">Contract particulars</h3>
           {r.particulars.length === 0 ? (
-            <p className="muted">No particulars were recognised.</p>
+            <p className="muted">{r.contractGiven ? "No particulars were recognised." : "No contract document was given."}</p>
           ) : (
             <div className="ir-table-wrap">
               <table className="grid" data-testid="particulars-table">

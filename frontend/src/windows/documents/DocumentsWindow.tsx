@@ -1,7 +1,7 @@
 // Project from documents: a new project made by a background job from its
 // contract PDF, its BOQ file and its schedule (any of them, at least one),
 // followed to its end and answered with the reading report the job stored.
-// A second tab shows the open project's latest import report.
+// A second tab shows the open project's latest reading report.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import {
   cancelJob,
@@ -121,7 +121,7 @@ function NewProjectPane() {
     setTree(t);
     const project = t.projects.find((p) => p.code === code);
     if (!project) return;
-    setOutcome({ project, report: await latestImportReport({ projectId: project.id }) });
+    setOutcome({ project, report: await latestImportReport({ projectId: project.id, kind: "documents" }) });
   };
 
   const start = () =>
@@ -220,14 +220,14 @@ function LatestReport(props: { project: OpenProject }) {
   const [report, setReport] = useState<StoredReport | null | undefined>(undefined);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => {
-    latestImportReport({ projectId: props.project.id })
+    latestImportReport({ projectId: props.project.id, kind: "documents" })
       .then(setReport)
       .catch((e) => setError(errorMessage(e)));
   }, [props.project.id]);
   return (
     <div className="aw-scroll doc-pane" data-testid="latest-report">
       <Notices error={error} errorId="window-error" />
-      {report === null && <p className="aw-empty">No import report is stored with this project.</p>}
+      {report === null && <p className="aw-empty">No reading report is stored with this project.</p>}
       {report && <ImportReportView report={report} />}
     </div>
   );

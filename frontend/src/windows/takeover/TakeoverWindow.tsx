@@ -1,6 +1,7 @@
 // Take over a running project: download the takeover template, import a
 // filled workbook into a chosen project, and read what the import did (its
-// five counts and findings). Choosing a project shows its latest report.
+// five counts and findings). Choosing a project shows its latest takeover
+// report; the reports of other imports belong to their own windows.
 import { useEffect, useState } from "react";
 import {
   downloadTakeoverTemplate,
@@ -12,6 +13,7 @@ import {
   type StoredReport,
   type TakeoverSummary,
 } from "../../generated/bindings";
+import { localDateTime } from "../../lib/dates";
 import { errorMessage } from "../../lib/errors";
 import { saveFileStep } from "../../lib/fileSteps";
 import { WORKBOOK_FILES, XLSX_FILES } from "../../lib/fileDialogs";
@@ -34,7 +36,6 @@ const COUNTS: { key: keyof Omit<TakeoverSummary, "findings">; label: string }[] 
 ];
 
 interface Shown {
-  // Counts only for a takeover; a report of another kind shows its findings.
   summary: TakeoverSummary | null;
   findings: ImportFinding[];
   when: string | null;
@@ -48,7 +49,7 @@ function shownOf(report: StoredReport): Shown {
     // A report that does not read shows no findings rather than failing the window.
   }
   const findings = Array.isArray(parsed.findings) ? parsed.findings : [];
-  return { summary: report.kind === "takeover" ? (parsed as TakeoverSummary) : null, findings, when: report.createdAt };
+  return { summary: report.kind === "takeover" ? (parsed as TakeoverSummary) : null, findings, when: localDateTime(report.createdAt) };
 }
 
 export function TakeoverWindow(props: WindowProps) {
@@ -81,7 +82,7 @@ function Takeover(props: { canImport: boolean }) {
     setShown(null);
     if (projectId === null) return;
     let live = true;
-    latestImportReport({ projectId })
+    latestImportReport({ projectId, kind: "takeover" })
       .then((r) => live && setShown(r ? shownOf(r) : null))
       .catch((e) => live && acting.setError(errorMessage(e)));
     return () => {
