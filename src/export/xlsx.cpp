@@ -538,9 +538,7 @@ Status write_workbook_replacing(const std::filesystem::path& path,
     return {};
   };
   Status written = replace_file(path, {.fill = lay_out, .verify = ends_in_zip_end_record});
-  if (!written.ok()) {
-    return CommandError::database("Could not write the workbook: " + std::move(written).error().message);
-  }
+  if (!written.ok()) return replace_failure("Could not write the workbook: ", std::move(written).error());
   return {};
 }
 
