@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ struct JobHubCore {
 
   std::mutex registry_mu;
   std::map<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> registry;
+
+  std::mutex claims_mu;
+  std::set<std::string, std::less<>> claims;
 
   std::mutex queue_mu;
   std::condition_variable queue_cv;
@@ -266,12 +270,30 @@ void JobHub::shutdown() {
   }
 }
 
+std::optional<RunClaim> JobHub::claim(std::string key) {
+  std::lock_guard lock(core_->claims_mu);
+  if (!core_->claims.insert(key).second) return std::nullopt;
+  return RunClaim(core_, std::move(key));
+}
+
+RunClaim::~RunClaim() {
+  if (!hub_) return;
+  std::lock_guard lock(hub_->claims_mu);
+  hub_->claims.erase(key_);
+}
+
 // ---- over the application state ----
 
 Result<std::string> start_job(AppState& state, JobKind kind, JobBody body) {
   std::shared_lock lock(state.workspace_mutex);
   if (!state.workspace || !state.workspace->jobs) return CommandError::no_workspace();
   return state.workspace->jobs->start(kind, std::move(body));
+}
+
+Result<std::shared_ptr<JobHub>> workspace_jobs(AppState& state) {
+  std::shared_lock lock(state.workspace_mutex);
+  if (!state.workspace || !state.workspace->jobs) return CommandError::no_workspace();
+  return state.workspace->jobs;
 }
 
 bool cancel_job(AppState& state, std::string_view job_id) {

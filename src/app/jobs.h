@@ -59,6 +59,23 @@ bool job_kind_takes_connection(JobKind k);
 
 struct JobHubCore;  // the part of a hub that its jobs share
 
+// The right to be the one run of its kind for a key (one takeover import of a
+// project at a time). Released when dropped, however the run ends.
+class RunClaim {
+ public:
+  RunClaim(RunClaim&& o) noexcept : hub_(std::move(o.hub_)), key_(std::move(o.key_)) {}
+  RunClaim& operator=(RunClaim&&) = delete;
+  RunClaim(const RunClaim&) = delete;
+  RunClaim& operator=(const RunClaim&) = delete;
+  ~RunClaim();
+
+ private:
+  friend class JobHub;
+  RunClaim(std::shared_ptr<JobHubCore> hub, std::string key) : hub_(std::move(hub)), key_(std::move(key)) {}
+  std::shared_ptr<JobHubCore> hub_;
+  std::string key_;
+};
+
 // What a job body receives; it lives as long as the job.
 class JobContext {
  public:
@@ -119,6 +136,8 @@ class JobHub {
   // Asks every job to stop, ends queued jobs as cancelled and waits for the
   // workers to finish; called before the workspace is closed or replaced.
   void shutdown();
+  // Claims `key` for a run; nothing while another run holds it.
+  std::optional<RunClaim> claim(std::string key);
 
  private:
   std::shared_ptr<JobHubCore> core_;
@@ -130,6 +149,9 @@ class JobHub {
 Result<std::string> start_job(AppState& state, JobKind kind, JobBody body);
 // Cancels a job of the workspace open now; false when none is open.
 bool cancel_job(AppState& state, std::string_view job_id);
+// The hub of the workspace open now, for a command that claims a run. No
+// workspace open: noWorkspace "No workspace is open.".
+Result<std::shared_ptr<JobHub>> workspace_jobs(AppState& state);
 
 // Sends one report as "job://progress"; a failing emitter is ignored.
 void emit_job_progress(const EventEmitter& emitter, const JobProgress& report);

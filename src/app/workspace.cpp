@@ -261,6 +261,7 @@ std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFil
   ws->pre_migration_backup = std::move(file.pre_migration_backup);
   ws->pool = std::move(file.pool);
   ws->recovered_from_unclean_shutdown = file.recovered_from_unclean_shutdown;
+  ws->protection.emplace(ws->path, backup_folder(ws->path));
   ws->jobs = std::make_shared<JobHub>(state.emitter, ws->pool);
   if (state.keep_valuations) ws->valuation_cache = std::make_shared<ValuationCache>();
   // The first automatic backup waits for a change after this moment.

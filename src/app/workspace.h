@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/pool.h"
+#include "util/protected_paths.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -36,6 +37,9 @@ struct OpenWorkspace {
   std::shared_ptr<JobHub> jobs;
   AutoBackupState auto_backup;
   std::shared_ptr<ValuationCache> valuation_cache;
+  // Keeps the writers of users' files off this file and its backups while
+  // anything still holds the workspace.
+  std::optional<ProtectedFiles> protection;
 };
 
 // Why a workspace file could not be opened. Shown as one text: the variant's

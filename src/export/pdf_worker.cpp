@@ -130,9 +130,10 @@ Result<TypesetPdf> read_answer(const std::string& text) {
   return TypesetPdf{answer["pages"].get<int32_t>(), std::move(*pdf)};
 }
 
-// One process from start to end. `stop` set by another worker ends it early.
+// One process from start to end. `stop` set by another worker ends it early;
+// a cancel comes first, so a killed process is never taken for a failure.
 Result<TypesetPdf> run_one(const std::string& request, const std::string& engine_dir, const PdfWorkerLimits& limits,
-                           const std::atomic<bool>& stop) {
+                           const std::atomic<bool>& stop, const LayoutCancelled& cancelled) {
   CVZ_TRY_ASSIGN(Spawned child, spawn_worker(engine_dir));
   const auto deadline = std::chrono::steady_clock::now() + limits.time;
   std::size_t written = 0;
@@ -140,6 +141,10 @@ Result<TypesetPdf> run_one(const std::string& request, const std::string& engine
   std::optional<std::string> failure;
   char buf[1 << 16];
   for (;;) {
+    if (cancelled && cancelled()) {
+      failure = kLayoutCancelled;
+      break;
+    }
     if (stop.load()) {
       failure = "stopped";
       break;
@@ -198,7 +203,7 @@ std::string pdf_engine_dir() {
 
 Result<std::vector<TypesetPdf>> run_pdf_workers(std::size_t count,
                                                 const std::function<std::string(std::size_t)>& request,
-                                                const PdfWorkerLimits& limits) {
+                                                const PdfWorkerLimits& limits, const LayoutCancelled& cancelled) {
   std::vector<std::optional<TypesetPdf>> done(count);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
@@ -219,7 +224,7 @@ Result<std::vector<TypesetPdf>> run_pdf_workers(std::size_t count,
         std::lock_guard lock(mu);
         text = request(i);
       }
-      auto r = run_one(text, engine_dir, limits, stop);
+      auto r = run_one(text, engine_dir, limits, stop, cancelled);
       if (r.ok()) {
         done[i] = std::move(r).value();
         continue;
@@ -238,6 +243,7 @@ Result<std::vector<TypesetPdf>> run_pdf_workers(std::size_t count,
     return CommandError::invalid("The report could not be laid out: no thread could be started.");
   }
   for (auto& t : threads) t.join();
+  if (cancelled && cancelled()) return CommandError::invalid(kLayoutCancelled);
   if (first_error) return *first_error;
   std::vector<TypesetPdf> out;
   out.reserve(done.size());

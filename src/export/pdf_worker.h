@@ -32,13 +32,20 @@ struct TypesetPdf {
 // set, else "pdf" beside the program or its parent folder, else the build's.
 std::string pdf_engine_dir();
 
+// Asked of a running layout every poll; true kills its processes.
+using LayoutCancelled = std::function<bool()>;
+// The error of a layout that was cancelled.
+inline constexpr char kLayoutCancelled[] = "The layout was cancelled.";
+
 // Requests 0 to count - 1 typeset, in order; each request is made only when
 // a process is free to take it, so a large report never holds them all. The
 // first failure stops the others and is the answer (its text is the engine's
-// messages, or what ended the process).
+// messages, or what ended the process). Once `cancelled` answers true every
+// process is killed within a poll, and the answer is kLayoutCancelled, never
+// the limit a dying process might seem to pass.
 Result<std::vector<TypesetPdf>> run_pdf_workers(std::size_t count,
                                                 const std::function<std::string(std::size_t)>& request,
-                                                const PdfWorkerLimits& limits);
+                                                const PdfWorkerLimits& limits, const LayoutCancelled& cancelled = {});
 
 std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode_text(std::string_view text);

@@ -144,7 +144,8 @@ Result<std::string> render_report_pdf(const ReportDoc& doc, const PageSetup& set
     data["first"] = i == 0;
     return worker_request(root_text, data, logo);
   };
-  CVZ_TRY_ASSIGN(std::vector<TypesetPdf> typeset, run_pdf_workers(pieces.size(), piece_request, options.limits));
+  CVZ_TRY_ASSIGN(std::vector<TypesetPdf> typeset,
+                 run_pdf_workers(pieces.size(), piece_request, options.limits, options.cancelled));
 
   int32_t total = 0;
   for (const auto& t : typeset) total += t.pages;
@@ -158,7 +159,9 @@ Result<std::string> render_report_pdf(const ReportDoc& doc, const PageSetup& set
     return worker_request(root_text, data, logo);
   };
   const std::size_t counter_docs = static_cast<std::size_t>((total + per_doc - 1) / per_doc);
-  CVZ_TRY_ASSIGN(std::vector<TypesetPdf> counters, run_pdf_workers(counter_docs, counter_request, options.limits));
+  CVZ_TRY_ASSIGN(std::vector<TypesetPdf> counters,
+                 run_pdf_workers(counter_docs, counter_request, options.limits, options.cancelled));
+  if (options.cancelled && options.cancelled()) return CommandError::invalid(kLayoutCancelled);
 
   std::vector<std::string> piece_bytes, counter_bytes;
   for (auto& t : typeset) piece_bytes.push_back(std::move(t.pdf));

@@ -18,10 +18,13 @@ struct PdfRenderOptions {
   // Page counters typeset in one worker document at most.
   int counter_pages_per_document = 500;
   PdfWorkerLimits limits;
+  // Stops the layout between polls of its processes and before the merge.
+  LayoutCancelled cancelled;
 };
 
 // The PDF's bytes, or the reason in the error's message (the caller adds its
-// own words): the logo's, or the engine's messages joined by "; ".
+// own words): the logo's, the engine's messages joined by "; ", or
+// kLayoutCancelled.
 Result<std::string> render_report_pdf(const ReportDoc& doc, const PageSetup& setup,
                                       const PdfRenderOptions& options = {});
 

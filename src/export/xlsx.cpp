@@ -353,6 +353,53 @@ WorkbookFormats build_workbook_formats(XlsxWorkbook& wb) {
   return f;
 }
 
+namespace {
+
+// Readers take "_xHHHH_" for an escaped character, so a text that holds one
+// literally has its underscore escaped, as "_x005F_".
+bool reads_as_escape(std::string_view s, size_t i) {
+  auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  return s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && is_hex(s[i + 2]) && is_hex(s[i + 3]) &&
+         is_hex(s[i + 4]) && is_hex(s[i + 5]) && s[i + 6] == '_';
+}
+
+std::string escape_underscores(std::string_view s) {
+  std::string escaped;
+  escaped.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (reads_as_escape(s, i)) escaped += "_x005F";
+    escaped += s[i];
+  }
+  return escaped;
+}
+
+// A cell holds at most this many UTF-16 code units, and libxlsxwriter refuses
+// a text of more characters as it is stored.
+constexpr size_t kCellUnits = 32767;
+
+// The byte length of the UTF-8 sequence `lead` begins (the text is valid).
+size_t sequence_length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// The room the character at `i` takes: two units beyond the Basic
+// Multilingual Plane, and an escaped underscore's six more stored characters.
+size_t cell_room(std::string_view s, size_t i, size_t length) {
+  return (length == 4 ? 2 : 1) + (reads_as_escape(s, i) ? 6 : 0);
+}
+
+// The longest whole-character prefix of `s` that takes at most `room`.
+size_t fitting_prefix(std::string_view s, size_t room) {
+  size_t i = 0, used = 0;
+  while (i < s.size()) {
+    const size_t length = sequence_length(static_cast<unsigned char>(s[i]));
+    used += cell_room(s, i, length);
+    if (used > room) break;
+    i += length;
+  }
+  return i;
+}
+
+}  // namespace
+
 std::string clean_cell_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -361,18 +408,13 @@ std::string clean_cell_text(std::string_view text) {
     if (!xml_allows(c) || (c < 32 && c != 10) || (c >= 127 && c <= 159)) continue;
     append_utf8(out, c);
   }
-  // Readers take "_xHHHH_" for an escaped character, so a text that holds one
-  // literally has its underscore escaped, as "_x005F_".
-  auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-  std::string escaped;
-  escaped.reserve(out.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '_' && i + 6 < out.size() && out[i + 1] == 'x' && is_hex(out[i + 2]) && is_hex(out[i + 3]) &&
-        is_hex(out[i + 4]) && is_hex(out[i + 5]) && out[i + 6] == '_')
-      escaped += "_x005F";
-    escaped += out[i];
-  }
-  return escaped;
+  std::string escaped = escape_underscores(out);
+  // No more bytes than the cell's room: no more units or characters either.
+  if (escaped.size() <= kCellUnits || fitting_prefix(out, kCellUnits) == out.size()) return escaped;
+  // Too long for a cell: cut short, ending with "…", rather than fail the file.
+  out.resize(fitting_prefix(out, kCellUnits - 1));
+  out += "\u2026";
+  return escape_underscores(out);
 }
 
 double longest_line_chars(std::string_view text) {
@@ -538,9 +580,7 @@ Status write_workbook_replacing(const std::filesystem::path& path,
     return {};
   };
   Status written = replace_file(path, {.fill = lay_out, .verify = ends_in_zip_end_record});
-  if (!written.ok()) {
-    return CommandError::database("Could not write the workbook: " + std::move(written).error().message);
-  }
+  if (!written.ok()) return replace_failure("Could not write the workbook: ", std::move(written).error());
   return {};
 }
 

@@ -114,12 +114,15 @@ std::string cell_ref(uint32_t row, uint16_t col);
 // 1.1 × the longest line's length in characters + 2.
 double longest_line_chars(std::string_view text);
 // Removes code points below 32 except line feed, and 127 to 159, and escapes
-// a literal "_xHHHH_" so that readers do not take it for a character.
+// a literal "_xHHHH_" so that readers do not take it for a character. A text
+// longer than a cell holds (32,767 UTF-16 units) is cut to fit, between whole
+// characters, and ends with "…".
 std::string clean_cell_text(std::string_view text);
 // Writes a workbook at `path` through `replace_file` (util/replace_file.h):
 // the same refused targets, and a failure leaves the user's file as it was.
 // `fill` lays it out; the saved package is checked complete before it
-// replaces anything. Errors read "Could not write the workbook: …".
+// replaces anything. Errors read "Could not write the workbook: …", but for
+// the refusal of the open workspace's files (kOpenWorkspaceRefusal).
 Status write_workbook_replacing(const std::filesystem::path& path, const std::function<lxw_error(XlsxWorkbook&)>& fill);
 // "Could not write the workbook: {library's text}", kind database.
 CommandError workbook_write_error(lxw_error error);

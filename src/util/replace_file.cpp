@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "util/protected_paths.h"
 #include "util/text.h"
 #include "util/user_file.h"
 
@@ -28,6 +29,8 @@ Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, Re
   if (native.find('\0') != std::string::npos) {
     return sentence ? failure(kPathHasNul) : os_error(EINVAL);
   }
+  // Before the link test, so a link to the workspace is named for what it is.
+  if (is_protected_destination(dest)) return CommandError::invalid(kOpenWorkspaceRefusal);
   struct stat st {};
   if (::lstat(native.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) return std::optional<mode_t>(st.st_mode & 07777);
@@ -110,6 +113,11 @@ class TempFile {
 };
 
 }  // namespace
+
+CommandError replace_failure(std::string_view prefix, CommandError failure) {
+  if (failure.kind == ErrorKind::Invalid && failure.message == kOpenWorkspaceRefusal) return failure;
+  return CommandError::database(std::string(prefix) + failure.message);
+}
 
 Status write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;

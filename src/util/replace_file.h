@@ -3,7 +3,8 @@
 // through here, so they all refuse the same targets before anything is
 // written: a path the system would cut short at a NUL, a target that is not a
 // plain file (a device, a pipe, a folder, or a link, whose rename would
-// replace the link and not its file) and a folder that is not there. The new
+// replace the link and not its file), a folder that is not there, and the
+// open workspace's files and backups (util/protected_paths.h). The new
 // content goes to a temporary file beside the target (same folder, so the
 // rename stays on one file system), is checked, reaches the disk, and only
 // then is renamed over the target. A failure leaves any existing file as it
@@ -35,14 +36,22 @@ struct ReplaceSteps {
   std::function<Status(int fd)> verify = {};
 };
 
-// Every failure is a `database` error holding only the reason, which the
-// caller puts in its own words ("Could not write the workbook: …").
+// The refusal of a protected destination: `invalid`, in these words from
+// every writer.
+inline constexpr char kOpenWorkspaceRefusal[] = "Choose another file: this one is the open workspace.";
+
+// Every other failure is a `database` error holding only the reason, which
+// the caller puts in its own words with `replace_failure`.
 Status replace_file(const std::filesystem::path& dest, const ReplaceSteps& steps,
                     RefusalWords words = RefusalWords::Sentence);
 
 // `bytes` as the whole new content.
 Status write_file_replacing(const std::filesystem::path& dest, const std::string& bytes,
                             RefusalWords words = RefusalWords::Sentence);
+
+// `failure` of replace_file in the caller's words: "{prefix}{reason}", kind
+// database; the refusal of a protected destination is kept as it is.
+CommandError replace_failure(std::string_view prefix, CommandError failure);
 
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes.
 Status write_all(int fd, std::string_view bytes);

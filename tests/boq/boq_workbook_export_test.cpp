@@ -297,39 +297,36 @@ TEST_F(BoqWorkbookExportTest, PlainCopyHasNoKeyColumnAndIsRecordedAsBoq) {
 }
 
 TEST_F(BoqWorkbookExportTest, FailedWriteLeavesUsersFileAndNoRecord) {
-  // A text beyond what a cell can hold fails the writer half-way.
-  set_text(child, "description", std::string(40000, 'x'));
   const auto existing = file("mine.xlsx");
   { std::ofstream(existing) << "the user's own file"; }
   const auto before = folder_listing();
 
-  struct Case {
-    std::string name;
-    std::filesystem::path path;
-  };
-  const std::vector<Case> cases = {
-      {"writer fails", existing},
-      {"folder missing", dir.path / "no-such-folder" / "boq.xlsx"},
-  };
-  for (const auto& c : cases) {
-    auto e = export_boq(c.path, true);
-    ASSERT_EQ(e.kind, Envelope::Kind::Error) << c.name;
-    EXPECT_EQ(kind_of(e), "database") << c.name;
-    EXPECT_EQ(message_of(e).rfind("Could not write the workbook: ", 0), 0u) << c.name << ": " << message_of(e);
-  }
+  auto missing = export_boq(dir.path / "no-such-folder" / "boq.xlsx", true);
+  ASSERT_EQ(missing.kind, Envelope::Kind::Error);
+  EXPECT_EQ(kind_of(missing), "database");
+  EXPECT_EQ(message_of(missing).rfind("Could not write the workbook: ", 0), 0u) << message_of(missing);
   EXPECT_EQ(read_file(existing), "the user's own file");
   EXPECT_EQ(folder_listing(), before) << "no temporary file is left behind";
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
 
   // A path that names a folder: the workbook is complete but cannot take
   // its place, and the temporary copy goes.
-  set_text(child, "description", "short");
   std::filesystem::create_directories(dir.path / "taken" / "inner");
   auto e = export_boq(dir.path / "taken", true);
   EXPECT_EQ(kind_of(e), "database");
   EXPECT_EQ(folder_listing(), (std::vector<std::string>{"mine.xlsx", "taken"}));
   EXPECT_TRUE(std::filesystem::exists(dir.path / "taken" / "inner"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+}
+
+// A description longer than a cell holds is cut to fit, ending with "…",
+// rather than failing the export.
+TEST_F(BoqWorkbookExportTest, ADescriptionLongerThanACellIsCutToFit) {
+  set_text(child, "description", std::string(40000, 'x'));
+  const auto path = file("long.xlsx");
+  auto e = export_boq(path, true);
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  EXPECT_EQ(XlsxPackage(path).text("Bill 1 Bill 1", "B5"), std::string(32766, 'x') + "\u2026");
 }
 
 TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolder) {

@@ -237,7 +237,6 @@ TEST(SheetWriter, WriterErrorsComeBackUnchanged) {
   lxw_error e = LXW_NO_ERROR;
   lxw_worksheet* ws = add_worksheet(wb, "Errors", e);
   SheetWriter sheet;
-  EXPECT_EQ(begin_sheet(ws, f, std::string(40000, 't'), {"A"}, sheet), LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
   ASSERT_EQ(begin_sheet(ws, f, "Title", {"A"}, sheet), LXW_NO_ERROR);
   EXPECT_EQ(write_text_cell(sheet, LXW_ROW_MAX, 0, "x"), LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(sheet.widths.size(), 1u);                  // a failed write changes no width
@@ -245,6 +244,61 @@ TEST(SheetWriter, WriterErrorsComeBackUnchanged) {
   EXPECT_EQ(e, LXW_ERROR_SHEETNAME_ALREADY_USED);
   EXPECT_EQ(add_worksheet(wb, "a:b", e), nullptr);
   EXPECT_EQ(e, LXW_ERROR_INVALID_SHEETNAME_CHARACTER);
+}
+
+std::string repeated(std::string_view piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A text longer than a cell holds is cut between whole characters to the
+// cell's 32,767 UTF-16 units, ending with "…", so the workbook is still written.
+TEST(SheetWriter, TextLongerThanACellIsCutToFit) {
+  const std::string emoji = "\U0001F600";  // two UTF-16 units, four UTF-8 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string read_back;
+  };
+  const std::vector<Case> cases = {
+      {"40,000 letters", repeated("a", 40000), repeated("a", 32766) + "\u2026"},
+      {"exactly a cell", repeated("b", 32767), repeated("b", 32767)},
+      // One more pair would need 32,768 units; half of one is never kept.
+      {"surrogate pairs", "c" + repeated(emoji, 20000), "c" + repeated(emoji, 16382) + "\u2026"},
+      {"two-byte letters", repeated("\u0628", 40000), repeated("\u0628", 32766) + "\u2026"},
+      // Each escaped underscore is stored as seven characters, which the
+      // writer counts too.
+      {"escapes", repeated("_x0041_", 6000), repeated("_x0041_", 2520) + "\u2026"},
+  };
+  ScratchDir dir;
+  const auto file = dir / "long.xlsx";
+  XlsxWorkbook wb = new_workbook(file);
+  WorkbookFormats f = build_workbook_formats(wb);
+  lxw_error e = LXW_NO_ERROR;
+  SheetWriter sheet;
+  ASSERT_EQ(begin_sheet(add_worksheet(wb, "Long", e), f, std::string(40000, 't'), {"A"}, sheet), LXW_NO_ERROR);
+  for (size_t i = 0; i < cases.size(); ++i)
+    ASSERT_EQ(write_text_cell(sheet, static_cast<uint32_t>(2 + i), 0, cases[i].text), LXW_NO_ERROR) << cases[i].name;
+  ASSERT_EQ(wb.save(), LXW_NO_ERROR);
+
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader.ok()) << reader.error().message;
+  auto read = reader->read_sheet(0);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  auto utf16_units = [](const std::string& s) {
+    size_t n = 0;
+    for (char32_t c : decode_utf8(s)) n += c > 0xFFFF ? 2 : 1;
+    return n;
+  };
+  const std::string title = read->values.at(0, 0).text;
+  EXPECT_EQ(utf16_units(title), 32767u);
+  EXPECT_EQ(title, std::string(32766, 't') + "\u2026");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string got = read->values.at(static_cast<uint32_t>(2 + i), 0).text;
+    EXPECT_LE(utf16_units(got), 32767u) << cases[i].name;
+    EXPECT_TRUE(got == cases[i].read_back) << cases[i].name << ": " << got.size() << " bytes read back";
+  }
 }
 
 TEST(SheetWriter, UnsavedWorkbookLeavesNoFile) {

@@ -95,6 +95,23 @@ TEST_F(ReportExport, TheArabicEditionIsExportedWhenAsked) {
   EXPECT_EQ(x.text(sheet, "A5"), "رقم الشهادة");
 }
 
+// A cancel while the PDF is laid out kills the engine's processes at once and
+// ends the job as cancelled, whatever a dying process seemed to need; the
+// user's file is not written.
+TEST_F(ReportExport, ACancelDuringTheLayoutEndsTheJobAsCancelled) {
+  const std::string file = path("boq.pdf");
+  auto r =
+      call("start_report_export",
+           {{"projectId", project}, {"key", "boq"}, {"params", JsonIn::object()}, {"format", "pdf"}, {"path", file}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const std::string id = r.value.get<std::string>();
+  jobs.wait_report(id, "Preparing the report");
+  EXPECT_EQ(call("cancel_job", {{"jobId", id}}).value, true);
+  EXPECT_EQ(wait_job(id).back(), "cancelled 0 - -");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
+}
+
 TEST_F(ReportExport, TwoExportsOfOneReportRunSideBySide) {
   auto start = [&](const std::string& file) {
     auto r = call(

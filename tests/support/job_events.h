@@ -48,6 +48,19 @@ class JobEvents {
     return out;
   }
 
+  // Waits until the job has sent a report with `message`, or has ended.
+  void wait_report(const std::string& job_id, const std::string& message) {
+    std::unique_lock lock(mu_);
+    const bool seen = cv_.wait_for(lock, std::chrono::seconds(60), [&] {
+      for (const auto& p : events_) {
+        if (p["jobId"] != job_id) continue;
+        if (p["status"] != "running" || p["message"] == message) return true;
+      }
+      return false;
+    });
+    EXPECT_TRUE(seen) << "job " << job_id << " never reported " << message;
+  }
+
   std::size_t count() {
     std::lock_guard lock(mu_);
     return events_.size();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "repo/takeover/import_steps.h"
+#include "repo/takeover/reads.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/takeover_fixture.h"
 #include "util/clock.h"
@@ -341,6 +342,32 @@ TEST_F(TakeoverTest, UnreadableWorkbookStopsTheRunWithoutAReport) {
             "Cannot read the workbook: Cannot detect file format");
   EXPECT_EQ(message_of(import_book(template_book(), 9999)), "Project not found.");
   EXPECT_EQ(reports(), 0);
+}
+
+// Two imports of one project at once would each pass the other's duplicate
+// checks: while one runs, a second of the same project is refused with
+// nothing written; another project's import goes on, and the project is free
+// again once the run ends, even when it failed.
+TEST_F(TakeoverTest, OneImportOfAProjectRunsAtATime) {
+  const std::string path = template_book();
+  const int32_t other = create_project("T-2");
+  auto jobs = workspace_jobs(state);
+  ASSERT_TRUE(jobs.ok());
+  {
+    const std::optional<RunClaim> running = claim_takeover_import(**jobs, project);
+    ASSERT_TRUE(running.has_value());
+    const Envelope second = import_book(path);
+    EXPECT_EQ(kind_of(second), "invalid");
+    EXPECT_EQ(message_of(second), "A takeover import of this project is already running.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project), 0);
+    EXPECT_EQ(reports(), 0);
+    const Envelope beside = import_book(path, other);
+    ASSERT_TRUE(is_ok(beside)) << message_of(beside);
+    EXPECT_EQ(counts(beside.value), "1/1/1/1/1");
+  }
+  EXPECT_FALSE(is_ok(import_book((dir.path / "missing.xlsx").string())));
+  // The subcontractor, kept for the whole workspace, came with the other project.
+  EXPECT_EQ(counts(imported(path)), "1/1/1/1/0");
 }
 
 TEST_F(TakeoverTest, WorkbookWithoutTheSheetsStoresAnEmptyReport) {

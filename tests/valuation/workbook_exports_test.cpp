@@ -2,9 +2,6 @@
 // sheets and their order, the sheet shown on opening, the formulas, cached
 // results equal to the figures of get_period and list_periods, the past
 // certificate's stored figures, the total row, and what the exports record.
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -331,23 +328,11 @@ TEST_F(WorkbookExportsTest, ExportsRecordOnlySuccessfulCertificates) {
   }
   EXPECT_EQ(exports(), 2);
 
-  // A writer failing half-way (a text beyond what a cell holds) leaves the
-  // user's file as it was and no temporary file beside it.
-  const auto mine = dir.path / "mine.xlsx";
-  { std::ofstream(mine) << "the user's own file"; }
+  // A text beyond what a cell holds is cut to fit; the export goes on.
   const int32_t long_text = add_item({.bill = add_bill("2"), .ref = "L", .description = std::string(40000, 'x')});
-  const auto listing = [&] {
-    std::set<std::string> names;
-    for (const auto& f : std::filesystem::directory_iterator(dir.path)) names.insert(f.path().filename().string());
-    return names;
-  };
-  const auto before = listing();
-  auto broken = export_ipc(p, mine);
-  EXPECT_EQ(message_of(broken).rfind("Could not write the workbook: ", 0), 0u) << message_of(broken);
-  std::ifstream in(mine);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");
-  EXPECT_EQ(listing(), before);
-  EXPECT_EQ(exports(), 2);
+  auto long_export = export_ipc(p, dir.path / "long.xlsx");
+  EXPECT_TRUE(is_ok(long_export)) << message_of(long_export);
+  EXPECT_EQ(exports(), 3);
   exec("UPDATE boq_items SET description = '' WHERE id = " + std::to_string(long_text));
 
   // Refusals come before any file is written.
@@ -364,7 +349,7 @@ TEST_F(WorkbookExportsTest, ExportsRecordOnlySuccessfulCertificates) {
   // A reader may export; the viewer edition writes no business data here.
   sign_in_as("viewer", {"payment"}, "viewer", true);
   EXPECT_TRUE(is_ok(export_ipc(p, dir.path / "viewer.xlsx")));
-  EXPECT_EQ(exports(), 3);
+  EXPECT_EQ(exports(), 4);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ Status cmd_download_takeover_template(CommandContext&, const DownloadTakeoverTem
 }
 
 Result<TakeoverSummary> cmd_import_takeover(CommandContext& ctx, const ImportTakeoverArgs& a) {
-  return import_takeover_workbook(ctx.db(), ctx.user(), a.project_id, a.path);
+  CVZ_TRY_ASSIGN(const std::shared_ptr<JobHub> jobs, workspace_jobs(ctx.state));
+  return import_takeover_workbook(ctx.db(), ctx.user(), *jobs, a.project_id, a.path);
 }
 
 Result<std::optional<StoredReport>> cmd_latest_import_report(CommandContext& ctx, const LatestImportReportArgs& a) {

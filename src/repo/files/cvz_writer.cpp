@@ -76,7 +76,7 @@ Status write_cvz(const CvzSnapshot& snap, const std::filesystem::path& path) {
   CVZ_TRY_STATUS(zip.add("project.json", project, mtime, kDeflateLevel));
   CVZ_TRY_ASSIGN(const std::string bytes, zip.finish());
   auto written = write_file_replacing(path, bytes, RefusalWords::System);
-  if (!written.ok()) return CommandError::database(kWriteFailed + written.error().message);
+  if (!written.ok()) return replace_failure(kWriteFailed, std::move(written).error());
   return {};
 }
 

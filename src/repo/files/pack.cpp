@@ -174,7 +174,7 @@ Result<JobEnd> run_project_backup(Connection& conn, const Session& s, int32_t pr
   // The archive goes beside the destination and is renamed over it whole:
   // a failure never leaves part of a pack in the user's file.
   if (auto st = write_file_replacing(path, archive, RefusalWords::System); !st.ok())
-    return CommandError::database("Could not write the zip: " + st.error().message);
+    return replace_failure("Could not write the zip: ", std::move(st).error());
   (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, 'backup', ?2, ?3)", s.user_id,
                      path, now_timestamp());
   (void)report_job_progress(ctx, 99, "Done");

@@ -8,13 +8,6 @@
 #include "util/replace_file.h"
 
 namespace corvane {
-namespace {
-
-CommandError letter_write_error(const CommandError& e) {
-  return CommandError::database("Could not write the letter: " + e.message);
-}
-
-}  // namespace
 
 Status export_notice_letter(Connection& conn, const Session& session, int32_t notice_id, const std::string& path) {
   CVZ_TRY_ASSIGN(const int32_t project_id, notice_project(conn, notice_id));
@@ -31,7 +24,7 @@ Status export_notice_letter(Connection& conn, const Session& session, int32_t no
   // Written beside the target and renamed over it, so a failed write never
   // leaves the user's existing file cut short; refusals in the system's words.
   if (auto written = write_file_replacing(std::filesystem::path(path), archive, RefusalWords::System); !written.ok()) {
-    return letter_write_error(written.error());
+    return replace_failure("Could not write the letter: ", std::move(written).error());
   }
   (void)conn.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, 'notice', ?2, ?3)",
                      session.user_id, path, now_timestamp());

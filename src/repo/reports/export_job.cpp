@@ -15,15 +15,21 @@ namespace corvane {
 
 namespace {
 
-Status write_pdf(Connection& db, const Session& s, const ReportDoc& doc, const std::filesystem::path& path) {
+Result<JobEnd> write_pdf(JobContext& job, Connection& db, const Session& s, const ReportDoc& doc,
+                         const std::filesystem::path& path) {
   CVZ_TRY_ASSIGN(PageSetup setup, load_page_setup(db, s.user_id));
   // The document decides the language and direction, not the stored setup.
   setup.lang = std::string(enum_text(doc.lang));
-  auto pdf = render_report_pdf(doc, setup);
+  PdfRenderOptions options;
+  options.cancelled = [&job] { return job.cancel_requested(); };
+  auto pdf = render_report_pdf(doc, setup, options);
+  // A cancel kills the engine's processes: whatever they answered, the job
+  // was stopped, and the user's file is left alone.
+  if (job.cancel_requested()) return JobEnd::Stopped;
   if (!pdf.ok()) return CommandError::invalid("Could not lay out the PDF: " + pdf.error().message);
   Status written = write_file_replacing(path, pdf.value(), RefusalWords::System);
-  if (!written.ok()) return CommandError::database("Could not write the PDF: " + written.error().message);
-  return {};
+  if (!written.ok()) return replace_failure("Could not write the PDF: ", std::move(written).error());
+  return JobEnd::Completed;
 }
 
 }  // namespace
@@ -35,7 +41,8 @@ Result<JobEnd> run_report_export(JobContext& job, Connection& db, const Session&
   if (r.format == "xlsx") {
     CVZ_TRY_STATUS(write_report_workbook(doc, path));
   } else if (r.format == "pdf") {
-    CVZ_TRY_STATUS(write_pdf(db, s, doc, path));
+    CVZ_TRY_ASSIGN(const JobEnd laid_out, write_pdf(job, db, s, doc, path));
+    if (laid_out == JobEnd::Stopped) return JobEnd::Stopped;
   } else {
     return CommandError::invalid("Export as PDF or Excel.");
   }

@@ -22,7 +22,7 @@ struct ReportExportRequest {
 };
 
 // Reports 10 "Preparing the report" and 95 "Saved"; a stop request seen at
-// either ends the job as cancelled. The export is recorded for the session's
+// either, or during the PDF's layout, ends the job as cancelled. The export is recorded for the session's
 // user, who need not be signed in any more.
 Result<JobEnd> run_report_export(JobContext& job, Connection& db, const Session& s, const ReportExportRequest& r);
 

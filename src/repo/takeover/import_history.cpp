@@ -149,9 +149,15 @@ Status import_payments(TakeoverRun& run) {
   return {};
 }
 
-Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, int32_t project_id,
-                                                 const std::filesystem::path& path) {
+std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id) {
+  return jobs.claim("takeover-import/" + std::to_string(project_id));
+}
+
+Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, JobHub& jobs,
+                                                 int32_t project_id, const std::filesystem::path& path) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Projects, Access::Write, true, project_id));
+  const std::optional<RunClaim> running = claim_takeover_import(jobs, project_id);
+  if (!running) return CommandError::invalid("A takeover import of this project is already running.");
   TakeoverRun run{conn, session, project_id, path, {}, {}};
   CVZ_TRY_STATUS(import_certificates(run));
   CVZ_TRY_STATUS(import_payments(run));

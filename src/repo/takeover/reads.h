@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "app/jobs.h"
 #include "auth/session.h"
 #include "import/import_preview.h"
 #include "util/record.h"
@@ -31,10 +33,16 @@ JsonIn takeover_summary_json(const TakeoverSummary& summary);
 // Writes the template, replacing a file at `path`; needs no workspace.
 Status download_takeover_template(const std::filesystem::path& path);
 
+// A running import's hold on its project: the rows of two imports at once
+// would each pass the other's duplicate checks. Nothing while another import
+// of the project holds it.
+std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id);
+
 // Write access to projects with membership before anything is read, then the
-// five sheets in order, each row written by its own area's writer and
-// committed on its own; stores the summary as the project's report.
-Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, int32_t project_id,
-                                                 const std::filesystem::path& path);
+// project's hold (refused while another import of it runs), then the five
+// sheets in order, each row written by its own area's writer and committed on
+// its own; stores the summary as the project's report.
+Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, JobHub& jobs,
+                                                 int32_t project_id, const std::filesystem::path& path);
 
 }  // namespace corvane
