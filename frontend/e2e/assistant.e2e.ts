@@ -33,7 +33,9 @@ interface Recorded {
 }
 
 const KEY = "sk-e2e-secret-1";
-const PARTICULARS = '[{"key":"retention_pct","label":"Retention","value":"5 %","page":1},{"key":"vat_pct","label":"VAT","value":"15","page":1}]';
+const PARTICULARS =
+  '[{"key":"retention_pct","label":"Retention","value":"5 %","page":1},{"key":"vat_pct","label":"VAT","value":"15","page":1},' +
+  '{"key":"contract_sum","label":"Contract price","value":"1000","page":1}]';
 
 let folder: string;
 let keyring: ChildProcess[] = [];
@@ -178,12 +180,14 @@ describe("the AI assistant", () => {
     await page().getByRole("button", { name: "Choose a contract PDF…" }).click();
     await answerFileDialog(page(), join(folder, "contract.pdf"), "Read");
     const list = page().getByTestId("ai-particulars");
-    await expect.poll(() => list.locator("tbody tr").count()).toBe(2);
+    await expect.poll(() => list.locator("tbody tr").count()).toBe(3);
     expect(seen).toHaveLength(2);
     await page().getByLabel("Apply VAT").uncheck();
     await snap(page(), "assistant-particulars");
     await page().getByRole("button", { name: "Apply", exact: true }).click();
-    await expect.poll(() => page().getByTestId("ai-applied").textContent()).toBe("Applied to the terms: retention_pct.");
+    await expect
+      .poll(() => page().getByTestId("ai-applied").textContent())
+      .toBe("Applied to the terms: Retention. Not applied: Contract price (not a contract term).");
     const projects = await callOk<{ projects: { id: number; code: string }[] }>(server, "get_eps_tree");
     const id = projects.projects.find((p) => p.code === "AI-01")!.id;
     const terms = await callOk<{ retentionPct: string; vatPct: string }>(server, "get_terms", { projectId: id });

@@ -27,6 +27,7 @@ CommandError unreachable(std::string_view why) {
 }
 
 const CommandError kUnreadable = CommandError::invalid("The AI assistant's answer could not be read.");
+const CommandError kTooLong = CommandError::invalid("The AI assistant's answer was too long to read (more than 8 MB).");
 
 bool key_has_control_character(std::string_view s) {
   for (unsigned char c : s)
@@ -185,7 +186,7 @@ Result<std::string> send_ai_request(const AiRequestConfig& config, std::string_v
   const CURLcode rc = curl_easy_perform(h);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (received.too_long || rc == CURLE_FILESIZE_EXCEEDED) return kUnreadable;
+  if (received.too_long || rc == CURLE_FILESIZE_EXCEEDED) return kTooLong;
   if (rc != CURLE_OK) {
     // A body cut short after the head counts as an empty body; everything
     // else (no connection, TLS, the time-out) is an exchange that failed.

@@ -108,10 +108,7 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id) {
   // checked before it, so parallel guessing gains nothing.
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
   if (!fresh.active) return AuthError::of(AuthError::Kind::Disabled);
-  auto r = conn.execute("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1",
-                        id, now_timestamp());
-  if (!r.ok()) return db_error(r.error());
-  if (auto e = audit_login(conn, id, "login")) return e;
+  if (auto e = stamp_sign_in(conn, id)) return e;
   auto c = tx->commit();
   if (!c.ok()) return db_error(c.error());
   return std::nullopt;
@@ -135,6 +132,17 @@ std::optional<AuthError> check_account(Connection& conn, bool found, const Login
   out = std::move(*session);
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<AuthError> stamp_sign_in(Connection& conn, int32_t id) {
+  auto r = conn.execute("UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1",
+                        id, now_timestamp());
+  if (!r.ok()) return db_error(r.error());
+  return audit_login(conn, id, "login");
+}
+
+namespace {
 
 bool two_digits(std::string_view s, size_t at, int& out) {
   if (at + 2 > s.size()) return false;

@@ -26,6 +26,10 @@ std::optional<AuthError> verify_login(Connection& conn, std::string_view usernam
 std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
                                                Session& out);
 
+// The stamp of a sign-in, inside the caller's transaction: the count of
+// wrong guesses cleared, the time of the sign-in kept and its "login" event.
+std::optional<AuthError> stamp_sign_in(Connection& conn, int32_t id);
+
 // RFC 3339 date-time ("T", "t" or a space between date and time; "Z" or a
 // numeric offset); nullopt when the text is not one.
 std::optional<SystemTime> parse_rfc3339(std::string_view text);

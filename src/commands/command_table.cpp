@@ -1,5 +1,5 @@
-// The command table: every area's commands, then the ones not built yet. The
-// order is the order of the generated bindings.
+// The command table: every area's commands. The order is the order of the
+// generated bindings.
 #include "commands/command_table.h"
 
 #include <cstdio>

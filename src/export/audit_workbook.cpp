@@ -29,7 +29,7 @@ lxw_error write_findings_sheet(XlsxWorkbook& wb, const AuditRun& run) {
   uint32_t row = kFirstFindingRow;
   for (const AuditFinding& finding : run.findings) {
     LXW_TRY(write_text_cell(sheet, row, 0, findings_area_label(finding.audit)));
-    LXW_TRY(write_text_cell(sheet, row, 1, enum_text(finding.severity)));
+    LXW_TRY(write_text_cell(sheet, row, 1, enum_label(finding.severity)));
     LXW_TRY(write_text_cell(sheet, row, 2, finding.item_ref.value_or("")));
     LXW_TRY(write_text_cell(sheet, row, 3, finding.text));
     LXW_TRY(write_text_cell(sheet, row, 4, finding.fix));

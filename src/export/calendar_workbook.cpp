@@ -16,7 +16,7 @@ bool has_certificate(const PeriodSummary& p) { return is_certified_or_paid(p.sta
 
 std::string joined(const std::vector<Overdue>& overdue) {
   std::string out;
-  for (const Overdue o : overdue) out += (out.empty() ? "" : ", ") + std::string(enum_text(o));
+  for (const Overdue o : overdue) out += (out.empty() ? "" : ", ") + std::string(enum_label(o));
   return out;
 }
 
@@ -35,7 +35,7 @@ lxw_error write_calendar(XlsxWorkbook& wb, const PeriodsView& view, std::string_
   for (const PeriodSummary& p : view.periods) {
     LXW_TRY(write_number_cell(sheet, row, 0, Decimal(p.no), f.text_format));
     LXW_TRY(write_text_cell(sheet, row, 1, p.cutoff));
-    LXW_TRY(write_text_cell(sheet, row, 2, enum_text(p.status)));
+    LXW_TRY(write_text_cell(sheet, row, 2, enum_label(p.status)));
     LXW_TRY(write_text_cell(sheet, row, 3, p.ipa_due));
     LXW_TRY(write_text_cell(sheet, row, 4, p.submitted_at.value_or("")));
     LXW_TRY(write_text_cell(sheet, row, 5, p.ipc_due.value_or("")));

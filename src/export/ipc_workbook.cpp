@@ -193,9 +193,9 @@ lxw_error write_summary(XlsxWorkbook& wb, const WorkbookFormats& f, const Period
     const Decimal difference = num(d.certified.*l.figure) - num(d.applied.*l.figure);
     LXW_TRY(write_formula_cell(sheet, row, kDifference, "D" + r + "-C" + r, difference, f.money_format));
   }
-  LXW_TRY(write_text_cell(
-      sheet, 15, 1,
-      "Status: " + std::string(enum_text(s.status)) + " \u00b7 cut-off " + s.cutoff + " \u00b7 " + s.ipc_ref));
+  std::string footer = "Status: " + std::string(enum_label(s.status)) + " \u00b7 cut-off " + s.cutoff;
+  if (!s.ipc_ref.empty()) footer += " \u00b7 " + s.ipc_ref;
+  LXW_TRY(write_text_cell(sheet, 15, 1, footer));
   LXW_TRY(apply_column_widths(std::move(sheet)));
   if (lxw_worksheet* summary = workbook_get_worksheet_by_name(wb.get(), name.c_str())) {
     worksheet_activate(summary);

@@ -1,10 +1,13 @@
 // build_report_data: paper, orientation and margin from the setup (exact
-// words only; anything else falls back), the header texts, and each table
-// cell in the form it is printed in.
+// words only; anything else falls back), the header texts, each table cell
+// in the form it is printed in, and the columns' widths.
 #include "export/report_data.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "util/numbers.h"
 #include "util/text.h"
@@ -29,23 +32,33 @@ Json display_row(const ReportTable& t, const std::vector<std::string>& row) {
   return out;
 }
 
-// The text column with the longest stored cell stretches; the later one on a
-// tie, so with no rows the last text column does.
+// A text column whose longest cell fits a short line keeps its natural
+// width. Longer ones share the room the others leave in proportion to their
+// longest cell, up to a cap, so a long title is not squeezed beside a longer
+// detail. With short texts only, the longest text column stretches (the
+// later on a tie; with no rows the last), so the table fills the page.
+constexpr std::size_t kShortText = 20;
+constexpr std::size_t kWeightCap = 60;
+
 Json column_widths(const ReportTable& t) {
-  std::optional<std::size_t> stretch;
-  std::size_t best = 0;
+  std::vector<std::size_t> longest(t.columns.size(), 0);
   for (std::size_t c = 0; c < t.columns.size(); ++c) {
     if (t.columns[c].kind != ReportColKind::Text) continue;
-    std::size_t longest = 0;
     for (const auto& r : t.rows)
-      if (c < r.size()) longest = std::max(longest, count_scalars(r[c]));
-    if (!stretch || longest >= best) {
-      stretch = c;
-      best = longest;
-    }
+      if (c < r.size()) longest[c] = std::max(longest[c], count_scalars(r[c]));
   }
   Json out = Json::array();
-  for (std::size_t c = 0; c < t.columns.size(); ++c) out.push_back(stretch == c ? "1fr" : "auto");
+  bool shared = false;
+  for (std::size_t c = 0; c < t.columns.size(); ++c) {
+    const bool wide = t.columns[c].kind == ReportColKind::Text && longest[c] > kShortText;
+    shared = shared || wide;
+    out.push_back(wide ? std::to_string(std::min(longest[c], kWeightCap)) + "fr" : std::string("auto"));
+  }
+  if (shared) return out;
+  std::optional<std::size_t> stretch;
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    if (t.columns[c].kind == ReportColKind::Text && (!stretch || longest[c] >= longest[*stretch])) stretch = c;
+  if (stretch) out[*stretch] = "1fr";
   return out;
 }
 

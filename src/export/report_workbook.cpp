@@ -22,6 +22,7 @@ struct ReportSheet {
   SheetWriter sheet;
   const WorkbookFormats* formats = nullptr;
   lxw_format* bold_text = nullptr;
+  lxw_format* bold_number = nullptr;  // a total's percentage, in the body's number format
   uint32_t row = 4;
 };
 
@@ -30,6 +31,20 @@ lxw_error write_bold(ReportSheet& s, uint32_t row, uint16_t col, std::string_vie
 }
 
 std::optional<Decimal> cell_number(std::string_view text) { return parse_decimal(trim_ws(text)); }
+
+// A field's value that is an amount as the report prints it ("1,234,567.50",
+// "-12.00") is stored as that number; any other value (a date, a count, a
+// percentage, words) stays text.
+std::optional<Decimal> field_amount(std::string_view text) {
+  const auto plain = without_thousands_commas(trim_ws(text));
+  if (!plain || plain->empty()) return std::nullopt;
+  const std::string_view digits = (*plain)[0] == '-' ? std::string_view(*plain).substr(1) : std::string_view(*plain);
+  const size_t point = digits.find('.');
+  if (point == 0 || point == std::string_view::npos || digits.size() - point != 3) return std::nullopt;
+  for (size_t i = 0; i < digits.size(); ++i)
+    if (i != point && (digits[i] < '0' || digits[i] > '9')) return std::nullopt;
+  return parse_decimal(*plain);
+}
 
 ReportColKind kind_at(const ReportTable& t, std::size_t col) {
   return col < t.columns.size() ? t.columns[col].kind : ReportColKind::Text;
@@ -59,6 +74,10 @@ lxw_error write_total_cell(ReportSheet& s, const ReportTable& t, uint32_t first_
   const std::string& text = (*t.total)[col];
   const ReportColKind kind = kind_at(t, col);
   const bool summable = col < t.columns.size() && (kind == ReportColKind::Money || kind == ReportColKind::Number);
+  // A total's percentage is a number like the body's, but no sum.
+  if (col < t.columns.size() && kind == ReportColKind::Pct) {
+    if (auto pct = cell_number(text)) return write_number_cell(s.sheet, s.row, col, *pct, s.bold_number);
+  }
   const std::optional<Decimal> value = summable ? cell_number(text) : std::nullopt;
   if (!value) return write_bold(s, s.row, col, text);
   if (!t.rows.empty()) {
@@ -107,7 +126,10 @@ struct BlockWriter {
   lxw_error operator()(const ReportFields& f) {
     for (const auto& [label, value] : f.pairs) {
       LXW_TRY(write_bold(s, s.row, 0, label));
-      LXW_TRY(write_text_cell(s.sheet, s.row, 1, value));
+      if (auto amount = field_amount(value))
+        LXW_TRY(write_number_cell(s.sheet, s.row, 1, *amount, s.formats->money_format));
+      else
+        LXW_TRY(write_text_cell(s.sheet, s.row, 1, value));
       ++s.row;
     }
     ++s.row;
@@ -120,6 +142,9 @@ lxw_error fill_report(XlsxWorkbook& wb, const ReportDoc& doc) {
   const WorkbookFormats formats = build_workbook_formats(wb);
   lxw_format* bold = new_base_format(wb);
   format_set_bold(bold);
+  lxw_format* bold_number = new_base_format(wb);
+  format_set_bold(bold_number);
+  format_set_num_format(bold_number, "#,##0.0000");
   std::set<std::string> used;
   lxw_error e = LXW_NO_ERROR;
   lxw_worksheet* ws = add_worksheet(wb, unique_sheet_name(doc.title, used), e);
@@ -127,6 +152,7 @@ lxw_error fill_report(XlsxWorkbook& wb, const ReportDoc& doc) {
   ReportSheet s;
   s.formats = &formats;
   s.bold_text = bold;
+  s.bold_number = bold_number;
   LXW_TRY(begin_sheet(ws, formats, doc.title + " — " + doc.project, {doc.subtitle}, s.sheet));
   LXW_TRY(write_text_cell(s.sheet, 2, 0, doc.date + "  " + doc.currency));
   for (const auto& block : doc.blocks) LXW_TRY(std::visit(BlockWriter{s}, block));

@@ -16,12 +16,13 @@ namespace {
   } while (0)
 
 constexpr uint32_t kFirstRow = 2;  // row 3: below the title and the headings
-constexpr const char* kStatuses[] = {"approved", "pending", "draft", "rejected"};
+constexpr VariationStatus kStatuses[] = {VariationStatus::Approved, VariationStatus::Pending, VariationStatus::Draft,
+                                         VariationStatus::Rejected};
 
-const char* type_text(const std::string& mode) {
-  if (mode == "omit") return "Omit";
-  if (mode == "rate") return "Rate change";
-  return "Add";
+// A line whose mode is not one of the three counts as an addition, as its value does.
+std::string_view type_text(const std::string& mode) {
+  const auto m = enum_from_text<VoLineMode>(mode);
+  return enum_label(m.value_or(VoLineMode::Add));
 }
 
 VoLineValue workbook_value(const VoLineRow& line) {
@@ -80,8 +81,8 @@ lxw_error write_register(XlsxWorkbook& wb, const WorkbookFormats& f, const std::
     LXW_TRY(write_text_cell(sheet, row, 1, v.title));
     LXW_TRY(write_text_cell(sheet, row, 2, v.reason));
     LXW_TRY(write_text_cell(sheet, row, 3, v.date));
-    LXW_TRY(write_text_cell(sheet, row, 4, enum_text(v.status)));
-    LXW_TRY(write_text_cell(sheet, row, 5, v.integration == VoIntegration::Same ? "Same bill" : "Separate VO bill"));
+    LXW_TRY(write_text_cell(sheet, row, 4, enum_label(v.status)));
+    LXW_TRY(write_text_cell(sheet, row, 5, enum_label(v.integration)));
     LXW_TRY(write_text_cell(sheet, row, 6, v.approved_date.value_or("")));
     if (v.age_days) LXW_TRY(write_number_cell(sheet, row, 7, Decimal(*v.age_days), f.text_format));
     LXW_TRY(write_number_cell(sheet, row, 8, Decimal(v.lines), f.text_format));
@@ -96,10 +97,12 @@ lxw_error write_register(XlsxWorkbook& wb, const WorkbookFormats& f, const std::
   const std::string status_range = absolute_cell_ref(kFirstRow, 4) + ":" + absolute_cell_ref(last, 4);
   const std::string amount_range = absolute_cell_ref(kFirstRow, 9) + ":" + absolute_cell_ref(last, 9);
   row = row + 1;  // one empty row after the last variation, or after the headings
-  for (const char* status : kStatuses) {
-    LXW_TRY(write_text_cell(sheet, row, 8, std::string("Total ") + status));
-    const std::string formula = "SUMIF(" + status_range + ",\"" + status + "\"," + amount_range + ")";
-    LXW_TRY(write_formula_cell(sheet, row, 9, formula, sum_amount_by_status(details, status).round_half_away(2),
+  for (const VariationStatus status : kStatuses) {
+    const std::string code(enum_text(status));
+    LXW_TRY(write_text_cell(sheet, row, 8, "Total " + code));
+    const std::string formula =
+        "SUMIF(" + status_range + ",\"" + std::string(enum_label(status)) + "\"," + amount_range + ")";
+    LXW_TRY(write_formula_cell(sheet, row, 9, formula, sum_amount_by_status(details, code).round_half_away(2),
                                f.money_bold_format));
     ++row;
   }

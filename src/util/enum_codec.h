@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,22 @@ constexpr std::optional<E> enum_from_text(std::string_view text) {
   for (std::size_t i = 0; i < EnumTexts<E>::kTexts.size(); ++i)
     if (EnumTexts<E>::kTexts[i] == text) return EnumTexts<E>::kValues[i];
   return std::nullopt;
+}
+
+template <class E>
+struct EnumLabels;  // specialised by CVZ_ENUM_LABELS: kLabels
+
+template <class E>
+constexpr std::string_view enum_label(E value) {
+  return EnumLabels<E>::kLabels[static_cast<std::size_t>(value)];
+}
+
+// The label of a code kept as text; a text outside the enumeration (from an
+// older file) is shown as it stands.
+template <class E>
+constexpr std::string_view code_label(std::string_view code) {
+  const auto value = enum_from_text<E>(code);
+  return value ? enum_label(*value) : code;
 }
 
 namespace enum_detail {
@@ -152,6 +169,20 @@ struct Codec<CodeText<E>> {
       return values;                                                                        \
     }();                                                                                    \
   };
+
+// The words a person reads for each value, in declaration order, declared
+// once beside the enumeration for whatever the back end prints (reports,
+// workbooks); the front end keeps its own tables in lib/labels.ts. Use
+// inside namespace corvane, after the enumeration:
+//
+//   CVZ_ENUM_LABELS(ApplicationStatus, "Draft", "Submitted", "Certified", "Paid")
+#define CVZ_ENUM_LABELS(Name, ...)                                                                      \
+  template <>                                                                                           \
+  struct EnumLabels<Name> {                                                                             \
+    static constexpr std::array<std::string_view, EnumTexts<Name>::kCount> kLabels = {__VA_ARGS__};     \
+  };                                                                                                    \
+  static_assert(std::initializer_list<std::string_view>{__VA_ARGS__}.size() == EnumTexts<Name>::kCount, \
+                "one label for each value of " #Name);
 
 // Use inside namespace corvane.
 #define CVZ_ENUM(Name, VALUES) \

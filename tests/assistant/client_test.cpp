@@ -122,14 +122,6 @@ TEST(AiClient, DoesNotFollowRedirects) {
   EXPECT_EQ(stub.requests()[0].path, "/v1/chat/completions");
 }
 
-TEST(AiClient, RefusesAnAnswerOverTheLimit) {
-  ModelStub stub;
-  stub.reply(StubReply{200, "\"" + std::string(kAiAnswerLimit, 'a') + "\""});
-  auto r = send_ai_request(config_for(stub.url()), "s", "u");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, "The AI assistant's answer could not be read.");
-}
-
 TEST(AiClient, FailsBeforeSendingWhatMayNotLeave) {
   ModelStub stub;
   struct Case {

@@ -13,6 +13,7 @@
 #include "ai/client.h"
 #include "assistant/model_stub.h"
 #include "support/assistant_fixture.h"
+#include "support/spreadsheet_fixtures.h"
 
 namespace corvane {
 namespace {
@@ -22,6 +23,8 @@ using testing::chat_answer;
 using testing::message_of;
 using testing::ModelStub;
 using testing::StubReply;
+using testing::write_zip;
+using testing::xlsx_members;
 
 class AiRequestsTest : public testing::AssistantFixture {
  protected:
@@ -84,6 +87,37 @@ TEST_F(AiRequestsTest, AskSendsTheQuestionWithTheSystemPromptAndTheKey) {
   EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().ends_with("Question: How far along are we?"));
   // The username is not sent.
   EXPECT_EQ(req.body.find("qs.one"), std::string::npos);
+}
+
+// A runaway endpoint is cut off at the limit and the user is told why.
+TEST_F(AiRequestsTest, AnAnswerOverTheLimitIsCalledTooLong) {
+  make_ready(stub.url());
+  EXPECT_EQ(message_of(answered(std::string(kAiAnswerLimit, 'a'), "ai_ask", {{"question", "q"}})),
+            "The AI assistant's answer was too long to read (more than 8 MB).");
+}
+
+// A cell formatted as a date reaches the model as the date, in either date
+// system; a number in the same row, and a time alone, stay numbers.
+TEST_F(AiRequestsTest, AnAttachedWorkbookSendsItsDatesAsDates) {
+  make_ready(stub.url());
+  const std::string styles = R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/></cellXfs>)";
+  struct Case {
+    bool date1904;
+    int serial;  // of 2026-03-31
+  };
+  for (const Case c : {Case{false, 46112}, Case{true, 44650}}) {
+    SCOPED_TRACE(c.serial);
+    const std::string s = std::to_string(c.serial);
+    const std::string row = R"(<row r="1"><c r="A1" s="1"><v>)" + s + R"(</v></c><c r="B1"><v>)" + s +
+                            R"(</v></c><c r="C1" s="2"><v>)" + s + R"(.75</v></c><c r="D1" s="2"><v>0.5</v></c></row>)";
+    const auto path = dir.path / "dates.xlsx";
+    write_zip(path, xlsx_members({{"Dates", row}}, "", styles, c.date1904));
+    stub.reply(StubReply{200, chat_answer("ok")});
+    ASSERT_EQ(message_of(call("ai_ask", {{"question", "q"}, {"document", path.string()}})), "ok");
+    const std::string prompt = sent(stub.requests().size() - 1)["messages"][1]["content"];
+    EXPECT_NE(prompt.find("\n[sheet Dates]\n2026-03-31\t" + s + "\t2026-03-31T18:00\t0.5\n"), std::string::npos)
+        << prompt;
+  }
 }
 
 TEST_F(AiRequestsTest, ReadsContractParticularsOrRefusesTheWholeList) {

@@ -49,6 +49,9 @@ TEST_F(LoginTest, FirstAdministratorOwnsEveryProjectAndIsSignedIn) {
             2);
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE action = 'create_first_admin' AND user_id = entity_id"),
             R"({"username":" Admin "})");
+  // Creating the Administrator signs it in, and that sign-in is kept like any other.
+  EXPECT_NE(scalar("SELECT last_login_at FROM users WHERE id = " + std::to_string(id)), "NULL");
+  EXPECT_EQ(events("login"), 1);
 
   auto again = call("setup_first_admin", {{"name", "Eve"}, {"username", "eve"}, {"password", kPassword}});
   EXPECT_EQ(kind_of(again), "forbidden");

@@ -61,7 +61,7 @@ TEST_F(VariationExportTest, WorkbookHoldsLinesThenRegisterWithTotals) {
       {lines, "G5", "1.5", ""},
       {lines, "H5", "15", "ROUND(F5*G5,2)"},
       {reg, "A3", "VO-1", ""},
-      {reg, "E3", "pending", ""},
+      {reg, "E3", "Pending", ""},
       {reg, "F3", "Separate VO bill", ""},
       {reg, "H3", "10", ""},
       {reg, "I3", "2", ""},
@@ -72,11 +72,11 @@ TEST_F(VariationExportTest, WorkbookHoldsLinesThenRegisterWithTotals) {
       {reg, "I5", "0", ""},
       {reg, "J5", "0", "ROUND(SUMPRODUCT(--EXACT('VO lines'!$A$3:$A$5,A5),'VO lines'!$H$3:$H$5),2)"},
       {reg, "I7", "Total approved", ""},
-      {reg, "J7", "0", "SUMIF($E$3:$E$5,\"approved\",$J$3:$J$5)"},
+      {reg, "J7", "0", "SUMIF($E$3:$E$5,\"Approved\",$J$3:$J$5)"},
       {reg, "I8", "Total pending", ""},
-      {reg, "J8", "-59.62", "SUMIF($E$3:$E$5,\"pending\",$J$3:$J$5)"},
+      {reg, "J8", "-59.62", "SUMIF($E$3:$E$5,\"Pending\",$J$3:$J$5)"},
       {reg, "I9", "Total draft", ""},
-      {reg, "J9", "15", "SUMIF($E$3:$E$5,\"draft\",$J$3:$J$5)"},
+      {reg, "J9", "15", "SUMIF($E$3:$E$5,\"Draft\",$J$3:$J$5)"},
       {reg, "I10", "Total rejected", ""},
   };
   for (const auto& c : cells) {
@@ -109,7 +109,7 @@ TEST_F(VariationExportTest, EmptyProjectStillWritesBothSheets) {
   EXPECT_FALSE(x.cell("VO lines", "A3"));
   EXPECT_FALSE(x.cell("VO register", "A3"));
   EXPECT_EQ(x.text("VO register", "I4"), "Total approved");
-  EXPECT_EQ(x.cell("VO register", "J4")->formula, "SUMIF($E$3:$E$3,\"approved\",$J$3:$J$3)");
+  EXPECT_EQ(x.cell("VO register", "J4")->formula, "SUMIF($E$3:$E$3,\"Approved\",$J$3:$J$3)");
   EXPECT_EQ(x.cell("VO register", "J4")->value, "0");
   EXPECT_EQ(x.text("VO register", "I7"), "Total rejected");
 }

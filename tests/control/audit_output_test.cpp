@@ -112,9 +112,10 @@ TEST_F(AuditOutput, TheReportGroupsOnlyTheTotalAtRiskAndShowsOnlyAreasWithFindin
              {"Dayworks", "0", "0.00"}},
             {"Total", "3", "1234567.50"}),
       {{"type", "heading"}, {"text", "Revenue leakage"}},
-      table(kFindingColumns, {{"high", "A.1", "Not applied", "1234000.00", "Apply"}, {"info", "A.2", "Noted", "", ""}}),
+      table(kFindingColumns,
+            {{"High", "A.1", "Not applied", "1234000.00", "Apply"}, {"Information", "A.2", "Noted", "", ""}}),
       {{"type", "heading"}, {"text", "PS / PC reconciliation"}},
-      table(kFindingColumns, {{"medium", "", "PS over", "567.50", "Instruct"}}),
+      table(kFindingColumns, {{"Medium", "", "PS over", "567.50", "Instruct"}}),
   });
   EXPECT_EQ(doc["blocks"], expected) << doc["blocks"].dump(1);
 }
@@ -179,7 +180,7 @@ TEST_F(AuditOutput, OnlyLangArGivesTheArabicEdition) {
     EXPECT_EQ(fa_heading["text"], summary["rows"][1][0]) << c.lang;
     EXPECT_EQ(fa_table["columns"][1]["label"], c.arabic ? "البند" : "Item");
     EXPECT_EQ(fa_table["columns"][0]["label"], "Severity");
-    EXPECT_EQ(fa_table["rows"][0][0], "info");
+    EXPECT_EQ(fa_table["rows"][0][0], "Information");
     EXPECT_EQ(sc_heading["text"], "Subcontractor verification");
   }
 }
@@ -199,19 +200,19 @@ TEST_F(AuditOutput, TheWorkbookListsTheFindingsWithTheirTotalAsAFormula) {
        {{.audit = "dayworks", .severity = "low", .cents = 1050, .text = "Sheet twice", .fix = "Merge"},
         {.audit = "subcontract", .item = item, .cents = 250000, .text = "Over"},
         {.audit = "ps", .severity = "info", .cents = 50000, .info = true, .text = "Allowance"}},
-       {{"Subcontractor verification", "high", "B.7", "Over", "", "2500", "0"},
-        {"Dayworks", "low", "", "Sheet twice", "Merge", "10.5", "0"},
-        {"PS / PC reconciliation", "info", "", "Allowance", "", "500", "1"}},
+       {{"Subcontractor verification", "High", "B.7", "Over", "", "2500", "0"},
+        {"Dayworks", "Low", "", "Sheet twice", "Merge", "10.5", "0"},
+        {"PS / PC reconciliation", "Information", "", "Allowance", "", "500", "1"}},
        "SUMPRODUCT(F3:F5,1-G3:G5)",
        "2510.5"},
       {"one finding",
        {{.audit = "final_account", .cents = 12345, .text = "Claim"}},
-       {{"Final account", "high", "", "Claim", "", "123.45", "0"}},
+       {{"Final account", "High", "", "Claim", "", "123.45", "0"}},
        "SUMPRODUCT(F3:F3,1-G3:G3)",
        "123.45"},
       {"information only",
        {{.severity = "info", .cents = 50000, .info = true, .text = "Position"}},
-       {{"Revenue leakage", "info", "", "Position", "", "500", "1"}},
+       {{"Revenue leakage", "Information", "", "Position", "", "500", "1"}},
        "SUMPRODUCT(F3:F3,1-G3:G3)",
        "0"},
       {"no findings", {}, {}, std::nullopt, ""},

@@ -62,8 +62,8 @@ TEST(DashboardSections, PeriodDifferenceAndEmptyCells) {
   submitted.gross_certified.reset();
   submitted.certified.reset();
   EXPECT_EQ(ipc_summary_rows({certified, submitted}),
-            (TableRows{{"3", "2024-06-30", "certified", "1000.00", "950.00", "-50.00", "900.00", "0.00", "900.00"},
-                       {"3", "2024-06-30", "submitted", "1000.00", "", "", "", "0.00", "900.00"}}));
+            (TableRows{{"3", "2024-06-30", "Certified", "1000.00", "950.00", "-50.00", "900.00", "0.00", "900.00"},
+                       {"3", "2024-06-30", "Submitted", "1000.00", "", "", "", "0.00", "900.00"}}));
 }
 
 TEST(DashboardSections, EarnedValueMonthsAfterTheCutoffCarryOnlyPlannedValue) {

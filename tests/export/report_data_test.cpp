@@ -1,5 +1,5 @@
 // The data a PDF is laid out from: the page values the setup decides, the
-// printed form of each cell, and the column that stretches.
+// printed form of each cell, and the columns that stretch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,7 +83,7 @@ TEST(ReportData, CellsArePrintedByTheirColumnKind) {
   EXPECT_EQ(table["strong"].dump(), "[0,3]");
 }
 
-TEST(ReportData, TheLongestTextColumnStretches) {
+TEST(ReportData, TextColumnsStretchByTheirContent) {
   struct Case {
     const char* name;
     ReportTable table;
@@ -108,6 +108,15 @@ TEST(ReportData, TheLongestTextColumnStretches) {
       {"short rows count nothing",
        make_report_table({{"A", ReportColKind::Text}, {"B", ReportColKind::Text}}, {{"abc"}, {"d"}}),
        R"(["1fr","auto"])"},
+      // An issue's title beside its longer detail: both share the room by
+      // their length (capped), the short level keeps its own width.
+      {"long texts share the room",
+       make_report_table({{"Level", ReportColKind::Text},
+                          {"Issue", ReportColKind::Text},
+                          {"Detail", ReportColKind::Text},
+                          {"Raised", ReportColKind::Date}},
+                         {{"Serious", std::string(30, 'x'), std::string(200, 'y'), "2026-03-05"}}),
+       R"(["auto","30fr","60fr","auto"])"},
   };
   for (const auto& c : cases) {
     const Json table = build_report_data(doc_with({c.table}), default_page_setup(), std::nullopt)["doc"]["blocks"][0];

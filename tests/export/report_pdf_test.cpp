@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,19 +122,36 @@ TEST_F(ReportPdf, ADocumentInSeveralPiecesReadsAsOneWithItsPageNumbers) {
   EXPECT_NE(fonts.find("NotoSans-Bold"), std::string::npos) << fonts;
 }
 
+// A word's box as pdftotext -bbox gives it: the first word with this text.
+struct WordBox {
+  double y_min = 0, y_max = 0;
+};
+std::optional<WordBox> word_box(const std::string& bbox_html, const std::string& word) {
+  const std::size_t end = bbox_html.find(">" + word + "</word>");
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = bbox_html.rfind("<word ", end);
+  const std::string tag = bbox_html.substr(start, end - start);
+  auto number = [&](const std::string& key) { return std::stod(tag.substr(tag.find(key + "=\"") + key.size() + 2)); };
+  return WordBox{number("yMin"), number("yMax")};
+}
+
 TEST_F(ReportPdf, TheArabicEditionEmbedsItsFontsAndReadsBack) {
   ReportDoc d;
   d.title = "شهادة الدفع المرحلية";
   d.project = "P1 — برج";
   d.date = "2026-03-31";
   d.lang = ReportLang::Ar;
-  d.blocks.push_back(ReportTable{{{"السطر", ReportColKind::Text}, {"المبلغ", ReportColKind::Money}},
-                                 {{"A  الأعمال المنفذة", "1500"}, {"C  المواد في الموقع", "-20.5"}},
-                                 {},
-                                 std::vector<std::string>{"الإجمالي", "1479.5"}});
+  d.blocks.push_back(
+      ReportFields{{{"تاريخ القطع", "2026-03-31"}, {"الحالة", "Certified"}, {"قيمة العقد", "1,102.00"}}});
+  d.blocks.push_back(
+      ReportTable{{{"السطر", ReportColKind::Text}, {"المبلغ", ReportColKind::Money}},
+                  {{"A  الأعمال المنفذة حتى تاريخه في الموقع", "1500"}, {"C  المواد في الموقع", "-20.5"}},
+                  {},
+                  std::vector<std::string>{"الإجمالي", "1479.5"}});
   PageSetup s = default_page_setup();
   s.orientation = "landscape";
   s.paper = "a3";
+  s.company = "Harbour Contracting Co.";
   const std::string file = render(d, s);
   ASSERT_FALSE(file.empty());
   EXPECT_NE(tool_output("pdfinfo '" + file + "'").find("(A3)"), std::string::npos);
@@ -143,6 +161,15 @@ TEST_F(ReportPdf, TheArabicEditionEmbedsItsFontsAndReadsBack) {
   const std::string text = nfkc(tool_output("pdftotext '" + file + "' -"));
   for (const char* want : {"الأعمال", "المنفذة", "الموقع", "الإجمالي", "1,500.00", "-20.50", "1,479.50", "1/1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  // A Latin name in the right-to-left header keeps its full stop at its end.
+  EXPECT_NE(text.find("Harbour Contracting Co."), std::string::npos) << text;
+  EXPECT_EQ(text.find(".Harbour"), std::string::npos) << text;
+  // The rows of the label block stand apart: the box of one value ends
+  // before the next row's begins.
+  const std::string boxes = tool_output("pdftotext -bbox '" + file + "' -");
+  const auto status = word_box(boxes, "Certified"), sum = word_box(boxes, "1,102.00");
+  ASSERT_TRUE(status && sum) << boxes;
+  EXPECT_GE(sum->y_min, status->y_max);
 }
 
 TEST_F(ReportPdf, TheLogoIsCheckedBeforeAnythingIsTypeset) {

@@ -47,7 +47,8 @@ TEST_F(ReportWorkbook, CellsFollowTheirColumnKind) {
   ReportDoc d = sample_doc();
   d.title = "T";
   d.blocks.push_back(ReportHeading{"Head\x01ing"});
-  d.blocks.push_back(ReportFields{{{"Cut\x02off", "2026-01-31"}}});
+  // An amount as a field prints it is stored as a number; a date is not.
+  d.blocks.push_back(ReportFields{{{"Cut\x02off", "2026-01-31"}, {"Contract sum", "1,234,567.50"}}});
   ReportTable t = make_report_table(
       {{"Item", ReportColKind::Text},
        {"Amount", ReportColKind::Money},
@@ -56,7 +57,7 @@ TEST_F(ReportWorkbook, CellsFollowTheirColumnKind) {
        {"Qty", ReportColKind::Number}},
       {{"A", "1234.5", "12.5", "2025-01-31", "2"}, {"B", "1,234.50", "", "x", "3", "99"}, {"C", "", "1e1", "", " 4 "}});
   t.strong = {0};
-  t.total = std::vector<std::string>{"Total\x03", "1000", "22.5", "", "9", "5"};
+  t.total = std::vector<std::string>{"Total\x03", "1000", "-14.3", "", "9", "5"};
   d.blocks.push_back(t);
   const XlsxPackage x = written(d);
   struct Case {
@@ -65,25 +66,26 @@ TEST_F(ReportWorkbook, CellsFollowTheirColumnKind) {
     const char* value;
     const char* formula;
   };
-  // Heading in row 5, the field in row 6, a blank row, labels in row 8.
+  // Heading in row 5, the fields in rows 6 and 7, a blank row, labels in row 9.
   const std::vector<Case> cases = {
       {"A5", "s", "Heading", ""},
       {"A6", "s", "Cutoff", ""},
       {"B6", "s", "2026-01-31", ""},
-      {"A8", "s", "Item", ""},
-      {"B9", "n", "1234.5", ""},
-      {"C9", "n", "12.5", ""},
-      {"D9", "s", "2025-01-31", ""},
-      {"B10", "s", "1,234.50", ""},  // separators do not read as a number
-      {"F10", "s", "99", ""},        // beyond the last column: text
-      {"B11", "s", "", ""},          // empty money stays empty, never zero
-      {"C11", "n", "10", ""},        // scientific notation reads
-      {"E11", "n", "4", ""},
-      {"A12", "s", "Total", ""},
-      {"B12", "n", "1000", ""},  // differs from the column: a plain number
-      {"C12", "s", "22.5", ""},  // pct totals stay text
-      {"E12", "n", "9", "SUM(E9:E11)"},
-      {"F12", "s", "5", ""},
+      {"B7", "n", "1234567.5", ""},
+      {"A9", "s", "Item", ""},
+      {"B10", "n", "1234.5", ""},
+      {"C10", "n", "12.5", ""},
+      {"D10", "s", "2025-01-31", ""},
+      {"B11", "s", "1,234.50", ""},  // separators do not read as a number in a cell
+      {"F11", "s", "99", ""},        // beyond the last column: text
+      {"B12", "s", "", ""},          // empty money stays empty, never zero
+      {"C12", "n", "10", ""},        // scientific notation reads
+      {"E12", "n", "4", ""},
+      {"A13", "s", "Total", ""},
+      {"B13", "n", "1000", ""},   // differs from the column: a plain number
+      {"C13", "n", "-14.3", ""},  // a total's percentage is a number like the body's, no sum
+      {"E13", "n", "9", "SUM(E10:E12)"},
+      {"F13", "s", "5", ""},
   };
   for (const auto& c : cases) {
     auto cell = x.cell("T", c.ref);
@@ -94,10 +96,13 @@ TEST_F(ReportWorkbook, CellsFollowTheirColumnKind) {
     EXPECT_EQ(cell->value, c.value) << c.ref;
     EXPECT_EQ(cell->formula, c.formula) << c.ref;
   }
-  EXPECT_EQ(x.style("T", "B9").number_format, "#,##0.00");
-  EXPECT_EQ(x.style("T", "C9").number_format, "#,##0.0000");
-  EXPECT_FALSE(x.style("T", "A9").bold);  // strong rows are not bold here
-  EXPECT_TRUE(x.style("T", "E12").bold);
+  EXPECT_EQ(x.style("T", "B7").number_format, "#,##0.00");
+  EXPECT_EQ(x.style("T", "B10").number_format, "#,##0.00");
+  EXPECT_EQ(x.style("T", "C10").number_format, "#,##0.0000");
+  EXPECT_EQ(x.style("T", "C13").number_format, "#,##0.0000");
+  EXPECT_FALSE(x.style("T", "A10").bold);  // strong rows are not bold here
+  EXPECT_TRUE(x.style("T", "E13").bold);
+  EXPECT_TRUE(x.style("T", "C13").bold);
 }
 
 TEST_F(ReportWorkbook, ATotalEqualToItsColumnIsASum) {

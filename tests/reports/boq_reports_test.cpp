@@ -23,7 +23,8 @@ TEST_F(BoqReports, PrintsEachBillWithItsOwnItemsAndAmount) {
   EXPECT_EQ(first["columns"].dump(),
             R"([{"label":"Item","kind":"text"},{"label":"Description","kind":"text"},{"label":"Unit","kind":"text"},)"
             R"({"label":"Qty","kind":"number"},{"label":"Rate","kind":"number"},{"label":"Amount","kind":"money"}])");
-  EXPECT_EQ(first["rows"].dump(), R"([["A","Item A","m","2","10.5","21.00"]])");
+  // A rate keeps at least its two decimals.
+  EXPECT_EQ(first["rows"].dump(), R"([["A","Item A","m","2","10.50","21.00"]])");
   EXPECT_EQ(first["total"].dump(), R"(["Total","","","","","21.00"])");
   const Json second = block(doc, 3);
   ASSERT_EQ(second["rows"].size(), 2u);
@@ -44,8 +45,8 @@ TEST_F(BoqReports, SummaryListsBillsThenTheContractTotals) {
   ASSERT_EQ(doc["blocks"].size(), 2u);
   EXPECT_EQ(block(doc, 0)["rows"].dump(), R"([["1","Bill 1","1","3001.50"],["2","Bill 2","0","0.00"]])");
   EXPECT_EQ(block(doc, 0)["total"].dump(), R"(["Total","","","3001.50"])");
-  EXPECT_EQ(block(doc, 1).dump(), R"({"type":"fields","pairs":[["Original contract","3001.50"],)"
-                                  R"(["Approved variations","0.00"],["Revised contract","3001.50"]]})");
+  EXPECT_EQ(block(doc, 1).dump(), R"({"type":"fields","pairs":[["Original contract","3,001.50"],)"
+                                  R"(["Approved variations","0.00"],["Revised contract","3,001.50"]]})");
 }
 
 TEST_F(BoqReports, AProjectWithoutBills) {

@@ -2,15 +2,52 @@
 // the key lookup, access, the project header and the parameters.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "auth/session.h"
+#include "domain/change/sum_records.h"
+#include "domain/change/variation_records.h"
+#include "domain/control/audit.h"
+#include "domain/control/records.h"
+#include "domain/dashboard/records.h"
+#include "domain/measure/records.h"
+#include "domain/pricing/quote_records.h"
+#include "domain/registers/records.h"
+#include "domain/subcontract/records.h"
+#include "domain/valuation/records.h"
+#include "repo/files/demo.h"
 #include "support/reports_fixture.h"
 
 namespace corvane::testing {
 namespace {
 
 class ReportCatalogue : public ReportsFixture {};
+
+template <class... E>
+void add_codes(std::set<std::string>& codes) {
+  (codes.insert(EnumTexts<E>::kTexts.begin(), EnumTexts<E>::kTexts.end()), ...);
+}
+
+// The cells of a document's blocks that equal one of the codes, each as
+// "where: cell".
+void find_codes(const std::string& where, const Json& blocks, const std::set<std::string>& codes,
+                std::vector<std::string>& found) {
+  auto check = [&](const Json& cell) {
+    if (cell.is_string() && codes.contains(cell.get<std::string>())) found.push_back(where + ": " + cell.dump());
+  };
+  for (const auto& b : blocks) {
+    if (b["type"] == "fields") {
+      for (const auto& pair : b["pairs"]) check(pair[1]);
+    } else if (b["type"] == "table") {
+      for (const auto& row : b["rows"])
+        for (const auto& cell : row) check(cell);
+      if (b["total"].is_array())
+        for (const auto& cell : b["total"]) check(cell);
+    }
+  }
+}
 
 std::vector<std::string> keys_of(const Json& rows) {
   std::vector<std::string> out;
@@ -121,6 +158,63 @@ TEST_F(ReportCatalogue, ReadsOnlyTheParametersItKnows) {
     EXPECT_EQ(doc["lang"], c.lang) << c.key << " " << c.params.dump();
   }
   EXPECT_FALSE(is_ok(build("ipc", {{"periodId", "1"}})));  // a text is not an id
+}
+
+// Every report of the catalogue, and the dashboard's sections, of a small
+// project with a little of everything: no cell shows a stored code where a
+// person reads a word.
+TEST_F(ReportCatalogue, NoCellShowsACode) {
+  std::set<std::string> codes = {"yes", "pass", "fail"};
+  add_codes<ApplicationStatus, Overdue, VariationStatus, VoLineMode, VoIntegration, SumKind, IrStatus, SheetStatus,
+            ExpenseStatus, SubcontractStatus, ScCertStatus, IssueLevel, IssueStatus, NoticeStatus, PackageStatus,
+            AlertLevel, AuditSeverity>(codes);
+  int32_t id = 0;
+  {
+    auto conn = db();
+    // Cost categories are stored by key and shown by name.
+    auto keys = conn->query("SELECT key FROM cost_categories");
+    ASSERT_TRUE(keys.ok());
+    for (auto row = keys->step(); row.ok() && row.value(); row = keys->step()) codes.insert(keys->text(0));
+    std::string error;
+    const auto session = load_session(conn.get(), admin_id, &error);
+    ASSERT_TRUE(session) << error;
+    const DemoSpec spec{.bills = 2,
+                        .items = 8,
+                        .sums = 1,
+                        .periods = 3,
+                        .variations = 3,
+                        .approved_variations = 1,
+                        .measurement_sheets = 3,
+                        .inspection_requests = 3,
+                        .subcontracts = 1,
+                        .notices = 2,
+                        .register_rows = 2,
+                        .expenses = 4,
+                        .quote_items = 2,
+                        .rate_analyses = 1,
+                        .staff = 1,
+                        .attendance_days = 2,
+                        .tasks = 1};
+    auto tx = Transaction::immediate(conn.get());
+    ASSERT_TRUE(tx.ok());
+    auto seeded =
+        seed_demo_project(conn.get(), *session, DemoProject{"DEMO-C", "Codes", "Client", Date{2025, 1, 1}}, spec, 7);
+    ASSERT_TRUE(seeded.ok()) << seeded.error().message;
+    ASSERT_TRUE(tx->commit().ok());
+    id = seeded.value();
+  }
+  std::vector<std::string> found;
+  for (const auto& def : call("list_reports").value) {
+    const std::string key = def["key"];
+    auto r = build(key, JsonIn::object(), id);
+    ASSERT_TRUE(is_ok(r)) << key << ": " << message_of(r);
+    find_codes(key, r.value["blocks"], codes, found);
+  }
+  auto dashboard = call("get_dashboard", {{"projectIds", {id}}, {"cutoff", "2025-12-31"}});
+  ASSERT_TRUE(is_ok(dashboard)) << message_of(dashboard);
+  for (const auto& section : dashboard.value["sections"])
+    find_codes("dashboard " + section["key"].get<std::string>(), section["blocks"], codes, found);
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ TEST_F(ChangeReports, RegisterListsEveryVariationAndTotalsOnlyApprovedAndPending
             R"({"label":"Status","kind":"text"},{"label":"Approved date","kind":"date"},)"
             R"j({"label":"Age (days)","kind":"number"},{"label":"Lines","kind":"number"},)j"
             R"({"label":"Amount","kind":"money"}])");
-  EXPECT_EQ(rows_of(t), R"([["VO-01","Extra drainage","2026-02-01","approved","2026-02-20","","1","300.00"],)"
-                        R"(["VO-02","Omit paving","2026-03-01","pending","","121","1","-200.00"],)"
-                        R"(["VO-03","New gate","2026-04-01","draft","","","0","0.00"],)"
-                        R"(["VO-04","Canopy","2026-05-01","approved","2026-05-02","","1","1234.50"],)"
-                        R"(["VO-05","Fence","2026-05-03","rejected","","","1","40.00"]])");
+  EXPECT_EQ(rows_of(t), R"([["VO-01","Extra drainage","2026-02-01","Approved","2026-02-20","","1","300.00"],)"
+                        R"(["VO-02","Omit paving","2026-03-01","Pending","","121","1","-200.00"],)"
+                        R"(["VO-03","New gate","2026-04-01","Draft","","","0","0.00"],)"
+                        R"(["VO-04","Canopy","2026-05-01","Approved","2026-05-02","","1","1234.50"],)"
+                        R"(["VO-05","Fence","2026-05-03","Rejected","","","1","40.00"]])");
   // The column total counts every status; the fields only their own.
   EXPECT_EQ(t["total"].dump(), R"(["Total","","","","","","","1374.50"])");
   EXPECT_EQ(block(doc, 1).dump(),
@@ -58,7 +58,7 @@ TEST_F(ChangeReports, ArabicRegisterTranslatesLabelsButNotValues) {
   EXPECT_EQ(labels, (std::vector<std::string>{"المرجع", "العنوان", "التاريخ", "الحالة", "تاريخ الاعتماد",
                                               "العمر (أيام)", "البنود", "المبلغ"}));
   EXPECT_EQ(t["rows"][0][0], "VO-01");
-  EXPECT_EQ(t["rows"][0][3], "approved");
+  EXPECT_EQ(t["rows"][0][3], "Approved");
   EXPECT_EQ(t["total"][0], "الإجمالي");
   EXPECT_EQ(block(doc, 1)["pairs"].dump(), R"([["إجمالي المعتمد","300.00"],["إجمالي قيد الاعتماد","-200.00"]])");
 }
@@ -66,18 +66,18 @@ TEST_F(ChangeReports, ArabicRegisterTranslatesLabelsButNotValues) {
 TEST_F(ChangeReports, DetailGivesEachVariationItsHeadingAndLines) {
   const Json doc = report("vo_detail");
   ASSERT_EQ(doc["blocks"].size(), 6u);
-  EXPECT_EQ(block(doc, 0).dump(), R"j({"type":"heading","text":"VO-01 — Extra drainage (approved)"})j");
+  EXPECT_EQ(block(doc, 0).dump(), R"j({"type":"heading","text":"VO-01 — Extra drainage (Approved)"})j");
   const Json first = block(doc, 1);
   EXPECT_EQ(first["columns"].dump(),
             R"([{"label":"Type","kind":"text"},{"label":"Item","kind":"text"},{"label":"Description","kind":"text"},)"
             R"({"label":"Unit","kind":"text"},{"label":"Qty","kind":"number"},{"label":"Rate","kind":"number"},)"
             R"({"label":"Amount","kind":"money"}])");
-  EXPECT_EQ(rows_of(first), R"([["add","","Drain","m","3","100","300.00"]])");
+  EXPECT_EQ(rows_of(first), R"([["Add","","Drain","m","3","100.00","300.00"]])");
   EXPECT_EQ(first["total"].dump(), R"(["Total","","","","","","300.00"])");
-  EXPECT_EQ(block(doc, 2)["text"], "VO-02 — Omit paving (pending)");
-  EXPECT_EQ(rows_of(block(doc, 3)), R"([["omit","A","Paving","m","2","100","-200.00"]])");
+  EXPECT_EQ(block(doc, 2)["text"], "VO-02 — Omit paving (Pending)");
+  EXPECT_EQ(rows_of(block(doc, 3)), R"([["Omit","A","Paving","m","2","100.00","-200.00"]])");
   // A variation without lines keeps its heading and an empty table.
-  EXPECT_EQ(block(doc, 4)["text"], "VO-03 — New gate (draft)");
+  EXPECT_EQ(block(doc, 4)["text"], "VO-03 — New gate (Draft)");
   EXPECT_EQ(block(doc, 5)["rows"].size(), 0u);
   EXPECT_TRUE(block(doc, 5)["total"].is_null());
 }

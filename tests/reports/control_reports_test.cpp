@@ -31,7 +31,13 @@ class ScheduleReports : public ReportCalls<DistributionFixture> {
 };
 
 TEST_F(ScheduleReports, CashFlowSumsTheMonthsButNotTheRunningTotals) {
-  EXPECT_EQ(only_table("cash_flow")["total"], nullptr) << "no months, no total";
+  // No months: no total, and the report says why, as the window does.
+  const Json empty = report_doc("cash_flow");
+  ASSERT_EQ(empty["blocks"].size(), 2u);
+  EXPECT_EQ(empty["blocks"][0]["total"], nullptr);
+  EXPECT_EQ(empty["blocks"][1]["text"],
+            "No bill is spread over months yet. Spread the bills over months in the time distribution to forecast "
+            "the cash flow.");
 
   const int32_t bill = add_bill("1");
   const int32_t item = add_item({.bill = bill, .ref = "A", .qty = "1", .rate = "1000000"});
@@ -69,7 +75,7 @@ TEST_F(ScheduleReports, EarnedValueGivesItsSixFiguresThenTheMonths) {
 
   const Json doc = report_doc("earned_value");
   ASSERT_EQ(doc["blocks"].size(), 2u);
-  EXPECT_EQ(doc["blocks"][0].dump(), R"({"type":"fields","pairs":[["BAC","10000.00"],["EAC","10999.89"],)"
+  EXPECT_EQ(doc["blocks"][0].dump(), R"({"type":"fields","pairs":[["BAC","10,000.00"],["EAC","10,999.89"],)"
                                      R"(["VAC","-999.89"],["TCPI","1.0256"],["SPI","0.8"],["CPI","0.9091"]]})");
   const Json t = doc["blocks"][1];
   EXPECT_EQ(column_texts(t), (std::vector<std::string>{"Month:text", "PV:money", "EV:money", "AC:money", "Paid:money",
@@ -115,11 +121,12 @@ TEST_F(ScheduleReports, HealthCheckOfTheNewestScheduleNamesItAndMarksInformation
     EXPECT_EQ(rows[i][2], std::to_string(c["base"].get<int>()));
     EXPECT_EQ(rows[i][3], c["value"]);
     // An information check passes by definition, and says only that it informs.
-    const char* result = c["threshold"] == "info" ? "info" : c["pass"].get<bool>() ? "pass" : "fail";
-    EXPECT_EQ(rows[i][5], result);
+    const bool informs = c["threshold"] == "info";
+    EXPECT_EQ(rows[i][4], informs ? Json("Info") : c["threshold"]);
+    EXPECT_EQ(rows[i][5], informs ? "Info" : c["pass"].get<bool>() ? "Pass" : "Fail");
   }
   std::size_t info = 0;
-  for (const auto& r : rows) info += r[5] == "info";
+  for (const auto& r : rows) info += r[5] == "Info";
   EXPECT_GT(info, 0u);
 }
 
@@ -229,8 +236,8 @@ TEST_F(CostControlReports, IssuesListLeavesOutTheSettledAndShowsTheLocalDateRais
   const Json t = only_table("issues");
   EXPECT_EQ(column_texts(t), (std::vector<std::string>{"Level:text", "Issue:text", "Detail:text", "Status:text",
                                                        "Assigned to:text", "Raised:date"}));
-  EXPECT_EQ(t["rows"].dump(), R"([["warn","CPI low","detail","open","","2026-03-06"],)"
-                              R"(["bad","Late notice","detail","assigned","Sam Sender","2026-03-05"]])");
+  EXPECT_EQ(t["rows"].dump(), R"([["Warning","CPI low","detail","Open","","2026-03-06"],)"
+                              R"(["Serious","Late notice","detail","Assigned","Sam Sender","2026-03-05"]])");
   EXPECT_TRUE(t["total"].is_null());
 }
 

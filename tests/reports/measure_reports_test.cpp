@@ -38,24 +38,25 @@ TEST_F(MeasureReports, InspectionRequestsAndSheetsShowTheirItemReferences) {
             R"([{"label":"IR no.","kind":"text"},{"label":"Date","kind":"date"},{"label":"Item","kind":"text"},)"
             R"({"label":"Location","kind":"text"},{"label":"Qty","kind":"number"},{"label":"Status","kind":"text"},)"
             R"({"label":"Approved","kind":"date"}])");
-  EXPECT_EQ(rows_of(irs), R"([["IR-1","2026-02-02","","Level 1","0","submitted",""],)"
-                          R"(["IR-2","2026-02-02","A","Level 1","12.5","approved","2026-02-04"],)"
-                          R"(["IR-3","2026-02-03","","Level 1","1","rejected",""]])");
+  EXPECT_EQ(rows_of(irs), R"([["IR-1","2026-02-02","","Level 1","0","Submitted",""],)"
+                          R"(["IR-2","2026-02-02","A","Level 1","12.5","Approved","2026-02-04"],)"
+                          R"(["IR-3","2026-02-03","","Level 1","1","Rejected",""]])");
   EXPECT_TRUE(irs["total"].is_null());
 
   const Json sheets = block(report("sheets"), 0);
   EXPECT_EQ(sheets["columns"][0].dump(), R"({"label":"Sheet no.","kind":"text"})");
-  EXPECT_EQ(rows_of(sheets), R"([["S-1","2026-01-20","L","Roof","1.2","approved"],)"
-                             R"(["S-2","2026-01-21","","Roof","3","draft"]])");
+  EXPECT_EQ(rows_of(sheets), R"([["S-1","2026-01-20","L","Roof","1.2","Approved"],)"
+                             R"(["S-2","2026-01-21","","Roof","3","Draft"]])");
   EXPECT_TRUE(sheets["total"].is_null());
 }
 
 TEST_F(MeasureReports, ExpensesLeaveOutOnlyTheRejected) {
   const Json t = block(report("expenses"), 0);
   EXPECT_EQ(t["columns"].back().dump(), R"({"label":"Actual","kind":"money"})");
-  EXPECT_EQ(rows_of(t), R"([["2026-01-05","plant","Crane draft","Lift Co","INV-draft","draft","10.50"],)"
-                        R"(["2026-01-06","plant","Crane approved","Lift Co","INV-approved","approved","100.00"],)"
-                        R"(["2026-01-07","plant","Crane paid","Lift Co","INV-paid","paid","1000.00"]])");
+  // A category shows its name and a status its label.
+  EXPECT_EQ(rows_of(t), R"([["2026-01-05","Plant","Crane draft","Lift Co","INV-draft","Draft","10.50"],)"
+                        R"(["2026-01-06","Plant","Crane approved","Lift Co","INV-approved","Approved","100.00"],)"
+                        R"(["2026-01-07","Plant","Crane paid","Lift Co","INV-paid","Paid","1000.00"]])");
   EXPECT_EQ(t["total"].dump(), R"(["Total","","","","","","1110.50"])");
   exec("UPDATE expenses SET status = 'rejected'");
   const Json none = block(report("expenses"), 0);
@@ -72,10 +73,10 @@ TEST_F(MeasureReports, SubcontractSummaryAndStatements) {
   const Json summary = block(report("subcontracts"), 0);
   EXPECT_EQ(summary["columns"].size(), 9u);
   ASSERT_EQ(summary["rows"].size(), 2u);
-  EXPECT_EQ(summary["rows"][0].dump(), R"(["SC-001","Acme","Civils","active","1000.00","0.00","0.00","0.00",""])");
+  EXPECT_EQ(summary["rows"][0].dump(), R"(["SC-001","Acme","Civils","Active","1000.00","0.00","0.00","0.00",""])");
   const Json second = summary["rows"][1];
   EXPECT_EQ(second[0], "SC-002");
-  EXPECT_EQ(second[8], "No. 2 · draft");
+  EXPECT_EQ(second[8], "No. 2 · Draft");
   EXPECT_EQ(summary["total"][4], "13000.00");
   EXPECT_EQ(summary["total"][8], "");
 
@@ -91,8 +92,8 @@ TEST_F(MeasureReports, SubcontractSummaryAndStatements) {
   const Json certs = block(doc, 5);
   EXPECT_EQ(certs["columns"][0].dump(), R"({"label":"No.","kind":"text"})");
   EXPECT_EQ(rows_of(certs),
-            R"([["1","2026-01-31","certified","200.00","20.00","0.00","180.00","0.00","180.00","0.00"],)"
-            R"(["2","2026-01-31","draft","300.00","30.00","0.00","90.00","0.00","90.00","0.00"]])");
+            R"([["1","2026-01-31","Certified","200.00","20.00","0.00","180.00","0.00","180.00","0.00"],)"
+            R"(["2","2026-01-31","Draft","300.00","30.00","0.00","90.00","0.00","90.00","0.00"]])");
   // Cumulative columns are not summed; the certificate's own ones are.
   EXPECT_EQ(certs["total"].dump(), R"(["Total","","","","","","270.00","0.00","270.00","0.00"])");
 }

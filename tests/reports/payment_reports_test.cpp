@@ -32,7 +32,7 @@ TEST_F(PaymentReports, CertificatePrintsTheLatestApplicationLineByLine) {
   const Json doc = report("ipc");
   EXPECT_EQ(doc["subtitle"], "No. 2 — IPC-002");
   EXPECT_EQ(block(doc, 0).dump(), R"({"type":"fields","pairs":[["Certificate no.","2"],["Cut-off","2026-02-28"],)"
-                                  R"(["Status","draft"],["Contract sum","1,102.00"]]})");
+                                  R"(["Status","Draft"],["Contract sum","1,102.00"]]})");
   const Json t = block(doc, 1);
   EXPECT_EQ(t["columns"].dump(), R"([{"label":"Line","kind":"text"},{"label":"Applied","kind":"money"},)"
                                  R"({"label":"Certified","kind":"money"}])");
@@ -108,7 +108,7 @@ TEST_F(PaymentReports, ItemValuationBoldsSummaryLinesAndLeavesThemOutOfTheTotals
   ASSERT_EQ(t["rows"].size(), 3u);
   EXPECT_EQ(t["strong"].dump(), "[0]");
   const Json rows = t["rows"];
-  EXPECT_EQ(rows[1].dump(), R"(["A","Item A","m","10","100","0","2","200.00","1","100.00"])");
+  EXPECT_EQ(rows[1].dump(), R"(["A","Item A","m","10","100.00","0","2","200.00","1","100.00"])");
   EXPECT_EQ(t["total"].dump(), R"(["Total","","","","","","","302.00","","176.50"])");
 }
 

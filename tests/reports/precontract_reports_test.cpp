@@ -61,7 +61,7 @@ TEST_F(PrecontractReports, QuotationPackagesWithAndWithoutPrices) {
             (std::vector<std::string>{"Package:text", "Status:text", "Suppliers:number", "Lines:number", "Lowest:text",
                                       "Lowest total:money", "Recommended:text"}));
   EXPECT_EQ(t["rows"].dump(),
-            R"([["Blockwork","open","1","0","","",""],["Concrete","open","2","1","B","115.00","A"]])");
+            R"([["Blockwork","Open","1","0","","",""],["Concrete","Open","2","1","B","115.00","A"]])");
   EXPECT_TRUE(t["total"].is_null());
 }
 
@@ -90,7 +90,7 @@ TEST_F(RateAnalysisReports, AnalysedRatesNewestVersionFirstAdoptedOnTheLocalDate
     EXPECT_EQ(t["rows"][0][3], "2");
     EXPECT_EQ(t["rows"][0][7], "") << "version 2 is not adopted";
     EXPECT_EQ(t["rows"][1].dump(),
-              Json::array({"A.1", "Item A.1", "m2", "1", "Blockwork", "108.92", "95", c.shown}).dump());
+              Json::array({"A.1", "Item A.1", "m2", "1", "Blockwork", "108.92", "95.00", c.shown}).dump());
   }
 }
 

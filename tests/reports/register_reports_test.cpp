@@ -110,9 +110,9 @@ TEST_F(RegisterReports, NoticesLogLeavesTheSentDateOfADraftEmpty) {
   EXPECT_EQ(column_texts(t), (std::vector<std::string>{"No.:text", "Subject:text", "Clause:text", "To:text",
                                                        "Event:date", "Time-bar:date", "Sent:date", "Status:text"}));
   ASSERT_EQ(t["rows"].size(), 2u);
-  EXPECT_EQ(t["rows"][0].dump(), R"(["N-001","Delay","20.1","E","","","","draft"])");
+  EXPECT_EQ(t["rows"][0].dump(), R"(["N-001","Delay","20.1","E","","","","Draft"])");
   // The time-bar is the view's: 28 days from the event.
-  EXPECT_EQ(t["rows"][1].dump(), R"(["N-002","Delay","20.1","E","2024-01-02","2024-01-30","2024-01-10","sent"])");
+  EXPECT_EQ(t["rows"][1].dump(), R"(["N-002","Delay","20.1","E","2024-01-02","2024-01-30","2024-01-10","Sent"])");
   EXPECT_TRUE(t["total"].is_null());
 }
 

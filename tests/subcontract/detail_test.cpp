@@ -62,7 +62,7 @@ TEST_F(DetailTest, CertificatesAndPayments) {
                                          std::to_string(c1) + R"(,"ref":""})");
   EXPECT_EQ(d["row"]["value"], "1250.00");
   EXPECT_EQ(d["row"]["certified"], "500.00");
-  EXPECT_EQ(d["row"]["latestCert"], "No. 2 \xC2\xB7 draft");
+  EXPECT_EQ(d["row"]["latestCert"], "No. 2 \xC2\xB7 Draft");
 }
 
 TEST_F(DetailTest, LookUpComesBeforeAccess) {

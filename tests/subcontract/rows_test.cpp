@@ -63,7 +63,7 @@ TEST_F(ScRowsTest, SettledCertificateGivesCertifiedAndRetentionHeld) {
   EXPECT_EQ(row["retentionHeld"], "450.00");  // 500.00 less 50.00 released
   EXPECT_EQ(row["paid"], "1250.00");
   EXPECT_EQ(row["advancePaid"], "200.00");
-  EXPECT_EQ(row["latestCert"], "No. 3 \xC2\xB7 draft");
+  EXPECT_EQ(row["latestCert"], "No. 3 \xC2\xB7 Draft");
 }
 
 TEST_F(ScRowsTest, RetentionHeldNeverGoesBelowZero) {

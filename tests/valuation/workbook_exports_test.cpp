@@ -149,7 +149,7 @@ TEST_F(WorkbookExportsTest, CertificateWorkbookMatchesTheApplication) {
   EXPECT_EQ(x.text(summary, "A14"), "J");
   EXPECT_TRUE(x.style(summary, "D14").bold);
   EXPECT_FALSE(x.style(summary, "D13").bold);
-  EXPECT_EQ(x.text(summary, "B16"), "Status: submitted \u00b7 cut-off 2026-02-28 \u00b7 IPC/2");
+  EXPECT_EQ(x.text(summary, "B16"), "Status: Submitted \u00b7 cut-off 2026-02-28 \u00b7 IPC/2");
   EXPECT_EQ(x.text(summary, "B18"), "Contract terms");
   expect_cells(x, summary,
                {{"B19", "Original contract sum", ""},
@@ -217,6 +217,8 @@ TEST_F(WorkbookExportsTest, PastCertificateKeepsItsStoredFigures) {
     }
   }
   EXPECT_EQ(x.cell(summary, "D13")->formula, "ROUND(D12*$C$24/100,2)");
+  // Without a reference the footer ends at the cut-off.
+  EXPECT_EQ(x.text(summary, "B16"), "Status: Certified \u00b7 cut-off 2025-12-31");
   // The item ranges use row 3 alone when there are no items.
   EXPECT_EQ(item_column_range("IPC 1 items", 2, 5), "'IPC 1 items'!F3:F3");
   EXPECT_EQ(item_column_range("Bob's", 39, 7), "'Bob''s'!H3:H40");
@@ -261,13 +263,15 @@ TEST_F(WorkbookExportsTest, CalendarHasOneRowPerApplicationAndATotal) {
     const std::string r = std::to_string(i + 3);
     const bool certificate = p["status"] == "certified" || p["status"] == "paid";
     std::string overdue;
-    for (const auto& o : p["overdue"]) overdue += (overdue.empty() ? "" : ", ") + o.get<std::string>();
+    // Statuses and what is overdue are written as their labels.
+    for (const auto& o : p["overdue"])
+      overdue += (overdue.empty() ? "" : ", ") + std::string(code_label<Overdue>(o.get<std::string>()));
     const std::string cert = p["certified"].is_null() ? "0" : p["certified"].get<std::string>();
     expect_cells(x, cal,
                  {
                      {"A" + r, std::to_string(i + 1), ""},
                      {"B" + r, p["cutoff"], ""},
-                     {"C" + r, p["status"], ""},
+                     {"C" + r, std::string(code_label<ApplicationStatus>(p["status"].get<std::string>())), ""},
                      {"D" + r, p["ipaDue"], ""},
                      {"E" + r, p["submittedAt"].is_null() ? "" : p["submittedAt"].get<std::string>(), ""},
                      {"G" + r, p["certifiedAt"].is_null() ? "" : p["certifiedAt"].get<std::string>(), ""},

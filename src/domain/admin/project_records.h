@@ -30,6 +30,8 @@ CVZ_ENUM(ProjectStatus, PROJECT_STATUS_VALUES)
   V(Milestone, "milestone")     \
   V(Engineering, "engineering")
 CVZ_ENUM(ContractType, CONTRACT_TYPE_VALUES)
+CVZ_ENUM_LABELS(ContractType, "Remeasured", "Lump sum", "Cost plus", "Target cost", "Schedule of rates", "Time charge",
+                "Milestone", "Engineering services")
 
 // A member owns the project (its creator, the first Administrator) or was
 // added to it.

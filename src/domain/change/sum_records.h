@@ -19,6 +19,7 @@ namespace corvane {
   V(ProvisionalSum, "ps")  \
   V(PrimeCost, "pc")
 CVZ_ENUM(SumKind, SUM_KIND_VALUES)
+CVZ_ENUM_LABELS(SumKind, "PS", "PC")
 
 // One sum at the statement's cut-off; every amount is worked out when read.
 #define SUM_ROW_FIELDS(F)                    \

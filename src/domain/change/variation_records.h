@@ -23,6 +23,7 @@ namespace corvane {
   V(Approved, "approved")          \
   V(Rejected, "rejected")
 CVZ_ENUM(VariationStatus, VARIATION_STATUS_VALUES)
+CVZ_ENUM_LABELS(VariationStatus, "Draft", "Pending", "Approved", "Rejected")
 
 // The moves of a variation; a draft can also be deleted.
 #define VO_ACTION_VALUES(V) \
@@ -40,6 +41,7 @@ CVZ_ENUM(VoAction, VO_ACTION_VALUES)
   V(Separate, "separate")        \
   V(Same, "same")
 CVZ_ENUM(VoIntegration, VO_INTEGRATION_VALUES)
+CVZ_ENUM_LABELS(VoIntegration, "Separate VO bill", "Same bill")
 
 // What a line does: adds work, omits work or changes an item's rate.
 #define VO_LINE_MODE_VALUES(V) \
@@ -47,6 +49,7 @@ CVZ_ENUM(VoIntegration, VO_INTEGRATION_VALUES)
   V(Omit, "omit")              \
   V(Rate, "rate")
 CVZ_ENUM(VoLineMode, VO_LINE_MODE_VALUES)
+CVZ_ENUM_LABELS(VoLineMode, "Add", "Omit", "Rate change")
 
 const char* variation_row_doc(std::string_view key);
 const char* variation_header_doc(std::string_view key);

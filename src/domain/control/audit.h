@@ -32,6 +32,7 @@ CVZ_ENUM(AuditArea, AUDIT_AREA_VALUES)
   V(Low, "low")                  \
   V(Info, "info")
 CVZ_ENUM(AuditSeverity, AUDIT_SEVERITY_VALUES)
+CVZ_ENUM_LABELS(AuditSeverity, "High", "Medium", "Low", "Information")
 
 struct AuditAreaEntry {
   AuditArea key;

@@ -26,6 +26,7 @@ CVZ_ENUM(CostReportGroup, COST_REPORT_GROUP_VALUES)
   V(Resolved, "resolved")      \
   V(Closed, "closed")
 CVZ_ENUM(IssueStatus, ISSUE_STATUS_VALUES)
+CVZ_ENUM_LABELS(IssueStatus, "Open", "Assigned", "Resolved", "Closed")
 
 constexpr bool is_closing(IssueStatus s) { return s == IssueStatus::Resolved || s == IssueStatus::Closed; }
 
@@ -35,6 +36,7 @@ constexpr bool is_closing(IssueStatus s) { return s == IssueStatus::Resolved || 
   V(Warn, "warn")             \
   V(Info, "info")
 CVZ_ENUM(IssueLevel, ISSUE_LEVEL_VALUES)
+CVZ_ENUM_LABELS(IssueLevel, "Serious", "Warning", "Note")
 
 // What an issue is about: the source whose state raised it.
 #define ISSUE_KIND_VALUES(V)    \

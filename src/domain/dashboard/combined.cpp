@@ -115,7 +115,7 @@ DashboardView several_project_view(const std::vector<int32_t>& ids, const std::v
     for (const auto& r : p->remarks) v.remarks.push_back(p->code + ": " + r);
   }
   std::vector<std::vector<std::string>> attention;
-  for (const auto& a : alerts) attention.push_back({std::string(enum_text(a.level)), a.text});
+  for (const auto& a : alerts) attention.push_back({std::string(enum_label(a.level)), a.text});
   v.alerts = std::move(alerts);
   push_section(v.sections, SectionKey::Exec, std::nullopt, std::nullopt, {});
   push_section(v.sections, SectionKey::Key, std::nullopt, std::nullopt, {});

@@ -83,6 +83,7 @@ CVZ_ENUM(TileKind, TILE_KIND_VALUES)
   V(Warn, "warn")             \
   V(Info, "info")
 CVZ_ENUM(AlertLevel, ALERT_LEVEL_VALUES)
+CVZ_ENUM_LABELS(AlertLevel, "Serious", "Warning", "Note")
 
 #define TILE_FIELDS(F)                          \
   F(std::string, key, "key")                    \

@@ -52,7 +52,7 @@ std::string dash_percent_text(const Decimal& d) { return plain_number(d) + " %";
 
 TableRows attention_rows(const std::vector<Alert>& alerts) {
   TableRows rows;
-  for (const auto& a : alerts) rows.push_back({std::string(enum_text(a.level)), a.text});
+  for (const auto& a : alerts) rows.push_back({std::string(enum_label(a.level)), a.text});
   return rows;
 }
 
@@ -63,7 +63,7 @@ TableRows ipc_summary_rows(const std::vector<PeriodSummary>& periods) {
     if (p.gross_certified && !p.gross_certified->empty())
       difference =
           format_money_rounded(parse_amount_or_zero(*p.gross_certified) - parse_amount_or_zero(p.gross_applied));
-    rows.push_back({std::to_string(p.no), p.cutoff, std::string(enum_text(p.status)), p.gross_applied,
+    rows.push_back({std::to_string(p.no), p.cutoff, std::string(enum_label(p.status)), p.gross_applied,
                     p.gross_certified.value_or(""), difference, p.certified.value_or(""), p.paid, p.outstanding});
   }
   return rows;
@@ -72,7 +72,7 @@ TableRows ipc_summary_rows(const std::vector<PeriodSummary>& periods) {
 TableRows variation_rows(const std::vector<VariationRow>& rows) {
   TableRows out;
   for (const auto& v : rows)
-    out.push_back({v.reference, v.title, v.date, std::string(enum_text(v.status)),
+    out.push_back({v.reference, v.title, v.date, std::string(enum_label(v.status)),
                    v.age_days ? std::to_string(*v.age_days) : std::string(), v.amount});
   return out;
 }
@@ -101,7 +101,7 @@ TableRows subcontract_rows(const std::vector<SubcontractRow>& rows) {
   TableRows out;
   for (const auto& s : rows)
     out.push_back(
-        {s.reference, s.subcontractor, s.value, s.certified, s.paid, s.retention_held, s.overdue ? "yes" : ""});
+        {s.reference, s.subcontractor, s.value, s.certified, s.paid, s.retention_held, s.overdue ? "Yes" : ""});
   return out;
 }
 

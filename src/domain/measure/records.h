@@ -22,6 +22,7 @@ CVZ_ENUM(PositionUnit, POSITION_UNIT_VALUES)
 
 #define EXPENSE_STATUS_VALUES(V) V(Draft, "draft") V(Approved, "approved") V(Rejected, "rejected") V(Paid, "paid")
 CVZ_ENUM(ExpenseStatus, EXPENSE_STATUS_VALUES)
+CVZ_ENUM_LABELS(ExpenseStatus, "Draft", "Approved", "Rejected", "Paid")
 
 #define POSITION_FIELDS(F)                \
   F(std::optional<int32_t>, id, "id")     \
@@ -150,9 +151,11 @@ CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
 #define MEASUREMENT_SHEET_STATUS_VALUES(V) \
   V(Draft, "draft") V(Submitted, "submitted") V(Approved, "approved") V(Rejected, "rejected")
 CVZ_ENUM(SheetStatus, MEASUREMENT_SHEET_STATUS_VALUES)
+CVZ_ENUM_LABELS(SheetStatus, "Draft", "Submitted", "Approved", "Rejected")
 
 #define IR_STATUS_VALUES(V) V(Submitted, "submitted") V(Approved, "approved") V(Rejected, "rejected")
 CVZ_ENUM(IrStatus, IR_STATUS_VALUES)
+CVZ_ENUM_LABELS(IrStatus, "Submitted", "Approved", "Rejected")
 
 // One line of a taking-off: five texts multiplied, kept as the user typed them.
 #define DIM_LINE_FIELDS(F)     \

@@ -20,6 +20,7 @@ namespace corvane {
   V(Awarded, "awarded")          \
   V(Closed, "closed")
 CVZ_ENUM(PackageStatus, PACKAGE_STATUS_VALUES)
+CVZ_ENUM_LABELS(PackageStatus, "Open", "Awarded", "Closed")
 
 // `id` absent creates a package; `recommended` is only kept on a saved package.
 #define PACKAGE_INPUT_FIELDS(F)                \

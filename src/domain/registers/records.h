@@ -165,6 +165,7 @@ CVZ_RECORD_ARRAY(NoticeTemplate, NOTICE_TEMPLATE_FIELDS)
   V(Acknowledged, "acknowledged") \
   V(Closed, "closed")
 CVZ_ENUM(NoticeStatus, NOTICE_STATUS_VALUES)
+CVZ_ENUM_LABELS(NoticeStatus, "Draft", "Sent", "Acknowledged", "Closed")
 
 // One contractual notice of a project. The time-bar date and state are
 // worked out on every read and never stored; a save reads and ignores them.

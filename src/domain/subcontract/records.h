@@ -20,6 +20,7 @@ namespace corvane {
   V(Active, "active")                \
   V(Closed, "closed")
 CVZ_ENUM(SubcontractStatus, SUBCONTRACT_STATUS_VALUES)
+CVZ_ENUM_LABELS(SubcontractStatus, "Active", "Closed")
 
 // The life cycle of a subcontract certificate.
 #define SC_CERT_STATUS_VALUES(V) \
@@ -28,6 +29,7 @@ CVZ_ENUM(SubcontractStatus, SUBCONTRACT_STATUS_VALUES)
   V(Certified, "certified")      \
   V(Paid, "paid")
 CVZ_ENUM(ScCertStatus, SC_CERT_STATUS_VALUES)
+CVZ_ENUM_LABELS(ScCertStatus, "Draft", "Submitted", "Certified", "Paid")
 
 // The moves of a subcontract certificate; a draft can also be deleted.
 #define SC_CERT_ACTION_VALUES(V) \

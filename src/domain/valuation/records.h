@@ -25,6 +25,7 @@ namespace corvane {
   V(Certified, "certified")          \
   V(Paid, "paid")
 CVZ_ENUM(ApplicationStatus, APPLICATION_STATUS_VALUES)
+CVZ_ENUM_LABELS(ApplicationStatus, "Draft", "Submitted", "Certified", "Paid")
 
 // The moves of an application by hand.
 #define PERIOD_ACTION_VALUES(V) \
@@ -39,6 +40,7 @@ CVZ_ENUM(PeriodAction, PERIOD_ACTION_VALUES)
   V(Ipc, "ipc")           \
   V(Payment, "payment")
 CVZ_ENUM(Overdue, OVERDUE_VALUES)
+CVZ_ENUM_LABELS(Overdue, "IPA", "IPC", "Payment")
 
 // Certified and paid applications carry a certificate, and with it a
 // locked certified figure.

@@ -1,5 +1,6 @@
 #include "repo/admin/users.h"
 
+#include "auth/login.h"
 #include "auth/password.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
@@ -314,6 +315,9 @@ Result<int32_t> setup_first_admin(Connection& conn, const std::string& name, con
                                JsonIn{{"username", username}}));
     CVZ_TRY_STATUS(conn.execute(
         "INSERT OR IGNORE INTO project_members (project_id, user_id, role) SELECT id, ?1, 'owner' FROM projects", id));
+    // The Administrator is signed in by this call: the sign-in is kept like
+    // any other, so the users list does not show it as never signed in.
+    if (auto e = stamp_sign_in(conn, id)) return command_error_from_auth(*e);
     return id;
   });
 }

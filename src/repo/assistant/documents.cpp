@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "import/pdf_text.h"
 #include "import/workbook_reader.h"
+#include "util/date.h"
 #include "util/text.h"
 #include "util/user_file.h"
 
@@ -59,12 +62,42 @@ const char* error_text(CellError e) {
   return "#VALUE!";
 }
 
-void append_cell(std::string& out, const CellValue& v) {
+// A cell the workbook formats as a date reads as that date, YYYY-MM-DD, with
+// its time of day when it has one, never as the serial day number behind it
+// (which the model would take for a figure). A time alone, a serial below
+// one day, keeps its number.
+void append_date(std::string& out, double serial, bool date1904) {
+  // The 1904 system counts 1462 days fewer for the same day.
+  const double days = date1904 ? serial + 1462 : serial;
+  if (!std::isfinite(days) || serial < 1 || days >= 2958466) {  // 2958466 is 10000-01-01
+    append_number(out, serial);
+    return;
+  }
+  auto whole = static_cast<int64_t>(std::floor(days));
+  auto seconds = static_cast<int64_t>(std::llround((days - static_cast<double>(whole)) * 86400));
+  if (seconds >= 86400) {
+    ++whole;
+    seconds = 0;
+  }
+  static const int64_t epoch = Date{1899, 12, 30}.to_days();
+  out += Date::from_days(epoch + whole).to_string();
+  if (seconds == 0) return;
+  char time[16];
+  if (seconds % 60 == 0)
+    std::snprintf(time, sizeof time, "T%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60));
+  else
+    std::snprintf(time, sizeof time, "T%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  out += time;
+}
+
+void append_cell(std::string& out, const CellValue& v, bool date1904) {
   switch (v.kind) {
     case CellKind::Empty: return;
     case CellKind::Int: out += std::to_string(v.integer); return;
+    case CellKind::DateTime: append_date(out, v.number, date1904); return;
     case CellKind::Float:
-    case CellKind::DateTime:
     case CellKind::Duration: append_number(out, v.number); return;
     case CellKind::Text:
     case CellKind::DateTimeIso:
@@ -81,7 +114,7 @@ constexpr size_t kEnoughBytes = AI_TEXT_LIMIT * 4;
 // One line per row of the used range that has a non-empty cell text, the
 // cells from the range's first column to its last joined by tabs; rows stop
 // once the text is long enough to be cut.
-void append_rows(std::string& out, const CellRange& cells) {
+void append_rows(std::string& out, const CellRange& cells, bool date1904) {
   std::string line;
   for (uint32_t r = 0; r < cells.height() && out.size() <= kEnoughBytes; ++r) {
     line.clear();
@@ -92,7 +125,7 @@ void append_rows(std::string& out, const CellRange& cells) {
       line.append(at - col, '\t');
       col = at;
       const size_t before = line.size();
-      append_cell(line, p->value);
+      append_cell(line, p->value, date1904);
       any = any || line.size() > before;
     }
     if (!any) continue;
@@ -124,7 +157,7 @@ Result<std::string> workbook_text(const std::string& path) {
     auto sheet = book->read_sheet(i);
     if (!sheet) continue;  // an unreadable sheet is left out
     out += "\n[sheet " + names[i] + "]\n";
-    append_rows(out, sheet->values);
+    append_rows(out, sheet->values, book->date1904());
     if (out.size() > kEnoughBytes) break;
   }
   return out;

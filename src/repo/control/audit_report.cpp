@@ -41,7 +41,7 @@ ReportTable audit_findings_table(const AuditRun& run, AuditArea area) {
   std::vector<std::vector<std::string>> rows;
   for (const AuditFinding& f : run.findings) {
     if (f.audit != area) continue;
-    rows.push_back({std::string(enum_text(f.severity)), f.item_ref.value_or(""), f.text,
+    rows.push_back({std::string(enum_label(f.severity)), f.item_ref.value_or(""), f.text,
                     f.info_only ? std::string() : f.amount_at_risk, f.fix});
   }
   return make_report_table({{"Severity", ReportColKind::Text},

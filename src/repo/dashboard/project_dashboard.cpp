@@ -231,8 +231,9 @@ ReportFields cost_fields(const std::optional<CvrView>& cvr, const Figures& f, co
     const CvrRow& t = cvr->total;
     out.pairs = {{"Value (certified)", t.value},
                  {"Cost to date", t.cost},
-                 {"Margin", fill_text("{} ({} %)", t.margin, t.margin_pct)},
-                 {"Forecast margin", fill_text("{} ({} %)", t.forecast_margin, t.forecast_margin_pct)}};
+                 {"Margin", fill_text("{} ({} %)", format_amount_text(t.margin, true), t.margin_pct)},
+                 {"Forecast margin",
+                  fill_text("{} ({} %)", format_amount_text(t.forecast_margin, true), t.forecast_margin_pct)}};
   } else {
     out.pairs = {{"Value (certified)", ""}, {"Cost to date", ""}, {"Margin", ""}, {"Forecast margin", ""}};
   }

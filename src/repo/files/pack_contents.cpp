@@ -31,7 +31,7 @@ ReportDoc pack_document(std::string title, std::string subtitle, const std::stri
 ReportDoc terms_document(const Terms& t, const std::string& label, const std::string& currency) {
   ReportDoc doc = pack_document("Project and contract terms", "", label, currency, false);
   ReportFields fields;
-  fields.pairs = {{"Contract type", t.contract_type},
+  fields.pairs = {{"Contract type", std::string(code_label<ContractType>(t.contract_type))},
                   {"Form", t.form},
                   {"Start", t.start.value_or("")},
                   {"Completion", t.completion.value_or("")},
@@ -51,7 +51,7 @@ ReportDoc statement_document(const SubcontractDetail& d, const std::string& labe
   std::vector<std::vector<std::string>> rows;
   for (const ScCertRow& c : d.certificates)
     rows.push_back(
-        {std::to_string(c.no), c.cutoff, std::string(enum_text(c.status)), c.gross, c.net, c.vat, c.due, c.paid});
+        {std::to_string(c.no), c.cutoff, std::string(enum_label(c.status)), c.gross, c.net, c.vat, c.due, c.paid});
   doc.blocks.push_back(make_report_table({{"No.", ReportColKind::Text},
                                           {"Cut-off", ReportColKind::Date},
                                           {"Status", ReportColKind::Text},

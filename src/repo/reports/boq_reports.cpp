@@ -6,6 +6,7 @@
 
 #include "repo/boq/reads.h"
 #include "repo/reports/compose.h"
+#include "util/numbers.h"
 
 namespace corvane {
 
@@ -22,7 +23,8 @@ Status build_boq_report(const ReportInput& in, ReportDoc& doc) {
       rows.reserve(it->second.size());
       for (const ItemRow* item : it->second) {
         if (item->is_summary) strong.push_back(static_cast<int32_t>(rows.size()));
-        rows.push_back({item->reference, item->description, item->unit, item->qty, item->rate, item->amount});
+        rows.push_back(
+            {item->reference, item->description, item->unit, item->qty, rate_cell(item->rate), item->amount});
       }
     }
     ReportTable t = make_report_table({{"Item", ReportColKind::Text},
@@ -50,9 +52,9 @@ Status build_boq_summary_report(const ReportInput& in, ReportDoc& doc) {
                                                      {"Amount", ReportColKind::Money}},
                                                     std::move(rows)));
   std::get<ReportFields>(doc.blocks.emplace_back(std::in_place_type<ReportFields>)).pairs = {
-      {"Original contract", view.totals.original},
-      {"Approved variations", view.totals.variations},
-      {"Revised contract", view.totals.revised}};
+      {"Original contract", format_amount_text(view.totals.original, true)},
+      {"Approved variations", format_amount_text(view.totals.variations, true)},
+      {"Revised contract", format_amount_text(view.totals.revised, true)}};
   return {};
 }
 

@@ -2,7 +2,6 @@
 // provisional and prime cost sums statement, the milestone schedule and the
 // engineering bill's stage progress. The change views give every figure;
 // these builders only lay them out, adding no total the views do not name.
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,6 @@ std::string status_total(const std::vector<VariationRow>& rows, VariationStatus 
   return format_amount_text(format_money_rounded(sum), true);
 }
 
-std::string upper_text(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // White space at either end goes, so an evidence without its reference (or
 // the reverse) shows no stray space.
 std::string evidence_text(const Milestone& m) {
@@ -46,7 +39,7 @@ Status build_vo_register_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(variations.size());
   for (const auto& v : variations) {
-    rows.push_back({v.reference, v.title, v.date, std::string(enum_text(v.status)), optional_cell(v.approved_date),
+    rows.push_back({v.reference, v.title, v.date, std::string(enum_label(v.status)), optional_cell(v.approved_date),
                     v.age_days ? std::to_string(*v.age_days) : std::string(), std::to_string(v.lines), v.amount});
   }
   doc.blocks.push_back(make_report_table_with_total({{"Ref.", ReportColKind::Text},
@@ -73,11 +66,12 @@ Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc) {
   for (const auto& d : details) {
     const VariationRow& v = d.row;
     doc.blocks.emplace_back(std::in_place_type<ReportHeading>,
-                            v.reference + " — " + v.title + " (" + std::string(enum_text(v.status)) + ")");
+                            v.reference + " — " + v.title + " (" + std::string(enum_label(v.status)) + ")");
     std::vector<std::vector<std::string>> rows;
     rows.reserve(d.lines.size());
     for (const auto& l : d.lines)
-      rows.push_back({l.mode, optional_cell(l.item_ref), l.description, l.unit, l.qty, l.rate, l.amount});
+      rows.push_back({std::string(code_label<VoLineMode>(l.mode)), optional_cell(l.item_ref), l.description, l.unit,
+                      l.qty, rate_cell(l.rate), l.amount});
     doc.blocks.push_back(make_report_table_with_total({{"Type", ReportColKind::Text},
                                                        {"Item", ReportColKind::Text},
                                                        {"Description", ReportColKind::Text},
@@ -96,7 +90,7 @@ Status build_ps_statement_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(sums.size());
   for (const auto& s : sums) {
-    rows.push_back({s.reference, s.description, upper_text(enum_text(s.kind)), s.allowance, s.instructed, s.balance,
+    rows.push_back({s.reference, s.description, std::string(enum_label(s.kind)), s.allowance, s.instructed, s.balance,
                     s.certified, s.adjustment, s.check ? "check" : ""});
   }
   doc.blocks.push_back(make_report_table_with_total({{"Item", ReportColKind::Text},

@@ -7,6 +7,7 @@
 #include "repo/reports/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -53,8 +54,10 @@ Builder builder_of(ReportKey key) {
     case ReportKey::Tender: return &build_tender_report;
     case ReportKey::Quotations: return &build_quotations_report;
     case ReportKey::RateAnalyses: return &build_rate_analyses_report;
-    default: return nullptr;  // their builders arrive with the areas they report on
+    // Built by its own area, never through this frame: the catalogue has no row for it.
+    case ReportKey::CommercialAudit: break;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -79,6 +82,12 @@ ReportTable make_report_table_with_total(const ReportColumns& columns, std::vect
   }
   t.total = std::move(total);
   return t;
+}
+
+std::string rate_cell(std::string_view rate) {
+  const auto value = parse_decimal(trim_ws(rate));
+  if (!value || value->scale() >= 2) return std::string(rate);
+  return value->rescale(2).value_or(*value).to_string();
 }
 
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items) {
@@ -109,7 +118,7 @@ Result<ReportDoc> compose_report(Connection& conn, const Session& s, int32_t pro
   doc.landscape = row->landscape;
 
   Builder build = builder_of(row->key);
-  if (!build) return CommandError::invalid("This report is not available yet.");
+  if (!build) return CommandError::invalid("Unknown report.");
   CVZ_TRY_STATUS(build(ReportInput{conn, s, project_id, params}, doc));
 
   if (row->arabic && params.lang && *params.lang == "ar") {

@@ -48,6 +48,10 @@ inline void last_row_becomes_total(ReportTable& t) {
   t.rows.pop_back();
 }
 
+// A rate as a report prints it: at least its two decimals (32.1 is 32.10),
+// more when it has them; a text that is no number stays as it is.
+std::string rate_cell(std::string_view rate);
+
 // BoQ item id to its reference text.
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items);
 

@@ -66,8 +66,11 @@ std::vector<std::vector<std::string>> health_check_rows(const HealthView& view) 
   std::vector<std::vector<std::string>> rows;
   rows.reserve(view.checks.size());
   for (const auto& c : view.checks) {
-    const char* result = c.threshold == "info" ? "info" : c.pass ? "pass" : "fail";
-    rows.push_back({c.name, std::to_string(c.count), std::to_string(c.base), c.value, c.threshold, result});
+    // An informational check has no target: it neither passes nor fails.
+    const bool info = c.threshold == "info";
+    const char* result = info ? "Info" : c.pass ? "Pass" : "Fail";
+    rows.push_back(
+        {c.name, std::to_string(c.count), std::to_string(c.base), c.value, info ? "Info" : c.threshold, result});
   }
   return rows;
 }
@@ -76,7 +79,7 @@ std::vector<std::vector<std::string>> issues_rows(const std::vector<IssueRow>& i
   std::vector<std::vector<std::string>> rows;
   for (const auto& i : issues) {
     if (i.status == IssueStatus::Resolved || i.status == IssueStatus::Closed) continue;
-    rows.push_back({std::string(enum_text(i.level)), i.title, i.detail, std::string(enum_text(i.status)),
+    rows.push_back({std::string(enum_label(i.level)), i.title, i.detail, std::string(enum_label(i.status)),
                     optional_cell(i.assignee), local_date_of_timestamp(i.created_at)});
   }
   return rows;
@@ -108,15 +111,25 @@ Status build_cash_flow_report(const ReportInput& in, ReportDoc& doc) {
     (*t.total)[8].clear();
     (*t.total)[9].clear();
   }
+  const bool empty = t.rows.empty();
   doc.blocks.push_back(std::move(t));
+  // As the window says it: without a spread there is nothing to forecast.
+  if (empty)
+    doc.blocks.emplace_back(std::in_place_type<ReportText>,
+                            "No bill is spread over months yet. Spread the bills over months in the time distribution "
+                            "to forecast the cash flow.");
   return {};
 }
 
 Status build_earned_value_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const EvView view, build_earned_value_view(in.conn, in.session, in.project_id));
   std::get<ReportFields>(doc.blocks.emplace_back(std::in_place_type<ReportFields>)).pairs = {
-      {"BAC", view.bac},   {"EAC", view.eac}, {"VAC", view.vac},
-      {"TCPI", view.tcpi}, {"SPI", view.spi}, {"CPI", view.cpi}};
+      {"BAC", format_amount_text(view.bac, true)},
+      {"EAC", format_amount_text(view.eac, true)},
+      {"VAC", format_amount_text(view.vac, true)},
+      {"TCPI", view.tcpi},
+      {"SPI", view.spi},
+      {"CPI", view.cpi}};
   doc.blocks.push_back(make_report_table({{"Month", ReportColKind::Text},
                                           {"PV", ReportColKind::Money},
                                           {"EV", ReportColKind::Money},

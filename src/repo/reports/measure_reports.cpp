@@ -23,6 +23,13 @@ std::string reference_of(const ItemRefs& refs, std::optional<int32_t> item_id) {
   return it == refs.end() ? std::string() : it->second;
 }
 
+// A category is shown by its name; a key no longer in the list keeps its key.
+std::string category_name(const std::vector<CostCategory>& categories, const std::string& key) {
+  for (const auto& c : categories)
+    if (c.key == key) return c.name;
+  return key;
+}
+
 Result<ItemRefs> boq_item_refs(const ReportInput& in) {
   CVZ_TRY_ASSIGN(const BoqView view, load_boq_view(in.conn, in.session, in.project_id));
   return map_item_refs(view.items);
@@ -34,8 +41,8 @@ std::vector<std::vector<std::string>> irs_rows(const std::vector<Ir>& irs, const
   std::vector<std::vector<std::string>> rows;
   rows.reserve(irs.size());
   for (const auto& ir : irs) {
-    rows.push_back({ir.no, ir.date, reference_of(refs, ir.item_id), ir.location, ir.qty, ir.status,
-                    optional_cell(ir.approved_date)});
+    rows.push_back({ir.no, ir.date, reference_of(refs, ir.item_id), ir.location, ir.qty,
+                    std::string(code_label<IrStatus>(ir.status)), optional_cell(ir.approved_date)});
   }
   return rows;
 }
@@ -44,16 +51,19 @@ std::vector<std::vector<std::string>> sheets_rows(const std::vector<Sheet>& shee
   std::vector<std::vector<std::string>> rows;
   rows.reserve(sheets.size());
   for (const auto& s : sheets)
-    rows.push_back({s.no, s.date, reference_of(refs, s.item_id), s.location, s.qty, s.status});
+    rows.push_back({s.no, s.date, reference_of(refs, s.item_id), s.location, s.qty,
+                    std::string(code_label<SheetStatus>(s.status))});
   return rows;
 }
 
-std::vector<std::vector<std::string>> expenses_rows(const std::vector<ExpenseRow>& expenses) {
+std::vector<std::vector<std::string>> expenses_rows(const std::vector<ExpenseRow>& expenses,
+                                                    const std::vector<CostCategory>& categories) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(expenses.size());
   for (const auto& e : expenses) {
     if (std::string_view(e.status) == "rejected") continue;  // never an actual cost
-    rows.push_back({e.date, e.cost_category, e.description, e.vendor, e.doc_ref, e.status, e.actual});
+    rows.push_back({e.date, category_name(categories, e.cost_category), e.description, e.vendor, e.doc_ref,
+                    std::string(code_label<ExpenseStatus>(e.status)), e.actual});
   }
   return rows;
 }
@@ -62,7 +72,7 @@ std::vector<std::vector<std::string>> subcontracts_rows(const std::vector<Subcon
   std::vector<std::vector<std::string>> rows;
   rows.reserve(subcontracts.size());
   for (const auto& s : subcontracts) {
-    rows.push_back({s.reference, s.subcontractor, s.package, std::string(enum_text(s.status)), s.value, s.certified,
+    rows.push_back({s.reference, s.subcontractor, s.package, std::string(enum_label(s.status)), s.value, s.certified,
                     s.paid, s.retention_held, optional_cell(s.latest_cert)});
   }
   return rows;
@@ -72,7 +82,7 @@ std::vector<std::vector<std::string>> sc_certificate_rows(const SubcontractDetai
   std::vector<std::vector<std::string>> rows;
   rows.reserve(detail.certificates.size());
   for (const auto& c : detail.certificates) {
-    rows.push_back({std::to_string(c.no), c.cutoff, std::string(enum_text(c.status)), c.gross, c.retention, c.recovery,
+    rows.push_back({std::to_string(c.no), c.cutoff, std::string(enum_label(c.status)), c.gross, c.retention, c.recovery,
                     c.net, c.vat, c.due, c.paid});
   }
   return rows;
@@ -107,6 +117,7 @@ Status build_sheets_report(const ReportInput& in, ReportDoc& doc) {
 
 Status build_expenses_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const std::vector<ExpenseRow> expenses, load_expenses(in.conn, in.session, in.project_id));
+  CVZ_TRY_ASSIGN(const std::vector<CostCategory> categories, list_cost_categories(in.conn, in.project_id));
   doc.blocks.push_back(make_report_table_with_total({{"Date", ReportColKind::Date},
                                                      {"Category", ReportColKind::Text},
                                                      {"Description", ReportColKind::Text},
@@ -114,7 +125,7 @@ Status build_expenses_report(const ReportInput& in, ReportDoc& doc) {
                                                      {"Document", ReportColKind::Text},
                                                      {"Status", ReportColKind::Text},
                                                      {"Actual", ReportColKind::Money}},
-                                                    expenses_rows(expenses)));
+                                                    expenses_rows(expenses, categories)));
   return {};
 }
 

@@ -19,8 +19,10 @@ using ItemRefs = std::unordered_map<int32_t, std::string>;
 // not in the BoQ.
 std::vector<std::vector<std::string>> irs_rows(const std::vector<Ir>& irs, const ItemRefs& refs);
 std::vector<std::vector<std::string>> sheets_rows(const std::vector<Sheet>& sheets, const ItemRefs& refs);
-// Rejected expenses (status exactly "rejected") are left out.
-std::vector<std::vector<std::string>> expenses_rows(const std::vector<ExpenseRow>& expenses);
+// Rejected expenses (status exactly "rejected") are left out; a category
+// shows its name.
+std::vector<std::vector<std::string>> expenses_rows(const std::vector<ExpenseRow>& expenses,
+                                                    const std::vector<CostCategory>& categories);
 std::vector<std::vector<std::string>> subcontracts_rows(const std::vector<SubcontractRow>& subcontracts);
 // The certificates of one subcontract in the detail's order; "Net" is the
 // certificate's own, not the cumulative one.

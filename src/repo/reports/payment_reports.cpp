@@ -40,7 +40,7 @@ void add_application_header(const PeriodDetail& d, ReportDoc& doc) {
   std::get<ReportFields>(doc.blocks.emplace_back(std::in_place_type<ReportFields>)).pairs = {
       {"Certificate no.", std::to_string(s.no)},
       {"Cut-off", s.cutoff},
-      {"Status", std::string(enum_text(s.status))},
+      {"Status", std::string(enum_label(s.status))},
       {"Contract sum", format_amount_text(d.original_sum, true)}};
 }
 
@@ -96,7 +96,7 @@ Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc) {
       applied += parse_amount_or_zero(i.applied_value);
       certified += parse_amount_or_zero(i.certified_value);
     }
-    rows.push_back({i.reference, i.description, i.unit, i.boq_qty, i.rate, i.previous_certified, i.applied,
+    rows.push_back({i.reference, i.description, i.unit, i.boq_qty, rate_cell(i.rate), i.previous_certified, i.applied,
                     i.applied_value, i.certified, i.certified_value});
   }
   ReportTable t = make_report_table_with_total({{"Item", ReportColKind::Text},
@@ -125,7 +125,7 @@ Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc) {
   rows.reserve(view.periods.size());
   for (const auto& p : view.periods) {
     rows.push_back({std::to_string(p.no), p.cutoff, p.ipa_due, text_or_empty(p.submitted_at), text_or_empty(p.ipc_due),
-                    text_or_empty(p.certified_at), text_or_empty(p.pay_due), std::string(enum_text(p.status)),
+                    text_or_empty(p.certified_at), text_or_empty(p.pay_due), std::string(enum_label(p.status)),
                     p.applied, text_or_empty(p.certified), p.paid, p.outstanding});
   }
   doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},

@@ -28,7 +28,7 @@ std::vector<std::vector<std::string>> quotations_rows(const std::vector<PackageR
   std::vector<std::vector<std::string>> rows;
   rows.reserve(packages.size());
   for (const auto& p : packages) {
-    rows.push_back({p.name, std::string(enum_text(p.status)), std::to_string(p.suppliers), std::to_string(p.lines),
+    rows.push_back({p.name, std::string(enum_label(p.status)), std::to_string(p.suppliers), std::to_string(p.lines),
                     optional_cell(p.lowest), optional_cell(p.lowest_total), optional_cell(p.recommended)});
   }
   return rows;
@@ -38,8 +38,8 @@ std::vector<std::vector<std::string>> rate_analyses_rows(const std::vector<Analy
   std::vector<std::vector<std::string>> rows;
   rows.reserve(analyses.size());
   for (const auto& a : analyses) {
-    rows.push_back({a.item_ref, a.item_description, a.unit, std::to_string(a.version), a.title, a.rate, a.boq_rate,
-                    a.adopted_at ? local_date_of_timestamp(*a.adopted_at) : std::string()});
+    rows.push_back({a.item_ref, a.item_description, a.unit, std::to_string(a.version), a.title, a.rate,
+                    rate_cell(a.boq_rate), a.adopted_at ? local_date_of_timestamp(*a.adopted_at) : std::string()});
   }
   return rows;
 }

@@ -90,7 +90,7 @@ std::vector<std::vector<std::string>> notices_rows(const std::vector<Notice>& no
     // A draft has not been sent, whatever date it carries.
     std::string sent = n.status == "draft" ? std::string() : optional_cell(n.date);
     rows.push_back({n.no, n.subject, n.clause, n.recipient, optional_cell(n.event_date), optional_cell(n.time_bar),
-                    std::move(sent), n.status});
+                    std::move(sent), std::string(code_label<NoticeStatus>(n.status))});
   }
   return rows;
 }

@@ -81,7 +81,8 @@ Result<SubcontractRow> row_from(Connection& conn, int32_t subcontract_id, const 
   row.advance_paid = format_money(round2(advance_paid));
   if (!in.certificates.empty()) {
     const ScValuationCert& latest = in.certificates.back();
-    row.latest_cert = "No. " + std::to_string(latest.no) + " \xC2\xB7 " + latest.status;
+    row.latest_cert =
+        "No. " + std::to_string(latest.no) + " \xC2\xB7 " + std::string(code_label<ScCertStatus>(latest.status));
   }
   row.overdue = overdue;
   return row;

@@ -117,6 +117,31 @@ function AskPane(props: { assistant: Assistant }) {
   );
 }
 
+// Day counts the terms take only as whole numbers; every other particular
+// that is not applied is not a contract term (the contract price, delay
+// damages, the time for completion).
+const DAY_KEYS = new Set(["dlp", "payment_days"]);
+
+// What Apply did, in the list's own words: the particulars applied, then each
+// ticked one left out and why. `applied` holds the applied keys in the order
+// the particulars were sent, so it is walked alongside them.
+export function appliedMessage(ticked: AiParticular[], applied: string[]): string {
+  const done: string[] = [];
+  const left: string[] = [];
+  let next = 0;
+  for (const p of ticked) {
+    const label = p.label.trim() || p.key;
+    if (applied[next] === p.key) {
+      done.push(label);
+      next += 1;
+    } else {
+      left.push(`${label} (${DAY_KEYS.has(p.key) ? "not a whole number of days" : "not a contract term"})`);
+    }
+  }
+  const head = done.length === 0 ? "No particular could be applied to the terms." : `Applied to the terms: ${done.join(", ")}.`;
+  return left.length === 0 ? head : `${head} Not applied: ${left.join(", ")}.`;
+}
+
 // Every particular is ticked when read; the user takes off what is wrong.
 function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
   const shell = useShell();
@@ -146,7 +171,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
       const keys = changeValue(
         await terms.change((version) => applyContractParticulars({ projectId: props.project.id, version, particulars, source: fileName(path) })),
       );
-      setDone(keys.length === 0 ? "No particular could be applied to the terms." : `Applied to the terms: ${keys.join(", ")}.`);
+      setDone(appliedMessage(particulars, keys));
     });
   const toggle = (i: number) =>
     setTicked((t) => {

@@ -39,7 +39,7 @@ describe("whether the assistant is ready to read a file", () => {
     [{ enabled: true, hasKey: false }, false],
     [{ enabled: "true", hasKey: true }, false],
     [null, false],
-    ["This command is not available yet.", false],
+    ["enabled", false],
   ];
   it.each(cases)("%j", (settings, want) => {
     expect(assistantReady(settings)).toBe(want);
