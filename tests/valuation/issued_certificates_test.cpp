@@ -54,6 +54,16 @@ class IssuedCertificatesTest : public ValuationFixture {
       ok(run("add_payment", {{"periodId", i.period}, {"date", "2026-03-01"}, {"amount", "496.80"}, {"reference", ""}}));
     return i;
   }
+  // Retention 5 % limited to 3 % of the sum, advance 20 % recovered at 25 %, VAT 5 %.
+  void change_terms() {
+    Json terms = call("get_terms", {{"projectId", project}}).value;
+    terms["retentionPct"] = "5";
+    terms["retentionLimitPct"] = "3";
+    terms["advancePct"] = "20";
+    terms["recoveryPct"] = "25";
+    terms["vatPct"] = "5";
+    ok(run("update_terms", {{"projectId", project}, {"terms", terms}}));
+  }
   // Everything the views and the certificate report show of an application's figures.
   Json figures(int32_t period) {
     const Json d = detail(period);
@@ -90,16 +100,7 @@ TEST_F(IssuedCertificatesTest, CertifiedAndPaidApplicationsKeepTheirFigures) {
   };
   const std::vector<Case> cases = {
       {"nothing changed", [](const Issued&) {}},
-      {"terms changed",
-       [&](const Issued&) {
-         Json terms = call("get_terms", {{"projectId", project}}).value;
-         terms["retentionPct"] = "5";
-         terms["retentionLimitPct"] = "3";
-         terms["advancePct"] = "20";
-         terms["recoveryPct"] = "25";
-         terms["vatPct"] = "5";
-         ok(run("update_terms", {{"projectId", project}, {"terms", terms}}));
-       }},
+      {"terms changed", [&](const Issued&) { change_terms(); }},
       {"a certified item deleted",
        [&](const Issued& i) {
          ok(run("delete_boq_items", {{"projectId", project}, {"ids", {i.gone}}}));
@@ -162,13 +163,7 @@ TEST_F(IssuedCertificatesTest, ReopenedAndCertifiedAgainItIsValuedAtTodaysTerms)
   for (const std::string status : {"certified", "paid"}) {
     SCOPED_TRACE(status);
     const Issued i = issue(status);
-    Json terms = call("get_terms", {{"projectId", project}}).value;
-    terms["retentionPct"] = "5";
-    terms["retentionLimitPct"] = "3";
-    terms["advancePct"] = "20";
-    terms["recoveryPct"] = "25";
-    terms["vatPct"] = "5";
-    ok(run("update_terms", {{"projectId", project}, {"terms", terms}}));
+    change_terms();
     move(i.period, "reopen");
     EXPECT_EQ(standing(i.period), "submitted|441.00|0.00");
     move(i.period, "certify");
