@@ -1,6 +1,7 @@
 // A contract of 20 bills of 1,000 items (headings over sub-headings over
 // items) with 24 applications of 200 newly claimed items each: a past
-// certificate, twelve certified and paid, ten certified, then the draft; and
+// certificate, twelve certified and paid, ten certified (each keeping its
+// figures as issued), then the draft; and
 // the same at 100,000 items. Times load_boq beside get_period of the draft,
 // list_periods, one quantity edit and the certificate workbook, so their
 // ratios to a plain read of the BoQ show on any machine, and reports the
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench_project.h"
+#include "repo/valuation/reads.h"
 
 using namespace corvane;
 
@@ -109,7 +111,8 @@ struct ValuationBench : corvane::bench::BenchProject {
                       new_ulid(), period, now));
     }
     edited_item = static_cast<int32_t>(claimable[claimable.size() / 2]);
-    return {};
+    // Certified and paid, they keep their figures as issued.
+    return keep_issued_certificates(c, project);
   }
 };
 

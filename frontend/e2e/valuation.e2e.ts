@@ -1,7 +1,8 @@
 // Payment applications against the real back end: an administrator opens an
 // application, fills its applied quantity in the grid, submits and certifies
 // it and exports its certificate, the edit applied without loading the
-// window again; records and deletes a payment; reads the valuation basis;
+// window again; changes a rate and the terms, which leave the certificate as
+// issued in the window and on the dashboard; records and deletes a payment; reads the valuation basis;
 // changes the cut-off rule from the Project menu and exports the calendar;
 // deletes a past certificate chosen in the list. A viewer-edition member
 // sees the same windows without a way to change anything.
@@ -89,6 +90,11 @@ describe("payment applications", () => {
     p.off("request", listen);
     expect(asked.filter((u) => u.endsWith("/set_period_quantities"))).toHaveLength(1);
     expect(asked.filter((u) => u.endsWith("/list_periods") || u.endsWith("/get_period"))).toEqual([]);
+    // The bill's band carries its applied value under "Applied to date".
+    const grid = p.getByTestId("application-grid");
+    const band = grid.locator(".boq-band-total").first();
+    expect(await band.textContent()).toBe("5,000.00");
+    expect((await band.boundingBox())?.x).toBe((await grid.locator('.boq-th[data-col="udf:sub"]').boundingBox())?.x);
     await snap(p, "90-application-draft");
 
     for (const move of ["Submit", "Certify"]) {
@@ -106,6 +112,22 @@ describe("payment applications", () => {
     await answerFileDialog(p, ipc, "Export");
     await expect.poll(status).toBe("Exported ipc 1.xlsx.");
     expect(existsSync(ipc)).toBe(true);
+
+    // A rate and the terms changed after issuing leave the certificate as
+    // issued, in the window and on the dashboard.
+    const issuedJ = () => p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(3).textContent();
+    expect(await issuedJ()).toBe("3,750.00");
+    await ok("edit_boq_cells", { projectId, version: await ok<number>("project_version_of", { projectId }), edits: [{ itemId, field: "rate", value: "1400" }] });
+    const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
+    await ok("update_terms", { projectId, version: await ok<number>("project_version_of", { projectId }), terms: { ...terms, retentionPct: "2", vatPct: "5" } });
+    const reloaded = p.waitForResponse((r) => r.url().endsWith("/get_period"));
+    await p.getByRole("toolbar", { name: "Application actions" }).getByTitle("Refresh").click();
+    await reloaded;
+    expect(await issuedJ()).toBe("3,750.00");
+    await openWindow(p, "dashboard");
+    const dash = p.getByTestId("dashboard-window");
+    await dash.getByLabel("Cut-off", { exact: true }).selectOption({ index: 1 });
+    await expect.poll(() => dash.getByTestId("tile-outstanding").locator(".dash-tile-value").textContent()).toBe("3,750.00");
 
     // A payment recorded, then deleted after confirmation.
     await openWindow(p, "payment_log");

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/issued_figures_step.h"
 #include "app/seed.h"
 #include "util/clock.h"
 
@@ -33,6 +34,8 @@ const std::vector<SchemaMigration>& schema_migrations() {
     for (std::string_view sql : embedded_migration_sql()) out.push_back({sql, nullptr});
     // The second migration creates the tables its seeding step fills.
     if (out.size() >= 2) out[1].hook = &seed_hook;
+    // The twentieth keeps the figures of the certificates already issued.
+    if (out.size() >= 20) out[19].hook = &keep_figures_issued_before_schema_20;
     return out;
   }();
   return list;

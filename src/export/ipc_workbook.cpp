@@ -167,6 +167,9 @@ lxw_error write_summary(XlsxWorkbook& wb, const WorkbookFormats& f, const Period
     std::string qty;
     Decimal materials;
   };
+  // An issued certificate's work and variations are its own figures: items
+  // deleted since still count in them, and no item list can give them again.
+  const bool issued = is_certified_or_paid(s.status);
   const Side sides[] = {
       {kApplied, d.applied, item_column_range(items_name, last_item_row, kAppliedToDate), num(d.materials_on_site)},
       {kCertified, d.certified, item_column_range(items_name, last_item_row, kCertifiedToDate),
@@ -181,7 +184,7 @@ lxw_error write_summary(XlsxWorkbook& wb, const WorkbookFormats& f, const Period
     lxw_format* format = line == kJ ? f.money_bold_format : f.money_format;
     for (const Side& side : sides) {
       const Decimal figure = num(side.lines.*l.figure);
-      if (d.hist && stored_in_history(line, *d.hist)) {
+      if ((d.hist && stored_in_history(line, *d.hist)) || (issued && (line == kA || line == kB))) {
         LXW_TRY(write_number_cell(sheet, row, side.col, figure, format));
       } else if (auto formula = line_formula(line, side.col == kApplied ? 'C' : 'D', types, side.qty, rates, t)) {
         LXW_TRY(write_formula_cell(sheet, row, side.col, *formula, figure, format));

@@ -130,6 +130,48 @@ TEST_F(OpenWorkspaceTest, QuantityRowsComeThroughTheirNewOrderWhole) {
   EXPECT_EQ(rows(), "");
 }
 
+// From schema 20 an issued certificate keeps its figures. The certificates
+// issued before keep those they showed: a past certificate (net 90.00, VAT
+// 15 % on it) and a certificate of 600.00, 200.00 of it for an item deleted
+// since at its certified rate, whose retention the contract sum of 1,000.00
+// caps at 50.00. The submitted application keeps none.
+TEST_F(OpenWorkspaceTest, CertificatesIssuedBeforeKeepTheFiguresTheyShowed) {
+  build_file_at_version(path, 19);
+  exec_raw(path,
+           "INSERT INTO projects (id, uuid, eps_node_id, code, name, created_at, updated_at) "
+           "VALUES (1, '01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x');"
+           "INSERT INTO contracts (project_id, type) VALUES (1, 'remeasured');"
+           "INSERT INTO project_settings (project_id, retention_pct_s, retention_limit_pct_s, advance_pct_s, "
+           "recovery_pct_s, vat_pct_s) VALUES (1, 100000, 50000, 0, 0, 150000);"
+           "INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at) VALUES (1, 'b', 1, '1', 'B', "
+           "'x', 'x');"
+           "INSERT INTO boq_items (id, uuid, project_id, bill_id, qty_s, rate_s, created_at, updated_at, deleted_at) "
+           "VALUES (7, 'i7', 1, 1, 100000, 1000000, 'x', 'x', NULL), (8, 'i8', 1, 1, 50000, 400000, 'x', 'x', 'x');"
+           "INSERT INTO periods (id, uuid, project_id, no, cutoff, status, hist_only, hist, created_at, updated_at) "
+           "VALUES (1, 'p1', 1, 1, '2025-01-31', 'paid', 1, '{\"wd\":\"100\",\"vo\":\"0\",\"claims\":\"0\",\"mos\":"
+           "\"0\",\"gross\":\"100\",\"ret\":\"10\",\"adv\":\"0\",\"ded\":\"0\",\"net\":null,\"vat\":null}', 'x', 'x'),"
+           "(2, 'p2', 1, 2, '2025-02-28', 'certified', 0, NULL, 'x', 'x'),"
+           "(3, 'p3', 1, 3, '2025-03-31', 'submitted', 0, NULL, 'x', 'x');"
+           "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s, cert_rate_s) VALUES "
+           "(2, 7, 40000, 40000, 1000000), (2, 8, 50000, 50000, 400000), (3, 7, 60000, 60000, NULL);");
+  ASSERT_EQ(open().kind, Envelope::Kind::Ok);
+  close_workspace_db(state);
+
+  const auto line = [&](int period, const std::string& at) {
+    return scalar(path, "SELECT IFNULL(json_extract(issued, '$." + at +
+                            "'), -1) FROM periods WHERE id = " + std::to_string(period));
+  };
+  EXPECT_EQ(line(1, "certified_c.hc"), 9000);
+  EXPECT_EQ(line(1, "certified_c.j"), 10350);
+  EXPECT_EQ(line(2, "applied_c.a"), 60000);
+  EXPECT_EQ(line(2, "certified_c.e"), 5000);
+  EXPECT_EQ(line(2, "certified_c.g"), 9000);
+  EXPECT_EQ(line(2, "certified_c.j"), 52900);
+  EXPECT_EQ(line(2, "sum_c"), 100000);
+  EXPECT_EQ(line(2, "rates_s.retention_limit"), 50000);
+  EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM periods WHERE issued IS NULL"), 1) << "the submitted one keeps none";
+}
+
 TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
   build_file_at_version(path, 9);
   // Migration 0011 creates this table; finding it makes that migration fail
@@ -152,15 +194,16 @@ TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
 
 TEST_F(OpenWorkspaceTest, RefusesAFileFromANewerSchema) {
   create_and_close();
-  exec_raw(path, "PRAGMA user_version = 20");
+  const std::string newer = std::to_string(kSchemaVersion + 1);
+  exec_raw(path, "PRAGMA user_version = " + newer);
 
   EXPECT_EQ(error_message(open()),
-            "integrity check failed: this workspace was saved by a newer version of Corvane (schema 20); "
-            "please update the app");
+            "integrity check failed: this workspace was saved by a newer version of Corvane (schema " + newer +
+                "); please update the app");
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(fs::exists(dir.path / "Backups"));
   EXPECT_FALSE(fs::exists(marker_path_for(path)));
-  EXPECT_EQ(scalar(path, "PRAGMA user_version"), 20);
+  EXPECT_EQ(scalar(path, "PRAGMA user_version"), kSchemaVersion + 1);
 }
 
 TEST_F(OpenWorkspaceTest, RefusesANegativeSchemaVersionWithoutACopy) {

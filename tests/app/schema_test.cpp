@@ -26,7 +26,7 @@ constexpr const char* kTables =
     "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND name NOT LIKE 'sqlite_%'";
 
 TEST_F(SchemaTest, TablesFollowTheRulesOfTheSchema) {
-  EXPECT_EQ(count("PRAGMA user_version"), 19);
+  EXPECT_EQ(count("PRAGMA user_version"), kSchemaVersion);
   EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM (") + kTables + ")"), 94);
   EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                   "AND name NOT LIKE 'sqlite_%' AND strict = 0"),

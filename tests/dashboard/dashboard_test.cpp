@@ -180,6 +180,22 @@ TEST_F(DashboardTest, OneProjectAtTwoCutoffs) {
   EXPECT_EQ(section(early, "ipc")["blocks"][0]["rows"].size(), 1u);
 }
 
+// Each bill, and each bill's reconciliation row, is rounded to the cent on
+// its own; the totals are the certificate's own work and variations.
+TEST_F(DashboardTest, TotalsOfACertificateAreItsOwnFigures) {
+  project = create_project("V-2");
+  set_rates({});
+  const int32_t first = add_period({.no = 1, .cutoff = "2026-01-31", .status = "certified"});
+  for (const char* no : {"1", "2"})
+    set_qty(first, add_item({.bill = add_bill(no), .ref = no, .qty = "1", .rate = "0.005"}), "1", "1");
+  const Json v = dashboard_ok({project}, "2026-02-28");
+  EXPECT_EQ(tiles(v)[6].rfind("certified=0.01|", 0), 0u) << tiles(v)[6];
+  const Json by_bill = section(v, "by_bill")["blocks"][0];
+  EXPECT_EQ(by_bill["rows"][0][2], "0.01");
+  EXPECT_EQ(by_bill["total"], Json::parse(R"(["Total","0.02","0.01",""])"));
+  EXPECT_EQ(section(v, "cost")["blocks"][0]["pairs"][0], Json::parse(R"j(["Value (certified)","0.01"])j"));
+}
+
 TEST_F(DashboardTest, UsersWithoutSomeWindows) {
   add_role("dash_boq", {"dashboard", "boq"});
   add_role("dash_only", {"dashboard"});

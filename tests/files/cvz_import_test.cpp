@@ -4,6 +4,7 @@
 // the source's snapshot with the source's members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "repo/files/cvz_reader.h"
@@ -145,6 +146,31 @@ TEST_F(CvzImport, ImportGivesNewIdsAndTranslatesEveryLink) {
   ASSERT_TRUE(is_ok(again)) << message_of(again);
   EXPECT_EQ(scalar("SELECT uuid FROM projects WHERE id = ?1", again.value["projectId"].get<int32_t>()), file_uuid);
   EXPECT_EQ(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"], again.value["projectId"]);
+}
+
+// An issued certificate travels with its figures; a file from before they
+// were kept brings its certificate without them, and the import values it
+// once, as it stood.
+TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
+  set_rates({.vat = "15"});
+  for (const char* action : {"submit", "certify"})
+    ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
+  const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
+  ASSERT_NE(issued.find(R"("j":1725)"), std::string::npos) << issued;  // 15.00 of variations, 2.25 VAT
+
+  CvzSnapshot snap = snapshot();
+  const auto current = import_file(save(snap, "now.cvz"), "V-2");
+  TableData& periods = snap.tables.at("periods");
+  const auto column = std::find(periods.columns.begin(), periods.columns.end(), "issued");
+  ASSERT_NE(column, periods.columns.end());
+  const auto at = column - periods.columns.begin();
+  periods.columns.erase(column);
+  for (auto& row : periods.rows) row.erase(row.begin() + at);
+  const auto older = import_file(save(snap, "old.cvz"), "V-3");
+  for (const auto& r : {current, older}) {
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), issued);
+  }
 }
 
 TEST_F(CvzImport, LinksWithoutAForeignKeyFollowTheCopiedRows) {

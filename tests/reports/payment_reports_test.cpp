@@ -112,6 +112,19 @@ TEST_F(PaymentReports, ItemValuationBoldsSummaryLinesAndLeavesThemOutOfTheTotals
   EXPECT_EQ(t["total"].dump(), R"(["Total","","","","","","","302.00","","176.50"])");
 }
 
+// Each row is rounded to the cent on its own; the totals are the
+// certificate's work and variations, which round only their sums.
+TEST_F(PaymentReports, ItemValuationTotalsAreTheCertificatesOwnFigures) {
+  const int32_t p = add_period({.no = 1});
+  set_qty(p, a, "2", "1");
+  for (const char* ref : {"C", "D"})
+    set_qty(p, add_item({.bill = add_bill(ref), .ref = ref, .qty = "1", .rate = "0.005"}), "1", "1");
+  const Json t = block(report("ipc_items", {{"periodId", p}}), 1);
+  EXPECT_EQ(t["rows"][3][7], "0.01");
+  EXPECT_EQ(t["total"].dump(), R"(["Total","","","","","","","200.01","","100.01"])");
+  EXPECT_EQ(detail(p)["applied"]["a"], "200.01");
+}
+
 TEST_F(PaymentReports, CalendarAndLogOfAProjectWithoutApplications) {
   const Json calendar = report("ipc_calendar");
   ASSERT_EQ(calendar["blocks"].size(), 1u);

@@ -397,7 +397,7 @@ TEST_F(PushTest, TheDraftUpdateRunsTheSameSource) {
   auto r = call("update_draft", {{"periodId", older}, {"version", v}, {"source", "subcontracts"}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   // By 2025-02-28 only the first certificate of SC-A counts.
-  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v + 1) + R"(,"items":1})");
+  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v + 1) + R"(,"items":1,"kept":[]})");
   EXPECT_EQ(applied(older, item1), "100000");
   EXPECT_EQ(applied(target, item1), "10000");
 }

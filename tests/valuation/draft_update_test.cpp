@@ -62,12 +62,43 @@ TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {
   const int32_t v = version();
   auto r = update(period, "measurement");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v + 1) + R"(,"items":4})");
+  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v + 1) + R"(,"items":4,"kept":[]})");
   const std::vector<std::pair<int32_t, std::string>> expected = {
       {counted, "105000"}, {late, "none"}, {via_ir, "80000"}, {rejected, "none"}, {kept, "70000"},
       {zeroed, "0"},       {sor, "12346"}, {lump, "30000"},   {summary, "none"},
   };
   for (const auto& [id, qty] : expected) EXPECT_EQ(applied(period, id), qty) << id;
+}
+
+// Measured below what the latest certificate certified, an item stays at
+// the certified quantity and the answer names it; above it, or where nothing
+// was certified, the measure stands. An earlier certificate does not count.
+TEST_F(DraftUpdateTest, AnUpdateNeverClaimsLessThanIsCertified) {
+  const int32_t older = add_period("2025-01-31", "paid", 1);
+  const int32_t certificate = add_period("2025-02-28", "certified", 2);
+  const int32_t period = add_period("2025-03-31", "draft", 3);
+  const int32_t below = valued_item("remeasure");
+  const int32_t above = valued_item("remeasure");
+  const int32_t uncertified = valued_item("remeasure");
+  const auto certify = [&](int32_t p, int32_t item, int64_t qty_s) {
+    insert("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) VALUES (?1, ?2, ?3, ?3)", p,
+           item, qty_s);
+  };
+  certify(older, uncertified, 90000);
+  certify(certificate, below, 100000);
+  certify(certificate, above, 100000);
+  set_applied(period, {{below, "11"}, {above, "11"}});
+  for (const auto& [item, qty] :
+       std::vector<std::pair<int32_t, std::string>>{{below, "6"}, {above, "12"}, {uncertified, "3"}})
+    new_sheet(sheet(item, {{"dims", {line(qty)}}}));
+
+  auto r = update(period, "measurement");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["items"], 3);
+  EXPECT_EQ(r.value["kept"], Json::array({below}));
+  EXPECT_EQ(applied(period, below), "100000");
+  EXPECT_EQ(applied(period, above), "120000");
+  EXPECT_EQ(applied(period, uncertified), "30000");
 }
 
 TEST_F(DraftUpdateTest, NothingToWriteAnswersTheVersionEvenWhenStale) {
@@ -76,7 +107,7 @@ TEST_F(DraftUpdateTest, NothingToWriteAnswersTheVersionEvenWhenStale) {
   const int32_t v = version();
   auto r = update(period, "measurement", v - 3);
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v) + R"(,"items":0})");
+  EXPECT_EQ(r.value.dump(), R"({"version":)" + std::to_string(v) + R"(,"items":0,"kept":[]})");
   EXPECT_EQ(version(), v);
 }
 

@@ -1,7 +1,8 @@
-// A certificate once issued keeps its figures: later rate edits and item
-// deletions in the BoQ leave a certified or paid application where it was,
-// reopening values it at today's rates again, and certifying anew fixes the
-// rates of that day. A lump sum counts at most at its BoQ quantity.
+// A certificate once issued keeps its figures: later changes to the terms
+// and the BoQ leave a certified or paid application where it was, in every
+// view and for the next application; reopening values it at today's rates
+// and terms again, and certifying anew fixes those of that day. A lump sum
+// counts at most at its BoQ quantity.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 
 namespace corvane::testing {
 namespace {
+
+// A certificate of 600.00 whose retention and advance recovery the contract
+// sum (1,200.00) caps: retention 10 % limited to 4 % of the sum, 48.00;
+// advance 10 % of the sum recovered at 25 %, 120.00; net 432.00, VAT 15 %.
+struct Issued {
+  int32_t period = 0, kept = 0, gone = 0;
+};
 
 class IssuedCertificatesTest : public ValuationFixture {
  protected:
@@ -25,6 +33,54 @@ class IssuedCertificatesTest : public ValuationFixture {
     ok(run("edit_boq_cells",
            {{"projectId", project}, {"edits", {{{"itemId", item}, {"field", "rate"}, {"value", rate}}}}}));
   }
+  // A new project whose first application is certified, and paid when
+  // `status` says so: one item kept, one in a bill of its own to delete.
+  Issued issue(const std::string& status) {
+    project = create_project("C-" + std::to_string(++projects));
+    set_rates({.retention = "10", .limit = "4", .advance = "10", .recovery = "25", .vat = "15"});
+    Issued i;
+    i.kept = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
+    i.gone = add_item({.bill = add_bill("2"), .ref = "B", .qty = "5", .rate = "40"});
+    auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-01-31"}});
+    EXPECT_TRUE(is_ok(opened)) << opened.to_json().dump();
+    i.period = opened.value.get<int32_t>();
+    ok(run("set_period_quantities", {{"periodId", i.period},
+                                     {"edits",
+                                      {{{"itemId", i.kept}, {"which", "sub"}, {"qty", "4"}},
+                                       {{"itemId", i.gone}, {"which", "sub"}, {"qty", "5"}}}}}));
+    move(i.period, "submit");
+    move(i.period, "certify");
+    if (status == "paid")
+      ok(run("add_payment", {{"periodId", i.period}, {"date", "2026-03-01"}, {"amount", "496.80"}, {"reference", ""}}));
+    return i;
+  }
+  // Retention 5 % limited to 3 % of the sum, advance 20 % recovered at 25 %, VAT 5 %.
+  void change_terms() {
+    Json terms = call("get_terms", {{"projectId", project}}).value;
+    terms["retentionPct"] = "5";
+    terms["retentionLimitPct"] = "3";
+    terms["advancePct"] = "20";
+    terms["recoveryPct"] = "25";
+    terms["vatPct"] = "5";
+    ok(run("update_terms", {{"projectId", project}, {"terms", terms}}));
+  }
+  // Everything the views and the certificate report show of an application's figures.
+  Json figures(int32_t period) {
+    const Json d = detail(period);
+    Json summary = d["summary"];
+    for (const auto& p : periods_view()["periods"])
+      if (p["id"] == period) EXPECT_EQ(p.dump(), summary.dump());
+    summary.erase("overdue");
+    auto report = call("build_report", {{"projectId", project}, {"key", "ipc"}, {"params", {{"periodId", period}}}});
+    EXPECT_TRUE(is_ok(report)) << report.to_json().dump();
+    return {{"applied", d["applied"]},
+            {"certified", d["certified"]},
+            {"originalSum", d["originalSum"]},
+            {"summary", summary},
+            {"ipc", report.value["blocks"]}};
+  }
+  int projects = 0;
+
   // status|certified J|outstanding of an application in the list.
   std::string standing(int32_t period) {
     const Json view = periods_view();
@@ -40,52 +96,82 @@ class IssuedCertificatesTest : public ValuationFixture {
 TEST_F(IssuedCertificatesTest, CertifiedAndPaidApplicationsKeepTheirFigures) {
   struct Case {
     const char* name;
-    std::function<void(int32_t period, int32_t kept, int32_t gone)> change;
-    std::string standing;  // status|certified J|outstanding
+    std::function<void(const Issued&)> change;
   };
   const std::vector<Case> cases = {
-      {"nothing changed", [](int32_t, int32_t, int32_t) {}, "paid|690.00|0.00"},
-      {"a rate edited", [&](int32_t, int32_t kept, int32_t) { set_rate(kept, "112.5"); }, "paid|690.00|0.00"},
+      {"nothing changed", [](const Issued&) {}},
+      {"terms changed", [&](const Issued&) { change_terms(); }},
       {"a certified item deleted",
-       [&](int32_t, int32_t, int32_t gone) {
-         ok(run("delete_boq_items", {{"projectId", project}, {"ids", {gone}}}));
-       },
-       "paid|690.00|0.00"},
-      {"reopened after a rate edit: today's rates again",
-       [&](int32_t period, int32_t kept, int32_t) {
-         set_rate(kept, "112.5");
-         move(period, "reopen");
-       },
-       "submitted|747.50|0.00"},
-      {"certified anew after a rate edit: the new rate, with the payment kept",
-       [&](int32_t period, int32_t kept, int32_t) {
-         set_rate(kept, "112.5");
-         move(period, "reopen");
-         move(period, "certify");
-         set_rate(kept, "90");
-       },
-       "certified|747.50|57.50"},
+       [&](const Issued& i) {
+         ok(run("delete_boq_items", {{"projectId", project}, {"ids", {i.gone}}}));
+       }},
+      {"a BoQ quantity cut",
+       [&](const Issued& i) {
+         ok(run("edit_boq_cells",
+                {{"projectId", project}, {"edits", {{{"itemId", i.kept}, {"field", "qty"}, {"value", "2"}}}}}));
+       }},
+      {"an item added",
+       [&](const Issued&) { add_item({.bill = add_bill("3"), .ref = "C", .qty = "10", .rate = "100"}); }},
+      {"a rate edited", [&](const Issued& i) { set_rate(i.kept, "112.5"); }},
+      {"a variation approved into the BoQ",
+       [&](const Issued& i) {
+         auto vo = run("save_variation", {{"projectId", project},
+                                          {"header",
+                                           {{"id", nullptr},
+                                            {"ref", "VO-01"},
+                                            {"title", "Extra"},
+                                            {"reason", ""},
+                                            {"date", "2026-02-01"},
+                                            {"integration", "separate"},
+                                            {"billId", nullptr}}}});
+         ok(vo);
+         const int32_t id = vo.value.get<int32_t>();
+         ok(run("save_vo_line", {{"variationId", id},
+                                 {"line",
+                                  {{"id", nullptr},
+                                   {"boqItemId", i.kept},
+                                   {"description", "Omitted"},
+                                   {"unit", "m"},
+                                   {"qty", "3"},
+                                   {"rate", "100"},
+                                   {"mode", "omit"},
+                                   {"amount", "0"}}}}));
+         ok(run("transition_vo", {{"id", id}, {"action", "submit"}}));
+         ok(run("transition_vo", {{"id", id}, {"action", "approve"}}));
+       }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    project = create_project(std::string("C-") + std::to_string(&c - cases.data()));
-    set_rates({.vat = "15"});
-    const int32_t bill = add_bill("1");
-    const int32_t kept = add_item({.bill = bill, .ref = "A", .qty = "10", .rate = "100"});
-    const int32_t gone = add_item({.bill = add_bill("2"), .ref = "B", .qty = "5", .rate = "40"});
-    auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-01-31"}});
-    ok(opened);
-    const int32_t period = opened.value.get<int32_t>();
-    ok(run("set_period_quantities", {{"periodId", period},
-                                     {"edits",
-                                      {{{"itemId", kept}, {"which", "sub"}, {"qty", "4"}},
-                                       {{"itemId", gone}, {"which", "sub"}, {"qty", "5"}}}}}));
-    move(period, "submit");
-    move(period, "certify");
-    ok(run("add_payment", {{"periodId", period}, {"date", "2026-03-01"}, {"amount", "690"}, {"reference", ""}}));
-    ASSERT_EQ(standing(period), "paid|690.00|0.00");
-    c.change(period, kept, gone);
-    EXPECT_EQ(standing(period), c.standing);
+  for (const std::string status : {"certified", "paid"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(status + ": " + c.name);
+      const Issued i = issue(status);
+      const Json before = figures(i.period);
+      ASSERT_EQ(before["certified"]["j"], "496.80");
+      c.change(i);
+      EXPECT_EQ(figures(i.period).dump(), before.dump());
+      // The next application counts the certificate as issued.
+      auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-02-28"}});
+      ok(opened);
+      EXPECT_EQ(detail(opened.value.get<int32_t>())["applied"]["g"], "432.00");
+    }
+  }
+}
+
+TEST_F(IssuedCertificatesTest, ReopenedAndCertifiedAgainItIsValuedAtTodaysTerms) {
+  // 600.00 less retention 5 % (30.00 within 3 % of the sum) and recovery
+  // 25 % (150.00 within 20 % of the sum), VAT 5 %: 441.00, against a payment
+  // of 496.80 kept through the reopen.
+  for (const std::string status : {"certified", "paid"}) {
+    SCOPED_TRACE(status);
+    const Issued i = issue(status);
+    change_terms();
+    move(i.period, "reopen");
+    EXPECT_EQ(standing(i.period), "submitted|441.00|0.00");
+    move(i.period, "certify");
+    EXPECT_EQ(standing(i.period), status == "paid" ? "paid|441.00|-55.80" : "certified|441.00|441.00");
+    const Json d = detail(i.period);
+    EXPECT_EQ(d["certified"]["e"], "30.00");
+    EXPECT_EQ(d["certified"]["f"], "150.00");
+    EXPECT_EQ(d["terms"]["vatPct"], "5");
   }
 }
 

@@ -2,8 +2,10 @@
 // side of a valuation.
 #include <gtest/gtest.h>
 
+#include "domain/valuation/issued.h"
 #include "domain/valuation/records.h"
 #include "domain/valuation/terms.h"
+#include "util/numbers.h"
 
 namespace corvane {
 namespace {
@@ -49,6 +51,40 @@ TEST(HistRecord, StoredTextReadsOrIsNothing) {
       EXPECT_EQ(write_hist_json(*h), kCompact);
     }
   }
+}
+
+// An issued certificate's stored figures: cents and ten-thousandths that
+// read back to the same figures, each line at the cent it is printed at; a
+// text short of any member, or holding anything but whole numbers, is none.
+TEST(IssuedRecord, StoredFiguresReadBackAsIssued) {
+  IssuedCertificate c;
+  c.original_sum = Decimal::from_scaled(123456, 2);
+  c.rates.retention = Decimal::from_scaled(125, 1);
+  c.lines.applied.work_done = Decimal::from_scaled(10005, 3);  // a past certificate's 10.005
+  c.lines.certified.amount_due = Decimal::from_scaled(-25000, 2);
+  const auto text = issued_json(c);
+  ASSERT_TRUE(text.ok());
+  const auto back = parse_issued_json(text.value());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(format_money(back->original_sum), "1234.56");
+  EXPECT_EQ(format_decimal(back->rates.retention), "12.5");
+  EXPECT_EQ(format_money(back->lines.applied.work_done), "10.01");
+  EXPECT_EQ(format_money(back->lines.certified.amount_due), "-250.00");
+  EXPECT_EQ(issued_json(*back).value(), text.value());
+
+  JsonIn whole = JsonIn::parse(text.value());
+  std::vector<std::string> broken;
+  for (const char* path : {"/sum_c", "/rates_s/vat", "/applied_c/hc", "/certified_c/k"}) {
+    const JsonIn::json_pointer at(path);
+    JsonIn missing = whole, fraction = whole;
+    missing[at.parent_pointer()].erase(at.back());
+    fraction[at] = 1.5;
+    broken.push_back(missing.dump());
+    broken.push_back(fraction.dump());
+  }
+  broken.push_back(R"({"a":1})");
+  broken.push_back("[]");
+  for (const auto& b : broken) EXPECT_FALSE(parse_issued_json(b)) << b;
 }
 
 TEST(HistRecord, AuditSnapshotSortsKeys) {

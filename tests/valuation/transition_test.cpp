@@ -162,6 +162,37 @@ TEST_F(TransitionTest, SubmissionFollowsTheNumbers) {
   EXPECT_TRUE(is_ok(e)) << message_of(e);
 }
 
+// Certified before an earlier application, a certificate would count the
+// earlier one's work again: certificates follow the numbers, and a refusal
+// leaves the application, its rates and its figures untouched.
+TEST_F(TransitionTest, CertificatesFollowTheNumbers) {
+  add_period({.no = 1, .status = "certified"});
+  const int32_t second = period_with({.no = 2, .cutoff = "2026-02-28", .status = "submitted"}, "3", "2");
+  const int32_t third = period_with({.no = 3, .cutoff = "2026-03-31", .status = "submitted"}, "5", "4");
+  const std::string state_of_third =
+      "SELECT p.status || '|' || IFNULL(p.certified_at, 'NULL') || '|' || IFNULL(p.issued, 'NULL') || '|' || "
+      "IFNULL(q.cert_rate_s, 'NULL') FROM periods p JOIN period_quantities q ON q.period_id = p.id WHERE p.id = " +
+      std::to_string(third);
+  // Still submitted, or reopened as a draft after the later one was submitted.
+  for (const char* earlier : {"submitted", "draft"}) {
+    SCOPED_TRACE(earlier);
+    insert("UPDATE periods SET status = ?2 WHERE id = ?1", second, std::string(earlier));
+    const int32_t v = version();
+    const int64_t audits = audit_rows();
+    auto e = transition(third, "certify");
+    EXPECT_EQ(kind_of(e), "invalid");
+    EXPECT_EQ(message_of(e), "Certify application 2 first.");
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(audit_rows(), audits);
+    EXPECT_EQ(scalar(state_of_third), "submitted|NULL|NULL|NULL");
+  }
+  insert("UPDATE periods SET status = 'submitted' WHERE id = ?1", second);
+  ASSERT_TRUE(is_ok(transition(second, "certify")));
+  ASSERT_TRUE(is_ok(transition(third, "certify")));
+  EXPECT_EQ(scalar("SELECT json_extract(issued, '$.certified_c.g') FROM periods WHERE id = ?1", third), "20000")
+      << "the second certificate's net";
+}
+
 TEST_F(TransitionTest, ReopeningACertificateIsForAdministratorsFromTheNewestBack) {
   const int32_t second = add_period({.no = 2, .cutoff = "2026-02-28", .status = "certified"});
   const int32_t third = add_period({.no = 3, .cutoff = "2026-03-31", .status = "paid"});

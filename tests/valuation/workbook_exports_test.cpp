@@ -165,6 +165,37 @@ TEST_F(WorkbookExportsTest, CertificateWorkbookMatchesTheApplication) {
             "ipc|" + path.string() + "|" + std::to_string(admin_id));
 }
 
+// An issued certificate's workbook shows it as issued after the BoQ and the
+// terms have changed: its work as its own figure (an item deleted since still
+// counts in it), each row at the rate it was certified at, and the sum and
+// rates its lines were capped with, so every formula gives what it caches.
+TEST_F(WorkbookExportsTest, IssuedCertificateKeepsItsFigures) {
+  set_rates({.retention = "10", .limit = "100", .vat = "15"});
+  const int32_t kept = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
+  const int32_t gone = add_item({.bill = add_bill("2"), .ref = "B", .qty = "5", .rate = "40"});
+  const int32_t p = add_period({.no = 1, .status = "submitted"});
+  set_qty(p, kept, "4", "4");
+  set_qty(p, gone, "5", "5");
+  ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", p}, {"version", version()}, {"action", "certify"}})));
+  exec("UPDATE boq_items SET rate_s = 1125000 WHERE id = " + std::to_string(kept));
+  exec("UPDATE boq_items SET deleted_at = '2026-03-01T00:00:00+00:00' WHERE id = " + std::to_string(gone));
+  set_rates({.retention = "5", .vat = "5"});
+
+  const Json d = detail(p);
+  ASSERT_EQ(d["certified"]["j"], "621.00");  // 600.00 less 60.00 retention, with 15 % VAT
+  const auto path = dir.path / "issued.xlsx";
+  ASSERT_TRUE(is_ok(export_ipc(p, path)));
+  XlsxPackage x(path);
+  expect_cells(x, "IPC 1 items", {{"E3", "100", ""}, {"N3", "400.00", "ROUND(L3*E3,2)"}});
+  expect_cells(x, "IPC 1 summary",
+               {{"D3", "600.00", ""},
+                {"D7", "60.00", "ROUND(MIN(D6*$C$20/100,$C$19*$C$21/100),2)"},
+                {"D14", "621.00", "ROUND(D12+D13,2)"},
+                {"C19", "1200.00", ""},
+                {"C20", "10", ""},
+                {"C24", "15", ""}});
+}
+
 TEST_F(WorkbookExportsTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
   const int32_t bill = add_bill("1");
   const int32_t a = add_item({.bill = bill, .ref = "A", .qty = "10", .rate = "2", .sort = 1});

@@ -46,7 +46,7 @@ CvrFigures cvr_row_figures(const Decimal& value, const Decimal& cost, const std:
   return f;
 }
 
-CvrFigures cvr_total_figures(const std::vector<CvrFigures>& rows) {
+CvrFigures cvr_total_figures(const std::vector<CvrFigures>& rows, const std::optional<Decimal>& value) {
   CvrFigures t;
   for (const auto& r : rows) {
     t.value += r.value;
@@ -56,6 +56,7 @@ CvrFigures cvr_total_figures(const std::vector<CvrFigures>& rows) {
     t.forecast_cost += r.forecast_cost;
     if (r.budget) t.budget = t.budget.value_or(Decimal()) + *r.budget;
   }
+  if (value) t.value = *value;
   t.margin = t.value - t.cost;
   t.margin_pct = share_percent(t.margin, t.value);
   t.forecast_margin = t.final_value - t.forecast_cost;

@@ -30,8 +30,10 @@ struct CvrFigures {
 // value still to earn priced at the cost-to-value ratio so far; never below 0.
 CvrFigures cvr_row_figures(const Decimal& value, const Decimal& cost, const std::optional<Decimal>& budget,
                            const Decimal& final_value);
-// Sums of the lines, with the margins and percentages recomputed from them.
-CvrFigures cvr_total_figures(const std::vector<CvrFigures>& rows);
+// Sums of the lines, with the margins and percentages recomputed from them;
+// `value`, when given, is the certificate's own figure in place of the sum
+// of the lines' values, each of which was rounded on its own.
+CvrFigures cvr_total_figures(const std::vector<CvrFigures>& rows, const std::optional<Decimal>& value = std::nullopt);
 CvrRow build_cvr_row(std::optional<int32_t> bill_id, std::string label, const Decimal& applied, const CvrFigures& f);
 
 // The figures of one cost-report line: the forecast is the largest of budget,

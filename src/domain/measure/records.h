@@ -207,11 +207,13 @@ CVZ_ENUM(DraftSource, DRAFT_SOURCE_VALUES)
 
 #define DRAFT_UPDATE_FIELDS(F)   \
   F(int32_t, version, "version") \
-  F(int32_t, items, "items")
+  F(int32_t, items, "items")     \
+  F(std::vector<int32_t>, kept, "kept")
 CVZ_MEASURE_RECORD(DraftUpdate, DRAFT_UPDATE_FIELDS,
                    "Which draft update to run: \"measurement\" | \"costPlus\" | \"timeCharge\" | \"ps\" | "
-                   "\"milestones\" | \"engineering\" | \"subcontracts\". Returns the new\n * project version and the "
-                   "number of items updated.")
+                   "\"milestones\" | \"engineering\" | \"subcontracts\". Returns the new\n * project version, the "
+                   "number of items updated and the items\n * kept at the quantity certified, which the source "
+                   "put below it.")
 
 #define IMPORT_COUNT_FIELDS(F) \
   F(int32_t, added, "added")   \

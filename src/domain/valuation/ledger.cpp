@@ -1,7 +1,8 @@
 // Each application's work and variations to date are summed over its own
 // quantity rows rather than over the whole BoQ, and the previous certificate
 // of each one is carried forward from the application before it, so valuing
-// the list is linear in items plus quantity rows.
+// the list is linear in items plus quantity rows. An issued certificate is
+// not valued at all: its stored lines stand.
 #include "domain/valuation/ledger.h"
 
 namespace corvane {
@@ -58,13 +59,17 @@ void certificate_lines_from(const ValuationBook& book, const std::vector<Valuati
   out.resize(from);
   out.reserve(periods.size());
   for (size_t k = from; k < periods.size(); ++k) {
-    PeriodLines l{side_to_date(book, periods, k, Which::Applied, rates, original_sum),
-                  side_to_date(book, periods, k, Which::Certified, rates, original_sum)};
-    const Decimal certified_net = l.certified.net_to_date;
-    settle_certificate(l.applied, previous_net, periods[k], rates);
-    settle_certificate(l.certified, previous_net, periods[k], rates);
-    if (is_certified_or_paid(periods[k].status)) previous_net = certified_net;
-    out.push_back(std::move(l));
+    if (const IssuedCertificate* issued = issued_figures(periods[k])) {
+      // An issued certificate reads as issued, whatever has changed since.
+      out.push_back(issued->lines);
+    } else {
+      PeriodLines l{side_to_date(book, periods, k, Which::Applied, rates, original_sum),
+                    side_to_date(book, periods, k, Which::Certified, rates, original_sum)};
+      settle_certificate(l.applied, previous_net, periods[k], rates);
+      settle_certificate(l.certified, previous_net, periods[k], rates);
+      out.push_back(std::move(l));
+    }
+    if (is_certified_or_paid(periods[k].status)) previous_net = out.back().certified.net_to_date;
   }
 }
 

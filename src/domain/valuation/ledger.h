@@ -25,11 +25,6 @@ class ValuationBook {
   std::unordered_map<int32_t, size_t> at_;
 };
 
-// Lines of one application on both sides.
-struct PeriodLines {
-  LineAmounts applied, certified;
-};
-
 // All twelve lines of every application, parallel to `periods`.
 std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
                                                const Rates& rates, const Decimal& original_sum);

@@ -165,6 +165,10 @@ Lines lines_text(const LineAmounts& l) {
           t(l.other_deductions)};
 }
 
+Decimal work_to_date(const Lines& l) {
+  return round2(parse_amount_or_zero(l.work_done) + parse_amount_or_zero(l.variations));
+}
+
 Decimal original_contract_sum(const std::vector<ContractLine>& items) {
   Decimal sum;
   for (const auto& i : items) {

@@ -86,33 +86,10 @@ class QuantityRows {
   std::vector<value_type> rows_;
 };
 
-// What the certificate computation reads of an application.
-struct ValuationPeriod {
-  ApplicationStatus status = ApplicationStatus::Draft;
-  Decimal materials_on_site;
-  std::optional<Decimal> materials_on_site_certified, other_deductions;
-  std::optional<Hist> hist;
-  QuantityRows quantities;
-};
-
 // A live bill of the project, as the bill totals name it.
 struct BillHead {
   int32_t id = 0;
   std::string no, name;
-};
-
-struct ValuationInputs {
-  int32_t project_id = 0;
-  int32_t version = 0;  // read with the rest, for the version lock of later writes
-  std::string currency;
-  Terms terms;
-  std::vector<BillHead> bills;       // bill order
-  std::vector<ValuationItem> items;  // BoQ order
-  // Items no longer live that a certificate counted at its stored rate.
-  std::vector<ValuationItem> gone_items;
-  std::vector<PeriodRow> rows;           // ascending no
-  std::vector<ValuationPeriod> periods;  // parallel to rows
-  Decimal original_sum;                  // 2 places
 };
 
 struct LineItem {
@@ -147,6 +124,51 @@ struct LineAmounts {
   Decimal other_deductions;       // K
 };
 
+// Lines of one application on both sides.
+struct PeriodLines {
+  LineAmounts applied, certified;
+};
+
+// A certificate's figures as issued: its lines on both sides, and the
+// original contract sum and rates that capped them. Stored when the
+// certificate is issued and read back as stored while it stands.
+struct IssuedCertificate {
+  PeriodLines lines;
+  Decimal original_sum;
+  Rates rates;
+};
+
+// What the certificate computation reads of an application.
+struct ValuationPeriod {
+  ApplicationStatus status = ApplicationStatus::Draft;
+  Decimal materials_on_site;
+  std::optional<Decimal> materials_on_site_certified, other_deductions;
+  std::optional<Hist> hist;
+  QuantityRows quantities;
+  // Read only while the application is certified or paid.
+  std::optional<IssuedCertificate> issued{};
+};
+
+struct ValuationInputs {
+  int32_t project_id = 0;
+  int32_t version = 0;  // read with the rest, for the version lock of later writes
+  std::string currency;
+  Terms terms;
+  std::vector<BillHead> bills;       // bill order
+  std::vector<ValuationItem> items;  // BoQ order
+  // Items no longer live that a certificate counted at its stored rate.
+  std::vector<ValuationItem> gone_items;
+  std::vector<PeriodRow> rows;           // ascending no
+  std::vector<ValuationPeriod> periods;  // parallel to rows
+  Decimal original_sum;                  // 2 places
+};
+
+// The figures of a certified or paid application as issued; none for any
+// other, or for one certified before its figures were kept.
+inline const IssuedCertificate* issued_figures(const ValuationPeriod& p) {
+  return p.issued && is_certified_or_paid(p.status) ? &*p.issued : nullptr;
+}
+
 LineItem line_item(const ValuationItem& item);
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
 
@@ -170,6 +192,9 @@ LineAmounts lines_from_values(const Decimal& work, const Decimal& variations,
 // Lines G..J from the net of the latest earlier certificate (0 without one).
 void settle_certificate(LineAmounts& l, const Decimal& previous_net, const ValuationPeriod& period, const Rates& rates);
 Lines lines_text(const LineAmounts& l);
+// A + B: the work and variations of a certificate, which its items' values
+// add up to but for the rounding of each item to the cent.
+Decimal work_to_date(const Lines& l);
 
 // A stored past-certificate amount: trimmed, thousands separators dropped
 // (they were accepted when the certificate was added), unreadable as 0.

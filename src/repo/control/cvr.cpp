@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "domain/control/figures.h"
+#include "domain/valuation/valuation.h"
 #include "repo/boq/reads.h"
 #include "repo/valuation/reads.h"
 #include "util/numbers.h"
@@ -113,10 +114,14 @@ CvrValuations cvr_valuations_of(const ValuationAnswers& answers, const Date& cut
   CvrValuations out;
   if (const PeriodDetail* d = detail_of(answers, chosen.certificate)) {
     map_item_values(*d, true, out.certified);
+    out.certified_work = work_to_date(d->certified);
     for (const auto& p : answers.view.periods)
       if (p.id == *chosen.certificate) out.certificate = p;
   }
-  if (const PeriodDetail* d = detail_of(answers, chosen.application)) map_item_values(*d, false, out.applied);
+  if (const PeriodDetail* d = detail_of(answers, chosen.application)) {
+    map_item_values(*d, false, out.applied);
+    out.applied_work = work_to_date(d->applied);
+  }
   return out;
 }
 
@@ -194,7 +199,8 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
     figures.push_back(cvr_row_figures(Decimal(), unallocated, unallocated, Decimal()));
     view.rows.push_back(build_cvr_row(std::nullopt, kUnallocatedCostLabel, Decimal(), figures.back()));
   }
-  view.total = build_cvr_row(std::nullopt, "Total", applied_total, cvr_total_figures(figures));
+  view.total = build_cvr_row(std::nullopt, "Total", values.applied_work.value_or(applied_total),
+                             cvr_total_figures(figures, values.certified_work));
   return view;
 }
 

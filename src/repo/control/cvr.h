@@ -40,6 +40,9 @@ struct CvrValuations {
   std::optional<PeriodSummary> certificate;
   std::unordered_map<int32_t, Decimal> certified;  // apprValue by item
   std::unordered_map<int32_t, Decimal> applied;    // subValue by item
+  // Work and variations to date (A + B) of the certificate, certified, and
+  // of the application, applied: the totals, to the cent they are issued at.
+  std::optional<Decimal> certified_work, applied_work;
 };
 // Reads the applications from one load of the valuation area (read access to
 // the payment applications with membership).

@@ -8,6 +8,7 @@
 
 #include "domain/dashboard/input_sections.h"
 #include "domain/dashboard/sections.h"
+#include "domain/valuation/valuation.h"
 #include "repo/boq/reads.h"
 #include "repo/change/reads.h"
 #include "repo/control/reads.h"
@@ -210,8 +211,11 @@ ReportTable by_bill_table(const std::optional<PeriodDetail>& detail, const BoqVi
       rows.push_back({found ? bill->no + " " + bill->name : "", format_money_rounded(amount), b.certified, pct});
     }
   }
-  return add_total_row(make_report_table(
+  ReportTable table = add_total_row(make_report_table(
       {{"Bill", K::Text}, {"Amount", K::Money}, {"Certified to date", K::Money}, {"%", K::Pct}}, std::move(rows)));
+  // The certificate's own work and variations: the bills are each rounded to the cent.
+  if (detail && table.total) (*table.total)[2] = format_money_rounded(work_to_date(detail->certified));
+  return table;
 }
 
 ReportFields contract_fields(const Header& h, const Figures& f) {

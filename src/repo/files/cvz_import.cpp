@@ -7,6 +7,7 @@
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/project_write.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -69,6 +70,9 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
       if (const auto id = lookup_new_id(ctx, "baselines", *old_id))
         CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, *id));
     }
+    // A file from before certificates kept their figures brings its
+    // certified applications without them: they keep what they show now.
+    CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
                      project_id, s.user_id));

@@ -12,6 +12,7 @@
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
 #include "repo/project_write.h"
+#include "repo/valuation/reads.h"
 
 namespace corvane {
 
@@ -157,6 +158,8 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
     }
   }
   CVZ_TRY_STATUS(relink_undeclared(ctx));
+  // Applications the file certified without their figures keep what they show now.
+  CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));
 
   const JsonIn after = {
       {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "domain/valuation/valuation.h"
 #include "repo/reports/compose.h"
 #include "repo/valuation/reads.h"
 #include "util/numbers.h"
@@ -85,17 +86,9 @@ Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc) {
   add_application_header(d, doc);
   std::vector<std::vector<std::string>> rows;
   std::vector<int32_t> strong;
-  Decimal applied, certified;
   rows.reserve(d.items.size());
   for (const auto& i : d.items) {
-    if (i.is_summary) {
-      strong.push_back(static_cast<int32_t>(rows.size()));
-    } else {
-      // A summary line carries its children's subtotal: counting it too
-      // would double the total.
-      applied += parse_amount_or_zero(i.applied_value);
-      certified += parse_amount_or_zero(i.certified_value);
-    }
+    if (i.is_summary) strong.push_back(static_cast<int32_t>(rows.size()));
     rows.push_back({i.reference, i.description, i.unit, i.boq_qty, rate_cell(i.rate), i.previous_certified, i.applied,
                     i.applied_value, i.certified, i.certified_value});
   }
@@ -111,9 +104,11 @@ Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc) {
                                                 {"Certified", ReportColKind::Money}},
                                                std::move(rows));
   t.strong = std::move(strong);
+  // The totals are the certificate's own work and variations, A + B: the
+  // rows are each rounded to the cent, the certificate rounds only its sums.
   if (t.total) {
-    (*t.total)[7] = format_money_rounded(applied);
-    (*t.total)[9] = format_money_rounded(certified);
+    (*t.total)[7] = format_money_rounded(work_to_date(d.applied));
+    (*t.total)[9] = format_money_rounded(work_to_date(d.certified));
   }
   doc.blocks.push_back(std::move(t));
   return {};

@@ -87,6 +87,21 @@ Result<std::vector<SourceItem>> load_source_items(Connection& conn, int32_t proj
   return out;
 }
 
+// The work the latest certificate before the application certified, item by
+// item, where it certified some: a draft update never claims less of an item
+// than is already certified, which would take back a certified payment.
+Result<std::unordered_map<int32_t, Decimal>> certified_before(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT q.boq_item_id, q.appr_qty_s FROM periods d JOIN periods c ON c.id = "
+                            "(SELECT id FROM periods WHERE project_id = d.project_id AND no < d.no AND "
+                            "status IN ('certified', 'paid') AND deleted_at IS NULL ORDER BY no DESC LIMIT 1) "
+                            "JOIN period_quantities q ON q.period_id = c.id WHERE d.id = ?1 AND q.appr_qty_s > 0",
+                            period_id));
+  std::unordered_map<int32_t, Decimal> out;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.emplace(st.int32(0), quantity_from_scaled(st.int64(1))); }));
+  return out;
+}
+
 // amount / rate to 4 places, 0 for a zero rate.
 Decimal per_rate(const Decimal& amount, const Decimal& rate) {
   if (rate.is_zero()) return Decimal();
@@ -107,10 +122,21 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty) {
 }
 
 Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const std::vector<QtyEdit>& edits, const ExactValues& exact) {
-  if (edits.empty()) return DraftUpdate{0, 0};
+                                      std::vector<QtyEdit> edits, ExactValues exact) {
+  if (edits.empty()) return DraftUpdate{0, 0, {}};
+  CVZ_TRY_ASSIGN(const auto certified, certified_before(conn, period_id));
+  std::vector<int32_t> kept;
+  for (QtyEdit& e : edits) {
+    auto floor = certified.find(e.item_id);
+    if (floor == certified.end() || e.which != Which::Applied || !e.qty) continue;
+    const std::optional<Decimal> qty = parse_decimal(*e.qty);
+    if (!qty || !(*qty < floor->second)) continue;
+    e = applied_qty_edit(e.item_id, floor->second);
+    exact.erase(e.item_id);
+    kept.push_back(e.item_id);
+  }
   CVZ_TRY_ASSIGN(const int32_t written, write_period_quantities_valued(conn, s, period_id, version, edits, exact));
-  return DraftUpdate{written, static_cast<int32_t>(edits.size())};
+  return DraftUpdate{written, static_cast<int32_t>(edits.size()), std::move(kept)};
 }
 
 Decimal sum_entries_to_cutoff(const std::vector<ExpenseActual>& entries, const Date& cutoff) {
@@ -132,7 +158,7 @@ Result<DraftUpdate> update_draft_from_measurement(Connection& conn, const Sessio
     auto it = measured.find(item.id);
     if (it != measured.end()) edits.push_back(applied_qty_edit(item.id, it->second));
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 Result<DraftUpdate> update_draft_from_cost_plus(Connection& conn, const Session& s, int32_t period_id,
@@ -148,7 +174,7 @@ Result<DraftUpdate> update_draft_from_cost_plus(Connection& conn, const Session&
     const Decimal value = (actual * (Decimal(1) + item.fee_pct / Decimal(100))).round_half_away(2);
     edits.push_back(applied_qty_edit(item.id, per_rate(value, item.rate)));
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 Result<DraftUpdate> update_draft_from_time_charge(Connection& conn, const Session& s, int32_t period_id,
@@ -171,7 +197,7 @@ Result<DraftUpdate> update_draft_from_time_charge(Connection& conn, const Sessio
     const Decimal amount = it == amounts.end() ? Decimal() : it->second.round_half_away(2);
     edits.push_back(applied_qty_edit(item.id, per_rate(amount, item.rate)));
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 Result<DraftUpdate> update_draft_from_ps(Connection& conn, const Session& s, int32_t period_id, int32_t version) {
@@ -192,7 +218,7 @@ Result<DraftUpdate> update_draft_from_ps(Connection& conn, const Session& s, int
     // 4-place quantity times the rate falls short of it or beyond.
     if (!sum.rate.is_zero() && round2(qty * sum.rate) != instructed) exact[sum.item_id] = instructed;
   }
-  return write_draft_edits(conn, s, period_id, version, edits, exact);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits), std::move(exact));
 }
 
 Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session& s, int32_t period_id,
@@ -225,7 +251,7 @@ Result<DraftUpdate> update_draft_from_milestones(Connection& conn, const Session
       edits.push_back(applied_qty_edit(item.id, earned ? item.qty : Decimal()));
     }
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 // Each linked stage's progress at the cut-off, as a share of its item's BoQ
@@ -246,7 +272,7 @@ Result<DraftUpdate> update_draft_from_engineering(Connection& conn, const Sessio
     if (!progress.ok()) continue;
     edits.push_back(applied_qty_edit(it->first, it->second * progress.value() / Decimal(100)));
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 // Per BoQ item, the cumulative quantities of the lines linked to it on each
@@ -284,7 +310,7 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
     auto it = applied.find(item_id);
     if (qty > (it == applied.end() ? Decimal() : it->second)) edits.push_back(applied_qty_edit(item_id, qty));
   }
-  return write_draft_edits(conn, s, period_id, version, edits);
+  return write_draft_edits(conn, s, period_id, version, std::move(edits));
 }
 
 Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t period_id, int32_t version,

@@ -27,10 +27,12 @@ QtyEdit applied_qty_edit(int32_t item_id, const Decimal& qty);
 
 // Writes the edits when there are any and answers their number with the
 // version the write set; an empty list writes nothing, compares no version
-// and answers the version as 0.
+// and answers the version as 0. An edit below the quantity the latest
+// certificate certified of its item is written at that quantity, and the
+// item is answered among those kept.
 // `exact` gives the values to the cent some edited quantities stand for.
 Result<DraftUpdate> write_draft_edits(Connection& conn, const Session& s, int32_t period_id, int32_t version,
-                                      const std::vector<QtyEdit>& edits, const ExactValues& exact = {});
+                                      std::vector<QtyEdit> edits, ExactValues exact = {});
 
 // Each answers the number of items written, as write_draft_edits does.
 Result<DraftUpdate> update_draft_from_measurement(Connection& conn, const Session& s, int32_t period_id,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "domain/valuation/issued.h"
 #include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
@@ -24,7 +25,7 @@ constexpr const char* kBillItemsQuery =
 
 constexpr const char* kPeriodsQuery =
     "SELECT id, no, cutoff, status, mos_c, mos_appr_c, ded_c, hist, submitted_at, certified_at, paid_at, ipc_ref, "
-    "notes FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
+    "notes, issued FROM periods WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no";
 
 constexpr const char* kQuantitiesQuery =
     "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, q.amount_qty_s, q.amount_c "
@@ -99,10 +100,10 @@ Result<std::vector<ValuationItem>> read_gone_items(Connection& conn, int32_t pro
   return items;
 }
 
-Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id) {
+// The live applications, each with what its valuation reads of it.
+Status read_periods(Connection& conn, int32_t project_id, ValuationInputs& in) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kPeriodsQuery, project_id));
-  std::vector<PeriodRow> rows;
-  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
+  return for_each_row(st, [&]() -> Status {
     PeriodRow p;
     p.id = st.int32(0);
     p.no = st.int32(1);
@@ -118,23 +119,23 @@ Result<std::vector<PeriodRow>> read_periods(Connection& conn, int32_t project_id
     p.paid_at = st.opt_text(10);
     p.ipc_ref = st.text(11);
     p.notes = st.text(12);
-    rows.push_back(std::move(p));
+    ValuationPeriod& v = in.periods.emplace_back();
+    v.status = p.status;
+    v.materials_on_site = p.materials_on_site;
+    v.materials_on_site_certified = p.materials_on_site_certified;
+    v.other_deductions = p.other_deductions;
+    v.hist = p.hist;
+    if (auto text = st.opt_text(13)) v.issued = parse_issued_json(*text);
+    in.rows.push_back(std::move(p));
     return {};
-  }));
-  return rows;
+  });
 }
 
 // Every live application's quantity rows and payments, in two statements
 // whatever the number of applications.
 Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs& in) {
   std::unordered_map<int32_t, size_t> at;
-  in.periods.reserve(in.rows.size());
-  for (size_t k = 0; k < in.rows.size(); ++k) {
-    const PeriodRow& row = in.rows[k];
-    at.emplace(row.id, k);
-    in.periods.push_back(
-        {row.status, row.materials_on_site, row.materials_on_site_certified, row.other_deductions, row.hist, {}});
-  }
+  for (size_t k = 0; k < in.rows.size(); ++k) at.emplace(in.rows[k].id, k);
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query(kQuantitiesQuery, project_id));
     // An application mostly holds the rows of the one before and some more:
@@ -200,8 +201,14 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
   // saved meanwhile makes the caller's next write a conflict instead of
   // passing over a change its figures never saw.
   const ReadSnapshot snapshot(conn);
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
+  return read_valuation_inputs(conn, project_id);
+}
+
+Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_id) {
+  const ReadSnapshot snapshot(conn);
   ValuationInputs in;
-  CVZ_TRY_ASSIGN(in.terms, load_terms(conn, s, project_id));
+  CVZ_TRY_ASSIGN(in.terms, read_terms(conn, project_id));
   in.project_id = project_id;
   CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(in.currency, read_currency(conn, project_id));
@@ -210,7 +217,7 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
   for (const LiveBill& bill : bills) in.bills.push_back(bill.head);
   CVZ_TRY_ASSIGN(in.items, read_live_items(conn, bills, project_id, in.terms));
   CVZ_TRY_ASSIGN(in.gone_items, read_gone_items(conn, project_id, in.terms));
-  CVZ_TRY_ASSIGN(in.rows, read_periods(conn, project_id));
+  CVZ_TRY_STATUS(read_periods(conn, project_id, in));
   CVZ_TRY_STATUS(read_period_figures(conn, project_id, in));
   // The sum fixed when the contract baseline was taken outlives later BoQ edits.
   CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));

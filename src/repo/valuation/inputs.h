@@ -17,8 +17,11 @@
 
 namespace corvane {
 
-// Read access to "projects" with membership (through the terms), then the rest.
+// Read access to "projects" with membership, then the rest.
 Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s, int32_t project_id);
+// The same without an access check, for the writers that value what their
+// caller's own check has let them change.
+Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_id);
 
 // The same, prepared for the views, from `cache` when it holds the project's
 // state as this read sees it and the caller's reads see a committed state;

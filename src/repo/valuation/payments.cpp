@@ -25,21 +25,20 @@ namespace {
 constexpr WindowKey kReadModule = WindowKey::PaymentApplications;
 constexpr WindowKey kWriteModule = WindowKey::PaymentLog;
 
-// The amount due of an application: J of its certificate on the certified side.
-Result<Decimal> amount_due(const ValuationInputs& in, int32_t period_id) {
+struct CertificateDue {
+  ApplicationStatus status;
+  Decimal amount;
+};
+
+// The amount due of an application: J of its certificate on the certified
+// side, as the views show it (as issued, once certified).
+Result<CertificateDue> amount_due(ValuationInputs in, int32_t period_id) {
   for (size_t k = 0; k < in.rows.size(); ++k) {
     if (in.rows[k].id != period_id) continue;
-    return all_certificate_lines(ValuationBook(in.items), in.periods, terms_rates(in.terms), in.original_sum)[k]
-        .certified.amount_due;
+    const ApplicationStatus status = in.rows[k].status;
+    return CertificateDue{status, PreparedValuation(std::move(in)).lines[k].certified.amount_due};
   }
   return CommandError::not_found("Payment application not found.");
-}
-
-const ApplicationStatus* status_of(const ValuationInputs& in, int32_t period_id) {
-  for (const auto& row : in.rows) {
-    if (row.id == period_id) return &row.status;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -111,9 +110,10 @@ Status remove_payment(Connection& conn, const Session& s, int32_t payment_id, in
 }
 
 Status refresh_payment_status(Connection& conn, const Session& s, int32_t project_id, int32_t period_id) {
-  CVZ_TRY_ASSIGN(const ValuationInputs in, load_valuation_inputs(conn, s, project_id));
-  CVZ_TRY_ASSIGN(const Decimal due, amount_due(in, period_id));
-  const ApplicationStatus status = *status_of(in, period_id);
+  CVZ_TRY_ASSIGN(ValuationInputs in, load_valuation_inputs(conn, s, project_id));
+  CVZ_TRY_ASSIGN(const CertificateDue owed, amount_due(std::move(in), period_id));
+  const Decimal& due = owed.amount;
+  const ApplicationStatus status = owed.status;
 
   int64_t paid_c = 0;
   std::optional<std::string> latest;

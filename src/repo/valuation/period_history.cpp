@@ -98,6 +98,8 @@ Result<int32_t> add_past_certificate(Connection& conn, const Session& s, int32_t
         new_ulid(), project_id, no, date, enum_text(*past_status), write_hist_json(hist), certified,
         std::string(trim_ws(ipc_ref)), now));
     const auto id = static_cast<int32_t>(conn.last_insert_rowid());
+    // Its lines stand as entered, with the terms of today for what it leaves to them.
+    CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));
     CVZ_TRY_STATUS(w.audit(s, "period", id, "add_history", std::nullopt, hist_to_json_value(hist)));
     return id;
   });

@@ -9,6 +9,7 @@
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/payments.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/error.h"
 #include "util/numbers.h"
@@ -67,11 +68,22 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
   if (!s.is_admin) return CommandError::forbidden("Only an Administrator can reopen a certified application.");
   CVZ_TRY_ASSIGN(const int64_t later, count_later_certified_periods(conn, p.project_id, p.no));
   if (later != 0) return CommandError::invalid("A later certificate exists. Reopen that one first.");
-  // Reopened, it is valued at today's rates again until certified anew.
+  // Reopened, it is valued at today's rates and terms again until certified anew.
   CVZ_TRY_STATUS(conn.execute("UPDATE period_quantities SET cert_rate_s = NULL WHERE period_id = ?1", p.id));
   return conn.execute(
-      "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, updated_at = ?2 WHERE id = ?1",
+      "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, issued = NULL, updated_at = ?2 "
+      "WHERE id = ?1",
       p.id, now_timestamp());
+}
+
+// The number of the first live application before `no` that is not yet
+// certified or paid.
+Result<std::optional<int32_t>> earliest_uncertified_before(Connection& conn, int32_t project_id, int32_t no) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT MIN(no) FROM periods WHERE project_id = ?1 AND no < ?2 "
+                                          "AND status IN ('draft', 'submitted') AND deleted_at IS NULL",
+                                          project_id, no));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.opt_int32(0);
 }
 
 // A certificate reissued after a reopen may already be covered by the
@@ -79,6 +91,10 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
 // Without live payments there is nothing to settle; skipping the refresh
 // then keeps certifying open to users who may not read the project's terms.
 Status certify(Connection& conn, const Session& s, const PeriodState& p, const std::string& date) {
+  // Certificates follow each other in number order: certified before an
+  // earlier one, a certificate would count the earlier one's work again.
+  CVZ_TRY_ASSIGN(const std::optional<int32_t> earlier, earliest_uncertified_before(conn, p.project_id, p.no));
+  if (earlier) return CommandError::invalid("Certify application " + std::to_string(*earlier) + " first.");
   // The certificate keeps the rates it is issued at; items no longer live are
   // not counted now and gain no rate.
   CVZ_TRY_STATUS(conn.execute(
@@ -86,9 +102,11 @@ Status certify(Connection& conn, const Session& s, const PeriodState& p, const s
       "WHERE period_id = ?1 AND boq_item_id IN (SELECT i.id FROM boq_items i JOIN bills b ON b.id = i.bill_id "
       "WHERE i.deleted_at IS NULL AND b.deleted_at IS NULL)",
       p.id));
-  CVZ_TRY_STATUS(
-      conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1", p.id,
-                   date, now_timestamp()));
+  CVZ_TRY_STATUS(conn.execute(
+      "UPDATE periods SET status = 'certified', certified_at = ?2, issued = NULL, updated_at = ?3 WHERE id = ?1", p.id,
+      date, now_timestamp()));
+  // Its lines as issued today: later changes to the BoQ or the terms leave them.
+  CVZ_TRY_STATUS(keep_issued_certificates(conn, p.project_id));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM period_payments "
                                           "WHERE period_id = ?1 AND deleted_at IS NULL)",
                                           p.id));

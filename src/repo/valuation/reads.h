@@ -113,6 +113,12 @@ Result<DraftUpdate> update_draft(Connection& conn, const Session& s, int32_t per
 Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Session& s, int32_t period_id,
                                                    int32_t version);
 
+// Keeps the figures of every certified or paid application of the project
+// that keeps none yet (one just certified or entered, or one a project file
+// brought without them), valued as the views value it now. Inside the
+// caller's transaction; checks no access.
+Status keep_issued_certificates(Connection& conn, int32_t project_id);
+
 // Opens the next application as a draft and returns its id.
 Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                  const std::optional<std::string>& cutoff);

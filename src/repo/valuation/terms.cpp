@@ -47,16 +47,6 @@ Result<Terms> map_terms_row(const Statement& st) {
   return t;
 }
 
-// The stored terms without an access check; the callers make it.
-Result<Terms> read_terms(Connection& conn, int32_t project_id) {
-  auto st = conn.query(kTermsQuery, project_id);
-  if (!st.ok()) return std::move(st).error();
-  auto row = st->step();
-  if (!row.ok()) return std::move(row).error();
-  if (!row.value()) return CommandError::not_found("Not found.");
-  return map_terms_row(st.value());
-}
-
 // The dates of a record as they will be stored.
 struct CheckedDates {
   std::vector<CutoffException> exceptions;
@@ -119,6 +109,15 @@ Status write_terms(ProjectWrite& w, const Session& s, const Terms& t, const Chec
 }
 
 }  // namespace
+
+Result<Terms> read_terms(Connection& conn, int32_t project_id) {
+  auto st = conn.query(kTermsQuery, project_id);
+  if (!st.ok()) return std::move(st).error();
+  auto row = st->step();
+  if (!row.ok()) return std::move(row).error();
+  if (!row.value()) return CommandError::not_found("Not found.");
+  return map_terms_row(st.value());
+}
 
 Result<int32_t> check_day_count(int32_t days, std::string_view label) {
   if (days < 0 || days > 3650) return CommandError::invalid(std::string(label) + " must be between 0 and 3650 days.");

@@ -15,6 +15,10 @@
 
 namespace corvane {
 
+// The stored terms without an access check; the callers make it.
+// "Not found." when the project has no terms rows.
+Result<Terms> read_terms(Connection& conn, int32_t project_id);
+
 // A count of days from 0 to 3650; else "{label} must be between 0 and 3650 days.".
 Result<int32_t> check_day_count(int32_t days, std::string_view label);
 

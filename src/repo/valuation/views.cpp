@@ -95,7 +95,10 @@ PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, c
   r.is_vo = i.is_vo;
   r.basis = i.basis;
   r.boq_qty = quantity_text(i.qty);
-  r.rate = quantity_text(i.rate);
+  // A certified row is valued at the rate it was certified at.
+  const auto row = current.quantities.find(i.id);
+  const bool at_certified_rate = row != current.quantities.end() && row->second.certified_rate_s;
+  r.rate = quantity_text(at_certified_rate ? quantity_from_scaled(*row->second.certified_rate_s) : i.rate);
   r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
   r.previous_applied = quantity_text(quantity_on(before, i.id, Which::Applied));
   r.applied = quantity_text(applied);
@@ -156,6 +159,15 @@ PeriodDetail ValuationViews::detail(size_t k) const {
   d.hist = row.hist;
   d.original_sum = format_money(in_.original_sum);
   d.terms = in_.terms;
+  // An issued certificate shows the sum and the rates it was valued with.
+  if (const IssuedCertificate* issued = issued_figures(current)) {
+    d.original_sum = format_money(issued->original_sum);
+    d.terms.retention_pct = format_decimal(issued->rates.retention);
+    d.terms.retention_limit_pct = format_decimal(issued->rates.retention_limit);
+    d.terms.advance_pct = format_decimal(issued->rates.advance);
+    d.terms.recovery_pct = format_decimal(issued->rates.recovery);
+    d.terms.vat_pct = format_decimal(issued->rates.vat);
+  }
   return d;
 }
 

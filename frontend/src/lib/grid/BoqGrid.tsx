@@ -63,6 +63,8 @@ export interface GridProps {
   onPainted?(): void;
   // Whether this item's cell may be edited, beyond the column's editor; all when absent.
   canEdit?(item: ItemRow, col: string): boolean;
+  // The column a band's total sits under; the Amount column when absent.
+  totalColumn?: string;
 }
 
 interface Editing {
@@ -146,8 +148,9 @@ export function BoqGrid(props: GridProps) {
   // style of their own: cells sharing their rules share their computed style.
   const [gridClass] = useState(() => `boq-g${++grids}`);
   const widthRules = useMemo(() => columns.map((c, i) => `.${gridClass} .boq-c${i} { width: ${c.width}px; }`).join("\n"), [columns, gridClass]);
-  // A band's total sits under the Amount column wherever that column is.
-  const amountAt = columns.findIndex((c) => c.id === "amount");
+  // A band's total sits under its column (the Amount column) wherever that column is.
+  const totalColumn = props.totalColumn ?? "amount";
+  const amountAt = columns.findIndex((c) => c.id === totalColumn);
   const amountBox = useMemo(
     () => (amountAt < 0 ? null : { left: columns.slice(0, amountAt).reduce((s, c) => s + c.width, 0), width: columns[amountAt].width }),
     [columns, amountAt],

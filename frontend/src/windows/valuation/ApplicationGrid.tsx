@@ -1,8 +1,9 @@
 // The items of one payment application in the BoQ window's virtual grid:
-// bills as bands with their totals, applied and certified quantities to date,
-// this period and as % (lump sum), values and flags. Only the side the
-// application's status works on can be typed into, never a summary item,
-// whose figures come from its sub-items, and a % only on a lump sum.
+// bills as bands with their totals under the side's "to date" column,
+// applied and certified quantities to date, this period and as % (lump
+// sum), values and flags. Only the side the application's status works on
+// can be typed into, never a summary item, whose figures come from its
+// sub-items, and a % only on a lump sum.
 import { useMemo, useRef, useState } from "react";
 import type { ItemRow, PeriodDetail, QtyEdit, Which } from "../../generated/bindings";
 import { BoqGrid, type ActiveCell } from "../../lib/grid/BoqGrid";
@@ -78,6 +79,7 @@ export function ApplicationGrid(props: {
         onSortClick={NOTHING}
         onPainted={() => performance.mark("ipa:painted")}
         canEdit={cellEditable}
+        totalColumn={`udf:${side}`}
       />
     </div>
   );

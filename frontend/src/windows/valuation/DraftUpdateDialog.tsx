@@ -1,17 +1,18 @@
 // Refreshes the applied quantities of a draft payment application from one
 // of the project's sources, under the project's version lock.
 import { useEffect, useState } from "react";
-import { listPeriods, updateDraft, type PeriodSummary, DRAFT_SOURCE_VALUES, type DraftSource } from "../../generated/bindings";
+import { listPeriods, updateDraft, type DraftUpdate, type PeriodSummary, DRAFT_SOURCE_VALUES, type DraftSource } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { DRAFT_SOURCE_LABELS } from "../../lib/labels";
+import { draftUpdateMessage } from "./applicationModel";
 
 export function DraftUpdateDialog(props: {
   projectId: number;
-  change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
+  change: (run: (version: number) => Promise<DraftUpdate>) => Promise<ChangeOutcome<DraftUpdate>>;
   notice: string | null;
   onDone: (message: string) => void;
   onClose: () => void;
@@ -35,8 +36,8 @@ export function DraftUpdateDialog(props: {
   const submit = () =>
     void s.run(async () => {
       if (periodId === null) throw new Error("The project has no draft application to update.");
-      const items = changeValue(await props.change(async (version) => (await updateDraft({ periodId, version, source })).items));
-      props.onDone(`${items} items updated.`);
+      const done = changeValue(await props.change((version) => updateDraft({ periodId, version, source })));
+      props.onDone(draftUpdateMessage(done));
     });
 
   return (

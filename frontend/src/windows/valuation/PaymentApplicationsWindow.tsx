@@ -41,7 +41,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { canDelete, CERTIFICATE_LINES, difference, headerEditable, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { canDelete, CERTIFICATE_LINES, difference, headerEditable, headerValues, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
 import { mergePeriodPatch } from "./applicationRows";
 import "./valuation.css";
 
@@ -324,14 +324,7 @@ function HeaderForm(props: {
   onSaved: () => void;
 }) {
   const d = props.detail;
-  const [form, setForm] = useState<Record<HeaderKey, string>>({
-    cutoff: d.summary.cutoff,
-    mos: d.mos,
-    mosAppr: d.mosAppr ?? "",
-    ded: d.ded ?? "",
-    ipcRef: d.summary.ipcRef,
-    notes: d.notes,
-  });
+  const [form, setForm] = useState<Record<HeaderKey, string>>(() => headerValues(d));
   const s = useSubmit();
   const open = (k: HeaderKey) => props.canWrite && headerEditable(k, d.summary) && !(d.hist && k !== "ipcRef" && k !== "notes");
   const set = (k: HeaderKey) => (v: string) => setForm({ ...form, [k]: v });

@@ -6,7 +6,9 @@ import {
   canDelete,
   cellEditable,
   difference,
+  draftUpdateMessage,
   headerEditable,
+  headerValues,
   listWithPatch,
   qtyEditOf,
   type HeaderKey,
@@ -28,6 +30,11 @@ describe("application figures", () => {
       ["", "1.5", "-1.5"],
     ];
     for (const [a, b, want] of cases) expect(difference(a, b), `${a} - ${b}`).toBe(want);
+  });
+
+  it("says which items a draft update left at the certified quantity", () => {
+    expect(draftUpdateMessage({ version: 4, items: 3, kept: [] })).toBe("3 items updated.");
+    expect(draftUpdateMessage({ version: 4, items: 3, kept: [7, 9] })).toBe("3 items updated. 2 items measured below the certified quantity were left at it.");
   });
 
   it("adds the calendar's totals with outstanding only where a certificate stands", () => {
@@ -102,6 +109,15 @@ describe("application edits", () => {
       for (const status of ["draft", "submitted", "certified", "paid"])
         expect(headerEditable(key, summary({ status: status as PeriodSummary["status"] })), `${key} ${status}`).toBe(open.includes(status));
     expect(headerEditable("cutoff", summary({ histOnly: true }))).toBe(false);
+  });
+
+  it("shows a past certificate's own materials on site and deductions, unless a deduction was set since", () => {
+    const hist = { wd: "500000", vo: "0", claims: "0", mos: "110000", gross: "610000", ret: "0", adv: "0", ded: "15000", net: null, vat: null };
+    const past = { summary: summary({ histOnly: true }), mos: "0.00", mosAppr: null, ded: null, notes: "", hist } as unknown as PeriodDetail;
+    expect(headerValues(past)).toMatchObject({ mos: "110000", mosAppr: "110000", ded: "15000" });
+    expect(headerValues({ ...past, ded: "20.00" }).ded).toBe("20.00");
+    const own = { ...past, hist: null, mos: "5.00" } as PeriodDetail;
+    expect(headerValues(own)).toMatchObject({ mos: "5.00", mosAppr: "", ded: "" });
   });
 });
 

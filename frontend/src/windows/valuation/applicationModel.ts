@@ -1,9 +1,22 @@
 // What the payment-application window derives from an application: the item
 // grid's columns and which of them a status lets the user edit, the quantity
-// edit a typed cell becomes, the moves and header values a status allows, and
-// the certificate lines as the certificate prints them. The grid's rows are
-// made in applicationRows.ts.
-import type { ApplicationStatus, ItemRow, Lines, PeriodPatch, PeriodsView, PeriodSummary, QtyEdit, Which, PeriodAction } from "../../generated/bindings";
+// edit a typed cell becomes, the moves and header values a status allows, the
+// header values a form starts from, the certificate lines as the certificate
+// prints them and what a draft update says it did. The grid's rows are made
+// in applicationRows.ts.
+import type {
+  ApplicationStatus,
+  DraftUpdate,
+  ItemRow,
+  Lines,
+  PeriodDetail,
+  PeriodPatch,
+  PeriodsView,
+  PeriodSummary,
+  QtyEdit,
+  Which,
+  PeriodAction,
+} from "../../generated/bindings";
 import { sumMoney } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 
@@ -111,6 +124,20 @@ export function movesOf(status: ApplicationStatus): PeriodAction[] {
 
 // Which header value may change in which status.
 export type HeaderKey = "cutoff" | "mos" | "mosAppr" | "ded" | "ipcRef" | "notes";
+
+// The header values as the form starts from them. A past certificate shows
+// the materials on site and the deductions it was entered with, which its
+// certificate lines are made of, unless a deduction was set on it since.
+export function headerValues(d: PeriodDetail): Record<HeaderKey, string> {
+  return {
+    cutoff: d.summary.cutoff,
+    mos: d.hist ? d.hist.mos : d.mos,
+    mosAppr: d.mosAppr ?? d.hist?.mos ?? "",
+    ded: d.ded ?? d.hist?.ded ?? "",
+    ipcRef: d.summary.ipcRef,
+    notes: d.notes,
+  };
+}
 export function headerEditable(key: HeaderKey, summary: PeriodSummary): boolean {
   const s = summary.status;
   switch (key) {
@@ -142,6 +169,13 @@ export const CERTIFICATE_LINES: [keyof Lines, string, string][] = [
   ["i", "I", "VAT"],
   ["j", "J", "Amount due (H + I)"],
 ];
+
+// What the update did, and which items it left at the certified quantity
+// because the source measured them below it.
+export function draftUpdateMessage(done: DraftUpdate): string {
+  const updated = `${done.items} items updated.`;
+  return done.kept.length === 0 ? updated : `${updated} ${done.kept.length} items measured below the certified quantity were left at it.`;
+}
 
 // The calendar's total row: outstanding counts only where a certificate stands.
 export function calendarTotals(periods: PeriodSummary[]): { applied: string; certified: string; paid: string; outstanding: string } {

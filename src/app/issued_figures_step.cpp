@@ -1,0 +1,166 @@
+// The step reads the tables as schema 19 left them with queries of its own
+// rather than through the valuation's loaders, which follow the schema of
+// their day; the arithmetic is the valuation's own. A project without terms
+// rows cannot be valued by the views either and is left as it is.
+#include "app/issued_figures_step.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "domain/valuation/issued.h"
+#include "domain/valuation/ledger.h"
+#include "util/numbers.h"
+#include "util/stored_enum.h"
+
+namespace corvane {
+namespace {
+
+// One project's figures as the views read them.
+struct StoredProject {
+  std::vector<ValuationItem> items, gone;
+  std::vector<int32_t> period_ids;
+  std::vector<ValuationPeriod> periods;
+  Rates rates;
+  Decimal original_sum;
+};
+
+template <class Each>
+Status each_stored_row(Statement& st, Each each) {
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) return {};
+    CVZ_TRY_STATUS(each());
+  }
+}
+
+Result<std::vector<int32_t>> projects_with_certificates(Connection& conn) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT DISTINCT project_id FROM periods WHERE deleted_at IS NULL AND "
+                                          "status IN ('certified', 'paid') ORDER BY project_id"));
+  std::vector<int32_t> out;
+  CVZ_TRY_STATUS(each_stored_row(st, [&]() -> Status {
+    out.push_back(st.int32(0));
+    return {};
+  }));
+  return out;
+}
+
+// The rates and the contract type; false for a project without terms rows.
+Result<bool> read_stored_terms(Connection& conn, int32_t project_id, StoredProject& p, std::string& contract_type) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT c.type, s.retention_pct_s, s.retention_limit_pct_s, s.advance_pct_s, "
+                                          "s.recovery_pct_s, s.vat_pct_s FROM contracts c JOIN project_settings s "
+                                          "ON s.project_id = c.project_id WHERE c.project_id = ?1",
+                                          project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return false;
+  contract_type = st.text(0);
+  p.rates = {quantity_from_scaled(st.int64(1)), quantity_from_scaled(st.int64(2)), quantity_from_scaled(st.int64(3)),
+             quantity_from_scaled(st.int64(4)), quantity_from_scaled(st.int64(5))};
+  return true;
+}
+
+// Every item of the project: those of live bills that are live themselves,
+// and the rest, which count only where a certificate holds their rate.
+Status read_stored_items(Connection& conn, int32_t project_id, const std::string& contract_type, StoredProject& p) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.id, i.qty_s, i.rate_s, i.is_summary, i.variation_id IS NOT NULL, "
+                                          "i.basis, b.pay, i.deleted_at IS NULL AND b.deleted_at IS NULL "
+                                          "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1",
+                                          project_id));
+  return each_stored_row(st, [&]() -> Status {
+    ValuationItem i;
+    i.id = st.int32(0);
+    i.qty = quantity_from_scaled(st.int64(1));
+    i.rate = quantity_from_scaled(st.int64(2));
+    i.is_summary = st.int64(3) != 0;
+    i.is_vo = st.int64(4) != 0;
+    i.basis = effective_basis(st.opt_text(5), st.opt_text(6), contract_type);
+    (st.int64(7) != 0 ? p.items : p.gone).push_back(std::move(i));
+    return {};
+  });
+}
+
+Status read_stored_periods(Connection& conn, int32_t project_id, StoredProject& p) {
+  std::unordered_map<int32_t, size_t> at;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, status, mos_c, mos_appr_c, ded_c, hist FROM periods "
+                                            "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY no",
+                                            project_id));
+    CVZ_TRY_STATUS(each_stored_row(st, [&]() -> Status {
+      ValuationPeriod v;
+      CVZ_TRY_ASSIGN(v.status, checked_enum<ApplicationStatus>(st, 1));
+      v.materials_on_site = money_from_cents(st.int64(2));
+      if (auto c = st.opt_int64(3)) v.materials_on_site_certified = money_from_cents(*c);
+      if (auto c = st.opt_int64(4)) v.other_deductions = money_from_cents(*c);
+      if (auto text = st.opt_text(5)) v.hist = parse_hist_json(*text);
+      at.emplace(st.int32(0), p.periods.size());
+      p.period_ids.push_back(st.int32(0));
+      p.periods.push_back(std::move(v));
+      return {};
+    }));
+  }
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, "
+                            "q.amount_qty_s, q.amount_c FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+                            "WHERE p.project_id = ?1 AND p.deleted_at IS NULL",
+                            project_id));
+  CVZ_TRY_STATUS(each_stored_row(st, [&]() -> Status {
+    auto k = at.find(st.int32(0));
+    if (k == at.end()) return {};
+    ItemQuantities& q = p.periods[k->second].quantities.append(st.int32(1));
+    q.applied_s = st.int64(2);
+    q.certified_s = st.int64(3);
+    q.certified_rate_s = st.opt_int64(4);
+    if (!st.is_null(5) && !st.is_null(6)) {
+      q.amount_quantity_s = st.opt_int64(5);
+      q.amount_c = st.opt_int64(6);
+    }
+    return {};
+  }));
+  for (ValuationPeriod& v : p.periods) v.quantities.settle();
+  return {};
+}
+
+// The live contract baseline's sum, else the sum of the live original items.
+Status read_stored_original_sum(Connection& conn, int32_t project_id, StoredProject& p) {
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
+                            "WHERE b.project_id = ?1 AND b.is_contract = 1 AND b.deleted_at IS NULL "
+                            "AND bi.is_summary = 0 AND bi.is_vo = 0",
+                            project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (row && !st.is_null(0)) {
+    p.original_sum = money_from_cents(st.int64(0));
+    return {};
+  }
+  std::vector<ContractLine> lines;
+  lines.reserve(p.items.size());
+  for (const ValuationItem& i : p.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
+  p.original_sum = original_contract_sum(lines);
+  return {};
+}
+
+Status keep_project_figures(Connection& conn, int32_t project_id) {
+  StoredProject p;
+  std::string contract_type;
+  CVZ_TRY_ASSIGN(const bool has_terms, read_stored_terms(conn, project_id, p, contract_type));
+  if (!has_terms) return {};
+  CVZ_TRY_STATUS(read_stored_items(conn, project_id, contract_type, p));
+  CVZ_TRY_STATUS(read_stored_periods(conn, project_id, p));
+  CVZ_TRY_STATUS(read_stored_original_sum(conn, project_id, p));
+  const std::vector<PeriodLines> lines =
+      all_certificate_lines(ValuationBook(p.items, p.gone), p.periods, p.rates, p.original_sum);
+  for (const auto& [k, figures] : certificates_to_keep(p.periods, lines, p.original_sum, p.rates)) {
+    CVZ_TRY_ASSIGN(const std::string text, issued_json(figures));
+    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET issued = ?2 WHERE id = ?1", p.period_ids[k], text));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status keep_figures_issued_before_schema_20(Connection& conn) {
+  CVZ_TRY_ASSIGN(const std::vector<int32_t> projects, projects_with_certificates(conn));
+  for (const int32_t project_id : projects) CVZ_TRY_STATUS(keep_project_figures(conn, project_id));
+  return {};
+}
+
+}  // namespace corvane
