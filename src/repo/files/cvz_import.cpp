@@ -61,7 +61,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
         now));
     const int64_t project_id = conn.last_insert_rowid();
 
-    CvzImportContext ctx(conn, project_id, false);
+    CvzImportContext ctx(conn, project_id, uuid, false);
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");
@@ -69,6 +69,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
       if (const auto id = lookup_new_id(ctx, "baselines", *old_id))
         CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, *id));
     }
+    CVZ_TRY_STATUS(check_rows_in_project(ctx));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
                      project_id, s.user_id));
