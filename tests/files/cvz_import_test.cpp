@@ -209,6 +209,14 @@ TEST_F(CvzImport, TextsLongerThanEditingAllowsAreCut) {
   EXPECT_EQ(
       scalar("SELECT length(description) || '|' || unit FROM boq_items WHERE project_id = ?1 AND ref = 'A'", copy),
       "20000|cubic metres, placed");
+
+  // A copy within the workspace keeps every text whole, as the texts it has.
+  exec("UPDATE boq_items SET description = printf('%.25000c', 'z') WHERE ref = 'A.1'");
+  auto copied = call("copy_project", {{"id", project}, {"code", "C-1"}, {"name", "Copy"}});
+  ASSERT_TRUE(is_ok(copied)) << message_of(copied);
+  EXPECT_EQ(scalar("SELECT length(description) FROM boq_items WHERE project_id = ?1 AND ref = 'A.1'",
+                   copied.value["id"].get<int32_t>()),
+            "25000");
 }
 
 TEST_F(CvzImport, RefusalsLeaveNothingBehind) {

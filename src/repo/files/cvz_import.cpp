@@ -29,7 +29,8 @@ Result<bool> uuid_taken(Connection& conn, const std::string& uuid) {
 }  // namespace
 
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
-                                          int32_t eps_node_id, const std::string& code_in, const std::string& name_in) {
+                                          int32_t eps_node_id, const std::string& code_in, const std::string& name_in,
+                                          SnapshotSource source) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
   const std::string code = trim_ws_copy(code_in);
   const std::string name = trim_ws_copy(name_in);
@@ -62,6 +63,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     const int64_t project_id = conn.last_insert_rowid();
 
     CvzImportContext ctx(conn, project_id, uuid, false);
+    ctx.keep_texts_whole = source == SnapshotSource::Workspace;
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");

@@ -252,7 +252,8 @@ class TableLoader {
           break;
         case FileColumn::Kind::Plain:
           v = json_cell_to_sql(cell);
-          if (auto* text = std::get_if<std::string>(&v); text && col.max_chars != 0) cut_to_limit(col, *text, row, b);
+          if (auto* text = std::get_if<std::string>(&v); text && col.max_chars != 0 && !ctx_.keep_texts_whole)
+            cut_to_limit(col, *text, row, b);
           break;
       }
       if (col.name == "period_id" && !b.period_id)

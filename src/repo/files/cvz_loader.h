@@ -51,6 +51,9 @@ struct CvzImportContext {
   // uuid made from its own and this one, and found by it again next time.
   std::string project_uuid;
   bool merge = false;
+  // A copy within the workspace keeps its texts whole; a file's are cut to
+  // the editing limits.
+  bool keep_texts_whole = false;
   // Workspace tables of the directories (subcontractors, notice templates,
   // workspace-wide codes) whose rows a merge may rewrite: those the user may
   // write. Other matched directory rows are only referred to.
