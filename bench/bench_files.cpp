@@ -1,14 +1,18 @@
 // Project files on a large project: 20,000 items in 20 bills and 24
 // applications measuring every item (480,000 period_quantities rows). Times
-// the export, the import of the file as a new project, the merge of the
-// unchanged file into its project, and copying the project; each reports the
-// peak resident size it reached (peak_MB).
+// the export, reading the file's facts, the import of the file as a new
+// project, the merge of the unchanged file into its project, and copying the
+// project; each reports the peak resident size it reached (peak_MB). Aims:
+// the facts under 2 s, the import under 5 s. And a file of 1.3 MB whose
+// project.json is about 100 MB of dense rows ("[0]," over and over), refused
+// as too large in under 10 s and under 1 GB.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
 #include "bench_project.h"
+#include "util/zip_writer.h"
 
 using namespace corvane;
 
@@ -106,6 +110,11 @@ void BM_Export(benchmark::State& bench) {
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+void BM_ReadInfo(benchmark::State& bench) {
+  timed(bench, "read_cvz_info", [](BenchFiles& b, int) { return JsonIn{{"path", b.file}}; });
+}
+BENCHMARK(BM_ReadInfo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ImportAsNew(benchmark::State& bench) {
   timed(bench, "import_cvz_new", [](BenchFiles& b, int n) {
     return JsonIn{{"path", b.file}, {"epsNodeId", 1}, {"code", "I-" + std::to_string(n)}, {"name", "Imported"}};
@@ -126,6 +135,62 @@ void BM_CopyProject(benchmark::State& bench) {
   });
 }
 BENCHMARK(BM_CopyProject)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// An empty workspace and the dense file, apart from the large project.
+struct BenchDense : corvane::bench::BenchProject {
+  std::string file;
+  BenchDense() {
+    open([](Connection&, const std::string&) { return Status{}; });
+    file = (dir / "dense.cvz").string();
+    // One row in 24 holds another digit, so the member packs about 75 to
+    // one: under the bound on inflation, as a crafted file would.
+    std::string json = R"({"project":{"columns":[],"rows":[]},"tables":{"bills":{"columns":["id"],"rows":[)";
+    uint32_t seed = 12345;
+    for (int i = 0; i < 25'000'000; ++i) {
+      char digit = '0';
+      if (i % 24 == 0) {
+        seed = seed * 1103515245u + 12345u;
+        digit = static_cast<char>('0' + (seed >> 16) % 10);
+      }
+      json += i == 0 ? "[" : ",[";
+      json += digit;
+      json += ']';
+    }
+    json += "]}}}";
+    // The zip reads each member's text when it is finished: both stay alive until then.
+    const std::string manifest = R"({"format":"cvz","version":1})";
+    MemoryZip zip;
+    const DosTime mtime = dos_time(clock_now());
+    auto bytes = [&]() -> Result<std::string> {
+      CVZ_TRY_STATUS(zip.begin());
+      CVZ_TRY_STATUS(zip.add("manifest.json", manifest, mtime, 6));
+      CVZ_TRY_STATUS(zip.add("project.json", json, mtime, 6));
+      return zip.finish();
+    }();
+    if (!bytes.ok()) {
+      ready = false;
+      error = bytes.error().message;
+      return;
+    }
+    std::ofstream(file, std::ios::binary) << bytes.value();
+  }
+};
+
+void BM_DenseRefused(benchmark::State& bench) {
+  BenchDense& b = corvane::bench::kept_for_run<BenchDense>();
+  if (!b.check(bench)) return;
+  reset_peak();
+  for (auto _ : bench) {
+    Envelope e = call_command(b.state, "read_cvz_info", JsonIn{{"path", b.file}});
+    if (e.kind != Envelope::Kind::Error || e.value.value("message", "") != "This project file is too large to read.") {
+      bench.SkipWithError(("answered " + e.value.dump()).c_str());
+      break;
+    }
+  }
+  bench.counters["peak_MB"] = peak_mb();
+  bench.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(b.file)) / (1 << 20);
+}
+BENCHMARK(BM_DenseRefused)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 BENCHMARK_MAIN();

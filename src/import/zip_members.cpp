@@ -107,7 +107,7 @@ std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) 
   uint64_t member_cap = lim.max_member_bytes;
   uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
   uint64_t cap = std::min({member_cap, left_total, ratio_cap(lim, st)});
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail(kZipMemberTooLarge);
 
   zip_file_t* file = zip_fopen_index(impl_->zip, index, 0);
   if (!file) return fail(zip_strerror(impl_->zip));
@@ -125,7 +125,7 @@ std::optional<std::string> ZipArchive::read(uint64_t index, std::string* error) 
     if (out.size() + static_cast<uint64_t>(n) > cap) {
       zip_fclose(file);
       impl_->total_read += out.size();
-      return fail("member is too large to read");
+      return fail(kZipMemberTooLarge);
     }
     out.append(buf, static_cast<size_t>(n));
   }
@@ -173,7 +173,7 @@ std::optional<size_t> ZipArchive::Member::read(char* buf, size_t n, std::string&
   s.read += static_cast<uint64_t>(got);
   s.archive->total_read += static_cast<uint64_t>(got);
   if (s.read > s.cap) {
-    error = "member is too large to read";
+    error = kZipMemberTooLarge;
     return std::nullopt;
   }
   return static_cast<size_t>(got);
@@ -194,7 +194,7 @@ std::optional<ZipArchive::Member> ZipArchive::open_member(std::string_view name,
   if (zip_stat_index(impl_->zip, *index, 0, &st) != 0) return fail(zip_strerror(impl_->zip));
   const uint64_t left_total = lim.max_total_bytes - std::min(impl_->total_read, lim.max_total_bytes);
   const uint64_t cap = std::min({lim.max_member_bytes, left_total, ratio_cap(lim, st)});
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail("member is too large to read");
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > cap) return fail(kZipMemberTooLarge);
   auto state = std::make_unique<Member::State>();
   state->file = zip_fopen_index(impl_->zip, *index, 0);
   if (!state->file) return fail(zip_strerror(impl_->zip));

@@ -13,6 +13,9 @@
 
 namespace corvane {
 
+// The error text of a read stopped by a limit (not a damaged member).
+inline constexpr const char* kZipMemberTooLarge = "member is too large to read";
+
 struct ZipLimits {
   uint64_t max_member_bytes = 256ull << 20;  // one decompressed member
   uint64_t max_total_bytes = 512ull << 20;   // all members read from one archive

@@ -22,7 +22,34 @@ void fill_random(uint8_t* p, size_t n) {
   }
 }
 
+// 64 bits of `seed` mixed from `start`: FNV-1a over the bytes, then the
+// finaliser of splitmix64 so that every input bit reaches every output bit.
+uint64_t mixed_hash(std::string_view seed, uint64_t start) {
+  uint64_t h = start;
+  for (const char c : seed) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+  h ^= seed.size();
+  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
+
+// 128 bits as 26 characters, the first holding the top three.
+std::string encode_128(unsigned __int128 v) {
+  std::string out(26, '0');
+  for (int i = 25; i >= 0; --i) {
+    out[static_cast<size_t>(i)] = kAlphabet[static_cast<int>(v & 31)];
+    v >>= 5;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string ulid_from(std::string_view seed) {
+  const uint64_t high = mixed_hash(seed, 0xcbf29ce484222325ULL);
+  const uint64_t low = mixed_hash(seed, 0x84222325cbf29ce4ULL);
+  return encode_128((static_cast<unsigned __int128>(high) << 64) | low);
+}
 
 std::string new_ulid() {
   static std::mutex mu;

@@ -210,6 +210,41 @@ TEST_F(CvzImport, RowsWithoutTheirRequiredDataAreLeftOutWithAWarning) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM bills WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), 1);
 }
 
+// Texts a file brings keep the limits that editing keeps: a longer one is
+// cut to the limit, in characters, and the warnings say which.
+TEST_F(CvzImport, TextsLongerThanEditingAllowsAreCut) {
+  auto snap = snapshot();
+  auto& items = snap.tables.at("boq_items");
+  const size_t summary = cell(items, 0, "ref") == "A" ? 0 : 1, measured = 1 - summary;
+  std::string arabic;
+  for (int i = 0; i < 20001; ++i) arabic += "ع";
+  cell(items, measured, "description") = std::string(933 << 10, 'x');
+  cell(items, measured, "remarks") = arabic;
+  cell(items, summary, "description") = std::string(20000, 'y');  // at the limit: kept whole
+  cell(items, summary, "unit") = "cubic metres, placed.";         // 20 characters at most
+  auto r = import_file(save(snap), "V-2");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["warnings"], (JsonIn{"Unit of boq_items A was cut to 20 characters.",
+                                         "Description of boq_items A.1 was cut to 20000 characters.",
+                                         "Remarks of boq_items A.1 was cut to 20000 characters."}));
+  const int32_t copy = r.value["projectId"];
+  EXPECT_EQ(scalar("SELECT length(description) || '|' || length(remarks) FROM boq_items WHERE project_id = ?1 "
+                   "AND ref = 'A.1'",
+                   copy),
+            "20000|20000");
+  EXPECT_EQ(
+      scalar("SELECT length(description) || '|' || unit FROM boq_items WHERE project_id = ?1 AND ref = 'A'", copy),
+      "20000|cubic metres, placed");
+
+  // A copy within the workspace keeps every text whole, as the texts it has.
+  exec("UPDATE boq_items SET description = printf('%.25000c', 'z') WHERE ref = 'A.1'");
+  auto copied = call("copy_project", {{"id", project}, {"code", "C-1"}, {"name", "Copy"}});
+  ASSERT_TRUE(is_ok(copied)) << message_of(copied);
+  EXPECT_EQ(scalar("SELECT length(description) FROM boq_items WHERE project_id = ?1 AND ref = 'A.1'",
+                   copied.value["id"].get<int32_t>()),
+            "25000");
+}
+
 TEST_F(CvzImport, RefusalsLeaveNothingBehind) {
   const auto path = save(snapshot());
   auto no_project = snapshot();

@@ -4,6 +4,7 @@
 // another project.
 #include <gtest/gtest.h>
 
+#include "repo/files/cvz_loader.h"
 #include "support/cvz_fixture.h"
 
 namespace corvane::testing {
@@ -47,14 +48,21 @@ class CvzMerge : public CvzFixture {
 };
 
 TEST_F(CvzMerge, AnUnchangedFileChangesNothingButTheVersion) {
+  // A row without identity that names a user, who never travels.
+  insert(
+      "INSERT INTO period_performance (project_id, month, pv_c, ev_c, ac_c, paid_c, spi_s, cpi_s, stored_at, "
+      "stored_by) VALUES (?1, '2026-01', 1, 1, 1, 1, 10000, 10000, ?2, ?3)",
+      project, now_timestamp(), admin_id);
   const auto path = save(snapshot());
   const int32_t before = version();
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     const Json r = merged(path);
     EXPECT_EQ(r["projectId"], project);
+    EXPECT_EQ(r["inserted"], 0);
     EXPECT_EQ(r["updated"], 0);
     EXPECT_TRUE(r["conflicts"].empty());
+    EXPECT_TRUE(r["warnings"].empty());
     EXPECT_GT(r["unchanged"].get<int>(), 4);
     EXPECT_EQ(r["lockedSkipped"], 2);  // the paid period and its quantity
   }
@@ -126,13 +134,222 @@ TEST_F(CvzMerge, AFileCannotReachAnotherProjectsRows) {
   cell(items, 2, "id") = 888888;
   cell(items, 2, "ref") = "FORGED";
   cell(items, 2, "updated_at") = kLater;
-  const Json r = merged(save(snap));
-  EXPECT_EQ(r["updated"], 0);
-  EXPECT_EQ(scalar("SELECT ref || '|' || qty_s || '|' || project_id FROM boq_items WHERE id = ?1", foreign),
-            "F|30000|" + std::to_string(other));
+  const auto path = save(snap);
+  const std::string others_before = project_rows(other);
+  // Another project's whole file too: its rows are new here once, then the same rows.
+  const int32_t second = create_project("O-2");
+  add_item({.bill = add_bill(Bill{.no = "Y", .project = second}), .ref = "G", .qty = "5"});
+  const std::string seconds_before = project_rows(second);
+  const auto others_file = save(snapshot(second), "other.cvz");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Json r = merged(path);
+    EXPECT_EQ(r["updated"], 0);
+    EXPECT_EQ(r["inserted"], pass == 0 ? 1 : 0);
+    r = merged(others_file);
+    EXPECT_EQ(r["inserted"], pass == 0 ? 2 : 0);  // the bill and its item
+    EXPECT_TRUE(r["conflicts"].empty());
+  }
+  EXPECT_EQ(project_rows(other), others_before);
+  EXPECT_EQ(project_rows(second), seconds_before);
   EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1 AND ref = 'FORGED' AND uuid != ?2", project,
                   uuid_of(foreign)),
             1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1 AND ref = 'G'", project), 1);
+}
+
+// A file's link cells name rows of that file only. A text, a fraction or an id
+// the file does not carry leaves the row out with a warning (or, among the
+// rows under a matched parent, makes them differ), and nothing of another
+// project or of the directory changes.
+TEST_F(CvzMerge, LinkCellsNameRowsOfTheFileOnly) {
+  add_subcontract(add_subcontractor("Steel Co"), "SC-1");
+  const int32_t other = create_project("O-1");
+  const int32_t other_bill = add_bill(Bill{.no = "X", .project = other});
+  const int32_t other_item = add_item({.bill = other_bill, .ref = "F", .qty = "3"});
+  const int32_t other_paid = insert(
+      "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+      "VALUES (?1, ?2, 1, '2026-01-31', 'paid', ?3, ?3)",
+      new_ulid(), other, now_timestamp());
+  set_qty(other_paid, other_item, "14.32", "14.32");
+  const int32_t outside = add_subcontractor("Outside Co");  // a directory row the file does not carry
+  const std::string left_out = " refers to data that is not in the file and was left out.";
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* column;
+    JsonIn value;
+    bool differs_under_its_parent;  // the merge keeps the parent's rows and reports them
+  };
+  const Case cases[] = {
+      {"an application as text", "period_quantities", "period_id", std::to_string(other_paid), false},
+      {"an application as a fraction", "period_quantities", "period_id", static_cast<double>(other_paid), false},
+      {"an item as text", "period_quantities", "boq_item_id", std::to_string(other_item), true},
+      {"an item the file lacks", "period_quantities", "boq_item_id", 999999, true},
+      {"a bill as text", "boq_items", "bill_id", std::to_string(other_bill), false},
+      {"a bill as a fraction", "boq_items", "bill_id", static_cast<double>(bill), false},
+      {"a parent as text", "boq_items", "parent_id", std::to_string(other_item), false},
+      {"a variation as text", "boq_items", "variation_id", "1", false},
+      {"a subcontractor as text", "subcontracts", "subcontractor_id", std::to_string(outside), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto snap = snapshot();
+    auto& t = snap.tables.at(c.table);
+    t.rows.push_back(t.rows.at(0));
+    const size_t added = t.rows.size() - 1;
+    if (std::find(t.columns.begin(), t.columns.end(), "uuid") != t.columns.end()) {
+      cell(t, added, "uuid") = new_ulid();
+      cell(t, added, "id") = 900000;
+    }
+    if (std::string(c.table) == "period_quantities") cell(t, added, "period_id") = open_period;
+    if (std::string(c.table) == "subcontracts") cell(t, added, "ref") = "SC-2";
+    cell(t, added, c.column) = c.value;
+    const auto path = save(snap);
+    const std::string rows_count = "SELECT COUNT(*) FROM " + std::string(c.table);
+    const int64_t rows_before = count(rows_count);
+    const std::string others = project_rows(other), directory = directory_rows();
+
+    auto imported = import_file(path, std::string("N-") + std::to_string(&c - cases));
+    ASSERT_TRUE(is_ok(imported)) << message_of(imported);
+    EXPECT_EQ(imported.value["warnings"], JsonIn::array({"A row of " + std::string(c.table) + left_out}));
+    EXPECT_EQ(count(rows_count), rows_before + static_cast<int64_t>(t.rows.size()) - 1);
+
+    const Json merge = merged(path);
+    if (c.differs_under_its_parent) {
+      ASSERT_EQ(merge["conflicts"].size(), 1u);
+      EXPECT_EQ(merge["conflicts"][0]["table"], c.table);
+    } else {
+      EXPECT_EQ(merge["warnings"], JsonIn::array({"A row of " + std::string(c.table) + left_out}));
+      EXPECT_TRUE(merge["conflicts"].empty());
+    }
+    EXPECT_EQ(merge["inserted"], 0);
+    EXPECT_EQ(count(rows_count), rows_before + static_cast<int64_t>(t.rows.size()) - 1);
+    EXPECT_EQ(project_rows(other), others);
+    EXPECT_EQ(directory_rows(), directory);
+  }
+}
+
+// The last check before the commit: every row the id maps name, and every row
+// written, is the target project's or a directory's.
+TEST_F(CvzMerge, TheLastCheckRefusesRowsOfAnotherProject) {
+  const int32_t other = create_project("O-1");
+  const int32_t other_bill = add_bill(Bill{.no = "X", .project = other});
+  const int32_t shared_type = add_code_type(std::nullopt, "Zone");
+  const int32_t others_type = add_code_type(other, "Trade");
+  struct Case {
+    const char* name;
+    const char* table;
+    int32_t id;
+    bool written;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"its own bill", "bills", bill, true, "ok"},
+      {"a workspace-wide code type", "shared_code_types", shared_type, false, "ok"},
+      {"another project's bill", "bills", other_bill, false, kWritesOutsideProject},
+      {"another project's bill, written", "bills", other_bill, true, kWritesOutsideProject},
+      {"another project's code type", "code_types", others_type, false, kWritesOutsideProject},
+      {"a value of another project's code type", "code_values", add_code_value(others_type, "C"), false,
+       kWritesOutsideProject},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto conn = db();
+    CvzImportContext ctx(*conn, project, "", true);
+    if (c.written)
+      ctx.written[c.table].push_back(c.id);
+    else
+      record_id(ctx, c.table, 1, c.id);
+    const auto checked = check_rows_in_project(ctx);
+    EXPECT_EQ(checked.ok() ? "ok" : checked.error().message, c.message);
+  }
+}
+
+// A directory row is matched by its uuid; a merge rewrites it only for
+// someone who may write that directory, whatever the file's cells say.
+TEST_F(CvzMerge, DirectoryRowsAreRewrittenOnlyWithTheRightToWriteThem) {
+  const int32_t steel = add_subcontractor("Steel Co");
+  add_subcontract(steel, "SC-1");
+  const int32_t other = create_project("O-1");
+  add_subcontract(steel, "SC-9", other);
+  add_role("merging", {"projects"}, "write");
+  add_role("buying", {"projects", "subcontractors"}, "write");
+  add_member(project, create_user("estimator", {"merging"}));
+  add_member(project, create_user("buyer", {"buying"}));
+  auto snap = snapshot();
+  auto& directory = snap.tables.at("subcontractors");
+  cell(directory, 0, "name") = "PWNED";
+  cell(directory, 0, "updated_at") = kLater;
+  const auto with_id = save(snap, "with-id.cvz");
+  cell(directory, 0, "id") = "7";  // no id of the file: nothing can refer to it
+  const auto without_id = save(snap, "without-id.cvz");
+  struct Case {
+    const char* name;
+    const char* user;
+    std::filesystem::path path;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"no right, the row as the file's", "estimator", with_id, "Steel Co"},
+      {"no right, the row without an id", "estimator", without_id, "Steel Co"},
+      {"the right to write the directory", "buyer", with_id, "PWNED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string others = project_rows(other), before = directory_rows();
+    sign_in(c.user);
+    const Json r = merged(c.path);
+    sign_in_admin();
+    EXPECT_EQ(scalar("SELECT name FROM subcontractors WHERE id = ?1", steel), c.stored);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 1);
+    if (std::string(c.stored) == "Steel Co") {
+      EXPECT_EQ(project_rows(other), others);
+      EXPECT_EQ(directory_rows(), before);
+    } else {
+      EXPECT_EQ(r["updated"], 1);
+    }
+  }
+}
+
+// Rows without identity of their own (an application's quantities, a
+// schedule's relationships) carry no time of change: a file never replaces
+// the workspace's when they differ, but reports them under their parent's
+// uuid; forcing that uuid takes the file's.
+TEST_F(CvzMerge, AnOlderFileNeverRevertsRowsWithoutIdentity) {
+  struct Case {
+    const char* name;
+    const char* table;
+    std::string edit, read, root;
+    const char* edited;
+    const char* from_file;
+  };
+  const Case cases[] = {
+      {"an application's quantities", "period_quantities",
+       "UPDATE period_quantities SET sub_qty_s = 424200 WHERE period_id = " + std::to_string(open_period),
+       "SELECT group_concat(sub_qty_s) FROM period_quantities WHERE period_id = " + std::to_string(open_period),
+       "SELECT uuid FROM periods WHERE id = " + std::to_string(open_period), "424200", "10000"},
+      {"a schedule's relationships", "schedule_relationships",
+       "INSERT INTO schedule_relationships (schedule_id, pred_ext, succ_ext) VALUES (" + std::to_string(schedule) +
+           ", 'A2', 'A3')",
+       "SELECT group_concat(pred_ext || succ_ext) FROM schedule_relationships",
+       "SELECT uuid FROM schedules WHERE id = " + std::to_string(schedule), "A1A2,A2A3", "A1A2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = save(snapshot());
+    exec(c.edit);
+    const std::string root = scalar(c.root);
+    Json r = merged(path);
+    EXPECT_EQ(scalar(c.read), c.edited);
+    ASSERT_EQ(r["conflicts"].size(), 1u);
+    EXPECT_EQ(r["conflicts"][0]["table"], c.table);
+    EXPECT_EQ(r["conflicts"][0]["uuid"], root);
+    EXPECT_EQ(r["inserted"], 0);
+    r = merged(path, {root});
+    EXPECT_TRUE(r["conflicts"].empty());
+    EXPECT_EQ(scalar(c.read), c.from_file);
+  }
 }
 
 TEST_F(CvzMerge, SettingsAreReplacedOnlyByANewerProject) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "app/migrations.h"
+#include "repo/files/cvz_project_json.h"
 #include "repo/files/cvz_reader.h"
 #include "support/cvz_fixture.h"
 
@@ -28,6 +30,7 @@ class CvzReader : public CvzFixture {
 
 constexpr const char* kNotCvz = "This is not an Corvane project file (.cvz).";
 constexpr const char* kNewer = "This project file was saved by a newer version of Corvane. Please update the app.";
+constexpr const char* kTooLarge = "This project file is too large to read.";
 
 TEST_F(CvzReader, RefusesWhatIsNotAReadableProjectFileInOrder) {
   const std::string schema_now = R"("schema": )" + std::to_string(kSchemaVersion);
@@ -109,13 +112,83 @@ TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
       {"a folder", dir.path, "Cannot open the file: Is a directory"},
       {"a pipe", fifo, "Cannot open the file: not a regular file"},
       {"plain text", dir.path / "plain.txt", kNotCvz},
-      {"inflating member", dir.path / "bomb.cvz", kNotCvz},
+      {"inflating member", dir.path / "bomb.cvz", kTooLarge},
       {"manifest over 1 MiB", dir.path / "big.cvz", kNotCvz},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(read_message(c.path), c.message);
   }
+}
+
+// Dense JSON takes far more memory than its text: the reader counts what it
+// builds and stops at its bound, whatever the shape of the rows.
+TEST_F(CvzReader, StopsAtItsMemoryBoundWhateverTheRowsHold) {
+  const auto repeated = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += (i == 0 ? "" : ",") + piece;
+    return out;
+  };
+  const auto tables = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i == 0 ? "\"t" : ",\"t") + std::to_string(i) + R"(":[[],[]])";
+    return out;
+  };
+  const auto file = [](const std::string& columns, const std::string& rows) {
+    return R"({"project":{"columns":[],"rows":[]},"tables":{"t":{"columns":[)" + columns + R"(],"rows":[)" + rows +
+           "]}}}";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    CvzJsonFault fault;
+  };
+  const Case cases[] = {
+      {"rows of one cell", file("\"a\"", repeated("[0]", 5000)), CvzJsonFault::TooLarge},
+      {"empty rows", file("", repeated("[]", 5000)), CvzJsonFault::TooLarge},
+      {"empty rows of many columns", file(repeated("\"c\"", 200), repeated("[]", 100)), CvzJsonFault::TooLarge},
+      {"one long row", file("", "[" + repeated("0", 40000) + "]"), CvzJsonFault::TooLarge},
+      {"nested cells", file("", "[" + repeated("[[],{}]", 5000) + "]"), CvzJsonFault::TooLarge},
+      {"long texts", file("", "[" + repeated("\"" + std::string(1000, 'x') + "\"", 400) + "]"), CvzJsonFault::TooLarge},
+      {"many tables", R"({"project":[[],[]],"tables":{)" + tables(5000) + "}}", CvzJsonFault::TooLarge},
+      {"within the bound", file("\"a\"", repeated("[0]", 1000)), CvzJsonFault::None},
+      {"text read past is not kept", R"({"x":")" + std::string(1 << 20, 'x') + R"(","project":[[],[]],"tables":{}})",
+       CvzJsonFault::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.text);
+    CvzSnapshot snap;
+    EXPECT_EQ(read_cvz_project_json(in, snap, CvzJsonLimits{64, 256 << 10}), c.fault);
+  }
+}
+
+// A dense file is refused as too large by every command that reads it, and
+// nothing is written.
+TEST_F(CvzReader, EveryCommandRefusesADenseFileAndWritesNothing) {
+  std::string rows;
+  for (int i = 0; i < 1 << 20; ++i) rows += "[0],";
+  write_zip(file,
+            {{"manifest.json", manifest()},
+             {"project.json", R"({"project":{"columns":[],"rows":[]},"tables":{"bills":{"columns":["id"],"rows":[)" +
+                                  rows + "[0]]}}}"}});
+  const std::string before = workspace_rows();
+  const JsonIn args[] = {
+      {{"cmd", "read_cvz_info"}, {"path", file.string()}},
+      {{"cmd", "import_cvz_new"}, {"path", file.string()}, {"epsNodeId", root_node}, {"code", "D-1"}, {"name", "D"}},
+      {{"cmd", "merge_cvz"},
+       {"path", file.string()},
+       {"projectId", project},
+       {"version", version()},
+       {"force", JsonIn::array()}},
+  };
+  for (JsonIn a : args) {
+    const std::string command = a["cmd"];
+    SCOPED_TRACE(command);
+    a.erase("cmd");
+    EXPECT_EQ(message_of(call(command, a)), kTooLarge);
+  }
+  EXPECT_EQ(workspace_rows(), before);
 }
 
 TEST_F(CvzReader, ProjectCellsReadOnlyTextsOfTheFirstRow) {

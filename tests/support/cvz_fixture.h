@@ -9,6 +9,7 @@
 
 #include "auth/session.h"
 #include "import/zip_members.h"
+#include "repo/files/cvz_snapshot.h"
 #include "repo/files/reads.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/valuation_fixture.h"
@@ -87,6 +88,49 @@ class CvzFixture : public ValuationFixture {
                               {"projectId", project},
                               {"version", at_version.value_or(version())},
                               {"force", force}});
+  }
+
+  // The rows of the tables as one text, sorted within each table.
+  std::string rows_of(const std::vector<std::string>& tables) {
+    auto conn = db();
+    JsonIn all = JsonIn::object();
+    for (const auto& t : tables) {
+      auto cols = table_columns(*conn, t);
+      EXPECT_TRUE(cols.ok()) << t;
+      std::vector<std::string> names;
+      for (const auto& c : cols.value()) names.push_back('"' + c.name + '"');  // edit_log has a column "table"
+      auto rows = dump_rows(*conn, t, names, "1", {});
+      EXPECT_TRUE(rows.ok()) << t;
+      std::vector<std::string> lines;
+      for (const auto& r : rows.value()) lines.push_back(JsonIn(r).dump());
+      std::sort(lines.begin(), lines.end());
+      all[t] = lines;
+    }
+    return all.dump();
+  }
+  // Every row of the workspace, to show that a refused command wrote nothing.
+  std::string workspace_rows() {
+    std::vector<std::string> tables;
+    {
+      auto conn = db();
+      auto st = conn->query(
+          "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+          "AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name");
+      EXPECT_TRUE(st.ok());
+      for (auto row = st->step(); row.ok() && row.value(); row = st->step()) tables.push_back(st->text(0));
+    }
+    return rows_of(tables);
+  }
+  // The workspace-wide directories.
+  std::string directory_rows() { return rows_of({"subcontractors", "notice_templates", "code_types", "code_values"}); }
+  // The rows a project file of the project would carry: its own and the
+  // directory rows it refers to.
+  std::string project_rows(int32_t project_id) {
+    const CvzSnapshot s = snapshot(project_id);
+    JsonIn all = JsonIn::object();
+    all["project"] = s.project.rows;
+    for (const auto& [name, t] : s.tables) all[name] = t.rows;
+    return all.dump();
   }
 
   static constexpr const char* kEmptyProjectJson = R"({"project":{"columns":[],"rows":[]},"tables":{}})";

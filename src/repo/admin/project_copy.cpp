@@ -15,7 +15,7 @@ Result<ProjectSummary> copy_project(Connection& conn, const Session& s, int32_t 
   CVZ_TRY_ASSIGN(const ProjectSummary source, load_project_summary(conn, s, source_id));
   CVZ_TRY_ASSIGN(const MergeReport report, [&]() -> Result<MergeReport> {
     CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, source_id));
-    return import_cvz_as_project(conn, s, snap, source.eps_node_id, code, name);
+    return import_cvz_as_project(conn, s, snap, source.eps_node_id, code, name, SnapshotSource::Workspace);
   }());
   const int32_t copy_id = report.project_id;
   CVZ_TRY_STATUS(

@@ -330,6 +330,13 @@ Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_
                                  written->version);
 }
 
+std::vector<ItemTextLimit> item_text_limits() {
+  std::vector<ItemTextLimit> out;
+  for (const auto& spec : kColumns)
+    if (spec.cell == Cell::Text && spec.max_chars != 0) out.push_back({spec.column, spec.max_chars, spec.label});
+  return out;
+}
+
 Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {
   if (count_scalars(text) > max) {
     return CommandError::invalid(std::string(label) + " is too long (" + std::to_string(max) + " characters at most).");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "auth/session.h"
@@ -28,6 +29,15 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
 Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
 // Item id to item uuid for every live item of the project (boq, Read).
 Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_t project_id);
+
+// The item columns whose texts the cell edits bound: the column, the most
+// characters an edit may give it, and its label in the edits' messages.
+struct ItemTextLimit {
+  std::string_view column;
+  size_t max_chars;
+  std::string_view label;
+};
+std::vector<ItemTextLimit> item_text_limits();
 
 // "Bill not found." unless the bill is live and of the project.
 Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);

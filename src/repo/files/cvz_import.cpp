@@ -30,7 +30,8 @@ Result<bool> uuid_taken(Connection& conn, const std::string& uuid) {
 }  // namespace
 
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
-                                          int32_t eps_node_id, const std::string& code_in, const std::string& name_in) {
+                                          int32_t eps_node_id, const std::string& code_in, const std::string& name_in,
+                                          SnapshotSource source) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
   const std::string code = trim_ws_copy(code_in);
   const std::string name = trim_ws_copy(name_in);
@@ -62,7 +63,8 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
         now));
     const int64_t project_id = conn.last_insert_rowid();
 
-    CvzImportContext ctx(conn, project_id, false);
+    CvzImportContext ctx(conn, project_id, uuid, false);
+    ctx.keep_texts_whole = source == SnapshotSource::Workspace;
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");
@@ -73,6 +75,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     // A file from before certificates kept their figures brings its
     // certified applications without them: they keep what they show now.
     CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
+    CVZ_TRY_STATUS(check_rows_in_project(ctx));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
                      project_id, s.user_id));

@@ -4,11 +4,13 @@
 #include "repo/files/cvz_loader.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "repo/boq/reads.h"
+#include "repo/files/cvz_plan.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
 #include "util/json_input.h"
+#include "util/text.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -54,33 +56,6 @@ std::string remap_schedule_map(const CvzImportContext& ctx, const std::string& t
   return out.dump(-1, ' ', false, JsonIn::error_handler_t::replace);
 }
 
-// One column of the file written to the workspace.
-struct FileColumn {
-  size_t file_pos = 0;
-  std::string name;  // the workspace's spelling
-  bool notnull = false;
-  enum class Kind {
-    Plain,
-    ProjectId,
-    ToProject,
-    ToNobody,
-    ToSelf,
-    ToOther,
-    ScheduleMap,
-    Undeclared
-  } kind = Kind::Plain;
-  std::string ref;  // the referenced table of ToOther and Undeclared
-};
-
-struct TablePlan {
-  std::string table;  // workspace table
-  std::vector<FileColumn> columns;
-  std::optional<size_t> id_pos, uuid_pos, updated_pos;
-  bool shared = false;
-  bool has_uuid = false;  // the workspace table has the column
-  std::string match_sql;  // id, updated_at, owning project of the row with a uuid
-};
-
 std::optional<size_t> first_column_at(const std::vector<std::string>& cols, std::string_view name) {
   const auto it = std::find(cols.begin(), cols.end(), name);
   if (it == cols.end()) return std::nullopt;
@@ -115,6 +90,281 @@ Status owner_of(Connection& conn, const std::string& table, std::string& joins, 
   return {};
 }
 
+struct RowMatch {
+  int64_t id = 0;
+  std::string updated;
+};
+
+// Who the file's row is here: the row it matches, or else the uuid it is
+// written under.
+struct Identity {
+  std::optional<RowMatch> match;
+  std::string insert_uuid;
+};
+
+Status run_bound(Connection& conn, const std::string& sql, const std::vector<SqlParam>& values) {
+  CVZ_TRY_ASSIGN(Statement st, conn.cached(sql));
+  for (size_t i = 0; i < values.size(); ++i) CVZ_TRY_STATUS(bind_sql_param(st, static_cast<int>(i + 1), values[i]));
+  return st.run();
+}
+
+// The values one file row gives its row here. One is reused for every row
+// of a table, so a large table does not allocate per row.
+struct BuiltRow {
+  std::vector<const std::string*> names;  // of the plan's columns
+  std::vector<SqlParam> values;
+  // Links set after loading: null in an insert, left out of an update.
+  std::vector<bool> deferred;
+  std::vector<std::pair<const FileColumn*, int64_t>> links;
+  std::vector<std::string> cut;  // warnings, given only when the row is written
+  std::optional<int64_t> period_id;
+  bool left_out = false;
+};
+
+class TableLoader {
+ public:
+  TableLoader(CvzImportContext& ctx, const std::string& file_table, const TableData& data, const TablePlan& plan)
+      : ctx_(ctx), file_table_(file_table), data_(data), p_(plan) {}
+
+  Status load(const std::vector<JsonIn>& row) {
+    const auto cell = [&](std::optional<size_t> pos) -> const JsonIn* {
+      return pos && *pos < row.size() ? &row[*pos] : nullptr;
+    };
+    std::optional<int64_t> old_id;
+    if (const JsonIn* c = cell(p_.id_pos); c && p_.has_id) old_id = json_int64(*c);
+    std::optional<std::string> uuid;
+    if (const JsonIn* c = cell(p_.uuid_pos); c && c->is_string()) uuid = c->get<std::string>();
+    CVZ_TRY_ASSIGN(const Identity who, identify(uuid));
+
+    // A directory row found here is only referred to, unless a merge by
+    // someone who may write that directory.
+    if (p_.shared && who.match && !(ctx_.merge && ctx_.writable_shared.count(p_.table) != 0)) {
+      if (old_id) {
+        record_id(ctx_, file_table_, *old_id, who.match->id);
+        record_id(ctx_, p_.table, *old_id, who.match->id);
+      }
+      return {};
+    }
+
+    int32_t root = -1;
+    if (who.match && ctx_.merge) {
+      // Recorded before anything is decided, so later rows can refer to it.
+      const JsonIn* up = cell(p_.updated_pos);
+      root = static_cast<int32_t>(ctx_.roots.size());
+      ctx_.roots.push_back({*uuid, label_of(data_, row), who.match->updated,
+                            up && up->is_string() ? up->get<std::string>() : std::string(),
+                            ctx_.force_uuids.count(*uuid) != 0});
+      if (old_id) {
+        record_id(ctx_, p_.table, *old_id, who.match->id);
+        ctx_.fates[p_.table][*old_id] = {CvzImportContext::Fate::Kind::Matched, root};
+      }
+    }
+
+    BuiltRow& b = build(row);
+    if (b.left_out) {
+      ctx_.report.warnings.push_back("A row of " + p_.table +
+                                     " refers to data that is not in the file and was left out.");
+      return {};
+    }
+    if (ctx_.merge && !ctx_.locked_periods.empty()) {
+      const bool locked_period = p_.table == "periods" && who.match && ctx_.locked_periods.count(who.match->id);
+      const bool period_row = p_.table == "period_payments" || p_.table == "period_quantities";
+      if (locked_period || (period_row && b.period_id && ctx_.locked_periods.count(*b.period_id))) {
+        ++ctx_.report.locked_skipped;
+        return {};
+      }
+    }
+    if (who.match && ctx_.merge) return update(*who.match, ctx_.roots[static_cast<size_t>(root)], b);
+    return insert(who, old_id, b);
+  }
+
+ private:
+  // The row here with the uuid, when it may stand for the file's row: a row
+  // of the target project, or for a directory a row of the whole workspace.
+  // A uuid held outside that is taken: the row is written under one made
+  // from it and the target project's, which a later merge finds again.
+  Result<Identity> identify(const std::optional<std::string>& uuid) {
+    Identity out;
+    if (!uuid || !p_.has_uuid) return out;
+    out.insert_uuid = *uuid;
+    const bool may_match = ctx_.merge || p_.shared;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      CVZ_TRY_ASSIGN(Statement st, ctx_.conn.cached(p_.match_sql));
+      st.bind(1, out.insert_uuid);
+      CVZ_TRY_ASSIGN(const bool found, st.step());
+      if (!found) return out;
+      const bool in_scope = p_.shared ? st.is_null(2) : (!st.is_null(2) && st.int64(2) == ctx_.project_id);
+      if (in_scope && may_match) {
+        out.match = RowMatch{st.int64(0), st.is_null(1) ? std::string() : st.text(1)};
+        return out;
+      }
+      out.insert_uuid = ulid_from(*uuid + "/" + ctx_.project_uuid);
+    }
+    out.insert_uuid = new_ulid();
+    return out;
+  }
+
+  BuiltRow& build(const std::vector<JsonIn>& row) {
+    BuiltRow& b = built_;
+    b.names.clear();
+    b.values.clear();
+    b.deferred.clear();
+    b.links.clear();
+    b.cut.clear();
+    b.period_id.reset();
+    b.left_out = false;
+    for (const auto& col : p_.columns) {
+      if (col.file_pos >= row.size()) continue;  // a short row: the cell is absent
+      const JsonIn& cell = row[col.file_pos];
+      const std::optional<int64_t> link = json_int64(cell);
+      SqlParam v = nullptr;
+      bool deferred = false;
+      switch (col.kind) {
+        case FileColumn::Kind::ProjectId: v = ctx_.project_id; break;
+        case FileColumn::Kind::ToNobody: break;  // rows no file carries (users, roles)
+        case FileColumn::Kind::ToProject:
+          if (link) v = ctx_.project_id;
+          b.left_out |= !link && (!cell.is_null() || col.notnull);
+          break;
+        case FileColumn::Kind::ToOther:
+          // A row the file does not carry (a resource of the whole
+          // workspace, say) is no link here: null where that may stand.
+          if (link) {
+            const auto id = lookup_new_id(ctx_, col.ref, *link);
+            if (id) v = *id;
+            b.left_out |= !id && col.notnull;
+          } else {
+            b.left_out |= !cell.is_null() || col.notnull;
+          }
+          break;
+        case FileColumn::Kind::ToSelf:
+        case FileColumn::Kind::Undeclared:
+          if (link) {
+            b.links.emplace_back(&col, *link);
+            deferred = true;
+          } else {
+            b.left_out |= !cell.is_null() || col.notnull;
+          }
+          break;
+        case FileColumn::Kind::ScheduleMap:
+          v = json_cell_to_sql(cell);
+          if (const auto* text = std::get_if<std::string>(&v)) v = remap_schedule_map(ctx_, *text);
+          break;
+        case FileColumn::Kind::Plain:
+          v = json_cell_to_sql(cell);
+          if (auto* text = std::get_if<std::string>(&v); text && col.max_chars != 0 && !ctx_.keep_texts_whole)
+            cut_to_limit(col, *text, row, b);
+          break;
+      }
+      if (col.name == "period_id" && !b.period_id)
+        if (const auto* id = std::get_if<int64_t>(&v)) b.period_id = *id;
+      b.names.push_back(&col.name);
+      b.values.push_back(std::move(v));
+      b.deferred.push_back(deferred);
+    }
+    return b;
+  }
+
+  // The editing limits hold for texts from files too.
+  void cut_to_limit(const FileColumn& col, std::string& text, const std::vector<JsonIn>& row, BuiltRow& b) {
+    if (text.size() <= col.max_chars || count_scalars(text) <= col.max_chars) return;
+    text = utf8_prefix(text, col.max_chars);
+    const std::string label = label_of(data_, row);
+    b.cut.push_back(col.label + " of " + (label.empty() ? "a row of " + p_.table : p_.table + " " + label) +
+                    " was cut to " + std::to_string(col.max_chars) + " characters.");
+  }
+
+  void written(int64_t id, BuiltRow& b, bool updated) {
+    if (p_.has_id) ctx_.written[p_.table].push_back(id);
+    for (auto& w : b.cut) ctx_.report.warnings.push_back(std::move(w));
+    queue_links(id, b, updated);
+  }
+
+  void queue_links(int64_t id, const BuiltRow& b, bool keep_unresolved) {
+    for (const auto& [col, old_ref] : b.links)
+      ctx_.relinks.push_back({p_.table, col->name, col->ref, id, old_ref, keep_unresolved});
+  }
+
+  Status update(const RowMatch& match, const CvzImportContext::Root& root, BuiltRow& b) {
+    if (root.incoming == root.local) {
+      ++ctx_.report.unchanged;
+      if (root.forced) queue_links(match.id, b, true);
+      return {};
+    }
+    if (!root.forced && root.incoming < root.local) {
+      ctx_.report.conflicts.push_back({p_.table, root.uuid, root.label, root.local, root.incoming});
+      return {};
+    }
+    std::string sql = "UPDATE " + p_.table + " SET ";
+    std::vector<SqlParam> values;
+    for (size_t i = 0; i < b.names.size(); ++i) {
+      if (b.deferred[i]) continue;
+      if (!values.empty()) sql += ", ";
+      values.push_back(std::move(b.values[i]));
+      sql += *b.names[i] + " = ?" + std::to_string(values.size());
+    }
+    if (values.empty()) return {};
+    sql += " WHERE id = ?" + std::to_string(values.size() + 1);
+    values.emplace_back(match.id);
+    CVZ_TRY_STATUS(run_bound(ctx_.conn, sql, values));
+    ++ctx_.report.updated;
+    written(match.id, b, true);
+    return {};
+  }
+
+  Status insert(const Identity& who, std::optional<int64_t> old_id, BuiltRow& b) {
+    const auto uuid_at =
+        std::find_if(b.names.begin(), b.names.end(), [](const std::string* n) { return *n == "uuid"; });
+    if (uuid_at != b.names.end() && !who.insert_uuid.empty()) {
+      auto& value = b.values[static_cast<size_t>(uuid_at - b.names.begin())];
+      if (std::holds_alternative<std::string>(value)) value = who.insert_uuid;
+    }
+    // Rows of one table nearly always carry the same columns: the insert is
+    // prepared once and only rebound while they do.
+    if (!insert_st_ || b.names != insert_names_) {
+      // Rows keyed by their parents replace the row they meet in a merge.
+      const bool replace = ctx_.merge && !p_.has_id;
+      std::string sql = std::string(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") + p_.table;
+      if (b.names.empty()) {
+        sql += " DEFAULT VALUES";
+      } else {
+        std::string marks;
+        for (size_t i = 0; i < b.names.size(); ++i) {
+          sql += i == 0 ? " (" : ", ";
+          marks += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
+          sql += *b.names[i];
+        }
+        sql += ") VALUES (" + marks + ")";
+      }
+      CVZ_TRY_ASSIGN(insert_st_, ctx_.conn.prepare(sql));
+      insert_names_ = b.names;
+    }
+    insert_st_->reset();
+    for (size_t i = 0; i < b.values.size(); ++i)
+      CVZ_TRY_STATUS(bind_sql_param(*insert_st_, static_cast<int>(i + 1), b.values[i]));
+    CVZ_TRY_STATUS(insert_st_->run());
+    const int64_t id = ctx_.conn.last_insert_rowid();
+    if (old_id) {
+      record_id(ctx_, p_.table, *old_id, id);
+      if (p_.shared) record_id(ctx_, file_table_, *old_id, id);
+      if (ctx_.merge) ctx_.fates[p_.table][*old_id] = {CvzImportContext::Fate::Kind::Inserted, -1};
+    }
+    ++ctx_.report.inserted;
+    written(id, b, false);
+    return {};
+  }
+
+  CvzImportContext& ctx_;
+  const std::string& file_table_;
+  const TableData& data_;
+  const TablePlan& p_;
+  BuiltRow built_;
+  std::optional<Statement> insert_st_;
+  std::vector<const std::string*> insert_names_;
+};
+
+}  // namespace
+
 Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, const TableData& data) {
   TablePlan p;
   p.table = std::string(workspace_table_of(file_table));
@@ -126,6 +376,8 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
   p.uuid_pos = first_column_at(data.columns, "uuid");
   p.updated_pos = first_column_at(data.columns, "updated_at");
   p.has_uuid = has_column_named(cols, "uuid");
+  p.has_id = has_column_named(cols, "id");
+  const auto limits = p.table == "boq_items" ? item_text_limits() : std::vector<ItemTextLimit>{};
 
   std::set<std::string> seen;
   for (size_t i = 0; i < data.columns.size(); ++i) {
@@ -139,12 +391,14 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
     const auto key = std::find_if(keys.begin(), keys.end(), [&](const ForeignKey& k) { return k.column == c.name; });
     const auto undeclared = std::find_if(std::begin(kUndeclaredLinks), std::end(kUndeclaredLinks),
                                          [&](const auto& u) { return u.table == p.table && u.column == c.name; });
+    const auto limit =
+        std::find_if(limits.begin(), limits.end(), [&](const ItemTextLimit& l) { return l.column == c.name; });
     if (c.name == "project_id") {
       c.kind = FileColumn::Kind::ProjectId;
     } else if (key != keys.end()) {
       if (key->table == "projects")
         c.kind = FileColumn::Kind::ToProject;
-      else if (key->table == "users" || key->table == "roles")
+      else if (!is_known_cvz_table(key->table))  // users, roles: rows no file carries
         c.kind = FileColumn::Kind::ToNobody;
       else if (key->table == p.table)
         c.kind = FileColumn::Kind::ToSelf;
@@ -156,6 +410,9 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
       c.ref = undeclared->target;
     } else if (p.table == "schedule_mapping" && c.name == "map") {
       c.kind = FileColumn::Kind::ScheduleMap;
+    } else if (limit != limits.end()) {
+      c.max_chars = limit->max_chars;
+      c.label = limit->label;
     }
     p.columns.push_back(std::move(c));
   }
@@ -169,22 +426,32 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
   return p;
 }
 
-struct RowMatch {
-  int64_t id = 0;
-  std::string updated;
-};
-
-// The workspace row with this uuid, when it may stand for the file's row: a
-// row of the target project, or for a shared table a row of the whole
-// workspace. A row of another project is no match: the uuid is then taken.
-Result<std::optional<RowMatch>> find_match(CvzImportContext& ctx, const TablePlan& p, const std::string& uuid) {
-  CVZ_TRY_ASSIGN(Statement st, ctx.conn.cached(p.match_sql));
-  st.bind(1, uuid);
-  CVZ_TRY_ASSIGN(const bool row, st.step());
-  if (!row) return std::optional<RowMatch>();
-  const bool in_scope = p.shared ? st.is_null(2) : (!st.is_null(2) && st.int64(2) == ctx.project_id);
-  if (!in_scope) return std::optional<RowMatch>();
-  return std::optional<RowMatch>(RowMatch{st.int64(0), st.is_null(1) ? std::string() : st.text(1)});
+SqlParam compared_value(const CvzImportContext& ctx, const FileColumn& col, const JsonIn& cell) {
+  // Link columns hold integers: a text never equals what one holds.
+  static const SqlParam kNoRowHere = std::string("\x01");
+  switch (col.kind) {
+    case FileColumn::Kind::ProjectId: return ctx.project_id;
+    case FileColumn::Kind::ToNobody: return nullptr;
+    case FileColumn::Kind::ToProject:
+    case FileColumn::Kind::ToSelf:
+    case FileColumn::Kind::ToOther:
+    case FileColumn::Kind::Undeclared: {
+      if (cell.is_null()) return nullptr;
+      const auto link = json_int64(cell);
+      if (!link) return kNoRowHere;
+      if (col.kind == FileColumn::Kind::ToProject) return ctx.project_id;
+      const auto id = lookup_new_id(ctx, col.ref, *link);
+      if (id) return *id;
+      return col.notnull ? kNoRowHere : SqlParam(nullptr);
+    }
+    case FileColumn::Kind::ScheduleMap: {
+      SqlParam v = json_cell_to_sql(cell);
+      if (const auto* text = std::get_if<std::string>(&v)) v = remap_schedule_map(ctx, *text);
+      return v;
+    }
+    case FileColumn::Kind::Plain: return json_cell_to_sql(cell);
+  }
+  return nullptr;
 }
 
 std::string label_of(const TableData& data, const std::vector<JsonIn>& row) {
@@ -194,21 +461,6 @@ std::string label_of(const TableData& data, const std::vector<JsonIn>& row) {
   }
   return {};
 }
-
-void record_id(CvzImportContext& ctx, std::string_view table, int64_t old_id, int64_t new_id) {
-  auto it = ctx.id_maps.find(table);
-  if (it == ctx.id_maps.end())
-    it = ctx.id_maps.emplace(std::string(table), std::unordered_map<int64_t, int64_t>{}).first;
-  it->second[old_id] = new_id;
-}
-
-Status run_bound(Connection& conn, const std::string& sql, const std::vector<SqlParam>& values) {
-  CVZ_TRY_ASSIGN(Statement st, conn.cached(sql));
-  for (size_t i = 0; i < values.size(); ++i) CVZ_TRY_STATUS(bind_sql_param(st, static_cast<int>(i + 1), values[i]));
-  return st.run();
-}
-
-}  // namespace
 
 SqlParam json_cell_to_sql(const JsonIn& cell) {
   switch (cell.type()) {
@@ -245,195 +497,43 @@ std::optional<int64_t> lookup_new_id(const CvzImportContext& ctx, std::string_vi
   return it->second;
 }
 
+const CvzImportContext::Fate* fate_of(const CvzImportContext& ctx, std::string_view table, int64_t old_id) {
+  const auto t = ctx.fates.find(table);
+  if (t == ctx.fates.end()) return nullptr;
+  const auto it = t->second.find(old_id);
+  return it == t->second.end() ? nullptr : &it->second;
+}
+
+void record_id(CvzImportContext& ctx, std::string_view table, int64_t old_id, int64_t new_id) {
+  auto it = ctx.id_maps.find(table);
+  if (it == ctx.id_maps.end())
+    it = ctx.id_maps.emplace(std::string(table), std::unordered_map<int64_t, int64_t>{}).first;
+  it->second[old_id] = new_id;
+}
+
 Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, const TableData& data) {
   CVZ_TRY_ASSIGN(const TablePlan p, plan_for(ctx.conn, file_table, data));
-  const std::string left_out = "A row of " + p.table + " refers to data that is not in the file and was left out.";
-  const bool period_rows = p.table == "period_payments" || p.table == "period_quantities";
+  TableLoader loader(ctx, file_table, data, p);
+  for (const auto& row : data.rows) CVZ_TRY_STATUS(loader.load(row));
+  return {};
+}
 
-  struct SelfRef {
-    std::string column;
-    int64_t row_old, ref_old;
-  };
-  std::vector<SelfRef> self_refs;
-  std::vector<std::string> names;
-  std::vector<SqlParam> values;
-  std::vector<SelfRef> row_self_refs;
-  std::vector<std::pair<const FileColumn*, int64_t>> row_relinks;
-  std::optional<Statement> insert_st;
-  std::vector<std::string> insert_names;
-
-  for (const auto& row : data.rows) {
-    const auto cell = [&](std::optional<size_t> pos) -> const JsonIn* {
-      return pos && *pos < row.size() ? &row[*pos] : nullptr;
-    };
-    std::optional<int64_t> old_id;
-    if (const JsonIn* c = cell(p.id_pos)) old_id = json_int64(*c);
-    std::optional<std::string> uuid;
-    if (const JsonIn* c = cell(p.uuid_pos); c && c->is_string()) uuid = c->get<std::string>();
-
-    std::optional<RowMatch> match;
-    if (uuid && p.has_uuid && (ctx.merge || p.shared)) {
-      CVZ_TRY_ASSIGN(match, find_match(ctx, p, *uuid));
-    }
-
-    if (p.shared && old_id && match) {
-      record_id(ctx, file_table, *old_id, match->id);
-      record_id(ctx, p.table, *old_id, match->id);
-      continue;
-    }
-
-    names.clear();
-    values.clear();
-    row_self_refs.clear();
-    row_relinks.clear();
-    bool leave_out = false;
-    std::optional<int64_t> period_id;
-    for (const auto& col : p.columns) {
-      if (col.file_pos >= row.size()) continue;  // a short row: the cell is absent
-      SqlParam v = json_cell_to_sql(row[col.file_pos]);
-      const int64_t* as_int = std::get_if<int64_t>(&v);
-      switch (col.kind) {
-        case FileColumn::Kind::ProjectId: v = ctx.project_id; break;
-        case FileColumn::Kind::ToProject:
-          if (as_int) v = ctx.project_id;
-          break;
-        case FileColumn::Kind::ToNobody:
-          if (as_int) v = nullptr;
-          break;
-        case FileColumn::Kind::ToSelf:
-          if (as_int) {
-            if (old_id) row_self_refs.push_back({col.name, *old_id, *as_int});
-            v = nullptr;
-          }
-          break;
-        case FileColumn::Kind::ToOther:
-          if (as_int) {
-            if (const auto id = lookup_new_id(ctx, col.ref, *as_int)) {
-              v = *id;
-            } else {
-              v = nullptr;
-              if (col.notnull) leave_out = true;
-            }
-          }
-          break;
-        case FileColumn::Kind::Undeclared:
-          if (as_int) {
-            row_relinks.emplace_back(&col, *as_int);
-            v = nullptr;
-          }
-          break;
-        case FileColumn::Kind::ScheduleMap:
-          if (const auto* text = std::get_if<std::string>(&v)) v = remap_schedule_map(ctx, *text);
-          break;
-        case FileColumn::Kind::Plain: break;
-      }
-      if (col.name == "period_id" && !period_id)
-        if (const auto* id = std::get_if<int64_t>(&v)) period_id = *id;
-      names.push_back(col.name);
-      values.push_back(std::move(v));
-    }
-    if (leave_out) {
-      ctx.report.warnings.push_back(left_out);
-      continue;
-    }
-
-    if (ctx.merge && !ctx.locked_periods.empty()) {
-      if (p.table == "periods" && match && ctx.locked_periods.count(match->id)) {
-        ++ctx.report.locked_skipped;
-        if (old_id) record_id(ctx, p.table, *old_id, match->id);
-        continue;
-      }
-      if (period_rows && period_id && ctx.locked_periods.count(*period_id)) {
-        ++ctx.report.locked_skipped;
-        if (match && old_id) record_id(ctx, p.table, *old_id, match->id);
-        continue;
-      }
-    }
-
-    int64_t written = 0;
-    if (match && ctx.merge) {
-      if (old_id) record_id(ctx, p.table, *old_id, match->id);
-      const JsonIn* up = cell(p.updated_pos);
-      const std::string incoming = up && up->is_string() ? up->get<std::string>() : std::string();
-      if (incoming == match->updated) {
-        ++ctx.report.unchanged;
-        continue;
-      }
-      if (!ctx.force_uuids.count(*uuid) && incoming < match->updated) {
-        ctx.report.conflicts.push_back({p.table, *uuid, label_of(data, row), match->updated, incoming});
-        continue;
-      }
-      std::string sql = "UPDATE " + p.table + " SET ";
-      for (size_t i = 0; i < names.size(); ++i) {
-        if (i != 0) sql += ", ";
-        sql += names[i] + " = ?" + std::to_string(i + 1);
-      }
-      sql += " WHERE id = ?" + std::to_string(names.size() + 1);
-      values.emplace_back(match->id);
-      CVZ_TRY_STATUS(run_bound(ctx.conn, sql, values));
-      ++ctx.report.updated;
-      written = match->id;
-    } else {
-      const auto uuid_at = std::find(names.begin(), names.end(), "uuid");
-      if (uuid_at != names.end()) {
-        auto& value = values[static_cast<size_t>(uuid_at - names.begin())];
-        if (const auto* text = std::get_if<std::string>(&value)) {
-          CVZ_TRY_ASSIGN(Statement st, ctx.conn.cached("SELECT EXISTS(SELECT 1 FROM " + p.table + " WHERE uuid = ?1)"));
-          st.bind(1, *text);
-          CVZ_TRY_ASSIGN(const bool row_found, st.step());
-          if (row_found && st.boolean(0)) value = new_ulid();
-        }
-      }
-      // Rows of one table nearly always carry the same columns: the insert is
-      // prepared once and only rebound while they do.
-      if (!insert_st || names != insert_names) {
-        const bool replace = ctx.merge && !p.id_pos;
-        std::string sql = std::string(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") + p.table;
-        if (names.empty()) {
-          sql += " DEFAULT VALUES";
-        } else {
-          std::string marks;
-          for (size_t i = 0; i < names.size(); ++i) {
-            sql += i == 0 ? " (" : ", ";
-            marks += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
-            sql += names[i];
-          }
-          sql += ") VALUES (" + marks + ")";
-        }
-        CVZ_TRY_ASSIGN(insert_st, ctx.conn.prepare(sql));
-        insert_names = names;
-      }
-      insert_st->reset();
-      for (size_t i = 0; i < values.size(); ++i)
-        CVZ_TRY_STATUS(bind_sql_param(*insert_st, static_cast<int>(i + 1), values[i]));
-      CVZ_TRY_STATUS(insert_st->run());
-      written = ctx.conn.last_insert_rowid();
-      if (old_id) {
-        record_id(ctx, p.table, *old_id, written);
-        if (p.shared) record_id(ctx, file_table, *old_id, written);
-      }
-      ++ctx.report.inserted;
-    }
-    for (auto& s : row_self_refs) self_refs.push_back(std::move(s));
-    for (const auto& [col, old_ref] : row_relinks)
-      ctx.relinks.push_back({p.table, col->name, col->ref, written, old_ref});
-  }
-
-  for (const auto& s : self_refs) {
-    const auto row = lookup_new_id(ctx, p.table, s.row_old);
-    const auto ref = lookup_new_id(ctx, p.table, s.ref_old);
-    if (!row || !ref) continue;
-    CVZ_TRY_STATUS(run_bound(ctx.conn, "UPDATE " + p.table + " SET " + s.column + " = ?1 WHERE id = ?2", {*ref, *row}));
-  }
+Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, const TableData& data,
+                         const std::vector<size_t>& rows) {
+  CVZ_TRY_ASSIGN(const TablePlan p, plan_for(ctx.conn, file_table, data));
+  TableLoader loader(ctx, file_table, data, p);
+  for (const size_t r : rows) CVZ_TRY_STATUS(loader.load(data.rows[r]));
   return {};
 }
 
 Status relink_undeclared(CvzImportContext& ctx) {
   for (const auto& r : ctx.relinks) {
     const auto target = lookup_new_id(ctx, r.target, r.old_ref);
+    if (!target && r.keep_unresolved) continue;
     SqlParam value = target ? SqlParam(*target) : SqlParam(nullptr);
     CVZ_TRY_STATUS(
         run_bound(ctx.conn, "UPDATE " + r.table + " SET " + r.column + " = ?1 WHERE id = ?2", {value, r.row}));
+    ctx.written[r.table].push_back(r.row);
   }
   ctx.relinks.clear();
   return {};
@@ -443,6 +543,39 @@ Status load_all_tables(CvzImportContext& ctx, const std::map<std::string, TableD
   CVZ_TRY_ASSIGN(const auto order, table_loading_order(ctx.conn, known_cvz_tables(tables)));
   for (const auto& name : order) CVZ_TRY_STATUS(import_table_rows(ctx, name, tables.at(name)));
   return relink_undeclared(ctx);
+}
+
+Status check_rows_in_project(CvzImportContext& ctx) {
+  std::map<std::string, std::vector<int64_t>, std::less<>> ids;
+  for (const auto& [name, map] : ctx.id_maps) {
+    auto& list = ids[std::string(workspace_table_of(name))];
+    for (const auto& [old_id, id] : map) list.push_back(id);
+  }
+  for (const auto& [table, list] : ctx.written) ids[table].insert(ids[table].end(), list.begin(), list.end());
+
+  constexpr size_t kIdsPerCheck = 20000;
+  for (auto& [table, list] : ids) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::string joins, owner;
+    CVZ_TRY_STATUS(owner_of(ctx.conn, table, joins, owner));
+    // Directory rows belong to no project.
+    const bool directory = std::any_of(SHARED_TABLES.begin(), SHARED_TABLES.end(),
+                                       [&](std::string_view s) { return workspace_table_of(s) == table; });
+    const std::string outside =
+        directory ? "(" + owner + " IS NOT NULL AND " + owner + " != ?2)" : owner + " IS NOT ?2";
+    const std::string sql = "SELECT EXISTS(SELECT 1 FROM " + table + " t" + joins +
+                            " WHERE t.id IN (SELECT value FROM json_each(?1)) AND " + outside + ")";
+    for (size_t start = 0; start < list.size(); start += kIdsPerCheck) {
+      const auto end = list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), start + kIdsPerCheck));
+      const std::string chunk =
+          JsonIn(std::vector<int64_t>(list.begin() + static_cast<std::ptrdiff_t>(start), end)).dump();
+      CVZ_TRY_ASSIGN(Statement st, ctx.conn.query(sql, chunk, ctx.project_id));
+      CVZ_TRY_STATUS(st.expect_row());
+      if (st.boolean(0)) return CommandError::invalid(kWritesOutsideProject);
+    }
+  }
+  return {};
 }
 
 }  // namespace corvane

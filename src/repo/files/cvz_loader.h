@@ -3,6 +3,15 @@
 // translated through the id maps filled so far, and in a merge a row is
 // matched to the target project's row with the same uuid and updated, kept,
 // or reported as a conflict by the two rows' updated_at.
+//
+// A file's ids mean rows of that file only. A link cell is taken only as a
+// JSON integer, and only through the id maps: any other value leaves its row
+// out with a warning, and an id the maps do not know is null where the column
+// allows it (a link to a row the file does not carry) and leaves the row out
+// where it does not. No cell of a file ever names a row of the workspace by
+// itself. Once everything is loaded, every row the load wrote or linked to is
+// checked to be the target project's (or a row of a workspace-wide directory)
+// before the caller commits.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +31,12 @@
 
 namespace corvane {
 
+inline constexpr const char* kWritesOutsideProject =
+    "This project file would change data outside its project, so nothing was written.";
+
 struct CvzImportContext {
-  CvzImportContext(Connection& c, int64_t target, bool merging) : conn(c), project_id(target), merge(merging) {
+  CvzImportContext(Connection& c, int64_t target, std::string target_uuid, bool merging)
+      : conn(c), project_id(target), project_uuid(std::move(target_uuid)), merge(merging) {
     report.project_id = static_cast<int32_t>(target);
   }
 
@@ -34,30 +47,79 @@ struct CvzImportContext {
   std::set<std::string, std::less<>> force_uuids;
   std::set<int64_t> locked_periods;
   int64_t project_id = 0;
+  // A file row whose uuid another project's row holds is written under a
+  // uuid made from its own and this one, and found by it again next time.
+  std::string project_uuid;
   bool merge = false;
+  // A copy within the workspace keeps its texts whole; a file's are cut to
+  // the editing limits.
+  bool keep_texts_whole = false;
+  // Workspace tables of the directories (subcontractors, notice templates,
+  // workspace-wide codes) whose rows a merge may rewrite: those the user may
+  // write. Other matched directory rows are only referred to.
+  std::set<std::string, std::less<>> writable_shared;
 
-  // Links the schema declares no foreign key for, set once every table is
-  // loaded: the row written, and the file's id it referred to.
+  // Links set once every table is loaded (a parent in the same table, an
+  // item's variation, a package's recommended supplier): the row written, and
+  // the file's id it referred to. A row that was updated keeps its own link
+  // when the file's target is not here.
   struct Relink {
     std::string table, column, target;
     int64_t row = 0;
     int64_t old_ref = 0;
+    bool keep_unresolved = false;
   };
   std::vector<Relink> relinks;
+
+  // Ids of the rows written, by workspace table, for the final check.
+  std::map<std::string, std::vector<int64_t>, std::less<>> written;
+
+  // A merge's record of what became of each file row with an id, by
+  // workspace table and file id, so rows without identity that hang from it
+  // follow it: a row matched here stands for the rows compared under it (its
+  // root: itself, or the matched row it hangs from), a row written new takes
+  // its children new, a row kept as it was here keeps its children too.
+  struct Root {
+    std::string uuid, label, local, incoming;
+    bool forced = false;
+  };
+  struct Fate {
+    enum class Kind { Inserted, Matched, Kept } kind = Kind::Inserted;
+    int32_t root = -1;  // into roots, for Matched and Kept
+  };
+  std::vector<Root> roots;
+  std::map<std::string, std::unordered_map<int64_t, Fate>, std::less<>> fates;
 };
 
 SqlParam json_cell_to_sql(const JsonIn& cell);
 
 std::optional<int64_t> lookup_new_id(const CvzImportContext& ctx, std::string_view table, int64_t old_id);
+const CvzImportContext::Fate* fate_of(const CvzImportContext& ctx, std::string_view table, int64_t old_id);
+void record_id(CvzImportContext& ctx, std::string_view table, int64_t old_id, int64_t new_id);
 
-// Loads the rows of the file table `file_table` (a known name).
+// Loads the rows of the file table `file_table` (a known name): all of them,
+// or those at the positions `rows`, in that order.
 Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, const TableData& data);
+Status import_table_rows(CvzImportContext& ctx, const std::string& file_table, const TableData& data,
+                         const std::vector<size_t>& rows);
 
-// Points the undeclared links of the rows written (an item's variation, a
-// package's recommended supplier) at the rows they name here, or null.
+// In a merge, the rows of a child table without identity of their own (an
+// application's quantities, an item's codes, a schedule's relationships),
+// parent by parent. They follow the row they hang from: a parent new here
+// gets the file's rows; a matched parent's rows are compared with the file's,
+// and when they differ the workspace's stay and a conflict under the
+// parent's uuid is reported, unless that uuid is forced, which replaces them.
+Status merge_child_rows(CvzImportContext& ctx, const std::string& file_table, const TableData& data);
+
+// Points the links set after loading at the rows they name here, or null.
 Status relink_undeclared(CvzImportContext& ctx);
 
 // Loads every known table of `tables` in loading order, row by row.
 Status load_all_tables(CvzImportContext& ctx, const std::map<std::string, TableData>& tables);
+
+// The last step before the caller commits: every row written, and every row
+// the id maps point at, belongs to the target project or is a row of a
+// workspace-wide directory; otherwise kWritesOutsideProject.
+Status check_rows_in_project(CvzImportContext& ctx);
 
 }  // namespace corvane

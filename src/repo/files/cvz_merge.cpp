@@ -2,7 +2,7 @@
 // gets one treatment: row by row (tables with a uuid, shared rows), replaced
 // when the file's project is newer (settings keyed by the project), rows
 // added when missing (project tables without identity), or a parent's
-// children replaced by the file's (child tables without identity).
+// children compared with the file's (child tables without identity).
 #include <algorithm>
 #include <set>
 
@@ -33,7 +33,8 @@ Treatment treatment_of(const std::string& name, const TableData& data, const std
 }
 
 // Keeps the rows the target project does not already hold with the same
-// values (every column but id, project_id and updated_at), then adds them.
+// values (every column but id, project_id, updated_at and the links to users,
+// which never travel), then adds them.
 Status add_missing(CvzImportContext& ctx, const std::string& name, const TableData& data,
                    const std::vector<ColumnInfo>& cols) {
   const std::string table(workspace_table_of(name));
@@ -52,14 +53,16 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
     if (!seen.insert(info->name).second) continue;
     const auto key =
         std::find_if(keys.begin(), keys.end(), [&](const ForeignKey& k) { return k.column == info->name; });
+    if (key != keys.end() && !is_known_cvz_table(key->table)) continue;
     compare.push_back({i, info->name, key == keys.end() ? std::string() : key->table});
   }
   std::string sql = "SELECT EXISTS(SELECT 1 FROM " + table + " WHERE project_id = ?1";
   for (size_t k = 0; k < compare.size(); ++k) sql += " AND " + compare[k].name + " IS ?" + std::to_string(k + 2);
   sql += ")";
 
-  TableData kept{data.columns, {}};
-  for (const auto& row : data.rows) {
+  std::vector<size_t> kept;
+  for (size_t r = 0; r < data.rows.size(); ++r) {
+    const auto& row = data.rows[r];
     CVZ_TRY_ASSIGN(Statement st, ctx.conn.cached(sql));
     st.bind(1, ctx.project_id);
     for (size_t k = 0; k < compare.size(); ++k) {
@@ -75,38 +78,26 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
     if (has_row && st.boolean(0)) {
       ++ctx.report.unchanged;
     } else {
-      kept.rows.push_back(row);
+      kept.push_back(r);
     }
   }
-  return import_table_rows(ctx, name, kept);
+  return import_table_rows(ctx, name, data, kept);
 }
 
-// Clears the target's children of every parent the file carries, then loads
-// the file's. Tables without a key of their own are cleared the same way, so
-// a merge never doubles their rows; children of locked periods stay.
-Status replace_children(CvzImportContext& ctx, const std::string& name, const TableData& data,
-                        const std::vector<ColumnInfo>& cols) {
-  const ChildTable& child = *find_child_table(name);
-  const std::string table(workspace_table_of(name));
-  const auto pos = std::find(data.columns.begin(), data.columns.end(), child.parent_column);
-  const bool has_id = std::any_of(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.name == "id"; });
-  const bool keyless = std::none_of(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.pk; });
-  if (pos != data.columns.end() && (has_id || keyless)) {
-    const size_t at = static_cast<size_t>(pos - data.columns.begin());
-    std::set<int64_t> parents;
-    for (const auto& row : data.rows) {
-      if (at >= row.size()) continue;
-      const auto old_id = json_int64(row[at]);
-      if (!old_id) continue;
-      if (const auto id = lookup_new_id(ctx, child.parent_table, *old_id)) parents.insert(*id);
-    }
-    const std::string sql = "DELETE FROM " + table + " WHERE " + std::string(child.parent_column) + " = ?1";
-    for (const int64_t id : parents) {
-      if (child.parent_table == "periods" && ctx.locked_periods.count(id)) continue;
-      CVZ_TRY_STATUS(ctx.conn.execute(sql, id));
-    }
+// The directories a merge may rewrite rows of: those the user may write.
+Status directories_writable(Connection& conn, const Session& s, CvzImportContext& ctx) {
+  for (const std::string_view name : SHARED_TABLES) {
+    const std::string_view table = workspace_table_of(name);
+    const WindowKey window = table == "subcontractors"     ? WindowKey::Subcontractors
+                             : table == "notice_templates" ? WindowKey::Notices
+                                                           : WindowKey::Codes;
+    const auto refused = check_module_access(conn, s, window, Access::Write, false, 0);
+    if (!refused)
+      ctx.writable_shared.emplace(table);
+    else if (refused->kind == AuthError::Kind::Database)
+      return command_error_from_auth(*refused);
   }
-  return import_table_rows(ctx, name, data);
+  return {};
 }
 
 }  // namespace
@@ -116,17 +107,19 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
                                            const std::vector<std::string>& force) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-  std::string local_stamp;
+  std::string local_stamp, project_uuid;
   {
-    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT updated_at FROM projects WHERE id = ?1", project_id));
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT updated_at, uuid FROM projects WHERE id = ?1", project_id));
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (row && !st.is_null(0)) local_stamp = st.text(0);
+    if (row) project_uuid = st.text(1);
   }
   CVZ_TRY_STATUS(bump_project_version(conn, project_id, expected_version));
   CVZ_TRY_STATUS(conn.exec("PRAGMA defer_foreign_keys = ON;"));
 
-  CvzImportContext ctx(conn, project_id, true);
+  CvzImportContext ctx(conn, project_id, project_uuid, true);
   ctx.force_uuids.insert(force.begin(), force.end());
+  CVZ_TRY_STATUS(directories_writable(conn, s, ctx));
   {
     CVZ_TRY_ASSIGN(
         Statement st,
@@ -154,12 +147,13 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
         }
         break;
       case Treatment::AddMissing: CVZ_TRY_STATUS(add_missing(ctx, name, data, cols)); break;
-      case Treatment::ReplaceChildren: CVZ_TRY_STATUS(replace_children(ctx, name, data, cols)); break;
+      case Treatment::ReplaceChildren: CVZ_TRY_STATUS(merge_child_rows(ctx, name, data)); break;
     }
   }
   CVZ_TRY_STATUS(relink_undeclared(ctx));
   // Applications the file certified without their figures keep what they show now.
   CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));
+  CVZ_TRY_STATUS(check_rows_in_project(ctx));
 
   const JsonIn after = {
       {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};

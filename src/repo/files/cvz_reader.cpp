@@ -2,10 +2,15 @@
 // shape, in the order that decides which refusal a damaged file gets.
 #include "repo/files/cvz_reader.h"
 
+#include <istream>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <streambuf>
 
 #include "app/migrations.h"
 #include "import/zip_members.h"
+#include "repo/files/cvz_project_json.h"
 #include "util/json_input.h"
 
 namespace corvane {
@@ -13,11 +18,59 @@ namespace corvane {
 namespace {
 
 constexpr uint64_t kManifestBytes = 1ull << 20;
-constexpr uint64_t kProjectBytes = 1ull << 30;
+// project.json is read as a stream and never held whole; this bounds the
+// time spent reading it and the longest single text in it (the project of
+// 20,000 items and 480,000 quantity rows writes about 22 MB).
+constexpr uint64_t kProjectBytes = 256ull << 20;
 constexpr uint64_t kMaxInflation = 100;
 constexpr size_t kMaxDepth = 64;
 
 CommandError not_project_file() { return CommandError::invalid(kNotProjectFile); }
+CommandError too_large() { return CommandError::invalid(kProjectFileTooLarge); }
+
+// A member's bytes as a stream; a read that fails ends the stream early and
+// says why.
+class MemberStream : public std::streambuf {
+ public:
+  explicit MemberStream(ZipArchive::Member& member) : member_(member) {}
+  bool failed = false;
+  std::string error;
+
+ protected:
+  int_type underflow() override {
+    if (failed) return traits_type::eof();
+    const auto n = member_.read(buf_, sizeof buf_, error);
+    if (!n) failed = true;
+    if (!n || *n == 0) return traits_type::eof();
+    setg(buf_, buf_, buf_ + *n);
+    return traits_type::to_int_type(buf_[0]);
+  }
+
+ private:
+  ZipArchive::Member& member_;
+  char buf_[1 << 16];
+};
+
+// project.json into the snapshot's project and tables.
+Status read_project_member(ZipArchive& zip, CvzSnapshot& snap) {
+  std::string error;
+  auto member = zip.open_member("project.json", &error);
+  if (!member) return error == kZipMemberTooLarge ? too_large() : not_project_file();
+  MemberStream bytes(*member);
+  std::istream in(&bytes);
+  CvzJsonFault fault = CvzJsonFault::None;
+  try {
+    fault = read_cvz_project_json(in, snap, CvzJsonLimits{kMaxDepth});
+  } catch (const std::bad_alloc&) {
+    fault = CvzJsonFault::TooLarge;
+  } catch (const std::length_error&) {
+    fault = CvzJsonFault::TooLarge;
+  }
+  if (bytes.failed) return bytes.error == kZipMemberTooLarge ? too_large() : not_project_file();
+  if (fault == CvzJsonFault::TooLarge) return too_large();
+  if (fault != CvzJsonFault::None) return not_project_file();
+  return {};
+}
 
 // The member parsed as JSON, or nothing when missing, damaged, too large or not JSON.
 std::optional<JsonIn> read_json_member(ZipArchive& zip, std::string_view name) {
@@ -34,40 +87,6 @@ std::optional<int64_t> whole_number(const JsonIn* v) { return v == nullptr ? std
 const JsonIn* manifest_member(const JsonIn& obj, const char* key) {
   const auto it = obj.find(key);
   return it == obj.end() ? nullptr : &*it;
-}
-
-// A table as an object {"columns", "rows"} or as the array [columns, rows].
-// The cells are moved out of `in`, which is left consumed.
-bool take_table(JsonIn& in, TableData& out) {
-  JsonIn* columns = nullptr;
-  JsonIn* rows = nullptr;
-  if (in.is_object()) {
-    auto c = in.find("columns");
-    auto r = in.find("rows");
-    if (c == in.end() || r == in.end()) return false;
-    columns = &*c;
-    rows = &*r;
-  } else if (in.is_array() && in.size() == 2) {
-    columns = &in[0];
-    rows = &in[1];
-  } else {
-    return false;
-  }
-  if (!columns->is_array() || !rows->is_array()) return false;
-  out.columns.clear();
-  out.columns.reserve(columns->size());
-  for (const auto& c : *columns) {
-    if (!c.is_string()) return false;
-    out.columns.push_back(c.get<std::string>());
-  }
-  auto& row_list = rows->get_ref<JsonIn::array_t&>();
-  out.rows.clear();
-  out.rows.reserve(row_list.size());
-  for (auto& row : row_list) {
-    if (!row.is_array()) return false;
-    out.rows.push_back(std::move(row.get_ref<JsonIn::array_t&>()));
-  }
-  return true;
 }
 
 }  // namespace
@@ -90,20 +109,9 @@ Result<CvzSnapshot> read_cvz_file(const std::filesystem::path& path) {
     return CommandError::invalid(kNewerProjectFile);
 
   zip->set_limits(ZipLimits{kProjectBytes, kProjectBytes, kMaxInflation, kManifestBytes});
-  auto project = read_json_member(*zip, "project.json");
-  if (!project || !project->is_object()) return not_project_file();
-
   CvzSnapshot snap;
   snap.manifest = std::move(*manifest);
-  auto p = project->find("project");
-  if (p == project->end() || !take_table(*p, snap.project)) return not_project_file();
-  auto tables = project->find("tables");
-  if (tables == project->end() || !tables->is_object()) return not_project_file();
-  for (auto& [name, value] : tables->items()) {
-    TableData t;
-    if (!take_table(value, t)) return not_project_file();
-    snap.tables.emplace(name, std::move(t));
-  }
+  CVZ_TRY_STATUS(read_project_member(*zip, snap));
   return snap;
 }
 

@@ -16,11 +16,13 @@
 namespace corvane {
 
 inline constexpr const char* kNotProjectFile = "This is not an Corvane project file (.cvz).";
+inline constexpr const char* kProjectFileTooLarge = "This project file is too large to read.";
 inline constexpr const char* kNewerProjectFile =
     "This project file was saved by a newer version of Corvane. Please update the app.";
 
 // The whole file as a snapshot. Files of this build's schema and older read;
-// a newer layout or schema is refused before the data is read.
+// a newer layout or schema is refused before the data is read, and data past
+// the bounds on its size and on the memory it would take is too large.
 Result<CvzSnapshot> read_cvz_file(const std::filesystem::path& path);
 
 // A JSON whole number that fits 64 signed bits (not 5.0, not 2^63).

@@ -27,11 +27,17 @@ Result<CvzSnapshot> collect_cvz_snapshot(Connection& conn, const Session& s, int
 // read "Could not write the file: …".
 Status write_cvz(const CvzSnapshot& snap, const std::filesystem::path& path);
 
+// Where a snapshot comes from: a file, whose texts keep the limits of editing
+// (a longer one is cut, with a warning), or this workspace (a copy of a
+// project), whose texts are kept whole.
+enum class SnapshotSource { File, Workspace };
+
 // Creates a project under `eps_node_id` from the snapshot, in one transaction:
 // every table loaded with new ids and links, the contract baseline relinked,
 // the caller its owner, one audit event. The file's project uuid is kept
 // unless a project already holds it.
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
-                                          int32_t eps_node_id, const std::string& code, const std::string& name);
+                                          int32_t eps_node_id, const std::string& code, const std::string& name,
+                                          SnapshotSource source = SnapshotSource::File);
 
 }  // namespace corvane
