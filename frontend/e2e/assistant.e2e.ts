@@ -183,7 +183,7 @@ describe("the AI assistant", () => {
     await page().getByLabel("Apply VAT").uncheck();
     await snap(page(), "assistant-particulars");
     await page().getByRole("button", { name: "Apply", exact: true }).click();
-    await expect.poll(() => page().getByTestId("ai-applied").textContent()).toBe("Applied to the terms: retention_pct.");
+    await expect.poll(() => page().getByTestId("ai-applied").textContent()).toBe("Applied to the terms: Retention %.");
     const projects = await callOk<{ projects: { id: number; code: string }[] }>(server, "get_eps_tree");
     const id = projects.projects.find((p) => p.code === "AI-01")!.id;
     const terms = await callOk<{ retentionPct: string; vatPct: string }>(server, "get_terms", { projectId: id });

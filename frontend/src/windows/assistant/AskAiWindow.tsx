@@ -6,6 +6,7 @@
 import { useState } from "react";
 import { aiAsk, aiReadContract, applyContractParticulars, getTerms, type AiParticular } from "../../generated/bindings";
 import { PDF_FILES } from "../../lib/fileDialogs";
+import { particularKeyLabel } from "../../lib/labels";
 import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -146,7 +147,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
       const keys = changeValue(
         await terms.change((version) => applyContractParticulars({ projectId: props.project.id, version, particulars, source: fileName(path) })),
       );
-      setDone(keys.length === 0 ? "No particular could be applied to the terms." : `Applied to the terms: ${keys.join(", ")}.`);
+      setDone(keys.length === 0 ? "No particular could be applied to the terms." : `Applied to the terms: ${keys.map(particularKeyLabel).join(", ")}.`);
     });
   const toggle = (i: number) =>
     setTicked((t) => {
@@ -197,7 +198,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
                 <td className="wrap">{p.label}</td>
                 <td className="mono">{p.value}</td>
                 <td className="num">{p.page ?? ""}</td>
-                <td className="mono muted">{p.key}</td>
+                <td className="muted">{particularKeyLabel(p.key)}</td>
               </tr>
             ))}
           </tbody>
