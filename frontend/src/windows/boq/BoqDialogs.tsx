@@ -110,7 +110,9 @@ export function FindReplaceDialog(props: {
   );
 }
 
-export function ConfirmDelete(props: { count: number; warning?: string | null; onConfirm(): void; onClose(): void }) {
+export function ConfirmDelete(props: { count: number; withSubItems: boolean; warning?: string | null; onConfirm(): void; onClose(): void }) {
+  const what = props.count === 1 ? "the item" : `${props.count} items`;
+  const under = !props.withSubItems ? "" : props.count === 1 ? " with its sub-items" : " with their sub-items";
   return (
     <Dialog
       title="Delete items"
@@ -127,7 +129,10 @@ export function ConfirmDelete(props: { count: number; warning?: string | null; o
         </>
       }
     >
-      <p>{props.count === 1 ? "Delete the item with its sub-items?" : `Delete ${props.count} items with their sub-items?`} Undo brings them back.</p>
+      <p>
+        Delete {what}
+        {under}? Undo brings {props.count === 1 && !props.withSubItems ? "it" : "them"} back.
+      </p>
       {props.warning && <p role="alert">{props.warning}</p>}
     </Dialog>
   );
