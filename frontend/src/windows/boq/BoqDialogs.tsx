@@ -113,6 +113,7 @@ export function FindReplaceDialog(props: {
 export function ConfirmDelete(props: { count: number; withSubItems: boolean; warning?: string | null; onConfirm(): void; onClose(): void }) {
   const what = props.count === 1 ? "the item" : `${props.count} items`;
   const under = !props.withSubItems ? "" : props.count === 1 ? " with its sub-items" : " with their sub-items";
+  const back = props.count === 1 && !props.withSubItems ? "it" : "them";
   return (
     <Dialog
       title="Delete items"
@@ -129,10 +130,7 @@ export function ConfirmDelete(props: { count: number; withSubItems: boolean; war
         </>
       }
     >
-      <p>
-        Delete {what}
-        {under}? Undo brings {props.count === 1 && !props.withSubItems ? "it" : "them"} back.
-      </p>
+      <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
       {props.warning && <p role="alert">{props.warning}</p>}
     </Dialog>
   );
