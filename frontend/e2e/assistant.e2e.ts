@@ -187,7 +187,7 @@ describe("the AI assistant", () => {
     await page().getByRole("button", { name: "Apply", exact: true }).click();
     await expect
       .poll(() => page().getByTestId("ai-applied").textContent())
-      .toBe("Applied to the terms: Retention. Not applied: Contract price (not a contract term).");
+      .toBe("Applied to the terms: Retention %. Not applied: Contract price (not a contract term).");
     const projects = await callOk<{ projects: { id: number; code: string }[] }>(server, "get_eps_tree");
     const id = projects.projects.find((p) => p.code === "AI-01")!.id;
     const terms = await callOk<{ retentionPct: string; vatPct: string }>(server, "get_terms", { projectId: id });

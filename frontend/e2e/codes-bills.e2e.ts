@@ -152,7 +152,7 @@ describe("bills, codes and baselines", () => {
     await values.getByRole("button", { name: "Add value" }).click();
     await values.locator('tr[data-code="Z1"]').waitFor();
     await expect.poll(() => values.getByLabel("Code", { exact: true }).inputValue()).toBe("");
-    expect(await p.locator('tr[data-type="Zone"]').textContent()).toBe("Zoneproject1");
+    expect(await p.locator('tr[data-type="Zone"]').textContent()).toBe("ZoneProject1");
 
     await p.getByLabel("New code type").fill("Discipline");
     await p.getByLabel("Global (all projects)").check();
@@ -229,7 +229,7 @@ describe("bills, codes and baselines", () => {
       "Rate (baseline → now)",
       "Difference",
     ]);
-    expect(await cmp.locator("tbody tr td").allTextContents()).toEqual(["1", "EW-10", "Excavation", "changed", "10 → 12", "5 → 5", "10.00"]);
+    expect(await cmp.locator("tbody tr td").allTextContents()).toEqual(["1", "EW-10", "Excavation", "changed", "10 → 12", "5.00 → 5.00", "10.00"]);
     await snap(p, "63-baseline-compare");
   });
 

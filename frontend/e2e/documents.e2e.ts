@@ -85,7 +85,7 @@ describe("project from documents", () => {
     expect(await outcome.getByTestId("particulars-table").locator("tbody tr").first().getAttribute("title")).toBe("Retention: 5%");
     expect(await outcome.getByTestId("reconciliation-table").locator("tbody tr").allTextContents()).toEqual(["1 Bill 1 Earthworks1,650.00—1,650.00"]);
     expect(await outcome.getByTestId("findings-table").locator("tbody tr").allTextContents()).toEqual([
-      "badContract & BOQThe contract price 4000.00 (page 1) differs from the BOQ total 1650.00 by 2350.00.The contract prevails (rule 5): check the BOQ for missing or mispriced items.",
+      "SeriousContract & BOQThe contract price 4000.00 (page 1) differs from the BOQ total 1650.00 by 2350.00.The contract prevails (rule 5): check the BOQ for missing or mispriced items.",
     ]);
     await snap(p, "documents-01-report");
 

@@ -151,6 +151,77 @@ describe("windows at 1280×800", () => {
     await terms.waitFor({ state: "detached" });
   });
 
+  it("brings the last columns of the wide lists into sight with each row's first cell", async () => {
+    const p = page();
+    // The application certified and an early warning filled in, so every column holds its widest text.
+    const periodId = (await ok<{ periods: { id: number }[] }>("list_periods", { projectId })).periods[0].id;
+    for (const action of ["submit", "certify"]) await ok("transition_period", { periodId, version: await version(), action, on: "2026-02-10" });
+    const warning = {
+      ref: "EW-001",
+      raised_date: "2026-01-20",
+      title: "Late approval of the quay wall piling samples",
+      description: "Samples are still with the engineer; the piling crew stands idle from next week.",
+      raised_by: "Commercial manager",
+      likelihood: "High",
+      potential_cost: "120000",
+      potential_delay: "14",
+      owner: "Project manager",
+      action_due: "2026-02-15",
+      status: "Open",
+      closed_on: "2026-03-01",
+    };
+    await ok("save_dashboard_input", { projectId, version: await version(), kind: "early_warnings", id: null, values: warning });
+
+    // Scrolled as far as it goes, the named columns and the row's first cell are all in sight.
+    const reach = async (scroller: Locator, ends: Locator[], first: Locator) => {
+      await scroller.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+      for (const end of ends) expect(await inSight(p, end, scroller), (await end.textContent()) ?? "").toBe(true);
+      expect(await inSight(p, first, scroller)).toBe(true);
+    };
+    const heads = (table: Locator, names: string[]) => names.map((name) => table.getByRole("columnheader", { name, exact: true }));
+
+    await openWindow(p, "payment_applications");
+    const applications = p.getByTestId("application-list");
+    await applications.locator("tbody tr").first().waitFor();
+    await reach(
+      p.getByTestId("payment-applications-window").locator(".aw-scroll"),
+      heads(applications, ["Overdue", "Days to pay"]),
+      applications.locator("tbody td").first(),
+    );
+
+    await openWindow(p, "ipc_calendar");
+    const calendar = p.getByTestId("calendar");
+    await calendar.locator('tr[data-no="1"]', { hasText: "Certified" }).waitFor();
+    await reach(
+      p.getByTestId("ipc-calendar-window").locator(".aw-scroll"),
+      heads(calendar, ["Certified", "Payment due", "Paid on"]),
+      calendar.locator('tr[data-no="1"] td').first(),
+    );
+    await snap(p, "layout-ipc-calendar-scrolled");
+
+    await openWindow(p, "subcontractors");
+    const subcontracts = p.getByTestId("subcontract-list");
+    await subcontracts.locator('tr[data-subcontract="SC-080"]').waitFor();
+    await reach(
+      p.locator(".sc-rows"),
+      heads(subcontracts, ["Advance paid", "Latest certificate", "Overdue"]),
+      subcontracts.locator('tr[data-subcontract="SC-080"] td').first(),
+    );
+
+    await openWindow(p, "dashboard");
+    await p.getByTestId("dashboard-window").getByRole("button", { name: "Inputs…" }).click();
+    const inputs = p.getByTestId("inputs-table");
+    const row = inputs.locator("tbody tr").first();
+    await row.waitFor();
+    await reach(
+      p.getByTestId("inputs-dialog").locator(".dash-input-scroll"),
+      [...heads(inputs, ["Owner", "Status", "Closed on"]), row.getByRole("button", { name: "Delete" })],
+      row.locator("td").first(),
+    );
+    await snap(p, "layout-dashboard-inputs");
+    await p.getByTestId("inputs-dialog").getByRole("button", { name: "Close" }).click();
+  });
+
   it("reaches every register tab", async () => {
     const p = page();
     await openWindow(p, "registers");

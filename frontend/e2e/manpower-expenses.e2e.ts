@@ -60,7 +60,7 @@ describe("manpower attendance and expenses", () => {
     await pd.getByLabel("Title").press("Enter");
     const position = p.locator('tr[data-position="Foreman"]');
     await position.waitFor();
-    expect(await position.locator("td").allTextContents()).toEqual(["Foreman", "Week", "1,250.5", "P-1", "0.00"]);
+    expect(await position.locator("td").allTextContents()).toEqual(["Foreman", "Week", "1,250.50", "P-1", "0.00"]);
 
     await p.getByRole("button", { name: "New staff member" }).click();
     const sd = p.getByTestId("staff-dialog");

@@ -46,6 +46,8 @@ describe("project files", () => {
     const exp = p.getByTestId("export-cvz-dialog");
     await exp.getByLabel("Project").selectOption({ label: "PF-1 — Harbour Works" });
     await exp.getByRole("button", { name: "Save as…" }).click();
+    // The file is proposed under the project's code.
+    await expect.poll(() => p.getByTestId("file-browser").getByLabel("File name").inputValue()).toBe("PF-1.cvz");
     await answerFileDialog(p, file(), "Save");
     await expect.poll(() => exp.getByTestId("cvz-message").textContent()).toBe("The project file was saved.");
     await exp.getByRole("button", { name: "Close" }).click();

@@ -69,7 +69,7 @@ describe("takeover", () => {
     const rows = win.getByTestId("findings-table").locator("tbody tr");
     await expect.poll(() => rows.count()).toBe(2);
     expect(await rows.nth(0).locator("td").allTextContents()).toEqual([
-      "warn",
+      "Warning",
       "Cost report, row 2",
       "The date is not a date.",
       "Correct the row and import again; rows already imported are not duplicated.",

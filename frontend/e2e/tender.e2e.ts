@@ -130,7 +130,7 @@ describe("tender and pricing", () => {
     await p.locator('tr[data-rate="Timber door set"]').dblclick();
     await d.getByLabel("Rate").fill("1,250.5");
     await d.getByRole("button", { name: "Save" }).click();
-    await expect.poll(() => p.locator('tr[data-rate="Timber door set"] td').nth(3).textContent()).toBe("1,250.5");
+    await expect.poll(() => p.locator('tr[data-rate="Timber door set"] td').nth(3).textContent()).toBe("1,250.50");
 
     await p.getByRole("button", { name: "Import from workbook…" }).click();
     await answerFileDialog(page(), priceList(), "Import");

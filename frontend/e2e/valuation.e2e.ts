@@ -35,7 +35,7 @@ let projectId = 0;
 let itemId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
-type Periods = { periods: { id: number; no: number; status: string; certified: string | null; paid: string }[]; nextCutoff: string };
+type Periods = { periods: { id: number; no: number; status: string; certified: string | null; paid: string; outstanding: string }[]; nextCutoff: string };
 
 beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("DMM-31", "Jubail Quay"));
@@ -134,6 +134,8 @@ describe("payment applications", () => {
     await p.locator('[data-testid="payment-status"] tr[data-no="1"]').click();
     await p.getByRole("button", { name: "Record payment…" }).click();
     const pay = p.getByTestId("payment-dialog");
+    // The amount still to be paid is offered.
+    expect(await pay.getByLabel("Amount").inputValue()).toBe((await periods()).periods[0].outstanding);
     await pay.getByLabel("Amount").fill("3,750");
     await pay.getByLabel("Date").fill("2026-02-01");
     await pay.getByLabel("Amount").press("Enter");

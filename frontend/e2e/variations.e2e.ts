@@ -54,6 +54,7 @@ describe("variations", () => {
 
     await toolbar().getByRole("button", { name: "New VO" }).click();
     const d = p.getByTestId("variation-dialog");
+    expect(await d.getByLabel("Ref.").inputValue()).toBe("VO-001");
     await d.getByLabel("Ref.").fill("VO-01");
     await d.getByLabel("Title").fill("Drainage changes");
     await d.getByRole("button", { name: "Create variation" }).click();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ModuleDef, WindowKey } from "../generated/bindings";
-import { matchWindows } from "./commandLine";
+import { matchWindows, noMatchText } from "./commandLine";
 
 const w = (key: WindowKey, title: string, alias: string): ModuleDef => ({
   key,
@@ -47,5 +47,17 @@ describe("matchWindows", () => {
   it("only offers the windows it is given", () => {
     const visible = catalogue.filter((m) => m.key !== "payment_applications");
     expect(matchWindows("ipc", visible).map((m) => m.key)).toEqual(["ipc_calendar"]);
+  });
+});
+
+describe("noMatchText", () => {
+  it.each([
+    // a window the user may not open is named by its catalogue title, the alias's first
+    ["boq", "You have no access to BOQ workspace."],
+    ["dash", "You have no access to Cost dashboard."],
+    // nothing in the whole catalogue
+    [" zzz ", "No window matches “zzz”."],
+  ])("%j says %j", (query, text) => {
+    expect(noMatchText(query, catalogue)).toBe(text);
   });
 });

@@ -21,3 +21,11 @@ export function matchWindows(query: string, windows: readonly ModuleDef[]): Modu
   take((m) => m.title.toLowerCase().includes(lower));
   return out;
 }
+
+// What the command line says when none of the user's own windows matches. A
+// window of the whole catalogue that matches is one the user may not open:
+// it is named, so the user learns why it is not offered.
+export function noMatchText(query: string, catalogue: readonly ModuleDef[]): string {
+  const closed = matchWindows(query, catalogue)[0];
+  return closed ? `You have no access to ${closed.title}.` : `No window matches “${query.trim()}”.`;
+}

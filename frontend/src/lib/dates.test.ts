@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { localDateTime, localToday } from "./dates";
+import { localDateTime, localToday, wholeDateOr } from "./dates";
 
 describe("localToday", () => {
   it.each([
@@ -27,5 +27,18 @@ describe("localDateTime", () => {
 
   it("reads an offset as the same moment", () => {
     expect(localDateTime("2026-03-01T12:00:00+03:00")).toBe(localDateTime("2026-03-01T09:00:00+00:00"));
+  });
+});
+
+describe("wholeDateOr", () => {
+  it.each([
+    ["2026-03-31", "2026-01-31", "2026-03-31"],
+    [" 2026-03-31 ", "", "2026-03-31"],
+    ["", "2026-01-31", ""],
+    // half typed, or not a date at all: the date before stands
+    ["2026-03", "2026-01-31", "2026-01-31"],
+    ["31/03/2026", "", ""],
+  ])("%j after %j goes by %j", (typed, before, date) => {
+    expect(wholeDateOr(typed, before)).toBe(date);
   });
 });

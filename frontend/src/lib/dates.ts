@@ -14,3 +14,11 @@ export function localDateTime(utc: string): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${localToday(at)} ${pad(at.getHours())}:${pad(at.getMinutes())}`;
 }
+
+// The date a window goes by while the user types one into a date field: the
+// text once it is a whole date (YYYY-MM-DD) or empty, else the one before, so
+// nothing is asked for a date half typed.
+export function wholeDateOr(typed: string, before: string): string {
+  const t = typed.trim();
+  return t === "" || /^\d{4}-\d{2}-\d{2}$/.test(t) ? t : before;
+}

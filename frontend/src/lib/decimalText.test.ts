@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compareDecimal, comparePlainDecimals, differenceMoney, formatNumber, money } from "./decimalText";
+import { compareDecimal, comparePlainDecimals, differenceMoney, formatNumber, money, rateText } from "./decimalText";
 
 describe("ordering and formatting", () => {
   it.each([
@@ -77,5 +77,26 @@ describe("money", () => {
   it("shows two decimals with thousands separated", () => {
     expect(money("1234567.5")).toBe("1,234,567.50");
     expect(money(null)).toBe("");
+  });
+});
+
+describe("rateText", () => {
+  // A rate reads beside money with its two decimals; finer places are never cut.
+  it.each([
+    ["672", undefined, "672.00"],
+    ["540.94", undefined, "540.94"],
+    ["32.1", undefined, "32.10"],
+    ["1250.5", undefined, "1,250.50"],
+    ["12.345", undefined, "12.345"],
+    ["12.3400", undefined, "12.34"],
+    ["12.0000", undefined, "12.00"],
+    ["-0.5", undefined, "-0.50"],
+    ["7.5", 3, "7.500"],
+    ["7.5", 0, "7.5"],
+    ["", undefined, ""],
+    [null, undefined, ""],
+    ["n/a", undefined, "n/a"],
+  ])("%j (at least %s places) shows %j", (text, places, shown) => {
+    expect(rateText(text, places)).toBe(shown);
   });
 });

@@ -147,3 +147,14 @@ export function formatNumber(text: string | null, decimals?: number): string {
 export function money(text: string | null | undefined): string {
   return text === null || text === undefined ? "" : formatNumber(text, 2);
 }
+
+// A rate for display: it reads like money, with `decimals` places at least
+// (two unless told), thousands separated; a finer rate keeps every place it
+// was given but the trailing zeros past them ("12.3450" shows 12.345).
+export function rateText(text: string | null | undefined, decimals = 2): string {
+  if (text === null || text === undefined) return "";
+  const t = text.trim();
+  if (!isPlainNumber(t)) return formatNumber(text);
+  const places = fracLen(t.replace(/(\.\d*?)0+$/, "$1"));
+  return formatNumber(t, Math.max(decimals, places));
+}

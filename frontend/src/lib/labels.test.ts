@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ENUMERATIONS, type EnumerationName } from "../generated/bindings";
-import { backupKindLabel, ENUMERATION_LABELS, labelOf } from "./labels";
+import { backupKindLabel, ENUMERATION_LABELS, labelOf, particularKeyLabel } from "./labels";
 
 const STATUS = { draft: "Draft", approved: "Approved" } as const;
 
@@ -26,6 +26,19 @@ describe("backupKindLabel", () => {
     ["nightly", "nightly"],
   ])("%s reads as %s", (kind, label) => {
     expect(backupKindLabel(kind)).toBe(label);
+  });
+});
+
+describe("particularKeyLabel", () => {
+  // A key the assistant made up, or one that only looks like a known one, is no term.
+  it.each([
+    ["vat_pct", "VAT %"],
+    ["dlp", "Defects period (days)"],
+    ["contract_sum", "Contract price"],
+    ["VAT_PCT", "Other"],
+    ["toString", "Other"],
+  ])("%s reads as %s", (key, label) => {
+    expect(particularKeyLabel(key)).toBe(label);
   });
 });
 

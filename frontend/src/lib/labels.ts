@@ -228,6 +228,9 @@ export const VALUATION_BASIS_LABELS: Record<ValuationBasis, string> = {
   milestone: "Milestone",
 };
 
+// A code type belongs to the whole workspace or to one project.
+export const CODE_TYPE_SCOPE_LABELS: Record<"global" | "project", string> = { global: "Global", project: "Project" };
+
 export const UDF_KIND_LABELS: Record<UdfKind, string> = { text: "Text", number: "Number", date: "Date", list: "List" };
 
 // Shown as the codes themselves in a comparison row.
@@ -238,12 +241,12 @@ export const BASELINE_CHANGE_LABELS: Record<BaselineChange, string> = {
   renamed: "renamed",
 };
 
-// Shown as the codes themselves in the import report.
+// Two readers say "warn" and "warning" for the same thing: one label.
 export const FINDING_SEVERITY_LABELS: Record<FindingSeverity, string> = {
-  bad: "bad",
-  warn: "warn",
-  warning: "warning",
-  info: "info",
+  bad: "Serious",
+  warn: "Warning",
+  warning: "Warning",
+  info: "Note",
 };
 
 export const ANALYSIS_LINE_KIND_LABELS: Record<AnalysisLineKind, string> = {
@@ -279,6 +282,27 @@ export const SUGGESTION_SCOPE_LABELS: Record<SuggestionScope, string> = {
 export type AiStyle = "chat" | "messages";
 export const AI_STYLES: readonly AiStyle[] = ["chat", "messages"];
 export const AI_STYLE_LABELS: Record<AiStyle, string> = { chat: "Chat completions", messages: "Messages" };
+
+// The keys of contract particulars, by the terms they set (the first nine)
+// or the facts the readers also name; any other key the assistant sends is
+// one the terms do not take.
+export const PARTICULAR_KEY_LABELS: Record<string, string> = {
+  retention_pct: "Retention %",
+  retention_limit_pct: "Limit of retention %",
+  advance_pct: "Advance payment %",
+  recovery_pct: "Advance recovery %",
+  vat_pct: "VAT %",
+  dlp: "Defects period (days)",
+  payment_days: "Period for payment (days)",
+  commencement: "Commencement date",
+  completion: "Completion date",
+  time_for_completion: "Time for completion",
+  delay_damages: "Delay damages per day",
+  contract_sum: "Contract price",
+};
+export function particularKeyLabel(key: string): string {
+  return Object.hasOwn(PARTICULAR_KEY_LABELS, key) ? PARTICULAR_KEY_LABELS[key] : "Other";
+}
 
 // Whether a saved filter keeps items matching every rule or any one.
 export type FilterMatch = "all" | "any";
@@ -352,6 +376,9 @@ export const MILESTONE_CLAIM_LABELS: Record<Which, string> = { sub: "Claim in dr
 
 // Shown as the codes themselves in the lists of applications.
 export const OVERDUE_LABELS: Record<Overdue, string> = { ipa: "IPA", ipc: "IPC", payment: "Payment" };
+
+// A table cell that marks a row overdue ("yes", or nothing).
+export const OVERDUE_MARK_LABELS: Record<"yes", string> = { yes: "Overdue" };
 
 // ---- change ----
 

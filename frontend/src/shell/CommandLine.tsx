@@ -1,10 +1,12 @@
 // Ctrl+K: type an alias or part of a title, Enter opens the first match.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { ModuleDef, StageDef } from "../generated/bindings";
-import { matchWindows } from "../lib/commandLine";
+import { matchWindows, noMatchText } from "../lib/commandLine";
 import { Icon } from "../lib/ui/icons";
 
-export function CommandLine(props: { windows: ModuleDef[]; stages: StageDef[]; onOpen: (key: string) => void; focusSignal: number }) {
+// `windows` are the user's own; `catalogue` is every window, to name one the
+// user may not open.
+export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[]; stages: StageDef[]; onOpen: (key: string) => void; focusSignal: number }) {
   const [query, setQuery] = useState("");
   const [focused, setFocused] = useState(false);
   const [hi, setHi] = useState(0);
@@ -67,7 +69,7 @@ export function CommandLine(props: { windows: ModuleDef[]; stages: StageDef[]; o
       {!focused && <kbd className="cmdline-kbd">Ctrl K</kbd>}
       {showList && (
         <ul className="cmdline-results" id="cmdline-results" role="listbox" data-testid="command-results">
-          {matches.length === 0 && <li className="cmdline-empty">No window matches “{query.trim()}”.</li>}
+          {matches.length === 0 && <li className="cmdline-empty">{noMatchText(query, props.catalogue)}</li>}
           {matches.map((m, i) => (
             <li
               key={m.key}

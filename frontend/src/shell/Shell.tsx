@@ -232,6 +232,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
       </div>
       <Toolbar
         windows={visible}
+        catalogue={catalogue.modules}
         stages={catalogue.stages}
         onOpen={openWindow}
         commandSignal={commandSignal}

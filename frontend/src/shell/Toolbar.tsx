@@ -5,6 +5,7 @@ import type { OpenProject } from "../lib/shellApi";
 
 export function Toolbar(props: {
   windows: ModuleDef[];
+  catalogue: ModuleDef[];
   stages: StageDef[];
   onOpen: (key: string) => void;
   commandSignal: number;
@@ -21,7 +22,7 @@ export function Toolbar(props: {
       <button type="button" className="tb-btn" title="Navigator" aria-label="Navigator" onClick={props.onToggleNavigator}>
         <Icon name="menu" />
       </button>
-      <CommandLine windows={props.windows} stages={props.stages} onOpen={props.onOpen} focusSignal={props.commandSignal} />
+      <CommandLine windows={props.windows} catalogue={props.catalogue} stages={props.stages} onOpen={props.onOpen} focusSignal={props.commandSignal} />
       <div className="tb-projects" aria-label="Open projects" data-testid="open-projects">
         {props.openProjects.length === 0 ? (
           <span className="tb-noproject">

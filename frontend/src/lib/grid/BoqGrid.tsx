@@ -9,7 +9,7 @@ import { useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-vi
 import type { BillRow, ItemRow } from "../../generated/bindings";
 import { holdDraft, insideInert } from "../drafts";
 import { cellText, rowPositions, type GridRow, type ColumnDef } from "./gridModel";
-import { formatNumber } from "../decimalText";
+import { formatNumber, rateText } from "../decimalText";
 import { toTsv } from "./tsv";
 import { countOf } from "../format";
 import "./grid.css";
@@ -91,7 +91,7 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
   const raw = rawValue(item, col.id);
   // A rate reads like money, with the grid's decimals at least; a finer rate
   // keeps every place it was given.
-  if (col.id === "rate") return formatNumber(raw, Math.max(decimals, raw.split(".")[1]?.length ?? 0));
+  if (col.id === "rate") return rateText(raw, decimals);
   if (col.options) return col.options.find(([v]) => v === raw)?.[1] ?? raw;
   if (col.numeric) return formatNumber(raw);
   return raw;

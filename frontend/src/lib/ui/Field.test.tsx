@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { DateField, DecimalField } from "./Field";
+import { DateField, DateInput, DecimalField } from "./Field";
 
 const none = () => undefined;
 
@@ -24,5 +24,12 @@ describe("DateField", () => {
     expect(html).not.toContain('type="date"');
     expect(html).toContain('placeholder="YYYY-MM-DD"');
     expect(html).toContain('value="2026-01-10"');
+  });
+
+  it("is the same box without a label in a tool row", () => {
+    const html = renderToStaticMarkup(<DateInput aria-label="Cut-off date" value="" onChange={none} />);
+    expect(html).not.toContain('type="date"');
+    expect(html).toContain('placeholder="YYYY-MM-DD"');
+    expect(html).toContain('aria-label="Cut-off date"');
   });
 });

@@ -50,8 +50,24 @@ export function DecimalField(props: Omit<FieldProps, "type" | "inputMode">) {
 // A business date as YYYY-MM-DD text, "" when there is none. Typed as text:
 // the browser's date box would show and take the date in its own locale
 // (mm/dd/yyyy), never in the form the figures are kept in.
+const DATE_BOX = { placeholder: "YYYY-MM-DD", inputMode: "numeric", maxLength: 10 } as const;
 export function DateField(props: Omit<FieldProps, "type">) {
-  return <Field {...props} placeholder="YYYY-MM-DD" inputMode="numeric" maxLength={10} mono />;
+  return <Field {...props} {...DATE_BOX} mono />;
+}
+
+// The same date box without a label of its own, for a tool row that names it
+// beside it (`aria-label` says what it is).
+export function DateInput(props: { value: string; onChange: (v: string) => void; "aria-label": string; className?: string }) {
+  return (
+    <input
+      className={`input input-mono${props.className ? ` ${props.className}` : ""}`}
+      aria-label={props["aria-label"]}
+      value={props.value}
+      onChange={(e) => props.onChange(e.target.value)}
+      spellCheck={false}
+      {...DATE_BOX}
+    />
+  );
 }
 
 // A labelled choice among codes, each shown by its label; the order is the

@@ -4,7 +4,7 @@ import type { ImportFinding } from "../../generated/bindings";
 import { FINDING_SEVERITY_LABELS, labelOf } from "../labels";
 import "./findings.css";
 
-const SEVERITY_CLASS: Record<string, string> = { bad: "ft-sev-bad", warn: "ft-sev-warn", info: "ft-sev-info" };
+const SEVERITY_CLASS: Record<string, string> = { bad: "ft-sev-bad", warn: "ft-sev-warn", warning: "ft-sev-warn", info: "ft-sev-info" };
 
 export function FindingsTable(props: { findings: ImportFinding[] }) {
   if (props.findings.length === 0) return <p className="muted">No findings.</p>;

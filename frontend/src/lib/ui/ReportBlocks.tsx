@@ -42,6 +42,8 @@ function Block(props: { block: ReportBlock }) {
   }
 }
 
+const WRAP_FROM = 24;
+
 function Table(props: { table: ReportTable }) {
   const t = props.table;
   if (t.rows.length === 0) return <p className="aw-empty rb-none">None.</p>;
@@ -50,8 +52,11 @@ function Table(props: { table: ReportTable }) {
     row.map((text, c) => {
       const kind = t.columns[c]?.kind;
       const end = isEndAligned(kind);
+      // A long text of several words wraps, so the figures beside it fit the
+      // pane; a reference, a date or a short name stays whole.
+      const wrap = kind === "text" && text.length > WRAP_FROM && text.includes(" ");
       return (
-        <td key={c} className={end ? "num mono" : undefined} dir={end ? "ltr" : undefined}>
+        <td key={c} className={end ? "num mono" : wrap ? "wrap" : undefined} dir={end ? "ltr" : undefined}>
           {reportCell(kind, text)}
         </td>
       );

@@ -6,6 +6,7 @@
 import { useState } from "react";
 import { aiAsk, aiReadContract, applyContractParticulars, getTerms, type AiParticular } from "../../generated/bindings";
 import { PDF_FILES } from "../../lib/fileDialogs";
+import { PARTICULAR_KEY_LABELS, particularKeyLabel } from "../../lib/labels";
 import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
@@ -130,7 +131,7 @@ export function appliedMessage(ticked: AiParticular[], applied: string[]): strin
   const left: string[] = [];
   let next = 0;
   for (const p of ticked) {
-    const label = p.label.trim() || p.key;
+    const label = Object.hasOwn(PARTICULAR_KEY_LABELS, p.key) ? PARTICULAR_KEY_LABELS[p.key] : p.label.trim() || "Other";
     if (applied[next] === p.key) {
       done.push(label);
       next += 1;
@@ -222,7 +223,7 @@ function ContractPane(props: { project: OpenProject; assistant: Assistant }) {
                 <td className="wrap">{p.label}</td>
                 <td className="mono">{p.value}</td>
                 <td className="num">{p.page ?? ""}</td>
-                <td className="mono muted">{p.key}</td>
+                <td className="muted">{particularKeyLabel(p.key)}</td>
               </tr>
             ))}
           </tbody>

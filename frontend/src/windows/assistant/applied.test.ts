@@ -14,9 +14,9 @@ describe("the message after Apply", () => {
     ],
     [
       "names what was left out and why",
-      [p("retention_pct", "Retention %"), p("contract_sum", "Contract price"), p("dlp", "Defects period"), p("delay_damages", "Delay damages per day")],
+      [p("retention_pct", "Retention %"), p("contract_sum", "Contract price"), p("dlp", "Defects period (days)"), p("delay_damages", "Delay damages per day")],
       ["retention_pct"],
-      "Applied to the terms: Retention %. Not applied: Contract price (not a contract term), Defects period (not a whole number of days), Delay damages per day (not a contract term).",
+      "Applied to the terms: Retention %. Not applied: Contract price (not a contract term), Defects period (days) (not a whole number of days), Delay damages per day (not a contract term).",
     ],
     [
       "says when nothing was applied",
@@ -24,7 +24,13 @@ describe("the message after Apply", () => {
       [],
       "No particular could be applied to the terms. Not applied: Contract price (not a contract term).",
     ],
-    ["falls back on the key for an empty label", [p("vat_pct", " ")], ["vat_pct"], "Applied to the terms: vat_pct."],
+    ["names a known key by its own label", [p("vat_pct", "Value added tax")], ["vat_pct"], "Applied to the terms: VAT %."],
+    [
+      "names an unknown key by the reader's label",
+      [p("bond", " Performance bond ")],
+      [],
+      "No particular could be applied to the terms. Not applied: Performance bond (not a contract term).",
+    ],
   ])("%s", (_name, ticked, applied, want) => {
     expect(appliedMessage(ticked, applied)).toBe(want);
   });

@@ -10,7 +10,7 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { formatNumber } from "../../lib/decimalText";
+import { formatNumber, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
@@ -182,7 +182,7 @@ function Attendance(props: { project: OpenProject }) {
                     <tr key={p.id} data-position={p.title} onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}>
                       <td>{p.title}</td>
                       <td>{labelOf(POSITION_UNIT_LABELS, p.unit)}</td>
-                      <td className="num mono">{formatNumber(p.rate)}</td>
+                      <td className="num mono">{rateText(p.rate)}</td>
                       <td className="mono">{p.itemId === null ? "—" : (items?.find((i) => i.id === p.itemId)?.ref ?? `#${p.itemId}`)}</td>
                       <td className="num mono" data-testid="position-value">
                         {formatNumber(m.values[String(p.id)] ?? "0.00")}

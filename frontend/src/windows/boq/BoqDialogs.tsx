@@ -110,7 +110,10 @@ export function FindReplaceDialog(props: {
   );
 }
 
-export function ConfirmDelete(props: { count: number; warning?: string | null; onConfirm(): void; onClose(): void }) {
+export function ConfirmDelete(props: { count: number; withSubItems: boolean; warning?: string | null; onConfirm(): void; onClose(): void }) {
+  const what = props.count === 1 ? "the item" : `${props.count} items`;
+  const under = !props.withSubItems ? "" : props.count === 1 ? " with its sub-items" : " with their sub-items";
+  const back = props.count === 1 && !props.withSubItems ? "it" : "them";
   return (
     <Dialog
       title="Delete items"
@@ -127,7 +130,7 @@ export function ConfirmDelete(props: { count: number; warning?: string | null; o
         </>
       }
     >
-      <p>{props.count === 1 ? "Delete the item with its sub-items?" : `Delete ${props.count} items with their sub-items?`} Undo brings them back.</p>
+      <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
       {props.warning && <p role="alert">{props.warning}</p>}
     </Dialog>
   );

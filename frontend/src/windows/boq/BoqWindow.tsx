@@ -30,6 +30,7 @@ import {
   buildRows,
   duplicateIds,
   forgetPatchStep,
+  hasSubItems,
   itemPositions,
   patchRows,
   patchStepOf,
@@ -823,6 +824,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       {open?.kind === "delete" && (
         <ConfirmDelete
           count={open.ids.length}
+          withSubItems={view !== null && hasSubItems(view, open.ids)}
           warning={certifiedWarning(open.ids, certified.current)}
           onConfirm={() => doDelete(open.ids)}
           onClose={() => setOpen(null)}

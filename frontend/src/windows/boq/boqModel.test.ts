@@ -11,6 +11,7 @@ import {
   prepareIndexes,
   searchMatcher,
   subtreeIds,
+  hasSubItems,
   treeParentId,
   type RowOptions,
 } from "./boqModel";
@@ -429,6 +430,12 @@ describe("ordering and formatting", () => {
   it("lists an item's sub-tree, itself first", () => {
     const v = view([item(1, 1, null), item(2, 1, 1), item(3, 1, 2), item(4, 1, null)]);
     expect(subtreeIds(v, 1)).toEqual([1, 2, 3]);
+  });
+
+  it("tells whether items to delete have sub-items", () => {
+    // 2 is under 1; 5 names itself as its parent and has none.
+    const v = view([item(1, 1, null), item(2, 1, 1), item(4, 1, null), item(5, 1, 5)]);
+    expect([[1], [2], [4], [5], [4, 5], [4, 1]].map((ids) => hasSubItems(v, ids))).toEqual([true, false, false, false, false, true]);
   });
 });
 

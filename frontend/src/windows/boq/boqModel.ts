@@ -590,6 +590,13 @@ export function subtreeIds(view: BoqView, id: number): number[] {
   return out;
 }
 
+// Whether one of the items has sub-items of its own, which a deletion takes
+// with it: one pass over the view, whatever the number of items chosen.
+export function hasSubItems(view: BoqView, ids: readonly number[]): boolean {
+  const chosen = new Set(ids);
+  return view.items.some((i) => i.parentId !== null && i.parentId !== i.id && chosen.has(i.parentId));
+}
+
 // The ids that the view lists under a duplicated BOQ ID.
 export function duplicateIds(view: BoqView): Set<number> {
   const out = new Set<number>();

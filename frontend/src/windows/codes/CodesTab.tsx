@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from "react";
 import { addCodeType, addCodeValue, deleteCodeType, deleteCodeValue, listCodeTypes } from "../../generated/bindings";
 import { Field } from "../../lib/ui/Field";
-import { codeTypeScope } from "./codesText";
+import { codeTypeScopeLabel } from "./codesText";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
 import { Notices } from "../../lib/ui/Notices";
@@ -59,7 +59,7 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
                   <tr key={t.id} aria-selected={t.id === chosenId} data-type={t.name} onClick={() => setChosenId(t.id)}>
                     <td>{t.name}</td>
                     <td>
-                      <span className="tag">{codeTypeScope(t)}</span>
+                      <span className="tag">{codeTypeScopeLabel(t)}</span>
                     </td>
                     <td className="num">{t.values.length}</td>
                   </tr>
@@ -87,7 +87,7 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
         <aside className="aw-pane aw-side" aria-label="Code values" data-testid="code-values">
           {chosen ? (
             <>
-              <div className="side-kicker">{codeTypeScope(chosen)}</div>
+              <div className="side-kicker">{codeTypeScopeLabel(chosen)}</div>
               <h2>{chosen.name}</h2>
               {props.canWrite && (
                 <div className="side-actions">

@@ -1,8 +1,8 @@
 // What the codes window shows and sends that is worth getting exactly right:
 // field types and options, and the lines of a baseline comparison.
 import type { BaselineDiff, CodeType } from "../../generated/bindings";
-import { formatNumber } from "../../lib/decimalText";
-import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS } from "../../lib/labels";
+import { formatNumber, rateText } from "../../lib/decimalText";
+import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS, CODE_TYPE_SCOPE_LABELS } from "../../lib/labels";
 
 export function udfKindLabel(kind: string): string {
   return labelOf(UDF_KIND_LABELS, kind);
@@ -14,8 +14,8 @@ export function udfOptionsOf(text: string): string[] {
   return text.split(",");
 }
 
-export function codeTypeScope(t: CodeType): "global" | "project" {
-  return t.projectId === null ? "global" : "project";
+export function codeTypeScopeLabel(t: CodeType): string {
+  return CODE_TYPE_SCOPE_LABELS[t.projectId === null ? "global" : "project"];
 }
 
 const NONE = "—";
@@ -25,8 +25,10 @@ export function diffCell(value: string | null): string {
   return value === null ? NONE : formatNumber(value);
 }
 
-export function fromTo(before: string | null, now: string | null): string {
-  return `${diffCell(before)} → ${diffCell(now)}`;
+const rateCell = (value: string | null) => (value === null ? NONE : rateText(value));
+
+export function fromTo(before: string | null, now: string | null, cell = diffCell): string {
+  return `${cell(before)} → ${cell(now)}`;
 }
 
 // One comparison row as the table shows it, column by column.
@@ -37,7 +39,7 @@ export function diffColumns(d: BaselineDiff): string[] {
     d.description,
     BASELINE_CHANGE_LABELS[d.change],
     fromTo(d.baselineQty, d.currentQty),
-    fromTo(d.baselineRate, d.currentRate),
+    fromTo(d.baselineRate, d.currentRate, rateCell),
     formatNumber(d.difference),
   ];
 }

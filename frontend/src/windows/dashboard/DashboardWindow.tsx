@@ -17,6 +17,7 @@ import {
   type Tile,
   type WindowKey,
 } from "../../generated/bindings";
+import { wholeDateOr } from "../../lib/dates";
 import { errorMessage } from "../../lib/errors";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { SECTION_KEYS } from "../../lib/labels";
@@ -25,13 +26,14 @@ import type { WindowProps } from "../../lib/shellApi";
 import { useShell } from "../../lib/shellApi";
 import { Chart } from "../../lib/ui/Chart";
 import { Dialog } from "../../lib/ui/Dialog";
+import { DateInput } from "../../lib/ui/Field";
 import { DialogButtons } from "../../lib/ui/FormDialog";
 import { Notices } from "../../lib/ui/Notices";
 import { ReportBlocks } from "../../lib/ui/ReportBlocks";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useSubmit } from "../../lib/useSubmit";
-import { CHART_BOX, cashflowChart, cutoffSent, type CutoffChoice, sectionTitle, shownSections } from "./dashboardModel";
+import { CHART_BOX, cashflowChart, cutoffSent, type CutoffChoice, labelledBlocks, sectionTitle, shownSections } from "./dashboardModel";
 import { InputsDialog } from "./InputsDialog";
 import { SectionsDialog } from "./SectionsDialog";
 import "./dashboard.css";
@@ -59,6 +61,8 @@ function Dashboard() {
   const [selected, setSelected] = useState<number[]>(() => shell.openProjects.map((p) => p.id));
   const [choice, setChoice] = useState<CutoffChoice>("latest");
   const [typed, setTyped] = useState("");
+  // The typed date the view follows, once it is whole.
+  const [dateSent, setDateSent] = useState("");
   const [view, setView] = useState<DashboardView | null>(null);
   const [visible, setVisible] = useState<string[]>([...SECTION_KEYS]);
   const [error, setError] = useState<string | null>(null);
@@ -88,7 +92,7 @@ function Dashboard() {
     };
   }, []);
 
-  const cutoff = cutoffSent(choice, typed);
+  const cutoff = cutoffSent(choice, dateSent);
   const idsKey = JSON.stringify(selected);
   useEffect(() => {
     if (selected.length === 0) return;
@@ -176,7 +180,17 @@ function Dashboard() {
                 <option value="date">Date…</option>
               </select>
             </label>
-            {choice === "date" && <input type="date" aria-label="Cut-off date" value={typed} onChange={(e) => setTyped(e.target.value)} />}
+            {choice === "date" && (
+              <DateInput
+                aria-label="Cut-off date"
+                className="dash-date"
+                value={typed}
+                onChange={(v) => {
+                  setTyped(v);
+                  setDateSent((before) => wholeDateOr(v, before));
+                }}
+              />
+            )}
           </>
         }
         items={[
@@ -334,11 +348,11 @@ function PanelBody(props: { section: DashSection; view: DashboardView; onOpen: (
             if ((e.target as HTMLElement).closest("tbody tr")) props.onOpen("payment_applications");
           }}
         >
-          <ReportBlocks blocks={s.blocks} />
+          <ReportBlocks blocks={labelledBlocks(s)} />
         </div>
       );
     default:
-      return <ReportBlocks blocks={s.blocks} />;
+      return <ReportBlocks blocks={labelledBlocks(s)} />;
   }
 }
 

@@ -11,6 +11,7 @@ import {
   saveDashboardInput,
   uploadDashboardInputs,
   type DashboardInputKind,
+  type InputField,
   type InputRow,
   type InputType,
   type UploadSummary,
@@ -90,7 +91,7 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
     <Dialog
       title="Dashboard inputs"
       testId="inputs-dialog"
-      width={1000}
+      width={1200}
       onClose={props.onClose}
       footer={
         <button type="button" className="btn" onClick={props.onClose}>
@@ -156,6 +157,18 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
   );
 }
 
+// Texts wrap so a row's every field and its Delete fit the dialog; figures,
+// dates and the reference stay on one line.
+const CELL_CLASS: Record<InputField["kind"], string | undefined> = {
+  text: "wrap",
+  long: "wrap",
+  date: "mono",
+  money: "num mono",
+  pct: undefined,
+  int: undefined,
+  select: undefined,
+};
+
 function RowsTable(props: { type: InputType; rows: InputRow[]; canWrite: boolean; onEdit: (row: InputRow) => void; onDelete: (row: InputRow) => void }) {
   const fields = shownFields(props.type);
   return (
@@ -175,8 +188,14 @@ function RowsTable(props: { type: InputType; rows: InputRow[]; canWrite: boolean
           {props.rows.map((r) => (
             <tr key={r.id} data-id={r.id} onDoubleClick={() => props.canWrite && props.onEdit(r)}>
               {fields.map((f) => (
-                <td key={f.key} data-col={f.key} className={f.kind === "money" ? "num mono" : undefined} title={r.values[f.key]}>
-                  {f.kind === "money" ? money(r.values[f.key] || null) : r.values[f.key]}
+                <td key={f.key} data-col={f.key} className={f.key === "ref" ? "mono" : CELL_CLASS[f.kind]} title={r.values[f.key]}>
+                  {f.kind === "money" ? (
+                    money(r.values[f.key] || null)
+                  ) : f.kind === "long" ? (
+                    <span className="dash-input-long">{r.values[f.key]}</span>
+                  ) : (
+                    r.values[f.key]
+                  )}
                 </td>
               ))}
               {props.canWrite && (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { DashboardView, ReportBlock } from "../../generated/bindings";
-import { cashflowChart, chooserLines, cutoffSent, executiveLines, moveLine, shownSections } from "./dashboardModel";
+import type { DashboardView, DashSection, ReportBlock } from "../../generated/bindings";
+import { cashflowChart, chooserLines, cutoffSent, executiveLines, labelledBlocks, moveLine, shownSections } from "./dashboardModel";
 
 const section = (key: string) => ({ key, title: key, window: null, edit: null, blocks: [] });
 
@@ -81,5 +81,64 @@ describe("cashflowChart", () => {
   it("has nothing to draw without a table or rows", () => {
     expect(cashflowChart([])).toBeNull();
     expect(cashflowChart(table([]))).toBeNull();
+  });
+});
+
+describe("labelledBlocks", () => {
+  const table = (labels: string[], rows: string[][], total: string[] | null = null): ReportBlock =>
+    ({ type: "table", columns: labels.map((label) => ({ label, kind: "text" })), rows, strong: [], total }) as ReportBlock;
+  const of = (key: string, blocks: ReportBlock[]) => labelledBlocks({ key, title: key, window: null, edit: null, blocks } as DashSection);
+
+  it("shows the codes of the status and overdue columns by their labels", () => {
+    expect(
+      of("ipc", [
+        table(
+          ["No.", "Status"],
+          [
+            ["1", "paid"],
+            ["2", "certified"],
+            ["3", "draft"],
+          ],
+        ),
+      ]),
+    ).toEqual([
+      table(
+        ["No.", "Status"],
+        [
+          ["1", "Paid"],
+          ["2", "Certified"],
+          ["3", "Draft"],
+        ],
+      ),
+    ]);
+    expect(of("variations", [{ type: "fields", pairs: [["Approved", "10.00"]] }, table(["Ref.", "Status"], [["VO-1", "approved"]], ["Total", ""])])).toEqual([
+      { type: "fields", pairs: [["Approved", "10.00"]] },
+      table(["Ref.", "Status"], [["VO-1", "Approved"]], ["Total", ""]),
+    ]);
+    expect(
+      of("subcontractors", [
+        table(
+          ["Ref.", "Overdue"],
+          [
+            ["SC-1", "yes"],
+            ["SC-2", ""],
+          ],
+        ),
+      ]),
+    ).toEqual([
+      table(
+        ["Ref.", "Overdue"],
+        [
+          ["SC-1", "Overdue"],
+          ["SC-2", ""],
+        ],
+      ),
+    ]);
+  });
+
+  it("leaves the other sections and columns as they came", () => {
+    const risk = [table(["Risk", "Status"], [["R-1", "paid"]])];
+    expect(of("claims", risk)).toBe(risk);
+    expect(of("ipc", [table(["Paid", "Cut-off"], [["paid", "2026-01-31"]])])).toEqual([table(["Paid", "Cut-off"], [["paid", "2026-01-31"]])]);
   });
 });

@@ -1,9 +1,17 @@
 // The cost dashboard's rules without React: the sections shown and their
 // order, the section chooser's list and presets, the cut-off sent, and the
 // cash-flow chart drawn from the section's table.
-import type { DashboardView, ReportBlock, SectionKey } from "../../generated/bindings";
+import type { DashboardView, DashSection, ReportBlock, SectionKey } from "../../generated/bindings";
 import { chartAmount, type ChartOption } from "../../lib/ui/chartOption";
-import { SECTION_KEY_LABELS, SECTION_KEYS } from "../../lib/labels";
+import {
+  ALERT_LEVEL_LABELS,
+  APPLICATION_STATUS_LABELS,
+  OVERDUE_MARK_LABELS,
+  SECTION_KEY_LABELS,
+  SECTION_KEYS,
+  VARIATION_STATUS_LABELS,
+  labelOf,
+} from "../../lib/labels";
 
 // The sections of the view in the visible order; visible keys the view does
 // not carry are skipped.
@@ -96,4 +104,27 @@ export function cashflowChart(blocks: readonly ReportBlock[]): ChartOption | nul
       itemStyle: { color: s.color },
     })),
   };
+}
+
+// The columns of the sections' tables that carry codes, by section and column
+// caption, and the labels they are shown by.
+const CODED_COLUMNS: Partial<Record<SectionKey, Record<string, Record<string, string>>>> = {
+  attention: { Level: ALERT_LEVEL_LABELS },
+  ipc: { Status: APPLICATION_STATUS_LABELS },
+  variations: { Status: VARIATION_STATUS_LABELS },
+  subcontractors: { Overdue: OVERDUE_MARK_LABELS },
+};
+
+// A section's blocks with every code in its tables shown by its label; a
+// text no table knows stays as it came.
+export function labelledBlocks(section: DashSection): ReportBlock[] {
+  const coded = CODED_COLUMNS[section.key];
+  if (!coded) return section.blocks;
+  return section.blocks.map((b) => {
+    if (b.type !== "table") return b;
+    const tables = b.columns.map((c) => coded[c.label]);
+    if (!tables.some(Boolean)) return b;
+    const label = (row: string[]) => row.map((text, i) => (tables[i] ? labelOf(tables[i], text) : text));
+    return { ...b, rows: b.rows.map(label), total: b.total && label(b.total) };
+  });
 }

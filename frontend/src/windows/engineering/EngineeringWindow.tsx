@@ -19,7 +19,8 @@ import {
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
-import { DecimalField, Field } from "../../lib/ui/Field";
+import { wholeDateOr } from "../../lib/dates";
+import { DateField, DecimalField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { SEPARATOR } from "../../lib/ui/PopupMenu";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -60,7 +61,8 @@ const dash = (text: string | null) => (text === null || text === "" ? "—" : te
 function EngBill(props: { project: OpenProject }) {
   const shell = useShell();
   const canWrite = shell.canWrite("engineering_bill");
-  // Empty means today.
+  // Empty means today; the figures follow the typed date once it is whole.
+  const [typedCutoff, setTypedCutoff] = useState("");
   const [cutoff, setCutoff] = useState("");
   const load = useCallback(
     async (projectId: number): Promise<Loaded> => {
@@ -164,12 +166,13 @@ function EngBill(props: { project: OpenProject }) {
             />
           )}
           <form className="form-grid" onSubmit={(e) => e.preventDefault()}>
-            <Field
+            <DateField
               label="Cut-off date"
-              type="date"
-              value={cutoff}
-              // The date box gives a whole date or nothing: either is a cut-off to show.
-              onChange={setCutoff}
+              value={typedCutoff}
+              onChange={(v) => {
+                setTypedCutoff(v);
+                setCutoff((before) => wholeDateOr(v, before));
+              }}
             />
             <span className="muted">{eng && `Figures at ${eng.cutoff}`}</span>
           </form>

@@ -25,7 +25,9 @@ export function ExportProjectDialog(props: { onClose: () => void }) {
 
   const save = async () => {
     if (chosen === null || busy) return;
-    const path = await shell.saveFile({ title: "Export project file", filters: [PROJECT_FILES], defaultName: "Project.cvz" }).catch(() => null);
+    // Named after the project, as its backup pack is.
+    const code = projects.find((p) => p.id === chosen)?.code.trim();
+    const path = await shell.saveFile({ title: "Export project file", filters: [PROJECT_FILES], defaultName: `${code || "Project"}.cvz` }).catch(() => null);
     if (!path) return;
     setBusy(true);
     setMessage(null);

@@ -3,7 +3,7 @@
 // change of value first, with each side's total and the change. Read only.
 import { useEffect, useState } from "react";
 import { forensicCompare, listPeriods, type ForensicView } from "../../generated/bindings";
-import { money } from "../../lib/decimalText";
+import { money, rateText } from "../../lib/decimalText";
 import { errorMessage } from "../../lib/errors";
 import { COMPARE_BASES, COMPARE_BASIS_LABELS, type CompareBasis } from "../../lib/labels";
 import type { OpenProject } from "../../lib/shellApi";
@@ -94,8 +94,8 @@ function Comparison(props: { view: ForensicView }) {
                 <td className="num mono">{r.qtyA}</td>
                 <td className="num mono">{r.qtyB}</td>
                 <Signed change={r.qtyChange} text={signedQuantity(r.qtyChange)} />
-                <td className="num mono">{r.rateA}</td>
-                <td className="num mono">{r.rateB}</td>
+                <td className="num mono">{rateText(r.rateA)}</td>
+                <td className="num mono">{rateText(r.rateB)}</td>
                 <td className="num mono">{money(r.valueA)}</td>
                 <td className="num mono">{money(r.valueB)}</td>
                 <Signed change={r.valueChange} text={signedMoney(r.valueChange)} />

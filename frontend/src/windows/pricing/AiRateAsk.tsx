@@ -2,7 +2,7 @@
 // model's reasoning, and written into the BoQ only when the user takes it.
 import { useState } from "react";
 import { aiSuggestRate, type AiRate } from "../../generated/bindings";
-import { formatNumber } from "../../lib/decimalText";
+import { rateText } from "../../lib/decimalText";
 import type { Assistant } from "../../lib/useAssistant";
 import { useSubmit } from "../../lib/useSubmit";
 
@@ -29,7 +29,7 @@ export function AiRateAsk(props: {
       {acting.error && <span className="pricing-ai-error">{acting.error}</span>}
       {answer && (
         <span className="pricing-ai-answer">
-          <span className="num mono">{formatNumber(answer.rate)}</span> <span className="wrap">{answer.reasoning}</span>{" "}
+          <span className="num mono">{rateText(answer.rate)}</span> <span className="wrap">{answer.reasoning}</span>{" "}
           {props.canWrite && (
             <button type="button" className="btn" disabled={acting.busy} onClick={() => void acting.run(() => props.onUse(answer.rate))}>
               Use this rate

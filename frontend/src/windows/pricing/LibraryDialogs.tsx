@@ -10,7 +10,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { WORKBOOK_FILES } from "../../lib/fileDialogs";
 import type { OpenProject } from "../../lib/shellApi";
-import { formatNumber } from "../../lib/decimalText";
+import { rateText } from "../../lib/decimalText";
 import { useFileStep } from "../../lib/fileSteps";
 import { pricedItems, toggled } from "./pricingModel";
 
@@ -144,7 +144,7 @@ export function AddItemsDialog(props: { project: OpenProject; onAdded: (count: n
                   <td className="mono">{i.ref}</td>
                   <td className="wrap">{i.description}</td>
                   <td>{i.unit}</td>
-                  <td className="num mono">{formatNumber(i.rate)}</td>
+                  <td className="num mono">{rateText(i.rate)}</td>
                 </tr>
               ))}
             </tbody>

@@ -6,7 +6,7 @@ import { deleteLibraryRate, listRateLibrary, type LibraryRate } from "../../gene
 import { Field } from "../../lib/ui/Field";
 import { listKeyHandler } from "../../lib/listKeys";
 import type { OpenProject } from "../../lib/shellApi";
-import { formatNumber } from "../../lib/decimalText";
+import { rateText } from "../../lib/decimalText";
 import { useList } from "../../lib/useList";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, ImportLibraryDialog, LibraryRateDialog } from "./LibraryDialogs";
@@ -93,7 +93,7 @@ export function LibraryTab(props: { project: OpenProject | null; canWrite: boole
                   <td className="mono">{r.code}</td>
                   <td className="wrap">{r.description}</td>
                   <td>{r.unit}</td>
-                  <td className="num mono">{formatNumber(r.rate)}</td>
+                  <td className="num mono">{rateText(r.rate)}</td>
                   <td>{r.currency}</td>
                   <td>{r.source}</td>
                   <td className="mono">{r.date ?? ""}</td>

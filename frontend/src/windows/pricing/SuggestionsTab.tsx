@@ -10,7 +10,7 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
 import type { OpenProject } from "../../lib/shellApi";
-import { formatNumber } from "../../lib/decimalText";
+import { rateText } from "../../lib/decimalText";
 import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
 import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
 import { Notices } from "../../lib/ui/Notices";
@@ -122,10 +122,10 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
               {suggestions.map((s) => (
                 <tr key={s.itemId} data-item={s.ref}>
                   <td className="mono">{s.ref}</td>
-                  <td className="wrap">{s.description}</td>
+                  <td className="wrap pricing-description">{s.description}</td>
                   <td>{s.unit}</td>
-                  <td className="num mono">{formatNumber(s.rate)}</td>
-                  <td>
+                  <td className="num mono">{rateText(s.rate)}</td>
+                  <td className="wrap">
                     {s.candidates.length === 0 ? (
                       <span className="muted">No match</span>
                     ) : (
@@ -139,10 +139,13 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
                               onChange={() => pick(s.itemId, k)}
                               disabled={!props.canWrite}
                             />
-                            <span className="num mono">{formatNumber(c.rate)}</span> <span className="pricing-confidence">{c.confidence}%</span> {c.description}{" "}
-                            <span className="muted">
-                              {c.unit} · {c.source}
-                              {c.code ? ` · ${c.code}` : ""}
+                            <span className="num mono pricing-rate">{rateText(c.rate)}</span> <span className="pricing-confidence">{c.confidence}%</span>
+                            <span>
+                              {c.description}{" "}
+                              <span className="muted">
+                                {c.unit} · {c.source}
+                                {c.code ? ` · ${c.code}` : ""}
+                              </span>
                             </span>
                           </label>
                         ))}

@@ -25,7 +25,7 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { formatNumber, money } from "../../lib/decimalText";
+import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
 import { cellKey, changedPrices } from "./quoteForms";
@@ -386,7 +386,7 @@ function PriceGrid(props: {
             <td className="wrap">{l.description}</td>
             <td>{l.unit}</td>
             <td className="num mono">{formatNumber(l.qty)}</td>
-            <td className="num mono">{formatNumber(l.boqRate)}</td>
+            <td className="num mono">{rateText(l.boqRate)}</td>
             {view.suppliers.map((s, i) => (
               <td key={s.input.id} className={l.lowest === i ? "num quote-lowest" : "num"} data-lowest={l.lowest === i ? "true" : undefined}>
                 {props.canWrite ? (
@@ -400,7 +400,7 @@ function PriceGrid(props: {
                     onKeyDown={onCellKey}
                   />
                 ) : (
-                  <span className="mono">{formatNumber(l.rates[i])}</span>
+                  <span className="mono">{rateText(l.rates[i])}</span>
                 )}
               </td>
             ))}

@@ -29,7 +29,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { WindowNotices } from "../../lib/ui/Notices";
 import type { OpenProject } from "../../lib/shellApi";
-import { formatNumber, money } from "../../lib/decimalText";
+import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
@@ -108,7 +108,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
                     {money(r.rate)}
                   </td>
                   <td className="num mono" data-testid="boq-rate">
-                    {formatNumber(r.boqRate)}
+                    {rateText(r.boqRate)}
                   </td>
                   <td className="mono">{r.adoptedAt ? shortTimestamp(r.adoptedAt) : "—"}</td>
                 </tr>
@@ -155,7 +155,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         <FormConfirm
           title="Adopt rate"
           testId="adopt-dialog"
-          text={`Write the analysed rate ${money(open.row.rate)} into item ${open.row.itemRef}, replacing its BoQ rate ${formatNumber(open.row.boqRate)}?`}
+          text={`Write the analysed rate ${money(open.row.rate)} into item ${open.row.itemRef}, replacing its BoQ rate ${rateText(open.row.boqRate)}?`}
           action="Adopt rate"
           notice={ra.notice}
           run={async () => changeValue(await ra.change((version) => adoptRateAnalysis({ id: open.row.id, version })))}

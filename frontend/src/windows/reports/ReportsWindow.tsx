@@ -134,7 +134,7 @@ function Reports() {
     const pdf = format === "pdf";
     const path = await shell.saveFile({
       title: pdf ? "Export PDF" : "Export to Excel",
-      defaultName: exportName(project.code, doc.title, pdf ? "pdf" : "xlsx"),
+      defaultName: exportName(project.code, doc.title, pdf ? "pdf" : "xlsx", chosen.period ? (periods.find((p) => p.id === choice.periodId)?.no ?? null) : null),
       filters: [pdf ? PDF_FILES : XLSX_FILES],
       confirm: "Export",
     });

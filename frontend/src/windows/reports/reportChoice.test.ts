@@ -40,11 +40,13 @@ describe("report groups", () => {
 });
 
 describe("export names", () => {
-  it.each([
-    ["P1", "IPA / IPC calendar", "pdf", "P1 IPA - IPC calendar.pdf"],
-    ["", "Bill of quantities", "xlsx", "Bill of quantities.xlsx"],
-    [" ", "", "pdf", "Report.pdf"],
-  ])("%s %s", (code, title, ext, name) => {
-    expect(exportName(code, title, ext)).toBe(name);
+  it.each<[string, string, string, number | null, string]>([
+    ["P1", "IPA / IPC calendar", "pdf", null, "P1 IPA - IPC calendar.pdf"],
+    ["", "Bill of quantities", "xlsx", null, "Bill of quantities.xlsx"],
+    [" ", "", "pdf", null, "Report.pdf"],
+    // a certificate report carries the number of its application
+    ["P1", "Interim payment certificate", "pdf", 4, "P1 Interim payment certificate No. 4.pdf"],
+  ])("%s %s", (code, title, ext, no, name) => {
+    expect(exportName(code, title, ext, no)).toBe(name);
   });
 });

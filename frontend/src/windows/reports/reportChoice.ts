@@ -43,9 +43,10 @@ export function groupReports(defs: ReportDef[]): ReportGroup[] {
   return groups;
 }
 
-// A file name from the report's title and project code, without characters
-// that file systems refuse.
-export function exportName(code: string, title: string, extension: string): string {
-  const base = `${code.trim()} ${title}`.trim().replace(/[\\/:*?"<>|]+/g, "-");
+// A file name from the report's title and project code, and the number of
+// the application a certificate report reads, without characters that file
+// systems refuse.
+export function exportName(code: string, title: string, extension: string, no: number | null = null): string {
+  const base = `${code.trim()} ${title}${no === null ? "" : ` No. ${no}`}`.trim().replace(/[\\/:*?"<>|]+/g, "-");
   return `${base || "Report"}.${extension}`;
 }

@@ -9,6 +9,7 @@ import { DecimalField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { figure } from "./subcontractsText";
+import { rateText } from "../../lib/decimalText";
 
 interface TreeRow {
   key: string;
@@ -108,7 +109,7 @@ export function AssignDialog(props: {
               {!r.item!.isSummary && (
                 <span className="muted mono">
                   {" "}
-                  {figure(r.item!.qty)} {r.item!.unit} @ {figure(r.item!.rate)}
+                  {figure(r.item!.qty)} {r.item!.unit} @ {rateText(r.item!.rate)}
                 </span>
               )}
             </label>

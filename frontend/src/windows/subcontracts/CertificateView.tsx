@@ -24,7 +24,7 @@ import { useShell } from "../../lib/shellApi";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { localToday } from "../../lib/dates";
 import { figure, quantityText } from "./subcontractsText";
-import { money } from "../../lib/decimalText";
+import { money, rateText } from "../../lib/decimalText";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -162,7 +162,7 @@ export function CertificateView(props: {
                 <td>{l.description}</td>
                 <td>{l.unit}</td>
                 <td className="num mono">{figure(l.lineQty)}</td>
-                <td className="num mono">{figure(l.rate)}</td>
+                <td className="num mono">{rateText(l.rate)}</td>
                 <td className="num mono">{figure(l.prevQty)}</td>
                 <td className="num mono">
                   {editable ? (

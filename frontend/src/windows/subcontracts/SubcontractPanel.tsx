@@ -14,7 +14,7 @@ import { CertificatesTab } from "./CertificatesTab";
 import { LineDialog } from "./LineDialog";
 import { PaymentsTab } from "./PaymentsTab";
 import { figure, overAgreedValue, sumMoney } from "./subcontractsText";
-import { money } from "../../lib/decimalText";
+import { money, rateText } from "../../lib/decimalText";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Tab = "terms" | "lines" | "certificates" | "payments";
@@ -182,8 +182,8 @@ function LinesGrid(props: { lines: ScLine[]; selected: number | null; onSelect: 
               <td>{l.description}</td>
               <td>{l.unit}</td>
               <td className="num mono">{figure(l.qty)}</td>
-              <td className="num mono">{figure(l.rate)}</td>
-              <td className={`num mono${l.boqRate !== null && l.boqRate !== l.rate ? " sc-differs" : ""}`}>{figure(l.boqRate)}</td>
+              <td className="num mono">{rateText(l.rate)}</td>
+              <td className={`num mono${l.boqRate !== null && l.boqRate !== l.rate ? " sc-differs" : ""}`}>{rateText(l.boqRate)}</td>
               <td className="num mono" data-col="amount">
                 {money(l.amount)}
               </td>

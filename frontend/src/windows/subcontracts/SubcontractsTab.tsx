@@ -148,8 +148,8 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
                     onDoubleClick={() => canWrite && editTerms(r)}
                   >
                     <td className="mono">{r.ref}</td>
-                    <td>{r.package}</td>
-                    <td>{r.subcontractor}</td>
+                    <td className="wrap">{r.package}</td>
+                    <td className="wrap">{r.subcontractor}</td>
                     <td>{labelOf(SUBCONTRACT_STATUS_LABELS, r.status)}</td>
                     {MONEY.map((m) => (
                       <td key={m.key} className="num mono" data-col={m.key}>

@@ -8,7 +8,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { figure } from "./subcontractsText";
-import { money } from "../../lib/decimalText";
+import { money, rateText } from "../../lib/decimalText";
 
 export function VerifyDialog(props: { subcontractId: number; subcontractRef: string; path: string; onClose: () => void }) {
   const [cutoff, setCutoff] = useState("");
@@ -66,9 +66,9 @@ function VerifyReportView({ report }: { report: VerifyReport }) {
                 <td className="mono">{l.reference}</td>
                 <td>{l.description}</td>
                 <td className="num mono">{figure(l.claimedQty)}</td>
-                <td className="num mono">{figure(l.claimedRate)}</td>
+                <td className="num mono">{rateText(l.claimedRate)}</td>
                 <td className="num mono">{figure(l.lineQty)}</td>
-                <td className="num mono">{figure(l.agreedRate)}</td>
+                <td className="num mono">{rateText(l.agreedRate)}</td>
                 <td className="num mono">{figure(l.measured)}</td>
                 <td className={l.findings.length ? "sc-differs" : undefined}>
                   {l.findings.map((f, j) => (

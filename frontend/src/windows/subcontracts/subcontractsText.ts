@@ -3,7 +3,7 @@
 // hundredths, never as floating point.
 import { compareDecimal, formatNumber, money } from "../../lib/decimalText";
 
-// Quantities and rates as sent, thousands separated.
+// Quantities as sent, thousands separated (rates read as rateText shows them).
 export function figure(text: string | null | undefined): string {
   if (text === null || text === undefined) return "";
   return formatNumber(text);

@@ -4,6 +4,7 @@
 import { useState } from "react";
 import type { Hist, PeriodAction } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
+import { compareDecimal } from "../../lib/decimalText";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -131,13 +132,15 @@ export function PastCertificateDialog(props: { notice: string | null; run: (p: P
 
 export function PaymentDialog(props: {
   no: number;
+  // What the certificate still has to be paid: offered as the amount.
+  outstanding: string;
   notice: string | null;
   change: Change;
   run: (version: number, p: { date: string; amount: string; reference: string }) => Promise<unknown>;
   onClose: () => void;
 }) {
   const [date, setDate] = useState(localToday());
-  const [amount, setAmount] = useState("");
+  const [amount, setAmount] = useState(compareDecimal(props.outstanding, "0") > 0 ? props.outstanding : "");
   const [reference, setReference] = useState("");
   const s = useSubmit({ leaves: true });
   return (

@@ -34,7 +34,7 @@ const load = async (projectId: number): Promise<LogView> => {
   return { view, payments };
 };
 
-type Open = { kind: "pay"; periodId: number; no: number } | { kind: "delete"; payment: Payment } | null;
+type Open = { kind: "pay"; periodId: number; no: number; outstanding: string } | { kind: "delete"; payment: Payment } | null;
 
 function PaymentLog(props: { project: OpenProject }) {
   const shell = useShell();
@@ -58,7 +58,7 @@ function PaymentLog(props: { project: OpenProject }) {
                   label: "Record payment…",
                   tone: "primary",
                   disabled: !payable,
-                  action: () => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no }),
+                  action: () => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no, outstanding: selected.outstanding }),
                 },
               ]
             : []
@@ -144,6 +144,7 @@ function PaymentLog(props: { project: OpenProject }) {
       {open?.kind === "pay" && (
         <PaymentDialog
           no={open.no}
+          outstanding={open.outstanding}
           notice={log.notice}
           change={log.change}
           run={(version, p) => addPayment({ periodId: open.periodId, version, ...p })}

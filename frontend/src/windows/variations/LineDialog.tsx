@@ -6,7 +6,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { formatNumber } from "../../lib/decimalText";
+import { rateText } from "../../lib/decimalText";
 import { lineFormOf, lineOf, needsItem, withItem, type LineForm } from "./variationModel";
 import { VO_LINE_MODE_LABELS } from "../../lib/labels";
 
@@ -74,7 +74,7 @@ export function LineDialog(props: {
         <DecimalField label="Qty" value={form.qty} onChange={set("qty")} mono />
         <DecimalField label="Rate" value={form.rate} onChange={set("rate")} mono />
         <Labelled label="Original rate">
-          <input className="input input-mono num" value={item ? formatNumber(item.rate) : ""} readOnly tabIndex={-1} />
+          <input className="input input-mono num" value={item ? rateText(item.rate) : ""} readOnly tabIndex={-1} />
         </Labelled>
       </div>
     </FormDialog>

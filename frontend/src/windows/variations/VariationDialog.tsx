@@ -12,13 +12,15 @@ import { VO_INTEGRATION_LABELS } from "../../lib/labels";
 export function VariationDialog(props: {
   projectId: number;
   row: VariationRow | null;
+  // The reference a new variation is offered.
+  nextRef: string;
   bills: BillRow[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<HeaderForm>(() => headerFormOf(props.row));
+  const [form, setForm] = useState<HeaderForm>(() => headerFormOf(props.row, props.nextRef));
   const s = useSubmit({ leaves: true });
   const set =
     <K extends keyof HeaderForm>(key: K) =>

@@ -28,11 +28,11 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { formatNumber, money } from "../../lib/decimalText";
+import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
-import { DATED_ACTIONS, allowedActions, isLocked } from "./variationModel";
+import { DATED_ACTIONS, allowedActions, isLocked, nextVoRef } from "./variationModel";
 import "./variations.css";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -206,6 +206,7 @@ function Register(props: { project: OpenProject }) {
         <VariationDialog
           projectId={props.project.id}
           row={open.kind === "edit" ? open.row : null}
+          nextRef={nextVoRef(rows.map((r) => r.ref))}
           bills={boq?.bills ?? []}
           change={vo.change}
           notice={vo.notice}
@@ -305,8 +306,8 @@ function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () =>
                 <td>{l.description}</td>
                 <td>{l.unit}</td>
                 <td className="num mono">{formatNumber(l.qty)}</td>
-                <td className="num mono">{formatNumber(l.rate)}</td>
-                <td className="num mono">{l.originalRate === null ? "—" : formatNumber(l.originalRate)}</td>
+                <td className="num mono">{rateText(l.rate)}</td>
+                <td className="num mono">{l.originalRate === null ? "—" : rateText(l.originalRate)}</td>
                 <td className="num mono" data-testid="line-amount">
                   {money(l.amount)}
                 </td>

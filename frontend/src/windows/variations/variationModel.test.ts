@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ItemRow, VariationRow } from "../../generated/bindings";
-import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf, withItem } from "./variationModel";
+import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf, nextVoRef, withItem } from "./variationModel";
 
 describe("variation moves", () => {
   it("offers only what the life cycle allows", () => {
@@ -9,6 +9,22 @@ describe("variation moves", () => {
     expect(allowedActions("approved")).toEqual(["reopen"]);
     expect(allowedActions("rejected")).toEqual(["reopen"]);
     expect(allowedActions("archived")).toEqual([]);
+  });
+});
+
+describe("nextVoRef", () => {
+  it.each([
+    [[], "VO-001"],
+    [["VO-001", "VO-002"], "VO-003"],
+    // the highest number wins, whatever the order, and keeps its digits
+    [["VO-009", "VO-003"], "VO-010"],
+    [["VO-999"], "VO-1000"],
+    [["VO-7", " VO-12 "], "VO-13"],
+    // a reference without a number at its end is passed over
+    [["Extra works", "CO/04"], "CO/05"],
+    [["Extra works"], "VO-001"],
+  ])("after %j offers %s", (refs, next) => {
+    expect(nextVoRef(refs)).toBe(next);
   });
 });
 

@@ -37,8 +37,21 @@ export interface HeaderForm {
   integration: VoIntegration;
   billId: string; // "" for none
 }
-export function headerFormOf(row: VariationRow | null): HeaderForm {
-  if (!row) return { ref: "", title: "", reason: "", date: localToday(), integration: "separate", billId: "" };
+// The reference a new variation is offered: the highest numbered one's
+// number plus one, with its prefix and as many digits (VO-009 gives VO-010);
+// VO-001 for the first.
+export function nextVoRef(refs: readonly string[]): string {
+  let best: { prefix: string; digits: string; n: bigint } | null = null;
+  for (const ref of refs) {
+    const m = /^(.*?)(\d+)$/.exec(ref.trim());
+    if (m && (best === null || BigInt(m[2]) > best.n)) best = { prefix: m[1], digits: m[2], n: BigInt(m[2]) };
+  }
+  if (!best) return "VO-001";
+  return best.prefix + (best.n + 1n).toString().padStart(best.digits.length, "0");
+}
+
+export function headerFormOf(row: VariationRow | null, ref = ""): HeaderForm {
+  if (!row) return { ref, title: "", reason: "", date: localToday(), integration: "separate", billId: "" };
   return {
     ref: row.ref,
     title: row.title,

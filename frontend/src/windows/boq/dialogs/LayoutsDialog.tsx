@@ -1,8 +1,10 @@
 // Saved layouts of the BoQ window: open one, save the current arrangement
-// over one, delete one, or save it under a new name for oneself or the project.
-import { useCallback, useEffect, useState } from "react";
+// over one, delete one (after asking), or save it under a new name for
+// oneself or the project.
+import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteLayout, listLayouts, saveLayout, type Layout } from "../../../generated/bindings";
 import { errorMessage } from "../../../lib/errors";
+import { ConfirmDialog } from "../../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
@@ -24,6 +26,8 @@ export function LayoutsDialog(props: {
   const s = useSubmit();
   const [name, setName] = useState("");
   const [shared, setShared] = useState(false);
+  const [deleting, setDeleting] = useState<Layout | null>(null);
+  const form = useRef<HTMLFormElement>(null);
 
   const refresh = useCallback(async () => {
     setLayouts(await listLayouts({ projectId, window: "boq" }));
@@ -91,12 +95,7 @@ export function LayoutsDialog(props: {
               >
                 Save over
               </button>
-              <button
-                type="button"
-                className="btn btn-danger"
-                disabled={s.busy || l.id === null}
-                onClick={() => l.id !== null && run(() => deleteLayout({ projectId, id: l.id! }))}
-              >
+              <button type="button" className="btn btn-danger" disabled={s.busy || l.id === null} onClick={() => setDeleting(l)}>
                 Delete
               </button>
             </div>
@@ -104,6 +103,7 @@ export function LayoutsDialog(props: {
         </div>
       )}
       <form
+        ref={form}
         className="bd-inline"
         onSubmit={(e) => {
           e.preventDefault();
@@ -119,6 +119,20 @@ export function LayoutsDialog(props: {
           Save
         </button>
       </form>
+      {deleting && deleting.id !== null && (
+        <ConfirmDialog
+          title="Delete layout"
+          text={`Delete the layout “${deleting.name}”?`}
+          action="Delete layout"
+          run={() => deleteLayout({ projectId, id: deleting.id! }).then(refresh)}
+          onDone={() => {
+            setDeleting(null);
+            // The deleted layout's button is gone: the focus stays in this dialog.
+            requestAnimationFrame(() => form.current?.querySelector("input")?.focus());
+          }}
+          onClose={() => setDeleting(null)}
+        />
+      )}
     </Dialog>
   );
 }
