@@ -97,10 +97,11 @@ export function useOnReturn(reload: () => void): void {
   }, [returns]);
 }
 
-// A window puts its own part of the details pane here.
+// A window puts its own part of the details pane here, while it is shown.
 export function WindowDetails(props: { children: ReactNode }) {
   const { detailsTarget } = useShell();
-  return detailsTarget ? createPortal(props.children, detailsTarget) : null;
+  const { shown } = useWindowShown();
+  return detailsTarget && shown ? createPortal(props.children, detailsTarget) : null;
 }
 
 // A window that can undo and redo hands the Edit menu its commands while it is shown.

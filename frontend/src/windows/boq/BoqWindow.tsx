@@ -347,13 +347,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
+  // An item as a warning names it: its BOQ ID, else its description.
+  const nameOf = (it: ItemRow) => it.ref || `“${it.description}”`;
   // The warning before a change to the given items' figures, naming the
-  // certified ones by their BOQ ID; null when none is certified.
+  // certified ones; null when none is certified.
   const certifiedAmong = (ids: readonly number[]): string | null =>
     view &&
     certifiedWarning(ids, certified.current, (id) => {
       const it = view.items[itemPositions(view.items).get(id) ?? -1];
-      return it ? it.ref || `“${it.description}”` : String(id);
+      return it ? nameOf(it) : String(id);
     });
   const valuedItems = (edits: readonly CellEdit[]) => edits.filter((e) => VALUED_FIELDS.has(e.field)).map((e) => e.itemId);
   // A change that moves what a certified item is worth waits for the user's
@@ -363,7 +365,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   // Indent and a new sub-item make their parent a summary item.
   const becomingSummary = (parent: ItemRow | null): string | null => {
     const warning = parent && !parent.isSummary ? certifiedAmong([parent.id]) : null;
-    return warning && `Item ${parent!.ref || `“${parent!.description}”`} becomes a summary item: its own quantity and rate give way to its sub-items'. ${warning}`;
+    return warning && `Item ${nameOf(parent!)} becomes a summary item: its own quantity and rate give way to its sub-items'. ${warning}`;
   };
 
   // The grid keeps the commit it was given; the commit asks with the latest view.
