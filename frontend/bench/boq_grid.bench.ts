@@ -2,8 +2,9 @@
 // 20,000 items (BOQ_BENCH_ITEMS=100000: 100,000 items in 50 bills) is made
 // through the commands, the window is opened, and the time to the first
 // painted rows, the frame times while scrolling and jumping, a cell edit and
-// its undo, search as you type, and replace all with its undo are printed
-// beside their aims. Nothing is asserted about speed.
+// its undo, search as you type, replace all with its undo, and the way back
+// from another window with the heap the kept window holds are printed beside
+// their aims. Nothing is asserted about speed.
 import { afterAll, beforeAll, it } from "vitest";
 import { callOk, createProject, seedWorkspace, startBrowser, startServer, type Browser, type Server } from "../e2e/harness";
 import { boqRows } from "./bigBoq";
@@ -128,6 +129,7 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
     `load_boq fetched by the page alone: ${inPage.fetch.toFixed(0)} ms (headers ${inPage.head.toFixed(0)} ms, body ${inPage.body.toFixed(0)} ms, ` +
       `decoded in ${inPage.decode.toFixed(0)} ms), parsed in ${inPage.parse.toFixed(0)} ms; ${inPage.bytes} bytes as rows`,
   );
+  const heapBefore = await heapMb(p);
   const opened = performance.now();
   await profiled(p, "opening the window", async () => {
     await p.locator('.nav-item[data-key="boq"]').click();
@@ -291,4 +293,40 @@ it(`opens and scrolls a BoQ of ${ITEMS} items`, async () => {
   figure("undo of replace all", unreplaceMs, replaceAim);
   const replaceLine = `the page's share, answer to change shown: replace all ${replacePage}, its undo ${unreplacePage} (aim ≤ 300 ms)`;
   figures.note(replaceLine);
+
+  // Another window and back: the BoQ stays mounted out of sight with its
+  // rows, and comes back without being loaded again.
+  const shown = await heapMb(p);
+  await p.locator('.nav-item[data-key="bills"]').click();
+  await p.locator('[data-testid="active-window"][data-key="bills"]').waitFor();
+  const away = await heapMb(p);
+  // Timed in the page: from the click to the frame after the rows are back.
+  type Timed = { benchStart?: number };
+  await p.evaluate(() => window.addEventListener("click", () => ((window as Timed).benchStart = performance.now()), { capture: true, once: true }));
+  const returned = await profiled(p, "coming back to the window", async () => {
+    await p.locator('.nav-item[data-key="boq"]').click();
+    return p.evaluate(
+      () =>
+        new Promise<number>((done) => {
+          const look = () =>
+            document.querySelector('[data-testid="active-window"][data-key="boq"] .boq-row[data-item]')
+              ? requestAnimationFrame(() => done(performance.now() - ((window as Timed).benchStart ?? NaN)))
+              : requestAnimationFrame(look);
+          look();
+        }),
+    );
+  });
+  figure("back from another window, click to rows on screen", returned, 100);
+  figures.note(
+    `JS heap after collection: ${heapBefore.toFixed(0)} MB before the window opened, ${shown.toFixed(0)} MB with it shown, ${away.toFixed(0)} MB kept out of sight`,
+  );
 });
+
+// The page's JavaScript heap in use after a collection, in MB.
+async function heapMb(p: Page): Promise<number> {
+  const cdp = await p.context().newCDPSession(p);
+  await cdp.send("HeapProfiler.collectGarbage");
+  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+  await cdp.detach();
+  return usedSize / 1e6;
+}

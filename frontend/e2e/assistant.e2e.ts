@@ -1,8 +1,9 @@
 // The AI assistant against the real back end: a server of this file's own
 // whose credential store is a keyring on a private bus, and a model endpoint
 // stubbed on the loopback address that records what it is sent. Settings are
-// saved with a key, the first question asks for consent, the answer shows,
-// and a contract's particulars are read, ticked and applied to the terms.
+// saved with a key, the first question asks for consent, the answer shows, a
+// question on its way outlives a visit to another window, and a contract's
+// particulars are read, ticked and applied to the terms.
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, type Server as HttpServer } from "node:http";
@@ -47,6 +48,8 @@ let browser: Browser;
 let admin: { username: string; password: string };
 
 const wait = (ms: number) => new Promise((r) => setTimeout(r, ms));
+// While set, the stub holds its answers until the test lets them go.
+let held: Promise<void> | null = null;
 
 // A session bus that activates nothing and an unlocked keyring on it, with
 // HOME and the XDG folders inside this file's folder.
@@ -86,7 +89,8 @@ function startModel(): Promise<string> {
   model = createServer((req, res) => {
     let text = "";
     req.on("data", (c: Buffer) => (text += c.toString()));
-    req.on("end", () => {
+    req.on("end", async () => {
+      await held;
       const body = JSON.parse(text) as Recorded["body"];
       seen.push({ headers: req.headers, body });
       const prompt = body.messages.find((m) => m.role === "user")?.content ?? "";
@@ -173,6 +177,21 @@ describe("the AI assistant", () => {
     expect(user.startsWith("Project: AI-01")).toBe(true);
     expect(user.endsWith("\n\nQuestion: What is the contract sum?")).toBe(true);
     expect(user).not.toContain("admin");
+
+    // A question on its way when the user visits another window finishes
+    // into its window, which shows it asking meanwhile.
+    let release!: () => void;
+    held = new Promise<void>((r) => (release = r));
+    await page().getByLabel("Question").fill("Which bills are priced?");
+    await page().getByRole("button", { name: "Ask", exact: true }).click();
+    await openWindow(page(), "variations");
+    await openWindow(page(), "ask_ai");
+    expect(await page().getByLabel("Question").inputValue()).toBe("Which bills are priced?");
+    expect(await page().getByRole("button", { name: "Asking…" }).isDisabled()).toBe(true);
+    held = null;
+    release();
+    await expect.poll(() => page().getByTestId("ai-answer").textContent()).toBe("The contract sum is not in the data given.");
+    expect(seen).toHaveLength(2);
   });
 
   it("reads a contract's particulars and applies the ticked ones", async () => {
@@ -181,7 +200,7 @@ describe("the AI assistant", () => {
     await answerFileDialog(page(), join(folder, "contract.pdf"), "Read");
     const list = page().getByTestId("ai-particulars");
     await expect.poll(() => list.locator("tbody tr").count()).toBe(3);
-    expect(seen).toHaveLength(2);
+    expect(seen).toHaveLength(3);
     await page().getByLabel("Apply VAT").uncheck();
     await snap(page(), "assistant-particulars");
     await page().getByRole("button", { name: "Apply", exact: true }).click();

@@ -1,7 +1,8 @@
 // The BoQ's round trip through a workbook against the real back end: an export
-// for editing, changed in the grid afterwards, comes back as cell changes; a
-// plain export is read into the import preview and saved; a filter and a
-// layout are saved and opened again.
+// for editing, changed in the grid afterwards, comes back as cell changes, and
+// asks first once an item it changes is certified; a plain export is read into
+// the import preview and saved; a filter and a layout are saved, opened again
+// and deleted.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -91,6 +92,7 @@ describe("BoQ workbook round trip", () => {
     await p.keyboard.type("999");
     await p.keyboard.press("Enter");
     await expect.poll(async () => (await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
+    await p.keyboard.press("ArrowDown");
 
     await action("Update from workbook");
     await answerFileDialog(page(), editing(), "Import");
@@ -98,6 +100,9 @@ describe("BoQ workbook round trip", () => {
     await snap(p, "boq-workbook-01-reimported");
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
     await expect.poll(() => cell(a.id, "qty").textContent()).toBe("1,200");
+    // The focus is back in the grid, where Ctrl+Home still goes to the top.
+    await p.keyboard.press("Control+Home");
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("class")).toContain("boq-bill");
 
     // A plain export carries no item keys and is refused with the reader's words.
     const plain = join(server.folder, "plain.xlsx");
@@ -107,6 +112,26 @@ describe("BoQ workbook round trip", () => {
     await expect
       .poll(() => dialog("reimport-dialog").getByTestId("dialog-error").textContent())
       .toBe("This workbook has no Corvane item keys. Use File → Export to Excel for editing first.");
+    await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
+
+    // Once an application certifies A, the update asks before it changes A again.
+    const at = async () => (await view()).version;
+    const period = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
+    const certify = (which: string) => ({ itemId: a.id, which, qty: "100", pct: null, thisPeriod: null });
+    await ok("set_period_quantities", { periodId: period, version: await at(), edits: [certify("sub")] });
+    await ok("transition_period", { periodId: period, version: await at(), action: "submit", on: "2025-02-05" });
+    await ok("set_period_quantities", { periodId: period, version: await at(), edits: [certify("appr")] });
+    await ok("transition_period", { periodId: period, version: await at(), action: "certify", on: "2025-02-10" });
+    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a.id, field: "qty", value: "999" }] });
+    await p.getByRole("button", { name: "Reload", exact: true }).click();
+    await expect.poll(() => cell(a.id, "qty").textContent()).toBe("999");
+    await action("Update from workbook");
+    await answerFileDialog(page(), editing(), "Import");
+    const asked = dialog("certified-change-dialog");
+    await expect.poll(() => asked.textContent()).toContain("Item A is in an issued certificate");
+    await asked.getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => dialog("reimport-dropped").textContent()).toBe("Not changed.");
+    expect((await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
   });
 
@@ -171,6 +196,14 @@ describe("BoQ workbook round trip", () => {
     await l.waitFor({ state: "detached" });
     await expect.poll(async () => [...new Set(await shownRefs())]).toEqual(["m3"]);
     await snap(p, "boq-workbook-05-layout-opened");
+
+    // Deleting the layout takes its row, and the focus on its button, away:
+    // Escape still closes the dialog.
+    await viewBar().getByRole("button", { name: "Layouts" }).click();
+    await l.getByRole("button", { name: "Delete" }).click();
+    await expect.poll(() => l.textContent()).toContain("No saved layouts yet.");
+    await p.keyboard.press("Escape");
+    await l.waitFor({ state: "detached" });
   });
 
   it("gives the active item a new code value of a new type", async () => {

@@ -1,7 +1,8 @@
 // BOQ workspace against the real back end: a small bill of quantities is
 // built with the keyboard alone, a quantity and a rate are edited, undone and
-// redone, an item is indented, the bill renumbered, a text replaced, and
-// changes saved meanwhile by another session meet the conflict dialog.
+// redone, an item is indented, the bill renumbered, a text replaced, changes
+// saved meanwhile by another session meet the conflict dialog, and a paste or
+// an indent over a certified item asks first.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { expandRows } from "../src/answerRows";
 import {
@@ -385,6 +386,43 @@ describe("BOQ workspace", () => {
     await ok("delete_bill", { billId: next.billId, version: (await view()).version });
     await p.getByRole("button", { name: "Reload", exact: true }).click();
     await expect.poll(() => cell(next.itemId, "description").count()).toBe(0);
+  });
+
+  it("asks before a paste or an indent changes a certified item", async () => {
+    const p = page();
+    const [a, b] = ids;
+    // An application certifies item A, read again when the window comes back.
+    const at = async () => (await view()).version;
+    const period = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
+    const edit = (which: string) => ({ itemId: a, which, qty: "100", pct: null, thisPeriod: null });
+    await ok("set_period_quantities", { periodId: period, version: await at(), edits: [edit("sub")] });
+    await ok("transition_period", { periodId: period, version: await at(), action: "submit", on: "2025-02-05" });
+    await ok("set_period_quantities", { periodId: period, version: await at(), edits: [edit("appr")] });
+    await ok("transition_period", { periodId: period, version: await at(), action: "certify", on: "2025-02-10" });
+    await openWindow(p, "bills");
+    await openWindow(p, "boq");
+    const before = await view();
+    const ref = before.items.find((i) => i.id === a)!.ref;
+    const asked = p.getByTestId("certified-change-dialog");
+
+    await cell(a, "rate").click();
+    await p.evaluate(() => navigator.clipboard.writeText("999\n"));
+    await p.keyboard.press("Control+v");
+    await expect.poll(() => asked.textContent()).toContain(`Item ${ref} is in an issued certificate`);
+    await asked.getByRole("button", { name: "Cancel" }).click();
+
+    // B under A would make A a summary item and drop its own figures.
+    await cell(b, "description").click();
+    await p.keyboard.press("Alt+ArrowRight");
+    await expect.poll(() => asked.textContent()).toContain(`Item ${ref} becomes a summary item`);
+    await p.keyboard.press("Escape");
+    await expect.poll(() => asked.count()).toBe(0);
+    const after = await view();
+    expect(after.version).toBe(before.version);
+    expect(after.items.find((i) => i.id === a)).toMatchObject({ rate: before.items.find((i) => i.id === a)!.rate, isSummary: false });
+    // The focus is back in the grid, where Ctrl+Home still goes to the top: the bill's band.
+    await p.keyboard.press("Control+Home");
+    await expect.poll(() => p.locator(".boq-row.is-active").getAttribute("class")).toContain("boq-bill");
   });
 
   it("finds the next cell holding the words with Ctrl+F", async () => {

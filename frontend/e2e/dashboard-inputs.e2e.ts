@@ -1,7 +1,7 @@
-// Dashboard inputs against the real back end: an administrator adds, edits and
-// deletes rows on two tabs, downloads the workbook, uploads a changed one
-// through its preview, and meets a change another session saved to the row
-// being edited; a viewer-edition member reads without write controls.
+// Dashboard inputs against the real back end: the dialog holds the focus; an
+// administrator adds, edits and deletes rows on two tabs, downloads the
+// workbook, uploads a changed one through its preview, and meets a change
+// another session saved to the row being edited; a viewer-edition member reads without write controls.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -62,6 +62,13 @@ describe("dashboard inputs", () => {
     await enterShell(p, server, admin);
     await openInputs(p);
     await expect.poll(() => tab(p, "Early warnings").textContent()).toBe("Early warnings (0)");
+    // The dialog holds the focus: Tab and Shift+Tab go round inside it.
+    const inDialog = () => p.evaluate(() => !!document.activeElement?.closest('[data-testid="inputs-dialog"]'));
+    expect(await inDialog()).toBe(true);
+    for (const key of [...Array(12).fill("Tab"), "Shift+Tab", "Shift+Tab"]) {
+      await p.keyboard.press(key);
+      expect(await inDialog(), key).toBe(true);
+    }
 
     // Early warnings: added with a generated reference, then edited.
     await dialog(p).getByRole("button", { name: "Add row" }).click();
@@ -144,8 +151,11 @@ describe("dashboard inputs", () => {
 
     await rowWith(p, "Crane access").getByRole("button", { name: "Delete" }).click();
     await expect.poll(() => tab(p, "Early warnings").textContent()).toBe("Early warnings (1)");
-    await dialog(p).getByRole("button", { name: "Close" }).click();
+    // The focused Delete went with its row; Escape still closes the dialog, and
+    // the focus goes back to the button that opened it.
+    await p.keyboard.press("Escape");
     await expect.poll(() => dialog(p).count()).toBe(0);
+    expect(await p.evaluate(() => document.activeElement?.textContent)).toBe("Inputs…");
   });
 
   it("shows a viewer-edition member the rows without write controls", async () => {

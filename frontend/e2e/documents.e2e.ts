@@ -1,5 +1,6 @@
 // Project from documents against the real back end: a contract PDF and a BOQ
-// workbook made here start a new project; the window follows the job and
+// workbook made here, chosen and kept over a visit to another window, start a
+// new project; the window follows the job and
 // shows the reading report, opens the project and shows its latest report;
 // a viewer-edition user gets no Start.
 import { writeFileSync } from "node:fs";
@@ -70,6 +71,11 @@ describe("project from documents", () => {
     await choose("xer", "plan.xer");
     await w.getByTestId("document-xer").getByRole("button", { name: "Clear" }).click();
     expect(await w.getByTestId("document-xer").textContent()).toContain("Not chosen");
+    // What was typed and chosen outlives a visit to another window.
+    await openWindow(p, "projects");
+    await openWindow(p, "project_from_documents");
+    expect([await w.getByLabel("Code", { exact: true }).inputValue(), await w.getByLabel("Client", { exact: true }).inputValue()]).toEqual(["DOC-01", "Ministry"]);
+    expect(await w.getByTestId("document-contract").textContent()).toContain("contract.pdf");
 
     await toolbarAction(p, "Project from documents actions", "Start");
     await expect.poll(() => w.getByTestId("documents-job").getAttribute("data-status")).toBe("done");

@@ -1,5 +1,6 @@
 // The rate-analysis window against the real back end: the four-line example
-// entered by keyboard (rate 108.92), copied as version 2 and adopted into the
+// entered by keyboard (rate 108.92), a line saved as its cell is left, copied
+// as version 2 and adopted into the
 // BoQ, then taken back by one undo in the BOQ workspace; and a productivity
 // entry added and removed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -64,6 +65,17 @@ describe("rate analysis", () => {
     expect(await figure("markup")).toBe("14.21");
     expect(await p.getByTestId("line-cost").allTextContents()).toEqual(["25.02", "22.50", "34.44", "12.75"]);
     await snap(p, "rate-analysis-01-example");
+
+    // A line's rate is saved when its cell is left, as in the BoQ grid: by
+    // Tab, and by the click on "Save header", which saves after it.
+    const sub = p.locator('tr[data-line]:not([data-line="new"])').nth(3).getByLabel("Rate");
+    await sub.fill("13.75");
+    await sub.press("Tab");
+    await expect.poll(() => figure("direct")).toBe("95.71");
+    await sub.fill("12.75");
+    await header.getByRole("button", { name: "Save header" }).click();
+    await expect.poll(() => figure("direct")).toBe("94.71");
+    expect(await p.getByTestId("conflict-notice").count()).toBe(0);
 
     await p.getByRole("button", { name: "New analysis…" }).click();
     const d = p.getByTestId("new-analysis-dialog");

@@ -1,6 +1,6 @@
 // The tender and the pricing window against the real back end: a two-bill
-// tender with one bill's own overheads, exported as the adjudication
-// workbook; the rate library searched, edited and filled from a workbook;
+// tender with one bill's own overheads, the form and a bill saved by one
+// click, exported as the adjudication workbook; the rate library searched, edited and filled from a workbook;
 // two suggested rates accepted and taken back by one undo in the BOQ.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -107,6 +107,23 @@ describe("tender and pricing", () => {
     expect(await risk.inputValue()).toBe("lots");
     await risk.press("Escape");
     await expect.poll(() => first.getByTestId("bill-refusal").count()).toBe(0);
+
+    // Typed in the form, kept over a visit to another window; then a bill's
+    // markup, saved as the click on "Save markups" leaves its row, and the
+    // form after it: one user never meets his own save as a newer copy.
+    await form.getByLabel("Profit %").fill("6");
+    await openWindow(p, "projects");
+    await openWindow(p, "tender");
+    expect(await form.getByLabel("Profit %").inputValue()).toBe("6");
+    await own.fill("10");
+    await form.getByRole("button", { name: "Save markups" }).click();
+    const stored = async () => {
+      const t = await ok<{ profitPct: string; bills: { overheadsPct: string | null }[] }>("get_tender", { projectId });
+      return [Number(t.profitPct), Number(t.bills[1].overheadsPct)];
+    };
+    await expect.poll(stored).toEqual([6, 10]);
+    expect(await p.getByTestId("conflict-notice").count()).toBe(0);
+    expect(await form.getByLabel("Profit %").inputValue()).toBe("6");
 
     const path = join(server.folder, "adjudication.xlsx");
     await p.getByRole("button", { name: "Export adjudication workbook…" }).click();

@@ -1,6 +1,7 @@
 // Updates from an edited workbook: the straight round trip changes nothing,
-// edited cells become one batch of cell edits, missing columns leave their
-// values alone, keys decide everything, and the workbook errors.
+// edited cells become one batch of cell edits (and are what the preview
+// lists beforehand), missing columns leave their values alone, keys decide
+// everything, and the workbook errors.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -186,6 +187,12 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
     write_edited(path, c.headings, c.rows());
     const int32_t before = version();
     const int64_t batches_before = batches();
+    // The preview lists the cells the update then changes, and writes nothing.
+    auto preview = call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}});
+    ASSERT_EQ(preview.kind, Envelope::Kind::Ok) << message_of(preview);
+    EXPECT_EQ(preview.value.size(), static_cast<size_t>(c.changed));
+    for (const auto& cell : preview.value) EXPECT_EQ(cell["itemId"], dig);
+    EXPECT_EQ(version(), before);
     auto e = import_updates(path);
     ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
     EXPECT_EQ(e.value["changedCells"], c.changed);

@@ -45,6 +45,7 @@ TEST_F(NulPathsTest, EveryCommandThatReadsAFileRefusesAPathWithANul) {
       {"import_boq_updates",
        {{"projectId", project}, {"version", version()}, {"path", book + nul + ".xlsx"}},
        workbook_refusal},
+      {"preview_boq_updates", {{"projectId", project}, {"path", book + nul + ".xlsx"}}, workbook_refusal},
       {"start_xer_import",
        {{"projectId", project}, {"path", plan + nul + ".txt"}},
        "Cannot open the file: the path contains a NUL character."},

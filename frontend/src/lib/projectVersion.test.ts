@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { CommandFailure } from "../invoke";
 import { AlreadyShown } from "./errors";
-import { changeValue, CONFLICT_NOTICE, runVersionedChange, type ChangeOutcome, type VersionPort } from "./projectVersion";
+import { changeQueue, changeValue, CONFLICT_NOTICE, runVersionedChange, type ChangeOutcome, type VersionPort } from "./projectVersion";
 
 // A project held at `version`; refresh plays the reload and may move it on.
 function port(version: number | null, nextVersions: number[] = []) {
@@ -84,5 +84,32 @@ describe("changeValue", () => {
     expect(refusal).not.toBeInstanceOf(AlreadyShown);
     expect((refusal as Error).message).toBe("Bill number is required.");
     expect(thrown({ ok: false, conflict: true, message: CONFLICT_NOTICE })).toBeInstanceOf(AlreadyShown);
+  });
+});
+
+describe("changeQueue", () => {
+  it("runs changes one after another, each with the version the one before left", async () => {
+    const { p } = port(4, [5, 6]);
+    const inLine = changeQueue();
+    const seen: number[] = [];
+    const save = (label: string) => async (v: number) => {
+      seen.push(v);
+      return label;
+    };
+    // Started together, as a row saved on leaving it and the form's button.
+    const [row, form] = await Promise.all([inLine(() => runVersionedChange(p, save("row"))), inLine(() => runVersionedChange(p, save("form")))]);
+    expect([row, form]).toEqual([
+      { ok: true, value: "row" },
+      { ok: true, value: "form" },
+    ]);
+    expect(seen).toEqual([4, 5]);
+  });
+
+  it("goes on after a change that failed", async () => {
+    const inLine = changeQueue();
+    const failed = inLine(async () => Promise.reject(new Error("refused")));
+    const next = inLine(async () => "next");
+    await expect(failed).rejects.toThrow("refused");
+    expect(await next).toBe("next");
   });
 });

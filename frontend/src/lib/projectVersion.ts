@@ -45,6 +45,18 @@ export async function runVersionedChange<T>(
   }
 }
 
+// Changes made from one window run one after another: each takes the version
+// the one before it left, so a row saved as the focus leaves it and a form
+// saved by the click that moved the focus never meet as a conflict.
+export function changeQueue(): <T>(job: () => Promise<T>) => Promise<T> {
+  let tail: Promise<unknown> = Promise.resolve();
+  return (job) => {
+    const next = tail.then(job);
+    tail = next.catch(() => undefined);
+    return next;
+  };
+}
+
 // The value of a change that went through, for a form's submit action. A
 // refusal throws the back end's message; a conflict throws quietly, since the
 // window shows the conflict notice and the latest data instead.

@@ -2,7 +2,7 @@
 // opening another window, asking for a path, a line in the status bar, the
 // details pane, the Edit menu's undo and redo, and the user's settings. The
 // shell provides it; windows and the gate use it without importing the shell.
-import { createContext, useContext, useEffect, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Access, ModuleCatalogue, ModuleDef, Session, WindowKey, WorkspaceInfo } from "../generated/bindings";
 import type { PickFileOptions, SaveFileOptions } from "./fileDialogs";
@@ -71,17 +71,46 @@ export function accessOf(session: Session, moduleKey: string): Access {
   return session.modules[moduleKey] ?? "none";
 }
 
-// A window puts its own part of the details pane here.
-export function WindowDetails(props: { children: ReactNode }) {
-  const { detailsTarget } = useShell();
-  return detailsTarget ? createPortal(props.children, detailsTarget) : null;
+// Whether the window is the one shown, and how many times it has been shown
+// again since it opened. The shell keeps a window it has opened, with what is
+// typed in it, while the user works in others; a window loads again what
+// others may have changed when it comes back (useProjectVersion and useList
+// do so of themselves), and acts on nothing while it is out of sight.
+export interface WindowShown {
+  shown: boolean;
+  returns: number;
 }
 
-// A window that can undo and redo hands the Edit menu its commands while it is active.
+export const WindowShownContext = createContext<WindowShown>({ shown: true, returns: 0 });
+
+export function useWindowShown(): WindowShown {
+  return useContext(WindowShownContext);
+}
+
+// Runs `reload` each time the window comes back into sight.
+export function useOnReturn(reload: () => void): void {
+  const { returns } = useWindowShown();
+  const latest = useRef(reload);
+  latest.current = reload;
+  useEffect(() => {
+    if (returns > 0) latest.current();
+  }, [returns]);
+}
+
+// A window puts its own part of the details pane here, while it is shown.
+export function WindowDetails(props: { children: ReactNode }) {
+  const { detailsTarget } = useShell();
+  const { shown } = useWindowShown();
+  return detailsTarget && shown ? createPortal(props.children, detailsTarget) : null;
+}
+
+// A window that can undo and redo hands the Edit menu its commands while it is shown.
 export function useEditCommands(commands: EditCommands | null): void {
   const { setEditCommands } = useShell();
+  const { shown } = useWindowShown();
   useEffect(() => {
+    if (!shown) return;
     setEditCommands(commands);
     return () => setEditCommands(null);
-  }, [commands, setEditCommands]);
+  }, [commands, setEditCommands, shown]);
 }

@@ -1,9 +1,12 @@
 import { useEffect, useState } from "react";
 import { errorMessage } from "./errors";
+import { useWindowShown } from "./shellApi";
 
 // The value of a promise as render state; a newer key drops older answers.
+// Read again when the window comes back into sight.
 export function useAsync<T>(load: () => Promise<T>, key: unknown = null): { value: T | null; error: string | null } {
   const [state, setState] = useState<{ value: T | null; error: string | null }>({ value: null, error: null });
+  const { returns } = useWindowShown();
   useEffect(() => {
     let live = true;
     load().then(
@@ -13,6 +16,6 @@ export function useAsync<T>(load: () => Promise<T>, key: unknown = null): { valu
     return () => {
       live = false;
     };
-  }, [key]);
+  }, [key, returns]);
   return state;
 }

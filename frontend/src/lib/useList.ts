@@ -1,7 +1,9 @@
-// A list a window (or one of its tabs) reads on opening and reads again after
-// every change; a failure shows above the list.
+// A list a window (or one of its tabs) reads on opening, again after every
+// change and again when the window comes back into sight; a failure shows
+// above the list.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
+import { useOnReturn } from "./shellApi";
 
 export interface ListState<T> {
   rows: T[] | null;
@@ -38,6 +40,9 @@ export function useList<T>(load: () => Promise<T[]>): ListState<T> {
       live.current = false;
     };
   }, [reload]);
+
+  // Back from another window, where the list may have changed.
+  useOnReturn(() => void reload());
 
   const run = useCallback(
     async (change: () => Promise<unknown>) => {

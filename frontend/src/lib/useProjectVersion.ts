@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { projectVersionOf } from "../generated/bindings";
 import { errorMessage } from "./errors";
-import { runVersionedChange, type ChangeOutcome } from "./projectVersion";
+import { changeQueue, runVersionedChange, type ChangeOutcome } from "./projectVersion";
+import { useOnReturn } from "./shellApi";
 
 export interface VersionedProject<T> {
   data: T | null;
@@ -36,6 +37,7 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
   const versionRef = useRef<number | null>(null);
   const dataRef = useRef<T | null>(null);
   const seq = useRef(0);
+  const [queue] = useState(changeQueue);
   const loadRef = useRef(load);
   const versionOfRef = useRef(versionOf);
   loadRef.current = load;
@@ -76,10 +78,23 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
     reload().catch(() => undefined);
   }, [reload]);
 
+  // Back from another window: loaded again only when the project has moved on,
+  // so a form filled from the data keeps what was typed in it.
+  useOnReturn(() => {
+    const held = versionRef.current;
+    if (projectId === null || held === null) return;
+    projectVersionOf({ projectId }).then(
+      (v) => void (v !== held && reload().catch(() => undefined)),
+      () => undefined,
+    );
+  });
+
   const change = useCallback(
     async <R>(run: (version: number) => Promise<R>) => {
-      setNotice(null);
-      const out = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run);
+      const out = await queue(() => {
+        setNotice(null);
+        return runVersionedChange({ current: () => versionRef.current, refresh: reload }, run);
+      });
       if (!out.ok && out.conflict) setNotice(out.message);
       return out;
     },
@@ -88,21 +103,26 @@ export function useProjectVersion<T>(projectId: number | null, load: (projectId:
 
   const patch = useCallback(
     async <R>(run: (version: number) => Promise<R>, adopt: (answer: R, data: T) => { data: T; version: number }) => {
-      setNotice(null);
-      const out = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run, { reloadAfter: false });
-      if (out.ok) {
-        const held = dataRef.current;
-        if (held === null) await reload().catch(() => undefined);
-        else {
-          // A load still under way would bring back figures from before the change.
-          seq.current++;
-          setLoading(false);
-          const next = adopt(out.value, held);
-          dataRef.current = next.data;
-          setData(next.data);
-          setVersion(next.version);
+      // The answer is taken in before the next queued change reads the version.
+      const out = await queue(async () => {
+        setNotice(null);
+        const done = await runVersionedChange({ current: () => versionRef.current, refresh: reload }, run, { reloadAfter: false });
+        if (done.ok) {
+          const held = dataRef.current;
+          if (held === null) await reload().catch(() => undefined);
+          else {
+            // A load still under way would bring back figures from before the change.
+            seq.current++;
+            setLoading(false);
+            const next = adopt(done.value, held);
+            dataRef.current = next.data;
+            setData(next.data);
+            setVersion(next.version);
+          }
         }
-      } else if (out.conflict) setNotice(out.message);
+        return done;
+      });
+      if (!out.ok && out.conflict) setNotice(out.message);
       return out;
     },
     [reload],

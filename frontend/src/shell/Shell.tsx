@@ -16,7 +16,7 @@ import { AboutDialog } from "./AboutDialog";
 import { BackupsDialog, backUpWorkspace } from "./BackupsDialog";
 import { addDemos, DEMO_BUSY } from "./demoProjects";
 import { ProjectPackDialog, writeProjectPack } from "./ProjectPackDialog";
-import { chooseWindow, rememberedWindow, rememberWindow, type ActiveWindow } from "./activeWindow";
+import { chooseWindow, rememberedWindow, rememberWindow, reopenWindow, type ActiveWindow } from "./activeWindow";
 import { ChangePasswordDialog } from "./ChangePasswordDialog";
 import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
@@ -157,7 +157,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     const end = await addDemos();
     setDemoBusy(false);
     notify(end.text);
-    if (end.added && visible.some((m) => m.key === "projects")) setActive((previous) => ({ key: "projects", turn: (previous?.turn ?? 0) + 1 }));
+    if (end.added && visible.some((m) => m.key === "projects")) setActive((previous) => reopenWindow(previous, "projects"));
   };
 
   const api: ShellApi = useMemo(
@@ -263,7 +263,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           />
         )}
         <main className="shell-window">
-          <WindowHost module={activeModule} active={active} stages={catalogue.stages} session={session} workspace={workspace} />
+          <WindowHost modules={visible} active={active} stages={catalogue.stages} session={session} workspace={workspace} />
         </main>
         {prefs.details && (
           <DetailsPane

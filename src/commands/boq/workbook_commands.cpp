@@ -19,6 +19,11 @@ CVZ_ARGS(ExportBoqExcelArgs, EXPORT_BOQ_EXCEL_ARGS)
   F(std::string, path, "path")
 CVZ_ARGS(ImportBoqUpdatesArgs, IMPORT_BOQ_UPDATES_ARGS)
 
+#define PREVIEW_BOQ_UPDATES_ARGS(F)   \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, path, "path")
+CVZ_ARGS(PreviewBoqUpdatesArgs, PREVIEW_BOQ_UPDATES_ARGS)
+
 namespace {
 
 Status cmd_export_boq_excel(CommandContext& ctx, const ExportBoqExcelArgs& a) {
@@ -29,12 +34,19 @@ Result<UpdateSummary> cmd_import_boq_updates(CommandContext& ctx, const ImportBo
   return import_boq_updates(ctx.db(), ctx.user(), a.project_id, a.version, std::filesystem::path(a.path));
 }
 
+Result<std::vector<CellEdit>> cmd_preview_boq_updates(CommandContext& ctx, const PreviewBoqUpdatesArgs& a) {
+  return preview_boq_updates(ctx.db(), ctx.user(), a.project_id, std::filesystem::path(a.path));
+}
+
 }  // namespace
 
 void add_boq_workbook_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_export_boq_excel>(
       "export_boq_excel", Gate::Session,
       "Writes the BoQ workbook to path; forEditing adds the hidden item keys for re-import."));
+  t.push_back(command<&cmd_preview_boq_updates>("preview_boq_updates", Gate::Session,
+                                                "The cell edits a re-edited BoQ workbook would make, without making "
+                                                "them (asked before a certified item changes)."));
   t.push_back(command<&cmd_import_boq_updates>("import_boq_updates", Gate::Session,
                                                "Applies the changed cells of a re-edited BoQ workbook."));
 }

@@ -197,8 +197,17 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   return rows;
 }
 
-Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
-                                        int32_t expected_version, const std::vector<UpdateRow>& rows) {
+namespace {
+
+// The cell edits the rows would make to the items as they stand, and how many
+// rows have a key that matches no item.
+struct UpdatePlan {
+  std::vector<CellEdit> edits;
+  int32_t unknown_keys = 0;
+};
+
+Result<UpdatePlan> plan_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+                                    const std::vector<UpdateRow>& rows) {
   CVZ_TRY_ASSIGN(ItemKeys keys, load_item_keys(conn, session, project_id));
   std::unordered_map<std::string, int32_t> item_of_key;
   item_of_key.reserve(keys.size());
@@ -209,26 +218,42 @@ Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session
   items.reserve(before.items.size());
   for (const ItemRow& item : before.items) items.emplace(item.id, &item);
 
-  UpdateSummary outcome;
-  std::vector<CellEdit> edits;
+  UpdatePlan plan;
   for (const UpdateRow& row : rows) {
     auto id = item_of_key.find(row.key);
     // A live item of a deleted bill is not in the view: it cannot be edited
     // from the workbook, so its key counts as unknown.
     auto item = id == item_of_key.end() ? items.end() : items.find(id->second);
     if (item == items.end()) {
-      ++outcome.unknown_keys;
+      ++plan.unknown_keys;
       continue;
     }
-    compare_row(row, *item->second, edits);
+    compare_row(row, *item->second, plan.edits);
   }
+  return plan;
+}
+
+}  // namespace
+
+Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+                                        int32_t expected_version, const std::vector<UpdateRow>& rows) {
+  CVZ_TRY_ASSIGN(UpdatePlan plan, plan_boq_updates(conn, session, project_id, rows));
   std::optional<int32_t> written;
-  if (!edits.empty()) {
-    CVZ_TRY_ASSIGN(written, apply_cell_edits(conn, session, project_id, expected_version, edits));
+  if (!plan.edits.empty()) {
+    CVZ_TRY_ASSIGN(written, apply_cell_edits(conn, session, project_id, expected_version, plan.edits));
   }
-  outcome.changed_cells = static_cast<int32_t>(edits.size());
+  UpdateSummary outcome;
+  outcome.unknown_keys = plan.unknown_keys;
+  outcome.changed_cells = static_cast<int32_t>(plan.edits.size());
   CVZ_TRY_ASSIGN(outcome.view, build_boq_view(conn, session.user_id, project_id, written));
   return outcome;
+}
+
+Result<std::vector<CellEdit>> preview_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+                                                  const std::filesystem::path& path) {
+  CVZ_TRY_ASSIGN(std::vector<UpdateRow> rows, read_boq_update_rows(path));
+  CVZ_TRY_ASSIGN(UpdatePlan plan, plan_boq_updates(conn, session, project_id, rows));
+  return std::move(plan.edits);
 }
 
 Result<UpdateSummary> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,

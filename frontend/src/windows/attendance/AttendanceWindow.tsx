@@ -9,7 +9,7 @@ import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
@@ -50,12 +50,14 @@ function Attendance(props: { project: OpenProject }) {
   }, [month]);
 
   // Items for the position's BoQ link; a user without BoQ access links none.
+  // Read again on coming back from another window, where the BoQ may have changed.
+  const { returns } = useWindowShown();
   useEffect(() => {
     if (!canWrite) return;
     loadBoq({ projectId: props.project.id })
       .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
-  }, [canWrite, props.project.id]);
+  }, [canWrite, props.project.id, returns]);
 
   const m: AttendanceMonth | null = grid.data;
   const days = daysOf(month);

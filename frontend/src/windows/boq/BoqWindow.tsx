@@ -17,6 +17,7 @@ import {
   undoBoq,
   type BillRow,
   type BoqView,
+  type CellEdit,
   type CodeType,
   type ItemRow,
   type Resource,
@@ -25,12 +26,13 @@ import {
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { Notice } from "../../lib/ui/Notice";
 import { SEPARATOR, type MenuItem } from "../../lib/ui/PopupMenu";
-import { useEditCommands, useShell, type WindowProps } from "../../lib/shellApi";
+import { useEditCommands, useShell, useWindowShown, type WindowProps } from "../../lib/shellApi";
 import {
   buildRows,
   duplicateIds,
   forgetPatchStep,
   hasSubItems,
+  indentParent,
   itemPositions,
   patchRows,
   patchStepOf,
@@ -208,9 +210,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const { view, busy, run: runChange } = changes;
   const [open, setOpen] = useState<Open>(null);
   const certified = useRef<Set<number>>(new Set());
-  useEffect(() => {
-    void loadCertifiedItems(projectId).then((ids) => (certified.current = ids));
-  }, [projectId]);
+  const readCertified = useCallback(() => void loadCertifiedItems(projectId).then((ids) => (certified.current = ids)), [projectId]);
+  // Read again on coming back from another window, where an application may
+  // have been certified or codes made.
+  const { returns } = useWindowShown();
+  useEffect(readCertified, [readCertified, returns]);
   const [codeTypes, setCodeTypes] = useState<CodeType[]>([]);
   const [udfs, setUdfs] = useState<Udf[]>([]);
   const [resources, setResources] = useState<Resource[]>([]);
@@ -234,15 +238,20 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const anchor = useRef<string | null>(null);
 
   useEffect(() => {
+    // Lists read back unchanged keep their place, so the rows are not built again.
+    const same =
+      <T,>(next: T) =>
+      (held: T) =>
+        JSON.stringify(held) === JSON.stringify(next) ? held : next;
     Promise.all([listCodeTypes({ projectId }), listUdfs({ projectId }), listResources({ projectId })]).then(
       ([c, u, r]) => {
-        setCodeTypes(c);
-        setUdfs(u);
-        setResources(r);
+        setCodeTypes(same(c));
+        setUdfs(same(u));
+        setResources(same(r));
       },
       () => undefined,
     );
-  }, [projectId]);
+  }, [projectId, returns]);
 
   const columns = useMemo(() => allColumns(codeTypes, udfs, resources), [codeTypes, udfs, resources]);
   const numberUdfs = useMemo(() => new Set(udfs.filter((u) => u.type === "number").map((u) => `udf:${u.id}`)), [udfs]);
@@ -339,6 +348,30 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
+  // An item as a warning names it: its BOQ ID, else its description.
+  const nameOf = (it: ItemRow) => it.ref || `“${it.description}”`;
+  // The warning before a change to the given items' figures, naming the
+  // certified ones; null when none is certified.
+  const certifiedAmong = (ids: readonly number[]): string | null =>
+    view &&
+    certifiedWarning(ids, certified.current, (id) => {
+      const it = view.items[itemPositions(view.items).get(id) ?? -1];
+      return it ? nameOf(it) : String(id);
+    });
+  const valuedItems = (edits: readonly CellEdit[]) => edits.filter((e) => VALUED_FIELDS.has(e.field)).map((e) => e.itemId);
+  // A change that moves what a certified item is worth waits for the user's
+  // word; without one it goes at once.
+  const askFirst = (warning: string | null, change: () => void, cancel: () => void = () => undefined) =>
+    warning ? setOpen({ kind: "certified", warning, run: change, cancel }) : change();
+  // Indent and a new sub-item make their parent a summary item.
+  const becomingSummary = (parent: ItemRow | null): string | null => {
+    const warning = parent && !parent.isSummary ? certifiedAmong([parent.id]) : null;
+    return warning && `Item ${nameOf(parent!)} becomes a summary item: its own quantity and rate give way to its sub-items'. ${warning}`;
+  };
+
+  // The grid keeps the commit it was given; the commit asks with the latest view.
+  const asking = useRef({ certifiedAmong, askFirst });
+  asking.current = { certifiedAmong, askFirst };
   // Answers with the refusal, so that the cell's editor can stay open with it.
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
@@ -348,10 +381,9 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
             run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
             refused: answer,
           }).then(() => answer(null));
-        const warning = VALUED_FIELDS.has(field) ? certifiedWarning([item.id], certified.current) : null;
-        if (!warning) return change();
+        const { certifiedAmong, askFirst } = asking.current;
         // Asked first; a cancel keeps what was typed in the cell.
-        setOpen({ kind: "certified", warning, run: change, cancel: () => answer("Not changed.") });
+        askFirst(VALUED_FIELDS.has(field) ? certifiedAmong([item.id]) : null, change, () => answer("Not changed."));
       }),
     [projectId, runChange],
   );
@@ -385,7 +417,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       rate: "0",
       isSummary: false,
     };
-    void runChange({ run: async (version) => ({ kind: "view", view: await addBoqItem({ projectId, version, item }) }), after: focusNew });
+    askFirst(
+      sub ? becomingSummary(parent) : null,
+      () => void runChange({ run: async (version) => ({ kind: "view", view: await addBoqItem({ projectId, version, item }) }), after: focusNew }),
+    );
   };
 
   const targetIds = () => (selected.size ? [...selected] : activeItem ? [activeItem.id] : []);
@@ -413,7 +448,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const indent = (on: boolean) => {
     const it = activeItem;
     if (!canWrite || !it || (!on && activeParent === null)) return;
-    void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) });
+    askFirst(
+      on && view ? becomingSummary(indentParent(view.items, it)) : null,
+      () => void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) }),
+    );
   };
   const renumber = () => {
     const billId = activeBillId;
@@ -447,9 +485,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     }
     const plan = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
     const { edits, billId } = plan;
-    if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
-    if (plan.extra.length && billId !== null)
-      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+    askFirst(certifiedAmong(valuedItems(edits)), () => {
+      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+      if (plan.extra.length && billId !== null)
+        void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+    });
   };
 
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
@@ -522,7 +562,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     };
     if (cut && canWrite) {
       const edits = clearEdits(picked, cols);
-      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+      if (edits.length)
+        askFirst(
+          certifiedAmong(valuedItems(edits)),
+          () => void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) }),
+        );
     }
     return picked.map((i) => cols.map((c) => shownValue(i, c, arr.decimals, billText(i))));
   };
@@ -646,7 +690,14 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         start={props.projectPicker}
         items={toolbarItems()}
         end={
-          <button type="button" className="btn btn-quiet" onClick={() => void changes.reload()}>
+          <button
+            type="button"
+            className="btn btn-quiet"
+            onClick={() => {
+              void changes.reload();
+              readCertified();
+            }}
+          >
             Reload
           </button>
         }
@@ -818,14 +869,20 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         />
       )}
       {open?.kind === "reimport" && view && (
-        <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => void changes.apply({ kind: "view", view: v })} onClose={() => setOpen(null)} />
+        <ReimportDialog
+          projectId={projectId}
+          version={view.version}
+          certifiedAmong={certified.current.size ? (cells) => certifiedAmong(valuedItems(cells)) : null}
+          onDone={(v) => void changes.apply({ kind: "view", view: v })}
+          onClose={() => setOpen(null)}
+        />
       )}
       {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
       {open?.kind === "delete" && (
         <ConfirmDelete
           count={open.ids.length}
           withSubItems={view !== null && hasSubItems(view, open.ids)}
-          warning={certifiedWarning(open.ids, certified.current)}
+          warning={certifiedAmong(open.ids)}
           onConfirm={() => doDelete(open.ids)}
           onClose={() => setOpen(null)}
         />

@@ -13,6 +13,7 @@ import {
   subtreeIds,
   hasSubItems,
   treeParentId,
+  indentParent,
   type RowOptions,
 } from "./boqModel";
 import { rowPositions, type GridRow } from "../../lib/grid/gridModel";
@@ -134,6 +135,16 @@ describe("buildRows", () => {
     ["itself as parent", item(2, 1, 2), null],
   ])("gives the tree parent of an item with %s", (_, it2, want) => {
     expect(treeParentId(view([item(1, 1, null), it2, item(6, 2, null)]), it2)).toBe(want);
+  });
+
+  it.each([
+    ["the item just above at its level", item(3, 1, null), 2],
+    ["the item above under the same parent, not the parent", item(5, 1, 2), 4],
+    ["none for the first item of its level", item(4, 1, 2), null],
+    ["none from another bill", item(6, 2, null), null],
+  ])("indents under %s", (_, target, want) => {
+    const items = [item(1, 1, null), item(2, 1, null), item(4, 1, 2), item(5, 1, 2), item(3, 1, null), item(6, 2, null)];
+    expect(indentParent(items, target)?.id ?? null).toBe(want);
   });
 
   it("folds bills and summary items", () => {

@@ -362,6 +362,16 @@ export function treeParentId(view: BoqView, item: ItemRow): number | null {
   return parent && parent.billId === item.billId ? parent.id : null;
 }
 
+// The item Indent puts `item` under, as the back end picks it: the one just
+// above it among the items of its bill with the same parent.
+export function indentParent(items: readonly ItemRow[], item: ItemRow): ItemRow | null {
+  let above: ItemRow | null = null;
+  for (const i of items)
+    if (i.billId === item.billId && i.parentId === item.parentId && i.id !== item.id && i.sort < item.sort)
+      if (!above || i.sort > above.sort || (i.sort === above.sort && i.id > above.id)) above = i;
+  return above;
+}
+
 // Every item that passes `keep`, with the chain of its parents.
 export function keptItems(view: BoqView, keep: (item: ItemRow) => boolean): Set<number> {
   const kept = keptPositions(view.items, keep, null);

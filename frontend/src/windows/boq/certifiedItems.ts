@@ -17,13 +17,19 @@ export async function loadCertifiedItems(projectId: number): Promise<Set<number>
   }
 }
 
-// The warning before a change to such items, or null when none is certified.
-export function certifiedWarning(ids: readonly number[], certified: ReadonlySet<number>): string | null {
-  const n = ids.filter((id) => certified.has(id)).length;
-  if (n === 0) return null;
-  const which = ids.length === 1 ? "This item is" : n === 1 ? "One of these items is" : `${n} of these items are`;
-  return `${which} in an issued certificate, which keeps the figures it was issued at; the next application is valued as changed.`;
+// The warning before a change to such items, naming the certified ones among
+// them (by `nameOf`, their BOQ ID), or null when none is certified.
+export function certifiedWarning(ids: readonly number[], certified: ReadonlySet<number>, nameOf: (id: number) => string): string | null {
+  const hit = [...new Set(ids)].filter((id) => certified.has(id));
+  if (hit.length === 0) return null;
+  const names = hit.slice(0, NAMED).map(nameOf);
+  const more = hit.length - names.length;
+  const list = more > 0 ? `${names.join(", ")} and ${more} more` : names.length === 1 ? names[0] : `${names.slice(0, -1).join(", ")} and ${names.at(-1)}`;
+  return `${hit.length === 1 ? `Item ${list} is` : `Items ${list} are`} in an issued certificate, which keeps the figures it was issued at; the next application is valued as changed.`;
 }
+
+// How many certified items a warning names before counting the rest.
+const NAMED = 5;
 
 // Fields whose change moves what an item is worth.
 export const VALUED_FIELDS: ReadonlySet<string> = new Set(["qty", "rate"]);

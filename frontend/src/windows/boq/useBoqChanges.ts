@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { loadBoq, projectVersionOf, type BoqPatch, type BoqView } from "../../generated/bindings";
 import { toProblem } from "../../lib/errors";
+import { useOnReturn } from "../../lib/shellApi";
 import { adoptView, mergePatch } from "./boqModel";
 
 export type Answer = { kind: "view"; view: BoqView; note?: string } | { kind: "patch"; patch: BoqPatch };
@@ -76,6 +77,16 @@ export function useBoqChanges(projectId: number): BoqChanges {
   useEffect(() => {
     void reload();
   }, [reload]);
+
+  // Back from another window: read again when the project has moved on.
+  useOnReturn(() => {
+    const held = viewRef.current;
+    if (held)
+      projectVersionOf({ projectId }).then(
+        (v) => v !== held.version && void reload(),
+        () => undefined,
+      );
+  });
 
   const apply = useCallback(
     async (answer: Answer, forceReload = false) => {

@@ -23,7 +23,7 @@ import { exportWorkbook } from "../../lib/fileSteps";
 import { SECTION_KEYS } from "../../lib/labels";
 import { reportMoney } from "../../lib/reportText";
 import type { WindowProps } from "../../lib/shellApi";
-import { useShell } from "../../lib/shellApi";
+import { useShell, useWindowShown } from "../../lib/shellApi";
 import { Chart } from "../../lib/ui/Chart";
 import { Dialog } from "../../lib/ui/Dialog";
 import { DateInput } from "../../lib/ui/Field";
@@ -73,7 +73,10 @@ function Dashboard() {
   const [opening, setOpening] = useState<{ project: ProjectEntry; window: WindowKey } | null>(null);
   const lastVersions = useRef("");
   const acting = useSubmit();
+  const { shown, returns } = useWindowShown();
+  const checkedReturn = useRef(0);
 
+  // The projects are read again on coming back from another window, where some may have been made.
   useEffect(() => {
     let live = true;
     getEpsTree()
@@ -90,7 +93,7 @@ function Dashboard() {
     return () => {
       live = false;
     };
-  }, []);
+  }, [returns]);
 
   const cutoff = cutoffSent(choice, dateSent);
   const idsKey = JSON.stringify(selected);
@@ -117,19 +120,23 @@ function Dashboard() {
     if (view) requestAnimationFrame(() => performance.mark("dash:painted"));
   }, [view]);
 
-  // A change saved elsewhere to a shown project reloads the panels.
+  // A change saved elsewhere to a shown project reloads the panels: looked
+  // for at once on coming back from another window, then every few seconds
+  // while the dashboard is in sight.
   useEffect(() => {
-    if (selected.length === 0) return;
-    const timer = window.setInterval(() => {
+    if (selected.length === 0 || !shown) return;
+    const check = () =>
       Promise.all(selected.map(async (id) => [id, await projectVersionOf({ projectId: id })]))
         .then((pairs) => {
           if (JSON.stringify(pairs) !== lastVersions.current) setReload((n) => n + 1);
         })
         .catch(() => undefined);
-    }, POLL_MS);
+    if (returns !== checkedReturn.current) void check();
+    checkedReturn.current = returns;
+    const timer = window.setInterval(check, POLL_MS);
     return () => window.clearInterval(timer);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [idsKey]);
+  }, [idsKey, shown]);
 
   const saveVisible = useCallback((keys: string[]) => {
     setVisible(keys);

@@ -19,7 +19,7 @@ import { errorMessage } from "../../lib/errors";
 import { PDF_FILES, WORKBOOK_FILES, XER_FILES, type FileFilter } from "../../lib/fileDialogs";
 import { jobBoard } from "../../lib/jobs";
 import { CONTRACT_TYPE_LABELS, JOB_STATUS_LABELS, labelOf } from "../../lib/labels";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { withActive } from "../../lib/singleProject";
 import { useSubmit } from "../../lib/useSubmit";
 import { EpsNodeField } from "../../lib/ui/EpsNodeField";
@@ -94,6 +94,8 @@ function NewProjectPane() {
   const job = jobId ? jobBoard.get(jobId) : undefined;
   const running = job !== undefined && job.status === "running";
 
+  // The tree is read again on coming back from another window, where nodes may have been added.
+  const { returns } = useWindowShown();
   useEffect(() => {
     getEpsTree()
       .then((t) => {
@@ -101,7 +103,7 @@ function NewProjectPane() {
         setForm((f) => (f.epsNodeId === 0 && t.nodes.length ? { ...f, epsNodeId: nodeChoices(t.nodes)[0].id } : f));
       })
       .catch((e) => setJobError(errorMessage(e)));
-  }, []);
+  }, [returns]);
 
   const set =
     <K extends keyof Form>(key: K) =>
@@ -219,11 +221,13 @@ function NewProjectPane() {
 function LatestReport(props: { project: OpenProject }) {
   const [report, setReport] = useState<StoredReport | null | undefined>(undefined);
   const [error, setError] = useState<string | null>(null);
+  // Read again on coming back from another window, where a takeover may have stored one.
+  const { returns } = useWindowShown();
   useEffect(() => {
     latestImportReport({ projectId: props.project.id, kind: "documents" })
       .then(setReport)
       .catch((e) => setError(errorMessage(e)));
-  }, [props.project.id]);
+  }, [props.project.id, returns]);
   return (
     <div className="aw-scroll doc-pane" data-testid="latest-report">
       <Notices error={error} errorId="window-error" />

@@ -8,7 +8,7 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { WindowNotices } from "../../lib/ui/Notices";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money, sumMoney } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
@@ -35,6 +35,8 @@ function Expenses(props: { project: OpenProject }) {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
 
+  // Read again on coming back from another window, where either may have changed.
+  const { returns } = useWindowShown();
   useEffect(() => {
     costCategories({ projectId: props.project.id })
       .then(setCategories)
@@ -43,7 +45,7 @@ function Expenses(props: { project: OpenProject }) {
     loadBoq({ projectId: props.project.id })
       .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
-  }, [props.project.id]);
+  }, [props.project.id, returns]);
 
   const rows = list.data ?? [];
   const index = rows.findIndex((r) => r.id === selectedId);

@@ -7,7 +7,7 @@ import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type Item
 import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
@@ -54,12 +54,14 @@ function Measurement(props: { project: OpenProject }) {
   const [selectedSheet, setSelectedSheet] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
 
+  // Read again on coming back from another window, where the BoQ may have changed.
+  const { returns } = useWindowShown();
   useEffect(() => {
     // A user without BoQ access sees item ids only.
     loadBoq({ projectId: props.project.id })
       .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
-  }, [props.project.id]);
+  }, [props.project.id, returns]);
 
   const irs = list.data?.irs ?? [];
   const sheets = list.data?.sheets ?? [];

@@ -19,7 +19,7 @@ import { errorMessage } from "../../lib/errors";
 import { CONTRACT_TYPE_LABELS, labelOf, PROJECT_STATUS_LABELS, MEMBER_ROLE_LABELS } from "../../lib/labels";
 import { Icon } from "../../lib/ui/icons";
 import { Notice } from "../../lib/ui/Notice";
-import { useShell, type WindowProps } from "../../lib/shellApi";
+import { useOnReturn, useShell, type WindowProps } from "../../lib/shellApi";
 import { shortTimestamp } from "../../lib/format";
 import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
@@ -87,6 +87,8 @@ function EpsPanel() {
   useEffect(() => {
     void reload();
   }, [reload]);
+  // Back from another window, where projects may have been made or changed.
+  useOnReturn(() => void reload());
 
   const rows = useMemo(() => (tree ? treeRows(tree.nodes, tree.projects, collapsed) : []), [tree, collapsed]);
   const node = selected?.kind === "node" ? (tree?.nodes.find((n) => n.id === selected.id) ?? null) : null;

@@ -1,7 +1,7 @@
 // The analyses of the open project by item, newest version first; the chosen
 // analysis's header and lines edited in place with its build-up read back
 // after each save; new analyses, copies, deletion and adoption into the BoQ.
-import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import {
   adoptRateAnalysis,
   deleteRateAnalysis,
@@ -19,6 +19,7 @@ import {
   ANALYSIS_LINE_KIND_VALUES,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { differsFrom, followStored, typedFrom, type Typed } from "../../lib/followStored";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, ANALYSIS_LINE_KIND_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -232,14 +233,7 @@ function Detail(props: { detail: AnalysisDetail; canWrite: boolean; change: Chan
           </thead>
           <tbody>
             {d.lines.map((l) => (
-              <LineRow
-                key={`${l.id}:${l.kind}:${l.qty}:${l.rate}:${l.productivity}:${l.wastePct}`}
-                analysisId={d.row.id}
-                line={l}
-                canWrite={props.canWrite}
-                change={props.change}
-                onDelete={props.onDeleteLine}
-              />
+              <LineRow key={l.id} analysisId={d.row.id} line={l} canWrite={props.canWrite} change={props.change} onDelete={props.onDeleteLine} />
             ))}
             {props.canWrite && (
               <LineRow key={`new:${d.lines.length}`} analysisId={d.row.id} line={null} canWrite change={props.change} onDelete={props.onDeleteLine} />
@@ -294,14 +288,40 @@ function Header(props: { detail: AnalysisDetail; canWrite: boolean; change: Chan
   );
 }
 
-// One line edited in place; Enter in any of its boxes saves it. The blank
-// row at the end adds a line.
+// One line edited in place. An existing line is saved when a changed cell is
+// left (Tab, a click elsewhere, another button), as in the BoQ grid, or by
+// Enter; the blank row at the end adds a line by Enter or "Add line".
 function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrite: boolean; change: Change; onDelete: (line: AnalysisLine) => void }) {
-  const [draft, setDraft] = useState<AnalysisLine>(props.line ?? blankLine());
-  const s = useSubmit();
-  const set = (key: keyof AnalysisLine) => (v: string) => setDraft((l) => ({ ...l, [key]: v }));
-  const save = () =>
-    void s.run(async () => changeValue(await props.change((version) => saveRateAnalysisLine({ analysisId: props.analysisId, version, line: lineToSave(draft) }))));
+  const stored = props.line ?? blankLine();
+  const [cells, setCells] = useState<Typed<AnalysisLine>>(() => typedFrom(stored));
+  // A save read back keeps whatever was typed meanwhile in the line's other cells.
+  useEffect(() => setCells((c) => followStored(c, stored)), [props.line]);
+  const draft = cells.typed;
+  const set = (key: keyof AnalysisLine) => (v: string) => setCells((c) => ({ ...c, typed: { ...c.typed, [key]: v } }));
+  // Saves queue behind one another (a cell left while the last one is on its
+  // way); Enter and the focus leaving the cell then find the same line sent.
+  const sending = useRef<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const save = () => {
+    const line = lineToSave(draft);
+    const sent = JSON.stringify(line);
+    if (sending.current === sent) return;
+    sending.current = sent;
+    setBusy(true);
+    void props
+      .change((version) => saveRateAnalysisLine({ analysisId: props.analysisId, version, line }))
+      .then((out) => {
+        if (sending.current !== sent) return;
+        sending.current = null;
+        setBusy(false);
+        // A newer copy shows in the window's notices.
+        setError(out.ok || out.conflict ? null : out.message);
+      });
+  };
+  const leave = () => {
+    if (props.line !== null && differsFrom(lineToSave(draft), lineToSave(stored))) save();
+  };
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
     if (e.key !== "Enter") return;
     e.preventDefault();
@@ -318,6 +338,7 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
       spellCheck={false}
       onChange={(e) => set(key)(e.target.value)}
       onKeyDown={onKeyDown}
+      onBlur={leave}
     />
   );
   return (
@@ -331,6 +352,7 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
             disabled={!props.canWrite}
             onChange={(e) => set("kind")(e.target.value)}
             onKeyDown={onKeyDown}
+            onBlur={leave}
           >
             {ANALYSIS_LINE_KIND_VALUES.map((k) => (
               <option key={k} value={k}>
@@ -354,7 +376,7 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
         {props.canWrite && (
           <td>
             {isNew ? (
-              <button type="button" className="btn btn-quiet" disabled={s.busy} onClick={save}>
+              <button type="button" className="btn btn-quiet" disabled={busy} onClick={save}>
                 Add line
               </button>
             ) : (
@@ -365,11 +387,11 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
           </td>
         )}
       </tr>
-      {s.error && (
+      {error && (
         <tr>
           <td colSpan={props.canWrite ? 10 : 9}>
             <Notice tone="error" testId="line-error">
-              {s.error}
+              {error}
             </Notice>
           </td>
         </tr>

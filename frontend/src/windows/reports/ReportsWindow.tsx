@@ -21,7 +21,7 @@ import { PDF_FILES, XLSX_FILES } from "../../lib/fileDialogs";
 import { jobBoard } from "../../lib/jobs";
 import { EXPORT_FORMAT_LABELS, REPORT_LANG_LABELS } from "../../lib/labels";
 import { fileName } from "../../lib/paths";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { DateField, Labelled } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { ProjectPicker } from "../../lib/ui/ProjectPicker";
@@ -45,6 +45,8 @@ export function ReportsWindow(_props: WindowProps) {
 function useProjects(): OpenProject[] {
   const shell = useShell();
   const [others, setOthers] = useState<OpenProject[]>([]);
+  // Read again on coming back from another window, where projects may have been made.
+  const { returns } = useWindowShown();
   useEffect(() => {
     let live = true;
     getEpsTree()
@@ -53,7 +55,7 @@ function useProjects(): OpenProject[] {
     return () => {
       live = false;
     };
-  }, []);
+  }, [returns]);
   return useMemo(() => {
     const open = shell.openProjects;
     return [...open, ...others.filter((p) => !open.some((o) => o.id === p.id))];

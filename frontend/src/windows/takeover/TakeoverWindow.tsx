@@ -18,7 +18,7 @@ import { errorMessage } from "../../lib/errors";
 import { saveFileStep } from "../../lib/fileSteps";
 import { WORKBOOK_FILES, XLSX_FILES } from "../../lib/fileDialogs";
 import { fileName } from "../../lib/paths";
-import { useShell, type WindowProps } from "../../lib/shellApi";
+import { useShell, useWindowShown, type WindowProps } from "../../lib/shellApi";
 import { FindingsTable } from "../../lib/ui/FindingsTable";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { ProjectPicker } from "../../lib/ui/ProjectPicker";
@@ -69,6 +69,8 @@ function Takeover(props: { canImport: boolean }) {
   const project = projects.find((p) => p.id === projectId) ?? null;
   const canImport = props.canImport && shell.canWrite("takeover");
 
+  // Read again on coming back from another window, where projects may have been made.
+  const { returns } = useWindowShown();
   useEffect(() => {
     getEpsTree()
       .then((t) => {
@@ -76,7 +78,7 @@ function Takeover(props: { canImport: boolean }) {
         setProjectId((id) => id ?? shell.openProjects[0]?.id ?? t.projects[0]?.id ?? null);
       })
       .catch((e) => acting.setError(errorMessage(e)));
-  }, []);
+  }, [returns]);
 
   useEffect(() => {
     setShown(null);

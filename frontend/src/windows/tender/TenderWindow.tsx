@@ -3,8 +3,9 @@
 // direct cost, with the Total row, and the adjudication workbook. Changes run
 // under the project's version lock; read access shows and exports only.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { exportAdjudication, getTender, saveTender, saveTenderMarkup, type TenderBill, type TenderView } from "../../generated/bindings";
+import { differsFrom, followStored, typedFrom, type Typed } from "../../lib/followStored";
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
@@ -45,15 +46,19 @@ function TenderEstimate(props: { project: OpenProject }) {
   const shell = useShell();
   const canWrite = shell.canWrite("tender");
   const tender = useProjectVersion(props.project.id, loadTender);
-  const [form, setForm] = useState<ProjectForm | null>(null);
+  const [fields, setFields] = useState<Typed<ProjectForm> | null>(null);
+  const form = fields?.typed ?? null;
   const saving = useSubmit();
   const exporting = useSubmit();
   const [exported, setExported] = useState<string | null>(null);
 
-  // The form follows what is stored whenever the estimate is read again.
+  // The form follows what is stored whenever the estimate is read again (a
+  // bill's markups saved as the focus left its row), except where typed over.
   const data = tender.data;
   useEffect(() => {
-    if (data) setForm({ overheadsPct: data.overheadsPct, riskPct: data.riskPct, profitPct: data.profitPct, notes: data.notes });
+    if (!data) return;
+    const stored = { overheadsPct: data.overheadsPct, riskPct: data.riskPct, profitPct: data.profitPct, notes: data.notes };
+    setFields((f) => (f ? followStored(f, stored) : typedFrom(stored)));
   }, [data]);
 
   const submit = () =>
@@ -83,7 +88,7 @@ function TenderEstimate(props: { project: OpenProject }) {
       setExported(path);
     });
 
-  const set = (key: keyof ProjectForm) => (v: string) => setForm((f) => (f ? { ...f, [key]: v } : f));
+  const set = (key: keyof ProjectForm) => (v: string) => setFields((f) => (f ? { ...f, typed: { ...f.typed, [key]: v } } : f));
 
   return (
     <>
@@ -195,13 +200,23 @@ function BillLine(props: {
 }) {
   const b = props.bill;
   const stored: MarkupTexts = { overheadsPct: b.overheadsPct ?? "", riskPct: b.riskPct ?? "", profitPct: b.profitPct ?? "" };
-  const [texts, setTexts] = useState<MarkupTexts>(stored);
-  useEffect(() => setTexts(stored), [b.overheadsPct, b.riskPct, b.profitPct]);
-  const dirty = texts.overheadsPct !== stored.overheadsPct || texts.riskPct !== stored.riskPct || texts.profitPct !== stored.profitPct;
+  const [cells, setCells] = useState<Typed<MarkupTexts>>(() => typedFrom(stored));
+  useEffect(() => setCells((c) => followStored(c, stored)), [b.overheadsPct, b.riskPct, b.profitPct]);
+  const texts = cells.typed;
+  const setTexts = (typed: MarkupTexts) => setCells((c) => ({ ...c, typed }));
+  const dirty = differsFrom(texts, stored);
 
   const [refusal, setRefusal] = useState<string | null>(null);
+  // Enter saves and the focus leaving the row then finds the same texts on their way.
+  const sending = useRef<string | null>(null);
   const save = () => {
-    if (dirty && b.billId !== null) void props.onSave(b.billId, texts).then(setRefusal);
+    const sent = JSON.stringify(texts);
+    if (!dirty || b.billId === null || sending.current === sent) return;
+    sending.current = sent;
+    void props.onSave(b.billId, texts).then((r) => {
+      sending.current = null;
+      setRefusal(r);
+    });
   };
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "Enter") {

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { listRoles, listUsers, type RoleRow, type UserRow } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Icon } from "../../lib/ui/icons";
-import { useShell, type WindowProps } from "../../lib/shellApi";
+import { useOnReturn, useShell, type WindowProps } from "../../lib/shellApi";
 import { shortTimestamp } from "../../lib/format";
 import { AccessGrid } from "./AccessGrid";
 import { ResetPasswordDialog, UserDialog } from "./UserDialog";
@@ -42,6 +42,7 @@ export function UsersWindow(props: WindowProps) {
   useEffect(() => {
     void reload();
   }, [reload]);
+  useOnReturn(() => void reload());
 
   return (
     <WindowFrame testId="users-window">

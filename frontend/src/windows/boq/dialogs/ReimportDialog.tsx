@@ -1,11 +1,13 @@
 // Brings back a workbook exported for editing: every changed cell of a keyed
-// row becomes one cell edit, all of them one undo step.
-import { useState } from "react";
-import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
+// row becomes one cell edit, all of them one undo step. When the changes would
+// move what a certified item is worth, the user is asked first.
+import { useRef, useState } from "react";
+import { importBoqUpdates, previewBoqUpdates, type BoqView, type CellEdit, type UpdateSummary } from "../../../generated/bindings";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useFileStep } from "../../../lib/fileSteps";
+import { ConfirmCertifiedChange } from "../BoqDialogs";
 import "./dialogs.css";
 
 export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {
@@ -14,11 +16,38 @@ export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unkn
   return lines;
 }
 
-export function ReimportDialog(props: { projectId: number; version: number; onDone: (view: BoqView) => void; onClose: () => void }) {
+export function ReimportDialog(props: {
+  projectId: number;
+  version: number;
+  // The warning about the certified items among the cells' items, or null;
+  // null in place of the function when no item is certified.
+  certifiedAmong: ((cells: CellEdit[]) => string | null) | null;
+  onDone: (view: BoqView) => void;
+  onClose: () => void;
+}) {
   const [summary, setSummary] = useState<UpdateSummary | null>(null);
+  const [asking, setAsking] = useState<string | null>(null);
+  const answer = useRef<(go: boolean) => void>(() => undefined);
+  const [dropped, setDropped] = useState(false);
+  const ask = (warning: string) =>
+    new Promise<boolean>((resolve) => {
+      answer.current = resolve;
+      setAsking(warning);
+    });
+  const answered = (go: boolean) => {
+    setAsking(null);
+    answer.current(go);
+  };
   const { path, error, busy, choose } = useFileStep({
     prompt: { title: "Import changes from Excel", filters: [WORKBOOK_FILES], confirm: "Import" },
     read: async (p) => {
+      setDropped(false);
+      const check = props.certifiedAmong;
+      const warning = check && check(await previewBoqUpdates({ projectId: props.projectId, path: p }));
+      if (warning && !(await ask(warning))) {
+        setDropped(true);
+        return;
+      }
       const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
       setSummary(s);
       props.onDone(s.view);
@@ -53,6 +82,7 @@ export function ReimportDialog(props: { projectId: number; version: number; onDo
       </Notice>
       {path && <p className="mono muted">{path}</p>}
       {busy && <p className="muted">Reading…</p>}
+      {dropped && <p data-testid="reimport-dropped">Not changed.</p>}
       {summary && (
         <div data-testid="reimport-summary">
           {updateSummaryLines(summary).map((l) => (
@@ -60,6 +90,7 @@ export function ReimportDialog(props: { projectId: number; version: number; onDo
           ))}
         </div>
       )}
+      {asking && <ConfirmCertifiedChange warning={asking} onConfirm={() => answered(true)} onClose={() => answered(false)} />}
     </Dialog>
   );
 }
