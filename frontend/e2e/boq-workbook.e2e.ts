@@ -197,10 +197,11 @@ describe("BoQ workbook round trip", () => {
     await expect.poll(async () => [...new Set(await shownRefs())]).toEqual(["m3"]);
     await snap(p, "boq-workbook-05-layout-opened");
 
-    // Deleting the layout takes its row, and the focus on its button, away:
-    // Escape still closes the dialog.
+    // Deleting the layout asks first, then takes its row, and the focus on
+    // its button, away: Escape still closes the dialog.
     await viewBar().getByRole("button", { name: "Layouts" }).click();
     await l.getByRole("button", { name: "Delete" }).click();
+    await p.getByRole("button", { name: "Delete layout" }).click();
     await expect.poll(() => l.textContent()).toContain("No saved layouts yet.");
     await p.keyboard.press("Escape");
     await l.waitFor({ state: "detached" });
