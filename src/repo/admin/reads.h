@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "auth/session.h"
 #include "domain/admin/project_records.h"
@@ -17,5 +20,14 @@ Result<int32_t> count_users(Connection& conn);
 // Creates a project with its settings, contract and owner rows, its audit
 // event and the workspace defaults, all in one transaction.
 Result<ProjectSummary> insert_project(Connection& conn, const Session& s, const ProjectInput& input);
+
+// One live project by id through the summary query; none when there is no row.
+Result<std::optional<ProjectSummary>> read_project_summary(Connection& conn, int32_t project_id);
+
+// The project's audit state: the summary's 16 members, sorted by key.
+nlohmann::json project_summary_json(const ProjectSummary& p);
+
+// Read access with membership, then the project; "Project not found.".
+Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id);
 
 }  // namespace corvane
