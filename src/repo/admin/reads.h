@@ -9,6 +9,7 @@
 
 #include "auth/session.h"
 #include "domain/admin/project_records.h"
+#include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -29,5 +30,17 @@ nlohmann::json project_summary_json(const ProjectSummary& p);
 
 // Read access with membership, then the project; "Project not found.".
 Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id);
+
+// The four thresholds as cost control computes with them.
+struct Thresholds {
+  Decimal cpi;
+  Decimal spi;
+  int64_t vo_age = 0;       // days
+  int64_t notice_days = 0;  // days
+};
+
+// The project's stored thresholds, each value that cannot be read taking its
+// default (0.95, 0.90, 60 days, 28 days). No access check: callers make theirs.
+Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
 
 }  // namespace corvane
