@@ -9,6 +9,7 @@
 
 #include "auth/session.h"
 #include "domain/admin/project_records.h"
+#include "domain/reports/records.h"
 #include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -42,5 +43,9 @@ struct Thresholds {
 // The project's stored thresholds, each value that cannot be read taking its
 // default (0.95, 0.90, 60 days, 28 days). No access check: callers make theirs.
 Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
+
+// The user's stored page setup; the default one when none is stored or the
+// stored text does not read as a whole record.
+Result<PageSetup> load_page_setup(Connection& conn, int32_t user_id);
 
 }  // namespace corvane
