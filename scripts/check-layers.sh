@@ -73,6 +73,48 @@ for f in src/repo/*/reads.h; do
   fi
 done
 
+# Areas include each other's reads.h one way only: the areas and those
+# includes (repo/<a>/ including repo/<b>/reads.h gives a -> b) form no circle,
+# directly or through other areas. Each circle is named with the includes
+# that close it.
+circles() {
+  { grep -rHoE '^#include "repo/[a-z_]+/reads\.h"' src/repo --include='*.h' --include='*.cpp' || true; } |
+    sed -E 's|^src/repo/([a-z_]+)/([^:]*):#include "repo/([a-z_]+)/reads\.h"$|\1 \3 src/repo/\1/\2|' |
+    awk '$1 != $2' | sort | awk '
+      !(($1, $2) in via) { via[$1, $2] = $3; adj[$1, ++deg[$1]] = $2; if (!seen[$1]++) order[++n] = $1 }
+      function visit(u,   i, v) {
+        state[u] = 1
+        path[++depth] = u
+        for (i = 1; i <= deg[u]; i++) {
+          v = adj[u, i]
+          if (state[v] == 1) report(v)
+          else if (!state[v]) visit(v)
+        }
+        depth--
+        state[u] = 2
+      }
+      function report(v,   i, start, text, lines, to) {
+        for (start = depth; path[start] != v; start--) {}
+        text = v
+        lines = ""
+        for (i = start; i <= depth; i++) {
+          to = i < depth ? path[i + 1] : v
+          text = text " -> " to
+          lines = lines "\n  " via[path[i], to] " includes repo/" to "/reads.h"
+        }
+        print "a circle between areas: " text lines
+        found = 1
+      }
+      END {
+        for (i = 1; i <= n; i++) if (!state[order[i]]) visit(order[i])
+        exit found
+      }'
+}
+if ! circles; then
+  echo "src/repo areas must include each other's reads.h one way only" >&2
+  status=1
+fi
+
 # The project's version is raised only through repo/project_write.h.
 if grep -rnE '\bversion\s*=\s*version\s*\+\s*1\b' src --include='*.h' --include='*.cpp' |
   grep -v '^src/repo/project_write\.cpp:'; then

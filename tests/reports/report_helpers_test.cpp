@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/reports/arabic.h"
 #include "repo/reports/compose.h"
 #include "repo/reports/reads.h"
 

@@ -4,9 +4,9 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/admin/eps.h"
-#include "repo/admin/project_copy.h"
 #include "repo/admin/project_defaults.h"
 #include "repo/admin/projects.h"
+#include "repo/files/reads.h"
 
 namespace corvane {
 

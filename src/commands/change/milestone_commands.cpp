@@ -4,6 +4,7 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/change/milestones.h"
+#include "repo/valuation/reads.h"
 
 namespace corvane {
 

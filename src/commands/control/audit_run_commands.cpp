@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "repo/control/audit_checks.h"
 #include "repo/control/audit_runs.h"
+#include "repo/reports/reads.h"
 
 namespace corvane {
 
@@ -24,7 +25,11 @@ CVZ_ARGS(SaveAuditNarrativeArgs, SAVE_AUDIT_NARRATIVE_ARGS)
 namespace {
 
 Result<AuditRun> cmd_run_commercial_audit(CommandContext& ctx, const RunCommercialAuditArgs& a) {
-  return run_audit(ctx.db(), ctx.user(), a.project_id, a.cutoff);
+  // The reports sit above cost control: the audit gets their statement here.
+  const ComposeFinalAccount final_account = [&] {
+    return compose_report(ctx.db(), ctx.user(), a.project_id, "final_account", ReportParams{});
+  };
+  return run_audit(ctx.db(), ctx.user(), a.project_id, a.cutoff, final_account);
 }
 
 Result<std::optional<AuditRun>> cmd_latest_commercial_audit(CommandContext& ctx, const LatestCommercialAuditArgs& a) {

@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "domain/reports/records.h"
 #include "domain/reports/report.h"
+#include "repo/admin/reads.h"
 #include "repo/reports/catalogue.h"
 #include "repo/reports/export_job.h"
 #include "repo/reports/page_setup.h"

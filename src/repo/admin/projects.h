@@ -4,12 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "auth/session.h"
 #include "domain/admin/project_records.h"
@@ -38,16 +35,8 @@ extern const std::string kProjectSummaryQuery;
 
 // Maps one row of the summary query.
 Result<ProjectSummary> map_project_row(const Statement& st);
-// One live project by id through the summary query; none when there is no row.
-Result<std::optional<ProjectSummary>> read_project_summary(Connection& conn, int32_t project_id);
 // The live projects the session may see, ordered by code.
 Result<std::vector<ProjectSummary>> list_project_summaries(Connection& conn, const Session& s);
-
-// The project's audit state: the summary's 16 members, sorted by key.
-nlohmann::json project_summary_json(const ProjectSummary& p);
-
-// Read access with membership, then the project; "Project not found.".
-Result<ProjectSummary> load_project_summary(Connection& conn, const Session& s, int32_t project_id);
 
 // Copies the stored workspace defaults into a project's terms and precedence;
 // joins the caller's transaction. Nothing happens when none are stored.

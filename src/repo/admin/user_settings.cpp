@@ -1,6 +1,8 @@
 #include "repo/admin/user_settings.h"
 
+#include "repo/admin/reads.h"
 #include "repo/common/rows.h"
+#include "util/json_input.h"
 #include "util/sqlite.h"
 
 namespace corvane {
@@ -63,6 +65,21 @@ Status set_user_setting(Connection& conn, const Session& s, std::string_view key
       "INSERT INTO user_settings (user_id, key, value) VALUES (?1, ?2, ?3) "
       "ON CONFLICT (user_id, key) DO UPDATE SET value = excluded.value",
       s.user_id, key, value_json);
+}
+
+// A stored text that does not read as a whole record gives the whole default
+// record, never a mix of the two: the row may have been written by the
+// general settings commands above, which do not check it.
+Result<PageSetup> load_page_setup(Connection& conn, int32_t user_id) {
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT value FROM user_settings WHERE user_id = ?1 AND key = 'pageSetup'", user_id));
+  CVZ_TRY_ASSIGN(const bool has_row, st.step());
+  if (!has_row) return default_page_setup();
+  const JsonInput parsed = parse_json_input(st.text_view(0));
+  if (!parsed.ok()) return default_page_setup();
+  PageSetup setup;
+  if (Codec<PageSetup>::read(parsed.value, setup)) return default_page_setup();
+  return setup;
 }
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 // Payment milestones: the list with each linked item's value and its applied
 // and certified quantities in the latest application, the saves and
-// deletions, and the claim that applies (or certifies) the item's full
-// quantity in the current application.
+// deletions. The claim writes into an application, so it is the
+// valuation's (claim_milestone, repo/valuation/reads.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "auth/session.h"
 #include "domain/change/milestone_records.h"
-#include "domain/valuation/records.h"
 #include "repo/change/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -22,12 +21,5 @@ Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t proje
                                const Milestone& m);
 
 Status delete_milestone(Connection& conn, const Session& s, int32_t id, int32_t version);
-
-// Writes the linked item's BoQ quantity as the cumulative applied quantity of
-// the highest-numbered draft application (Applied) or the certified quantity
-// of the highest-numbered submitted one (Certified), through the
-// applications' own quantity writer. An unevidenced claim asks first
-// ("CONFIRM: ...") unless `confirm`.
-Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm);
 
 }  // namespace corvane

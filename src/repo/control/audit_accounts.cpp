@@ -11,7 +11,6 @@
 #include "repo/change/reads.h"
 #include "repo/control/audit_checks.h"
 #include "repo/registers/reads.h"
-#include "repo/reports/reads.h"
 #include "repo/subcontract/reads.h"
 #include "util/numbers.h"
 
@@ -126,10 +125,10 @@ void check_certificate_line(const AuditInputs& in, const CertificateOf& cert, co
 }  // namespace
 
 Result<std::vector<SumRow>> check_final_account(Connection& conn, const Session& s, const AuditInputs& in,
-                                                AuditFindings& out) {
+                                                const ComposeFinalAccount& final_account, AuditFindings& out) {
   // The statement is the report's own, whatever the cut-off; what is
   // certified is taken to the cut-off.
-  CVZ_TRY_ASSIGN(const ReportDoc report, compose_report(conn, s, in.project_id, "final_account", ReportParams{}));
+  CVZ_TRY_ASSIGN(const ReportDoc report, final_account());
   const Decimal statement = statement_total(report);
   const Decimal certified = certified_to_date(in);
   add_finding(out, AuditArea::FinalAccount, AuditSeverity::Info, std::nullopt, Decimal(), true,

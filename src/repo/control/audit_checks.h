@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "domain/change/sum_records.h"
 #include "domain/control/audit.h"
 #include "domain/registers/records.h"
+#include "domain/reports/report.h"
 #include "domain/valuation/records.h"
 #include "util/date.h"
 #include "util/decimal.h"
@@ -57,12 +59,18 @@ struct AuditInputs {
   std::unordered_map<int32_t, Decimal> measured;   // item -> measured quantity to C
 };
 
+// The final account statement as the reports compose it. The reports read
+// cost control's figures, so the audit's caller hands in how to compose it;
+// the final-account checks ask for it in their turn, keeping the order of the
+// checks and of their errors.
+using ComposeFinalAccount = std::function<Result<ReportDoc>()>;
+
 // R1 to R4; loads the dayworks register for the dayworks checks.
 Status check_revenue(Connection& conn, const Session& s, const AuditInputs& in, RegisterView& dayworks,
                      AuditFindings& out);
 // F1 to F4; answers the provisional-sum statement to C for the sums checks.
 Result<std::vector<SumRow>> check_final_account(Connection& conn, const Session& s, const AuditInputs& in,
-                                                AuditFindings& out);
+                                                const ComposeFinalAccount& final_account, AuditFindings& out);
 // S1 to S3 over each subcontract's latest certificate to C.
 Status check_subcontracts(Connection& conn, const Session& s, const AuditInputs& in, AuditFindings& out);
 // P1 to P4 over the statement the final-account checks loaded.
@@ -74,6 +82,6 @@ void check_dayworks(const RegisterView& dayworks, AuditFindings& out);
 // Access, the cut-off, the inputs, every check in order, then the run, its
 // findings and its audit event stored together; answers the stored run.
 Result<AuditRun> run_audit(Connection& conn, const Session& s, int32_t project_id,
-                           const std::optional<std::string>& cutoff);
+                           const std::optional<std::string>& cutoff, const ComposeFinalAccount& final_account);
 
 }  // namespace corvane

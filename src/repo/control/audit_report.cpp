@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "domain/reports/arabic.h"
 #include "export/audit_workbook.h"
 #include "export/report_pdf.h"
+#include "repo/admin/reads.h"
 #include "repo/control/reads.h"
-#include "repo/reports/reads.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"

@@ -180,7 +180,7 @@ Result<int32_t> store_run(Connection& conn, const Session& s, int32_t project_id
 }  // namespace
 
 Result<AuditRun> run_audit(Connection& conn, const Session& s, int32_t project_id,
-                           const std::optional<std::string>& cutoff) {
+                           const std::optional<std::string>& cutoff, const ComposeFinalAccount& final_account) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::CommercialAudit, Access::Read, true, project_id));
   AuditInputs in;
   in.project_id = project_id;
@@ -202,7 +202,7 @@ Result<AuditRun> run_audit(Connection& conn, const Session& s, int32_t project_i
   AuditFindings findings;
   RegisterView dayworks;
   CVZ_TRY_STATUS(check_revenue(conn, s, in, dayworks, findings));
-  CVZ_TRY_ASSIGN(const std::vector<SumRow> sums, check_final_account(conn, s, in, findings));
+  CVZ_TRY_ASSIGN(const std::vector<SumRow> sums, check_final_account(conn, s, in, final_account, findings));
   CVZ_TRY_STATUS(check_subcontracts(conn, s, in, findings));
   CVZ_TRY_STATUS(check_sums(conn, s, in, sums, findings));
   check_dayworks(dayworks, findings);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/control/raising.h"
+#include "repo/admin/reads.h"
 #include "repo/change/reads.h"
 #include "repo/control/issues.h"
 #include "repo/control/reads.h"

@@ -1,7 +1,7 @@
-// What other areas may call of cost control: the project's thresholds, the
-// cost/value reconciliation, the cost report, the issues list and the stored
-// commercial audit runs. The rest of repo/control/ is the area's own;
-// scripts/check-layers.sh refuses another area's include of it.
+// What other areas may call of cost control: the cost/value reconciliation,
+// the cost report, the issues list and the stored commercial audit runs. The
+// rest of repo/control/ is the area's own; scripts/check-layers.sh refuses
+// another area's include of it.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +15,10 @@
 #include "domain/control/records.h"
 #include "repo/valuation/reads.h"
 #include "util/date.h"
-#include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// The four thresholds as cost control computes with them.
-struct Thresholds {
-  Decimal cpi;
-  Decimal spi;
-  int64_t vo_age = 0;       // days
-  int64_t notice_days = 0;  // days
-};
-
-// The project's stored thresholds, each value that cannot be read taking its
-// default (0.95, 0.90, 60 days, 28 days). No access check: callers make theirs.
-Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id);
 
 // Read access to the CVR, the cut-off, read access to the BoQ and the payment
 // applications, then the reconciliation bill by bill to the cut-off.

@@ -1,42 +1,22 @@
-// The thresholds live as one JSON object per project. Readers are lenient (a
-// value they cannot take falls back to its default) because the text travels
-// with project files; the save is strict and keeps every key it does not own.
+// The thresholds window's read and save. The save is strict and keeps every
+// key it does not own; the lenient reader is load_thresholds
+// (repo/admin/reads.h), beside the project's other settings.
 #include "repo/control/thresholds.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "repo/admin/reads.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
 
 namespace corvane {
 namespace {
-
-const Decimal kDefaultCpi = Decimal::from_scaled(95, 2);
-const Decimal kDefaultSpi = Decimal::from_scaled(90, 2);
-constexpr int64_t kDefaultVoAge = 60;
-constexpr int64_t kDefaultNoticeDays = 28;
-
-// The stored text as JSON; a text that does not parse is discarded.
-nlohmann::json parse_stored(std::string_view text) { return nlohmann::json::parse(text, nullptr, false); }
-
-// A JSON integer within 64 bits, zero and negatives included; else the default.
-int64_t read_threshold_days(const nlohmann::json& stored, const char* key, int64_t fallback) {
-  if (!stored.is_object()) return fallback;
-  auto it = stored.find(key);
-  if (it == stored.end()) return fallback;
-  if (it->is_number_unsigned()) {
-    const auto v = it->get<uint64_t>();
-    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return fallback;
-    return static_cast<int64_t>(v);
-  }
-  if (it->is_number_integer()) return it->get<int64_t>();
-  return fallback;
-}
 
 int32_t clamp_days(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -62,33 +42,6 @@ Status check_thresholds(const ThresholdsDto& in, Decimal& cpi, Decimal& spi) {
 
 }  // namespace
 
-Decimal read_threshold_value(const nlohmann::json& stored, std::string_view key, const Decimal& fallback) {
-  if (!stored.is_object()) return fallback;
-  auto it = stored.find(key);
-  if (it == stored.end()) return fallback;
-  std::string text;
-  if (it->is_number()) {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, it->get<double>(), std::chars_format::fixed);
-    if (res.ec != std::errc()) return fallback;
-    text.assign(buf, res.ptr);
-  } else if (it->is_string()) {
-    text = it->get<std::string>();
-  } else {
-    return fallback;
-  }
-  return parse_decimal(text).value_or(fallback);
-}
-
-Result<Thresholds> load_thresholds(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT thresholds FROM project_settings WHERE project_id = ?1", project_id));
-  CVZ_TRY_ASSIGN(const bool row, st.step());
-  const nlohmann::json stored = row ? parse_stored(st.text_view(0)) : nlohmann::json();
-  return Thresholds{read_threshold_value(stored, "cpi", kDefaultCpi), read_threshold_value(stored, "spi", kDefaultSpi),
-                    read_threshold_days(stored, "voAge", kDefaultVoAge),
-                    read_threshold_days(stored, "noticeDays", kDefaultNoticeDays)};
-}
-
 Result<ThresholdsDto> get_thresholds(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Thresholds, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(const Thresholds t, load_thresholds(conn, project_id));
@@ -109,7 +62,7 @@ Status set_thresholds(Connection& conn, const Session& s, int32_t project_id, in
     if (!row) return CommandError::not_found("Not found.");
     stored_text = st.text(0);
   }
-  const nlohmann::json before = parse_stored(stored_text);
+  const nlohmann::json before = nlohmann::json::parse(stored_text, nullptr, false);
   // A stored value that is no object (nor readable) starts afresh; other keys stay.
   nlohmann::json after = before.is_object() ? before : nlohmann::json::object();
   after["cpi"] = index_as_double(cpi);

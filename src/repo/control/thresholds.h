@@ -1,24 +1,17 @@
-// A project's thresholds: the stored JSON text in project_settings, its
-// reader with defaults, and the window's read and save.
+// The thresholds window's read and save of the project's thresholds, the
+// stored JSON text in project_settings (read by load_thresholds,
+// repo/admin/reads.h).
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "auth/session.h"
 #include "domain/control/records.h"
 #include "repo/control/reads.h"
-#include "util/decimal.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// A number (printed in its shortest plain form) or a text holding a decimal
-// under `key` of an object; the default for anything else. Never fails.
-Decimal read_threshold_value(const nlohmann::json& stored, std::string_view key, const Decimal& fallback);
 
 // Read access to the thresholds window with membership, then the stored
 // thresholds, the indices without trailing zeros.

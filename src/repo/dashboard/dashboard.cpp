@@ -7,7 +7,7 @@
 
 #include "domain/dashboard/sections.h"
 #include "export/dashboard_workbook.h"
-#include "repo/control/reads.h"
+#include "repo/admin/reads.h"
 #include "util/clock.h"
 
 namespace corvane {

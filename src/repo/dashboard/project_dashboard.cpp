@@ -9,6 +9,7 @@
 #include "domain/dashboard/input_sections.h"
 #include "domain/dashboard/sections.h"
 #include "domain/valuation/valuation.h"
+#include "repo/admin/reads.h"
 #include "repo/boq/reads.h"
 #include "repo/change/reads.h"
 #include "repo/control/reads.h"

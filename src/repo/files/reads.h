@@ -1,6 +1,6 @@
 // What other areas may call of project files: gathering a project into a
-// snapshot, writing it as a file (the export, the project backup pack) and
-// loading a snapshot as a new project (opening a file, copying a project).
+// snapshot, writing it as a file (the export, the project backup pack),
+// loading a snapshot as a new project (opening a file) and copying a project.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "auth/session.h"
+#include "domain/admin/project_records.h"
 #include "domain/files/records.h"
 #include "domain/files/snapshot.h"
 #include "util/result.h"
@@ -39,5 +40,12 @@ enum class SnapshotSource { File, Workspace };
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
                                           int32_t eps_node_id, const std::string& code, const std::string& name,
                                           SnapshotSource source = SnapshotSource::File);
+
+// Copying a project: the project-file snapshot of the source loaded as a new
+// project in the same EPS node, without a file, then the source's members.
+// Answers the copy's summary. The import commits on its own; the members, the
+// read of the summary and the "copy" audit event follow it.
+Result<ProjectSummary> copy_project(Connection& conn, const Session& s, int32_t source_id, const std::string& code,
+                                    const std::string& name);
 
 }  // namespace corvane

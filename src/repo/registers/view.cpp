@@ -10,8 +10,8 @@
 
 #include "domain/registers/defs.h"
 #include "domain/registers/evaluation.h"
+#include "repo/admin/reads.h"
 #include "repo/common/checks.h"
-#include "repo/control/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
 

@@ -3,6 +3,7 @@
 // key's builder and makes the Arabic edition when it is asked for.
 #include "repo/reports/compose.h"
 
+#include "domain/reports/arabic.h"
 #include "repo/reports/catalogue.h"
 #include "repo/reports/reads.h"
 #include "util/clock.h"

@@ -7,6 +7,7 @@
 
 #include "export/report_pdf.h"
 #include "export/report_workbook.h"
+#include "repo/admin/reads.h"
 #include "repo/reports/reads.h"
 #include "util/clock.h"
 #include "util/replace_file.h"

@@ -119,6 +119,13 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
 // caller's transaction; checks no access.
 Status keep_issued_certificates(Connection& conn, int32_t project_id);
 
+// Writes a payment milestone's linked item's BoQ quantity as the cumulative
+// applied quantity of the highest-numbered draft application (Applied) or the
+// certified quantity of the highest-numbered submitted one (Certified),
+// through the applications' own quantity writer. An unevidenced claim asks
+// first ("CONFIRM: ...") unless `confirm`.
+Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm);
+
 // Opens the next application as a draft and returns its id.
 Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                  const std::optional<std::string>& cutoff);

@@ -1,10 +1,8 @@
 // A copy is what an exported file opened as a new project would give: new
 // ids and uuids throughout, shared rows (subcontractors, templates,
 // workspace-wide codes) referred to rather than duplicated.
-#include "repo/admin/project_copy.h"
-
 #include "auth/audit.h"
-#include "repo/admin/projects.h"
+#include "repo/admin/reads.h"
 #include "repo/files/reads.h"
 
 namespace corvane {

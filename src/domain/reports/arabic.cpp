@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "repo/reports/reads.h"
+#include "domain/reports/arabic.h"
 
 namespace corvane {
 
