@@ -68,8 +68,9 @@ class IssuedCertificatesTest : public ValuationFixture {
   Json figures(int32_t period) {
     const Json d = detail(period);
     Json summary = d["summary"];
-    for (const auto& p : periods_view()["periods"])
+    for (const auto& p : periods_view()["periods"]) {
       if (p["id"] == period) EXPECT_EQ(p.dump(), summary.dump());
+    }
     summary.erase("overdue");
     auto report = call("build_report", {{"projectId", project}, {"key", "ipc"}, {"params", {{"periodId", period}}}});
     EXPECT_TRUE(is_ok(report)) << report.to_json().dump();
