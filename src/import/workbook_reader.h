@@ -124,6 +124,10 @@ struct SheetData {
   // The cells' links, read with the cells (OOXML only; else empty). Links
   // that cannot be resolved are left out, never an error.
   SheetLinks links = {};
+  // Formula cells that carry no stored result, in sheet coordinates, by row
+  // then column. Their value is unknown, so an import names them rather than
+  // reading them as empty.
+  std::vector<CellPosition> uncached_formulas = {};
 };
 
 class WorkbookReader {
