@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "app/migrations.h"
 #include "support/workspace_fixture.h"
 
 namespace corvane::testing {
