@@ -282,10 +282,44 @@ TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
     // IPC 1 of this sheet became application 3, also when its row is skipped
     // as imported; IPC 2 was refused, so no payment goes to application 2;
     // 3 is not in the sheet and names application 3 by its own number.
-    EXPECT_EQ(findings(s), (std::vector<std::string>{"IPC valuations, row 3: The cut-off is not a date.",
-                                                     "Payment register, row 3: There is no IPC 2."}));
+    // The certificate of no figures is paid beyond its amount due, said once.
+    std::vector<std::string> expected{"IPC valuations, row 3: The cut-off is not a date.",
+                                      "Payment register, row 3: There is no IPC 2."};
+    if (run == 0)
+      expected.push_back("Payment register, row 4: IPC 3 has an amount due of 0.00 and is now paid 400.00.");
+    EXPECT_EQ(findings(s), expected);
     EXPECT_EQ(payments(), (std::vector<std::string>{"3|2026-04-10|10000", "3|2026-04-12|30000"}));
   }
+}
+
+// A payment is recorded whatever it brings its certificate to; one that
+// leaves a certificate paid beyond its amount due is said on the last row
+// that paid it, in row order among the other findings.
+TEST_F(TakeoverTest, APaymentBeyondTheAmountDueIsRecordedAndSaid) {
+  const std::string path = book({
+      {"IPC valuations",
+       {{"IPC no.", "Cut-off", "Work done", "Gross", "Net to date", "Status"},
+        {"1", "2026-01-31", "1,196,000", "1,196,000", "1,196,000", "certified"},
+        {"2", "2026-02-28", "2,000,000", "2,000,000", "2,000,000", "certified"}}},
+      {"Payment register",
+       {{"IPC no.", "Payment date", "Amount"},
+        {"1", "2026-02-10", "1,196,000"},  // exactly what is due
+        {"1", "2026-02-20", "1,196,000"},  // the same again: beyond it
+        {"9", "2026-03-01", "5"},
+        {"2", "2026-03-10", "804,000"}}},
+  });
+  const Json first = imported(path);
+  EXPECT_EQ(counts(first), "2/3/0/0/0");
+  EXPECT_EQ(findings(first),
+            (std::vector<std::string>{
+                "Payment register, row 3: IPC 1 has an amount due of 1,196,000.00 and is now paid 2,392,000.00.",
+                "Payment register, row 4: There is no IPC 9."}));
+  EXPECT_EQ(first["findings"][0]["fix"],
+            "Check it in Payment log & status; importing again skips a row already imported.");
+  EXPECT_EQ(payments(),
+            (std::vector<std::string>{"1|2026-02-10|119600000", "1|2026-02-20|119600000", "2|2026-03-10|80400000"}));
+  // Nothing paid by the rerun, nothing said again.
+  EXPECT_EQ(findings(imported(path)), std::vector<std::string>{"Payment register, row 4: There is no IPC 9."});
 }
 
 // A certificate's VAT is of that certificate alone: the template heads the

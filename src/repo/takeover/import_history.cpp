@@ -1,5 +1,6 @@
 // The takeover's run, and its payment history: past certificates become
 // history-only applications, payments are recorded against them.
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -37,6 +38,50 @@ Hist hist_of(const TakeoverRow& row) {
           row_amount_text(row, "Other deductions"),
           optional_amount(row, "Net to date"),
           optional_amount(row, "VAT (this certificate)")};
+}
+
+// "1196000.00" as "1,196,000.00", the way amounts stand in findings.
+std::string grouped_amount(std::string_view amount) {
+  const size_t sign = !amount.empty() && amount.front() == '-' ? 1 : 0;
+  size_t point = amount.find('.');
+  if (point == std::string_view::npos) point = amount.size();
+  std::string out(amount.substr(0, sign));
+  for (size_t i = sign; i < point; ++i) {
+    if (i > sign && (point - i) % 3 == 0) out += ',';
+    out += amount[i];
+  }
+  out += amount.substr(point);
+  return out;
+}
+
+// A payment row is recorded whatever it brings the certificate to; one that
+// leaves a certificate paid beyond its amount due (the template's example row
+// left in, say) is pointed out on the last row of this run that paid it, among
+// that row's findings.
+Status note_overpaid(TakeoverRun& run, const std::vector<size_t>& row_ends,
+                     const std::unordered_map<int32_t, size_t>& last_row_of) {
+  if (last_row_of.empty()) return {};
+  CVZ_TRY_ASSIGN(const PeriodsView view, load_periods_view(run.conn, run.session, run.project_id));
+  std::vector<std::pair<size_t, std::vector<ImportFinding>>> notes;
+  for (const PeriodSummary& p : view.periods) {
+    const auto paid_here = last_row_of.find(p.id);
+    if (paid_here == last_row_of.end() || !p.certified) continue;
+    const auto due = parse_decimal(*p.certified);
+    const auto paid = parse_decimal(p.paid);
+    if (!due || !paid || !(*paid > *due)) continue;
+    std::vector<ImportFinding> note;
+    push_row_change(note, TAKEOVER_SHEETS[kPaymentSheet], paid_here->second,
+                    "IPC " + std::to_string(p.no) + " has an amount due of " + grouped_amount(*p.certified) +
+                        " and is now paid " + grouped_amount(p.paid) + ".");
+    notes.emplace_back(paid_here->second, std::move(note));
+  }
+  // From the last row back, so the places of earlier rows stay put.
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [row, note] : notes) {
+    const auto at = run.summary.findings.begin() + static_cast<std::ptrdiff_t>(row_ends[row]);
+    run.summary.findings.insert(at, note.begin(), note.end());
+  }
+  return {};
 }
 
 std::string payment_key(int32_t period_id, std::string_view date, std::string_view amount) {
@@ -119,7 +164,10 @@ Status import_payments(TakeoverRun& run) {
   for (const Payment& p : payments) existing.insert(payment_key(p.period_id, p.date, p.amount));
 
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet]));
-  for (size_t i = 0; i < rows.size(); ++i) {
+  // Where each row's findings end, and the last row that paid each application.
+  std::vector<size_t> row_ends(rows.size());
+  std::unordered_map<int32_t, size_t> last_row_of;
+  for (size_t i = 0; i < rows.size(); row_ends[i++] = run.summary.findings.size()) {
     const TakeoverRow& row = rows[i];
     const std::string number = row_text(row, "IPC no.");
     auto named = run.ipc_numbers.find(trim_ws_copy(number));
@@ -142,12 +190,25 @@ Status import_payments(TakeoverRun& run) {
         record_payment(run.conn, run.session, period_id, version, *date, amount, row_text(row, "Reference"));
     if (recorded.ok()) {
       ++run.summary.payments;
+      last_row_of[period_id] = i;
     } else {
       run.finding(kPaymentSheet, i, writer_error_text(recorded.error()));
     }
   }
-  return {};
+  return note_overpaid(run, row_ends, last_row_of);
 }
+
+namespace {
+
+Status run_sheets(TakeoverRun& run) {
+  CVZ_TRY_STATUS(import_certificates(run));
+  CVZ_TRY_STATUS(import_payments(run));
+  CVZ_TRY_STATUS(import_variations(run));
+  CVZ_TRY_STATUS(import_costs(run));
+  return import_pool(run);
+}
+
+}  // namespace
 
 std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id) {
   return jobs.claim("takeover-import/" + std::to_string(project_id));
@@ -158,13 +219,18 @@ Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Projects, Access::Write, true, project_id));
   const std::optional<RunClaim> running = claim_takeover_import(jobs, project_id);
   if (!running) return CommandError::invalid("A takeover import of this project is already running.");
+  // The whole run holds the workspace's write lock: an import of the same
+  // project by another program waits for it, then finds these rows already
+  // imported, so no row is added twice. Each writer's write is a savepoint of
+  // this transaction, so a refused row takes back only its own.
+  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
   TakeoverRun run{conn, session, project_id, path, {}, {}};
-  CVZ_TRY_STATUS(import_certificates(run));
-  CVZ_TRY_STATUS(import_payments(run));
-  CVZ_TRY_STATUS(import_variations(run));
-  CVZ_TRY_STATUS(import_costs(run));
-  CVZ_TRY_STATUS(import_pool(run));
-  CVZ_TRY_STATUS(save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary)));
+  Status ran = run_sheets(run);
+  if (ran.ok()) ran = save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));
+  // A run stopped part-way keeps the rows written until then.
+  const Status committed = tx.commit();
+  if (!ran.ok()) return std::move(ran).error();
+  CVZ_TRY_STATUS(committed);
   return std::move(run.summary);
 }
 

@@ -1,6 +1,6 @@
 // The takeover import's run and its sheets. Each sheet loads what already
 // exists, reads its rows and writes each new row through the owning area's
-// writer, which commits on its own; a refused row becomes a finding.
+// writer, inside the run's transaction; a refused row becomes a finding.
 #pragma once
 
 #include <cstdint>

@@ -39,9 +39,10 @@ Status download_takeover_template(const std::filesystem::path& path);
 std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id);
 
 // Write access to projects with membership before anything is read, then the
-// project's hold (refused while another import of it runs), then the five
-// sheets in order, each row written by its own area's writer and committed on
-// its own; stores the summary as the project's report.
+// project's hold (refused while another import of it runs in this program),
+// then the five sheets in order in one write transaction, which an import by
+// another program waits for; each row is written by its own area's writer as a
+// savepoint of it. Stores the summary as the project's report.
 Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, JobHub& jobs,
                                                  int32_t project_id, const std::filesystem::path& path);
 
