@@ -36,14 +36,16 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
   const std::string code = trim_ws_copy(code_in);
   const std::string name = trim_ws_copy(name_in);
   if (code.empty() || name.empty()) return CommandError::invalid("Give the project a code and a name.");
-  {
-    CVZ_TRY_ASSIGN(Statement st,
-                   conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE code = ?1 AND deleted_at IS NULL)", code));
-    CVZ_TRY_STATUS(st.expect_row());
-    if (st.boolean(0)) return CommandError::invalid("That project code is already used.");
-  }
 
+  // The code is checked under the write lock, so the same file imported by two
+  // programs at once gives one project and one refusal.
   return with_workspace_write(conn, [&]() -> Result<MergeReport> {
+    {
+      CVZ_TRY_ASSIGN(Statement st,
+                     conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE code = ?1 AND deleted_at IS NULL)", code));
+      CVZ_TRY_STATUS(st.expect_row());
+      if (st.boolean(0)) return CommandError::invalid("That project code is already used.");
+    }
     CVZ_TRY_STATUS(conn.exec("PRAGMA defer_foreign_keys = ON;"));
     if (snap.project.rows.empty()) return CommandError::invalid("The file has no project.");
     const TableData& p = snap.project;

@@ -134,7 +134,10 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     return CommandError::invalid(
         "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date.");
 
-  // Both indexes are built once, as the project stood when the import began.
+  // The write lock is taken before the register is read, so an import of the
+  // same sheet by another program waits and then finds these rows to update
+  // rather than adding them again. Both indexes are built once, inside it.
+  CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
   std::unordered_map<std::string, int32_t> refs;
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT upper(ref), id FROM boq_items WHERE project_id = ?1 AND "
@@ -197,6 +200,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     return {};
   });
   if (!saved.ok()) return CommandError::invalid(row_label(at) + command_error_message(saved.error()));
+  CVZ_TRY_STATUS(tx.commit());
   return count;
 }
 
