@@ -71,12 +71,8 @@ TEST_F(CvzReader, RefusesWhatIsNotAReadableProjectFileInOrder) {
         {"project.json", R"({"project":{"columns":["a"],"rows":[[)" + deep + R"(]]},"tables":{}})"}},
        kNotCvz},
       {"this build's schema", {{"manifest.json", manifest(schema_now)}, {"project.json", kEmptyProjectJson}}, "ok"},
-      {"odd version and schema pass",
-       {{"manifest.json", manifest(R"("version": 1.5, "schema": -3)")}, {"project.json", kEmptyProjectJson}},
-       "ok"},
-      {"version as text, beyond 64 bits",
-       {{"manifest.json", manifest(R"("version": "2", "schema": 99999999999999999999)")},
-        {"project.json", kEmptyProjectJson}},
+      {"no version or schema",
+       {{"manifest.json", manifest(R"("app_version": "1")")}, {"project.json", kEmptyProjectJson}},
        "ok"},
       {"tables as two-element arrays, extra keys",
        {{"manifest.json", manifest()},
@@ -88,6 +84,44 @@ TEST_F(CvzReader, RefusesWhatIsNotAReadableProjectFileInOrder) {
     write_zip(file, c.members);
     EXPECT_EQ(read_message(file), c.message);
   }
+}
+
+// A layout version or schema is a whole number from 1 to 2^31-1; anything
+// else is no project file of ours, whether or not it would read as newer.
+TEST_F(CvzReader, ManifestNumbersAreWholeNumbersInRange) {
+  const std::string schema_now = std::to_string(kSchemaVersion);
+  const std::pair<std::string, const char*> cases[] = {
+      {R"("version": 1, "schema": 1)", "ok"},
+      {R"("version": 1, "schema": )" + schema_now, "ok"},
+      {R"("version": 1, "schema": 2147483647)", kNewer},
+      {R"("version": 2, "schema": 16)", kNewer},
+      {R"("version": 1, "schema": )" + std::to_string(kSchemaVersion + 1), kNewer},
+      {R"("version": 1.5, "schema": 16)", kNotCvz},
+      {R"("version": 1.0, "schema": 16)", kNotCvz},
+      {R"("version": 1e0, "schema": 16)", kNotCvz},
+      {R"("version": 9223372036854775808, "schema": 16)", kNotCvz},
+      {R"("version": 2147483648, "schema": 16)", kNotCvz},
+      {R"("version": 0, "schema": 16)", kNotCvz},
+      {R"("version": "1", "schema": 16)", kNotCvz},
+      {R"("version": null, "schema": 16)", kNotCvz},
+      {R"("version": 1, "schema": 20.5)", kNotCvz},
+      {R"("version": 1, "schema": 18446744073709551617)", kNotCvz},
+      {R"("version": 1, "schema": -3)", kNotCvz},
+      {R"("version": 1, "schema": [16])", kNotCvz},
+  };
+  const std::string before = workspace_rows();
+  for (const auto& [numbers, message] : cases) {
+    SCOPED_TRACE(numbers);
+    write_zip(file, {{"manifest.json", manifest(numbers)}, {"project.json", kEmptyProjectJson}});
+    EXPECT_EQ(read_message(file), message);
+    const auto info = call("read_cvz_info", {{"path", file.string()}});
+    EXPECT_EQ(is_ok(info) ? "ok" : message_of(info), message);
+    if (std::string(message) == "ok") continue;
+    EXPECT_EQ(message_of(call("import_cvz_new",
+                              {{"path", file.string()}, {"epsNodeId", root_node}, {"code", "D-1"}, {"name", "D"}})),
+              message);
+  }
+  EXPECT_EQ(workspace_rows(), before);
 }
 
 TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {

@@ -81,8 +81,16 @@ std::optional<JsonIn> read_json_member(ZipArchive& zip, std::string_view name) {
   return std::move(parsed.value);
 }
 
-// What the version checks test: a whole number; anything else passes.
-std::optional<int64_t> whole_number(const JsonIn* v) { return v == nullptr ? std::nullopt : json_int64(*v); }
+// A layout or schema number as the writer stores it: a JSON integer from 1
+// to 2^31-1. Absent is nothing; anything else is no number of ours.
+enum class ManifestNumber { Absent, Valid, Invalid };
+ManifestNumber manifest_number(const JsonIn* v, int64_t& out) {
+  if (v == nullptr) return ManifestNumber::Absent;
+  const std::optional<int64_t> n = json_int64(*v);
+  if (!n || *n < 1 || *n > std::numeric_limits<int32_t>::max()) return ManifestNumber::Invalid;
+  out = *n;
+  return ManifestNumber::Valid;
+}
 
 const JsonIn* manifest_member(const JsonIn& obj, const char* key) {
   const auto it = obj.find(key);
@@ -103,10 +111,11 @@ Result<CvzSnapshot> read_cvz_file(const std::filesystem::path& path) {
   if (!manifest || !manifest->is_object() || manifest->empty()) return not_project_file();
   const JsonIn* format = manifest_member(*manifest, "format");
   if (format == nullptr || !format->is_string() || format->get<std::string>() != "cvz") return not_project_file();
-  const auto version = whole_number(manifest_member(*manifest, "version"));
-  const auto schema = whole_number(manifest_member(*manifest, "schema"));
-  if ((version && *version > 1) || (schema && *schema > kSchemaVersion))
-    return CommandError::invalid(kNewerProjectFile);
+  int64_t version = 1, schema = 1;
+  const ManifestNumber has_version = manifest_number(manifest_member(*manifest, "version"), version);
+  const ManifestNumber has_schema = manifest_number(manifest_member(*manifest, "schema"), schema);
+  if (has_version == ManifestNumber::Invalid || has_schema == ManifestNumber::Invalid) return not_project_file();
+  if (version > 1 || schema > kSchemaVersion) return CommandError::invalid(kNewerProjectFile);
 
   zip->set_limits(ZipLimits{kProjectBytes, kProjectBytes, kMaxInflation, kManifestBytes});
   CvzSnapshot snap;
