@@ -266,50 +266,82 @@ TEST_F(CvzMerge, TheLastCheckRefusesRowsOfAnotherProject) {
   }
 }
 
-// A directory row is matched by its uuid; a merge rewrites it only for
-// someone who may write that directory, whatever the file's cells say.
-TEST_F(CvzMerge, DirectoryRowsAreRewrittenOnlyWithTheRightToWriteThem) {
+// A directory row (a subcontractor, a notice template, a workspace-wide code)
+// is matched by its uuid and never rewritten by a merge, with or without the
+// right to write that directory: each difference is reported instead. One
+// the workspace lacks is added only for someone who may write that directory.
+TEST_F(CvzMerge, DirectoryRowsAreNeverRewrittenAndEachDifferenceIsReported) {
   const int32_t steel = add_subcontractor("Steel Co");
   add_subcontract(steel, "SC-1");
   const int32_t other = create_project("O-1");
   add_subcontract(steel, "SC-9", other);
+  const int32_t zone = add_code_type(std::nullopt, "Zone");
+  code_item(a, zone, add_code_value(zone, "N"));
+  const int32_t builtin = static_cast<int32_t>(count("SELECT MIN(id) FROM notice_templates WHERE builtin = 1"));
+  insert(
+      "INSERT INTO notices (uuid, project_id, no, template_id, created_at, updated_at) "
+      "VALUES (?1, ?2, 'N-1', ?3, ?4, ?4)",
+      new_ulid(), project, builtin, now_timestamp());
   add_role("merging", {"projects"}, "write");
-  add_role("buying", {"projects", "subcontractors"}, "write");
+  add_role("keeping", {"projects", "subcontractors", "notices", "codes"}, "write");
   add_member(project, create_user("estimator", {"merging"}));
-  add_member(project, create_user("buyer", {"buying"}));
+  add_member(project, create_user("keeper", {"keeping"}));
+
   auto snap = snapshot();
-  auto& directory = snap.tables.at("subcontractors");
-  cell(directory, 0, "name") = "PWNED";
-  cell(directory, 0, "updated_at") = kLater;
-  const auto with_id = save(snap, "with-id.cvz");
-  cell(directory, 0, "id") = "7";  // no id of the file: nothing can refer to it
-  const auto without_id = save(snap, "without-id.cvz");
-  struct Case {
-    const char* name;
-    const char* user;
-    std::filesystem::path path;
-    const char* stored;
+  const auto edit = [&](const char* table, const char* column, const char* text) {
+    cell(snap.tables.at(table), 0, column) = text;
+    cell(snap.tables.at(table), 0, "updated_at") = kLater;
   };
-  const Case cases[] = {
-      {"no right, the row as the file's", "estimator", with_id, "Steel Co"},
-      {"no right, the row without an id", "estimator", without_id, "Steel Co"},
-      {"the right to write the directory", "buyer", with_id, "PWNED"},
+  edit("subcontractors", "name", "PWNED");
+  edit("notice_templates", "title", "HACKED TPL");
+  edit("shared_code_types", "name", "Area");
+  edit("shared_code_values", "code", "S");
+  const auto changed = save(snap, "changed.cvz");
+  const auto kept = [](const std::string& row) {
+    return "A row of " + row + " differs from this workspace's and was kept as in this workspace.";
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  std::vector<std::string> differences = {kept("code_types (\"Area\")"), kept("code_values (\"S\")"),
+                                          kept("notice_templates (\"HACKED TPL\")"),
+                                          kept("subcontractors (\"PWNED\")")};
+  const auto warnings = [](const Json& r) {
+    std::vector<std::string> out = r["warnings"];
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const char* user : {"estimator", "keeper"}) {
+    SCOPED_TRACE(user);
     const std::string others = project_rows(other), before = directory_rows();
-    sign_in(c.user);
-    const Json r = merged(c.path);
+    sign_in(user);
+    const Json r = merged(changed);
     sign_in_admin();
-    EXPECT_EQ(scalar("SELECT name FROM subcontractors WHERE id = ?1", steel), c.stored);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 1);
-    if (std::string(c.stored) == "Steel Co") {
-      EXPECT_EQ(project_rows(other), others);
-      EXPECT_EQ(directory_rows(), before);
-    } else {
-      EXPECT_EQ(r["updated"], 1);
-    }
+    EXPECT_EQ(directory_rows(), before);
+    EXPECT_EQ(project_rows(other), others);
+    EXPECT_EQ(r["updated"], 0);
+    EXPECT_EQ(warnings(r), differences);
+    EXPECT_EQ(scalar("SELECT title FROM notice_templates WHERE id = ?1", builtin).find("HACKED"), std::string::npos);
   }
+
+  // A subcontractor new to the workspace, which the project's subcontract now names.
+  auto fresh = snapshot();
+  cell(fresh.tables.at("subcontractors"), 0, "uuid") = new_ulid();
+  cell(fresh.tables.at("subcontractors"), 0, "name") = "New Co";
+  cell(fresh.tables.at("subcontracts"), 0, "updated_at") = kLater;
+  const auto added = save(fresh, "added.cvz");
+  sign_in("estimator");
+  const Json refused = merged(added);
+  EXPECT_EQ(warnings(refused), (std::vector<std::string>{
+                                   "A row of subcontractors (\"New Co\") is not in this workspace and was left out: "
+                                   "adding it needs the right to change that list.",
+                                   "A row of subcontracts refers to data that is not in the file and was left out."}));
+  sign_in("keeper");
+  const Json taken = merged(added);
+  sign_in_admin();
+  EXPECT_TRUE(taken["warnings"].empty()) << taken.dump();
+  EXPECT_EQ(scalar("SELECT group_concat(name, '|') FROM (SELECT name FROM subcontractors ORDER BY id)"),
+            "Steel Co|New Co");
+  EXPECT_EQ(scalar("SELECT s.name FROM subcontracts c JOIN subcontractors s ON s.id = c.subcontractor_id "
+                   "WHERE c.ref = 'SC-1'"),
+            "New Co");
 }
 
 // Rows without identity of their own (an application's quantities, a

@@ -136,13 +136,22 @@ class TableLoader {
     if (const JsonIn* c = cell(p_.uuid_pos); c && c->is_string()) uuid = c->get<std::string>();
     CVZ_TRY_ASSIGN(const Identity who, identify(uuid));
 
-    // A directory row found here is only referred to, unless a merge by
-    // someone who may write that directory.
-    if (p_.shared && who.match && !(ctx_.merge && ctx_.writable_shared.count(p_.table) != 0)) {
+    // A directory row found here is only referred to: the workspace's copy
+    // serves every project, so a file never rewrites it. A merge says when the
+    // file's copy differs.
+    if (p_.shared && who.match) {
       if (old_id) {
         record_id(ctx_, file_table_, *old_id, who.match->id);
         record_id(ctx_, p_.table, *old_id, who.match->id);
       }
+      if (ctx_.merge) CVZ_TRY_STATUS(note_if_differs(who.match->id, row));
+      return {};
+    }
+    // A merge adds a directory row only for someone who may write that directory.
+    if (p_.shared && ctx_.merge && ctx_.writable_shared.count(p_.table) == 0) {
+      ctx_.report.warnings.push_back("A row of " + p_.table + label_in_brackets(row) +
+                                     " is not in this workspace and was left out: adding it needs the right to "
+                                     "change that list.");
       return {};
     }
 
@@ -202,6 +211,41 @@ class TableLoader {
     }
     out.insert_uuid = new_ulid();
     return out;
+  }
+
+  std::string label_in_brackets(const std::vector<JsonIn>& row) const {
+    const std::string label = label_of(data_, row);
+    return label.empty() ? std::string() : " (\"" + label + "\")";
+  }
+
+  // The file's values of a directory row against the workspace's, column by
+  // column as written (links through the id maps; the time of change, the
+  // project and links to users and to rows set later left aside).
+  Status note_if_differs(int64_t id, const std::vector<JsonIn>& row) {
+    if (!same_row_sql_) {
+      std::string sql = "SELECT EXISTS(SELECT 1 FROM " + p_.table + " WHERE id = ?1";
+      for (const FileColumn& col : p_.columns) {
+        const bool compared = col.kind == FileColumn::Kind::Plain || col.kind == FileColumn::Kind::ToOther ||
+                              col.kind == FileColumn::Kind::ScheduleMap;
+        if (!compared || col.name == "updated_at" || col.name == "uuid") continue;
+        compared_.push_back(&col);
+        sql += " AND " + col.name + " IS ?" + std::to_string(compared_.size() + 1);
+      }
+      same_row_sql_ = sql + ")";
+    }
+    CVZ_TRY_ASSIGN(Statement st, ctx_.conn.cached(*same_row_sql_));
+    st.bind(1, id);
+    for (size_t k = 0; k < compared_.size(); ++k) {
+      const FileColumn& col = *compared_[k];
+      const SqlParam v = col.file_pos < row.size() ? compared_value(ctx_, col, row[col.file_pos]) : SqlParam(nullptr);
+      CVZ_TRY_STATUS(bind_sql_param(st, static_cast<int>(k + 2), v));
+    }
+    CVZ_TRY_STATUS(st.expect_row());
+    // A reused directory row counts as nothing; only a difference is said.
+    if (!st.boolean(0))
+      ctx_.report.warnings.push_back("A row of " + p_.table + label_in_brackets(row) +
+                                     " differs from this workspace's and was kept as in this workspace.");
+    return {};
   }
 
   BuiltRow& build(const std::vector<JsonIn>& row) {
@@ -359,6 +403,8 @@ class TableLoader {
   const TableData& data_;
   const TablePlan& p_;
   BuiltRow built_;
+  std::optional<std::string> same_row_sql_;
+  std::vector<const FileColumn*> compared_;
   std::optional<Statement> insert_st_;
   std::vector<const std::string*> insert_names_;
 };

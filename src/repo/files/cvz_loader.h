@@ -55,8 +55,8 @@ struct CvzImportContext {
   // the editing limits.
   bool keep_texts_whole = false;
   // Workspace tables of the directories (subcontractors, notice templates,
-  // workspace-wide codes) whose rows a merge may rewrite: those the user may
-  // write. Other matched directory rows are only referred to.
+  // workspace-wide codes) the user may write, to which a merge may add the
+  // rows the workspace lacks. A directory row found here is never rewritten.
   std::set<std::string, std::less<>> writable_shared;
 
   // Links set once every table is loaded (a parent in the same table, an

@@ -84,7 +84,7 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
   return import_table_rows(ctx, name, data, kept);
 }
 
-// The directories a merge may rewrite rows of: those the user may write.
+// The directories a merge may add rows to: those the user may write.
 Status directories_writable(Connection& conn, const Session& s, CvzImportContext& ctx) {
   for (const std::string_view name : SHARED_TABLES) {
     const std::string_view table = workspace_table_of(name);
