@@ -15,3 +15,4 @@ BUILD_DIR="${BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
 (cd frontend && npm run --silent test)
 (cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)
+bash scripts/check-install.sh "$BUILD_DIR"
