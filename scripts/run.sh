@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 # way from scratch, and leaves out the tests, whose libraries only the test
 # script installs; one already configured keeps its choices.
 if [ ! -f build/CMakeCache.txt ]; then export CORVANE_UNITY=ON CORVANE_BUILD_TESTS=OFF CORVANE_BUILD_BENCH=OFF; fi
-echo "Building Corvane (the program and its front end; the first build takes a few minutes)..."
+echo "Building Corvane (the program and its front end; the first build takes some 7 minutes on two cores)..."
 TARGETS="corvane report_engine" bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/corvane --serve "$@"
