@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds everything (back end, tests, benchmarks, bindings).
-# CORVANE_UNITY=ON|OFF or CORVANE_BUILD_BENCH=ON|OFF, when set, change the
+# CORVANE_UNITY, CORVANE_BUILD_TESTS or CORVANE_BUILD_BENCH (ON|OFF), when set, change the
 # build folder's choice (CMakeLists.txt says what they do); unset, it is kept.
 # JOBS, when set, caps the parallel compiles (default: the cores available).
 # TARGETS, when set, builds only those targets (space-separated).
@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 options=()
 if [ -n "${CORVANE_UNITY:-}" ]; then options+=("-DCORVANE_UNITY=$CORVANE_UNITY"); fi
+if [ -n "${CORVANE_BUILD_TESTS:-}" ]; then options+=("-DCORVANE_BUILD_TESTS=$CORVANE_BUILD_TESTS"); fi
 if [ -n "${CORVANE_BUILD_BENCH:-}" ]; then options+=("-DCORVANE_BUILD_BENCH=$CORVANE_BUILD_BENCH"); fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "${options[@]}" >/dev/null
 targets=()

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs every Debian and npm package the project needs. Safe to rerun.
+# Installs the Debian and npm packages that building and running Corvane
+# needs; with --tests, also those the tests, the benchmarks and the package
+# check need. Safe to rerun.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git clang-format
+  build-essential cmake ninja-build ccache pkg-config
   libsqlite3-dev nlohmann-json3-dev libicu-dev libpcre2-dev libargon2-dev
   libzip-dev libzstd-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
-  libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libsecret-1-dev
+  libpoppler-cpp-dev libcurl4-openssl-dev libsecret-1-dev
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libqpdf-dev fonts-noto-core nodejs
-  python3-openpyxl xvfb xauth chromium imagemagick xdotool zip gnome-keyring dbus-daemon
 )
+if [ "${1:-}" = "--tests" ]; then
+  DEB_PACKAGES+=(
+    git clang-format libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+    python3-openpyxl xvfb xauth chromium imagemagick xdotool zip gnome-keyring dbus-daemon
+    desktop-file-utils libxml2-utils shared-mime-info
+  )
+fi
 # npm may come bundled with a Node.js from elsewhere; add Debian's only when
 # absent. The PDF reports run Debian's nodejs at run time.
 command -v npm >/dev/null 2>&1 || DEB_PACKAGES+=(npm)
@@ -32,10 +39,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f frontend/package.json ]; then
-  if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
-    (cd frontend && npm ci --no-audit --no-fund)
-  fi
+# The front end's build tools and test tools come from one lock file.
+if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
+  (cd frontend && npm ci --no-audit --no-fund)
 fi
 # The typesetting engine the PDF reports run, pinned by pdf/package-lock.json.
 if [ ! -d pdf/node_modules ] || [ pdf/package-lock.json -nt pdf/node_modules/.package-lock.json ]; then

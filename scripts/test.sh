@@ -2,16 +2,17 @@
 # Installs what is missing, builds everything and runs every test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 # The cheap checks first, so a layout slip fails in seconds, not after the build.
 bash scripts/check-layers.sh
 bash scripts/format.sh --check
 # A test run builds once from scratch, where compiling in batches costs less
 # than half the CPU time of compiling file by file. The benchmarks are not
 # run here, so they are not built (CORVANE_BUILD_BENCH=ON builds them).
-CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
+CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 (cd frontend && npm run --silent check)
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
 (cd frontend && npm run --silent test)
 (cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)
+bash scripts/check-install.sh "$BUILD_DIR"

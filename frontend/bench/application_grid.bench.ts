@@ -1,6 +1,7 @@
 // How the payment applications window copes with a large contract: 20,000
 // items in 20 bills (IPA_BENCH_ITEMS changes the count) with 24 applications
-// of 200 newly claimed items each (a past certificate, twelve certified and
+// of up to 200 newly claimed items each (fewer when the bills are too small
+// for every application to claim 200; a past certificate, twelve certified and
 // paid, ten certified, then the draft), made through the commands. The
 // window is opened and the time to the first painted application rows, the
 // answers' arrival against their showing, the frame times while scrolling
@@ -64,8 +65,10 @@ async function makeContract(): Promise<number> {
       items = detail.items.filter((i) => !i.isSummary).map((i) => i.itemId);
     }
     // Every item claimed so far stays claimed (a new draft starts from the
-    // last certified quantities); 200 more each time.
-    const claimed = items.slice((no - 2) * CLAIMED_EACH, (no - 1) * CLAIMED_EACH);
+    // last certified quantities); up to 200 more each time, so that the last
+    // application still has new items to claim.
+    const each = Math.min(CLAIMED_EACH, Math.floor(items.length / (APPLICATIONS - 1)));
+    const claimed = items.slice((no - 2) * each, (no - 1) * each);
     const edits = (which: string) => claimed.map((itemId, k) => ({ itemId, which, qty: String((k % 7) + 1), pct: null, thisPeriod: null }));
     await change("set_period_quantities", { periodId, edits: edits("sub") });
     if (no === APPLICATIONS) break;
@@ -171,11 +174,24 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
   figures.figure("jumping to random places, p95 frame", p95(jumps), 33);
 
   // Quantity edits on the first claimable row: from Enter to the new value
-  // and line J painted, and the page's share from the patch's arrival.
+  // and line J painted, and the page's share from the patch's arrival. The
+  // rows drawn before the scroll back are still there for a frame or two, so
+  // the row is taken once the top of the grid is drawn, and held by its id.
   await p.locator(scroller).evaluate((el) => (el.scrollTop = 0));
-  const row = p.locator(".ipa-grid .boq-row[data-item]:not(.is-summary)").first();
+  const firstItem = await p.waitForFunction(
+    (sel) => {
+      const box = document.querySelector(sel)?.getBoundingClientRect();
+      const first = document.querySelector(`${sel} .boq-row[data-item]:not(.is-summary)`);
+      if (!box || !first) return null;
+      const at = first.getBoundingClientRect();
+      return at.top >= box.top && at.bottom <= box.bottom ? first.getAttribute("data-item") : null;
+    },
+    scroller,
+    { timeout: 10_000 },
+  );
+  const item = await firstItem.jsonValue();
+  const row = p.locator(`.ipa-grid .boq-row[data-item="${item}"]`);
   const cell = row.locator('[data-col="udf:sub"]');
-  const item = await row.getAttribute("data-item");
   const edits: number[] = [];
   const shares: number[] = [];
   const backEnd: number[] = [];
@@ -188,23 +204,30 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
         await p.keyboard.press("Control+A");
         await p.keyboard.type(String(n + 2.5));
         // Timed in the page from the Enter key going down to the frame that
-        // shows both the row's new value and a new line J.
+        // shows both the row's new value and a new line J. A row or line
+        // that is not drawn fails the run at once; one that never changes
+        // fails it after ten seconds.
         await p.evaluate(
           ([id, j]) => {
             const w = window as unknown as { benchEdit?: Promise<[number, number, number]> };
-            w.benchEdit = new Promise<[number, number, number]>((done) => {
+            w.benchEdit = new Promise<[number, number, number]>((done, fail) => {
               const value = () => document.querySelector(`.ipa-grid [data-item="${id}"] [data-col="udf:subValue"]`)?.textContent;
               const due = () => document.querySelectorAll('[data-testid="certificate-lines"] tr[data-line="J"] td')[2]?.textContent;
               const shown = value();
+              if (shown == null || due() == null) return fail(new Error(`item ${id} or line J is not on screen`));
               let start = 0;
+              let limit = 0;
               const down = () => {
                 start = performance.now();
                 window.removeEventListener("keydown", down, true);
+                limit = window.setTimeout(() => fail(new Error(`item ${id} or line J did not change within 10 s`)), 10_000);
                 requestAnimationFrame(wait);
               };
               window.addEventListener("keydown", down, true);
               const wait = () => {
+                if (value() == null) return fail(new Error(`item ${id} is no longer on screen`));
                 if (value() === shown || due() === j) return requestAnimationFrame(wait);
+                window.clearTimeout(limit);
                 const end = performance.now();
                 const answered = performance
                   .getEntriesByType("resource")

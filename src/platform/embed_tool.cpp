@@ -20,6 +20,7 @@ static std::string mime_for(const fs::path& p) {
   if (ext == ".woff") return "font/woff";
   if (ext == ".svg") return "image/svg+xml";
   if (ext == ".png") return "image/png";
+  if (ext == ".ico") return "image/x-icon";
   if (ext == ".json") return "application/json";
   return "application/octet-stream";
 }

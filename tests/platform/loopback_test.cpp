@@ -55,6 +55,15 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   EXPECT_EQ(with_token->status, 200);
   EXPECT_NE(with_token->body.find("<div id=\"root\">"), std::string::npos);
   EXPECT_NE(with_token->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  // The page shows a line of its own until its script runs.
+  EXPECT_NE(with_token->body.find("<noscript>"), std::string::npos);
+
+  // The browser asks for the icon with the cookie the page set.
+  auto icon = c.Get("/favicon.ico", httplib::Headers{{"Cookie", "corvane_token=" + s.token}});
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->status, 200);
+  EXPECT_EQ(icon->get_header_value("Content-Type"), "image/x-icon");
+  EXPECT_EQ(icon->body.rfind(std::string("\0\0\1\0", 4), 0), 0u);  // an icon file's header
 
   // Nothing is compressed over loopback, whatever the browser accepts.
   auto plain = c.Get(("/?token=" + s.token).c_str(), httplib::Headers{{"Accept-Encoding", "br, gzip"}});

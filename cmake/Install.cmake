@@ -1,0 +1,30 @@
+# What `cmake --install` puts in place, and the Debian package CPack makes of
+# the same rules. The program lives in lib/corvane beside its typesetting
+# engine (it looks for pdf/ next to its own resolved path); bin/corvane is a
+# link to it, which is what the desktop entry starts.
+include(GNUInstallDirs)
+set(CORVANE_INSTALL_DIR lib/corvane)
+install(TARGETS corvane RUNTIME DESTINATION ${CORVANE_INSTALL_DIR})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/pdf/ DESTINATION ${CORVANE_INSTALL_DIR}/pdf USE_SOURCE_PERMISSIONS)
+file(CREATE_LINK ../${CORVANE_INSTALL_DIR}/corvane ${CMAKE_BINARY_DIR}/corvane-bin-link SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/corvane-bin-link DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME corvane)
+install(FILES assets/desktop/corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES assets/desktop/corvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES assets/desktop/corvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvane)
+set(CPACK_PACKAGE_VENDOR "Corvane")
+set(CPACK_PACKAGE_CONTACT "Corvane developers <corvane@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Commercial management of construction contracts")
+set(CPACK_PACKAGE_DESCRIPTION "Bills of quantities, payment applications and certificates, variations, subcontracts, schedules, registers, cost control, reports and workbooks, from tender to final account.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The libraries come from what the program links (dpkg-shlibdeps); the PDF
+# reports run Debian's Node.js, which no link shows.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nodejs (>= 18)")
+# The assistant keeps its key in a Secret Service; without one it still runs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
+include(CPack)
