@@ -3,6 +3,9 @@
 // price batch, and adoption of one supplier's rates into the BoQ.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/quote_fixture.h"
 
 namespace corvane::testing {
@@ -239,7 +242,21 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
                   i1, i2);
   };
 
+  // The rates adoption would write, read for the question asked before it;
+  // reading them writes nothing.
   const int32_t v = version();
+  const auto proposed = call("adoption_rates", {{"packageId", package}, {"supplierId", a}, {"markupPct", "10"}});
+  ASSERT_TRUE(is_ok(proposed)) << message_of(proposed);
+  std::vector<std::string> written;
+  for (const auto& e : proposed.value)
+    written.push_back(std::to_string(e["itemId"].get<int>()) + " " + e["field"].get<std::string>() + " " +
+                      e["value"].get<std::string>());
+  EXPECT_EQ(written, (std::vector<std::string>{std::to_string(i1) + " rate 5.5", std::to_string(i2) + " rate 8.25"}));
+  EXPECT_EQ(message_of(call("adoption_rates", {{"packageId", package}, {"supplierId", a}, {"markupPct", "x"}})),
+            "Markup must be a number.");
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(rates(), "10000,20000");
+
   EXPECT_EQ(adopt(package, a, "10").value, 2);
   EXPECT_EQ(rates(), "55000,82500");
   EXPECT_EQ(version(), v + 1);

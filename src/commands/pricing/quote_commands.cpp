@@ -64,6 +64,12 @@ CVZ_ARGS(SetQuotePricesArgs, SET_QUOTE_PRICES_ARGS)
   F(std::string, markup_pct, "markupPct")
 CVZ_ARGS(AdoptQuotesArgs, ADOPT_QUOTES_ARGS)
 
+#define ADOPTION_RATES_ARGS(F)          \
+  F(int32_t, package_id, "packageId")   \
+  F(int32_t, supplier_id, "supplierId") \
+  F(std::string, markup_pct, "markupPct")
+CVZ_ARGS(AdoptionRatesArgs, ADOPTION_RATES_ARGS)
+
 namespace {
 
 Result<std::vector<PackageRow>> cmd_list_quote_packages(CommandContext& ctx, const ListQuotePackagesArgs& a) {
@@ -110,6 +116,10 @@ Result<int32_t> cmd_adopt_quotes(CommandContext& ctx, const AdoptQuotesArgs& a) 
   return adopt_quotes(ctx.db(), ctx.user(), a.package_id, a.version, a.supplier_id, a.markup_pct);
 }
 
+Result<std::vector<CellEdit>> cmd_adoption_rates(CommandContext& ctx, const AdoptionRatesArgs& a) {
+  return load_adoption_edits(ctx.db(), ctx.user(), a.package_id, a.supplier_id, a.markup_pct);
+}
+
 }  // namespace
 
 void add_pricing_quote_commands(std::vector<CommandSpec>& t) {
@@ -130,6 +140,8 @@ void add_pricing_quote_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_set_quote_prices>("set_quote_prices", Gate::Session, "Sets suppliers' prices."));
   t.push_back(command<&cmd_adopt_quotes>("adopt_quotes", Gate::Session,
                                          "Writes one supplier's rates, plus markupPct, into the BoQ items."));
+  t.push_back(command<&cmd_adoption_rates>("adoption_rates", Gate::Session,
+                                           "The BoQ rates adopt_quotes would write, without writing them."));
 }
 
 }  // namespace corvane

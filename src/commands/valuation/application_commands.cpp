@@ -1,9 +1,11 @@
 // Commands of payment applications: a project's contract terms, the list of
-// its applications, one application in full, and opening and withdrawing
-// applications. Each reads its arguments and calls one repository operation.
+// its applications, one application in full, opening and withdrawing
+// applications, and which of them proposed item figures would move. Each
+// reads its arguments and calls one repository operation.
 #include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
+#include "repo/valuation/item_shifts.h"
 #include "repo/valuation/period_opening.h"
 #include "repo/valuation/periods.h"
 #include "repo/valuation/terms.h"
@@ -36,6 +38,11 @@ CVZ_ARGS(StartNextPeriodArgs, START_NEXT_PERIOD_ARGS)
   F(int32_t, version, "version")
 CVZ_ARGS(DeletePeriodArgs, DELETE_PERIOD_ARGS)
 
+#define ITEM_SHIFTS_ARGS(F)           \
+  F(int32_t, project_id, "projectId") \
+  F(std::vector<ProposedItem>, items, "items")
+CVZ_ARGS(ItemShiftsArgs, ITEM_SHIFTS_ARGS)
+
 namespace {
 
 Result<Terms> cmd_get_terms(CommandContext& ctx, const GetTermsArgs& a) {
@@ -64,6 +71,11 @@ Result<PeriodDetail> cmd_get_period(CommandContext& ctx, const GetPeriodArgs& a)
   return load_period_detail(ctx.db(), ctx.user(), a.period_id, cache.get());
 }
 
+Result<std::vector<ShiftedApplication>> cmd_applications_moved_by(CommandContext& ctx, const ItemShiftsArgs& a) {
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return load_item_shifts(ctx.db(), ctx.user(), a.project_id, a.items, cache.get());
+}
+
 }  // namespace
 
 void add_valuation_application_commands(std::vector<CommandSpec>& t) {
@@ -72,6 +84,9 @@ void add_valuation_application_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_periods>("list_periods", Gate::Session,
                                          "The project's payment applications with their summaries."));
   t.push_back(command<&cmd_get_period>("get_period", Gate::Session, "One payment application in full."));
+  t.push_back(command<&cmd_applications_moved_by>(
+      "applications_moved_by", Gate::Session,
+      "The submitted, certified and paid applications that proposed item figures would move."));
   t.push_back(command<&cmd_start_next_period>("start_next_period", Gate::Session,
                                               "Opens the next payment application as a draft."));
   t.push_back(command<&cmd_delete_period>("delete_period", Gate::Session,

@@ -25,22 +25,40 @@ const LineItem* ValuationBook::find(int32_t id) const {
 namespace {
 
 LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, size_t position,
-                         Which which, const Rates& rates, const Decimal& original_sum) {
+                         Which which, const Rates& rates, const Decimal& original_sum, bool todays_rates = false) {
   const ValuationPeriod& p = periods[position];
   // Only the two sums are rounded, never the single products.
   Decimal work, variations;
   if (!p.hist) {
-    for (const auto& [id, row] : p.quantities) {
+    for (const auto& [id, kept] : p.quantities) {
+      // Only a revaluation at today's rates pays for a copy of the row.
+      ItemQuantities reopened;
+      const ItemQuantities* row = &kept;
+      if (todays_rates) {
+        reopened = kept;
+        reopened.certified_rate_s.reset();
+        row = &reopened;
+      }
       const LineItem* item = book.find(id);
       // An item deleted since counts only where a certificate holds its rate.
-      if (!item || item->is_summary || (!item->live && !row.certified_rate_s)) continue;
-      (item->is_vo ? variations : work) += quantity_value(*item, row, which);
+      if (!item || item->is_summary || (!item->live && !row->certified_rate_s)) continue;
+      (item->is_vo ? variations : work) += quantity_value(*item, *row, which);
     }
   }
   return lines_from_values(work, variations, periods, position, which, rates, original_sum);
 }
 
 }  // namespace
+
+PeriodLines lines_as_valued(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, size_t position,
+                            const Rates& rates, const Decimal& original_sum, const Decimal& previous_net,
+                            bool todays_rates) {
+  PeriodLines l{side_to_date(book, periods, position, Which::Applied, rates, original_sum, todays_rates),
+                side_to_date(book, periods, position, Which::Certified, rates, original_sum, todays_rates)};
+  settle_certificate(l.applied, previous_net, periods[position], rates);
+  settle_certificate(l.certified, previous_net, periods[position], rates);
+  return l;
+}
 
 namespace {
 
@@ -63,11 +81,7 @@ void certificate_lines_from(const ValuationBook& book, const std::vector<Valuati
       // An issued certificate reads as issued, whatever has changed since.
       out.push_back(issued->lines);
     } else {
-      PeriodLines l{side_to_date(book, periods, k, Which::Applied, rates, original_sum),
-                    side_to_date(book, periods, k, Which::Certified, rates, original_sum)};
-      settle_certificate(l.applied, previous_net, periods[k], rates);
-      settle_certificate(l.certified, previous_net, periods[k], rates);
-      out.push_back(std::move(l));
+      out.push_back(lines_as_valued(book, periods, k, rates, original_sum, previous_net));
     }
     if (is_certified_or_paid(periods[k].status)) previous_net = out.back().certified.net_to_date;
   }

@@ -29,6 +29,14 @@ class ValuationBook {
 std::vector<PeriodLines> all_certificate_lines(const ValuationBook& book, const std::vector<ValuationPeriod>& periods,
                                                const Rates& rates, const Decimal& original_sum);
 
+// Both sides of application `position` valued from its quantity rows, even
+// when it keeps issued figures, after the certified net `previous_net` of the
+// certificate before it; at today's rates rather than those it was certified
+// at when `todays_rates` (as reopening it would value it).
+PeriodLines lines_as_valued(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, size_t position,
+                            const Rates& rates, const Decimal& original_sum, const Decimal& previous_net,
+                            bool todays_rates = false);
+
 // A project's valuation inputs with what every view of them starts from: the
 // items found by id and every application's lines. Made once per load, so
 // that it can be kept while the inputs stay as they are.

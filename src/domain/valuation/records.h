@@ -253,6 +253,27 @@ CVZ_RECORD(PeriodDetail, PERIOD_DETAIL_FIELDS)
   F(std::optional<std::string>, this_period, "thisPeriod")
 CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 
+// An item's quantity or rate as a writer proposes it, for the question
+// before the write; an absent one stays as it is.
+#define PROPOSED_ITEM_FIELDS(F)             \
+  F(int32_t, item_id, "itemId")             \
+  F(std::optional<std::string>, qty, "qty") \
+  F(std::optional<std::string>, rate, "rate")
+CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
+
+// An application past draft that values a proposed item and how its amount
+// due would move: applied for a submitted one, certified (as reopening would
+// value it) for a certified or paid one.
+#define SHIFTED_APPLICATION_FIELDS(F)     \
+  F(int32_t, period_id, "periodId")       \
+  F(int32_t, no, "no")                    \
+  F(ApplicationStatus, status, "status")  \
+  F(std::string, ipc_ref, "ipcRef")       \
+  F(std::string, amount, "amount")        \
+  F(std::string, new_amount, "newAmount") \
+  F(std::string, change, "change")
+CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
+
 // What an edit of one application changed, for the window to apply in
 // place: the items edited with the summaries above them, their bills'
 // totals, and the application's summary, certificate lines and header values.

@@ -221,12 +221,12 @@ std::vector<CellEdit> build_adoption_edits(const std::vector<QuoteLine>& lines, 
   return edits;
 }
 
-Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
-                             int32_t supplier_id, const std::string& markup_pct) {
-  // Write access and membership are settled before anything of the package is told.
-  CVZ_TRY_ASSIGN(const int32_t project_id,
-                 record_project_for(conn, session, WindowKey::Quotations, Access::Write,
-                                    lookup_package_project(conn, package_id), "Package not found."));
+namespace {
+
+// The rate edits adopting `supplier_id`'s prices raised by the markup would
+// write; the caller has checked access to the package.
+Result<std::vector<CellEdit>> adoption_edits(Connection& conn, const Session& session, int32_t package_id,
+                                             int32_t supplier_id, const std::string& markup_pct) {
   CVZ_TRY_ASSIGN(const PackageView view, build_package_view(conn, session, package_id));
   std::optional<size_t> position;
   for (size_t s = 0; s < view.suppliers.size(); ++s) {
@@ -237,14 +237,31 @@ Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t p
   }
   if (!position) return CommandError::not_found("Supplier not found.");
   CVZ_TRY_ASSIGN(const Decimal markup, parse_number_input(markup_pct, "Markup"));
-  std::vector<CellEdit> edits;
   // A markup past the decimal's range is the user's input gone too far.
   try {
     const Decimal factor = Decimal(1) + markup / Decimal(100);
-    edits = build_adoption_edits(view.lines, *position, factor);
+    return build_adoption_edits(view.lines, *position, factor);
   } catch (const DecimalError&) {
     return CommandError::invalid("The markup makes a rate too large.");
   }
+}
+
+}  // namespace
+
+Result<std::vector<CellEdit>> load_adoption_edits(Connection& conn, const Session& session, int32_t package_id,
+                                                  int32_t supplier_id, const std::string& markup_pct) {
+  CVZ_TRY_STATUS(record_project_for(conn, session, WindowKey::Quotations, Access::Read,
+                                    lookup_package_project(conn, package_id), "Package not found."));
+  return adoption_edits(conn, session, package_id, supplier_id, markup_pct);
+}
+
+Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
+                             int32_t supplier_id, const std::string& markup_pct) {
+  // Write access and membership are settled before anything of the package is told.
+  CVZ_TRY_ASSIGN(const int32_t project_id,
+                 record_project_for(conn, session, WindowKey::Quotations, Access::Write,
+                                    lookup_package_project(conn, package_id), "Package not found."));
+  CVZ_TRY_ASSIGN(const std::vector<CellEdit> edits, adoption_edits(conn, session, package_id, supplier_id, markup_pct));
   if (!edits.empty()) {
     CVZ_TRY_STATUS(apply_cell_edits_and_reload(conn, session, project_id, expected_version, edits));
   }

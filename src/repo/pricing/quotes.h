@@ -56,6 +56,10 @@ Status write_quote_prices(Connection& conn, const Session& session, int32_t pack
 // rounded to 4 places, in line order.
 std::vector<CellEdit> build_adoption_edits(const std::vector<QuoteLine>& lines, size_t supplier_position,
                                            const Decimal& factor);
+// The rate edits adopt_quotes would write, for the question before it; read
+// access to "quotations" with membership.
+Result<std::vector<CellEdit>> load_adoption_edits(Connection& conn, const Session& session, int32_t package_id,
+                                                  int32_t supplier_id, const std::string& markup_pct);
 // Answers the number of BoQ rates written.
 Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
                              int32_t supplier_id, const std::string& markup_pct);

@@ -136,27 +136,7 @@ export function ConfirmDelete(props: { count: number; withSubItems: boolean; war
   );
 }
 
-export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): void; onClose(): void }) {
-  return (
-    <Dialog
-      title="Change a certified item"
-      testId="certified-change-dialog"
-      onClose={props.onClose}
-      footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn btn-primary" onClick={props.onConfirm}>
-            Change
-          </button>
-        </>
-      }
-    >
-      <p role="alert">{props.warning}</p>
-    </Dialog>
-  );
-}
+export { ConfirmCertifiedChange } from "../../lib/ui/CertifiedChange";
 
 export function ConflictDialog(props: { onLoad(): void; onKeep(): void }) {
   return (

@@ -18,6 +18,7 @@ import {
   type BillRow,
   type BoqView,
   type CellEdit,
+  type ProposedItem,
   type CodeType,
   type ItemRow,
   type Resource,
@@ -49,7 +50,16 @@ import { parseTsv, toTsv } from "../../lib/grid/tsv";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
 import { countOf } from "../../lib/format";
-import { certifiedWarning, loadCertifiedItems, VALUED_FIELDS } from "./certifiedItems";
+import {
+  CERTIFIED_FIELDS,
+  certifiedWarning,
+  joinedQuestion,
+  loadCertifiedItems,
+  loadMovedApplications,
+  loadSentOut,
+  movedApplicationsText,
+  VALUED_FIELDS,
+} from "../../lib/certifiedChange";
 import { ColumnsDialog, ConfirmCertifiedChange, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
@@ -203,6 +213,20 @@ type Open =
   | { kind: "certified"; warning: string; run(): void; cancel(): void }
   | null;
 
+// The quantities and rates the edits write, one proposal an item, for the
+// question naming the applications they move.
+function proposedOf(edits: readonly CellEdit[]): ProposedItem[] {
+  const by = new Map<number, ProposedItem>();
+  for (const e of edits) {
+    if (!VALUED_FIELDS.has(e.field)) continue;
+    const p = by.get(e.itemId) ?? { itemId: e.itemId, qty: null, rate: null };
+    if (e.field === "qty") p.qty = e.value ?? "0";
+    else p.rate = e.value ?? "0";
+    by.set(e.itemId, p);
+  }
+  return [...by.values()];
+}
+
 function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
   const { projectId, canWrite } = props;
   const shell = useShell();
@@ -210,7 +234,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const { view, busy, run: runChange } = changes;
   const [open, setOpen] = useState<Open>(null);
   const certified = useRef<Set<number>>(new Set());
-  const readCertified = useCallback(() => void loadCertifiedItems(projectId).then((ids) => (certified.current = ids)), [projectId]);
+  const sentOut = useRef(false);
+  const readCertified = useCallback(() => {
+    void loadCertifiedItems(projectId).then((ids) => (certified.current = ids));
+    void loadSentOut(projectId).then((any) => (sentOut.current = any));
+  }, [projectId]);
   // Read again on coming back from another window, where an application may
   // have been certified or codes made.
   const { returns } = useWindowShown();
@@ -358,11 +386,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       const it = view.items[itemPositions(view.items).get(id) ?? -1];
       return it ? nameOf(it) : String(id);
     });
-  const valuedItems = (edits: readonly CellEdit[]) => edits.filter((e) => VALUED_FIELDS.has(e.field)).map((e) => e.itemId);
-  // A change that moves what a certified item is worth waits for the user's
+  const valuedItems = (edits: readonly CellEdit[]) => edits.filter((e) => CERTIFIED_FIELDS.has(e.field)).map((e) => e.itemId);
+  // A change to what a certified item is worth, how it is found or its kind,
+  // or one that moves an application already sent out, waits for the user's
   // word; without one it goes at once.
-  const askFirst = (warning: string | null, change: () => void, cancel: () => void = () => undefined) =>
-    warning ? setOpen({ kind: "certified", warning, run: change, cancel }) : change();
+  const askFirst = (warning: string | null, change: () => void, cancel: () => void = () => undefined, proposed: readonly ProposedItem[] = []) => {
+    const asked = (text: string | null) => (text ? setOpen({ kind: "certified", warning: text, run: change, cancel }) : change());
+    if (proposed.length === 0 || !sentOut.current) return asked(warning);
+    void loadMovedApplications(projectId, proposed).then((moved) => asked(joinedQuestion(warning, movedApplicationsText(moved, proposed.length))));
+  };
   // Indent and a new sub-item make their parent a summary item.
   const becomingSummary = (parent: ItemRow | null): string | null => {
     const warning = parent && !parent.isSummary ? certifiedAmong([parent.id]) : null;
@@ -382,8 +414,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
             refused: answer,
           }).then(() => answer(null));
         const { certifiedAmong, askFirst } = asking.current;
-        // Asked first; a cancel keeps what was typed in the cell.
-        askFirst(VALUED_FIELDS.has(field) ? certifiedAmong([item.id]) : null, change, () => answer("Not changed."));
+        // Asked first; a cancel closes the editor on the value as it was.
+        askFirst(CERTIFIED_FIELDS.has(field) ? certifiedAmong([item.id]) : null, change, () => answer(null), proposedOf([{ itemId: item.id, field, value }]));
       }),
     [projectId, runChange],
   );
@@ -455,7 +487,12 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   };
   const renumber = () => {
     const billId = activeBillId;
-    if (canWrite && billId !== null) void runChange({ run: async (version) => ({ kind: "view", view: await renumberBill({ projectId, version, billId }) }) });
+    if (!canWrite || billId === null) return;
+    // Renumbering gives certified items new references.
+    askFirst(
+      certifiedAmong(view?.items.filter((i) => i.billId === billId).map((i) => i.id) ?? []),
+      () => void runChange({ run: async (version) => ({ kind: "view", view: await renumberBill({ projectId, version, billId }) }) }),
+    );
   };
 
   // Rows pasted from a spreadsheet go to the end of the active row's bill.
@@ -485,11 +522,16 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     }
     const plan = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
     const { edits, billId } = plan;
-    askFirst(certifiedAmong(valuedItems(edits)), () => {
-      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
-      if (plan.extra.length && billId !== null)
-        void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
-    });
+    askFirst(
+      certifiedAmong(valuedItems(edits)),
+      () => {
+        if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
+        if (plan.extra.length && billId !== null)
+          void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+      },
+      undefined,
+      proposedOf(edits),
+    );
   };
 
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
@@ -566,6 +608,8 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         askFirst(
           certifiedAmong(valuedItems(edits)),
           () => void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) }),
+          undefined,
+          proposedOf(edits),
         );
     }
     return picked.map((i) => cols.map((c) => shownValue(i, c, arr.decimals, billText(i))));
@@ -872,7 +916,17 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         <ReimportDialog
           projectId={projectId}
           version={view.version}
-          certifiedAmong={certified.current.size ? (cells) => certifiedAmong(valuedItems(cells)) : null}
+          certifiedAmong={
+            !certified.current.size && !sentOut.current
+              ? null
+              : async (cells) => {
+                  const proposed = proposedOf(cells);
+                  return joinedQuestion(
+                    certifiedAmong(valuedItems(cells)),
+                    movedApplicationsText(await loadMovedApplications(projectId, proposed), proposed.length),
+                  );
+                }
+          }
           onDone={(v) => void changes.apply({ kind: "view", view: v })}
           onClose={() => setOpen(null)}
         />

@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import {
   adoptQuotes,
+  adoptionRates,
   addQuoteItems,
   getQuotePackage,
   loadBoq,
@@ -23,6 +24,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useCertifiedAsk } from "../../lib/ui/CertifiedChange";
 import { PACKAGE_STATUS_LABELS } from "../../lib/labels";
 
 export type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -210,35 +212,60 @@ export function AddItemsDialog(props: Common & { projectId: number; packageId: n
   );
 }
 
-export function AdoptDialog(props: Common & { packageId: number; suppliers: SupplierView[]; defaultSupplier: number | null; onAdopted: (count: number) => void }) {
+export function AdoptDialog(
+  props: Common & {
+    projectId: number;
+    packageId: number;
+    suppliers: SupplierView[];
+    lines: QuoteLine[];
+    defaultSupplier: number | null;
+    onAdopted: (count: number) => void;
+  },
+) {
   const ids = props.suppliers.map((s) => String(s.input.id));
   const [supplier, setSupplier] = useState(String(props.defaultSupplier ?? ids[0] ?? ""));
   const [markup, setMarkup] = useState("0");
   const labels = Object.fromEntries(props.suppliers.map((s) => [String(s.input.id), s.input.name])) as Record<string, string>;
   const s = useSubmit({ leaves: true });
+  const certified = useCertifiedAsk(props.projectId);
   const submit = () =>
     void s.run(async () => {
       const supplierId = Number(supplier);
+      // The rates adoption would write, so the question can name the
+      // applications they move; a cancel leaves the dialog open.
+      const rates = await adoptionRates({ packageId: props.packageId, supplierId, markupPct: markup });
+      const refs = new Map(props.lines.map((l) => [l.itemId, l.itemRef || `“${l.description}”`]));
+      const asked = rates.map((e) => ({ id: e.itemId, name: refs.get(e.itemId) ?? String(e.itemId) }));
+      if (
+        !(await certified.ask(
+          asked,
+          rates.map((e) => ({ itemId: e.itemId, qty: null, rate: e.value ?? "0" })),
+        ))
+      )
+        return;
       const n = changeValue(await props.change((version) => adoptQuotes({ packageId: props.packageId, version, supplierId, markupPct: markup })));
       props.onAdopted(n);
     });
   return (
-    <FormDialog
-      title="Adopt rates"
-      testId="adopt-dialog"
-      action="Adopt rates"
-      disabled={supplier === ""}
-      busy={s.busy}
-      notice={props.notice}
-      error={s.error}
-      onSubmit={submit}
-      onClose={props.onClose}
-    >
-      <div className="form-grid">
-        <SelectField label="Supplier" value={supplier} values={ids} labels={labels} onChange={setSupplier} />
-        <DecimalField label="Markup" unit="%" value={markup} onChange={setMarkup} mono autoFocus />
-      </div>
-      <p className="muted">The supplier&apos;s quoted rates, raised by the markup, become the rates of the BoQ items the lines were taken from.</p>
-    </FormDialog>
+    <>
+      <FormDialog
+        title="Adopt rates"
+        testId="adopt-dialog"
+        action="Adopt rates"
+        disabled={supplier === ""}
+        busy={s.busy}
+        notice={props.notice}
+        error={s.error}
+        onSubmit={submit}
+        onClose={props.onClose}
+      >
+        <div className="form-grid">
+          <SelectField label="Supplier" value={supplier} values={ids} labels={labels} onChange={setSupplier} />
+          <DecimalField label="Markup" unit="%" value={markup} onChange={setMarkup} mono autoFocus />
+        </div>
+        <p className="muted">The supplier&apos;s quoted rates, raised by the markup, become the rates of the BoQ items the lines were taken from.</p>
+      </FormDialog>
+      {certified.dialog}
+    </>
   );
 }

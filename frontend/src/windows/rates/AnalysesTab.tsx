@@ -33,6 +33,7 @@ import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
+import { useCertifiedAsk } from "../../lib/ui/CertifiedChange";
 import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -43,6 +44,7 @@ const loadRows = (projectId: number) => listRateAnalyses({ projectId });
 
 export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) {
   const ra = useProjectVersion(props.project.id, loadRows);
+  const certified = useCertifiedAsk(props.project.id);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [detail, setDetail] = useState<AnalysisDetail | null>(null);
   const [open, setOpen] = useState<Open>(null);
@@ -159,10 +161,17 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
           text={`Write the analysed rate ${money(open.row.rate)} into item ${open.row.itemRef}, replacing its BoQ rate ${rateText(open.row.boqRate)}?`}
           action="Adopt rate"
           notice={ra.notice}
-          run={async () => changeValue(await ra.change((version) => adoptRateAnalysis({ id: open.row.id, version })))}
+          run={async () => {
+            const row = open.row;
+            // A cancelled question writes nothing and closes the adoption too.
+            if (!(await certified.ask([{ id: row.itemId, name: row.itemRef || `“${row.itemDescription}”` }], [{ itemId: row.itemId, qty: null, rate: row.rate }])))
+              return;
+            changeValue(await ra.change((version) => adoptRateAnalysis({ id: row.id, version })));
+          }}
           onClose={() => setOpen(null)}
         />
       )}
+      {certified.dialog}
       {open?.kind === "deleteLine" && (
         <ConfirmChange
           title="Delete line"

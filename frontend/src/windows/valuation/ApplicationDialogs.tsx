@@ -10,6 +10,7 @@ import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { PERIOD_ACTION_LABELS } from "../../lib/labels";
+import { reopenWarning } from "./applicationModel";
 
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
@@ -23,6 +24,7 @@ export function DateDialog(props: {
   notice: string | null;
   run: (date: string) => Promise<ChangeOutcome<unknown>>;
   onClose: () => void;
+  warning?: string | null;
 }) {
   const [date, setDate] = useState(props.initial);
   const s = useSubmit({ leaves: true });
@@ -43,6 +45,11 @@ export function DateDialog(props: {
       }
       onClose={props.onClose}
     >
+      {props.warning && (
+        <p role="alert" data-testid="move-warning">
+          {props.warning}
+        </p>
+      )}
       <DateField label={props.label} value={date} onChange={setDate} autoFocus />
     </FormDialog>
   );
@@ -51,6 +58,7 @@ export function DateDialog(props: {
 export function MoveDialog(props: {
   move: PeriodAction;
   no: number;
+  paid: string;
   notice: string | null;
   run: (on: string) => Promise<ChangeOutcome<unknown>>;
   onClose: () => void;
@@ -63,6 +71,7 @@ export function MoveDialog(props: {
       action={PERIOD_ACTION_LABELS[props.move]}
       initial={localToday()}
       notice={props.notice}
+      warning={reopenWarning(props.move, props.no, props.paid)}
       run={props.run}
       onClose={props.onClose}
     />

@@ -245,6 +245,7 @@ function Applications(props: { project: OpenProject }) {
         <MoveDialog
           move={open.move}
           no={selected.no}
+          paid={selected.paid}
           notice={view.notice}
           run={(on) => view.change((version) => transitionPeriod({ periodId: selected.id, version, action: open.move, on: on.trim() === "" ? null : on }))}
           onClose={() => setOpen(null)}

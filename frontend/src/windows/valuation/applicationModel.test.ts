@@ -10,6 +10,7 @@ import {
   headerEditable,
   headerValues,
   listWithPatch,
+  reopenWarning,
   qtyEditOf,
   type HeaderKey,
 } from "./applicationModel";
@@ -325,5 +326,14 @@ describe("terms form", () => {
     const changed = termsOf({ ...form, cutoffRule: "day-n", cutoffDay: "25", payDays: "x", cutoffExceptions: [...form.cutoffExceptions, ["", " "]] });
     expect(changed).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25, cutoffExceptions: [["2026-12-31", "2026-12-24"]] });
     expect(changed.payDays).toBeNaN();
+  });
+
+  it("warns before reopening only an application something was paid on", () => {
+    const cases: [Parameters<typeof reopenWarning>, string | null][] = [
+      [["reopen", 1, "150,000.00"], "IPC 1 is paid 150,000.00; reopening may value it below what was paid."],
+      [["reopen", 2, "0.00"], null],
+      [["certify", 1, "150,000.00"], null],
+    ];
+    for (const [args, text] of cases) expect(reopenWarning(...args)).toBe(text);
   });
 });

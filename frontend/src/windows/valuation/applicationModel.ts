@@ -122,6 +122,12 @@ export function movesOf(status: ApplicationStatus): PeriodAction[] {
   }
 }
 
+// Reopening values an application at today's figures again, which may fall
+// below what has already been paid on it.
+export function reopenWarning(move: PeriodAction, no: number, paid: string): string | null {
+  return move === "reopen" && Number(paid.replace(/,/g, "")) > 0 ? `IPC ${no} is paid ${paid}; reopening may value it below what was paid.` : null;
+}
+
 // Which header value may change in which status.
 export type HeaderKey = "cutoff" | "mos" | "mosAppr" | "ded" | "ipcRef" | "notes";
 

@@ -19,9 +19,10 @@ export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unkn
 export function ReimportDialog(props: {
   projectId: number;
   version: number;
-  // The warning about the certified items among the cells' items, or null;
-  // null in place of the function when no item is certified.
-  certifiedAmong: ((cells: CellEdit[]) => string | null) | null;
+  // The question about the certified items among the cells' items and the
+  // applications sent out that their figures move, or null; null in place
+  // of the function when no application has been sent out.
+  certifiedAmong: ((cells: CellEdit[]) => Promise<string | null>) | null;
   onDone: (view: BoqView) => void;
   onClose: () => void;
 }) {
@@ -43,7 +44,7 @@ export function ReimportDialog(props: {
     read: async (p) => {
       setDropped(false);
       const check = props.certifiedAmong;
-      const warning = check && check(await previewBoqUpdates({ projectId: props.projectId, path: p }));
+      const warning = check && (await check(await previewBoqUpdates({ projectId: props.projectId, path: p })));
       if (warning && !(await ask(warning))) {
         setDropped(true);
         return;

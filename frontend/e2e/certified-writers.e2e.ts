@@ -1,0 +1,160 @@
+// Every writer of a certified item's figures asks first, naming the items and
+// the applications already sent out that value them: typing in the BoQ grid
+// (a cancel closes the editor on the old value), renumbering a bill, adopting
+// an analysed rate, accepting a suggested rate and adopting a quotation.
+// Reopening a partly paid certificate says what was paid.
+// Application No. 1 is certified (A1 at 4) and partly paid; No. 2 is
+// submitted (A1 at 6, A3 at 2). A3 is unpriced and in no certificate.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  addBillWithItem,
+  type Browser,
+  callOk,
+  enterShell,
+  openProject,
+  openWindow,
+  type Server,
+  signOutToBrowser,
+  startWithProject,
+  stopAll,
+  toolbarAction,
+} from "./harness";
+
+let server: Server;
+let browser: Browser;
+let admin: { username: string; password: string };
+let projectId = 0;
+let a1 = 0;
+let a3 = 0;
+
+const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const at = () => ok<number>("project_version_of", { projectId });
+const rateOf = async (id: number) => (await ok<{ items: { id: number; ref: string; rate: string }[] }>("load_boq", { projectId })).items.find((i) => i.id === id)!;
+
+beforeAll(async () => {
+  ({ server, admin, projectId } = await startWithProject("CW-01", "Certified writers"));
+  ({ itemId: a1 } = await addBillWithItem(
+    server,
+    projectId,
+    { no: "1", name: "Works" },
+    { ref: "A1", description: "Blockwork", unit: "m2", qty: "10", rate: "100" },
+  ));
+  const row = { billNo: "1", ref: "A3", description: "Timber door set", unit: "no", qty: "5", rate: "0", remarks: "", isSubItem: false, isSummary: false };
+  await ok("append_boq_rows", { projectId, version: await at(), rows: [row] });
+  a3 = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "A3")!.id;
+  const qty = (itemId: number, which: string, q: string) => ({ itemId, which, qty: q, pct: null, thisPeriod: null });
+  const first = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
+  await ok("set_period_quantities", { periodId: first, version: await at(), edits: [qty(a1, "sub", "4")] });
+  await ok("transition_period", { periodId: first, version: await at(), action: "submit", on: "2025-02-05" });
+  await ok("set_period_quantities", { periodId: first, version: await at(), edits: [qty(a1, "appr", "4")] });
+  await ok("transition_period", { periodId: first, version: await at(), action: "certify", on: "2025-02-10" });
+  await ok("add_payment", { periodId: first, version: await at(), date: "2025-02-20", amount: "100", reference: "" });
+  const second = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-02-28" });
+  await ok("set_period_quantities", { periodId: second, version: await at(), edits: [qty(a1, "sub", "6"), qty(a3, "sub", "2")] });
+  await ok("transition_period", { periodId: second, version: await at(), action: "submit", on: "2025-03-05" });
+  await ok("save_library_rate", {
+    rate: { id: null, code: "L-1", description: "Timber door set", unit: "no", rate: "850", currency: "", source: "", date: null, tags: "" },
+  });
+  browser = await signOutToBrowser(server);
+});
+afterAll(() => stopAll(browser, server));
+
+const page = () => browser.page;
+const asked = () => page().getByTestId("certified-change-dialog");
+const CERTIFIED = "Item A1 is in an issued certificate";
+const SUBMITTED = "No. 2 (submitted)";
+
+describe("writers of certified items", () => {
+  it("asks before typing or renumbering; a cancel closes the editor on the old value", async () => {
+    const p = page();
+    await enterShell(p, server, admin);
+    await openProject(p, "CW-01");
+    await openWindow(p, "boq");
+    const rate = p.locator(`[data-item="${a1}"] [data-col="rate"]`);
+    const shown = await rate.textContent();
+    await rate.click();
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("999");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    const text = (await asked().textContent())!;
+    expect(text).toContain("No. 1 (certified, when reopened)");
+    expect(text).toContain(SUBMITTED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => p.locator(".boq-editor").count()).toBe(0);
+    expect(await p.getByText("Not changed.").count()).toBe(0);
+    expect(await rate.textContent()).toBe(shown);
+
+    await p.keyboard.press("Control+Alt+r");
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).ref).toBe("A1");
+  });
+
+  it("asks before adopting an analysed rate", async () => {
+    const p = page();
+    const id = await ok<number>("new_rate_analysis", { projectId, version: await at(), itemId: a1, copyFrom: null });
+    const line = { id: null, kind: "subcontract", description: "Gang", unit: "m2", qty: "1", rate: "80", productivity: null, wastePct: null, perUnit: "", cost: "" };
+    await ok("save_rate_analysis_line", { analysisId: id, version: await at(), line });
+    await openWindow(p, "rate_analysis");
+    await p.locator('tr[data-analysis="A1 v1"]').click();
+    await p.getByRole("button", { name: "Adopt rate" }).click();
+    await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rate" }).click();
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    expect(await asked().textContent()).toContain(SUBMITTED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => p.getByTestId("adopt-dialog").count()).toBe(0);
+    expect((await rateOf(a1)).rate).toBe("100");
+  });
+
+  it("names the submitted application before a suggested rate is accepted", async () => {
+    const p = page();
+    await openWindow(p, "boq_pricing");
+    await p.getByRole("tab", { name: "Suggestions", exact: true }).click();
+    await p.getByLabel("Minimum confidence").fill("20");
+    await p.getByRole("button", { name: "Suggest rates" }).click();
+    await p.getByRole("button", { name: "Accept 1 rate" }).click();
+    // A3 is in no certificate, but the submitted claim values it.
+    await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
+    expect(await asked().textContent()).not.toContain("issued certificate");
+    await asked().getByRole("button", { name: "Change" }).click();
+    await expect.poll(() => p.getByTestId("suggestions-done").textContent()).toContain("1 rate written into the BoQ.");
+    expect((await rateOf(a3)).rate).toBe("850");
+  });
+
+  it("names the submitted application before a quotation is adopted", async () => {
+    const p = page();
+    const packageId = await ok<number>("save_quote_package", {
+      projectId,
+      version: await at(),
+      input: { id: null, name: "Blockwork", notes: "", status: "open", recommended: null },
+    });
+    const supplierId = await ok<number>("save_quote_supplier", {
+      packageId,
+      version: await at(),
+      supplier: { id: null, name: "S", subcontractorId: null, discountPct: "0", notes: "" },
+    });
+    await ok("add_quote_items", { packageId, version: await at(), itemIds: [a1] });
+    const pkg = await ok<{ lines: { id: number }[] }>("get_quote_package", { id: packageId });
+    await ok("set_quote_prices", { packageId, version: await at(), edits: [{ lineId: pkg.lines[0].id, supplierId, rate: "90" }] });
+    await openWindow(p, "quotations");
+    await p.locator('tr[data-package="Blockwork"]').click();
+    await p.getByRole("button", { name: "Adopt rates…" }).click();
+    await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
+    await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
+    expect(await asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).rate).toBe("100");
+    await p.keyboard.press("Escape");
+  });
+
+  it("says what was paid before a certificate is reopened", async () => {
+    const p = page();
+    await openWindow(p, "payment_applications");
+    await p.locator('tr[data-no="1"]').click();
+    await toolbarAction(p, "Application actions", "Reopen");
+    await expect.poll(() => p.getByTestId("move-warning").textContent()).toBe("IPC 1 is paid 100.00; reopening may value it below what was paid.");
+    await p.keyboard.press("Escape");
+  });
+});
