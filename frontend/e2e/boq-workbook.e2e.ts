@@ -205,6 +205,21 @@ describe("BoQ workbook round trip", () => {
     await expect.poll(() => l.textContent()).toContain("No saved layouts yet.");
     await p.keyboard.press("Escape");
     await l.waitFor({ state: "detached" });
+
+    // The saved filter is deleted from its list, after a question; the rules
+    // shown stay until the dialog is left.
+    await viewBar()
+      .getByRole("button", { name: /^Filters/ })
+      .click();
+    const remove = f.getByRole("button", { name: "Delete chosen filter" });
+    expect(await remove.isDisabled()).toBe(true);
+    await f.getByLabel("Saved filters").selectOption({ label: "Cubic items" });
+    await remove.click();
+    await p.getByTestId("confirm-dialog").getByRole("button", { name: "Delete filter" }).click();
+    await expect.poll(() => f.getByLabel("Saved filters").locator("option").allTextContents()).toEqual(["Load a saved filter…"]);
+    expect(await ok("list_filters")).toEqual([]);
+    await f.getByRole("button", { name: "Cancel" }).click();
+    await f.waitFor({ state: "detached" });
   });
 
   it("gives the active item a new code value of a new type", async () => {

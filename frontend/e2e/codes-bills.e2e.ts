@@ -1,9 +1,12 @@
 // Bills / CBS and Codes, resources & baselines against the real back end: an
 // administrator makes a bill with its numbering rule and changes it, codes
 // the project, adds a field and a responsible person, takes a baseline and
-// compares it after a change; a viewer-edition member sees no write controls.
+// compares it after a change; renames a code type and corrects a value, meets
+// a question before each deletion and moves an item to another bill; a
+// viewer-edition member sees no write controls.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+  addBillWithItem,
   addViewerMember,
   type Browser,
   callOk,
@@ -17,6 +20,7 @@ import {
   snap,
   startWithProject,
   stopAll,
+  toolbarAction,
 } from "./harness";
 
 let server: Server;
@@ -27,7 +31,8 @@ let projectId = 0;
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
 type Rule = { prefix: string; separator: string; digits: number; start: number; step: number };
-type View = { version: number; bills: { id: number; no: string; name: string; rule: Rule | null }[]; items: { id: number }[] };
+type View = { version: number; bills: { id: number; no: string; name: string; rule: Rule | null }[]; items: { id: number; billId: number }[] };
+type CodeTypeRow = { id: number; name: string; values: { id: number; code: string }[] };
 const view = () => ok<View>("load_boq", { projectId });
 
 beforeAll(async () => {
@@ -233,6 +238,71 @@ describe("bills, codes and baselines", () => {
     await snap(p, "63-baseline-compare");
   });
 
+  it("renames and corrects codes, asks before each deletion and moves an item to another bill", async () => {
+    const p = page();
+    const zone = (await ok<CodeTypeRow[]>("list_code_types", { projectId })).find((t) => t.name === "Zone")!;
+    const { billId, itemId } = await addBillWithItem(
+      server,
+      projectId,
+      { no: "9", name: "Coded" },
+      { ref: "9.1", description: "Coded item", unit: "m", qty: "1", rate: "1" },
+    );
+    await ok("edit_boq_cells", {
+      projectId,
+      version: (await view()).version,
+      edits: [{ itemId, field: `code:${zone.id}`, value: String(zone.values[0].id) }],
+    });
+
+    await openWindow(p, "codes");
+    await tab("Codes").click();
+    await p.locator('tr[data-type="Zone"]').click();
+    const values = p.getByTestId("code-values");
+    await values.getByRole("button", { name: "Rename code type" }).click();
+    const rename = p.getByTestId("rename-type-dialog");
+    await rename.getByLabel("Code type name").fill("Zones");
+    await rename.getByLabel("Code type name").press("Enter");
+    await p.locator('tr[data-type="Zones"]').waitFor();
+    await values.locator('tr[data-code="Z1"]').getByRole("button", { name: "Edit" }).click();
+    const edit = p.getByTestId("edit-value-dialog");
+    await edit.getByLabel("Code", { exact: true }).fill("Z-1");
+    await edit.getByRole("button", { name: "Save" }).click();
+    await values.locator('tr[data-code="Z-1"]').waitFor();
+
+    // Each deletion asks, naming what goes and the items that lose it; Cancel keeps it.
+    const confirm = p.getByTestId("confirm-dialog");
+    const asked = async (button: ReturnType<typeof p.getByRole>) => {
+      await button.click();
+      const text = await confirm.locator("p").first().textContent();
+      await confirm.getByRole("button", { name: "Cancel" }).click();
+      await confirm.waitFor({ state: "detached" });
+      return text;
+    };
+    const del = (row: string) => p.locator(row).getByRole("button", { name: "Delete", exact: true });
+    expect(await asked(del('tr[data-code="Z-1"]'))).toBe("Delete the value “Z-1” of “Zones”? 1 item loses it.");
+    expect(await asked(values.getByRole("button", { name: "Delete code type" }))).toBe("Delete the code type “Zones” with its value? 1 item loses its code.");
+    await tab("User-defined fields").click();
+    expect(await asked(del('tr[data-field="Finish"]'))).toBe("Delete the field “Finish” and its values? No item carries its value.");
+    await tab("Responsible persons").click();
+    expect(await asked(del('li[data-resource="Omar Haddad"]'))).toBe("Delete the resource “Omar Haddad”? No item carries it as responsible person.");
+    await tab("Baselines").click();
+    expect(await asked(del('tr[data-baseline="Contract"]'))).toMatch(/^Delete the (contract )?baseline “Contract” \(\d+ items\)\?/);
+    const zones = (await ok<CodeTypeRow[]>("list_code_types", { projectId })).find((t) => t.id === zone.id);
+    expect([zones?.name, zones?.values.map((v) => v.code)]).toEqual(["Zones", ["Z-1"]]);
+
+    await openWindow(p, "boq");
+    const target = (await view()).bills.find((b) => b.id !== billId)!;
+    await p.locator(`[data-item="${itemId}"] [data-col="description"]`).click();
+    await toolbarAction(p, "BOQ actions", "Move to bill…");
+    const move = p.getByTestId("move-to-bill-dialog");
+    await move.getByLabel("Bill").selectOption(String(target.id));
+    await move.getByRole("button", { name: "Move", exact: true }).click();
+    await expect.poll(async () => (await view()).items.find((i) => i.id === itemId)?.billId).toBe(target.id);
+
+    // The comparison below stays as it was: the item and its bill go again.
+    await ok("delete_boq_items", { projectId, version: (await view()).version, ids: [itemId] });
+    await ok("delete_bill", { billId, version: (await view()).version });
+  });
+
   it("shows a viewer-edition member the lists without any write control", async () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
@@ -244,10 +314,21 @@ describe("bills, codes and baselines", () => {
     for (const name of ["New bill", "Edit bill", "Move up", "Move down", "Delete bill"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
 
     await openWindow(p, "codes");
-    await p.locator('tr[data-type="Zone"]').click();
-    await p.getByTestId("code-values").locator('tr[data-code="Z1"]').waitFor();
+    await p.locator('tr[data-type="Zones"]').click();
+    await p.getByTestId("code-values").locator('tr[data-code="Z-1"]').waitFor();
     const win = p.getByTestId("codes-window");
-    const writeButtons = ["Add code type", "Delete code type", "Add value", "Delete", "Add field", "Add", "Take baseline", "Make contract"];
+    const writeButtons = [
+      "Add code type",
+      "Rename code type",
+      "Delete code type",
+      "Add value",
+      "Edit",
+      "Delete",
+      "Add field",
+      "Add",
+      "Take baseline",
+      "Make contract",
+    ];
     const none = async () => {
       for (const name of writeButtons) expect(await win.getByRole("button", { name, exact: true }).count(), name).toBe(0);
       expect(await win.locator("input").count()).toBe(0);

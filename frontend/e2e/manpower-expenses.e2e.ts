@@ -1,7 +1,9 @@
 // Manpower attendance and expenses against the real back end: an
 // administrator adds a position linked to a BoQ item and a staff member,
 // types a month of attendance with one refused cell, records, edits and
-// deletes an expense; a viewer-edition site member sees no write controls.
+// deletes an expense; a viewer-edition site member sees no write controls; a
+// site engineer, who has no BoQ access, links an IR and an expense to an item
+// and sees them listed by its reference.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   addBillWithItem,
@@ -38,6 +40,12 @@ beforeAll(async () => {
     { ref: "P-1", description: "Site staff", unit: "week", qty: "52", rate: "1000" },
   );
   await addViewerMember(server, projectId, { name: "Sam Site", username: "sam", role: "site" });
+  const siteEngineer = await ok<number>("create_user", {
+    input: { name: "Sita Site", username: "sita", email: null, edition: "full", active: true, roles: ["site"] },
+    tempPassword: "temporary pw 1",
+  });
+  const members = await ok<{ userId: number }[]>("list_project_members", { id: projectId });
+  await ok("set_project_members", { id: projectId, userIds: [...members.map((m) => m.userId), siteEngineer] });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -142,5 +150,35 @@ describe("manpower attendance and expenses", () => {
     await p.locator('tr[data-expense="Night shift"]').waitFor();
     for (const name of ["New expense", "Edit expense", "Delete expense"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
     await snap(p, "72-expenses-read-only");
+  });
+
+  it("lets a site engineer link an IR and an expense to an item by its reference", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "sita", "temporary pw 1", "site engineer 26");
+    await openProject(p, "RUH-11");
+
+    await openWindow(p, "attendance");
+    expect(await p.locator('tr[data-position="Foreman"] td').nth(3).textContent()).toBe("P-1");
+
+    await openWindow(p, "measurement");
+    await p.getByRole("button", { name: "New IR" }).click();
+    const ir = p.getByTestId("ir-dialog");
+    await ir.getByLabel("IR no").fill("IR-9");
+    await ir.getByLabel("BoQ item").selectOption({ label: "P-1 – Site staff" });
+    await ir.getByLabel("IR date").fill("2025-03-07");
+    await ir.getByLabel("IR no").press("Enter");
+    await expect.poll(() => p.locator('tr[data-ir="IR-9"] td').nth(2).textContent()).toBe("P-1");
+
+    await openWindow(p, "expenses");
+    await p.getByRole("button", { name: "New expense" }).click();
+    const d = p.getByTestId("expense-dialog");
+    await d.getByLabel("Date").fill("2025-03-31");
+    await d.getByLabel("Description").fill("Site cabin");
+    await d.getByLabel("Actual").fill("500");
+    await d.getByLabel("BoQ item").selectOption({ label: "P-1 – Site staff" });
+    await d.getByRole("button", { name: "Add expense" }).click();
+    await expect.poll(() => p.locator('tr[data-expense="Site cabin"] td').nth(5).textContent()).toBe("P-1");
+    await snap(p, "73-site-engineer-links");
   });
 });

@@ -223,6 +223,55 @@ TEST_F(CodeTypes, FieldKindsOptionsAndNamesAreCheckedInThatOrder) {
   EXPECT_EQ(message_of(call("delete_udf", {{"udfId", id}})), "Field not found.");
 }
 
+// The question before a deletion counts the live items that would lose what
+// goes, in every project a workspace-wide record reaches; the access order is
+// the deletions' own.
+TEST_F(CodeTypes, UsesCountTheLiveItemsADeletionWouldStrip) {
+  const int32_t zone = add_type(project, "Zone");
+  const int32_t north = value_id(zone, "N");
+  const int32_t south = value_id(zone, "S");
+  const int32_t trade = add_type(std::nullopt, "Trade");
+  const int32_t civil = value_id(trade, "CIV");
+  const int32_t bill = add_bill("1");
+  const int32_t a = add_item({.bill = bill, .ref = "1.1"});
+  const int32_t b = add_item({.bill = bill, .ref = "1.2"});
+  const int32_t gone = add_item({.bill = bill, .ref = "1.3"});
+  const int32_t elsewhere = add_item({.bill = add_bill({.no = "1", .project = other_project}), .ref = "1.1"});
+  for (int32_t item : {a, b, gone}) assign(item, zone, north);
+  for (int32_t item : {a, elsewhere}) assign(item, trade, civil);
+  const int32_t finish =
+      call("add_udf", {{"projectId", project}, {"name", "Finish"}, {"kind", "text"}, {"options", JsonIn::array()}})
+          .value.get<int32_t>();
+  insert("INSERT INTO udf_values (udf_id, item_id, value) VALUES (?1, ?2, 'Paint'), (?1, ?3, 'Tile')", finish, a, gone);
+  const int32_t lead = call("add_resource", {{"name", "Lead"}, {"role", ""}}).value.get<int32_t>();
+  insert("UPDATE boq_items SET resource_id = ?1 WHERE id IN (?2, ?3, ?4)", lead, b, gone, elsewhere);
+  insert("UPDATE boq_items SET deleted_at = 'x' WHERE id = ?1", gone);
+
+  struct Case {
+    std::string what;
+    int32_t id;
+    std::string answer;  // the count, or the refusal
+  } cases[] = {
+      {"codeType", zone, "2"},           {"codeValue", north, "2"},
+      {"codeValue", south, "0"},         {"codeType", trade, "2"},
+      {"codeValue", civil, "2"},         {"udf", finish, "1"},
+      {"resource", lead, "2"},           {"codeValue", 9999, "Code value not found."},
+      {"udf", 9999, "Field not found."}, {"item", a, "Choose a code type, a code value, a field or a resource."},
+  };
+  for (const auto& c : cases) {
+    auto r = call("count_code_uses", {{"what", c.what}, {"id", c.id}});
+    EXPECT_EQ(is_ok(r) ? std::to_string(r.value.get<int32_t>()) : message_of(r), c.answer) << c.what << " " << c.id;
+  }
+  const int32_t outsider = add_user({"estimator", {"estimator"}});  // codes write, no membership
+  const int32_t reader = add_user({"payment", {"payment"}});        // no codes
+  add_member(project, reader);
+  EXPECT_EQ(message_of(as_user(outsider, "count_code_uses", {{"what", "codeValue"}, {"id", north}})),
+            "Code value not found.");
+  EXPECT_TRUE(is_ok(as_user(outsider, "count_code_uses", {{"what", "codeValue"}, {"id", civil}})));
+  EXPECT_EQ(message_of(as_user(reader, "count_code_uses", {{"what", "codeType"}, {"id", zone}})),
+            "You do not have permission to do this.");
+}
+
 // ---- resources ----
 
 TEST_F(CodeTypes, DeletingAResourceClearsItFromItemsOfEveryProject) {

@@ -70,6 +70,73 @@ TEST_F(IrTest, RefusalsComeInOrderAndWriteNothing) {
   EXPECT_EQ(kind_of(save_ir(ir({{"no", ""}}))), "forbidden");
 }
 
+// The windows that link records to items list them by their own right, so
+// a site engineer (no BoQ access) can pick an item; other windows, other
+// projects and users without the window's right get nothing.
+TEST_F(IrTest, ItemChoicesFollowTheLinkingWindowsRight) {
+  const int32_t second = add_bill(Bill{.no = "B2", .sort = 2});
+  const int32_t first = add_bill(Bill{.no = "B1", .sort = 1});
+  const int32_t heading = add_item({.bill = first, .ref = "1", .summary = true, .description = "Works"});
+  add_item({.bill = first, .ref = "1.2", .parent = heading, .sort = 2, .description = "Kerbs", .unit = "m"});
+  add_item({.bill = first, .ref = "1.1", .parent = heading, .sort = 1, .description = "Slab", .unit = "m3"});
+  add_item({.bill = second, .ref = "2.1", .rate = "99", .description = "Doors", .unit = "nr"});
+  item(other);
+  sign_in_member("site", {"site"});
+  auto choices = [&](const std::string& window) {
+    return call("list_item_choices", {{"projectId", project}, {"window", window}});
+  };
+  for (const char* window : {"measurement", "attendance", "expenses"}) {
+    const auto got = choices(window);
+    ASSERT_TRUE(is_ok(got)) << window << ": " << message_of(got);
+    std::vector<std::string> refs;
+    for (const auto& c : got.value) refs.push_back(c["bill"].get<std::string>() + " " + c["ref"].get<std::string>());
+    EXPECT_EQ(refs, (std::vector<std::string>{"B1 Bill B1 1", "B1 Bill B1 1.1", "B1 Bill B1 1.2", "B2 Bill B2 2.1"}))
+        << window;
+    EXPECT_FALSE(got.value[3].contains("rate"));
+  }
+  EXPECT_EQ(choices("measurement").value[1]["parentId"], heading);
+  struct Refusal {
+    std::string window, message;
+  };
+  for (const Refusal& r : std::vector<Refusal>{{"boq", "This window does not link its records to BoQ items."},
+                                               {"ghost", "Unknown window."},
+                                               {"subcontractors", "You do not have permission to do this."}})
+    EXPECT_EQ(message_of(choices(r.window)), r.message) << r.window;
+  EXPECT_EQ(message_of(call("list_item_choices", {{"projectId", other}, {"window", "measurement"}})),
+            "You are not a member of this project.");
+}
+
+// Every built-in role, in each window it may open that names BoQ items, reads
+// the items' references through the read that window uses: no window of a
+// role is left showing item ids.
+TEST_F(IrTest, EveryRoleReadsTheItemReferencesOfTheWindowsItOpens) {
+  item();
+  struct WindowRead {
+    std::string window, command;
+  };
+  const std::vector<WindowRead> reads = {
+      {"measurement", "list_item_choices"}, {"attendance", "list_item_choices"},
+      {"expenses", "list_item_choices"},    {"subcontractors", "list_item_choices"},
+      {"milestone_payments", "load_boq"},   {"engineering_bill", "load_boq"},
+      {"variations", "load_boq"},           {"schedule_import", "load_boq"},
+      {"quotations", "load_boq"},           {"rate_analysis", "load_boq"},
+      {"boq_pricing", "load_boq"},
+  };
+  for (const std::string role : {"admin", "estimator", "commercial", "payment", "subcon", "cost", "site"}) {
+    sign_in_member("u_" + role, {role});
+    for (const auto& r : reads) {
+      if (count("SELECT COUNT(*) FROM role_modules rm JOIN roles ro ON ro.id = rm.role_id "
+                "WHERE ro.key = ?1 AND rm.module = ?2",
+                role, r.window) == 0)
+        continue;
+      JsonIn args = {{"projectId", project}};
+      if (r.command == "list_item_choices") args["window"] = r.window;
+      const auto got = call(r.command, args);
+      EXPECT_TRUE(is_ok(got)) << role << " in " << r.window << ": " << message_of(got);
+    }
+  }
+}
+
 TEST_F(IrTest, StoredAndListedForms) {
   const int32_t it = item();
   struct Case {

@@ -6,12 +6,18 @@
 #include "domain/boq/records.h"
 #include "repo/boq/edit_log.h"
 #include "repo/boq/edits.h"
+#include "repo/boq/item_choices.h"
 #include "repo/boq/view.h"
 
 namespace corvane {
 
 #define LOAD_BOQ_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
+
+#define LIST_ITEM_CHOICES_ARGS(F)     \
+  F(int32_t, project_id, "projectId") \
+  F(std::string, window, "window")
+CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
 #define EDIT_BOQ_CELLS_ARGS(F)        \
   F(int32_t, project_id, "projectId") \
@@ -26,6 +32,10 @@ CVZ_ARGS(EditBoqCellsArgs, EDIT_BOQ_CELLS_ARGS)
 CVZ_ARGS(UndoBoqArgs, UNDO_BOQ_ARGS)
 
 namespace {
+
+Result<std::vector<ItemChoice>> cmd_list_item_choices(CommandContext& ctx, const ListItemChoicesArgs& a) {
+  return load_item_choices(ctx.db(), ctx.user(), a.project_id, a.window);
+}
 
 Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {
   return load_boq_view(ctx.db(), ctx.user(), a.project_id);
@@ -43,6 +53,9 @@ Result<BoqPatch> cmd_undo_boq(CommandContext& ctx, const UndoBoqArgs& a) {
 
 void add_boq_edit_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals."));
+  t.push_back(command<&cmd_list_item_choices>(
+      "list_item_choices", Gate::Session,
+      "The project's items by reference and description, for a window that links its records to items."));
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

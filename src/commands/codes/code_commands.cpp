@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "repo/codes/baselines.h"
 #include "repo/codes/code_types.h"
+#include "repo/codes/code_uses.h"
 #include "repo/codes/layouts.h"
 #include "repo/codes/resources.h"
 #include "repo/codes/udfs.h"
@@ -23,6 +24,11 @@ CVZ_ARGS(AddCodeTypeArgs, ADD_CODE_TYPE_ARGS)
   F(int32_t, type_id, "typeId")  \
   F(std::string, name, "name")
 CVZ_ARGS(RenameCodeTypeArgs, RENAME_CODE_TYPE_ARGS)
+
+#define COUNT_CODE_USES_ARGS(F) \
+  F(std::string, what, "what")  \
+  F(int32_t, id, "id")
+CVZ_ARGS(CountCodeUsesArgs, COUNT_CODE_USES_ARGS)
 
 #define DELETE_CODE_TYPE_ARGS(F) F(int32_t, type_id, "typeId")
 CVZ_ARGS(DeleteCodeTypeArgs, DELETE_CODE_TYPE_ARGS)
@@ -140,6 +146,10 @@ Status cmd_update_code_value(CommandContext& ctx, const UpdateCodeValueArgs& a) 
   return update_code_value(ctx.db(), ctx.user(), a.value_id, a.code, a.description);
 }
 
+Result<int32_t> cmd_count_code_uses(CommandContext& ctx, const CountCodeUsesArgs& a) {
+  return count_code_uses(ctx.db(), ctx.user(), a.what, a.id);
+}
+
 Status cmd_delete_code_value(CommandContext& ctx, const DeleteCodeValueArgs& a) {
   return delete_code_value(ctx.db(), ctx.user(), a.value_id);
 }
@@ -231,6 +241,9 @@ void add_code_commands(std::vector<CommandSpec>& t) {
                                              "Deletes a code type and its assignments to items."));
   t.push_back(command<&cmd_add_code_value>("add_code_value", Gate::Session, "Adds a value to a code type."));
   t.push_back(command<&cmd_update_code_value>("update_code_value", Gate::Session, "Changes a code value."));
+  t.push_back(command<&cmd_count_code_uses>(
+      "count_code_uses", Gate::Session,
+      "How many live items carry a code type, a code value, a field or a resource, before it is deleted."));
   t.push_back(command<&cmd_delete_code_value>("delete_code_value", Gate::Session,
                                               "Deletes a code value and its assignments to items."));
   t.push_back(command<&cmd_list_udfs>("list_udfs", Gate::Session, "The project's user-defined fields."));

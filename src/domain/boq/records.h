@@ -79,6 +79,20 @@ CVZ_RECORD(BillRow, BILL_ROW_FIELDS)
   F(ItemUdfValues, udf, "udf")
 CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
+// An item as the windows that link their records to items list it (measurement,
+// attendance, expenses, subcontracts): what names it, no quantities or rates.
+// `bill` is the bill's number and name.
+#define ITEM_CHOICE_FIELDS(F)                      \
+  F(int32_t, id, "id")                             \
+  F(int32_t, bill_id, "billId")                    \
+  F(std::string, bill, "bill")                     \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, reference, "ref")                 \
+  F(std::string, description, "description")       \
+  F(std::string, unit, "unit")                     \
+  F(bool, is_summary, "isSummary")
+CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
+
 #define BOQ_TOTALS_FIELDS(F)               \
   F(std::string, original, "original")     \
   F(std::string, variations, "variations") \

@@ -1,9 +1,9 @@
 // The choice of a BoQ item in a form, by its reference and description. An
 // item the list no longer holds (deleted meanwhile) stays chosen by its id.
-import type { ItemRow } from "../../generated/bindings";
+import type { ItemChoice } from "../../generated/bindings";
 import { Labelled } from "./Field";
 
-export function ItemSelect(props: { items: ItemRow[] | null; value: number | null; onChange: (id: number | null) => void }) {
+export function ItemSelect(props: { items: ItemChoice[] | null; value: number | null; onChange: (id: number | null) => void }) {
   const known = props.items ?? [];
   const missing = props.value !== null && !known.some((i) => i.id === props.value);
   return (

@@ -3,7 +3,16 @@
 // position, and the positions and staff that make the grid's rows.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { attendanceMonth, deleteStaff, loadBoq, setAttendance, type AttendanceMonth, type ItemRow, type Position, type StaffMember } from "../../generated/bindings";
+import {
+  attendanceMonth,
+  deleteStaff,
+  listItemChoices,
+  setAttendance,
+  type AttendanceMonth,
+  type ItemChoice,
+  type Position,
+  type StaffMember,
+} from "../../generated/bindings";
 import { changeValue } from "../../lib/projectVersion";
 import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -35,7 +44,7 @@ function Attendance(props: { project: OpenProject }) {
   const grid = useProjectVersion(props.project.id, load);
   const [typed, setTyped] = useState<Record<string, string>>({});
   const [open, setOpen] = useState<Open>(null);
-  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const [items, setItems] = useState<ItemChoice[] | null>(null);
   const saving = useSubmit();
 
   // The hook loads the first month itself; later months load here.
@@ -49,15 +58,14 @@ function Attendance(props: { project: OpenProject }) {
     grid.reload().catch(() => undefined);
   }, [month]);
 
-  // Items for the position's BoQ link; a user without BoQ access links none.
+  // Items for the position's BoQ link, listed by this window's own right.
   // Read again on coming back from another window, where the BoQ may have changed.
   const { returns } = useWindowShown();
   useEffect(() => {
-    if (!canWrite) return;
-    loadBoq({ projectId: props.project.id })
-      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+    listItemChoices({ projectId: props.project.id, window: "attendance" })
+      .then((v) => setItems(v.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
-  }, [canWrite, props.project.id, returns]);
+  }, [props.project.id, returns]);
 
   const m: AttendanceMonth | null = grid.data;
   const days = daysOf(month);

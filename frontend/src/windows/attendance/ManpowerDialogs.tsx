@@ -1,7 +1,7 @@
 // Saving one position or one staff member under the project's version lock.
 // A save answers the record's id; the window loads the month again.
 import { useState } from "react";
-import { POSITION_UNIT_VALUES, savePosition, saveStaff, type ItemRow, type Position, type PositionUnit, type StaffMember } from "../../generated/bindings";
+import { POSITION_UNIT_VALUES, savePosition, saveStaff, type ItemChoice, type Position, type PositionUnit, type StaffMember } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -15,7 +15,7 @@ export function PositionDialog(props: {
   projectId: number;
   position: Position | null;
   // Items to link, when the BoQ can be read.
-  items: ItemRow[] | null;
+  items: ItemChoice[] | null;
   change: Change;
   notice: string | null;
   onSaved: () => void;

@@ -13,6 +13,7 @@ import {
   listResources,
   listUdfs,
   moveBoqItem,
+  moveBoqItemsToBill,
   renumberBill,
   undoBoq,
   type BillRow,
@@ -66,6 +67,7 @@ import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
 import { FiltersDialog } from "./dialogs/FiltersDialog";
 import { ImportPreviewDialog } from "./dialogs/ImportPreviewDialog";
 import { LayoutsDialog } from "./dialogs/LayoutsDialog";
+import { MoveToBillDialog } from "./dialogs/MoveToBillDialog";
 import { ReimportDialog } from "./dialogs/ReimportDialog";
 import { allColumns } from "./columns";
 import {
@@ -203,6 +205,7 @@ function defaultArrangement(keys: string[], numberUdfs: Set<string>): GridArrang
 type Open =
   | { kind: "find" }
   | { kind: "delete"; ids: number[] }
+  | { kind: "moveToBill"; ids: number[] }
   | { kind: "columns" }
   | { kind: "layouts" }
   | { kind: "filters" }
@@ -485,6 +488,15 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       () => void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) }),
     );
   };
+  const moveToBill = (ids: number[], billId: number) => {
+    setOpen(null);
+    void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) });
+  };
+  // The bill all the given items are in, or null when they span several.
+  const billOfAll = (ids: number[]): number | null => {
+    const bills = new Set(ids.map((id) => view?.items[itemPositions(view.items).get(id) ?? -1]?.billId));
+    return bills.size === 1 ? ([...bills][0] ?? null) : null;
+  };
   const renumber = () => {
     const billId = activeBillId;
     if (!canWrite || billId === null) return;
@@ -559,6 +571,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       { label: "Outdent", shortcut: "Alt+←", action: on(write && activeItem && activeParent !== null, () => indent(false)) },
       { label: "Move up", shortcut: "Alt+↑", action: on(write && activeItem, () => move(-1)) },
       { label: "Move down", shortcut: "Alt+↓", action: on(write && activeItem, () => move(1)) },
+      { label: "Move to bill…", action: on(write && targetIds().length, () => setOpen({ kind: "moveToBill", ids: targetIds() })) },
     ];
   };
   const menuItems = (): GridMenuItem[] => {
@@ -938,6 +951,16 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           withSubItems={view !== null && hasSubItems(view, open.ids)}
           warning={certifiedAmong(open.ids)}
           onConfirm={() => doDelete(open.ids)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "moveToBill" && view && (
+        <MoveToBillDialog
+          count={open.ids.length}
+          bills={view.bills}
+          fromBillId={billOfAll(open.ids)}
+          warning={certifiedAmong(open.ids)}
+          onMove={(billId) => moveToBill(open.ids, billId)}
           onClose={() => setOpen(null)}
         />
       )}

@@ -1,6 +1,6 @@
 // Baselines of the open project: frozen copies of its BoQ, the contract one
 // marked. Anyone who may read them compares one with the BoQ as it is now;
-// writers take, mark and delete them.
+// writers take, mark and delete them; a deletion asks first.
 import { useState, type FormEvent } from "react";
 import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setContractBaseline, type Baseline, type BaselineDiff } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
@@ -9,6 +9,7 @@ import { Notice } from "../../lib/ui/Notice";
 import { formatNumber } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { compareHeading, diffColumns } from "./codesText";
+import { useDeleteAsk } from "./AskDelete";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
 
@@ -35,14 +36,23 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
       setCompareError(errorMessage(e));
     }
   };
-  const remove = async (b: Baseline) => {
-    if (await baselines.run(() => deleteBaseline({ projectId, baselineId: b.id }))) {
-      if (compared?.baseline.id === b.id) setCompared(null);
-    }
-  };
+  const [askDialog, ask] = useDeleteAsk(() => void baselines.reload());
+  const remove = (b: Baseline) =>
+    ask({
+      title: "Delete baseline",
+      text: b.isContract
+        ? `Delete the contract baseline “${b.name}” (${b.items} items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is.`
+        : `Delete the baseline “${b.name}” (${b.items} items)?`,
+      action: "Delete baseline",
+      run: async () => {
+        await deleteBaseline({ projectId, baselineId: b.id });
+        if (compared?.baseline.id === b.id) setCompared(null);
+      },
+    });
 
   return (
     <div className="aw-scroll codes-page" data-testid="baselines-tab">
+      {askDialog}
       <Notice tone="error" testId="tab-error">
         {baselines.error ?? compareError}
       </Notice>
@@ -89,7 +99,7 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
                     </button>
                   )}
                   {props.canWrite && (
-                    <button type="button" className="btn btn-quiet" onClick={() => void remove(b)}>
+                    <button type="button" className="btn btn-quiet" onClick={() => remove(b)}>
                       Delete
                     </button>
                   )}

@@ -1,9 +1,12 @@
 // Code types of the open project (the workspace-wide ones with them) and the
-// values of the chosen type. Writers add and delete both, each at once.
+// values of the chosen type. Writers add and delete both; a deletion asks
+// first, saying how many items lose the code.
 import { useState, type FormEvent } from "react";
-import { addCodeType, addCodeValue, deleteCodeType, deleteCodeValue, listCodeTypes } from "../../generated/bindings";
+import { addCodeType, addCodeValue, countCodeUses, deleteCodeType, deleteCodeValue, listCodeTypes, type CodeType, type CodeValue } from "../../generated/bindings";
+import { useDeleteAsk } from "./AskDelete";
+import { EditValueDialog, RenameTypeDialog } from "./CodeEditDialogs";
 import { Field } from "../../lib/ui/Field";
-import { codeTypeScopeLabel } from "./codesText";
+import { codeTypeScopeLabel, itemsLosing } from "./codesText";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
 import { Notices } from "../../lib/ui/Notices";
@@ -18,6 +21,31 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
 
   const rows = types.rows ?? [];
   const chosen = rows.find((t) => t.id === chosenId) ?? null;
+  const [askDialog, ask] = useDeleteAsk(() => void types.reload());
+  const [renaming, setRenaming] = useState<CodeType | null>(null);
+  const [editing, setEditing] = useState<CodeValue | null>(null);
+
+  const askDeleteType = (t: CodeType) =>
+    void types.run(async () => {
+      const n = await countCodeUses({ what: "codeType", id: t.id });
+      const values = t.values.length === 0 ? "" : t.values.length === 1 ? " with its value" : ` with its ${t.values.length} values`;
+      ask({
+        title: "Delete code type",
+        text: `Delete the code type “${t.name}”${values}${t.projectId === null ? " from every project" : ""}? ${itemsLosing(n, "its code")}`,
+        action: "Delete code type",
+        run: () => deleteCodeType({ typeId: t.id }),
+      });
+    });
+  const askDeleteValue = (t: CodeType, v: CodeValue) =>
+    void types.run(async () => {
+      const n = await countCodeUses({ what: "codeValue", id: v.id });
+      ask({
+        title: "Delete code value",
+        text: `Delete the value “${v.code}” of “${t.name}”? ${itemsLosing(n, "it")}`,
+        action: "Delete value",
+        run: () => deleteCodeValue({ valueId: v.id }),
+      });
+    });
 
   const addType = async (e: FormEvent) => {
     e.preventDefault();
@@ -42,6 +70,28 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
   return (
     <div className="codes-tab" data-testid="codes-tab">
       <Notices error={types.error} errorId="tab-error" />
+      {askDialog}
+      {renaming && (
+        <RenameTypeDialog
+          type={renaming}
+          onSaved={() => {
+            setRenaming(null);
+            void types.reload();
+          }}
+          onClose={() => setRenaming(null)}
+        />
+      )}
+      {editing && chosen && (
+        <EditValueDialog
+          type={chosen}
+          value={editing}
+          onSaved={() => {
+            setEditing(null);
+            void types.reload();
+          }}
+          onClose={() => setEditing(null)}
+        />
+      )}
       <div className="aw-split">
         <div className="aw-pane">
           {types.rows && rows.length === 0 && <p className="aw-empty">No code types yet.</p>}
@@ -91,7 +141,10 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
               <h2>{chosen.name}</h2>
               {props.canWrite && (
                 <div className="side-actions">
-                  <button type="button" className="btn btn-danger" onClick={() => void types.run(() => deleteCodeType({ typeId: chosen.id }))}>
+                  <button type="button" className="btn" onClick={() => setRenaming(chosen)}>
+                    Rename code type
+                  </button>
+                  <button type="button" className="btn btn-danger" onClick={() => askDeleteType(chosen)}>
                     Delete code type
                   </button>
                 </div>
@@ -111,7 +164,10 @@ export function CodesTab(props: { projectId: number; canWrite: boolean }) {
                       <td className="wrap">{v.description}</td>
                       {props.canWrite && (
                         <td className="num">
-                          <button type="button" className="btn btn-quiet" onClick={() => void types.run(() => deleteCodeValue({ valueId: v.id }))}>
+                          <button type="button" className="btn btn-quiet" onClick={() => setEditing(v)}>
+                            Edit
+                          </button>
+                          <button type="button" className="btn btn-quiet" onClick={() => askDeleteValue(chosen, v)}>
                             Delete
                           </button>
                         </td>

@@ -1,7 +1,10 @@
 // Responsible persons of the open project (the workspace-wide ones with
-// them): each a name and a role. Writers add and delete them.
+// them): each a name and a role. Writers add and delete them; a deletion asks
+// first, saying how many items lose their responsible person.
 import { useState, type FormEvent } from "react";
-import { addResource, deleteResource, listResources } from "../../generated/bindings";
+import { addResource, countCodeUses, deleteResource, listResources, type Resource } from "../../generated/bindings";
+import { useDeleteAsk } from "./AskDelete";
+import { itemsLosing } from "./codesText";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { isBlank } from "../../lib/whiteSpace";
@@ -11,6 +14,17 @@ export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
   const people = useList(() => listResources({ projectId: props.projectId }));
   const [name, setName] = useState("");
   const [role, setRole] = useState("");
+  const [askDialog, ask] = useDeleteAsk(() => void people.reload());
+  const askDelete = (r: Resource) =>
+    void people.run(async () => {
+      const n = await countCodeUses({ what: "resource", id: r.id });
+      ask({
+        title: "Delete resource",
+        text: `Delete the resource “${r.name}”${r.projectId === null ? " from every project" : ""}? ${itemsLosing(n, "it as responsible person")}`,
+        action: "Delete resource",
+        run: () => deleteResource({ id: r.id }),
+      });
+    });
 
   const add = async (e: FormEvent) => {
     e.preventDefault();
@@ -24,6 +38,7 @@ export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
 
   return (
     <div className="aw-scroll codes-page" data-testid="resources-tab">
+      {askDialog}
       <Notice tone="error" testId="tab-error">
         {people.error}
       </Notice>
@@ -33,7 +48,7 @@ export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
             <li key={r.id} data-resource={r.name}>
               <span className="codes-person">{r.name}</span> <span className="muted">{r.role}</span>
               {props.canWrite && (
-                <button type="button" className="btn btn-quiet" onClick={() => void people.run(() => deleteResource({ id: r.id }))}>
+                <button type="button" className="btn btn-quiet" onClick={() => askDelete(r)}>
                   Delete
                 </button>
               )}

@@ -1,10 +1,12 @@
 // User-defined fields of the open project (the workspace-wide ones with them).
-// Writers add project fields and delete fields, each at once.
+// Writers add project fields and delete fields; a deletion asks first, saying
+// how many items lose their value.
 import { useState, type FormEvent } from "react";
-import { addUdf, deleteUdf, listUdfs, UDF_KIND_VALUES, type UdfKind } from "../../generated/bindings";
+import { addUdf, countCodeUses, deleteUdf, listUdfs, UDF_KIND_VALUES, type Udf, type UdfKind } from "../../generated/bindings";
+import { useDeleteAsk } from "./AskDelete";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
-import { udfKindLabel, udfOptionsOf } from "./codesText";
+import { itemsLosing, udfKindLabel, udfOptionsOf } from "./codesText";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
 import { UDF_KIND_LABELS } from "../../lib/labels";
@@ -14,6 +16,17 @@ export function UdfTab(props: { projectId: number; canWrite: boolean }) {
   const [name, setName] = useState("");
   const [kind, setKind] = useState<UdfKind>("text");
   const [options, setOptions] = useState("");
+  const [askDialog, ask] = useDeleteAsk(() => void fields.reload());
+  const askDelete = (f: Udf) =>
+    void fields.run(async () => {
+      const n = await countCodeUses({ what: "udf", id: f.id });
+      ask({
+        title: "Delete field",
+        text: `Delete the field “${f.name}” and its values${f.projectId === null ? " from every project" : ""}? ${itemsLosing(n, "its value")}`,
+        action: "Delete field",
+        run: () => deleteUdf({ udfId: f.id }),
+      });
+    });
 
   const add = async (e: FormEvent) => {
     e.preventDefault();
@@ -28,6 +41,7 @@ export function UdfTab(props: { projectId: number; canWrite: boolean }) {
 
   return (
     <div className="aw-scroll codes-page" data-testid="udf-tab">
+      {askDialog}
       <Notice tone="error" testId="tab-error">
         {fields.error}
       </Notice>
@@ -49,7 +63,7 @@ export function UdfTab(props: { projectId: number; canWrite: boolean }) {
                 <td className="wrap">{f.options.join(", ")}</td>
                 {props.canWrite && (
                   <td className="num">
-                    <button type="button" className="btn btn-quiet" onClick={() => void fields.run(() => deleteUdf({ udfId: f.id }))}>
+                    <button type="button" className="btn btn-quiet" onClick={() => askDelete(f)}>
                       Delete
                     </button>
                   </td>

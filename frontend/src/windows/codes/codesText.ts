@@ -47,3 +47,9 @@ export function diffColumns(d: BaselineDiff): string[] {
 export function compareHeading(baselineName: string, rows: number): string {
   return `Compared with “${baselineName}”: ${rows} ${rows === 1 ? "difference" : "differences"}`;
 }
+
+// How many items a deletion strips, as its question says it.
+export function itemsLosing(count: number, what: string): string {
+  if (count === 0) return `No item carries ${what}.`;
+  return count === 1 ? `1 item loses ${what}.` : `${count.toLocaleString("en-US")} items lose ${what}.`;
+}

@@ -1,5 +1,5 @@
 // The dashboard's manual inputs of one project: a tab per input type with
-// its rows; rows added, edited and deleted; the inputs workbook written and a
+// its rows; rows added, edited and deleted (after a question); the inputs workbook written and a
 // filled one uploaded after a preview of what it would do. The list and the
 // project's version are read together and every write quotes that version,
 // so a change made meanwhile by someone else is never overwritten unseen.
@@ -22,6 +22,7 @@ import { saveFileStep } from "../../lib/fileSteps";
 import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
 import { useShell } from "../../lib/shellApi";
+import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../lib/ui/Dialog";
 import { DialogButtons, FormDialog } from "../../lib/ui/FormDialog";
 import { Notices } from "../../lib/ui/Notices";
@@ -44,6 +45,7 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
   const [tab, setTab] = useState<DashboardInputKind>(props.tab);
   const [editing, setEditing] = useState<Editing | null>(null);
   const [preview, setPreview] = useState<Preview | null>(null);
+  const [deleting, setDeleting] = useState<InputRow | null>(null);
   const acting = useSubmit();
 
   const types = view.data?.types ?? [];
@@ -84,8 +86,15 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
     );
   };
 
-  const remove = (row: InputRow) =>
-    void acting.run(async () => changed(await view.change((version) => deleteDashboardInput({ projectId: props.projectId, version, kind: tab, id: row.id }))));
+  // The row is named by its first field that holds something.
+  const rowName = (row: InputRow) => {
+    const named = type
+      ? shownFields(type)
+          .map((f) => row.values[f.key])
+          .find((v) => v !== undefined && v.trim() !== "")
+      : undefined;
+    return named === undefined ? "this row" : `“${named}”`;
+  };
 
   return (
     <Dialog
@@ -122,7 +131,7 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
         )}
       </div>
       <Notices conflict={view.notice} dialogOpen={editing !== null} error={acting.error ?? view.error} errorId="inputs-error" />
-      {type && <RowsTable type={type} rows={rows} canWrite={props.canWrite} onEdit={(r) => setEditing({ id: r.id, values: r.values })} onDelete={remove} />}
+      {type && <RowsTable type={type} rows={rows} canWrite={props.canWrite} onEdit={(r) => setEditing({ id: r.id, values: r.values })} onDelete={setDeleting} />}
 
       {editing && type && (
         <InputEditor
@@ -136,6 +145,20 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
             props.onChanged();
           }}
           onClose={() => setEditing(null)}
+        />
+      )}
+      {deleting && type && (
+        <ConfirmChange
+          title="Delete input"
+          text={`Delete ${rowName(deleting)} from ${type.label}?`}
+          action="Delete"
+          change={view.change}
+          run={(version) => deleteDashboardInput({ projectId: props.projectId, version, kind: type.key, id: deleting.id })}
+          onDone={() => {
+            setDeleting(null);
+            props.onChanged();
+          }}
+          onClose={() => setDeleting(null)}
         />
       )}
       {preview && (

@@ -2,7 +2,7 @@
 // one worked out until typed); the back end reads them and answers the
 // expense's id.
 import { useState } from "react";
-import { EXPENSE_STATUS_VALUES, saveExpense, type CostCategory, type ExpenseRow, type ExpenseStatus, type ItemRow } from "../../generated/bindings";
+import { EXPENSE_STATUS_VALUES, saveExpense, type CostCategory, type ExpenseRow, type ExpenseStatus, type ItemChoice } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -16,7 +16,7 @@ export function ExpenseDialog(props: {
   projectId: number;
   expense: ExpenseRow | null;
   categories: CostCategory[];
-  items: ItemRow[] | null;
+  items: ItemChoice[] | null;
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
   onSaved: (id: number) => void;

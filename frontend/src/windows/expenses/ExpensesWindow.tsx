@@ -3,7 +3,7 @@
 // under the project's version lock.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
-import { costCategories, deleteExpense, listExpenses, loadBoq, type CostCategory, type ExpenseRow, type ItemRow } from "../../generated/bindings";
+import { costCategories, deleteExpense, listExpenses, listItemChoices, type CostCategory, type ExpenseRow, type ItemChoice } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -31,7 +31,7 @@ function Expenses(props: { project: OpenProject }) {
   const canWrite = shell.canWrite("expenses");
   const list = useProjectVersion(props.project.id, load);
   const [categories, setCategories] = useState<CostCategory[]>([]);
-  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const [items, setItems] = useState<ItemChoice[] | null>(null);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
 
@@ -41,9 +41,8 @@ function Expenses(props: { project: OpenProject }) {
     costCategories({ projectId: props.project.id })
       .then(setCategories)
       .catch(() => setCategories([]));
-    // A user without BoQ access sees item ids only.
-    loadBoq({ projectId: props.project.id })
-      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+    listItemChoices({ projectId: props.project.id, window: "expenses" })
+      .then((v) => setItems(v.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
   }, [props.project.id, returns]);
 

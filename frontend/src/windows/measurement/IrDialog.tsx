@@ -1,7 +1,7 @@
 // Raising or editing one inspection request. Texts go out as typed; the back
 // end checks them and answers the request's id.
 import { useState } from "react";
-import { IR_STATUS_VALUES, saveIr, type Ir, type IrStatus, type ItemRow } from "../../generated/bindings";
+import { IR_STATUS_VALUES, saveIr, type Ir, type IrStatus, type ItemChoice } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -13,7 +13,7 @@ import { IR_STATUS_LABELS } from "../../lib/labels";
 export function IrDialog(props: {
   projectId: number;
   ir: Ir | null;
-  items: ItemRow[] | null;
+  items: ItemChoice[] | null;
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
   onSaved: (id: number) => void;

@@ -3,7 +3,7 @@
 // lines, on two tabs.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
-import { deleteIr, deleteSheet, listIrs, listSheets, loadBoq, type Ir, type ItemRow, type Sheet } from "../../generated/bindings";
+import { deleteIr, deleteSheet, listIrs, listSheets, listItemChoices, type Ir, type ItemChoice, type Sheet } from "../../generated/bindings";
 import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -49,7 +49,7 @@ function Measurement(props: { project: OpenProject }) {
   const canWrite = shell.canWrite("measurement");
   const list = useProjectVersion(props.project.id, load);
   const [tab, setTab] = useState<Tab>("irs");
-  const [items, setItems] = useState<ItemRow[] | null>(null);
+  const [items, setItems] = useState<ItemChoice[] | null>(null);
   const [selectedIr, setSelectedIr] = useState<number | null>(null);
   const [selectedSheet, setSelectedSheet] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
@@ -57,9 +57,8 @@ function Measurement(props: { project: OpenProject }) {
   // Read again on coming back from another window, where the BoQ may have changed.
   const { returns } = useWindowShown();
   useEffect(() => {
-    // A user without BoQ access sees item ids only.
-    loadBoq({ projectId: props.project.id })
-      .then((v) => setItems(v.items.filter((i) => !i.isSummary)))
+    listItemChoices({ projectId: props.project.id, window: "measurement" })
+      .then((v) => setItems(v.filter((i) => !i.isSummary)))
       .catch(() => setItems(null));
   }, [props.project.id, returns]);
 

@@ -2,7 +2,7 @@
 // of dimension lines. The quantity shown is the one last saved; the back end
 // computes it again from the lines at every save.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { SHEET_STATUS_VALUES, saveSheet, type DimLine, type Ir, type ItemRow, type Sheet, type SheetStatus } from "../../generated/bindings";
+import { SHEET_STATUS_VALUES, saveSheet, type DimLine, type Ir, type ItemChoice, type Sheet, type SheetStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -18,7 +18,7 @@ const HEADINGS: Record<DimField, string> = { desc: "Description", n: "N", l: "L"
 export function SheetDialog(props: {
   projectId: number;
   sheet: Sheet | null;
-  items: ItemRow[] | null;
+  items: ItemChoice[] | null;
   irs: Ir[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;

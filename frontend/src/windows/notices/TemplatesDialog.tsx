@@ -1,9 +1,11 @@
 // The workspace's notice templates: listed for everyone with the window; a
 // writer copies a built-in template, or edits and deletes the templates users
-// made. A failure shows in the dialog and leaves the editor open.
+// made; a deletion asks first. A failure shows in the dialog and leaves the
+// editor open.
 import { useCallback, useEffect, useState } from "react";
 import { deleteNoticeTemplate, listNoticeTemplates, saveNoticeTemplate, type NoticeTemplate } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../lib/ui/Dialog";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -17,6 +19,7 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
   const [templates, setTemplates] = useState<NoticeTemplate[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState<NoticeTemplate | null>(null);
+  const [deleting, setDeleting] = useState<NoticeTemplate | null>(null);
   const load = useCallback(async () => {
     try {
       setTemplates(await listNoticeTemplates());
@@ -27,17 +30,6 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
   useEffect(() => {
     void load();
   }, [load]);
-
-  const remove = async (t: NoticeTemplate) => {
-    if (t.id === null) return;
-    setError(null);
-    try {
-      await deleteNoticeTemplate({ id: t.id });
-      await load();
-    } catch (e) {
-      setError(errorMessage(e));
-    }
-  };
 
   return (
     <>
@@ -83,7 +75,7 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
                       <button type="button" className="btn btn-quiet" onClick={() => setEditing(t)}>
                         Edit
                       </button>
-                      <button type="button" className="btn btn-quiet" onClick={() => void remove(t)}>
+                      <button type="button" className="btn btn-quiet" onClick={() => setDeleting(t)}>
                         Delete
                       </button>
                     </>
@@ -94,6 +86,19 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
           </tbody>
         </table>
       </Dialog>
+      {deleting && deleting.id !== null && (
+        <ConfirmDialog
+          title="Delete template"
+          text={`Delete the template “${deleting.title}” (${deleting.form}${deleting.clause === "" ? "" : `, clause ${deleting.clause}`})? Notices already written from it keep their letters.`}
+          action="Delete template"
+          run={() => deleteNoticeTemplate({ id: deleting.id! })}
+          onDone={() => {
+            setDeleting(null);
+            void load();
+          }}
+          onClose={() => setDeleting(null)}
+        />
+      )}
       {editing && (
         <TemplateEditor
           template={editing}

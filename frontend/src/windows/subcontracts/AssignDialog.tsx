@@ -2,7 +2,8 @@
 // shown but not pickable, and one split (a percentage of each item or a fixed
 // quantity) for every line made.
 import { useMemo, useState } from "react";
-import { assignScItems, loadBoq, type BoqView, type ItemRow } from "../../generated/bindings";
+import { assignScItems, listItemChoices, loadBoq, type ItemChoice, type ItemRow } from "../../generated/bindings";
+import { useShell } from "../../lib/shellApi";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useAsync } from "../../lib/useAsync";
 import { DecimalField } from "../../lib/ui/Field";
@@ -15,30 +16,29 @@ interface TreeRow {
   key: string;
   depth: number;
   bill?: string;
-  item?: ItemRow;
+  item?: ItemChoice;
 }
 
-// Bills in their order, each followed by its items depth first.
-export function boqTree(view: BoqView): TreeRow[] {
-  const children = new Map<number | null, ItemRow[]>();
-  for (const i of view.items) {
-    const list = children.get(i.parentId) ?? [];
-    list.push(i);
-    children.set(i.parentId, list);
+// Bills in their order, each followed by its items depth first; `items` come
+// in bill then item order, as the item list gives them.
+export function itemTree(items: ItemChoice[]): TreeRow[] {
+  const children = new Map<string, ItemChoice[]>();
+  const bills: ItemChoice[] = [];
+  for (const i of items) {
+    const key = i.parentId === null ? `b${i.billId}` : `i${i.parentId}`;
+    if (i.parentId === null && !children.has(key)) bills.push(i);
+    children.set(key, [...(children.get(key) ?? []), i]);
   }
   const out: TreeRow[] = [];
-  const walk = (items: ItemRow[], depth: number) => {
-    for (const i of [...items].sort((a, b) => a.sort - b.sort || a.id - b.id)) {
+  const walk = (list: ItemChoice[], depth: number) => {
+    for (const i of list) {
       out.push({ key: `i${i.id}`, depth, item: i });
-      walk(children.get(i.id) ?? [], depth + 1);
+      walk(children.get(`i${i.id}`) ?? [], depth + 1);
     }
   };
-  for (const b of view.bills) {
-    out.push({ key: `b${b.id}`, depth: 0, bill: `${b.no} ${b.name}` });
-    walk(
-      (children.get(null) ?? []).filter((i) => i.billId === b.id),
-      1,
-    );
+  for (const b of bills) {
+    out.push({ key: `b${b.billId}`, depth: 0, bill: b.bill });
+    walk(children.get(`b${b.billId}`) ?? [], 1);
   }
   return out;
 }
@@ -51,8 +51,13 @@ export function AssignDialog(props: {
   onSaved: (count: number) => void;
   onClose: () => void;
 }) {
-  const boq = useAsync(() => loadBoq({ projectId: props.projectId }));
-  const tree = useMemo(() => (boq.value ? boqTree(boq.value) : []), [boq.value]);
+  // The items by this window's own right; their quantities and rates only
+  // where the user may also read the BoQ.
+  const seesBoq = useShell().access("boq") !== "none";
+  const choices = useAsync(() => listItemChoices({ projectId: props.projectId, window: "subcontractors" }));
+  const boq = useAsync(() => (seesBoq ? loadBoq({ projectId: props.projectId }) : Promise.resolve(null)));
+  const tree = useMemo(() => itemTree(choices.value ?? []), [choices.value]);
+  const figures = useMemo(() => new Map<number, ItemRow>((boq.value?.items ?? []).map((i) => [i.id, i])), [boq.value]);
   const [picked, setPicked] = useState<number[]>([]);
   const [splitPct, setSplitPct] = useState("");
   const [splitQty, setSplitQty] = useState("");
@@ -88,7 +93,7 @@ export function AssignDialog(props: {
       disabled={picked.length === 0}
       busy={s.busy}
       notice={props.notice}
-      error={s.error ?? boq.error}
+      error={s.error ?? choices.error ?? boq.error}
       onSubmit={submit}
       onClose={props.onClose}
     >
@@ -106,10 +111,10 @@ export function AssignDialog(props: {
             <label key={r.key} className={`sc-tree-item${r.item!.isSummary ? " muted" : ""}`} style={{ paddingLeft: `${r.depth}em` }} data-item={r.item!.ref}>
               <input type="checkbox" disabled={r.item!.isSummary} checked={picked.includes(r.item!.id)} onChange={() => toggle(r.item!.id)} />
               <span className="mono">{r.item!.ref}</span> {r.item!.description}
-              {!r.item!.isSummary && (
+              {!r.item!.isSummary && figures.has(r.item!.id) && (
                 <span className="muted mono">
                   {" "}
-                  {figure(r.item!.qty)} {r.item!.unit} @ {rateText(r.item!.rate)}
+                  {figure(figures.get(r.item!.id)!.qty)} {r.item!.unit} @ {rateText(figures.get(r.item!.id)!.rate)}
                 </span>
               )}
             </label>

@@ -2,7 +2,7 @@
 // leaves blank (description, unit, quantity, rate) comes from its item, the
 // quantity through the split when one is given.
 import { useState } from "react";
-import { loadBoq, saveScLine, type ScLine, type ScLineInput } from "../../generated/bindings";
+import { listItemChoices, saveScLine, type ScLine, type ScLineInput } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useAsync } from "../../lib/useAsync";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
@@ -46,7 +46,7 @@ export function LineDialog(props: {
   onClose: () => void;
 }) {
   const [form, setForm] = useState<Form>(() => formOf(props.line));
-  const boq = useAsync(() => loadBoq({ projectId: props.projectId }));
+  const boq = useAsync(() => listItemChoices({ projectId: props.projectId, window: "subcontractors" }));
   const s = useSubmit({ leaves: true });
   const set =
     <K extends keyof Form>(key: K) =>
@@ -84,7 +84,7 @@ export function LineDialog(props: {
         <Labelled label="BOQ item" className="span-2">
           <select className="input" autoFocus value={form.boqItemId ?? ""} onChange={(e) => set("boqItemId")(e.target.value === "" ? null : Number(e.target.value))}>
             <option value="">None (a line of its own)</option>
-            {(boq.value?.items ?? []).map((i) => (
+            {(boq.value ?? []).map((i) => (
               <option key={i.id} value={i.id}>
                 {i.ref} — {i.description}
               </option>

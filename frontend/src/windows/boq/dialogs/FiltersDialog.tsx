@@ -1,9 +1,11 @@
 // The BoQ window's filter: a list of rules on item columns, codes and
 // user-defined fields, and the user's own saved filters to load or add to.
-// Every save adds a new filter; nothing here changes or removes a saved one.
+// Every save adds a new filter; the chosen saved one can be deleted (after
+// asking).
 import { useEffect, useState } from "react";
-import { listCodeTypes, listFilters, listUdfs, saveFilter, type SavedFilter } from "../../../generated/bindings";
+import { deleteFilter, listCodeTypes, listFilters, listUdfs, saveFilter, type SavedFilter } from "../../../generated/bindings";
 import { FILTER_MATCH_LABELS, FILTER_MATCH_VALUES } from "../../../lib/labels";
+import { ConfirmDialog } from "../../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Field, Labelled } from "../../../lib/ui/Field";
 import { Notice } from "../../../lib/ui/Notice";
@@ -27,7 +29,9 @@ export function FiltersDialog(props: {
   const [saved, setSaved] = useState<SavedFilter[]>([]);
   const [chosen, setChosen] = useState("");
   const [name, setName] = useState("");
+  const [deleting, setDeleting] = useState<SavedFilter | null>(null);
   const saving = useSubmit();
+  const chosenFilter = saved.find((s) => String(s.id) === chosen) ?? null;
 
   useEffect(() => {
     // A list that fails on opening leaves the saved filters empty, unremarked.
@@ -98,16 +102,21 @@ export function FiltersDialog(props: {
       <Notice tone="error" testId="dialog-error">
         {saving.error}
       </Notice>
-      <Labelled label="Saved filters">
-        <select className="input" value={chosen} onChange={(e) => load(e.target.value)} aria-label="Saved filters">
-          <option value="">Load a saved filter…</option>
-          {saved.map((f) => (
-            <option key={f.id ?? f.name} value={String(f.id)}>
-              {f.name}
-            </option>
-          ))}
-        </select>
-      </Labelled>
+      <div className="bd-inline">
+        <Labelled label="Saved filters">
+          <select className="input" value={chosen} onChange={(e) => load(e.target.value)} aria-label="Saved filters">
+            <option value="">Load a saved filter…</option>
+            {saved.map((f) => (
+              <option key={f.id ?? f.name} value={String(f.id)}>
+                {f.name}
+              </option>
+            ))}
+          </select>
+        </Labelled>
+        <button type="button" className="btn btn-danger" disabled={chosenFilter === null || chosenFilter.id === null} onClick={() => setDeleting(chosenFilter)}>
+          Delete chosen filter
+        </button>
+      </div>
 
       <Labelled label="Match">
         <select className="input" value={draft.match === "all" ? "all" : "any"} onChange={(e) => setDraft((d) => ({ ...d, match: e.target.value }))}>
@@ -185,6 +194,20 @@ export function FiltersDialog(props: {
           Save
         </button>
       </form>
+      {deleting && deleting.id !== null && (
+        <ConfirmDialog
+          title="Delete saved filter"
+          text={`Delete the saved filter “${deleting.name}”? The rules shown here stay until you close the dialog.`}
+          action="Delete filter"
+          run={async () => {
+            await deleteFilter({ id: deleting.id! });
+            setSaved(await listFilters());
+            setChosen("");
+          }}
+          onDone={() => setDeleting(null)}
+          onClose={() => setDeleting(null)}
+        />
+      )}
     </Dialog>
   );
 }

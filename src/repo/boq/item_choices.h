@@ -1,0 +1,22 @@
+// The items a window that links its records to BoQ items may list, for users
+// whose role opens that window but not the BoQ itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "auth/session.h"
+#include "domain/boq/records.h"
+#include "util/result.h"
+#include "util/sqlite.h"
+
+namespace corvane {
+
+// The live items of the project's live bills, in bill then item order, for
+// `window` (its key): measurement, attendance, expenses or subcontractors.
+// The caller needs Read on that window, with membership.
+Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Session& s, int32_t project_id,
+                                                  const std::string& window);
+
+}  // namespace corvane
