@@ -488,9 +488,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       () => void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) }),
     );
   };
+  // A certified item moved to another bill changes how it is found and may
+  // change its pay basis: the move asks as typing does.
   const moveToBill = (ids: number[], billId: number) => {
     setOpen(null);
-    void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) });
+    askFirst(certifiedAmong(ids), () => void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) }));
   };
   // The bill all the given items are in, or null when they span several.
   const billOfAll = (ids: number[]): number | null => {
@@ -959,7 +961,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           count={open.ids.length}
           bills={view.bills}
           fromBillId={billOfAll(open.ids)}
-          warning={certifiedAmong(open.ids)}
           onMove={(billId) => moveToBill(open.ids, billId)}
           onClose={() => setOpen(null)}
         />

@@ -1,5 +1,6 @@
 // Moving the chosen items (with their sub-items) to the end of another bill.
-// A certified item among them is named in the question before anything moves.
+// A certified item among them is asked about, as typing asks, once a bill is
+// chosen.
 import { useState } from "react";
 import type { BillRow } from "../../../generated/bindings";
 import { Labelled } from "../../../lib/ui/Field";
@@ -10,7 +11,6 @@ export function MoveToBillDialog(props: {
   bills: BillRow[];
   // The bill the items are in when they are all in one; it is not offered.
   fromBillId: number | null;
-  warning: string | null;
   onMove(billId: number): void;
   onClose(): void;
 }) {
@@ -38,7 +38,6 @@ export function MoveToBillDialog(props: {
           ))}
         </select>
       </Labelled>
-      {props.warning && <p role="alert">{props.warning}</p>}
     </FormDialog>
   );
 }
