@@ -13,6 +13,7 @@ constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kLastRegularSector = 0xFFFFFFFA;  // values above are marks
 constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr size_t kEntryBytes = 128;
+constexpr uint32_t kMaxEntries = 1u << 16;
 constexpr uint32_t kMiniSectorBytes = 64;
 constexpr char kDamagedContainer[] = "the file's compound-file structure is damaged";
 
@@ -56,10 +57,11 @@ bool CompoundFile::read_sector(uint32_t sector, std::string& out) const {
 bool CompoundFile::chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t limit,
                          std::vector<uint32_t>& out) const {
   out.clear();
-  // A chain visits each sector once; a longer one loops.
+  // A chain visits each sector once, so one that goes on past the table's
+  // size loops; past `limit` the rest is not needed.
   limit = std::min<uint64_t>(limit, table.size());
-  for (uint32_t s = start; s <= kLastRegularSector; s = table[s]) {
-    if (s >= table.size() || out.size() >= limit) return false;
+  for (uint32_t s = start; s <= kLastRegularSector && out.size() < limit; s = table[s]) {
+    if (s >= table.size()) return false;
     out.push_back(s);
   }
   return true;
@@ -132,7 +134,9 @@ std::optional<CompoundFile> CompoundFile::open(int fd, std::string& why) {
 
   std::string dir;
   std::vector<uint32_t> dir_sectors;
-  if (!f.chain(f.fat_, cfb_u32(head + 0x30), f.sector_count_, dir_sectors) || dir_sectors.empty()) {
+  // Far more directory entries than any workbook holds.
+  const uint64_t max_dir_sectors = (uint64_t{kMaxEntries} * kEntryBytes) >> shift;
+  if (!f.chain(f.fat_, cfb_u32(head + 0x30), max_dir_sectors, dir_sectors) || dir_sectors.empty()) {
     return std::nullopt;
   }
   for (uint32_t s : dir_sectors) {

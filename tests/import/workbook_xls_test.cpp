@@ -227,5 +227,35 @@ TEST(XlsReader, EncryptedAndOlderWorkbooksAreRefusedInWords) {
   }
 }
 
+// Damage anywhere in a saved workbook is told in the reader's words: a crash
+// of the parser would come back as the bare damaged-file text.
+TEST(XlsReader, CutOrStompedWorkbooksAreToldInWords) {
+  ScratchDir dir;
+  const std::string whole = testing::read_bytes(kFixtures + "formulas/boq-formulas.xls");
+  ASSERT_GT(whole.size(), 4096u);
+  std::vector<std::string> damaged;
+  for (size_t cut = 512; cut < whole.size(); cut += 512) damaged.push_back(whole.substr(0, cut));
+  for (size_t at = 0x40; at < whole.size(); at += 509) {
+    std::string stomped = whole;
+    for (size_t i = at; i < std::min(at + 4, whole.size()); ++i) stomped[i] = '\xFF';
+    damaged.push_back(stomped);
+  }
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    const auto path = dir / ("damaged-" + std::to_string(i) + ".xls");
+    testing::write_bytes(path, damaged[i]);
+    std::vector<std::string> errors;
+    auto reader = WorkbookReader::open(path);
+    if (!reader) {
+      errors.push_back(reader.error().message);
+    } else {
+      for (size_t s = 0; s < reader->sheet_names().size(); ++s) {
+        auto sheet = reader->read_sheet(s);
+        if (!sheet) errors.push_back(sheet.error().message);
+      }
+    }
+    for (const std::string& e : errors) EXPECT_EQ(e.rfind("Xls error: ", 0), 0u) << "case " << i << ": " << e;
+  }
+}
+
 }  // namespace
 }  // namespace corvane
