@@ -177,7 +177,8 @@ std::string read_globals(std::string_view stream, Globals& g) {
   std::map<uint32_t, NumberFormatKind> custom;
   std::vector<uint16_t> xf_formats;
   uint64_t held = 0;
-  while (records.next(r)) {
+  bool ended = false;
+  while (!ended && records.next(r)) {
     const char* p = r.body.data();
     const size_t n = r.body.size();
     switch (r.type) {
@@ -225,12 +226,11 @@ std::string read_globals(std::string_view stream, Globals& g) {
         }
         break;
       }
-      case kBiffEof: goto done;
+      case kBiffEof: ended = true; break;
       default: break;
     }
   }
-  return kCutShort;
-done:
+  if (!ended) return kCutShort;
   g.xf_kinds.reserve(xf_formats.size());
   for (uint16_t f : xf_formats) {
     auto it = custom.find(f);
