@@ -6,10 +6,12 @@
 // as wide as a sheet can be, read as the header-finding imports read it.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -166,6 +168,63 @@ void BM_BoqPreview(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond);
+
+// ---- the same book saved as .xls ----
+// LibreOffice saves the large workbook as .xls once (the case is skipped
+// where it is not installed; bench/setup.sh installs it), then that copy is
+// previewed. The .xls parse runs in a child process, so its CPU time counts
+// with the reader's; the counter compares it with the .xlsx preview above,
+// whose time it should stay within 1.5 times of.
+
+double cpu_seconds_with_children() {
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return process_cpu_seconds() + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+struct LegacyCopy {
+  fs::path dir = fs::temp_directory_path() / ("corvane-bench-xls-" + std::to_string(getpid()));
+  fs::path path;
+  std::string error;
+
+  explicit LegacyCopy(const fs::path& xlsx) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+      error = "LibreOffice (soffice) is not installed (run bench/setup.sh)";
+      return;
+    }
+    fs::create_directories(dir);
+    const std::string cmd = "soffice -env:UserInstallation=file://" + dir.string() + "/profile --headless " +
+                            "--convert-to xls --outdir '" + dir.string() + "' '" + xlsx.string() + "' >/dev/null 2>&1";
+    path = dir / (xlsx.stem().string() + ".xls");
+    if (std::system(cmd.c_str()) != 0 || !fs::exists(path)) error = "LibreOffice did not save the workbook as .xls";
+  }
+  ~LegacyCopy() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void BM_BoqPreviewXls(benchmark::State& bench) {
+  const LargeWorkbook& wb = large_workbook();
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  static const LegacyCopy copy(wb.path);
+  if (!copy.error.empty()) return bench.SkipWithError(copy.error.c_str());
+  double total = 0;
+  for (auto _ : bench) {
+    const double start = cpu_seconds_with_children();
+    auto preview = read_boq_workbook(copy.path);
+    total += cpu_seconds_with_children() - start;
+    if (!preview) return bench.SkipWithError(preview.error().message.c_str());
+    if (preview->rows.size() != kRows) return bench.SkipWithError("the .xls preview lost rows");
+    benchmark::DoNotOptimize(preview->rows.size());
+  }
+  const double mean = total / static_cast<double>(bench.iterations());
+  bench.counters["cpu_ms"] = mean * 1000;
+  if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx_preview"] = mean / g_preview_cpu_seconds;
+  bench.SetItemsProcessed(bench.iterations() * kRows);
+}
+BENCHMARK(BM_BoqPreviewXls)->Unit(benchmark::kMillisecond);
 
 // openpyxl in read-only mode reading every value of every sheet, timed inside
 // Python so the interpreter's start is not counted against it: wall time

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 DEB_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libsqlite3-dev nlohmann-json3-dev libicu-dev libpcre2-dev libargon2-dev
-  libzip-dev libzstd-dev libxlsxwriter-dev libpugixml-dev libfreexl-dev
+  libzip-dev libzstd-dev libxlsxwriter-dev libpugixml-dev
   libpoppler-cpp-dev libcurl4-openssl-dev libsecret-1-dev
   libspdlog-dev libfmt-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev
   libsodium-dev libqpdf-dev fonts-noto-core nodejs

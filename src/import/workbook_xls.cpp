@@ -1,42 +1,31 @@
-// Legacy binary workbooks (.xls, .xla) through FreeXL. FreeXL parses the
-// whole file when it is opened and gives dates as ISO texts; it reads no
-// formulas, so these sheets come without a formula rectangle.
+// Legacy binary workbooks (.xls, .xla): the BIFF8 record stream inside a
+// compound file, read by our own code. Cells come typed as the other formats
+// give them: numbers formatted as dates by their XF and FORMAT records, and a
+// formula cell by the result the file stores with it. Formula texts are kept
+// in the file as parsed tokens only, so these sheets come without a formula
+// rectangle.
 //
-// FreeXL is not memory-safe against crafted files, so it runs in a child
-// process (util/sandbox.h) that reads every sheet at once and sends back a
-// compact encoding of what the reader needs; a crash, a runaway allocation or
-// an endless loop in the child ends only the child.
-#include <freexl.h>
+// The parse runs in a child process (util/sandbox.h) that reads every sheet
+// at once and sends back a compact encoding of what the reader needs, within
+// the same memory and time limits whatever the file holds.
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
+#include "import/compound_file.h"
 #include "import/workbook_backends.h"
+#include "import/xls_records.h"
 #include "util/text.h"
 #include "util/user_file.h"
 
 namespace corvane {
 namespace {
 
-std::string freexl_error_text(int code) {
-  switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return "cannot open the file: it does not exist or cannot be read";
-    case FREEXL_INSUFFICIENT_MEMORY: return "not enough memory to read the workbook";
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return "the file is not an Excel 97-2003 workbook";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "the file holds no workbook stream";
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER: return "the workbook's character set cannot be read";
-    case FREEXL_CRAFTED_FILE: return "the file is damaged beyond reading";
-    // The reader's own numbers mean nothing to the user and name a library.
-    default: return "the file is damaged or not a readable workbook";
-  }
-}
-
-std::string valid_utf8(const char* s) {
-  std::string v = s ? s : "";
-  return is_valid_utf8(v) ? v : repair_utf8(v);
-}
+constexpr char kPasswordProtected[] = "the workbook is password-protected; remove the password first";
+constexpr char kOlderFormat[] =
+    "the workbook is in an older .xls format that cannot be read; save the workbook as .xlsx and import that file";
+constexpr char kCutShort[] = "the workbook's records are cut short or damaged";
 
 // The encoded workbook the child may answer: with the cells of one sheet
 // built from it, the parent stays within the reader's memory cap.
@@ -47,7 +36,9 @@ constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
 // length and their bytes. Layout:
 //   ok:u8 (0: error text follows and nothing else)
 //   date1904:u8 sheets:var names:text…
-//   per sheet: ok:u8 (0: error text) | cells:var (row:var col:var kind:u8 payload)…
+//   per sheet: ok:u8 (0: error text)
+//              | cells:var (row:var col:var kind:u8 payload)…
+//                uncached:var (row:var col:var)… links:var (row:var col:var text)…
 
 void put_var(std::string& out, uint64_t v) {
   while (v >= 0x80) {
@@ -60,6 +51,12 @@ void put_var(std::string& out, uint64_t v) {
 void put_text(std::string& out, std::string_view s) {
   put_var(out, s.size());
   out.append(s);
+}
+
+void put_number(std::string& out, double d) {
+  char raw[sizeof d];
+  std::memcpy(raw, &d, sizeof raw);
+  out.append(raw, sizeof raw);
 }
 
 struct Decoder {
@@ -107,100 +104,430 @@ struct Decoder {
     in.remove_prefix(sizeof d);
     return d;
   }
+  // One cell's payload, into `v` when given.
+  void payload(CellKind kind, CellValue* v) {
+    switch (kind) {
+      case CellKind::Int: {
+        auto i = static_cast<int64_t>(var());
+        if (v) v->integer = i;
+        break;
+      }
+      case CellKind::Float:
+      case CellKind::DateTime:
+      case CellKind::Duration: {
+        double d = number();
+        if (v) v->number = d;
+        break;
+      }
+      case CellKind::Text: {
+        std::string t = text();
+        if (v) v->text = std::move(t);
+        break;
+      }
+      case CellKind::Bool: {
+        bool b = byte() != 0;
+        if (v) v->boolean = b;
+        break;
+      }
+      case CellKind::Error: {
+        uint8_t e = byte();
+        if (e > static_cast<uint8_t>(CellError::GettingData)) failed = true;
+        if (v) v->error = static_cast<CellError>(e);
+        break;
+      }
+      default: failed = true;
+    }
+  }
 };
 
-void encode_sheet(const void* handle, unsigned short index, std::string& out) {
-  auto fail = [&](std::string_view why) {
-    out.push_back(0);
-    put_text(out, why);
+// ---- reading the workbook stream (in the child) ----
+
+// What the workbook globals say that the sheets need.
+struct Globals {
+  bool date1904 = false;
+  std::vector<NumberFormatKind> xf_kinds;  // by XF index
+  std::vector<std::string> shared;
+  struct Sheet {
+    std::string name;
+    uint32_t offset;
+    bool chart;
   };
-  int rc = freexl_select_active_worksheet(handle, index);
-  if (rc != FREEXL_OK) return fail(freexl_error_text(rc));
-  unsigned int rows = 0;
-  unsigned short cols = 0;
-  rc = freexl_worksheet_dimensions(handle, &rows, &cols);
-  if (rc != FREEXL_OK) return fail(freexl_error_text(rc));
-  // The dimensions are counts taken from the file's DIMENSIONS record.
-  const uint64_t row_count = std::min<uint64_t>(rows, uint64_t{kMaxSheetRow} + 1);
-  const uint64_t col_count = std::min<uint64_t>(cols, uint64_t{kMaxSheetCol} + 1);
-  std::string cells;
-  uint64_t count = 0;
-  for (uint64_t r = 0; r < row_count; ++r) {
-    for (uint64_t c = 0; c < col_count; ++c) {
-      FreeXL_CellValue v;
-      if (freexl_get_cell_value(handle, static_cast<unsigned int>(r), static_cast<unsigned short>(c), &v) !=
-          FREEXL_OK) {
-        continue;
+  std::vector<Sheet> sheets;
+};
+
+CellError biff_error(uint8_t code) {
+  switch (code) {
+    case 0x00: return CellError::Null;
+    case 0x07: return CellError::Div0;
+    case 0x17: return CellError::Ref;
+    case 0x1D: return CellError::Name;
+    case 0x24: return CellError::Num;
+    case 0x2A: return CellError::NA;
+    case 0x2B: return CellError::GettingData;
+    default: return CellError::Value;
+  }
+}
+
+// Reads the globals up to their EOF record; an error text, or empty.
+std::string read_globals(std::string_view stream, Globals& g) {
+  BiffRecords records(stream, 0);
+  BiffRecord r;
+  if (!records.next(r) || r.type != kBiffBof || r.body.size() < 4) return kCutShort;
+  if (biff_u16(r.body.data()) != 0x0600) return kOlderFormat;
+  std::map<uint32_t, NumberFormatKind> custom;
+  std::vector<uint16_t> xf_formats;
+  uint64_t held = 0;
+  bool ended = false;
+  while (!ended && records.next(r)) {
+    const char* p = r.body.data();
+    const size_t n = r.body.size();
+    switch (r.type) {
+      case 0x002F: return kPasswordProtected;  // FILEPASS
+      case 0x0022:                             // DATEMODE
+        if (n >= 2) g.date1904 = biff_u16(p) != 0;
+        break;
+      case 0x041E: {  // FORMAT
+        if (n < 2) break;
+        ContinuedBody body;
+        body.add(r.body.substr(2));
+        std::string code;
+        if (body.unicode_string(code)) custom[biff_u16(p)] = number_format_code_kind(code);
+        break;
       }
-      CellKind kind;
-      switch (v.type) {
-        case FREEXL_CELL_INT: kind = CellKind::Int; break;
-        case FREEXL_CELL_DOUBLE: kind = CellKind::Float; break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT: kind = CellKind::Text; break;
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: kind = CellKind::DateTimeIso; break;
-        default: continue;
+      case 0x00E0:  // XF
+        if (n >= 4) xf_formats.push_back(biff_u16(p + 2));
+        break;
+      case 0x0085: {  // BOUNDSHEET8
+        if (n < 8) break;
+        const uint8_t type = static_cast<uint8_t>(p[5]);
+        if (type == 6) break;  // a macro module, not a sheet
+        ContinuedBody body;
+        body.add(r.body.substr(6));
+        std::string name;
+        if (!body.byte_string(name)) return kCutShort;
+        if (g.sheets.size() >= 0x10000) return kCutShort;
+        g.sheets.push_back({std::move(name), biff_u32(p), type == 2});
+        break;
       }
-      if (++count > kMaxCellsPerSheet) return fail("the sheet holds more cells than can be read");
-      put_var(cells, r);
-      put_var(cells, c);
-      cells.push_back(static_cast<char>(kind));
-      if (kind == CellKind::Int) {
-        put_var(cells, static_cast<uint64_t>(static_cast<int64_t>(v.value.int_value)));
-      } else if (kind == CellKind::Float) {
-        char raw[sizeof(double)];
-        std::memcpy(raw, &v.value.double_value, sizeof raw);
-        cells.append(raw, sizeof raw);
+      case 0x00FC: {  // SST
+        ContinuedBody body;
+        body.add(r.body);
+        while (records.peek_type() == kBiffContinue && records.next(r)) body.add(r.body);
+        uint32_t total = 0, unique = 0;
+        if (!body.u32(total) || !body.u32(unique)) return kCutShort;
+        // Every string takes at least three bytes, whatever the count says.
+        g.shared.reserve(std::min<uint64_t>(unique, body.remaining() / 3));
+        for (uint32_t i = 0; i < unique; ++i) {
+          std::string s;
+          if (!body.rich_string(s)) break;  // a short table: its cells say so
+          held += s.capacity() + sizeof s;
+          if (held > kMaxHeldBytes) return kTooLarge;
+          g.shared.push_back(std::move(s));
+        }
+        break;
+      }
+      case kBiffEof: ended = true; break;
+      default: break;
+    }
+  }
+  if (!ended) return kCutShort;
+  g.xf_kinds.reserve(xf_formats.size());
+  for (uint16_t f : xf_formats) {
+    auto it = custom.find(f);
+    g.xf_kinds.push_back(it != custom.end() ? it->second : builtin_number_format_kind(f));
+  }
+  return {};
+}
+
+class SheetEncoder {
+ public:
+  explicit SheetEncoder(const Globals& g) : g_(g) {}
+
+  bool number(uint16_t row, uint16_t col, uint16_t xf, double d) {
+    CellKind kind = CellKind::Float;
+    if (xf < g_.xf_kinds.size()) {
+      if (g_.xf_kinds[xf] == NumberFormatKind::Date) kind = CellKind::DateTime;
+      if (g_.xf_kinds[xf] == NumberFormatKind::Duration) kind = CellKind::Duration;
+    }
+    if (!start(row, col, kind)) return false;
+    put_number(cells_, d);
+    return true;
+  }
+  bool rk(uint16_t row, uint16_t col, uint16_t xf, uint32_t rk) {
+    const bool cents = rk & 1;
+    if ((rk & 2) && !cents && (xf >= g_.xf_kinds.size() || g_.xf_kinds[xf] == NumberFormatKind::Number)) {
+      if (!start(row, col, CellKind::Int)) return false;
+      put_var(cells_, static_cast<uint64_t>(int64_t{static_cast<int32_t>(rk) >> 2}));
+      return true;
+    }
+    double d;
+    if (rk & 2) {
+      d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+      const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+      std::memcpy(&d, &bits, sizeof d);
+    }
+    return number(row, col, xf, cents ? d / 100 : d);
+  }
+  bool text(uint16_t row, uint16_t col, std::string_view s) {
+    if (!start(row, col, CellKind::Text)) return false;
+    put_text(cells_, s);
+    return true;
+  }
+  bool flag(uint16_t row, uint16_t col, bool error, uint8_t value) {
+    if (!start(row, col, error ? CellKind::Error : CellKind::Bool)) return false;
+    cells_.push_back(static_cast<char>(error ? static_cast<uint8_t>(biff_error(value)) : value != 0));
+    return true;
+  }
+  void uncached(uint16_t row, uint16_t col) {
+    ++uncached_count_;
+    put_var(uncached_, row), put_var(uncached_, col);
+  }
+  void link(uint16_t row, uint16_t col, std::string target) {
+    if (target.empty() || target.size() > 0x10000) return;
+    links_[{row, col}] = std::move(target);
+  }
+  const std::string& error() const { return error_; }
+  void fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+  }
+  void write(std::string& out) const {
+    if (!error_.empty()) {
+      out.push_back(0);
+      put_text(out, error_);
+      return;
+    }
+    out.push_back(1);
+    put_var(out, count_);
+    out += cells_;
+    put_var(out, uncached_count_);
+    out += uncached_;
+    put_var(out, links_.size());
+    for (const auto& [pos, target] : links_) {
+      put_var(out, pos.first), put_var(out, pos.second);
+      put_text(out, target);
+    }
+  }
+  size_t size() const { return cells_.size() + uncached_.size(); }
+
+ private:
+  bool start(uint16_t row, uint16_t col, CellKind kind) {
+    if (col > kMaxSheetCol) {
+      fail("a cell lies beyond the last column of a sheet");
+      return false;
+    }
+    if (++count_ > kMaxCellsPerSheet) {
+      fail("the sheet holds more cells than can be read");
+      return false;
+    }
+    put_var(cells_, row), put_var(cells_, col);
+    cells_.push_back(static_cast<char>(kind));
+    return true;
+  }
+
+  const Globals& g_;
+  std::string cells_, uncached_, error_;
+  uint64_t count_ = 0, uncached_count_ = 0;
+  std::map<CellPosition, std::string> links_;
+};
+
+bool is_formula_companion(uint16_t type) {
+  // SHRFMLA, ARRAY and TABLE may stand between a formula and its STRING.
+  return type == 0x04BC || type == 0x0221 || type == 0x0236 || type == kBiffContinue;
+}
+
+std::string strip_at_nul(std::string s) {
+  if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+  return s;
+}
+
+// A HLINK record: the link of its first cell, from the moniker it stores
+// (a web address or a file) or else the place in the workbook.
+void read_hyperlink(std::string_view body, SheetEncoder& sheet) {
+  ContinuedBody b;
+  b.add(body);
+  uint16_t row, last_row, col, last_col;
+  uint32_t version, flags;
+  if (!b.u16(row) || !b.u16(last_row) || !b.u16(col) || !b.u16(last_col) || !b.skip(16) || !b.u32(version) ||
+      !b.u32(flags)) {
+    return;
+  }
+  auto counted = [&](std::string& out) {
+    uint32_t n;
+    return b.u32(n) && n <= 0x10000 && b.chars(n, true, out);
+  };
+  std::string ignored, target, location;
+  if ((flags & 0x10) && !counted(ignored)) return;  // display name
+  if ((flags & 0x80) && !counted(ignored)) return;  // target frame
+  if (flags & 0x01) {
+    if (flags & 0x100) {
+      if (!counted(target)) return;
+    } else {
+      uint32_t kind;
+      if (!b.u32(kind) || !b.skip(12)) return;
+      if (kind == 0x79EAC9E0) {  // a web address
+        uint32_t bytes;
+        if (!b.u32(bytes) || bytes > 0x20000 || !b.chars(bytes / 2, true, target)) return;
+      } else if (kind == 0x00000303) {  // a file path
+        uint16_t up, end_server, file_version;
+        uint32_t ansi, unicode_size;
+        std::string path;
+        if (!b.u16(up) || !b.u32(ansi) || ansi > 0x10000 || !b.chars(ansi, false, path) || !b.u16(end_server) ||
+            !b.u16(file_version) || !b.skip(20) || !b.u32(unicode_size)) {
+          return;
+        }
+        if (unicode_size > 0) {
+          uint32_t bytes;
+          std::string wide;
+          if (!b.u32(bytes) || bytes > 0x20000 || !b.skip(2) || !b.chars(bytes / 2, true, wide)) return;
+          path = wide;
+        }
+        target.clear();
+        for (uint16_t i = 0; i < std::min<uint16_t>(up, 64); ++i) target += "../";
+        target += strip_at_nul(path);
       } else {
-        put_text(cells, valid_utf8(v.value.text_value));
+        return;
       }
     }
   }
-  out.push_back(1);
-  put_var(out, count);
-  out += cells;
+  if ((flags & 0x08) && !counted(location)) return;
+  target = strip_at_nul(std::move(target));
+  sheet.link(row, col, target.empty() ? strip_at_nul(std::move(location)) : std::move(target));
+}
+
+void read_cells(std::string_view stream, uint32_t offset, const Globals& g, SheetEncoder& sheet) {
+  BiffRecords records(stream, offset);
+  BiffRecord r;
+  if (!records.next(r) || r.type != kBiffBof) return sheet.fail(kCutShort);
+  int depth = 1;  // a chart inside a sheet is a stream of its own
+  // A formula whose text result follows in a STRING record.
+  bool waiting = false;
+  uint16_t wait_row = 0, wait_col = 0;
+  while (sheet.error().empty()) {
+    if (!records.next(r)) return sheet.fail(kCutShort);
+    if (waiting && r.type != 0x0207 && !is_formula_companion(r.type)) {
+      sheet.uncached(wait_row, wait_col);
+      waiting = false;
+    }
+    if (r.type == kBiffBof) ++depth;
+    if (r.type == kBiffEof && --depth == 0) break;
+    if (depth != 1) continue;
+    if (r.type == 0x0207) {  // STRING: the text result of the formula before
+      if (!waiting) continue;
+      waiting = false;
+      ContinuedBody body;
+      body.add(r.body);
+      while (records.peek_type() == kBiffContinue && records.next(r)) body.add(r.body);
+      std::string text;
+      if (body.unicode_string(text))
+        sheet.text(wait_row, wait_col, text);
+      else
+        sheet.uncached(wait_row, wait_col);
+      continue;
+    }
+    if (r.body.size() < 6) continue;
+    const char* p = r.body.data();
+    const size_t n = r.body.size();
+    // Cell records start with the row, the column and the XF index.
+    const uint16_t row = biff_u16(p), col = biff_u16(p + 2), xf = biff_u16(p + 4);
+    switch (r.type) {
+      case 0x00FD:  // LABELSST
+        if (n >= 10) {
+          const uint32_t index = biff_u32(p + 6);
+          if (index >= g.shared.size()) {
+            return sheet.fail("shared string index out of range in cell " + std::to_string(row + 1) + ":" +
+                              std::to_string(col + 1));
+          }
+          sheet.text(row, col, g.shared[index]);
+        }
+        break;
+      case 0x0203:  // NUMBER
+        if (n >= 14) sheet.number(row, col, xf, biff_f64(p + 6));
+        break;
+      case 0x027E:  // RK
+        if (n >= 10) sheet.rk(row, col, xf, biff_u32(p + 6));
+        break;
+      case 0x00BD:  // MULRK: cells side by side, each with its XF
+        for (size_t at = 4, c = col; at + 6 + 2 <= n; at += 6, ++c) {
+          if (!sheet.rk(row, static_cast<uint16_t>(std::min<size_t>(c, 0xFFFF)), biff_u16(p + at),
+                        biff_u32(p + at + 2))) {
+            break;
+          }
+        }
+        break;
+      case 0x0205:  // BOOLERR
+        if (n >= 8) sheet.flag(row, col, p[7] != 0, static_cast<uint8_t>(p[6]));
+        break;
+      case 0x0204:    // LABEL
+      case 0x00D6: {  // RSTRING
+        ContinuedBody body;
+        body.add(r.body.substr(6));
+        std::string text;
+        if (body.unicode_string(text)) sheet.text(row, col, text);
+        break;
+      }
+      case 0x0006: {  // FORMULA with the result last computed
+        if (n < 14) {
+          sheet.uncached(row, col);
+        } else if (biff_u16(p + 12) != 0xFFFF) {
+          sheet.number(row, col, xf, biff_f64(p + 6));
+        } else if (p[6] == 0) {
+          waiting = true, wait_row = row, wait_col = col;
+        } else if (p[6] == 1 || p[6] == 2) {
+          sheet.flag(row, col, p[6] == 2, static_cast<uint8_t>(p[8]));
+        } else if (p[6] == 3) {
+          sheet.text(row, col, "");
+        } else {
+          sheet.uncached(row, col);
+        }
+        break;
+      }
+      case 0x01B8:  // HLINK
+        read_hyperlink(r.body, sheet);
+        break;
+      default: break;  // BLANK and MULBLANK hold no value
+    }
+  }
+}
+
+bool older_than_biff8(int fd) {
+  // The BOF records of the formats before the compound file.
+  unsigned char head[2];
+  if (::pread(fd, head, 2, 0) != 2) return false;
+  return head[0] == 0x09 && (head[1] == 0 || head[1] == 2 || head[1] == 4 || head[1] == 8);
 }
 
 // Runs in the child: the whole workbook, encoded.
-std::string read_in_child(const std::string& file) {
+std::string read_in_child(int fd) {
   std::string out;
   auto fail = [&](const std::string& why) {
     out.assign(1, '\0');
     put_text(out, why);
     return out;
   };
-  const void* handle = nullptr;
-  int rc = freexl_open(file.c_str(), &handle);
-  if (rc != FREEXL_OK) return fail(freexl_error_text(rc));
-  unsigned int info = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-    return fail("the workbook is password-protected; remove the password first");
+  if (older_than_biff8(fd)) return fail(kOlderFormat);
+  std::string why;
+  auto file = CompoundFile::open(fd, why);
+  if (!file) return fail(why);
+  if (!file->has_stream("Workbook")) {
+    if (file->has_stream("EncryptedPackage")) return fail(kPasswordProtected);
+    if (file->has_stream("Book")) return fail(kOlderFormat);
   }
-  bool date1904 = false;
-  if (freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK) date1904 = info == FREEXL_BIFF_DATEMODE_1904;
-  unsigned int count = 0;
-  rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
-  if (rc != FREEXL_OK) return fail(freexl_error_text(rc));
-  count = std::min(count, 0x10000u);
-  std::string names;
-  for (unsigned int i = 0; i < count; ++i) {
-    const char* name = nullptr;
-    rc = freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name);
-    if (rc != FREEXL_OK) return fail(freexl_error_text(rc));
-    put_text(names, valid_utf8(name));
-  }
+  auto stream = file->read_stream("Workbook", why);
+  if (!stream) return fail(why);
+  Globals g;
+  if (std::string e = read_globals(*stream, g); !e.empty()) return fail(e);
   out.push_back(1);
-  out.push_back(date1904 ? 1 : 0);
-  put_var(out, count);
-  out += names;
-  for (unsigned int i = 0; i < count; ++i) {
-    encode_sheet(handle, static_cast<unsigned short>(i), out);
+  out.push_back(g.date1904 ? 1 : 0);
+  put_var(out, g.sheets.size());
+  for (const Globals::Sheet& s : g.sheets) put_text(out, s.name);
+  for (const Globals::Sheet& s : g.sheets) {
+    SheetEncoder sheet(g);
+    if (!s.chart) read_cells(*stream, s.offset, g, sheet);
+    sheet.write(out);
     // The parent holds the answer while it builds each sheet's cells.
     if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
   }
-  // The process ends right after; FreeXL's memory goes with it.
   return out;
 }
 
@@ -216,32 +543,44 @@ struct XlsBackend final : WorkbookReader::Backend {
     }
     uint64_t count = d.var();
     if (d.failed || count > kMaxCellsPerSheet) return CommandError::invalid(kDamagedWorkbook);
+    SheetData data;
     std::vector<CellRange::Placed> cells;
     HeldBytes held(bytes.size());
+    held.reserve_for(cells, sheets[index].size(), 12);
     for (uint64_t i = 0; i < count && !d.failed; ++i) {
       uint64_t row = d.var(), col = d.var();
-      auto kind = static_cast<CellKind>(d.byte());
       CellValue value;
-      value.kind = kind;
-      if (kind == CellKind::Int) {
-        value.integer = static_cast<int64_t>(d.var());
-      } else if (kind == CellKind::Float) {
-        value.number = d.number();
-      } else if (kind == CellKind::Text || kind == CellKind::DateTimeIso) {
-        value.text = d.text();
-      } else {
-        d.failed = true;
-      }
+      value.kind = static_cast<CellKind>(d.byte());
+      d.payload(value.kind, &value);
       if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
       if (!held.room_for_one_more(cells) || !held.add_text(value.text)) return CommandError::invalid(kTooLarge);
       cells.push_back({static_cast<uint32_t>(row), static_cast<uint32_t>(col), std::move(value)});
     }
+    uint64_t uncached = d.var();
+    for (uint64_t i = 0; i < uncached && !d.failed; ++i) {
+      uint64_t row = d.var(), col = d.var();
+      if (row > kMaxSheetRow || col > kMaxSheetCol || !held.room_for_one_more(data.uncached_formulas)) {
+        d.failed = true;
+        break;
+      }
+      data.uncached_formulas.emplace_back(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+    }
+    uint64_t links = d.var();
+    for (uint64_t i = 0; i < links && !d.failed; ++i) {
+      uint64_t row = d.var(), col = d.var();
+      std::string target = d.text();
+      if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
+      if (!held.add(target.size() + 64)) return CommandError::invalid(kTooLarge);
+      if (!d.failed) data.links[{static_cast<uint32_t>(row), static_cast<uint32_t>(col)}] = std::move(target);
+    }
     if (d.failed) return CommandError::invalid(kDamagedWorkbook);
-    return SheetData{CellRange(std::move(cells)), FormulaRange()};
+    std::sort(data.uncached_formulas.begin(), data.uncached_formulas.end());
+    data.values = CellRange(std::move(cells));
+    return data;
   }
 };
 
-// Where each sheet's part of the answer begins, walked without decoding cells.
+// Where each sheet's part of the answer begins, walked without keeping cells.
 bool index_sheets(XlsBackend& b, Decoder& d, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i) {
     const char* start = d.in.data();
@@ -251,14 +590,12 @@ bool index_sheets(XlsBackend& b, Decoder& d, uint64_t count) {
       uint64_t cells = d.var();
       for (uint64_t k = 0; k < cells && !d.failed; ++k) {
         d.var(), d.var();
-        auto kind = static_cast<CellKind>(d.byte());
-        if (kind == CellKind::Int)
-          d.var();
-        else if (kind == CellKind::Float)
-          d.number();
-        else
-          d.text();
+        d.payload(static_cast<CellKind>(d.byte()), nullptr);
       }
+      uint64_t uncached = d.var();
+      for (uint64_t k = 0; k < uncached && !d.failed; ++k) d.var(), d.var();
+      uint64_t links = d.var();
+      for (uint64_t k = 0; k < links && !d.failed; ++k) d.var(), d.var(), d.text();
     }
     if (d.failed) return false;
     b.sheets.emplace_back(start, static_cast<size_t>(d.in.data() - start));
@@ -279,14 +616,13 @@ BackendResult open_xls_backend(const std::filesystem::path& path) {
   int fd = open_user_file(path, why);
   if (fd < 0) {
     return CommandError::invalid(why == kNotRegularFile ? "cannot open the file: " + why
-                                                        : freexl_error_text(FREEXL_FILE_NOT_FOUND));
+                                                        : "cannot open the file: it does not exist or cannot be read");
   }
-  const std::string file = "/proc/self/fd/" + std::to_string(fd);
   const XlsSandboxSettings& settings = xls_sandbox_settings();
   SandboxOutcome outcome = run_sandboxed(
       [&] {
         if (settings.in_child) settings.in_child();
-        return read_in_child(file);
+        return read_in_child(fd);
       },
       settings.limits);
   ::close(fd);

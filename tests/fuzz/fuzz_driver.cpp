@@ -6,8 +6,10 @@
 //   corvane_fuzz_read FILE        reads one file
 //   corvane_fuzz_read --seeds DIR writes the small seed files made here
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "export/workbook_rows.h"
 #include "import/boq_excel.h"
@@ -107,6 +109,27 @@ int write_seeds(const fs::path& dir) {
                       {1, 1, std::string("Paint")},
                       {1, 2, 7.5},
                       {2, 2, int32_t{12}}});
+  // Formula results of each kind, a text result continued in a second
+  // record, and a boolean.
+  const std::string head("\x01\x00\x02\x00\x0F\x00", 6), tail("\x00\x00\x00\x00\x00\x00\x03\x00\x1E\x01\x00", 11);
+  testing::write_xls(dir / "formulas.xls", "Bill 7",
+                     {{0, 0, std::string("Qty")},
+                      {1, 0,
+                       testing::XlsRecord{0x0006, std::string("\x01\x00\x00\x00\x0F\x00", 6) +
+                                                      std::string("\0\0\0\0\0\0\x44\x40", 8) + tail}},
+                      {1, 1,
+                       testing::XlsRecord{0x0006, std::string("\x01\x00\x01\x00\x0F\x00", 6) +
+                                                      std::string("\0\0\0\0\0\0\xFF\xFF", 8) + tail}},
+                      {1, 1,
+                       testing::XlsRecord{0x0207, std::string("\x05\x00\x00"
+                                                              "ab",
+                                                              5)}},
+                      {1, 1,
+                       testing::XlsRecord{0x003C, std::string("\x01"
+                                                              "c\0d\0e\0",
+                                                              7)}},
+                      {1, 2, testing::XlsRecord{0x0006, head + std::string("\x01\0\x01\0\0\0\xFF\xFF", 8) + tail}},
+                      {1, 3, testing::XlsRecord{0x0205, std::string("\x01\x00\x03\x00\x0F\x00\x07\x01", 8)}}});
   testing::write_pdf(
       dir / "seed.pdf",
       {{{"BILL NO. 1 - EARTHWORKS", "1.1|Excavation|m3|12.5|4.00|50.00", "1.2|Fill, imported|m3|3|10.00|30.00"}},
@@ -138,18 +161,26 @@ int main(int argc, char** argv) {
     std::printf("pdf: %s\n", pdf ? "read" : pdf.error().message.c_str());
     return 0;
   }
+  // The .xls parser runs in a child process, whose crash the reader tells
+  // only as a damaged file; no mutant of a small file may come near the
+  // child's limits, so that answer is a crash of the parser.
+  const bool legacy = file.extension() == ".xls";
+  auto check = [&](const std::string& message) {
+    if (legacy && message == "The file is damaged.") std::abort();
+    return message.c_str();
+  };
   auto preview = read_boq_workbook(file);
-  std::printf("preview: %s\n", preview ? "read" : preview.error().message.c_str());
+  std::printf("preview: %s\n", preview ? "read" : check(preview.error().message));
   auto rows = read_first_sheet_rows(file);
-  std::printf("rows: %s\n", rows ? "read" : rows.error().message.c_str());
+  std::printf("rows: %s\n", rows ? "read" : check(rows.error().message));
   auto reader = WorkbookReader::open(file);
   if (!reader) {
-    std::printf("reader: %s\n", reader.error().message.c_str());
+    std::printf("reader: %s\n", check(reader.error().message));
     return 0;
   }
   for (size_t i = 0; i < reader->sheet_names().size(); ++i) {
     auto sheet = reader->read_sheet(i);
-    std::printf("sheet %zu: %s\n", i, sheet ? "read" : sheet.error().message.c_str());
+    std::printf("sheet %zu: %s\n", i, sheet ? "read" : check(sheet.error().message));
   }
   return 0;
 }

@@ -497,6 +497,23 @@ TEST(ReadBoqWorkbook, OpenDocumentAndLegacyWorkbooks) {
   EXPECT_EQ(from_xls->rows[0].rate, "7.5");
 }
 
+// A bill saved as .xls whose quantities and amounts are partly formulas:
+// their stored results are its values, so it previews as its .xlsx copy does
+// and the stated total agrees with the computed one.
+TEST(ReadBoqWorkbook, LegacyWorkbookWithFormulaQuantitiesAndAmounts) {
+  const std::string dir = std::string(CORVANE_FIXTURES) + "/workbooks/formulas/";
+  auto xls = read_boq_workbook(dir + "boq-formulas.xls");
+  ASSERT_TRUE(xls) << xls.error().message;
+  ASSERT_EQ(xls->rows.size(), 3u);
+  EXPECT_EQ(xls->rows[1].qty, "40");
+  ASSERT_EQ(xls->bills.size(), 1u);
+  EXPECT_EQ(xls->bills[0].computed, "25750.00");
+  EXPECT_EQ(xls->bills[0].stated, "25750.00");
+  auto xlsx = read_boq_workbook(dir + "boq-formulas.xlsx");
+  ASSERT_TRUE(xlsx) << xlsx.error().message;
+  EXPECT_EQ(write_import_preview_json(*xls), write_import_preview_json(*xlsx));
+}
+
 // The whole answer for hand-written workbooks that hold every kind of cell
 // the reader meets and cell links in every form, so that a change in how the
 // sheet, its links or the row texts are read shows up as a changed answer.

@@ -165,13 +165,23 @@ class Biff {
   std::string b_;
 };
 
-struct XlsCell {
-  uint16_t row, col;
-  std::variant<std::string, double, int32_t> value;  // text, number, integer (RK)
+// A record written as given, for the cell kinds the writer does not build
+// (formulas, booleans, errors) and for damaged records.
+struct XlsRecord {
+  uint16_t type;
+  std::string body;
 };
 
+struct XlsCell {
+  uint16_t row, col;
+  // text, number, integer (RK), or a record whose cell is at row, col
+  std::variant<std::string, double, int32_t, XlsRecord> value;
+};
+
+// `extra_globals` are records written among the workbook's globals (DATEMODE,
+// FILEPASS, FORMAT, …).
 inline void write_xls(const std::filesystem::path& file, const std::string& sheet_name,
-                      const std::vector<XlsCell>& cells) {
+                      const std::vector<XlsCell>& cells, const std::string& extra_globals = {}) {
   std::vector<std::string> sst;
   for (const XlsCell& c : cells) {
     if (auto* s = std::get_if<std::string>(&c.value)) sst.push_back(*s);
@@ -184,6 +194,7 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
   auto globals = [&](uint32_t sheet_pos) {
     Biff g;
     g.record(0x0809, bof(0x0005));
+    g.text(extra_globals);
     Biff cp;
     cp.u16(0x04B0);
     g.record(0x0042, cp);
@@ -217,6 +228,12 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
   w.record(0x0200, dim);
   uint32_t sst_index = 0;
   for (const XlsCell& c : cells) {
+    if (auto* raw = std::get_if<XlsRecord>(&c.value)) {
+      Biff body;
+      body.text(raw->body);
+      w.record(raw->type, body);
+      continue;
+    }
     Biff r;
     r.u16(c.row), r.u16(c.col), r.u16(15);
     if (std::holds_alternative<std::string>(c.value)) {
