@@ -111,7 +111,7 @@ describe("BoQ workbook round trip", () => {
     await answerFileDialog(page(), plain, "Import");
     await expect
       .poll(() => dialog("reimport-dialog").getByTestId("dialog-error").textContent())
-      .toBe("This workbook has no Corvane item keys. Use File → Export to Excel for editing first.");
+      .toBe('This workbook has no Corvane item keys. Use BoQ → More → Export → "Export to Excel for editing" first.');
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
 
     // Once an application certifies A, the update asks before it changes A again.

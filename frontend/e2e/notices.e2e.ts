@@ -88,9 +88,12 @@ describe("contractual notices", () => {
     await openNotices();
     await row("N-001").waitFor();
 
-    // The letter, through the save dialog.
+    // The letter, through the save dialog, once the user says a placeholder left in it may go.
     const file = join(server.folder, "letter.docx");
     await row("N-001").getByRole("button", { name: "Letter…" }).click();
+    const ask = p.getByTestId("confirm-dialog");
+    await expect.poll(() => ask.locator("p").textContent()).toMatch(/^The text of notice N-001 still holds the placeholders? \{\{.*\}\}\. Write the letter with/);
+    await ask.getByRole("button", { name: "Write letter…" }).click();
     await expect.poll(() => p.getByTestId("file-browser").getByLabel("File name").inputValue()).toContain("DMM-04 N-001.docx");
     await answerFileDialog(p, file, "Save");
     await expect.poll(() => existsSync(file)).toBe(true);

@@ -77,7 +77,8 @@ describe("sums and milestones", () => {
     await openWindow(p, "milestone_payments");
     await p.getByRole("button", { name: "New milestone" }).click();
     const m = p.getByTestId("milestone-dialog");
-    await m.getByLabel("No.").fill("M1");
+    // The first milestone is offered its number.
+    expect(await m.getByLabel("No.").inputValue()).toBe("M1");
     await m.getByLabel("Description").fill("Roof complete");
     await m.getByLabel("BOQ item").selectOption({ label: "MS-1 – Roof complete" });
     await m.getByRole("button", { name: "Add milestone" }).click();

@@ -90,11 +90,11 @@ describe("payment applications", () => {
     p.off("request", listen);
     expect(asked.filter((u) => u.endsWith("/set_period_quantities"))).toHaveLength(1);
     expect(asked.filter((u) => u.endsWith("/list_periods") || u.endsWith("/get_period"))).toEqual([]);
-    // The bill's band carries its applied value under "Applied to date".
+    // The bill's band carries its applied value under "Applied value".
     const grid = p.getByTestId("application-grid");
     const band = grid.locator(".boq-band-total").first();
     expect(await band.textContent()).toBe("5,000.00");
-    expect((await band.boundingBox())?.x).toBe((await grid.locator('.boq-th[data-col="udf:sub"]').boundingBox())?.x);
+    expect((await band.boundingBox())?.x).toBe((await grid.locator('.boq-th[data-col="udf:subValue"]').boundingBox())?.x);
     await snap(p, "90-application-draft");
 
     for (const move of ["Submit", "Certify"]) {

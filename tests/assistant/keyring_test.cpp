@@ -89,7 +89,8 @@ TEST_F(AiKeyring, WithoutABusTheStoreIsNotAvailable) {
   const JsonIn s = ai_settings_json(true, "chat", "https://api.example.com", "m");
   EXPECT_FALSE(has_key());
   auto e = save(s, "sk-1");
-  EXPECT_TRUE(message_of(e).starts_with("The credential store is not available: ")) << message_of(e);
+  EXPECT_TRUE(message_of(e).starts_with("The key was not stored: no keyring is running on this desktop."))
+      << message_of(e);
   EXPECT_EQ(call("get_ai_settings").value["enabled"], true);  // the settings stay saved
   EXPECT_EQ(message_of(save(s)), "ok");
 }

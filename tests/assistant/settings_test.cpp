@@ -126,7 +126,10 @@ TEST_F(AiSettingsTest, StoresTrimmedKeepsAndDeletesTheKey) {
 TEST_F(AiSettingsTest, AStoreThatFailsLeavesTheSettingsSaved) {
   keys->open_failure = "no session bus";
   const JsonIn s = ai_settings_json(true, "chat", "https://api.example.com", "m");
-  EXPECT_EQ(message_of(save(s, "sk-1")), "The credential store is not available: no session bus");
+  EXPECT_EQ(message_of(save(s, "sk-1")),
+            "The key was not stored: no keyring is running on this desktop. Start one and save the key again: install "
+            "gnome-keyring and sign in to the desktop again, or run \"gnome-keyring-daemon --start "
+            "--components=secrets\" in a terminal of this desktop.");
   EXPECT_EQ(settings()["enabled"], true);  // step by step, no transaction
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE entity = 'ai_settings'"), 0);
   EXPECT_EQ(message_of(save(s)), "ok");  // without a key the store is not touched

@@ -82,7 +82,8 @@ TEST_F(BoqUpdatesTest, PlainExportAndUnreadableFilesAreRefused) {
   ASSERT_EQ(export_boq(plain, false).kind, Envelope::Kind::Ok);
   auto e = import_updates(plain);
   EXPECT_EQ(kind_of(e), "invalid");
-  EXPECT_EQ(message_of(e), "This workbook has no Corvane item keys. Use File → Export to Excel for editing first.");
+  EXPECT_EQ(message_of(e),
+            "This workbook has no Corvane item keys. Use BoQ → More → Export → \"Export to Excel for editing\" first.");
 
   const auto csv = file("boq.csv");
   { std::ofstream(csv) << "BOQ ID,Description\n"; }

@@ -282,6 +282,13 @@ TEST(DashboardNarrative, OptionalSentencesAndClauses) {
          f.latest_ipa = d("10");
        },
        2, "The latest application (No. 2) claims SAR 10.00 and awaits certification."},
+      {"draft",
+       [](Figures& f) {
+         f.latest_ipa_no = 2;
+         f.latest_ipa = d("10");
+         f.latest_ipa_draft = true;
+       },
+       2, "The latest application (No. 2) is a draft of SAR 10.00, not yet submitted."},
       {"overdue",
        [](Figures& f) {
          f.paid = d("250000");

@@ -74,7 +74,8 @@ TEST_F(FarColumnSheetsTest, EveryWorkbookReaderHoldsOnlyTheCellsItUses) {
          "The first row needs headers: IR no, BOQ ID, Location, Qty, Status, Date, Approved date."},
         {"import_boq_updates",
          {{"projectId", project}, {"version", version()}, {"path", path}},
-         "This workbook has no Corvane item keys. Use File \u2192 Export to Excel for editing first."},
+         "This workbook has no Corvane item keys. Use BoQ \u2192 More \u2192 Export \u2192 \"Export to Excel for "
+         "editing\" first."},
     };
     for (const Reader& r : readers) {
       SCOPED_TRACE(r.command + " " + std::to_string(c.rows));

@@ -24,12 +24,17 @@ class PageSetupCommands : public ReportsFixture {
     EXPECT_TRUE(is_ok(r)) << message_of(r);
     return r.value.dump();
   }
+  // What a user who saved nothing gets: the default, the workspace's name as the company.
+  JsonIn proposed() { return setup({{"company", scalar("SELECT name FROM workspace WHERE id = 1")}}); }
   static constexpr const char* kDefault =
       R"({"paper":"a4","orientation":"auto","marginMm":15,"company":"","header":"","footer":"","logo":null,)"
       R"("lang":"en"})";
 };
 
-TEST_F(PageSetupCommands, AUserWhoNeverSavedGetsTheDefault) { EXPECT_EQ(loaded(), kDefault); }
+TEST_F(PageSetupCommands, AUserWhoNeverSavedGetsTheDefaultWithTheWorkspaceAsCompany) {
+  EXPECT_NE(proposed()["company"], "");
+  EXPECT_EQ(JsonIn::parse(loaded()), proposed());
+}
 
 TEST_F(PageSetupCommands, SavesWhatTheListsAllowAndRefusesTheRest) {
   struct Case {
@@ -62,7 +67,7 @@ TEST_F(PageSetupCommands, TheArgumentIsReadStrictlyButExtraKeysAreDropped) {
   no_logo.erase("logo");
   no_logo["extra"] = 1;
   ASSERT_TRUE(is_ok(save(no_logo)));
-  EXPECT_EQ(loaded(), kDefault);
+  EXPECT_EQ(loaded(), kDefault);  // a saved empty company stays empty
   EXPECT_EQ(scalar("SELECT value FROM user_settings WHERE key = 'pageSetup'"), kDefault);
   for (const JsonIn& bad : {setup({{"marginMm", 12.5}}), setup({{"paper", 4}})}) {
     auto r = save(bad);
@@ -71,17 +76,18 @@ TEST_F(PageSetupCommands, TheArgumentIsReadStrictlyButExtraKeysAreDropped) {
 }
 
 TEST_F(PageSetupCommands, AStoredTextThatIsNotAWholeRecordReadsAsTheDefault) {
+  const std::string fallback = proposed().dump();
   struct Case {
     std::string stored;
     std::string loaded;
   };
   const std::string b5 = setup({{"paper", "b5"}}).dump();
   const std::vector<Case> cases = {
-      {setup({{"marginMm", 12.5}, {"company", "kept?"}}).dump(), kDefault},
-      {setup({{"paper", 3}}).dump(), kDefault},
-      {R"({"paper":"a3"})", kDefault},
-      {"[1,2]", kDefault},
-      {"{}", kDefault},
+      {setup({{"marginMm", 12.5}, {"company", "kept?"}}).dump(), fallback},
+      {setup({{"paper", 3}}).dump(), fallback},
+      {R"({"paper":"a3"})", fallback},
+      {"[1,2]", fallback},
+      {"{}", fallback},
       // Values outside the lists are kept: the PDF falls back, not the record.
       {b5, b5},
       {setup({{"zzz", true}}).dump(), setup().dump()},
@@ -98,7 +104,7 @@ TEST_F(PageSetupCommands, EachUserKeepsTheirOwnAndViewersMaySave) {
   sign_in("viewer");
   ASSERT_TRUE(is_ok(save(setup({{"paper", "a3"}}))));
   sign_in_admin();
-  EXPECT_EQ(loaded(), kDefault);
+  EXPECT_EQ(JsonIn::parse(loaded()), proposed());
   sign_in("viewer");
   EXPECT_EQ(JsonIn::parse(loaded())["paper"], "a3");
 }

@@ -57,7 +57,8 @@ TEST_F(TermsTest, ProposalFromTheProjectsSettings) {
 
 TEST_F(TermsTest, ProposalSavedUnchangedNeedsASubcontractor) {
   const Json p = ok("subcontract_defaults", {{"projectId", project}});
-  EXPECT_EQ(message_of(save(JsonIn::parse(p.dump()))), "Choose a subcontractor from the pool.");
+  EXPECT_EQ(message_of(save(JsonIn::parse(p.dump()))),
+            "Choose a subcontractor from the pool. Subcontractors are added in the Directory tab.");
 }
 
 TEST_F(TermsTest, SaveRefusalsInOrder) {
@@ -75,7 +76,8 @@ TEST_F(TermsTest, SaveRefusalsInOrder) {
       {with({{"ref", "   "}, {"status", "x"}}), "Subcontract reference is required."},
       {with({{"status", "Active"}}), "Status is active or closed."},
       {with({{"status", "active "}}), "Status is active or closed."},
-      {with({{"subcontractorId", gone}, {"value", "abc"}}), "Choose a subcontractor from the pool."},
+      {with({{"subcontractorId", gone}, {"value", "abc"}}),
+       "Choose a subcontractor from the pool. Subcontractors are added in the Directory tab."},
       {with({{"value", "abc"}, {"retentionPct", "x"}}), "Value must be a number."},
       {with({{"value", "1e17"}}), "Value is too large."},
       {with({{"retentionPct", "100.00001"}}), "Retention must be between 0 and 100 %."},

@@ -263,7 +263,16 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           />
         )}
         <main className="shell-window">
-          <WindowHost modules={visible} active={active} stages={catalogue.stages} session={session} workspace={workspace} />
+          <WindowHost
+            modules={visible}
+            active={active}
+            stages={catalogue.stages}
+            session={session}
+            workspace={workspace}
+            onOpen={openWindow}
+            onAddDemos={session.isAdmin ? () => void addDemoProjects() : undefined}
+            demoBusy={demoBusy}
+          />
         </main>
         {prefs.details && (
           <DetailsPane

@@ -12,7 +12,17 @@ import { ShellContext, WindowShownContext, useShell, type ShellApi, type WindowP
 import { windowFor } from "../windows/registry";
 import { keptWindows, mountKey, type ActiveWindow } from "./activeWindow";
 
-export function WindowHost(props: { modules: ModuleDef[]; active: ActiveWindow | null; stages: StageDef[]; session: Session; workspace: WorkspaceInfo }) {
+export function WindowHost(props: {
+  modules: ModuleDef[];
+  active: ActiveWindow | null;
+  stages: StageDef[];
+  session: Session;
+  workspace: WorkspaceInfo;
+  onOpen(key: string, intent?: string): void;
+  // Absent for a user who may not add them.
+  onAddDemos?: () => void;
+  demoBusy: boolean;
+}) {
   const [host, setHost] = useState<HTMLDivElement | null>(null);
   const [kept, setKept] = useState<readonly ActiveWindow[]>([]);
   const moduleOf = (key: string) => props.modules.find((m) => m.key === key) ?? null;
@@ -21,7 +31,16 @@ export function WindowHost(props: { modules: ModuleDef[]; active: ActiveWindow |
   if (next !== kept) setKept(next);
   return (
     <>
-      {!shownModule && <StartPage session={props.session} workspace={props.workspace} />}
+      {!shownModule && (
+        <StartPage
+          session={props.session}
+          workspace={props.workspace}
+          canOpen={(key) => moduleOf(key) !== null}
+          onOpen={props.onOpen}
+          onAddDemos={props.onAddDemos}
+          demoBusy={props.demoBusy}
+        />
+      )}
       <div className="win-host" ref={setHost} />
       {host &&
         next.map((k) => (
@@ -114,12 +133,78 @@ const WindowBody = memo(function WindowBody(props: WindowProps & { window: Compo
   return <Window {...rest} />;
 });
 
-function StartPage(props: { session: Session; workspace: WorkspaceInfo }) {
+interface FirstStep {
+  title: string;
+  text: string;
+  action: string;
+  run(): void;
+  disabled?: boolean;
+}
+
+// The ways in for a newcomer: a project of their own, the demo projects to
+// look around in, and the guide; each shown only where the user may go.
+function StartPage(props: {
+  session: Session;
+  workspace: WorkspaceInfo;
+  canOpen(key: string): boolean;
+  onOpen(key: string, intent?: string): void;
+  onAddDemos?: () => void;
+  demoBusy: boolean;
+}) {
+  const shell = useShell();
+  const steps: FirstStep[] = [];
+  if (props.canOpen("projects")) {
+    steps.push(
+      shell.canWrite("projects")
+        ? {
+            title: "Start a project",
+            text: "Make a project in Projects (EPS), then open it: every window works on the open project.",
+            action: "New project…",
+            run: () => props.onOpen("projects", "new_project"),
+          }
+        : { title: "Open your project", text: "Find your project in Projects (EPS) and open it.", action: "Projects (EPS)", run: () => props.onOpen("projects") },
+    );
+  }
+  if (props.onAddDemos) {
+    steps.push({
+      title: "Look around with sample data",
+      text: "Three demo projects with bills, applications and registers filled in (also in Tools → Add demo projects).",
+      action: "Add demo projects",
+      run: props.onAddDemos,
+      disabled: props.demoBusy,
+    });
+  }
+  if (props.canOpen("user_guide")) {
+    steps.push({
+      title: "Learn the way through",
+      text: "The user guide walks a contract from set-up to the final account, window by window.",
+      action: "User guide",
+      run: () => props.onOpen("user_guide"),
+    });
+  }
   return (
     <section className="start" data-testid="start-page">
       <div className="start-inner">
         <div className="win-crumb">{props.workspace.name}</div>
         <h1 className="start-title">Good to see you, {props.session.name}.</h1>
+        {steps.length > 0 && (
+          <>
+            <h2 className="start-sub">First steps</h2>
+            <ol className="start-steps" aria-label="First steps">
+              {steps.map((st) => (
+                <li key={st.title}>
+                  <div className="start-step-text">
+                    <strong>{st.title}</strong>
+                    <div className="muted">{st.text}</div>
+                  </div>
+                  <button type="button" className="btn" disabled={st.disabled} onClick={st.run}>
+                    {st.action}
+                  </button>
+                </li>
+              ))}
+            </ol>
+          </>
+        )}
         <p className="muted">Choose a window in the navigator, or go straight to one from the command line.</p>
         <dl className="start-keys">
           <dt>

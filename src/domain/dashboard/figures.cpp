@@ -217,7 +217,10 @@ std::vector<std::string> build_narrative(const Figures& f, const std::vector<Ale
                           format_one_decimal(f.value_pct), format_one_decimal(*f.time_pct), clause));
   }
   if (f.latest_ipa_no) {
-    if (!f.latest_ipa_certified) {
+    if (f.latest_ipa_draft) {
+      n.push_back(fill_text("The latest application (No. {}) is a draft of {} {}, not yet submitted.", *f.latest_ipa_no,
+                            c, money(f.latest_ipa)));
+    } else if (!f.latest_ipa_certified) {
       n.push_back(fill_text("The latest application (No. {}) claims {} {} and awaits certification.", *f.latest_ipa_no,
                             c, money(f.latest_ipa)));
     } else {

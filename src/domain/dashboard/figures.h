@@ -19,6 +19,8 @@ namespace corvane {
 struct Figures {
   std::string currency;
   std::optional<int32_t> latest_ipa_no;
+  // A draft claims nothing yet: the commentary must not say it awaits certification.
+  bool latest_ipa_draft = false;
   Decimal original;
   Decimal approved;
   Decimal revised;

@@ -70,15 +70,22 @@ Status set_user_setting(Connection& conn, const Session& s, std::string_view key
 // A stored text that does not read as a whole record gives the whole default
 // record, never a mix of the two: the row may have been written by the
 // general settings commands above, which do not check it.
+// The default proposes the workspace's name as the company, so that a report
+// carries a header before anyone has typed one; a saved setup keeps its own,
+// an empty one included.
 Result<PageSetup> load_page_setup(Connection& conn, int32_t user_id) {
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT value FROM user_settings WHERE user_id = ?1 AND key = 'pageSetup'", user_id));
   CVZ_TRY_ASSIGN(const bool has_row, st.step());
-  if (!has_row) return default_page_setup();
-  const JsonInput parsed = parse_json_input(st.text_view(0));
-  if (!parsed.ok()) return default_page_setup();
-  PageSetup setup;
-  if (Codec<PageSetup>::read(parsed.value, setup)) return default_page_setup();
+  if (has_row) {
+    const JsonInput parsed = parse_json_input(st.text_view(0));
+    PageSetup setup;
+    if (parsed.ok() && !Codec<PageSetup>::read(parsed.value, setup)) return setup;
+  }
+  PageSetup setup = default_page_setup();
+  CVZ_TRY_ASSIGN(Statement ws, conn.query("SELECT name FROM workspace WHERE id = 1"));
+  CVZ_TRY_ASSIGN(const bool has_workspace, ws.step());
+  if (has_workspace) setup.company = ws.text(0);
   return setup;
 }
 

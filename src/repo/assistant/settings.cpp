@@ -51,6 +51,11 @@ std::optional<std::string> read_ai_key(CredentialStore& store, const std::string
   return key;
 }
 
+constexpr std::string_view kNoKeyringMessage =
+    "The key was not stored: no keyring is running on this desktop. Start one and save the key again: install "
+    "gnome-keyring and sign in to the desktop again, or run \"gnome-keyring-daemon --start --components=secrets\" in a "
+    "terminal of this desktop.";
+
 CommandError ai_key_store_error(std::string_view description) {
   return CommandError::invalid("Could not store the key: " + std::string(description));
 }
@@ -87,8 +92,9 @@ Status save_ai_settings(Connection& conn, const Session& s, CredentialStore& sto
                    "ON CONFLICT (user_id, key) DO UPDATE SET value = excluded.value",
                    s.user_id, ai_settings_text(record)));
   if (api_key) {
-    if (auto why = store.open(kService, s.username))
-      return CommandError::invalid("The credential store is not available: " + *why);
+    // A failure to open means no Secret Service answered; its own text (often
+    // about D-Bus and $DISPLAY) does not tell a user what to do.
+    if (store.open(kService, s.username)) return CommandError::invalid(std::string(kNoKeyringMessage));
     const std::string key = trim_ws_copy(*api_key);
     if (key.empty()) {
       store.erase(kService, s.username);

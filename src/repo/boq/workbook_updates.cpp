@@ -25,7 +25,7 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kNoKeysMessage =
-    "This workbook has no Corvane item keys. Use File → Export to Excel for editing first.";
+    "This workbook has no Corvane item keys. Use BoQ → More → Export → \"Export to Excel for editing\" first.";
 
 // ---- what a cell written by the export reads back as ----
 

@@ -119,6 +119,7 @@ std::vector<PeriodSummary> reduce_periods(const PeriodsView& view, const Date& c
     const auto& latest = up_to.back();
     f.latest_ipa_no = latest.no;
     f.latest_ipa = parse_amount_or_zero(latest.gross_applied);
+    f.latest_ipa_draft = latest.status == ApplicationStatus::Draft;
     if (is_certified(latest.status) && latest.gross_certified)
       f.latest_ipa_certified = parse_amount_or_zero(*latest.gross_certified);
   }

@@ -39,7 +39,9 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
                                             "AND deleted_at IS NULL)",
                                             in.subcontractor_id));
     CVZ_TRY_STATUS(st.expect_row());
-    if (!st.boolean(0)) return CommandError::invalid("Choose a subcontractor from the pool.");
+    if (!st.boolean(0))
+      return CommandError::invalid(
+          "Choose a subcontractor from the pool. Subcontractors are added in the Directory tab.");
   }
   if (in.value && !trim_ws(*in.value).empty()) {
     CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(trim_ws(*in.value), "Value"));

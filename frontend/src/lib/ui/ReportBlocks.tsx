@@ -62,7 +62,7 @@ function Table(props: { table: ReportTable }) {
       );
     });
   return (
-    <div className="rb-table-wrap">
+    <div className="rb-table-wrap aw-bars">
       <table className="grid rb-table">
         <thead>
           <tr>

@@ -21,28 +21,52 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { cellKey, daysOf, gridRows, monthOf, pendingEdits, shiftMonth, storedUnits } from "./attendanceModel";
+import {
+  cellKey,
+  daysOf,
+  gridRows,
+  monthOf,
+  monthsWaiting,
+  otherMonths,
+  pendingEdits,
+  shiftMonth,
+  storedUnits,
+  waitingText,
+  withoutUnchanged,
+} from "./attendanceModel";
 import { PositionDialog, StaffDialog } from "./ManpowerDialogs";
 import "./attendance.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
 type Open = { kind: "position"; position: Position | null } | { kind: "staff"; staff: StaffMember | null } | { kind: "delete"; staff: StaffMember } | null;
 
+type Typed = Record<string, string>;
+
 export function AttendanceWindow(_props: WindowProps) {
+  // The typed cells of each project live as long as the window, so that a
+  // change of month or of project, or a visit elsewhere, loses none of them.
+  const [typedBy, setTypedBy] = useState<Record<number, Typed>>({});
   return (
     <WindowFrame testId="attendance-window" work="to record its attendance">
-      {(project) => <Attendance key={project.id} project={project} />}
+      {(project) => (
+        <Attendance
+          key={project.id}
+          project={project}
+          typed={typedBy[project.id] ?? {}}
+          setTyped={(next) => setTypedBy((all) => ({ ...all, [project.id]: next(all[project.id] ?? {}) }))}
+        />
+      )}
     </WindowFrame>
   );
 }
 
-function Attendance(props: { project: OpenProject }) {
+function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next: (typed: Typed) => Typed) => void }) {
+  const { typed, setTyped } = props;
   const shell = useShell();
   const canWrite = shell.canWrite("attendance");
   const [month, setMonth] = useState(() => monthOf(new Date()));
   const load = useMemo(() => (projectId: number) => attendanceMonth({ projectId, month }), [month]);
   const grid = useProjectVersion(props.project.id, load);
-  const [typed, setTyped] = useState<Record<string, string>>({});
   const [open, setOpen] = useState<Open>(null);
   const [items, setItems] = useState<ItemChoice[] | null>(null);
   const saving = useSubmit();
@@ -54,7 +78,6 @@ function Attendance(props: { project: OpenProject }) {
       first.current = false;
       return;
     }
-    setTyped({});
     grid.reload().catch(() => undefined);
   }, [month]);
 
@@ -77,10 +100,16 @@ function Attendance(props: { project: OpenProject }) {
     void saving.run(async () => {
       if (!m) return;
       changeValue(await grid.change((version) => setAttendance({ projectId: props.project.id, version, edits: changes })));
-      setTyped({});
+      setTyped((t) => otherMonths(t, month));
     });
 
   const staffList = m?.staff ?? [];
+  const waiting = monthsWaiting(typed, month);
+  // Leaving a month keeps what was typed in it.
+  const goTo = (next: string) => {
+    if (m) setTyped((t) => withoutUnchanged(m, t, month));
+    setMonth(next);
+  };
 
   return (
     <>
@@ -88,17 +117,11 @@ function Attendance(props: { project: OpenProject }) {
         label="Attendance actions"
         start={
           <>
-            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, -1))}>
+            <button type="button" className="btn" onClick={() => goTo(shiftMonth(month, -1))}>
               Previous month
             </button>
-            <input
-              className="input input-mono att-month"
-              type="month"
-              aria-label="Month"
-              value={month}
-              onChange={(e) => e.target.value && setMonth(e.target.value)}
-            />
-            <button type="button" className="btn" onClick={() => setMonth(shiftMonth(month, 1))}>
+            <input className="input input-mono att-month" type="month" aria-label="Month" value={month} onChange={(e) => e.target.value && goTo(e.target.value)} />
+            <button type="button" className="btn" onClick={() => goTo(shiftMonth(month, 1))}>
               Next month
             </button>
           </>
@@ -119,6 +142,11 @@ function Attendance(props: { project: OpenProject }) {
       />
       <WindowNotices notice={grid.notice} error={saving.error ?? grid.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
+        {waiting.length > 0 && (
+          <p className="muted att-waiting" data-testid="attendance-waiting">
+            {waitingText(waiting)}
+          </p>
+        )}
         {m && rows.length === 0 && (
           <p className="aw-empty">{canWrite ? "No staff yet. Add positions, then staff members, below." : "This project has no staff yet."}</p>
         )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AttendanceMonth } from "../../generated/bindings";
-import { daysOf, gridRows, pendingEdits, shiftMonth } from "./attendanceModel";
+import { daysOf, gridRows, monthsWaiting, otherMonths, pendingEdits, shiftMonth, waitingText, withoutUnchanged } from "./attendanceModel";
 
 const month: AttendanceMonth = {
   positions: [{ id: 1, title: "Foreman", unit: "day", rate: "10", itemId: null }],
@@ -29,5 +29,25 @@ describe("the month grid", () => {
     const typed = { "5|2025-02-03": " 1 ", "5|2025-02-05": "0", "5|2025-02-06": "", "9|2025-02-04": "7" };
     expect(pendingEdits(month, typed, rows, daysOf("2025-02"))).toEqual([{ staffId: 5, date: "2025-02-05", units: "0" }]);
     expect(pendingEdits(month, { "5|2025-02-03": "" }, rows, daysOf("2025-02"))).toEqual([{ staffId: 5, date: "2025-02-03", units: "" }]);
+  });
+
+  it("keeps typed cells across months, dropping on leaving only those that say what is stored", () => {
+    const typed = { "5|2025-02-03": "1", "5|2025-02-04": "3", "5|2025-01-31": "2", "5|2025-03-01": "", "5|2024-02-01": "1" };
+    const left = withoutUnchanged(month, typed, "2025-02");
+    expect(left).toEqual({ "5|2025-02-04": "3", "5|2025-01-31": "2", "5|2025-03-01": "", "5|2024-02-01": "1" });
+    expect(Object.keys(otherMonths(left, "2025-02"))).toEqual(["5|2025-01-31", "5|2025-03-01", "5|2024-02-01"]);
+    const waiting = monthsWaiting(left, "2025-03");
+    expect(waiting).toEqual([
+      { month: "2024-02", cells: 1 },
+      { month: "2025-01", cells: 1 },
+      { month: "2025-02", cells: 1 },
+    ]);
+    expect(waitingText(waiting.slice(1, 2))).toBe("Not saved yet in 2025-01 (1 cell): go back to that month and save.");
+    expect(
+      waitingText([
+        { month: "2025-01", cells: 2 },
+        { month: "2025-02", cells: 1 },
+      ]),
+    ).toBe("Not saved yet in 2025-01 (2 cells), 2025-02 (1 cell): go back to each month and save.");
   });
 });

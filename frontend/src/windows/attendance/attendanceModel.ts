@@ -63,3 +63,35 @@ export function pendingEdits(m: AttendanceMonth, typed: Record<string, string>, 
   }
   return out;
 }
+
+// Typed cells are kept across months until saved. Leaving a month drops the
+// cells of it that say what is stored, so that those left are real changes.
+export function withoutUnchanged(m: AttendanceMonth, typed: Record<string, string>, month: string): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const [key, text] of Object.entries(typed)) {
+    const [staff, date] = key.split("|");
+    if (date.startsWith(`${month}-`) && text.trim() === storedUnits(m, Number(staff), date)) continue;
+    out[key] = text;
+  }
+  return out;
+}
+
+// The typed cells of every month but `month`.
+export function otherMonths(typed: Record<string, string>, month: string): Record<string, string> {
+  return Object.fromEntries(Object.entries(typed).filter(([key]) => !key.split("|")[1].startsWith(`${month}-`)));
+}
+
+// The months other than `month` that hold unsaved cells, in order, with their counts.
+export function monthsWaiting(typed: Record<string, string>, month: string): { month: string; cells: number }[] {
+  const counts = new Map<string, number>();
+  for (const key of Object.keys(otherMonths(typed, month))) {
+    const of = key.split("|")[1].slice(0, 7);
+    counts.set(of, (counts.get(of) ?? 0) + 1);
+  }
+  return [...counts].sort(([a], [b]) => a.localeCompare(b)).map(([m, cells]) => ({ month: m, cells }));
+}
+
+export function waitingText(waiting: readonly { month: string; cells: number }[]): string {
+  const parts = waiting.map((w) => `${w.month} (${w.cells} ${w.cells === 1 ? "cell" : "cells"})`);
+  return `Not saved yet in ${parts.join(", ")}: go back to ${waiting.length === 1 ? "that month" : "each month"} and save.`;
+}

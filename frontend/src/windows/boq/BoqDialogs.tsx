@@ -26,6 +26,11 @@ export function replacedText(text: string, r: Pick<ReplaceRequest, "find" | "rep
   return pattern.test(text) ? text.replace(pattern, () => r.replace) : null;
 }
 
+// The label of the choice that keeps "Replace all" to the selection.
+export function onlySelectedLabel(count: number): string {
+  return count === 1 ? "Only the selected item" : `Only the ${count} selected items`;
+}
+
 export function FindReplaceDialog(props: {
   selectedCount: number;
   onRun(r: ReplaceRequest): void;
@@ -102,7 +107,7 @@ export function FindReplaceDialog(props: {
         </label>
         <label className="check">
           <input type="checkbox" checked={onlySelected} disabled={props.selectedCount === 0} onChange={(e) => setOnlySelected(e.target.checked)} />
-          Only the {props.selectedCount} selected items
+          {onlySelectedLabel(props.selectedCount)}
         </label>
         <button type="submit" hidden />
       </form>

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
-import { replacedText } from "./BoqDialogs";
+import { onlySelectedLabel, replacedText } from "./BoqDialogs";
 import {
   adoptView,
   buildRows,
@@ -472,5 +472,9 @@ describe("replacedText", () => {
     ["Backfill", r("rock", "stone"), null],
   ] as [string, ReturnType<typeof r>, string | null][])("%j with %j", (text, req, out) => {
     expect(replacedText(text, req)).toBe(out);
+  });
+
+  it("offers the selection in the singular for one item", () => {
+    expect([1, 3].map(onlySelectedLabel)).toEqual(["Only the selected item", "Only the 3 selected items"]);
   });
 });

@@ -81,7 +81,7 @@ function CashFlow(props: { project: OpenProject }) {
           <table className="grid td-grid" tabIndex={0} aria-label="Cash flow" data-testid="cashflow-grid">
             <thead>
               <tr>
-                <th className="td-frozen td-label">Month</th>
+                <th className="td-frozen td-label cf-month">Month</th>
                 {COLUMNS.map(([key, label]) => (
                   <th key={key} className="num">
                     {label}
@@ -92,7 +92,7 @@ function CashFlow(props: { project: OpenProject }) {
             <tbody>
               {cf.rows.map((r) => (
                 <tr key={r.month} data-month={r.month}>
-                  <td className="td-frozen td-label mono">{r.month}</td>
+                  <td className="td-frozen td-label cf-month mono">{r.month}</td>
                   {COLUMNS.map(([key]) => (
                     <td key={key} className="num mono" data-col={key}>
                       {money(r[key] as string | null)}

@@ -10,6 +10,7 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money, sumMoney } from "../../lib/decimalText";
+import { totalOfEntered } from "./expenseForm";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -117,9 +118,9 @@ function Expenses(props: { project: OpenProject }) {
             <tfoot>
               <tr data-testid="expense-total">
                 <td colSpan={6}>Total</td>
-                <td className="num mono">{money(sumMoney(rows.flatMap((r) => (r.budget === null ? [] : [r.budget]))))}</td>
+                <td className="num mono">{money(totalOfEntered(rows.map((r) => r.budget)))}</td>
                 <td className="num mono">{money(sumMoney(rows.map((r) => r.actual)))}</td>
-                <td className="num mono">{money(sumMoney(rows.flatMap((r) => (r.remaining === null ? [] : [r.remaining]))))}</td>
+                <td className="num mono">{money(totalOfEntered(rows.map((r) => r.remaining)))}</td>
                 <td />
               </tr>
             </tfoot>

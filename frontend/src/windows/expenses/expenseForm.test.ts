@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { remainingOf, withAmount } from "./expenseForm";
+import { remainingOf, totalOfEntered, withAmount } from "./expenseForm";
 
 describe("the remaining amount of an expense", () => {
   it.each([
@@ -22,5 +22,14 @@ describe("the remaining amount of an expense", () => {
     expect(f.remaining).toBe("550.00");
     f = withAmount({ ...f, remaining: "500" }, "actual", "300");
     expect(f).toEqual({ budget: "1000", actual: "300", remaining: "500" });
+  });
+});
+
+describe("a column total of the expenses", () => {
+  it("is blank when every row is blank, else the sum of the rows entered", () => {
+    expect(totalOfEntered([null, null])).toBeNull();
+    expect(totalOfEntered([])).toBeNull();
+    expect(totalOfEntered([null, "0.00"])).toBe("0.00");
+    expect(totalOfEntered(["100.50", null, "-20.25"])).toBe("80.25");
   });
 });

@@ -1,6 +1,6 @@
 // The expense form's one rule: the remaining amount follows budget − actual
 // until the user types a figure of their own, which is then kept.
-import { differenceMoney, isPlainNumber, withoutThousandsCommas } from "../../lib/decimalText";
+import { differenceMoney, isPlainNumber, sumMoney, withoutThousandsCommas } from "../../lib/decimalText";
 
 export interface AmountTexts {
   budget: string;
@@ -25,4 +25,11 @@ export function withAmount<F extends AmountTexts>(form: F, key: "budget" | "actu
   const next = { ...form, [key]: value };
   const following = form.remaining === "" || form.remaining === remainingOf(form.budget, form.actual);
   return following ? { ...next, remaining: remainingOf(next.budget, next.actual) ?? "" } : next;
+}
+
+// The total of a column whose cells may be blank: blank when every cell is,
+// so that no figure is shown that nobody entered.
+export function totalOfEntered(values: readonly (string | null)[]): string | null {
+  const entered = values.filter((v): v is string => v !== null);
+  return entered.length === 0 ? null : sumMoney(entered);
 }

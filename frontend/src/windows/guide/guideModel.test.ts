@@ -59,7 +59,7 @@ describe("the checklist's order", () => {
       "estimator",
       [
         ["Set up", ["projects", "project_from_documents", "takeover", "codes"]],
-        ["Pre-contract", ["boq", "bills", "rate_analysis", "quotations", "boq_pricing", "tender"]],
+        ["Pre-contract", ["bills", "boq", "rate_analysis", "quotations", "boq_pricing", "tender"]],
         ["Contract", ["ask_ai"]],
         ["Close-out", ["reports"]],
       ],
@@ -68,7 +68,7 @@ describe("the checklist's order", () => {
       "payment",
       [
         ["Set up", ["projects"]],
-        ["Pre-contract", ["boq", "bills"]],
+        ["Pre-contract", ["bills", "boq"]],
         ["Contract", ["ipc_calendar", "valuation_basis"]],
         ["Measure", ["measurement", "attendance", "expenses"]],
         ["Value & certify", ["qs_calendar", "payment_applications", "milestone_payments", "engineering_bill", "ps_sums", "subcontractors", "payment_log"]],

@@ -66,18 +66,19 @@ export const WORKFLOW: readonly WorkflowStep[] = [
     gives: "Codes that group and filter the BoQ; baselines to compare it with later.",
   },
   {
+    window: "bills",
+    phase: "precontract",
+    todo: "Make the bills and put them in order, each with its kind, valuation basis and numbering rule.",
+    readTodo: "See the bills in their order, each with its kind, valuation basis and numbering rule.",
+    needs: "The project.",
+    gives: "The bills the BoQ's items go in, grouped and valued by.",
+  },
+  {
     window: "boq",
     phase: "precontract",
     todo: "Import or type the bills of quantities, check them, and keep them up to date.",
-    needs: "The bills of quantities as a workbook or PDF, or typed in.",
+    needs: "The project's bills, and the bills of quantities as a workbook or PDF, or typed in.",
     gives: "The BoQ that pricing, valuation, control and reports all read; its workbook.",
-  },
-  {
-    window: "bills",
-    phase: "precontract",
-    todo: "Put the bills in order, each with its kind, valuation basis and numbering rule.",
-    needs: "The project's bills.",
-    gives: "The bills the BoQ is grouped in and valued by.",
   },
   {
     window: "rate_analysis",

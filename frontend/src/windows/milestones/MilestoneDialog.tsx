@@ -11,6 +11,8 @@ import { itemTitle, milestoneFormOf, milestoneOf, newMilestoneForm, type Milesto
 export function MilestoneDialog(props: {
   projectId: number;
   milestone: Milestone | null;
+  // The number a new milestone starts with.
+  proposedNo: string;
   items: ItemRow[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
@@ -19,7 +21,7 @@ export function MilestoneDialog(props: {
   onClose: () => void;
 }) {
   const { milestone } = props;
-  const [form, setForm] = useState<MilestoneForm>(() => (milestone ? milestoneFormOf(milestone) : newMilestoneForm()));
+  const [form, setForm] = useState<MilestoneForm>(() => (milestone ? milestoneFormOf(milestone) : newMilestoneForm(props.proposedNo)));
   const s = useSubmit({ leaves: true });
   const set = (key: keyof MilestoneForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
 

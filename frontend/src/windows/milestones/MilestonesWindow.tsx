@@ -14,7 +14,7 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { MilestoneDialog } from "./MilestoneDialog";
-import { confirmQuestion, linkableItems } from "./milestoneForms";
+import { confirmQuestion, linkableItems, nextMilestoneNo } from "./milestoneForms";
 import { MILESTONE_CLAIM_LABELS } from "../../lib/labels";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { SEPARATOR } from "../../lib/ui/PopupMenu";
@@ -159,6 +159,7 @@ function MilestoneList(props: { project: OpenProject }) {
         <MilestoneDialog
           projectId={props.project.id}
           milestone={open.kind === "edit" ? open.milestone : null}
+          proposedNo={nextMilestoneNo(milestones.map((m) => m.no))}
           items={items}
           change={view.change}
           notice={view.notice}

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { confirmQuestion, milestoneFormOf, milestoneOf, newMilestoneForm } from "./milestoneForms";
+import { confirmQuestion, milestoneFormOf, milestoneOf, newMilestoneForm, nextMilestoneNo } from "./milestoneForms";
 
 describe("milestone form", () => {
+  it.each([
+    [[], "M1"],
+    [["M1", "M2"], "M3"],
+    [["MS-09", "MS-02", "Roof"], "MS-10"],
+    [["A7", "B12"], "B13"],
+    [["Handover"], "M1"],
+  ] as [string[], string][])("after %j proposes %s", (taken, next) => {
+    expect(nextMilestoneNo(taken)).toBe(next);
+  });
+
   it("sends empty dates and no item as null and the texts as typed", () => {
     const form = { ...newMilestoneForm(), no: " M1 ", evidenceRef: " EV " };
     expect(milestoneOf(form, null)).toEqual({

@@ -12,7 +12,22 @@ export interface MilestoneForm {
   evidenceRef: string;
 }
 
-export const newMilestoneForm = (): MilestoneForm => ({ no: "", description: "", itemId: "", plannedDate: "", achievedDate: "", evidence: "", evidenceRef: "" });
+export const newMilestoneForm = (no = ""): MilestoneForm => ({ no, description: "", itemId: "", plannedDate: "", achievedDate: "", evidence: "", evidenceRef: "" });
+
+// The number a new milestone is offered: one past the highest number that
+// ends in digits, in its prefix and width ("M-09" → "M-10"), or "M1" for
+// the first.
+export function nextMilestoneNo(taken: readonly string[]): string {
+  let best: { prefix: string; n: number; width: number } | null = null;
+  for (const no of taken) {
+    const m = /^(.*?)(\d+)$/.exec(no.trim());
+    if (!m) continue;
+    const n = Number(m[2]);
+    if (!best || n > best.n) best = { prefix: m[1], n, width: m[2].length };
+  }
+  if (!best) return "M1";
+  return best.prefix + String(best.n + 1).padStart(best.width, "0");
+}
 
 export function milestoneFormOf(m: Milestone): MilestoneForm {
   return {

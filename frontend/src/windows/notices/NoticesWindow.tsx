@@ -19,25 +19,22 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
-import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
+import { ConfirmChange, ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { NoticeEditor } from "./NoticeEditor";
-import { claimChoices, letterFileName, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
+import { claimChoices, letterFileName, placeholderQuestion, placeholdersLeft, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
 import "./notices.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { onlyProject } from "../../lib/singleProject";
 import { saveFileStep } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
-  const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
+  const { project, message } = onlyProject(shell.openProjects, "contractual notices");
   return (
     <WindowFrame testId="notices-window">
-      {project ? (
-        <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} />
-      ) : (
-        <NoProject>Open a project from Projects (EPS) to see its contractual notices.</NoProject>
-      )}
+      {project ? <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} /> : <NoProject>{message}</NoProject>}
     </WindowFrame>
   );
 }
@@ -59,7 +56,12 @@ async function loadView(projectId: number): Promise<NoticesView> {
   return { notices, claims };
 }
 
-type Open = { kind: "edit"; notice: NoticeRecord } | { kind: "delete"; notice: NoticeRecord } | { kind: "templates" } | null;
+type Open =
+  | { kind: "edit"; notice: NoticeRecord }
+  | { kind: "delete"; notice: NoticeRecord }
+  | { kind: "placeholders"; notice: NoticeRecord; left: string[] }
+  | { kind: "templates" }
+  | null;
 
 function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
   const shell = useShell();
@@ -92,6 +94,13 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
       (path) => exportNoticeLetter({ id, path }),
       () => `Wrote the letter of ${n.no}.`,
     );
+  };
+
+  // A letter still holding a placeholder goes out only once the user says so.
+  const askThenWrite = (n: NoticeRecord) => {
+    const left = placeholdersLeft(n);
+    if (left.length > 0) setOpen({ kind: "placeholders", notice: n, left });
+    else void writeLetter(n);
   };
 
   const notices = view.data?.notices ?? [];
@@ -161,7 +170,7 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
                     <td data-col="status">{n.status}</td>
                     <td data-col="state">{bar && <span className={bar.className}>{bar.text}</span>}</td>
                     <td className="nt-last">
-                      <button type="button" className="btn btn-quiet" disabled={writing.busy} onClick={() => void writeLetter(n)}>
+                      <button type="button" className="btn btn-quiet" disabled={writing.busy} onClick={() => askThenWrite(n)}>
                         Letter…
                       </button>
                       {canWrite && (
@@ -179,8 +188,8 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
         {view.data && notices.length === 0 && <p className="aw-empty">No notices yet. Choose a template to draft one.</p>}
         {view.data && (
           <p className="muted nt-hint">
-            The time-bar is the event date plus the template's notice period. A notice counts as given on the date it is sent; a sent notice linked to a claim
-            records the notice date in the claims register.
+            The time-bar is the event date plus the template's notice period. A notice counts as given on the date it is sent. A sent notice linked to a claim gives
+            the claim its notice date only when the claims register has none for it; a date already there is kept.
           </p>
         )}
       </div>
@@ -204,6 +213,19 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
           change={view.change}
           run={(version) => deleteNotice({ id: open.notice.id ?? 0, version })}
           onDone={() => setOpen(null)}
+          onClose={() => setOpen(null)}
+        />
+      )}
+      {open?.kind === "placeholders" && (
+        <ConfirmDialog
+          title="Placeholders left"
+          text={placeholderQuestion(open.notice.no, open.left)}
+          action="Write letter…"
+          run={async () => undefined}
+          onDone={() => {
+            setOpen(null);
+            void writeLetter(open.notice);
+          }}
           onClose={() => setOpen(null)}
         />
       )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NoticeTemplate, RegisterRowView } from "../../generated/bindings";
-import { claimChoices, copyOf, daysOf, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
+import { claimChoices, copyOf, daysOf, placeholderQuestion, placeholdersLeft, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
 
 const tpl = (id: number, form: string, clause: string, title: string, days = 28): NoticeTemplate => ({
   id,
@@ -14,6 +14,21 @@ const tpl = (id: number, form: string, clause: string, title: string, days = 28)
 });
 
 describe("notices model", () => {
+  it("finds the placeholders left in a notice before its letter is written", () => {
+    const cases: [string, string, string[]][] = [
+      ["Delay", "We give notice of {{details}} on 2026-01-02.", ["{{details}}"]],
+      ["{{subject}}", "{{ details }} and {{details}}, {{details}}", ["{{subject}}", "{{ details }}", "{{details}}"]],
+      ["Delay", "Braces { alone } and {{unclosed", []],
+    ];
+    for (const [subject, body, left] of cases) expect(placeholdersLeft({ subject, body })).toEqual(left);
+    expect(placeholderQuestion("N-002", ["{{details}}"])).toBe(
+      "The text of notice N-002 still holds the placeholder {{details}}. Write the letter with it as it stands?",
+    );
+    expect(placeholderQuestion("N-002", ["{{to}}", "{{details}}"])).toBe(
+      "The text of notice N-002 still holds the placeholders {{to}}, {{details}}. Write the letter with them as they stand?",
+    );
+  });
+
   it("words the time-bar states in their colours", () => {
     expect(timeBarShown(null)).toBeNull();
     expect(timeBarShown({ state: "noEvent" })).toBeNull();

@@ -77,3 +77,16 @@ export function daysOf(text: string): number {
   const n = Number.parseInt(text.trim(), 10);
   return Number.isFinite(n) ? n : 0;
 }
+
+// The placeholders a notice's subject and text still hold ("{{details}}"),
+// each once, in the order they first appear: a letter written now would
+// carry them as they are.
+export function placeholdersLeft(n: { subject: string; body: string }): string[] {
+  const found = `${n.subject}\n${n.body}`.match(/\{\{[^{}]*\}\}/g) ?? [];
+  return [...new Set(found)];
+}
+
+export function placeholderQuestion(no: string, left: readonly string[]): string {
+  const which = left.length === 1 ? `the placeholder ${left[0]}` : `the placeholders ${left.join(", ")}`;
+  return `The text of notice ${no} still holds ${which}. Write the letter with ${left.length === 1 ? "it as it stands" : "them as they stand"}?`;
+}

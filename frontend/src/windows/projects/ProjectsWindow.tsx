@@ -1,7 +1,7 @@
 // Projects (EPS): the enterprise project structure with its projects, where
 // projects are made, edited, given members and opened; and, on its second
 // tab, the workspace's project defaults.
-import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import {
   addEpsNode,
   deleteEpsNode,
@@ -51,13 +51,17 @@ type Open =
   | { kind: "deleteProject"; project: ProjectSummary }
   | null;
 
+// Opened with this intent (the start page's first step), the window asks for
+// a new project as soon as it knows where to put it.
+const NEW_PROJECT_INTENT = "new_project";
+
 export function ProjectsWindow(props: WindowProps) {
   const [tab, setTab] = useWindowTab(TABS, props.intent);
   return (
     <WindowFrame testId="projects-window">
       <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
       {tab === "eps" ? (
-        <EpsPanel />
+        <EpsPanel newProject={props.intent === NEW_PROJECT_INTENT} />
       ) : (
         <div className="aw-scroll">
           <ProjectDefaultsPanel />
@@ -67,7 +71,7 @@ export function ProjectsWindow(props: WindowProps) {
   );
 }
 
-function EpsPanel() {
+function EpsPanel(props: { newProject: boolean }) {
   const shell = useShell();
   const canWrite = shell.canWrite("projects");
   const [tree, setTree] = useState<EpsTree | null>(null);
@@ -95,6 +99,13 @@ function EpsPanel() {
   const project = selected?.kind === "project" ? (tree?.projects.find((p) => p.id === selected.id) ?? null) : null;
   // New projects go into the selected node, or the node of the selected project.
   const targetNode = node?.id ?? project?.epsNodeId ?? tree?.nodes.find((n) => n.parentId === null)?.id ?? null;
+
+  const asked = useRef(false);
+  useEffect(() => {
+    if (!props.newProject || asked.current || !canWrite || targetNode === null) return;
+    asked.current = true;
+    setOpen({ kind: "project", projectId: null, epsNodeId: targetNode });
+  }, [props.newProject, canWrite, targetNode]);
 
   const isOpen = (id: number) => shell.openProjects.some((p) => p.id === id);
   const openProject = (p: ProjectSummary) => {

@@ -25,18 +25,15 @@ import { RowEditor, type RowDraft } from "./RowEditor";
 import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
 import "./registers.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
+import { onlyProject } from "../../lib/singleProject";
 import { saveFileStep } from "../../lib/fileSteps";
 
 export function RegistersWindow(props: WindowProps) {
   const shell = useShell();
-  const project = shell.openProjects.length === 1 ? shell.openProjects[0] : null;
+  const { project, message } = onlyProject(shell.openProjects, "commercial registers");
   return (
     <WindowFrame testId="registers-window">
-      {project ? (
-        <Registers key={project.id} project={project} initial={props.intent === "claims" ? "claims" : "risk"} />
-      ) : (
-        <NoProject>Open a project from Projects (EPS) to see its commercial registers.</NoProject>
-      )}
+      {project ? <Registers key={project.id} project={project} initial={props.intent === "claims" ? "claims" : "risk"} /> : <NoProject>{message}</NoProject>}
     </WindowFrame>
   );
 }
@@ -184,15 +181,15 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
                   ))}
                   <td>{r.status}</td>
                   <td className="reg-last">
-                    {r.flag && (
-                      <span className={`reg-flag ${flagClass(r.flagLevel)}`} data-testid="row-flag">
-                        {r.flag}
-                      </span>
-                    )}
                     {canWrite && (
                       <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", row: r })}>
                         Delete
                       </button>
+                    )}
+                    {r.flag && (
+                      <span className={`reg-flag ${flagClass(r.flagLevel)}`} data-testid="row-flag">
+                        {r.flag}
+                      </span>
                     )}
                   </td>
                 </tr>

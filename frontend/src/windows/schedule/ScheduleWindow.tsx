@@ -117,7 +117,7 @@ function SchedulePane(props: { project: OpenProject }) {
         </div>
       )}
       <Notices conflict={data.notice} error={jobError ?? acting.error ?? data.error} errorId="window-error" />
-      <div className="aw-scroll">
+      <div className="aw-scroll sch-body">
         <h3 className="sch-heading">Versions</h3>
         {data.data && schedules.length === 0 && <p className="aw-empty">No schedule has been imported yet.</p>}
         {schedules.length > 0 && (

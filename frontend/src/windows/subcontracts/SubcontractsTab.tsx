@@ -119,7 +119,7 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
         {pushed}
       </Notice>
       <div className="sc-split">
-        <div className="aw-scroll sc-rows">
+        <div className={selected ? "aw-scroll sc-rows sc-rows-shared" : "aw-scroll sc-rows"}>
           {rows.data && list.length > 0 && (
             <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Subcontracts" data-testid="subcontract-list">
               <thead>

@@ -1,5 +1,5 @@
 // The items of one payment application in the BoQ window's virtual grid:
-// bills as bands with their totals under the side's "to date" column,
+// bills as bands with their totals under the side's value column,
 // applied and certified quantities to date, this period and as % (lump
 // sum), values and flags. Only the side the application's status works on
 // can be typed into, never a summary item, whose figures come from its
@@ -79,7 +79,7 @@ export function ApplicationGrid(props: {
         onSortClick={NOTHING}
         onPainted={() => performance.mark("ipa:painted")}
         canEdit={cellEditable}
-        totalColumn={`udf:${side}`}
+        totalColumn={`udf:${side}Value`}
       />
     </div>
   );
