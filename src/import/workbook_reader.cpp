@@ -135,19 +135,15 @@ WorkbookReader::~WorkbookReader() = default;
 Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
   auto format = workbook_format_for(path);
   if (!format) return CommandError::invalid("Cannot detect file format");
-  if (*format == WorkbookFormat::Xlsb) {
-    return CommandError::invalid(
-        std::string(format_prefix(*format)) +
-        "binary workbooks (.xlsb) cannot be read; save the workbook as .xlsx and import that file");
-  }
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (!ec && size > kMaxWorkbookFileBytes) {
     return CommandError::invalid(std::string(format_prefix(*format)) + "the file is larger than 512 MiB");
   }
-  BackendResult backend = *format == WorkbookFormat::Xls   ? open_xls_backend(path)
-                          : *format == WorkbookFormat::Ods ? open_ods_backend(path)
-                                                           : open_xlsx_backend(path);
+  BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path)
+                          : *format == WorkbookFormat::Ods  ? open_ods_backend(path)
+                          : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path)
+                                                            : open_xlsx_backend(path);
   if (!backend) return prefixed(*format, backend.error());
   (*backend)->format = *format;
   return WorkbookReader(std::move(*backend));

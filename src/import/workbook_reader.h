@@ -1,7 +1,7 @@
 // The one spreadsheet reader behind every import. The format is chosen by the
-// file's extension: .xlsx/.xlsm/.xlam (OOXML) and .ods (OpenDocument) are
-// read by our own code from the zip archive, .xls/.xla through FreeXL, .xlsb
-// is refused. A sheet is given as the used rectangle of typed cells (the
+// file's extension: .xlsx/.xlsm/.xlam (OOXML), .xlsb (the same package with
+// binary records) and .ods (OpenDocument) are read by our own code from the
+// zip archive, .xls/.xla through FreeXL. A sheet is given as the used rectangle of typed cells (the
 // first to the last row and column holding a value) and a second rectangle of
 // formula texts. Files come from users: only regular files are opened; sizes,
 // cell counts, coordinates, the memory a sheet and the shared strings hold
@@ -121,7 +121,7 @@ using SheetLinks = std::map<CellPosition, std::string>;
 struct SheetData {
   CellRange values;
   FormulaRange formulas;  // empty when the format gives none
-  // The cells' links, read with the cells (OOXML only; else empty). Links
+  // The cells' links, read with the cells (OOXML and .xlsb; else empty). Links
   // that cannot be resolved are left out, never an error.
   SheetLinks links = {};
   // Formula cells that carry no stored result, in sheet coordinates, by row
