@@ -97,6 +97,23 @@ const T* SheetGrid<T>::at_sheet(uint32_t row, uint32_t col) const {
 template class SheetGrid<CellValue>;
 template class SheetGrid<std::string>;
 
+std::string cell_reference(CellPosition pos) {
+  std::string letters;
+  for (uint64_t c = uint64_t{pos.second} + 1; c > 0; c = (c - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  }
+  return letters + std::to_string(uint64_t{pos.first} + 1);
+}
+
+std::string sheet_cell_place(std::string_view sheet, CellPosition pos) {
+  return std::string(sheet) + " cell " + cell_reference(pos);
+}
+
+std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data) {
+  if (data.uncached_formulas.empty()) return std::nullopt;
+  return CommandError::invalid(sheet_cell_place(sheet, data.uncached_formulas.front()) + ": " + kFormulaWithoutResult);
+}
+
 // ---- the reader ----
 
 namespace {

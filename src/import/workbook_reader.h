@@ -130,6 +130,17 @@ struct SheetData {
   std::vector<CellPosition> uncached_formulas = {};
 };
 
+// What an import says of a formula cell saved without its result.
+inline constexpr char kFormulaWithoutResult[] =
+    "Formula without a stored result: open and save the workbook in a spreadsheet program";
+// "C5" for row 4, column 2.
+std::string cell_reference(CellPosition pos);
+// Where a finding names a cell: "Bill 1 cell C5".
+std::string sheet_cell_place(std::string_view sheet, CellPosition pos);
+// For an import that has no findings to give: the sheet's first formula
+// without a stored result refuses it ("Bill 1 cell C5: Formula without…").
+std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data);
+
 class WorkbookReader {
  public:
   WorkbookReader(WorkbookReader&&) noexcept;
