@@ -197,7 +197,8 @@ void put_record(std::string& out, uint32_t type, const std::string& body) {
 }
 
 // The cells of the .xlsx, as read, written again as .xlsb: texts through
-// shared strings, numbers as reals, formula cells with their results.
+// shared strings, numbers as reals, formula cells with their results and
+// tokens.
 std::string write_xlsb_copy(const fs::path& xlsx, const fs::path& xlsb) {
   auto reader = WorkbookReader::open(xlsx);
   if (!reader) return reader.error().message;
@@ -229,7 +230,20 @@ std::string write_xlsb_copy(const fs::path& xlsx, const fs::path& xlsb) {
         put_u32(body, static_cast<uint32_t>(bits));
         put_u32(body, static_cast<uint32_t>(bits >> 32));
         const bool formula = sheet->formulas.at_sheet(c->row, c->col) != nullptr;
-        if (formula) body.append(10, '\0');  // flags, no parsed tokens
+        if (formula) {
+          // The book's one formula, ROUND(Dn*En,2), as parsed tokens.
+          std::string tokens;
+          for (uint16_t col : {3, 4}) {
+            tokens.push_back('\x24');
+            put_u32(tokens, c->row);
+            tokens.append({static_cast<char>(col), static_cast<char>(0xC0)});
+          }
+          tokens += std::string("\x05\x1e\x02\x00\x21\x1b\x00", 7);
+          body.append(2, '\0');
+          put_u32(body, static_cast<uint32_t>(tokens.size()));
+          body += tokens;
+          put_u32(body, 0);
+        }
         put_record(cells, formula ? 9 : 5, body);
       }
     }

@@ -78,6 +78,27 @@ TEST(XlsbReader, ThePublicBooksReadAsTheirXlsxCopies) {
   }
 }
 
+TEST(XlsbReader, TheBoqBookGivesTheFormulaTextsOfItsXlsxCopy) {
+  const std::filesystem::path dir = kPublic.parent_path();
+  auto xlsx = WorkbookReader::open(dir / "boq_formulas.xlsx");
+  auto xlsb = WorkbookReader::open(dir / "boq_formulas.xlsb");
+  ASSERT_TRUE(xlsx && xlsb);
+  for (size_t i = 0; i < xlsx->sheet_names().size(); ++i) {
+    auto a = xlsx->read_sheet(i);
+    auto b = xlsb->read_sheet(i);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->formulas.cell_count(), a->formulas.cell_count());
+    ASSERT_GT(a->formulas.cell_count(), 4u);
+    for (uint32_t r = 0; r < a->formulas.height(); ++r) {
+      for (const auto* c = a->formulas.row_begin(r); c != a->formulas.row_end(r); ++c) {
+        const std::string* other = b->formulas.at_sheet(c->row, c->col);
+        ASSERT_NE(other, nullptr) << c->value;
+        EXPECT_EQ(*other, c->value);
+      }
+    }
+  }
+}
+
 TEST(XlsbReader, APasswordProtectedBookIsRefusedInWords) {
   auto opened = WorkbookReader::open(kPublic / "pass_protected.xlsb");
   ASSERT_FALSE(opened);
@@ -119,8 +140,16 @@ std::string wide(const std::u16string& s) {
 }
 std::string cell(uint32_t col, uint32_t style = 0) { return u32(col) + u32(style); }
 std::string row(uint32_t r) { return rec(0, u32(r) + std::string(13, '\0')); }
-// A formula's flags and an empty parsed formula.
-const std::string kNoFormula = u16(0) + u32(0) + u32(0);
+// A formula's flags and its parsed tokens.
+std::string tokens(const std::string& t) { return u16(0) + u32(static_cast<uint32_t>(t.size())) + t + u32(0); }
+std::string ref(uint32_t r, uint16_t c, bool relative) {
+  return "\x24" + u32(r) + u16(static_cast<uint16_t>(c | (relative ? 0xC000 : 0)));
+}
+std::string str(const std::u16string& s) {
+  std::string out = "\x17" + u16(static_cast<uint16_t>(s.size()));
+  for (char16_t c : s) out += u16(static_cast<uint16_t>(c));
+  return out;
+}
 
 const char kRels[] =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -163,10 +192,12 @@ TEST(XlsbReader, EveryCellKindAndFormulaResult) {
       rec(5, cell(3, 1) + f64(45000.5)) +                  // a date by its custom format
       rec(5, cell(4, 2) + f64(1.25)) +                     // elapsed time
       rec(7, cell(5) + u32(1)) + rec(6, cell(6) + wide(u"\U0001F600 inline")) + row(3) +
-      rec(9, cell(1) + f64(40) + kNoFormula) + rec(8, cell(2) + wide(u"abc") + kNoFormula) +
-      rec(10, cell(3) + "\1" + kNoFormula) + rec(11, cell(4) + "\x07" + kNoFormula) + rec(3, cell(5) + "\x2A") +
-      rec(4, cell(6) + std::string(1, '\0')) + row(4) + rec(7, cell(1) + u32(0)) + rec(146, "") +
-      rec(494, u32(4) + u32(4) + u32(1) + u32(1) + wide(u"rId7") + wide(u"") + wide(u"") + wide(u"")) +
+      rec(9, cell(1) + f64(40) + tokens(ref(2, 3, true) + ref(2, 4, false) + "\x05" + "\x1e" + u16(2) + "\x13\x03")) +
+      rec(8, cell(2) + wide(u"abc") + tokens(str(u"spec \"a\".pdf") + str(u"abc") + "\x22\x02" + u16(359) + "\x15")) +
+      rec(10, cell(3) + "\1" + tokens("\x23" + u32(1))) +
+      rec(11, cell(4) + "\x07" + tokens(ref(2, 3, true) + ref(2, 4, true) + "\x05\x1e" + u16(2) + "\x21" + u16(27))) +
+      rec(3, cell(5) + "\x2A") + rec(4, cell(6) + std::string(1, '\0')) + row(4) + rec(7, cell(1) + u32(0)) +
+      rec(146, "") + rec(494, u32(4) + u32(4) + u32(1) + u32(1) + wide(u"rId7") + wide(u"") + wide(u"") + wide(u"")) +
       rec(494, u32(3) + u32(3) + u32(6) + u32(6) + u32(0xFFFFFFFF) + wide(u"'Bill 1'!A1") + wide(u"") + wide(u"")) +
       rec(494, u32(2) + u32(2) + u32(2) + u32(2) + wide(u"rId99") + wide(u"") + wide(u"") + wide(u""));
   write_book(dir / "book.xlsb", records, true);
@@ -183,6 +214,16 @@ TEST(XlsbReader, EveryCellKindAndFormulaResult) {
                                          "4:1=text:Shared"};
   EXPECT_EQ(cells_of(*sheet), want);
   EXPECT_EQ(sheet->links, (SheetLinks{{{4, 1}, "https://example.org/spec"}, {{3, 6}, "'Bill 1'!A1"}}));
+  // Formula texts as .xlsx stores them; one naming a defined name gives none.
+  std::vector<std::string> formulas;
+  const FormulaRange& f = sheet->formulas;
+  for (uint32_t r = 0; r < f.height(); ++r) {
+    for (const auto* c = f.row_begin(r); c != f.row_end(r); ++c) {
+      formulas.push_back(std::to_string(c->row) + ":" + std::to_string(c->col) + "=" + c->value);
+    }
+  }
+  EXPECT_EQ(formulas, (std::vector<std::string>{"3:1=D3*$E$3+-2", "3:2=(HYPERLINK(\"spec \"\"a\"\".pdf\",\"abc\"))",
+                                                "3:4=ROUND(D3*E3,2)"}));
 }
 
 TEST(XlsbReader, DamagedOrHostilePartsAreRefusedInWords) {
