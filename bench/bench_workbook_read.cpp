@@ -1,6 +1,7 @@
 // Reading a large BoQ workbook: 50,000 item rows of 7 columns written once
 // through the workbook helpers, then opened and read as cells, as row texts
-// and as an import preview; and, when python3 with openpyxl is installed
+// and as an import preview; the same book as a binary workbook (.xlsb),
+// previewed within 1.5 times the .xlsx preview's time; and, when python3 with openpyxl is installed
 // (bench/setup.sh), read by openpyxl in read-only mode for comparison: the
 // last benchmark prints how many times faster the preview is. Also a sheet
 // as wide as a sheet can be, read as the header-finding imports read it.
@@ -8,14 +9,18 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "export/workbook_rows.h"
 #include "export/xlsx.h"
@@ -225,6 +230,152 @@ void BM_BoqPreviewXls(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kRows);
 }
 BENCHMARK(BM_BoqPreviewXls)->Unit(benchmark::kMillisecond);
+
+// ---- the same book as a binary workbook ----
+
+// BIFF12 records: type and length as little-endian base-128 numbers.
+void put_varint(std::string& out, uint32_t v) {
+  do {
+    uint8_t b = v & 0x7F;
+    v >>= 7;
+    if (v) b |= 0x80;
+    out.push_back(static_cast<char>(b));
+  } while (v);
+}
+void put_u32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void put_wide(std::string& out, std::string_view ascii) {
+  put_u32(out, static_cast<uint32_t>(ascii.size()));
+  for (char c : ascii) out.append({c, '\0'});
+}
+void put_record(std::string& out, uint32_t type, const std::string& body) {
+  put_varint(out, type);
+  put_varint(out, static_cast<uint32_t>(body.size()));
+  out += body;
+}
+
+// The cells of the .xlsx, as read, written again as .xlsb: texts through
+// shared strings, numbers as reals, formula cells with their results and
+// tokens.
+std::string write_xlsb_copy(const fs::path& xlsx, const fs::path& xlsb) {
+  auto reader = WorkbookReader::open(xlsx);
+  if (!reader) return reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  if (!sheet) return sheet.error().message;
+  std::map<std::string, uint32_t> index;
+  std::vector<const std::string*> strings;
+  std::string cells;
+  put_record(cells, 129, "");
+  put_record(cells, 145, "");
+  const CellRange& v = sheet->values;
+  for (uint32_t r = 0; r < v.height(); ++r) {
+    std::string row;
+    put_u32(row, v.first_row() + r);
+    row.append(13, '\0');
+    put_record(cells, 0, row);
+    for (const auto* c = v.row_begin(r); c != v.row_end(r); ++c) {
+      std::string body;
+      put_u32(body, c->col);
+      put_u32(body, 0);
+      if (c->value.kind == CellKind::Text) {
+        auto [it, added] = index.emplace(c->value.text, static_cast<uint32_t>(strings.size()));
+        if (added) strings.push_back(&it->first);
+        put_u32(body, it->second);
+        put_record(cells, 7, body);
+      } else {
+        uint64_t bits;
+        std::memcpy(&bits, &c->value.number, sizeof bits);
+        put_u32(body, static_cast<uint32_t>(bits));
+        put_u32(body, static_cast<uint32_t>(bits >> 32));
+        const bool formula = sheet->formulas.at_sheet(c->row, c->col) != nullptr;
+        if (formula) {
+          // The book's one formula, ROUND(Dn*En,2), as parsed tokens.
+          std::string tokens;
+          for (uint16_t col : {3, 4}) {
+            tokens.push_back('\x24');
+            put_u32(tokens, c->row);
+            tokens.append({static_cast<char>(col), static_cast<char>(0xC0)});
+          }
+          tokens += std::string("\x05\x1e\x02\x00\x21\x1b\x00", 7);
+          body.append(2, '\0');
+          put_u32(body, static_cast<uint32_t>(tokens.size()));
+          body += tokens;
+          put_u32(body, 0);
+        }
+        put_record(cells, formula ? 9 : 5, body);
+      }
+    }
+  }
+  put_record(cells, 146, "");
+  put_record(cells, 130, "");
+  std::string sst;
+  for (const std::string* s : strings) {
+    std::string item(1, '\0');
+    put_wide(item, *s);
+    put_record(sst, 19, item);
+  }
+  std::string book;
+  std::string sheet_entry(8, '\0');
+  put_wide(sheet_entry, "rId1");
+  put_wide(sheet_entry, "Bill 1");
+  put_record(book, 156, sheet_entry);
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::vector<std::pair<const char*, std::string>> members = {
+      {"_rels/.rels", pkg + "<Relationship Id=\"rId1\" Type=\"" + rel +
+                          "/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>"},
+      {"xl/_rels/workbook.bin.rels", pkg + "<Relationship Id=\"rId1\" Type=\"" + rel +
+                                         "/worksheet\" Target=\"worksheets/sheet1.bin\"/><Relationship Id=\"rId2\" "
+                                         "Type=\"" +
+                                         rel + "/sharedStrings\" Target=\"sharedStrings.bin\"/></Relationships>"},
+      {"xl/workbook.bin", book},
+      {"xl/sharedStrings.bin", sst},
+      {"xl/worksheets/sheet1.bin", cells}};
+  int err = 0;
+  zip_t* z = zip_open(xlsb.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) return "cannot create the .xlsb copy";
+  for (const auto& [name, text] : members) {
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0) {
+      zip_discard(z);
+      return "cannot write the .xlsb copy";
+    }
+  }
+  return zip_close(z) == 0 ? "" : "cannot write the .xlsb copy";
+}
+
+struct LargeBinaryWorkbook {
+  fs::path path = fs::temp_directory_path() / ("corvane-bench-boq-" + std::to_string(getpid()) + ".xlsb");
+  std::string error;
+  LargeBinaryWorkbook() {
+    error = large_workbook().error.empty() ? write_xlsb_copy(large_workbook().path, path) : large_workbook().error;
+  }
+  ~LargeBinaryWorkbook() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+// The preview of the .xlsb copy; `times_xlsx` is its CPU time over the
+// .xlsx preview's, to stay within 1.5.
+void BM_BoqPreviewXlsb(benchmark::State& bench) {
+  static const LargeBinaryWorkbook wb;
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  double total = 0;
+  for (auto _ : bench) {
+    const double start = process_cpu_seconds();
+    auto preview = read_boq_workbook(wb.path);
+    total += process_cpu_seconds() - start;
+    if (!preview) return bench.SkipWithError(preview.error().message.c_str());
+    if (preview->rows.size() != kRows) return bench.SkipWithError("the .xlsb copy previews other rows");
+    benchmark::DoNotOptimize(preview->rows.size());
+  }
+  const double mean = total / static_cast<double>(bench.iterations());
+  if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = mean / g_preview_cpu_seconds;
+  bench.SetItemsProcessed(bench.iterations() * kRows);
+}
+BENCHMARK(BM_BoqPreviewXlsb)->Unit(benchmark::kMillisecond);
 
 // openpyxl in read-only mode reading every value of every sheet, timed inside
 // Python so the interpreter's start is not counted against it: wall time

@@ -26,6 +26,7 @@ Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path) {
   if (reader.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
   auto sheet = reader.read_sheet(0);
   if (!sheet.ok()) return CommandError::invalid(sheet.error().message);
+  if (auto refused = uncached_formula_refusal(reader.sheet_names()[0], *sheet)) return *refused;
   return sheet_text_rows(sheet->values);
 }
 

@@ -18,7 +18,8 @@ SheetRows sheet_text_rows(const CellRange& range);
 
 // "Cannot read the workbook: …" when the file cannot be opened, "The workbook
 // is empty." without a sheet, the reader's own text when the sheet cannot be
-// read; all `invalid`. The file is closed when it returns.
+// read, the sheet and cell of a formula saved without its result; all
+// `invalid`. The file is closed when it returns.
 Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path);
 
 }  // namespace corvane

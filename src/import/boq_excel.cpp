@@ -12,6 +12,7 @@ namespace {
 const char kNoRowsFound[] = "No BOQ rows were found.";
 const char kNoRowsFix[] =
     "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
+const char kSaveAgainFix[] = "Open the workbook in a spreadsheet program, save it again and import it again.";
 
 size_t find_ascii_nocase(std::string_view haystack, std::string_view needle) {
   for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
@@ -300,11 +301,19 @@ Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path
       // is missing from it and why.
       preview.findings.push_back({FindingSeverity::Warning, sheet,
                                   "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
-                                  "Open the workbook in a spreadsheet program, save it again and import it again."});
+                                  std::string(kSaveAgainFix)});
       sheet_unreadable = true;
       continue;
     }
     auto header = find_boq_header_row(data->values);
+    if (header) {
+      // The value of such a cell is unknown: it never reads as empty
+      // without a word.
+      for (const CellPosition& pos : data->uncached_formulas) {
+        preview.findings.push_back({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
+                                    std::string(kSaveAgainFix)});
+      }
+    }
     if (!header) {
       preview.findings.push_back({FindingSeverity::Info, sheet, "No BOQ header row found; sheet skipped.",
                                   "Add a header row with Item / Description / Unit / Qty / Rate."});

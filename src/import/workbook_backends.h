@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,29 @@ using BackendResult = Result<std::unique_ptr<WorkbookReader::Backend>>;
 BackendResult open_xlsx_backend(const std::filesystem::path& path);
 BackendResult open_ods_backend(const std::filesystem::path& path);
 BackendResult open_xls_backend(const std::filesystem::path& path);
+BackendResult open_xlsb_backend(const std::filesystem::path& path);
+
+// The OOXML package both zip formats share (.xlsx and .xlsb): relationships
+// lead from one part to the next.
+struct PartRelationship {
+  std::string type, target;
+  bool external = false;
+};
+// The relationships of a part by id; a part that is missing or broken has
+// none.
+std::map<std::string, PartRelationship> read_typed_relationships(ZipArchive& zip, const std::string& member);
+bool type_ends_with(const std::string& type, std::string_view tail);
+// A relationship target relative to the folder of the part that names it, as
+// an archive member name; names only ever look members up.
+std::string resolve_target(std::string_view base_dir, std::string_view target);
+// "xl/" for "xl/workbook.xml".
+std::string folder_of(const std::string& member);
+// An encrypted OOXML package is a compound file, not a zip archive.
+bool starts_with_cfb_signature(const std::filesystem::path& path);
+// What a password-protected package (or a legacy compound file under an OOXML
+// name) is refused with.
+inline constexpr char kProtectedPackage[] =
+    "the workbook is password-protected or not in the OOXML format; remove the password or save it as .xlsx";
 
 // A number format code's kind: plain number, date/time, or elapsed time.
 enum class NumberFormatKind : uint8_t { Number, Date, Duration };

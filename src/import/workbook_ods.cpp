@@ -95,6 +95,7 @@ std::string formula_text(std::string_view s) {
 struct TableCursor {
   std::vector<CellRange::Placed> values;
   std::vector<FormulaRange::Placed> formulas;
+  std::vector<CellPosition> uncached;
   uint64_t row = 0;
   HeldBytes held;
 };
@@ -230,6 +231,12 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
               return std::string(kTooLarge);
             }
             t.formulas.push_back({row, cc, it.formula});
+            if (it.value.kind == CellKind::Empty) {
+              // A formula with no value type and no text was saved without
+              // being computed.
+              if (!t.held.room_for_one_more(t.uncached)) return std::string(kTooLarge);
+              t.uncached.push_back({row, cc});
+            }
           }
         }
       }
@@ -339,7 +346,7 @@ Result<SheetData> OdsBackend::read_sheet(size_t index) {
   });
   if (failed) return CommandError::invalid(*failed);
   if (sheet_error) return CommandError::invalid(*sheet_error);
-  return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas))};
+  return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)), {}, std::move(t.uncached)};
 }
 
 }  // namespace

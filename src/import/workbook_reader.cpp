@@ -97,6 +97,23 @@ const T* SheetGrid<T>::at_sheet(uint32_t row, uint32_t col) const {
 template class SheetGrid<CellValue>;
 template class SheetGrid<std::string>;
 
+std::string cell_reference(CellPosition pos) {
+  std::string letters;
+  for (uint64_t c = uint64_t{pos.second} + 1; c > 0; c = (c - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  }
+  return letters + std::to_string(uint64_t{pos.first} + 1);
+}
+
+std::string sheet_cell_place(std::string_view sheet, CellPosition pos) {
+  return std::string(sheet) + " cell " + cell_reference(pos);
+}
+
+std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data) {
+  if (data.uncached_formulas.empty()) return std::nullopt;
+  return CommandError::invalid(sheet_cell_place(sheet, data.uncached_formulas.front()) + ": " + kFormulaWithoutResult);
+}
+
 // ---- the reader ----
 
 namespace {
@@ -135,19 +152,15 @@ WorkbookReader::~WorkbookReader() = default;
 Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
   auto format = workbook_format_for(path);
   if (!format) return CommandError::invalid("Cannot detect file format");
-  if (*format == WorkbookFormat::Xlsb) {
-    return CommandError::invalid(
-        std::string(format_prefix(*format)) +
-        "binary workbooks (.xlsb) cannot be read; save the workbook as .xlsx and import that file");
-  }
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (!ec && size > kMaxWorkbookFileBytes) {
     return CommandError::invalid(std::string(format_prefix(*format)) + "the file is larger than 512 MiB");
   }
-  BackendResult backend = *format == WorkbookFormat::Xls   ? open_xls_backend(path)
-                          : *format == WorkbookFormat::Ods ? open_ods_backend(path)
-                                                           : open_xlsx_backend(path);
+  BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path)
+                          : *format == WorkbookFormat::Ods  ? open_ods_backend(path)
+                          : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path)
+                                                            : open_xlsx_backend(path);
   if (!backend) return prefixed(*format, backend.error());
   (*backend)->format = *format;
   return WorkbookReader(std::move(*backend));

@@ -1,7 +1,7 @@
 // The one spreadsheet reader behind every import. The format is chosen by the
-// file's extension: .xlsx/.xlsm/.xlam (OOXML) and .ods (OpenDocument) are read
-// by our own code from the zip archive, .xls/.xla from the compound file,
-// .xlsb is refused. A sheet is given as the used rectangle of typed cells (the
+// file's extension: .xlsx/.xlsm/.xlam (OOXML), .xlsb (the same package with
+// binary records) and .ods (OpenDocument) are read by our own code from the
+// zip archive, .xls/.xla from the compound file. A sheet is given as the used rectangle of typed cells (the
 // first to the last row and column holding a value) and a second rectangle of
 // formula texts. Files come from users: only regular files are opened; sizes,
 // cell counts, coordinates, the memory a sheet and the shared strings hold
@@ -121,7 +121,7 @@ using SheetLinks = std::map<CellPosition, std::string>;
 struct SheetData {
   CellRange values;
   FormulaRange formulas;  // empty when the format gives none
-  // The cells' links, read with the cells (OOXML and .xls; else empty). Links
+  // The cells' links, read with the cells (OOXML, .xlsb and .xls; else empty). Links
   // that cannot be resolved are left out, never an error.
   SheetLinks links = {};
   // Formula cells that carry no stored result, in sheet coordinates, by row
@@ -129,6 +129,17 @@ struct SheetData {
   // reading them as empty.
   std::vector<CellPosition> uncached_formulas = {};
 };
+
+// What an import says of a formula cell saved without its result.
+inline constexpr char kFormulaWithoutResult[] =
+    "Formula without a stored result: open and save the workbook in a spreadsheet program";
+// "C5" for row 4, column 2.
+std::string cell_reference(CellPosition pos);
+// Where a finding names a cell: "Bill 1 cell C5".
+std::string sheet_cell_place(std::string_view sheet, CellPosition pos);
+// For an import that has no findings to give: the sheet's first formula
+// without a stored result refuses it ("Bill 1 cell C5: Formula without…").
+std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data);
 
 class WorkbookReader {
  public:

@@ -13,6 +13,7 @@
 #include "util/user_file.h"
 
 namespace corvane {
+
 namespace {
 
 std::string valid_utf8(std::string s) { return is_valid_utf8(s) ? s : repair_utf8(s); }
@@ -26,15 +27,10 @@ std::string_view attr_or(const XmlStream& x, std::string_view local, std::string
 
 constexpr size_t kMaxRelationships = 100'000;
 
-struct Rel {
-  std::string type, target;
-  bool external = false;
-};
+}  // namespace
 
-// The relationships of a part by id; a part that is missing or broken has
-// none.
-std::map<std::string, Rel> read_typed_relationships(ZipArchive& zip, const std::string& member) {
-  std::map<std::string, Rel> rels;
+std::map<std::string, PartRelationship> read_typed_relationships(ZipArchive& zip, const std::string& member) {
+  std::map<std::string, PartRelationship> rels;
   std::string error;
   auto x = open_xml_part(zip, member, error);
   if (!x) return rels;
@@ -46,8 +42,8 @@ std::map<std::string, Rel> read_typed_relationships(ZipArchive& zip, const std::
     const std::string_view* id = x->attribute("Id");
     const std::string_view* target = x->attribute("Target");
     if (!id || !target) continue;
-    rels[std::string(*id)] =
-        Rel{std::string(attr_or(*x, "Type")), std::string(*target), attr_or(*x, "TargetMode") == "External"};
+    rels[std::string(*id)] = PartRelationship{std::string(attr_or(*x, "Type")), std::string(*target),
+                                              attr_or(*x, "TargetMode") == "External"};
   }
   return rels;
 }
@@ -56,8 +52,6 @@ bool type_ends_with(const std::string& type, std::string_view tail) {
   return type.size() >= tail.size() && type.compare(type.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A relationship target relative to the folder of the part that names it,
-// as an archive member name. Names only ever look members up.
 std::string resolve_target(std::string_view base_dir, std::string_view target) {
   std::string joined;
   if (!target.empty() && target.front() == '/')
@@ -89,6 +83,19 @@ std::string folder_of(const std::string& member) {
   size_t slash = member.rfind('/');
   return slash == std::string::npos ? std::string() : member.substr(0, slash + 1);
 }
+
+bool starts_with_cfb_signature(const std::filesystem::path& path) {
+  static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  unsigned char head[8] = {};
+  std::string error;
+  FILE* f = open_user_stream(path, error);
+  if (!f) return false;
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == sizeof head && std::memcmp(head, kSig, sizeof head) == 0;
+}
+
+namespace {
 
 bool parse_uint(std::string_view s, uint64_t& out) {
   if (s.empty()) return false;
@@ -207,17 +214,6 @@ void load_styles(XlsxBackend& b, const std::string& member) {
   b.xf_kinds = std::move(kinds);
 }
 
-bool starts_with_cfb_signature(const std::filesystem::path& path) {
-  static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  unsigned char head[8] = {};
-  std::string error;
-  FILE* f = open_user_stream(path, error);
-  if (!f) return false;
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return n == sizeof head && std::memcmp(head, kSig, sizeof head) == 0;
-}
-
 // "B12" without '$' signs, the way nearly every file writes a cell's place,
 // read without copying; anything else is left to parse_cell_ref.
 std::optional<CellPosition> plain_cell_ref(std::string_view s) {
@@ -265,6 +261,7 @@ class SheetReader {
   HeldBytes held_;
   std::vector<CellRange::Placed> values_;
   std::vector<FormulaRange::Placed> formulas_;
+  std::vector<CellPosition> uncached_;
   std::map<std::string, SharedMaster> masters_;
   SheetLinks links_;
 };
@@ -332,6 +329,10 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   if (has_value) {
     if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
     values_.push_back({c.row, c.col, std::move(value)});
+  }
+  if (c.has_f && !has_value) {
+    if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
+    uncached_.push_back({c.row, c.col});
   }
   if (c.has_f) {
     std::string text = std::move(c.f);
@@ -473,7 +474,14 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       return xml_error();
     }
   }
-  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_)};
+  // Cells come in sheet order almost always; the list is kept by row, then
+  // column, whatever the file's order.
+  if (!std::is_sorted(uncached_.begin(), uncached_.end())) {
+    std::sort(uncached_.begin(), uncached_.end());
+    uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
+  }
+  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_),
+                   std::move(uncached_)};
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {
@@ -498,9 +506,7 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
   if (!zip) {
     if (open_error.file_failed) return CommandError::invalid("cannot open the file: " + open_error.message);
     if (starts_with_cfb_signature(path)) {
-      return CommandError::invalid(
-          "the workbook is password-protected or not in the OOXML format; remove the password "
-          "or save it as .xlsx");
+      return CommandError::invalid(kProtectedPackage);
     }
     return CommandError::invalid("the file is not a valid OOXML (zip) archive: " + open_error.message);
   }

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "support/dashboard_inputs_fixture.h"
+#include "support/spreadsheet_fixtures.h"
 #include "support/xlsx_package.h"
 
 namespace corvane::testing {
@@ -233,6 +234,16 @@ TEST_F(DashboardInputsWorkbookTest, UnreadableFiles) {
     EXPECT_EQ(kind_of(r), "invalid");
     EXPECT_TRUE(message_of(r).starts_with("Cannot read the workbook: ")) << message_of(r);
   }
+  // A formula saved without its result is refused, not taken as an empty cell.
+  const auto unvalued = files.path / "unvalued.xlsx";
+  write_zip(unvalued, xlsx_members({{"Early warnings",
+                                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Title</t></is></c>"
+                                     "<c r=\"B1\" t=\"inlineStr\"><is><t>Potential cost</t></is></c></row>"
+                                     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>A</t></is></c>"
+                                     "<c r=\"B2\"><f>2*500</f></c></row>"}}));
+  EXPECT_EQ(message_of(upload(unvalued, false)),
+            "Early warnings cell B2: Formula without a stored result: open and save the workbook in a spreadsheet "
+            "program");
 }
 
 TEST_F(DashboardInputsWorkbookTest, DownloadAndUploadChangesNothing) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mutation fuzzing of the file readers.
 
-Takes the project's own workbook (.xlsx), OpenDocument (.ods), legacy (.xls),
+Takes the project's own workbook (.xlsx, binary .xlsb), OpenDocument (.ods), legacy (.xls),
 PDF, schedule (.xer) and project (.cvz) fixtures (with --pdf also the .pdf files among the
 fixtures), mutates them and runs the reader program on each mutant. Reports the
 runs, the crashes (the program ended by a signal), the hangs (no answer
@@ -24,7 +24,7 @@ import tempfile
 import time
 import zipfile
 
-READ_EXTENSIONS = (".xlsx", ".ods", ".xls", ".xer", ".cvz")
+READ_EXTENSIONS = (".xlsx", ".xlsb", ".ods", ".xls", ".xer", ".cvz")
 INTERESTING = [b"0", b"-1", b"4294967295", b"1048577", b"XFE1", b"99999999999", b"&#0;", b"&x;",
                b"<", b">", b"\"", b"'", b"<![CDATA[", b"]]>", b"<!--", b"\xff\xfe", b"\x00",
                b"1e308", b"nan", b"%T", b"\t", b"\r\n"]
@@ -85,7 +85,8 @@ def mutate_zip(data, rng):
         return mutate_bytes(data, rng)
     if not members:
         return mutate_bytes(data, rng)
-    xml = [k for k, (i, _) in enumerate(members) if i.filename.endswith((".xml", ".rels"))]
+    # The parts a reader parses: XML, and the record parts of binary workbooks.
+    xml = [k for k, (i, _) in enumerate(members) if i.filename.endswith((".xml", ".rels", ".bin"))]
     k = rng.choice(xml) if xml and rng.random() < 0.9 else rng.randrange(len(members))
     info, body = members[k]
     members[k] = (info, mutate_bytes(body, rng))
@@ -154,7 +155,7 @@ def main():
             seed = rng.choice(seeds)
             ext = os.path.splitext(seed)[1]
             data = blobs[seed]
-            mutant = mutate_zip(data, rng) if ext in (".xlsx", ".ods", ".cvz") and rng.random() < 0.8 \
+            mutant = mutate_zip(data, rng) if ext in (".xlsx", ".xlsb", ".ods", ".cvz") and rng.random() < 0.8 \
                 else mutate_bytes(data, rng)
             path = os.path.join(work, "mutant" + ext)
             with open(path, "wb") as f:

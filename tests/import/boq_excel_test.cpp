@@ -340,7 +340,8 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
 }
 
 // One sheet "BOQ" whose bill column names the bills is one bill; an amount
-// column of formulas saved without their results is unknown, not 0.00.
+// column of formulas saved without their results is unknown, not 0.00, and
+// each such cell is named.
 TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto text = [](const std::string& ref, const std::string& t) {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
@@ -367,6 +368,10 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
     bills += b.no + "|" + b.name + "|" + std::to_string(b.items) + "|" + b.computed + "|" + b.stated + ";";
   }
   EXPECT_EQ(bills, "BOQ|BOQ|4|16.00|;");
+  std::string unvalued;
+  for (const ImportFinding& f : preview->findings) unvalued += f.area + ": " + f.text + ";";
+  EXPECT_EQ(unvalued, "BOQ cell F2: " + std::string(kFormulaWithoutResult) + ";BOQ cell F3: " + kFormulaWithoutResult +
+                          ";BOQ cell F4: " + kFormulaWithoutResult + ";BOQ cell F5: " + kFormulaWithoutResult + ";");
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");

@@ -35,7 +35,7 @@ TEST(WorkbookFormat, ChosenByTheExactExtension) {
   auto binary = WorkbookReader::open("boq.xlsb");
   ASSERT_FALSE(binary);
   EXPECT_EQ(binary.error().message.rfind("Xlsb error: ", 0), 0u);
-  EXPECT_NE(binary.error().message.find("save the workbook as .xlsx"), std::string::npos);
+  EXPECT_EQ(binary.error().message.find("save the workbook as .xlsx"), std::string::npos);
 }
 
 const char kSharedStrings[] =

@@ -162,6 +162,19 @@ TEST_F(TakeoverSheetsTest, FindsTheSheetAndBindsItsLabels) {
   rows = read_takeover_sheet(path, TAKEOVER_SHEETS[kPoolSheet]);
   ASSERT_TRUE(rows.ok());
   EXPECT_TRUE(rows->empty());
+
+  // A formula saved without its result is named, never taken as empty alone.
+  const auto unvalued = dir.path / "unvalued.xlsx";
+  write_zip(unvalued, xlsx_members({{"Payment register",
+                                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>IPC no.</t></is></c>"
+                                     "<c r=\"B1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                                     "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f>2*500</f></c></row>"}}));
+  std::vector<ImportFinding> findings;
+  rows = read_takeover_sheet(unvalued, TAKEOVER_SHEETS[kPaymentSheet], &findings);
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].area, "Payment register cell B2");
+  EXPECT_EQ(findings[0].text, kFormulaWithoutResult);
 }
 
 TEST_F(TakeoverSheetsTest, UnreadableWorkbooks) {

@@ -191,6 +191,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
     const CellRange& values = sheet->values;
     auto header = find_boq_header_row(values);
     if (!header || !header->column(BoqRole::Key)) continue;
+    if (auto refused = uncached_formula_refusal(reader.sheet_names()[s], *sheet)) return *refused;
     read_sheet_rows(values, *header, &sheet->links, rows);
   }
   if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage));

@@ -91,6 +91,7 @@ Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
     if (!index) continue;
     auto data = book.read_sheet(*index);
     if (!data.ok()) return CommandError::invalid(data.error().message);
+    if (auto refused = uncached_formula_refusal(book.sheet_names()[*index], *data)) return *refused;
     TypeSheet sheet{&type, sheet_row_texts(data->values, book.date1904()), 0, {}};
     if (sheet.rows.empty() || !find_header(sheet)) continue;
     sheets.push_back(std::move(sheet));

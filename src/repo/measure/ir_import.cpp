@@ -125,6 +125,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
   if (book.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
   auto sheet = book.read_sheet(0);
   if (!sheet) return CommandError::invalid(command_error_message(sheet.error()));
+  if (auto refused = uncached_formula_refusal(book.sheet_names()[0], *sheet)) return *refused;
   const CellRange& range = sheet->values;
   const bool date1904 = book.date1904();
 

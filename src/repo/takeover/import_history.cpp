@@ -106,7 +106,8 @@ Status import_certificates(TakeoverRun& run) {
   std::unordered_map<std::string, int32_t> by_cutoff;
   for (const PeriodSummary& p : before.periods) by_cutoff.emplace(p.cutoff, p.id);
 
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet]));
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet], &run.summary.findings));
   // A row imported now, or skipped as imported before, names its application;
   // a later such row wins. Refused rows name none unless another row does.
   auto names = [&](const std::string& number, int32_t id) { run.ipc_numbers[number] = id; };
@@ -163,7 +164,8 @@ Status import_payments(TakeoverRun& run) {
   existing.reserve(payments.size());
   for (const Payment& p : payments) existing.insert(payment_key(p.period_id, p.date, p.amount));
 
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet]));
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet], &run.summary.findings));
   // Where each row's findings end, and the last row that paid each application.
   std::vector<size_t> row_ends(rows.size());
   std::unordered_map<int32_t, size_t> last_row_of;

@@ -105,7 +105,8 @@ Status import_variations(TakeoverRun& run) {
   if (auto loaded = load_variation_rows(run.conn, run.session, run.project_id); loaded.ok()) {
     for (const VariationRow& v : *loaded) existing.insert(v.reference);
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kVariationSheet]));
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kVariationSheet], &run.summary.findings));
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
@@ -128,7 +129,8 @@ Status import_costs(TakeoverRun& run) {
   if (auto loaded = load_expenses(run.conn, run.session, run.project_id); loaded.ok()) {
     for (const ExpenseRow& e : *loaded) existing.insert(expense_key(e.date, e.description, e.actual));
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kCostSheet]));
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kCostSheet], &run.summary.findings));
   for (size_t i = 0; i < rows.size(); ++i) {
     const TakeoverRow& row = rows[i];
     const std::optional<std::string> date = row_date_text(row_text(row, "Date"));
@@ -178,7 +180,8 @@ Status import_pool(TakeoverRun& run) {
   if (auto loaded = load_subcontractors(run.conn, run.session); loaded.ok()) {
     for (const Subcontractor& s : *loaded) existing.insert(to_lower_full(s.name));
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows, read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPoolSheet]));
+  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPoolSheet], &run.summary.findings));
   for (size_t i = 0; i < rows.size(); ++i) {
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));

@@ -137,7 +137,8 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904) {
   return "";
 }
 
-Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet) {
+Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
+                                                     std::vector<ImportFinding>* findings) {
   auto opened = WorkbookReader::open(path);
   if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
   WorkbookReader& book = *opened;
@@ -147,6 +148,11 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
   if (index == names.size()) return std::vector<TakeoverRow>{};
   auto data = book.read_sheet(index);
   if (!data) return CommandError::invalid(command_error_message(data.error()));
+  for (const CellPosition& pos : data->uncached_formulas) {
+    if (!findings) break;
+    findings->push_back({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
+                         "Open the workbook in a spreadsheet program, save it again and import it again."});
+  }
   const CellRange& range = data->values;
   if (range.empty()) return std::vector<TakeoverRow>{};
   const bool date1904 = book.date1904();

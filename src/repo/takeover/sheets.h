@@ -61,7 +61,10 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904);
 
 // The sheet's data rows in order (blank rows left out), or none when the
 // workbook has no such sheet. A row's index plus 2 is its reported number.
-Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet);
+// Each formula cell saved without its result becomes a finding in
+// `findings`, when given.
+Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
+                                                     std::vector<ImportFinding>* findings = nullptr);
 
 // The fix of a refused row.
 inline constexpr std::string_view kCorrectTheRow =

@@ -1,0 +1,749 @@
+// Binary workbooks (.xlsb): the same zip package as .xlsx, with its parts
+// written as records instead of XML. A record is a type and a length, each a
+// little-endian base-128 number, then the body. Only the records that carry
+// cells, their strings and number formats, the sheet list and links are read;
+// every other record is stepped over by its length.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "import/workbook_backends.h"
+#include "import/workbook_links.h"
+#include "import/zip_members.h"
+#include "util/text.h"
+
+namespace corvane {
+namespace {
+
+// Record types.
+enum : uint32_t {
+  kRowHdr = 0,
+  kCellBlank = 1,
+  kCellRk = 2,
+  kCellError = 3,
+  kCellBool = 4,
+  kCellReal = 5,
+  kCellSt = 6,
+  kCellIsst = 7,
+  kFmlaString = 8,
+  kFmlaNum = 9,
+  kFmlaBool = 10,
+  kFmlaError = 11,
+  kSstItem = 19,
+  kFmt = 44,
+  kXf = 47,
+  kBeginSheet = 129,
+  kWsDim = 148,
+  kWbProp = 153,
+  kBundleSh = 156,
+  kHLink = 494,
+  kBeginCellXfs = 617,
+  kEndCellXfs = 618,
+};
+
+// No record a spreadsheet program writes comes near this; a longer one is a
+// damaged or hostile part.
+constexpr uint32_t kMaxRecordBytes = 16u << 20;
+constexpr size_t kRecordChunk = 64u << 10;
+
+// The records of one archive member, read as it inflates.
+class RecordStream {
+ public:
+  RecordStream(ZipArchive::Member member, std::string part) : member_(std::move(member)), part_(std::move(part)) {}
+
+  // The next record: false at the end of the part, or with `error` set when
+  // the part is damaged.
+  bool next(uint32_t& type, std::string_view& body, std::string& error) {
+    pos_ += pending_;
+    pending_ = 0;
+    if (!fill(1, error)) return false;
+    if (available() == 0) return false;
+    fill(6, error);  // a header is at most six bytes; fewer at the very end
+    if (!error.empty()) return false;
+    size_t i = pos_;
+    const size_t end = buf_.size();
+    uint32_t t = static_cast<uint8_t>(buf_[i++]);
+    if (t & 0x80) {
+      if (i >= end) return damaged(error);
+      const uint8_t b = static_cast<uint8_t>(buf_[i++]);
+      if (b & 0x80) return damaged(error);
+      t = (t & 0x7F) | (uint32_t{b} << 7);
+    }
+    uint32_t size = 0;
+    for (int k = 0;; ++k) {
+      if (i >= end || k == 4) return damaged(error);
+      const uint8_t b = static_cast<uint8_t>(buf_[i++]);
+      size |= uint32_t{b & 0x7Fu} << (7 * k);
+      if (!(b & 0x80)) break;
+    }
+    if (size > kMaxRecordBytes) {
+      error = part_ + ": a record is larger than can be read";
+      return false;
+    }
+    const size_t header = i - pos_;
+    if (!fill(header + size, error)) return false;
+    if (available() < header + size) return damaged(error);
+    type = t;
+    body = std::string_view(buf_).substr(pos_ + header, size);
+    pending_ = header + size;
+    return true;
+  }
+
+  const std::string& part() const { return part_; }
+  uint64_t declared_size() const { return member_.declared_size(); }
+
+ private:
+  size_t available() const { return buf_.size() - pos_; }
+  bool damaged(std::string& error) {
+    error = part_ + ": a record is cut short";
+    return false;
+  }
+  // At least `need` bytes from pos_ unless the member ends first.
+  bool fill(size_t need, std::string& error) {
+    if (available() >= need || eof_) return true;
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    while (buf_.size() < need && !eof_) {
+      const size_t old = buf_.size();
+      buf_.resize(old + std::max(kRecordChunk, need - old));
+      auto n = member_.read(buf_.data() + old, buf_.size() - old, error);
+      if (!n) {
+        error = part_ + ": " + error;
+        return false;
+      }
+      buf_.resize(old + *n);
+      if (*n == 0) eof_ = true;
+    }
+    return true;
+  }
+
+  ZipArchive::Member member_;
+  std::string part_;
+  std::string buf_;
+  size_t pos_ = 0, pending_ = 0;
+  bool eof_ = false;
+};
+
+// Fields of a record body, little-endian; a read past the end fails.
+class Fields {
+ public:
+  explicit Fields(std::string_view body) : b_(body) {}
+  size_t left() const { return b_.size() - i_; }
+  bool skip(size_t n) {
+    if (left() < n) return false;
+    i_ += n;
+    return true;
+  }
+  bool u8(uint8_t& v) {
+    if (left() < 1) return false;
+    v = static_cast<uint8_t>(b_[i_++]);
+    return true;
+  }
+  bool u16(uint16_t& v) {
+    if (left() < 2) return false;
+    v = static_cast<uint16_t>(static_cast<uint8_t>(b_[i_]) | static_cast<uint8_t>(b_[i_ + 1]) << 8);
+    i_ += 2;
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    if (left() < 4) return false;
+    v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b_[i_ + static_cast<size_t>(k)]);
+    i_ += 4;
+    return true;
+  }
+  bool f64(double& v) {
+    if (left() < 8) return false;
+    uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k) bits = bits << 8 | static_cast<uint8_t>(b_[i_ + static_cast<size_t>(k)]);
+    std::memcpy(&v, &bits, sizeof v);
+    i_ += 8;
+    return true;
+  }
+  // A count of UTF-16 code units and the units; `null_ok` takes the count
+  // 0xFFFFFFFF as no text. Unpaired surrogates become U+FFFD.
+  bool wide(std::string& out, bool null_ok = false) {
+    uint32_t n;
+    if (!u32(n)) return false;
+    out.clear();
+    if (null_ok && n == 0xFFFFFFFFu) return true;
+    if (n > left() / 2) return false;
+    out.reserve(n);
+    for (uint32_t k = 0; k < n; ++k) {
+      uint16_t u = 0;
+      u16(u);
+      char32_t c = u;
+      if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
+        uint16_t lo = static_cast<uint16_t>(static_cast<uint8_t>(b_[i_]) | static_cast<uint8_t>(b_[i_ + 1]) << 8);
+        if (lo >= 0xDC00 && lo <= 0xDFFF) {
+          i_ += 2;
+          ++k;
+          c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{lo} - 0xDC00);
+        } else {
+          c = 0xFFFD;
+        }
+      } else if (u >= 0xD800 && u <= 0xDFFF) {
+        c = 0xFFFD;
+      }
+      append_utf8(out, c);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view b_;
+  size_t i_ = 0;
+};
+
+std::optional<RecordStream> open_records(ZipArchive& zip, const std::string& member, std::string& error) {
+  auto opened = zip.open_member(member, &error);
+  if (!opened) return std::nullopt;
+  return RecordStream(std::move(*opened), member);
+}
+
+bool xlsb_error_code(uint8_t code, CellError& out) {
+  switch (code) {
+    case 0x00: out = CellError::Null; return true;
+    case 0x07: out = CellError::Div0; return true;
+    case 0x0F: out = CellError::Value; return true;
+    case 0x17: out = CellError::Ref; return true;
+    case 0x1D: out = CellError::Name; return true;
+    case 0x24: out = CellError::Num; return true;
+    case 0x2A: out = CellError::NA; return true;
+    case 0x2B: out = CellError::GettingData; return true;
+  }
+  return false;
+}
+
+// A number packed into 30 bits: an integer or the high half of a double,
+// perhaps a hundredth of it.
+double rk_number(uint32_t rk) {
+  double d;
+  if (rk & 2) {
+    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+    std::memcpy(&d, &bits, sizeof d);
+  }
+  return (rk & 1) ? d / 100 : d;
+}
+
+struct XlsbBackend final : WorkbookReader::Backend {
+  explicit XlsbBackend(ZipArchive z) : zip(std::move(z)) {}
+  ZipArchive zip;
+  std::vector<std::string> members;  // per sheet; empty when unresolved
+  std::vector<bool> worksheet;       // per sheet; charts and dialogs hold no cells
+  std::vector<std::string> shared;
+  uint64_t shared_bytes = 0;
+  std::vector<NumberFormatKind> xf_kinds;
+
+  Result<SheetData> read_sheet(size_t index) override;
+};
+
+std::optional<std::string> load_binary_strings(XlsbBackend& b, const std::string& member) {
+  if (!b.zip.find(member)) return std::nullopt;
+  std::string error;
+  auto records = open_records(b.zip, member, error);
+  if (!records) return member + ": " + error;
+  HeldBytes held;
+  uint32_t type;
+  std::string_view body;
+  while (records->next(type, body, error)) {
+    if (type != kSstItem) continue;
+    Fields f(body);
+    uint8_t flags;
+    std::string text;
+    // Rich runs and phonetic guides follow the text; they are not part of it.
+    if (!f.u8(flags) || !f.wide(text)) return member + ": a shared string is damaged";
+    if (!held.room_for_one_more(b.shared)) return std::string(kTooLarge);
+    b.shared.push_back(std::move(text));
+    if (!held.add_text(b.shared.back())) return std::string(kTooLarge);
+  }
+  if (!error.empty()) return error;
+  b.shared_bytes = held.used();
+  return std::nullopt;
+}
+
+// As with .xlsx, styles only tell dates from numbers: a styles part that
+// cannot be read leaves every number a number.
+void load_binary_styles(XlsbBackend& b, const std::string& member) {
+  std::string error;
+  auto records = open_records(b.zip, member, error);
+  if (!records) return;
+  std::map<uint32_t, NumberFormatKind> custom;
+  std::vector<NumberFormatKind> kinds;
+  bool in_xfs = false, seen_xfs = false;
+  uint32_t type;
+  std::string_view body;
+  while (records->next(type, body, error)) {
+    Fields f(body);
+    if (type == kFmt) {
+      uint16_t id;
+      std::string code;
+      if (f.u16(id) && f.wide(code)) custom[id] = number_format_code_kind(code);
+    } else if (type == kBeginCellXfs) {
+      in_xfs = !seen_xfs;
+      seen_xfs = true;
+    } else if (type == kEndCellXfs) {
+      in_xfs = false;
+    } else if (type == kXf && in_xfs) {
+      uint16_t parent, id;
+      NumberFormatKind kind = NumberFormatKind::Number;
+      if (f.u16(parent) && f.u16(id)) {
+        auto it = custom.find(id);
+        kind = it != custom.end() ? it->second : builtin_number_format_kind(id);
+      }
+      if (kinds.size() >= kMaxCellsPerSheet) return;
+      kinds.push_back(kind);
+    }
+  }
+  if (!error.empty()) return;
+  b.xf_kinds = std::move(kinds);
+}
+
+// ---- formula texts ----
+
+// The functions a bill's formulas use, by their index in the function table;
+// `args` is the count a fixed-argument call takes (-1: any count). A formula
+// calling another gives no text: its result is what the imports read.
+struct BinaryFunction {
+  uint16_t index;
+  int8_t args;
+  const char* name;
+};
+constexpr BinaryFunction kBinaryFunctions[] = {
+    {0, -1, "COUNT"},         {1, -1, "IF"},       {2, 1, "ISNA"},        {3, 1, "ISERROR"},
+    {4, -1, "SUM"},           {5, -1, "AVERAGE"},  {6, -1, "MIN"},        {7, -1, "MAX"},
+    {8, -1, "ROW"},           {9, -1, "COLUMN"},   {10, 0, "NA"},         {24, 1, "ABS"},
+    {25, 1, "INT"},           {27, 2, "ROUND"},    {29, -1, "INDEX"},     {31, 3, "MID"},
+    {32, 1, "LEN"},           {33, 1, "VALUE"},    {36, -1, "AND"},       {37, -1, "OR"},
+    {38, 1, "NOT"},           {39, 2, "MOD"},      {48, 2, "TEXT"},       {65, 3, "DATE"},
+    {74, 0, "NOW"},           {100, -1, "CHOOSE"}, {101, -1, "HLOOKUP"},  {102, -1, "VLOOKUP"},
+    {115, -1, "LEFT"},        {116, -1, "RIGHT"},  {118, 1, "TRIM"},      {169, -1, "COUNTA"},
+    {183, -1, "PRODUCT"},     {212, 2, "ROUNDUP"}, {213, 2, "ROUNDDOWN"}, {221, 0, "TODAY"},
+    {336, -1, "CONCATENATE"}, {345, -1, "SUMIF"},  {346, 2, "COUNTIF"},   {359, -1, "HYPERLINK"},
+    {480, 2, "IFERROR"},
+};
+
+const BinaryFunction* binary_function(uint16_t index) {
+  for (const BinaryFunction& f : kBinaryFunctions) {
+    if (f.index == index) return &f;
+  }
+  return nullptr;
+}
+
+std::string binary_cell_ref(uint32_t row, uint16_t col_and_flags) {
+  const bool row_relative = col_and_flags & 0x4000;
+  const bool col_relative = col_and_flags & 0x8000;
+  std::string ref = cell_reference({0, col_and_flags & 0x3FFFu});
+  ref.resize(ref.size() - 1);  // the letters alone
+  return (col_relative ? "" : "$") + ref + (row_relative ? "" : "$") + std::to_string(uint64_t{row} + 1);
+}
+
+// The text of a parsed formula, without "=", as .xlsx files store it; nothing
+// for a token outside the small set bills use (names, other sheets, arrays,
+// shared formulas), or for tokens that do not make one expression.
+std::optional<std::string> binary_formula_text(std::string_view tokens) {
+  constexpr size_t kMaxStack = 1024;
+  constexpr size_t kMaxText = 8192;
+  static const char* const kBinaryOps[] = {
+      "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
+  Fields f(tokens);
+  std::vector<std::string> stack;
+  auto pop = [&](std::string& out) {
+    if (stack.empty()) return false;
+    out = std::move(stack.back());
+    stack.pop_back();
+    return true;
+  };
+  while (f.left() > 0) {
+    uint8_t ptg;
+    f.u8(ptg);
+    if (stack.size() > kMaxStack || (!stack.empty() && stack.back().size() > kMaxText)) return std::nullopt;
+    if (ptg >= 0x03 && ptg <= 0x11) {
+      std::string a, b;
+      if (!pop(b) || !pop(a)) return std::nullopt;
+      stack.push_back(a + kBinaryOps[ptg - 0x03] + b);
+      continue;
+    }
+    switch (ptg) {
+      case 0x12:
+      case 0x13: {
+        std::string a;
+        if (!pop(a)) return std::nullopt;
+        stack.push_back((ptg == 0x12 ? "+" : "-") + a);
+        break;
+      }
+      case 0x14:
+      case 0x15: {
+        std::string a;
+        if (!pop(a)) return std::nullopt;
+        stack.push_back(ptg == 0x14 ? a + "%" : "(" + a + ")");
+        break;
+      }
+      case 0x16: stack.emplace_back(); break;
+      case 0x17: {
+        uint16_t n;
+        if (!f.u16(n) || n > f.left() / 2) return std::nullopt;
+        std::string text = "\"";
+        for (uint16_t k = 0; k < n; ++k) {
+          uint16_t u = 0;
+          f.u16(u);
+          if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // pairs are rare here; the link text is what matters
+          if (u == '"') text += '"';
+          append_utf8(text, u);
+        }
+        stack.push_back(text + "\"");
+        break;
+      }
+      case 0x19: {
+        uint8_t kind;
+        uint16_t data;
+        if (!f.u8(kind) || !f.u16(data)) return std::nullopt;
+        if (kind & 0x04) {
+          if (!f.skip((size_t{data} + 1) * 2)) return std::nullopt;  // the jump table of CHOOSE
+        } else if (kind & 0x10) {
+          std::string a;
+          if (!pop(a)) return std::nullopt;
+          stack.push_back("SUM(" + a + ")");
+        }
+        break;
+      }
+      case 0x1C: {
+        uint8_t code;
+        CellError e;
+        if (!f.u8(code) || !xlsb_error_code(code, e)) return std::nullopt;
+        static const char* const kErrorTexts[] = {"#DIV/0!", "#N/A",  "#NAME?",  "#NULL!",
+                                                  "#NUM!",   "#REF!", "#VALUE!", "#GETTING_DATA"};
+        stack.emplace_back(kErrorTexts[static_cast<size_t>(e)]);
+        break;
+      }
+      case 0x1D: {
+        uint8_t v;
+        if (!f.u8(v)) return std::nullopt;
+        stack.emplace_back(v ? "TRUE" : "FALSE");
+        break;
+      }
+      case 0x1E: {
+        uint16_t v;
+        if (!f.u16(v)) return std::nullopt;
+        stack.push_back(std::to_string(v));
+        break;
+      }
+      case 0x1F: {
+        double d;
+        if (!f.f64(d) || !std::isfinite(d)) return std::nullopt;
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, d);
+        stack.emplace_back(buf, r.ptr);
+        break;
+      }
+      case 0x21:
+      case 0x41:
+      case 0x61:
+      case 0x22:
+      case 0x42:
+      case 0x62: {
+        const bool var = (ptg & 0x1F) == 0x02;
+        uint8_t count = 0;
+        uint16_t index;
+        if ((var && !f.u8(count)) || !f.u16(index)) return std::nullopt;
+        const BinaryFunction* fn = binary_function(index);
+        if (!fn || (!var && fn->args < 0)) return std::nullopt;
+        const size_t n = var ? count & 0x7F : static_cast<size_t>(fn->args);
+        if (n > stack.size()) return std::nullopt;
+        std::string call = std::string(fn->name) + "(";
+        for (size_t k = stack.size() - n; k < stack.size(); ++k) call += (k > stack.size() - n ? "," : "") + stack[k];
+        stack.resize(stack.size() - n);
+        stack.push_back(call + ")");
+        break;
+      }
+      case 0x24:
+      case 0x44:
+      case 0x64: {
+        uint32_t row;
+        uint16_t col;
+        if (!f.u32(row) || !f.u16(col) || row > kMaxSheetRow || (col & 0x3FFF) > kMaxSheetCol) return std::nullopt;
+        stack.push_back(binary_cell_ref(row, col));
+        break;
+      }
+      case 0x25:
+      case 0x45:
+      case 0x65: {
+        uint32_t r0, r1;
+        uint16_t c0, c1;
+        if (!f.u32(r0) || !f.u32(r1) || !f.u16(c0) || !f.u16(c1) || r0 > kMaxSheetRow || r1 > kMaxSheetRow ||
+            (c0 & 0x3FFF) > kMaxSheetCol || (c1 & 0x3FFF) > kMaxSheetCol) {
+          return std::nullopt;
+        }
+        stack.push_back(binary_cell_ref(r0, c0) + ":" + binary_cell_ref(r1, c1));
+        break;
+      }
+      case 0x2A:
+      case 0x4A:
+      case 0x6A:
+      case 0x2B:
+      case 0x4B:
+      case 0x6B:
+        if (!f.skip((ptg & 0x1F) == 0x0A ? 6 : 12)) return std::nullopt;
+        stack.emplace_back("#REF!");
+        break;
+      default: return std::nullopt;
+    }
+  }
+  if (stack.size() != 1) return std::nullopt;
+  return std::move(stack.back());
+}
+
+class BinarySheetReader {
+ public:
+  BinarySheetReader(const XlsbBackend& b, const std::string& name, const Relationships& rels)
+      : b_(b), name_(name), rels_(rels), held_(b.shared_bytes) {}
+  Result<SheetData> read(RecordStream& records);
+
+ private:
+  std::optional<std::string> cell(uint32_t type, std::string_view body);
+  bool link(std::string_view body);
+
+  const XlsbBackend& b_;
+  const std::string& name_;
+  const Relationships& rels_;
+  HeldBytes held_;
+  uint32_t row_ = 0;
+  std::vector<CellRange::Placed> values_;
+  std::vector<FormulaRange::Placed> formulas_;
+  SheetLinks links_;
+};
+
+std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_view body) {
+  Fields f(body);
+  uint32_t col, style_and_flags;
+  auto damaged = [&] { return "a damaged cell in " + name_ + " at row " + std::to_string(uint64_t{row_} + 1); };
+  if (!f.u32(col) || !f.u32(style_and_flags)) return damaged();
+  if (col > kMaxSheetCol) return "cell reference beyond the sheet's limits in " + name_;
+  const uint32_t style = style_and_flags & 0xFFFFFF;
+  auto number_kind = [&] {
+    if (style < b_.xf_kinds.size()) {
+      if (b_.xf_kinds[style] == NumberFormatKind::Date) return CellKind::DateTime;
+      if (b_.xf_kinds[style] == NumberFormatKind::Duration) return CellKind::Duration;
+    }
+    return CellKind::Float;
+  };
+  CellValue value;
+  switch (type) {
+    case kCellBlank: return std::nullopt;
+    case kCellRk: {
+      uint32_t rk;
+      if (!f.u32(rk)) return damaged();
+      value = CellValue::of_number(rk_number(rk), number_kind());
+      break;
+    }
+    case kCellReal:
+    case kFmlaNum: {
+      double d;
+      if (!f.f64(d)) return damaged();
+      // A result that is not a number has no place in a cell.
+      if (!std::isfinite(d)) return std::nullopt;
+      value = CellValue::of_number(d, number_kind());
+      break;
+    }
+    case kCellError:
+    case kFmlaError: {
+      uint8_t code;
+      if (!f.u8(code)) return damaged();
+      value.kind = CellKind::Error;
+      if (!xlsb_error_code(code, value.error)) value.error = CellError::Value;
+      break;
+    }
+    case kCellBool:
+    case kFmlaBool: {
+      uint8_t v;
+      if (!f.u8(v)) return damaged();
+      value.kind = CellKind::Bool;
+      value.boolean = v != 0;
+      break;
+    }
+    case kCellSt:
+    case kFmlaString: {
+      std::string text;
+      if (!f.wide(text)) return damaged();
+      value = CellValue::of_text(std::move(text));
+      break;
+    }
+    case kCellIsst: {
+      uint32_t idx;
+      if (!f.u32(idx)) return damaged();
+      if (idx >= b_.shared.size()) {
+        return "shared string index out of range in cell " + std::to_string(uint64_t{row_} + 1) + ":" +
+               std::to_string(uint64_t{col} + 1);
+      }
+      value = CellValue::of_text(b_.shared[idx]);
+      break;
+    }
+    default: return std::nullopt;
+  }
+  if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
+  values_.push_back({row_, col, std::move(value)});
+  if (type >= kFmlaString) {
+    // After the result: the formula's flags, then its parsed tokens.
+    uint16_t flags;
+    uint32_t size;
+    if (f.u16(flags) && f.u32(size) && size <= f.left()) {
+      if (auto text = binary_formula_text(body.substr(body.size() - f.left(), size))) {
+        if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
+        formulas_.push_back({row_, col, std::move(*text)});
+        if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
+      }
+    }
+  }
+  if (values_.size() + formulas_.size() > kMaxCellsPerSheet) {
+    return "the sheet " + name_ + " holds more cells than can be read";
+  }
+  return std::nullopt;
+}
+
+// A link names its cells by a rectangle, its target by a relationship id or
+// a place in the workbook; one that cannot be resolved is left out.
+bool BinarySheetReader::link(std::string_view body) {
+  Fields f(body);
+  uint32_t first_row, last_row, first_col, last_col;
+  std::string rel_id, location;
+  if (!f.u32(first_row) || !f.u32(last_row) || !f.u32(first_col) || !f.u32(last_col) || !f.wide(rel_id, true) ||
+      !f.wide(location)) {
+    return true;
+  }
+  if (first_row > kMaxSheetRow || first_col > kMaxSheetCol) return true;
+  const std::string* target = nullptr;
+  if (auto it = rels_.find(rel_id); !rel_id.empty() && it != rels_.end()) target = &it->second;
+  if (!target && location.empty()) return true;
+  std::string& stored = links_[{first_row, first_col}];
+  stored = target ? *target : location;
+  constexpr uint64_t kLinkNodeBytes =
+      sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
+  return held_.add(kLinkNodeBytes) && held_.add_text(stored) && held_.in_time();
+}
+
+Result<SheetData> BinarySheetReader::read(RecordStream& records) {
+  std::string error;
+  uint32_t type;
+  std::string_view body;
+  if (!records.next(type, body, error) || type != kBeginSheet) {
+    if (!error.empty()) return CommandError::invalid(error);
+    return CommandError::invalid("the sheet " + name_ + " is not a worksheet");
+  }
+  // A cell record takes at least 12 bytes; reserving saves regrowing.
+  held_.reserve_for(values_, records.declared_size(), 16);
+  bool dimension_seen = false;
+  while (records.next(type, body, error)) {
+    if (type == kRowHdr) {
+      Fields f(body);
+      uint32_t r;
+      if (!f.u32(r)) return CommandError::invalid("a damaged row in " + name_);
+      if (r > kMaxSheetRow) return CommandError::invalid("cell reference beyond the sheet's limits in " + name_);
+      row_ = r;
+    } else if (type >= kCellBlank && type <= kFmlaError) {
+      if (auto err = cell(type, body)) return CommandError::invalid(*err);
+    } else if (type == kWsDim && !dimension_seen) {
+      // The stated used range only sizes the reading; the cells present
+      // give the range read.
+      dimension_seen = true;
+      Fields f(body);
+      uint32_t r0, r1, c0, c1;
+      if (f.u32(r0) && f.u32(r1) && f.u32(c0) && f.u32(c1) && r0 <= r1 && c0 <= c1 && r1 <= kMaxSheetRow &&
+          c1 <= kMaxSheetCol && values_.empty()) {
+        const uint64_t stated = (uint64_t{r1} - r0 + 1) * (uint64_t{c1} - c0 + 1);
+        held_.reserve_for(values_, std::min<uint64_t>(stated, records.declared_size() / 12) * 16, 16);
+      }
+    } else if (type == kHLink) {
+      if (!link(body)) return CommandError::invalid(kTooLarge);
+    }
+  }
+  if (!error.empty()) return CommandError::invalid(error);
+  // Every formula record carries its last result, so none is without one.
+  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_)};
+}
+
+Result<SheetData> XlsbBackend::read_sheet(size_t index) {
+  const std::string& name = names[index];
+  const std::string& member = members[index];
+  if (member.empty()) return CommandError::invalid("the sheet " + name + " has no part in the archive");
+  // A chart sheet's part starts as a worksheet's does; its relationship
+  // tells them apart.
+  if (!worksheet[index]) return CommandError::invalid("the sheet " + name + " is not a worksheet");
+  const Relationships rels = read_link_relationships(zip, relationships_part_of(member));
+  std::string error;
+  auto records = open_records(zip, member, error);
+  if (!records) return CommandError::invalid(member + ": " + error);
+  BinarySheetReader reader(*this, name, rels);
+  return reader.read(*records);
+}
+
+}  // namespace
+
+BackendResult open_xlsb_backend(const std::filesystem::path& path) {
+  ZipArchive::OpenError open_error;
+  auto zip = ZipArchive::open(path, open_error);
+  if (!zip) {
+    if (open_error.file_failed) return CommandError::invalid("cannot open the file: " + open_error.message);
+    if (starts_with_cfb_signature(path)) return CommandError::invalid(kProtectedPackage);
+    return CommandError::invalid("the file is not a valid OOXML (zip) archive: " + open_error.message);
+  }
+  auto backend = std::make_unique<XlsbBackend>(std::move(*zip));
+
+  std::string book_member = "xl/workbook.bin";
+  for (const auto& [id, rel] : read_typed_relationships(backend->zip, "_rels/.rels")) {
+    if (type_ends_with(rel.type, "/officeDocument") && !rel.external) {
+      book_member = resolve_target("", rel.target);
+      break;
+    }
+  }
+  std::string error;
+  auto book = open_records(backend->zip, book_member, error);
+  if (!book) return CommandError::invalid("the archive holds no readable workbook part (" + error + ")");
+  const std::string base = folder_of(book_member);
+  auto rels = read_typed_relationships(backend->zip, relationships_part_of(book_member));
+
+  bool seen_prop = false;
+  uint32_t type;
+  std::string_view body;
+  while (book->next(type, body, error)) {
+    Fields f(body);
+    if (type == kWbProp && !seen_prop) {
+      seen_prop = true;
+      uint32_t flags;
+      if (f.u32(flags)) backend->date1904 = flags & 1;
+    } else if (type == kBundleSh) {
+      uint32_t state, tab;
+      std::string rel_id, name;
+      if (!f.u32(state) || !f.u32(tab) || !f.wide(rel_id, true) || !f.wide(name)) {
+        return CommandError::invalid(book_member + ": a sheet entry is damaged");
+      }
+      std::string member;
+      bool worksheet = false;
+      if (auto it = rels.find(rel_id); it != rels.end() && !it->second.external) {
+        member = resolve_target(base, it->second.target);
+        worksheet = type_ends_with(it->second.type, "/worksheet");
+      }
+      if (backend->names.size() >= 0x10000) return CommandError::invalid("the workbook lists too many sheets");
+      backend->names.push_back(std::move(name));
+      backend->members.push_back(std::move(member));
+      backend->worksheet.push_back(worksheet);
+    }
+  }
+  if (!error.empty()) return CommandError::invalid(error);
+
+  std::string strings_member = base + "sharedStrings.bin";
+  std::string styles_member = base + "styles.bin";
+  for (const auto& [id, rel] : rels) {
+    if (type_ends_with(rel.type, "/sharedStrings"))
+      strings_member = resolve_target(base, rel.target);
+    else if (type_ends_with(rel.type, "/styles"))
+      styles_member = resolve_target(base, rel.target);
+  }
+  if (auto err = load_binary_strings(*backend, strings_member)) return CommandError::invalid(*err);
+  load_binary_styles(*backend, styles_member);
+  return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
+}
+
+}  // namespace corvane
