@@ -31,6 +31,7 @@ namespace {
 
 const char* const kNotOurs = "This backup is not an Corvane workspace this version can open.";
 const char* const kInUse = "the workspace is still in use.";
+const char* const kDamaged = "This backup is damaged and cannot be restored.";
 
 // Beside the workspace file: the chosen backup's copy, checked and then
 // renamed over the workspace; and a second name of the replaced file, kept
@@ -129,10 +130,12 @@ Status check_workspace_copy(const fs::path& file) {
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection conn(raw);  // closes the handle on every road, a failed open too
   if (rc != SQLITE_OK) return CommandError::invalid("Cannot open the backup: " + sql_error_from(raw, rc).message);
+  // A check that cannot even run met a cut-short or foreign file: say so in
+  // words rather than in the database's.
   auto st = conn.prepare("PRAGMA quick_check");
-  if (!st.ok()) return CommandError::invalid(conn.last_error().message);
+  if (!st.ok()) return CommandError::invalid(kDamaged);
   bool row = false;
-  if (auto e = st->step_raw(row)) return CommandError::invalid(e->message);
+  if (auto e = st->step_raw(row)) return CommandError::invalid(kDamaged);
   if (!row || st->text(0) != "ok") return CommandError::invalid("The backup file is damaged.");
   int64_t version = 0;
   if (auto e = read_schema_version(conn, version)) return CommandError::invalid(e->message);

@@ -47,6 +47,9 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     const JsonIn& msg = input.value;
     Json id = nullptr;
     if (msg.is_object() && msg.contains("id")) id = Json::parse(msg["id"].dump());
+    // A line that is not valid JSON throughout is still answered to its id
+    // where that was read before the fault.
+    if (input.id_before_fault) id = Json::parse(input.id_before_fault->dump());
     // {"id": id} followed by the envelope's members, as text.
     auto answer = [write_text, id](Envelope e) {
       const std::string body = std::move(e).to_text();

@@ -110,6 +110,11 @@ JsonInput parse_json_input(std::string_view text, size_t max_depth) {
   const bool parsed = JsonIn::sax_parse(text.begin(), text.end(), &builder);
   if (!parsed) {
     out.fault = builder.too_deep ? JsonInput::Fault::TooDeep : JsonInput::Fault::Syntax;
+    // A plain value is placed only once read whole; a container may be cut short.
+    if (out.value.is_object()) {
+      const auto id = out.value.find("id");
+      if (id != out.value.end() && id->is_primitive()) out.id_before_fault = std::move(*id);
+    }
     out.value = JsonIn(JsonIn::value_t::discarded);
     return out;
   }

@@ -30,6 +30,10 @@ struct JsonInput {
   Fault fault = Fault::None;
   JsonIn value;  // discarded unless fault is None; a repeated key keeps its last value
   std::optional<RepeatedKey> repeated;
+  // After a fault: the top-level object's "id", where the text gave it as a
+  // plain value (not an object or array) before the fault, so a driver can
+  // still answer the sender's id.
+  std::optional<JsonIn> id_before_fault;
 
   bool ok() const { return fault == Fault::None; }
   // The repeat found under `key` of the top-level object, with the path from

@@ -27,15 +27,17 @@ Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, Re
   const bool sentence = words == RefusalWords::Sentence;
   const std::string& native = dest.native();
   if (native.find('\0') != std::string::npos) {
-    return sentence ? failure(kPathHasNul) : os_error(EINVAL);
+    return sentence ? failure(kPathHasNul) : CommandError::invalid(kPathHasNulSentence);
   }
   // Before the link test, so a link to the workspace is named for what it is.
   if (is_protected_destination(dest)) return CommandError::invalid(kOpenWorkspaceRefusal);
   struct stat st {};
   if (::lstat(native.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) return std::optional<mode_t>(st.st_mode & 07777);
+    // The user picked a folder: nothing went wrong in writing, so say what to do.
+    if (S_ISDIR(st.st_mode)) return CommandError::invalid(kChooseAFile);
     if (sentence) return failure(repair_utf8(native) + " is not a regular file.");
-    return S_ISDIR(st.st_mode) ? os_error(EISDIR) : failure(kNotRegularFile);
+    return failure(kNotRegularFile);
   }
   if (errno != ENOENT && errno != ENOTDIR) return os_error(errno);
   std::filesystem::path folder = dest.parent_path();
@@ -115,7 +117,7 @@ class TempFile {
 }  // namespace
 
 CommandError replace_failure(std::string_view prefix, CommandError failure) {
-  if (failure.kind == ErrorKind::Invalid && failure.message == kOpenWorkspaceRefusal) return failure;
+  if (failure.kind == ErrorKind::Invalid) return failure;
   return CommandError::database(std::string(prefix) + failure.message);
 }
 

@@ -22,9 +22,11 @@ namespace corvane {
 
 // How a refused target reads. Sentence: "… is not a regular file.", "The
 // folder … does not exist.", "the path contains a NUL character.". System:
-// the system's own words where it has them ("Is a directory", "No such file
-// or directory", "Invalid argument"), else "not a regular file". Failures
-// after the checks carry the system's text either way.
+// the system's own words where it has them ("No such file or directory"),
+// else "not a regular file". Either way a folder is `invalid` "Choose a
+// file, not a folder." and, in System words, a NUL is `invalid` "The path
+// contains a NUL character.". Failures after the checks carry the system's
+// text either way.
 enum class RefusalWords { Sentence, System };
 
 struct ReplaceSteps {
@@ -40,6 +42,11 @@ struct ReplaceSteps {
 // every writer.
 inline constexpr char kOpenWorkspaceRefusal[] = "Choose another file: this one is the open workspace.";
 
+// A folder as the destination, from every writer: `invalid`, in these words.
+inline constexpr char kChooseAFile[] = "Choose a file, not a folder.";
+// A path holding a NUL, where the system's own words are asked for.
+inline constexpr char kPathHasNulSentence[] = "The path contains a NUL character.";
+
 // Every other failure is a `database` error holding only the reason, which
 // the caller puts in its own words with `replace_failure`.
 Status replace_file(const std::filesystem::path& dest, const ReplaceSteps& steps,
@@ -50,7 +57,7 @@ Status write_file_replacing(const std::filesystem::path& dest, const std::string
                             RefusalWords words = RefusalWords::Sentence);
 
 // `failure` of replace_file in the caller's words: "{prefix}{reason}", kind
-// database; the refusal of a protected destination is kept as it is.
+// database; a refusal of the destination (`invalid`) is kept as it is.
 CommandError replace_failure(std::string_view prefix, CommandError failure);
 
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes.

@@ -131,6 +131,7 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
     const char* what;
     fs::path path;
     const char* message;
+    ErrorKind kind = ErrorKind::Database;
   };
   fs::create_directories(state.log_dir);
   fs::create_directories(dir.path / "out" / "taken.zip");
@@ -138,7 +139,9 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
   ASSERT_EQ(::mkfifo((dir.path / "out" / "pipe.zip").c_str(), 0600), 0);
   const std::vector<Case> cases = {
       {"folder missing", dir.path / "out" / "missing" / "diag.zip", "No such file or directory"},
-      {"path is a folder", dir.path / "out" / "taken.zip", "Is a directory"},
+      {"path is a folder", dir.path / "out" / "taken.zip", "Choose a file, not a folder.", ErrorKind::Invalid},
+      {"a NUL in the path", dir.path / "out" / std::string("d\0.zip", 6), "The path contains a NUL character.",
+       ErrorKind::Invalid},
       {"path is a pipe", dir.path / "out" / "pipe.zip", "not a regular file"},
       // Memory of this process at address 0 cannot be read: a log file that fails half way.
       {"unreadable log", dir.path / "out" / "diag.zip", "Input/output error"},
@@ -148,7 +151,7 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
     if (std::string(c.what) == "unreadable log") fs::create_symlink("/proc/self/mem", state.log_dir / "broken.log");
     Status r = export_diagnostics(state, c.path);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, ErrorKind::Database);
+    EXPECT_EQ(r.error().kind, c.kind);
     EXPECT_EQ(r.error().message, c.message);
     EXPECT_EQ(names_in(dir.path / "out"), (std::set<std::string>{"diag.zip", "pipe.zip", "taken.zip"}));
     std::ifstream old(dir.path / "out" / "diag.zip");

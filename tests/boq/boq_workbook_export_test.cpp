@@ -309,11 +309,11 @@ TEST_F(BoqWorkbookExportTest, FailedWriteLeavesUsersFileAndNoRecord) {
   EXPECT_EQ(folder_listing(), before) << "no temporary file is left behind";
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
 
-  // A path that names a folder: the workbook is complete but cannot take
-  // its place, and the temporary copy goes.
+  // A path that names a folder is refused in words, and nothing is left beside it.
   std::filesystem::create_directories(dir.path / "taken" / "inner");
   auto e = export_boq(dir.path / "taken", true);
-  EXPECT_EQ(kind_of(e), "database");
+  EXPECT_EQ(kind_of(e), "invalid");
+  EXPECT_EQ(message_of(e), "Choose a file, not a folder.");
   EXPECT_EQ(folder_listing(), (std::vector<std::string>{"mine.xlsx", "taken"}));
   EXPECT_TRUE(std::filesystem::exists(dir.path / "taken" / "inner"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM exports"), 0);
@@ -344,10 +344,11 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolde
   struct Case {
     std::filesystem::path path;
     std::string message;
+    std::string kind = "database";
   } cases[] = {
       {fifo, prefix + fifo.string() + " is not a regular file."},
       {link, prefix + link.string() + " is not a regular file."},
-      {folder, prefix + folder.string() + " is not a regular file."},
+      {folder, "Choose a file, not a folder.", "invalid"},
       {dir.path / std::string("x\0y.xlsx", 8), prefix + "the path contains a NUL character."},
       {dir.path / "no-such-folder" / "boq.xlsx",
        prefix + "The folder " + (dir.path / "no-such-folder").string() + " does not exist."},
@@ -356,7 +357,7 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolde
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
     auto e = export_boq(c.path, false);
-    EXPECT_EQ(kind_of(e), "database");
+    EXPECT_EQ(kind_of(e), c.kind);
     EXPECT_EQ(message_of(e), c.message);
   }
   EXPECT_EQ(folder_listing(), before) << "nothing written, nothing replaced";

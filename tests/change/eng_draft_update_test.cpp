@@ -42,5 +42,21 @@ TEST_F(EngDraftUpdateTest, LinkedStagesApplyTheirProgressAtTheCutOff) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM period_quantities WHERE boq_item_id = ?1", gone), 0);
 }
 
+// Progress below what the submitted application before certified leaves the
+// certified quantity in place.
+TEST_F(EngDraftUpdateTest, ProgressNeverClaimsLessThanAnEarlierCertificate) {
+  set_settings("1000");
+  const int32_t design = add_item({.bill = add_bill("1"), .ref = "E1", .qty = "4", .rate = "100"});
+  const int32_t s1 = add_stage({.name = "Design", .share = "50", .item = design});
+  add_deliverable({.stage = s1, .submitted = "2026-01-10"});
+  set_qty(add_period({.no = 1, .cutoff = "2026-01-15", .status = "submitted"}), design, "3", "3");
+  const int32_t period = add_period({.no = 2, .cutoff = "2026-01-31"});
+  const auto r = update(period);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["kept"], Json::array({design}));
+  EXPECT_EQ(scalar("SELECT sub_qty_s FROM period_quantities WHERE period_id = ?1 AND boq_item_id = ?2", period, design),
+            "30000");
+}
+
 }  // namespace
 }  // namespace corvane::testing

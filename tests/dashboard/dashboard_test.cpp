@@ -245,11 +245,17 @@ TEST_F(DashboardTest, SeveralProjects) {
   EXPECT_EQ(tiles(two)[13], "afc=1650.00||");
   EXPECT_EQ(two["tiles"][13]["window"], "variations");
 
-  // One id twice counts twice.
-  const Json twice = dashboard_ok({project, project}, "2026-02-28");
-  EXPECT_EQ(twice["title"], "2 projects");
-  EXPECT_EQ(tiles(twice)[0], "original=2000.00||");
-  EXPECT_EQ(twice["versions"].size(), 2u);
+  // An id given again counts once, in the order first given; more ids than
+  // the workspace has projects are refused before any is read.
+  EXPECT_EQ(dashboard_ok({project, project}, "2026-02-28").dump(), dashboard_ok({project}, "2026-02-28").dump());
+  EXPECT_EQ(dashboard_ok({other, project, other, project}, "2026-02-28")["projectIds"], Json::array({other, project}));
+  EXPECT_EQ(dashboard_ok(std::vector<int32_t>(100000, project), "2026-02-28")["projectIds"], Json::array({project}));
+  std::vector<int32_t> too_many{project, other};
+  for (int64_t k = count("SELECT COUNT(*) FROM projects"); k > 1; --k)
+    too_many.push_back(90000 + static_cast<int32_t>(k));
+  const auto refused = call("get_dashboard", {{"projectIds", too_many}, {"cutoff", nullptr}});
+  EXPECT_EQ(kind_of(refused), "invalid");
+  EXPECT_EQ(message_of(refused), "The list names more projects than this workspace has.");
 
   // Currencies that differ add as they are, and the comparison has no total.
   exec("UPDATE projects SET currency = 'USD' WHERE id = " + std::to_string(other));
@@ -264,6 +270,7 @@ TEST_F(DashboardTest, SeveralProjects) {
 
 TEST_F(DashboardTest, RefusalsInOrder) {
   sign_in_admin();
+  create_project("W-9");  // so that two ids are not more than the workspace has
   struct Case {
     std::vector<int32_t> ids;
     std::optional<std::string> cutoff;

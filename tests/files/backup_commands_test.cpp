@@ -136,6 +136,11 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const fs::path elsewhere = dir.path / "2025-01-01_130000-manual.cvzdb";
   fs::copy_file(good, elsewhere);
+  // A copy cut short, as a full disk or an interrupted copy leaves it.
+  const fs::path cut_short = folder() / "2025-01-01_180000-manual.cvzdb";
+  fs::copy_file(good, cut_short);
+  fs::resize_file(cut_short, fs::file_size(cut_short) / 2);
+  const std::string damaged = "This backup is damaged and cannot be restored.";
   const std::string not_ours = "This backup is not an Corvane workspace this version can open.";
   const std::string choose = "Choose one of this workspace's backups.";
 
@@ -152,7 +157,8 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
       {"other letter case", admin, (folder().parent_path() / "test" / fs::path(good).filename()).string(), "invalid",
        choose},
       {"a pipe named like a backup", admin, pipe.string(), "invalid", choose},
-      {"not a database", admin, garbage.string(), "invalid", "file is not a database"},
+      {"not a database", admin, garbage.string(), "invalid", damaged},
+      {"cut short", admin, cut_short.string(), "invalid", damaged},
       {"no schema", admin, empty.string(), "invalid", not_ours},
       {"a newer schema", admin, newer.string(), "invalid", not_ours},
       {"a database of another program", admin, foreign.string(), "invalid", not_ours},

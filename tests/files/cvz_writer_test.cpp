@@ -72,16 +72,20 @@ TEST_F(CvzWriter, ReplacesAnExistingFileAndRefusesOtherTargets) {
     const char* name;
     std::filesystem::path path;
     const char* message;
+    ErrorKind kind = ErrorKind::Database;
   };
   const Case cases[] = {
       {"missing folder", dir.path / "missing" / "x.cvz", "Could not write the file: No such file or directory"},
-      {"a folder", folder, "Could not write the file: Is a directory"},
+      {"a folder", folder, "Choose a file, not a folder.", ErrorKind::Invalid},
+      {"a NUL in the name", dir.path / std::string("x\0.cvz", 6), "The path contains a NUL character.",
+       ErrorKind::Invalid},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = write_cvz(small_snapshot(), c.path);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, c.message);
+    EXPECT_EQ(r.error().kind, c.kind);
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }

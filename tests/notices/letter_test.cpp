@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "export/notice_letter.h"
 #include "support/notices_fixture.h"
@@ -148,17 +149,17 @@ TEST_F(NoticeLetterTest, FailuresAndRefusals) {
   // replaced by the letter, not its file.
   ASSERT_EQ(::mkfifo((dir.path / "pipe.docx").c_str(), 0600), 0);
   fs::create_symlink(out, dir.path / "link.docx");
-  const std::pair<fs::path, std::string> failures[] = {
-      {dir.path / "missing" / "letter.docx", "Could not write the letter: No such file or directory"},
-      {dir.path / "folder.docx", "Could not write the letter: Is a directory"},
-      {fs::path((dir.path / "letter.docx").string() + std::string(1, '\0') + "x"),
-       "Could not write the letter: Invalid argument"},
-      {dir.path / "pipe.docx", "Could not write the letter: not a regular file"},
-      {dir.path / "link.docx", "Could not write the letter: not a regular file"},
+  const std::tuple<fs::path, std::string, std::string> failures[] = {
+      {dir.path / "missing" / "letter.docx", "Could not write the letter: No such file or directory", "database"},
+      {dir.path / "folder.docx", "Choose a file, not a folder.", "invalid"},
+      {fs::path((dir.path / "letter.docx").string() + std::string(1, '\0') + "x"), "The path contains a NUL character.",
+       "invalid"},
+      {dir.path / "pipe.docx", "Could not write the letter: not a regular file", "database"},
+      {dir.path / "link.docx", "Could not write the letter: not a regular file", "database"},
   };
-  for (const auto& [path, message] : failures) {
+  for (const auto& [path, message, kind] : failures) {
     auto r = letter(id, path);
-    EXPECT_EQ(kind_of(r), "database");
+    EXPECT_EQ(kind_of(r), kind);
     EXPECT_EQ(message_of(r), message);
   }
   EXPECT_EQ(file_text(out), "previous letter");

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -62,7 +63,7 @@ TEST(StdioDriver, RefusesDeepNestingAndRepeatedKeysAndGoesOn) {
                           "\n");
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].dump(),
-            R"({"id":null,"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
+            R"({"id":1,"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
   EXPECT_EQ(lines[1]["id"], nullptr);
   EXPECT_TRUE(lines[1].contains("rejected"));
   EXPECT_EQ(
@@ -70,6 +71,36 @@ TEST(StdioDriver, RefusesDeepNestingAndRepeatedKeysAndGoesOn) {
       R"({"id":3,"rejected":"invalid args `projectId` for command `project_version_of`: duplicate field `projectId`"})");
   EXPECT_EQ(lines[3].dump(), R"({"id":4,"rejected":"The key `cmd` is given twice."})");
   EXPECT_EQ(lines[4].dump(), R"({"id":5,"ok":null})");
+}
+
+// A line that is not valid JSON is still answered, to its id where that was
+// read whole before the fault, else to null; the next line runs as usual.
+TEST(StdioDriver, AnswersALineThatIsNotJsonToTheIdItCanRead) {
+  const std::string digits(400, '7');
+  const struct {
+    std::string line;
+    nlohmann::ordered_json id;
+  } cases[] = {
+      {R"({"id":1,"cmd":"logout","args":{"n":1e400}})", 1},
+      {R"({"id":"two","cmd":"logout","args":{"n":)" + digits + "}}", "two"},
+      {R"({"id":3,"cmd":"logout","args":{"s":"\ud800"}})", 3},
+      {R"({"cmd":"logout","args":{"n":1e400},"id":4})", nullptr},
+      {R"({"id":1e400,"cmd":"logout"})", nullptr},
+      {R"({"id":[6,"\udc00"],"cmd":"logout"})", nullptr},
+      {R"({"id":7,"cmd":"logout")", 7},
+  };
+  std::string script;
+  for (const auto& c : cases) script += c.line + "\n";
+  script += R"({"id":8,"cmd":"logout"})"
+            "\n";
+  auto lines = run_script(script);
+  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].line.substr(0, 60));
+    EXPECT_EQ(lines[i]["id"], cases[i].id);
+    EXPECT_EQ(lines[i]["rejected"], "Each line must be a JSON object with \"id\", \"cmd\" and \"args\".");
+  }
+  EXPECT_EQ(lines.back().dump(), R"({"id":8,"ok":null})");
 }
 
 }  // namespace

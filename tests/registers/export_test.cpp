@@ -127,8 +127,8 @@ TEST_F(RegisterExportTest, FailuresWriteNothing) {
   // A folder in the way: the earlier content stays and no temporary file is left.
   std::filesystem::create_directories(path / "inside");
   auto r = export_to("risk", path);
-  EXPECT_EQ(kind_of(r), "database");
-  EXPECT_EQ(message_of(r).rfind("Could not write the workbook: ", 0), 0u) << message_of(r);
+  EXPECT_EQ(kind_of(r), "invalid");
+  EXPECT_EQ(message_of(r), "Choose a file, not a folder.");
   EXPECT_TRUE(std::filesystem::is_directory(path / "inside"));
   EXPECT_EQ(
       message_of(export_to("risk", dir.path / "no" / "such" / "x.xlsx")).rfind("Could not write the workbook: ", 0),

@@ -359,6 +359,18 @@ TEST_F(PushTest, LatestCertificatesByTheCutOffSummedPerItem) {
   EXPECT_EQ(applied(older, item1), "none");
 }
 
+// The earlier application, once submitted with more certified than the
+// subcontracts reach, holds the item at that.
+TEST_F(PushTest, TheDraftUpdateKeepsWhatAnEarlierApplicationCertified) {
+  insert("UPDATE periods SET status = 'submitted' WHERE id = ?1", older);
+  insert("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) VALUES (?1, ?2, 0, 300000)",
+         older, item1);
+  auto r = call("update_draft", {{"periodId", target}, {"version", version()}, {"source", "subcontracts"}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(r.value["kept"], Json::array({item1}));
+  EXPECT_EQ(applied(target, item1), "300000");
+}
+
 // The subcontract total only ever raises the contractor's claim.
 TEST_F(PushTest, APushNeverLowersAClaim) {
   struct Case {

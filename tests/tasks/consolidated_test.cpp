@@ -3,6 +3,9 @@
 // paid application, totals per currency, the percentages, and the refusals.
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
 #include "support/tasks_fixture.h"
 
 namespace corvane::testing {
@@ -109,17 +112,37 @@ TEST_F(Consolidated, TotalsPerCurrencyNeverMixed) {
   const int32_t usd = project_in("U-1", "USD"), sar = project_in("S-2", "SAR"), eur = project_in("E-1", "EUR");
   priced_bill(usd, "7");
   priced_bill(sar, "50.5");
-  // The EUR project has no bills: no row and no total.
+  // The EUR project has no bills: no row and no total. V-1 asked for again
+  // counts once, where first asked for.
   const Json view = consolidate_ok({usd, project, sar, project, eur});
   EXPECT_EQ(lines(view["rows"]),
             "U-1|USD|1 Bill 1|7.00|0.00|7.00|0.00|0\n"
             "V-1|SAR|1 Bill 1|100.00|0.00|100.00|0.00|0\n"
-            "S-2|SAR|1 Bill 1|50.50|0.00|50.50|0.00|0\n"
-            "V-1|SAR|1 Bill 1|100.00|0.00|100.00|0.00|0\n");
+            "S-2|SAR|1 Bill 1|50.50|0.00|50.50|0.00|0\n");
   EXPECT_EQ(lines(view["totals"]),
-            "Total|SAR||250.50|0.00|250.50|0.00|0\n"
+            "Total|SAR||150.50|0.00|150.50|0.00|0\n"
             "Total|USD||7.00|0.00|7.00|0.00|0\n");
   EXPECT_EQ(consolidate_ok({}).dump(), R"({"rows":[],"totals":[]})");
+}
+
+// A project asked for again counts once; more ids than the workspace has
+// projects are refused in words, however long the list.
+TEST_F(Consolidated, EachProjectCountsOnce) {
+  priced_bill(project, "100");
+  const int32_t other = create_project("O-1");
+  priced_bill(other, "7");
+  EXPECT_EQ(consolidate_ok({project, other, project, other}).dump(), consolidate_ok({project, other}).dump());
+  EXPECT_EQ(consolidate_ok(std::vector<int32_t>(100000, project)).dump(), consolidate_ok({project}).dump());
+  std::vector<int32_t> one_more{project, other};
+  for (int64_t k = count("SELECT COUNT(*) FROM projects"); k > 1; --k)
+    one_more.push_back(90000 + static_cast<int32_t>(k));
+  std::vector<int32_t> many(100000);
+  std::iota(many.begin(), many.end(), 1);
+  for (const auto& ids : {one_more, many}) {
+    auto r = consolidate(ids);
+    EXPECT_EQ(kind_of(r), "invalid");
+    EXPECT_EQ(message_of(r), "The list names more projects than this workspace has.");
+  }
 }
 
 TEST_F(Consolidated, TheFirstRefusalEndsTheCall) {

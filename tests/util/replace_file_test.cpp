@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "support/workspace_fixture.h"
 
@@ -59,24 +60,33 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
   const fs::path under_file = mine / "x.txt";
   const auto before = names_in(dir.path);
 
+  // A folder, and a NUL in the system's words, are the user's choice to
+  // correct rather than a failure to write: `invalid`, in words.
+  const auto D = ErrorKind::Database, I = ErrorKind::Invalid;
   struct Case {
     fs::path path;
     std::string sentence, system;
+    ErrorKind sentence_kind = ErrorKind::Database, system_kind = ErrorKind::Database;
   } cases[] = {
       {fifo, fifo.string() + " is not a regular file.", "not a regular file"},
       {link, link.string() + " is not a regular file.", "not a regular file"},
-      {folder, folder.string() + " is not a regular file.", "Is a directory"},
-      {nul, "the path contains a NUL character.", "Invalid argument"},
+      {folder, "Choose a file, not a folder.", "Choose a file, not a folder.", I, I},
+      {nul, "the path contains a NUL character.", "The path contains a NUL character.", D, I},
       {missing, "The folder " + (dir.path / "nowhere").string() + " does not exist.", "No such file or directory"},
       {under_file, "The folder " + mine.string() + " does not exist.", "Not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
-    for (auto [words, message] : {std::pair{RefusalWords::Sentence, c.sentence}, {RefusalWords::System, c.system}}) {
+    for (auto [words, message, kind] : {std::tuple{RefusalWords::Sentence, c.sentence, c.sentence_kind},
+                                        {RefusalWords::System, c.system, c.system_kind}}) {
       Status r = write_file_replacing(c.path, "new", words);
       ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.error().kind, ErrorKind::Database);
+      EXPECT_EQ(r.error().kind, kind);
       EXPECT_EQ(r.error().message, message);
+      // The writers' own prefix goes on failures, never on a refusal in words.
+      const CommandError worded = replace_failure("Could not write the file: ", r.error());
+      EXPECT_EQ(worded.kind, kind);
+      EXPECT_EQ(worded.message, kind == I ? message : "Could not write the file: " + message);
     }
   }
   EXPECT_EQ(names_in(dir.path), before);

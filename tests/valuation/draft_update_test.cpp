@@ -70,35 +70,91 @@ TEST_F(DraftUpdateTest, MeasuredQuantitiesToTheCutOff) {
   for (const auto& [id, qty] : expected) EXPECT_EQ(applied(period, id), qty) << id;
 }
 
-// Measured below what the latest certificate certified, an item stays at
-// the certified quantity and the answer names it; above it, or where nothing
-// was certified, the measure stands. An earlier certificate does not count.
+// Measured below what an earlier application certified, an item stays at the
+// most any of them certified and the answer names it; above it, or where
+// nothing was certified, the measure stands.
 TEST_F(DraftUpdateTest, AnUpdateNeverClaimsLessThanIsCertified) {
   const int32_t older = add_period("2025-01-31", "paid", 1);
   const int32_t certificate = add_period("2025-02-28", "certified", 2);
   const int32_t period = add_period("2025-03-31", "draft", 3);
   const int32_t below = valued_item("remeasure");
   const int32_t above = valued_item("remeasure");
+  const int32_t older_only = valued_item("remeasure");
   const int32_t uncertified = valued_item("remeasure");
   const auto certify = [&](int32_t p, int32_t item, int64_t qty_s) {
     insert("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) VALUES (?1, ?2, ?3, ?3)", p,
            item, qty_s);
   };
-  certify(older, uncertified, 90000);
+  certify(older, older_only, 90000);
   certify(certificate, below, 100000);
   certify(certificate, above, 100000);
   set_applied(period, {{below, "11"}, {above, "11"}});
   for (const auto& [item, qty] :
-       std::vector<std::pair<int32_t, std::string>>{{below, "6"}, {above, "12"}, {uncertified, "3"}})
+       std::vector<std::pair<int32_t, std::string>>{{below, "6"}, {above, "12"}, {older_only, "3"}, {uncertified, "3"}})
     new_sheet(sheet(item, {{"dims", {line(qty)}}}));
 
   auto r = update(period, "measurement");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value["items"], 3);
-  EXPECT_EQ(r.value["kept"], Json::array({below}));
+  EXPECT_EQ(r.value["items"], 4);
+  EXPECT_EQ(r.value["kept"], Json::array({below, older_only}));
   EXPECT_EQ(applied(period, below), "100000");
   EXPECT_EQ(applied(period, above), "120000");
+  EXPECT_EQ(applied(period, older_only), "90000");
   EXPECT_EQ(applied(period, uncertified), "30000");
+}
+
+// The application before the draft is submitted with more certified than the
+// certificate before it: that is the floor, whatever the source. A deleted or
+// draft application, or one after the draft, sets none.
+TEST_F(DraftUpdateTest, EverySourceKeepsTheMostAnEarlierApplicationCertified) {
+  const int32_t certificate = add_period("2025-01-31", "certified", 1);
+  const int32_t submitted = add_period("2025-02-28", "submitted", 2);
+  const int32_t period = add_period("2025-03-31", "draft", 3);
+  const int32_t later = add_period("2025-04-30", "submitted", 4);
+  const int32_t deleted = add_period("2025-02-15", "certified", 5);
+  insert("UPDATE periods SET deleted_at = '2025-01-01', no = 2 WHERE id = ?1", deleted);
+  const std::string now = now_timestamp();
+
+  // Each source's item, set up so that the source alone would claim 3 or nothing.
+  const int32_t measured = valued_item("remeasure");
+  new_sheet(sheet(measured, {{"dims", {line("3")}}}));
+  const int32_t cost = valued_item("cost", "1", "1");
+  new_expense({{"itemId", cost}, {"actual", "3"}, {"status", "approved"}});
+  const int32_t pmc = valued_item("pmc", "1", "1");
+  const int32_t pos = new_position("Foreman", "3");
+  insert("UPDATE positions SET item_id = ?2 WHERE id = ?1", pos, pmc);
+  ASSERT_TRUE(is_ok(set_attendance({{new_staff("Ali", pos), "2025-03-31", "1"}})));
+  const int32_t ps = valued_item("ps", "1", "1");
+  const int32_t stage = valued_item("stage", "4");
+  insert(
+      "INSERT INTO milestones (uuid, project_id, no, item_id, planned_date, created_at, updated_at) "
+      "VALUES (?1, ?2, 'M', ?3, '2025-04-01', ?4, ?4)",
+      new_ulid(), project, stage, now);
+
+  struct Case {
+    const char* source;
+    int32_t item;
+  };
+  const std::vector<Case> cases = {
+      {"measurement", measured}, {"costPlus", cost}, {"timeCharge", pmc}, {"ps", ps}, {"milestones", stage},
+  };
+  const auto certify = [&](int32_t p, int32_t item, int64_t qty_s) {
+    insert("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s) VALUES (?1, ?2, ?3, ?3)", p,
+           item, qty_s);
+  };
+  for (const auto& c : cases) {
+    certify(certificate, c.item, 60000);
+    certify(submitted, c.item, 100000);
+    certify(later, c.item, 500000);
+    certify(deleted, c.item, 500000);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto r = update(period, c.source);
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    EXPECT_EQ(r.value["kept"], Json::array({c.item}));
+    EXPECT_EQ(applied(period, c.item), "100000");
+  }
 }
 
 TEST_F(DraftUpdateTest, NothingToWriteAnswersTheVersionEvenWhenStale) {

@@ -16,7 +16,7 @@ namespace {
 // sum (1,200.00) caps: retention 10 % limited to 4 % of the sum, 48.00;
 // advance 10 % of the sum recovered at 25 %, 120.00; net 432.00, VAT 15 %.
 struct Issued {
-  int32_t period = 0, kept = 0, gone = 0;
+  int32_t period = 0, kept = 0, gone = 0, gone_bill = 0;
 };
 
 class IssuedCertificatesTest : public ValuationFixture {
@@ -40,7 +40,8 @@ class IssuedCertificatesTest : public ValuationFixture {
     set_rates({.retention = "10", .limit = "4", .advance = "10", .recovery = "25", .vat = "15"});
     Issued i;
     i.kept = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
-    i.gone = add_item({.bill = add_bill("2"), .ref = "B", .qty = "5", .rate = "40"});
+    i.gone_bill = add_bill("2");
+    i.gone = add_item({.bill = i.gone_bill, .ref = "B", .qty = "5", .rate = "40"});
     auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-01-31"}});
     EXPECT_TRUE(is_ok(opened)) << opened.to_json().dump();
     i.period = opened.value.get<int32_t>();
@@ -102,9 +103,10 @@ TEST_F(IssuedCertificatesTest, CertifiedAndPaidApplicationsKeepTheirFigures) {
   const std::vector<Case> cases = {
       {"nothing changed", [](const Issued&) {}},
       {"terms changed", [&](const Issued&) { change_terms(); }},
-      {"a certified item deleted",
+      {"a certified item's deletion refused",
        [&](const Issued& i) {
-         ok(run("delete_boq_items", {{"projectId", project}, {"ids", {i.gone}}}));
+         EXPECT_EQ(message_of(run("delete_boq_items", {{"projectId", project}, {"ids", {i.gone}}})),
+                   "Item B is valued in IPC 1; omit it by a variation instead.");
        }},
       {"a BoQ quantity cut",
        [&](const Issued& i) {
@@ -155,6 +157,92 @@ TEST_F(IssuedCertificatesTest, CertifiedAndPaidApplicationsKeepTheirFigures) {
       EXPECT_EQ(detail(opened.value.get<int32_t>())["applied"]["g"], "432.00");
     }
   }
+}
+
+// An item an issued certificate values leaves the BoQ only by a variation:
+// deleting it, its heading or its bill, or undoing its insertion, is refused
+// and writes nothing. An item only a draft values may still go.
+TEST_F(IssuedCertificatesTest, AnIssuedItemIsNotDeleted) {
+  const std::string b_refused = "Item B is valued in IPC 1; omit it by a variation instead.";
+  // `prepare` sets the scene and answers the refused call's name and arguments.
+  struct Case {
+    const char* name;
+    std::function<std::pair<std::string, JsonIn>(const Issued&)> prepare;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"the item among others",
+       [&](const Issued& i) {
+         const int32_t spare = add_item({.bill = i.gone_bill, .ref = "S", .qty = "1", .rate = "1"});
+         return std::make_pair(std::string("delete_boq_items"),
+                               JsonIn{{"projectId", project}, {"ids", {spare, i.gone, i.gone}}});
+       },
+       b_refused},
+      {"its heading",
+       [&](const Issued& i) {
+         const int32_t heading = add_item({.bill = i.gone_bill, .ref = "H", .summary = true});
+         insert("UPDATE boq_items SET parent_id = ?2 WHERE id = ?1", i.gone, heading);
+         return std::make_pair(std::string("delete_boq_items"), JsonIn{{"projectId", project}, {"ids", {heading}}});
+       },
+       b_refused},
+      {"its bill",
+       [&](const Issued& i) {
+         return std::make_pair(std::string("delete_bill"), JsonIn{{"billId", i.gone_bill}});
+       },
+       b_refused},
+      {"undo of its insertion, valued by a later certificate",
+       [&](const Issued& i) {
+         ok(run("add_boq_item", {{"projectId", project},
+                                 {"item",
+                                  {{"billId", i.gone_bill},
+                                   {"afterId", nullptr},
+                                   {"parentId", nullptr},
+                                   {"ref", "D"},
+                                   {"description", "Item D"},
+                                   {"unit", "m"},
+                                   {"qty", "2"},
+                                   {"rate", "10"},
+                                   {"isSummary", false}}}}));
+         const auto d =
+             static_cast<int32_t>(count("SELECT id FROM boq_items WHERE ref = 'D' AND project_id = ?1", project));
+         auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-02-28"}});
+         EXPECT_TRUE(is_ok(opened)) << opened.to_json().dump();
+         const int32_t next = opened.value.get<int32_t>();
+         ok(run("set_period_quantities",
+                {{"periodId", next}, {"edits", {{{"itemId", d}, {"which", "sub"}, {"qty", "1"}}}}}));
+         move(next, "submit");
+         move(next, "certify");
+         return std::make_pair(std::string("undo_boq"), JsonIn{{"projectId", project}, {"redo", false}});
+       },
+       "Item D is valued in IPC 2; omit it by a variation instead."},
+  };
+  const auto state = [&] {
+    return std::to_string(version()) + "|" + std::to_string(count("SELECT COUNT(*) FROM audit_events")) + "|" +
+           scalar("SELECT group_concat(id || ':' || (deleted_at IS NULL), ',') FROM boq_items WHERE project_id = ?1",
+                  project);
+  };
+  for (const std::string status : {"certified", "paid"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(status + ": " + c.name);
+      const Issued i = issue(status);
+      const Json before = figures(i.period);
+      const auto [name, args] = c.prepare(i);
+      const std::string written = state();
+      const Envelope answer = run(name, args);
+      EXPECT_EQ(kind_of(answer), "invalid");
+      EXPECT_EQ(message_of(answer), c.message);
+      EXPECT_EQ(state(), written);
+      EXPECT_EQ(figures(i.period).dump(), before.dump());
+    }
+  }
+  // A draft's valuation does not hold an item back.
+  const Issued i = issue("certified");
+  const int32_t drafted = add_item({.bill = i.gone_bill, .ref = "E", .qty = "3", .rate = "10"});
+  auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", "2026-02-28"}});
+  ok(opened);
+  ok(run("set_period_quantities", {{"periodId", opened.value.get<int32_t>()},
+                                   {"edits", {{{"itemId", drafted}, {"which", "sub"}, {"qty", "2"}}}}}));
+  ok(run("delete_boq_items", {{"projectId", project}, {"ids", {drafted}}}));
 }
 
 TEST_F(IssuedCertificatesTest, ReopenedAndCertifiedAgainItIsValuedAtTodaysTerms) {

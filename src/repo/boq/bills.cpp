@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/valuation/records.h"
+#include "repo/boq/issued_items.h"
 #include "repo/boq/view.h"
 #include "repo/common/checks.h"
 #include "repo/common/rows.h"
@@ -139,6 +140,15 @@ Result<BoqView> update_bill(Connection& conn, const Session& session, int32_t bi
 Result<BoqView> delete_bill(Connection& conn, const Session& session, int32_t bill_id, int32_t expected_version) {
   CVZ_TRY_ASSIGN(int32_t project_id, record_project_for(conn, session, WindowKey::Bills, Access::Write,
                                                         project_of_bill(conn, bill_id), "Bill not found."));
+  {
+    // An item an issued certificate values can never leave, so neither can its bill: say why.
+    auto st =
+        conn.query("SELECT id FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL ORDER BY sort, id", bill_id);
+    if (!st.ok()) return std::move(st).error();
+    std::vector<int32_t> items;
+    CVZ_TRY_STATUS(for_each_row(*st, [&] { items.push_back(st->int32(0)); }));
+    CVZ_TRY_STATUS(refuse_items_issued(conn, items));
+  }
   {
     auto st = conn.query("SELECT COUNT(*) FROM boq_items WHERE bill_id = ?1 AND deleted_at IS NULL", bill_id);
     if (!st.ok()) return std::move(st).error();

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "repo/boq/issued_items.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
@@ -714,6 +715,17 @@ Status replay_side_row(Connection& conn, int32_t project_id, const EditLogRow& r
   return restore_side_table(conn, row.table, project_id, row.row_id, *target);
 }
 
+// Those of `item_ids` that are live or, with `live` false, deleted, in the order given.
+Result<std::vector<int32_t>> items_by_liveness(Connection& conn, std::span<const int32_t> item_ids, bool live) {
+  std::vector<int32_t> out;
+  for (int32_t id : item_ids) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT deleted_at IS NULL FROM boq_items WHERE id = ?1", id));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (row && (st.int64(0) != 0) == live) out.push_back(id);
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t project_id, int32_t version, bool redo) {
@@ -732,6 +744,9 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                    for (const auto& row : rows) {
                      if (row.table == kItems) item_ids.push_back(row.row_id);
                    }
+                   // An undo or redo that would take away an item an issued certificate values is
+                   // refused like the deletion itself.
+                   CVZ_TRY_ASSIGN(const std::vector<int32_t> live_before, items_by_liveness(conn, item_ids, true));
                    CVZ_TRY_ASSIGN(replay.current, item_image_texts(conn, item_ids, &replay.repaired));
                    replay.at = now_timestamp();
                    for (const auto& row : rows) {
@@ -747,6 +762,8 @@ Result<BoqPatch> undo_boq(Connection& conn, const Session& session, int32_t proj
                      }
                    }
                    CVZ_TRY_STATUS(write_restores(conn, replay));
+                   CVZ_TRY_ASSIGN(const std::vector<int32_t> taken, items_by_liveness(conn, live_before, false));
+                   CVZ_TRY_STATUS(refuse_items_issued(conn, taken));
                    CVZ_TRY_STATUS(conn.execute(
                        "UPDATE edit_log SET undone = ?4 WHERE project_id = ?1 AND user_id = ?2 AND batch_id = ?3",
                        project_id, session.user_id, batch_id, redo ? 0 : 1));

@@ -8,6 +8,7 @@
 
 #include "repo/boq/bills.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/issued_items.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
 #include "repo/common/rows.h"
@@ -152,6 +153,7 @@ Result<BoqView> delete_boq_items(Connection& conn, const Session& session, int32
                        if (seen.insert(child).second) list.push_back(child);
                      }
                    }
+                   CVZ_TRY_STATUS(refuse_items_issued(conn, list));
                    const std::string now = now_timestamp();
                    for (int32_t id : list) {
                      CVZ_TRY_STATUS(record_item_before(batch, conn, id));

@@ -1,5 +1,7 @@
 #include "repo/common/checks.h"
 
+#include <unordered_set>
+
 #include "util/error.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -44,6 +46,20 @@ Status check_project_exists(Connection& conn, int32_t project_id) {
   CVZ_TRY_STATUS(st.expect_row());
   if (!st.boolean(0)) return CommandError::not_found("Project not found.");
   return {};
+}
+
+Result<std::vector<int32_t>> distinct_project_ids(Connection& conn, const std::vector<int32_t>& project_ids) {
+  std::vector<int32_t> out;
+  std::unordered_set<int32_t> seen;
+  for (const int32_t id : project_ids) {
+    if (seen.insert(id).second) out.push_back(id);
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM projects"));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (static_cast<int64_t>(out.size()) > st.int64(0)) {
+    return CommandError::invalid("The list names more projects than this workspace has.");
+  }
+  return out;
 }
 
 Result<std::string> parse_date_input(std::string_view text, std::string_view label) {

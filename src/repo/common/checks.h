@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "auth/session.h"
 #include "util/result.h"
@@ -27,6 +28,11 @@ Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t 
 // the membership test for any id, so a read of a project that never existed
 // would otherwise answer an empty list.
 Status check_project_exists(Connection& conn, int32_t project_id);
+
+// A list of projects with each id once, where it first appears: a project
+// asked for twice counts once. More distinct ids than the workspace has
+// projects cannot all be projects, and is refused before any is looked up.
+Result<std::vector<int32_t>> distinct_project_ids(Connection& conn, const std::vector<int32_t>& project_ids);
 
 // The access test of a command that names a record by its id alone, in an
 // order that tells nothing of records one may not see: the window's access

@@ -8,6 +8,7 @@
 #include "domain/dashboard/sections.h"
 #include "export/dashboard_workbook.h"
 #include "repo/admin/reads.h"
+#include "repo/common/checks.h"
 #include "util/clock.h"
 
 namespace corvane {
@@ -38,10 +39,11 @@ SectionLayout default_layout() { return SectionLayout{section_catalogue_keys()};
 
 }  // namespace
 
-Result<DashboardView> build_dashboard(Connection& conn, const Session& session, const std::vector<int32_t>& project_ids,
+Result<DashboardView> build_dashboard(Connection& conn, const Session& session, const std::vector<int32_t>& asked,
                                       const std::optional<std::string>& cutoff_text) {
-  if (project_ids.empty()) return CommandError::invalid("Choose a project.");
+  if (asked.empty()) return CommandError::invalid("Choose a project.");
   CVZ_TRY_ASSIGN(const Date cutoff, parse_cutoff(cutoff_text));
+  CVZ_TRY_ASSIGN(const std::vector<int32_t> project_ids, distinct_project_ids(conn, asked));
   std::vector<ProjectDashboard> projects;
   projects.reserve(project_ids.size());
   for (const int32_t id : project_ids) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "repo/boq/reads.h"
+#include "repo/common/checks.h"
 #include "repo/tasks/compare.h"
 #include "repo/valuation/reads.h"
 #include "util/numbers.h"
@@ -55,7 +56,8 @@ Result<std::unordered_map<int32_t, Decimal>> certified_by_bill(Connection& conn,
 }  // namespace
 
 Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session& session,
-                                                 const std::vector<int32_t>& project_ids) {
+                                                 const std::vector<int32_t>& asked) {
+  CVZ_TRY_ASSIGN(const std::vector<int32_t> project_ids, distinct_project_ids(conn, asked));
   ConsolidatedView view;
   std::unordered_map<std::string, Figures> sums;
   for (const int32_t project_id : project_ids) {

@@ -87,15 +87,18 @@ Result<std::vector<SourceItem>> load_source_items(Connection& conn, int32_t proj
   return out;
 }
 
-// The work the latest certificate before the application certified, item by
-// item, where it certified some: a draft update never claims less of an item
-// than is already certified, which would take back a certified payment.
+// The most of each item that any earlier application submitted, certified or
+// paid has certified: a draft update never claims less than that, which would
+// take back a payment made or one the earlier application is about to carry.
+// The latest certified application is not enough: a submitted one between it
+// and the draft is certified first.
 Result<std::unordered_map<int32_t, Decimal>> certified_before(Connection& conn, int32_t period_id) {
   CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT q.boq_item_id, q.appr_qty_s FROM periods d JOIN periods c ON c.id = "
-                            "(SELECT id FROM periods WHERE project_id = d.project_id AND no < d.no AND "
-                            "status IN ('certified', 'paid') AND deleted_at IS NULL ORDER BY no DESC LIMIT 1) "
-                            "JOIN period_quantities q ON q.period_id = c.id WHERE d.id = ?1 AND q.appr_qty_s > 0",
+                 conn.query("SELECT q.boq_item_id, MAX(q.appr_qty_s) FROM periods d JOIN periods c "
+                            "ON c.project_id = d.project_id AND c.no < d.no AND c.deleted_at IS NULL "
+                            "AND c.status IN ('submitted', 'certified', 'paid') "
+                            "JOIN period_quantities q ON q.period_id = c.id WHERE d.id = ?1 AND q.appr_qty_s > 0 "
+                            "GROUP BY q.boq_item_id",
                             period_id));
   std::unordered_map<int32_t, Decimal> out;
   CVZ_TRY_STATUS(for_each_row(st, [&] { out.emplace(st.int32(0), quantity_from_scaled(st.int64(1))); }));

@@ -1,0 +1,30 @@
+#include "repo/boq/issued_items.h"
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+
+Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids) {
+  if (item_ids.empty()) return {};
+  const std::string ids = nlohmann::json(std::vector<int32_t>(item_ids.begin(), item_ids.end())).dump();
+  // A row of zeros values nothing: the breakdown shows no amount for it.
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.ref, i.description, p.no FROM json_each(?1) j "
+                                          "JOIN period_quantities q ON q.boq_item_id = j.value "
+                                          "JOIN periods p ON p.id = q.period_id AND p.deleted_at IS NULL "
+                                          "AND p.status IN ('certified', 'paid') "
+                                          "JOIN boq_items i ON i.id = j.value "
+                                          "WHERE q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0 "
+                                          "ORDER BY j.key, p.no DESC LIMIT 1",
+                                          ids));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return {};
+  std::string name = st.text(0);
+  if (name.empty()) name = st.text(1);
+  return CommandError::invalid("Item " + name + " is valued in IPC " + std::to_string(st.int64(2)) +
+                               "; omit it by a variation instead.");
+}
+
+}  // namespace corvane
