@@ -492,7 +492,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   // change its pay basis: the move asks as typing does.
   const moveToBill = (ids: number[], billId: number) => {
     setOpen(null);
-    askFirst(certifiedAmong(ids), () => void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) }));
+    askFirst(
+      certifiedAmong(ids),
+      () => void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) }),
+    );
   };
   // The bill all the given items are in, or null when they span several.
   const billOfAll = (ids: number[]): number | null => {
