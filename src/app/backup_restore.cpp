@@ -241,7 +241,8 @@ int32_t fresh_stamp(int32_t current) {
 // refused, and the workspace is untouched.
 Status ready_copy(Connection& copy, const fs::path& workspace, int32_t stamp) {
   // A scratch file: a crash throws it away, so it keeps no log of its own.
-  if (auto e = copy.exec_raw("PRAGMA journal_mode = MEMORY; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY;"))
+  if (auto e = copy.exec_raw("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA foreign_keys = ON; "
+                             "PRAGMA temp_store = MEMORY;"))
     return restore_failed_error(e->message);
   std::optional<fs::path> pre_migration;
   if (auto e = bring_schema_up_to_date(copy, workspace, /*creating=*/false, pre_migration))
@@ -307,13 +308,29 @@ Status restore_workspace_backup(AppState& state, const std::string& chosen) {
   // Taken before anything else writes into the backup folder.
   CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
   CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
-  CVZ_TRY_STATUS(check_workspace_copy(guard.path()));
 
   PoolError pool_error;
   auto conn = ws->pool->try_get(pool_error);
   if (!conn) return command_error_from_pool(pool_error.last_error);
-  auto before = create_workspace_backup(conn->get(), ws->path, "before-restore");
-  if (!before.ok()) return std::move(before).error();
+  // The before-restore copy is written while the chosen one is checked (two
+  // files, two connections); a refused backup takes it away again.
+  const fs::path before = make_backup_path(ws->path, "before-restore");
+  std::optional<SqlError> before_error;
+  std::error_code folder_error;
+  std::thread before_copy([&] {
+    fs::create_directories(before.parent_path(), folder_error);
+    if (!folder_error) before_error = copy_database(conn->get(), before);
+  });
+  Status checked = check_workspace_copy(guard.path());
+  before_copy.join();
+  if (!checked.ok()) {
+    std::error_code ec;
+    fs::remove(before, ec);
+    return checked;
+  }
+  if (folder_error) return CommandError::database("Cannot create the backup folder: " + folder_error.message());
+  if (before_error) return command_error_from_sql(*before_error);
+  CVZ_TRY_STATUS(record_workspace_backup(conn->get(), before, "before-restore"));
 
   Connection copy;
   if (auto e = Connection::open(guard.path().string(), false, copy)) return restore_failed_error(e->message);
