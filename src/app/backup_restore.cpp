@@ -254,24 +254,49 @@ Status ready_copy(Connection& copy, const fs::path& workspace, int32_t stamp) {
 
 // The copy's pages written into the live workspace as one write transaction
 // of it: readers elsewhere go on reading the state they began with, writers
-// wait for the lock and then write into the restored state. Step by step the
-// lock is held from the first step to the last, so the steps are one commit.
-Status write_into_workspace(Connection& copy, Connection& workspace) {
-  sqlite3_backup* backup = sqlite3_backup_init(workspace.raw(), "main", copy.raw(), "main");
-  if (!backup) return restore_failed_error(workspace.last_error().message);
-  int rc = SQLITE_OK;
-  int busy = 0;
-  do {
-    rc = sqlite3_backup_step(backup, 1024);
-    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 50) {
+// wait for the lock and then write into the restored state. The first step
+// copies nothing but takes the lock, which is held to the last step; in
+// between, the before-restore copy is read through another connection, so
+// it holds exactly the state the restore replaces, every acknowledged write
+// of it included.
+class WriteIntoWorkspace {
+ public:
+  WriteIntoWorkspace(Connection& copy, Connection& workspace)
+      : workspace_(workspace), backup_(sqlite3_backup_init(workspace.raw(), "main", copy.raw(), "main")) {}
+  ~WriteIntoWorkspace() {
+    if (backup_) sqlite3_backup_finish(backup_);
+  }
+  WriteIntoWorkspace(const WriteIntoWorkspace&) = delete;
+  WriteIntoWorkspace& operator=(const WriteIntoWorkspace&) = delete;
+
+  Status lock() {
+    if (!backup_) return restore_failed_error(workspace_.last_error().message);
+    return step(0, SQLITE_OK);
+  }
+  // Done or not, the lock goes with the last step.
+  Status write_all() {
+    Status st = step(-1, SQLITE_DONE);
+    sqlite3_backup_finish(std::exchange(backup_, nullptr));
+    return st;
+  }
+
+ private:
+  // The connection waits for a busy lock as every workspace connection does;
+  // a checkpoint or a long write elsewhere gets a few more chances.
+  Status step(int pages, int wanted) {
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 5; ++tries) {
+      rc = sqlite3_backup_step(backup_, pages);
+      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      rc = SQLITE_OK;
     }
-  } while (rc == SQLITE_OK);
-  sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE) return restore_failed_error(sql_error_from(workspace.raw(), rc).message);
-  return {};
-}
+    if (rc == wanted) return {};
+    return restore_failed_error(sql_error_from(workspace_.raw(), rc).message);
+  }
+
+  Connection& workspace_;
+  sqlite3_backup* backup_;
+};
 
 // What this program keeps of the workspace belongs to the replaced state:
 // the user signs in again, prepared valuations go, and the next automatic
@@ -308,36 +333,32 @@ Status restore_workspace_backup(AppState& state, const std::string& chosen) {
   // Taken before anything else writes into the backup folder.
   CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
   CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
-
-  PoolError pool_error;
-  auto conn = ws->pool->try_get(pool_error);
-  if (!conn) return command_error_from_pool(pool_error.last_error);
-  // The before-restore copy is written while the chosen one is checked (two
-  // files, two connections); a refused backup takes it away again.
-  const fs::path before = make_backup_path(ws->path, "before-restore");
-  std::optional<SqlError> before_error;
-  std::error_code folder_error;
-  std::thread before_copy([&] {
-    fs::create_directories(before.parent_path(), folder_error);
-    if (!folder_error) before_error = copy_database(conn->get(), before);
-  });
-  Status checked = check_workspace_copy(guard.path());
-  before_copy.join();
-  if (!checked.ok()) {
-    std::error_code ec;
-    fs::remove(before, ec);
-    return checked;
-  }
-  if (folder_error) return CommandError::database("Cannot create the backup folder: " + folder_error.message());
-  if (before_error) return command_error_from_sql(*before_error);
-  CVZ_TRY_STATUS(record_workspace_backup(conn->get(), before, "before-restore"));
+  CVZ_TRY_STATUS(check_workspace_copy(guard.path()));
 
   Connection copy;
   if (auto e = Connection::open(guard.path().string(), false, copy)) return restore_failed_error(e->message);
   const int32_t stamp = fresh_stamp(ws->restore_stamp.load());
   CVZ_TRY_STATUS(ready_copy(copy, ws->path, stamp));
   crash_point("ready");
-  CVZ_TRY_STATUS(write_into_workspace(copy, conn->get()));
+
+  PoolError pool_error;
+  auto conn = ws->pool->try_get(pool_error);
+  if (!conn) return command_error_from_pool(pool_error.last_error);
+  auto reader = ws->pool->try_get(pool_error);
+  if (!reader) return command_error_from_pool(pool_error.last_error);
+  WriteIntoWorkspace write(copy, conn->get());
+  CVZ_TRY_STATUS(write.lock());
+  const fs::path before = make_backup_path(ws->path, "before-restore");
+  std::error_code folder_error;
+  fs::create_directories(before.parent_path(), folder_error);
+  if (folder_error) return CommandError::database("Cannot create the backup folder: " + folder_error.message());
+  if (auto e = copy_database(reader->get(), before)) return command_error_from_sql(*e);
+  // Its row would go into the state being replaced, where no one sees it;
+  // only a restore that fails from here records it.
+  if (auto written = write.write_all(); !written.ok()) {
+    (void)record_workspace_backup(reader->get(), before, "before-restore");
+    return written;
+  }
   crash_point("restored");
   forget_replaced_state(state, *ws, conn->get(), stamp);
   // The restored pages are all in the log; folded into the file now rather

@@ -1,6 +1,7 @@
 // Two programs on one workspace, each a child process on the stdio driver, as
-// two users of a team run them: a restore in one while the other writes, and
-// the other's signed-out file writers raced against restores. Whatever the
+// two users of a team run them: a restore in one while the other writes,
+// before, during and after it, and the other's signed-out file writers raced
+// against restores. Whatever the
 // other program had acknowledged since the restore must be in the file that
 // is opened next, and that file must be whole.
 #include <gtest/gtest.h>
@@ -96,6 +97,43 @@ TEST_F(SharedWorkspace, WritesAfterAnotherProgramsRestoreLandInTheRestoredFile) 
   EXPECT_EQ(nodes_named("After"), 5);
   EXPECT_EQ(nodes_named("Before"), 0);
   EXPECT_EQ(nodes_named("Refused"), 0);
+  opens_whole();
+}
+
+// B keeps saving while A restores. A node B was told is saved is in the
+// restored file when it came after the restore, or in the before-restore
+// copy when it came before; never in neither.
+TEST_F(SharedWorkspace, WritesRacedAgainstARestoreAreKeptOnOneSide) {
+  const std::string chosen = backup_now();
+  const int restore = a.send("restore_backup", {{"path", chosen}});
+  std::vector<std::string> saved;
+  json restored;
+  int after = 0;  // saved once A had answered
+  for (int i = 0; i < 400 && after < 3; ++i) {
+    if (restored.empty()) restored = a.answer(restore, std::chrono::milliseconds(5));
+    const std::string name = "W" + std::to_string(i);
+    const json answer = b.call("add_eps_node", {{"parentId", nullptr}, {"name", name}});
+    if (answer.contains("ok")) {
+      saved.push_back(name);
+      after += restored.empty() ? 0 : 1;
+    } else {
+      EXPECT_TRUE(message(answer) == kRestored || message(answer) == "Please log in.") << answer.dump();
+      sign_in(b);
+    }
+  }
+  if (restored.empty()) restored = a.answer(restore);
+  expect_ok(restored);
+  EXPECT_EQ(after, 3);
+  close_both();
+
+  std::vector<fs::path> before;
+  for (const auto& e : fs::directory_iterator(dir.path / "Backups" / "Shared"))
+    if (e.path().filename().string().find("before-restore") != std::string::npos) before.push_back(e.path());
+  ASSERT_EQ(before.size(), 1u);
+  for (const std::string& name : saved) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(nodes_named(name) + scalar(before[0], "SELECT count(*) FROM eps_nodes WHERE name = '" + name + "'"), 1);
+  }
   opens_whole();
 }
 
