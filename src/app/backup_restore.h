@@ -21,12 +21,13 @@ CommandError restore_failed_error(const std::string& reason);
 // Checks that `chosen` is one of the open workspace's listed backups, copies
 // it beside the workspace and checks the copy (a sound database of a schema
 // this build knows, with the tables of a workspace and an active
-// administrator); only then keeps a "before-restore" copy, brings the copy's
-// schema up to date, stamps it and writes it into the open workspace through
-// the online backup interface: one write transaction of the workspace, so
-// every program that has the file open reads either the old state or the
-// restored one, and notices the new stamp on its next call. The file is
-// never closed, renamed or left unguarded. Signs this program's user out.
+// administrator), brings the copy's schema up to date and stamps it; then,
+// holding the workspace's write lock, keeps a "before-restore" copy of the
+// state it replaces and writes the copy into the open workspace through the
+// online backup interface, all in one write transaction of the workspace.
+// Every program that has the file open reads either the old state or the
+// restored one and notices the new stamp on its next call; the file is never
+// closed, renamed or left unguarded. Signs this program's user out.
 Status restore_workspace_backup(AppState& state, const std::string& chosen);
 
 // Whether a program is restoring a backup into `workspace` now.
