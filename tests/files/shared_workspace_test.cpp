@@ -85,7 +85,7 @@ TEST_F(SharedWorkspace, WritesAfterAnotherProgramsRestoreLandInTheRestoredFile) 
 
   const json refused = b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Refused"}});
   EXPECT_EQ(message(refused), kRestored);
-  EXPECT_EQ(refused["error"].value("kind", ""), "notLoggedIn");
+  EXPECT_EQ(refused.value("error", json::object()).value("kind", ""), "notLoggedIn");
   EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
   sign_in(b);
   for (int i = 0; i < 5; ++i) expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "After"}}));
