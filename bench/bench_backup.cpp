@@ -1,10 +1,15 @@
 // Workspace backups and project backup packs at realistic sizes: the backup
 // of a 500 MB workspace while another connection keeps writing, its restore,
+// the restore of the 20,000-item workspace against a plain copy of its file,
 // and the pack of a 20,000-item project with 24 applications and 10
 // subcontracts; and the three demo projects added to a fresh workspace.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/backup_files.h"
@@ -148,6 +153,53 @@ void BM_ProjectBackupPack(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_ProjectBackupPack)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The restore of a backup of the 20,000-item workspace, and beside it a copy
+// of the workspace file as the file system makes it, on the disk when it
+// ends as the restore is: "ratio" is the first over the second.
+void BM_RestoreAgainstCopy(benchmark::State& bench) {
+  auto& p = bench::kept_for_run<PackProject>();
+  if (!p.check(bench)) return;
+  const std::filesystem::path ws = p.dir / "Bench.cvzdb";
+  std::string chosen;
+  {
+    auto conn = workspace_connection(p.state);
+    auto made = conn.ok() ? create_workspace_backup(conn.value().get(), ws, "manual")
+                          : Result<std::filesystem::path>(conn.error());
+    if (!made.ok() || conn.value()->exec_raw("PRAGMA wal_checkpoint(TRUNCATE)")) {
+      bench.SkipWithError(made.ok() ? "checkpoint failed" : made.error().message.c_str());
+      return;
+    }
+    chosen = made.value().string();
+  }
+  using Clock = std::chrono::steady_clock;
+  double copy_s = 0, restore_s = 0;
+  for (auto _ : bench) {
+    const std::filesystem::path copy = p.dir / "plain-copy.cvzdb";
+    const auto t0 = Clock::now();
+    std::filesystem::copy_file(ws, copy, std::filesystem::copy_options::overwrite_existing);
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)::fsync(fd);
+      ::close(fd);
+    }
+    const auto t1 = Clock::now();
+    auto st = restore_workspace_backup(p.state, chosen);
+    const auto t2 = Clock::now();
+    if (!st.ok()) {
+      bench.SkipWithError(st.error().message.c_str());
+      break;
+    }
+    copy_s += std::chrono::duration<double>(t1 - t0).count();
+    restore_s += std::chrono::duration<double>(t2 - t1).count();
+    std::filesystem::remove(copy);
+  }
+  bench.counters["copy_ms"] = copy_s * 1000 / static_cast<double>(bench.iterations());
+  bench.counters["restore_ms"] = restore_s * 1000 / static_cast<double>(bench.iterations());
+  bench.counters["ratio"] = copy_s > 0 ? restore_s / copy_s : 0;
+  bench.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(ws)) / 1e6;
+}
+BENCHMARK(BM_RestoreAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A fresh workspace with nothing but the bench project, for the demo projects.
 struct EmptyWorkspace : bench::BenchProject {

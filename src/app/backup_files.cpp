@@ -41,7 +41,9 @@ namespace {
 std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
   Connection target;
   if (auto e = Connection::open(dest.string(), true, target)) return e;
-  if (auto e = target.exec_raw("PRAGMA busy_timeout = 5000")) return e;
+  // A new file under a temporary name: a failed copy is thrown away, so it
+  // needs no rollback journal, only its pages on the disk before the rename.
+  if (auto e = target.exec_raw("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = OFF")) return e;
   // Each step would otherwise read a fresh snapshot, and the copy starts over
   // whenever another connection has committed since the last step: under a
   // steady writer a large workspace might never finish. One read transaction
@@ -90,11 +92,14 @@ Result<fs::path> create_workspace_backup(Connection& conn, const fs::path& works
   fs::create_directories(file.parent_path(), ec);
   if (ec) return CommandError::database("Cannot create the backup folder: " + ec.message());
   if (auto e = copy_database(conn, file)) return command_error_from_sql(*e);
-  const std::string row_kind = kind == "manual" || kind == "pre-migration" ? kind : std::string("auto");
-  auto r = conn.execute("INSERT INTO backups (path, kind, created_at) VALUES (?1, ?2, ?3)", repair_utf8(file.string()),
-                        row_kind, now_timestamp());
-  if (!r.ok()) return std::move(r).error();
+  CVZ_TRY_STATUS(record_workspace_backup(conn, file, kind));
   return file;
+}
+
+Status record_workspace_backup(Connection& conn, const fs::path& file, const std::string& kind) {
+  const std::string row_kind = kind == "manual" || kind == "pre-migration" ? kind : std::string("auto");
+  return conn.execute("INSERT INTO backups (path, kind, created_at) VALUES (?1, ?2, ?3)", repair_utf8(file.string()),
+                      row_kind, now_timestamp());
 }
 
 namespace {

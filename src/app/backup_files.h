@@ -38,6 +38,10 @@ std::optional<SqlError> copy_database(Connection& source, const std::filesystem:
 Result<std::filesystem::path> create_workspace_backup(Connection& conn, const std::filesystem::path& workspace,
                                                       const std::string& kind);
 
+// The row of a backup file already written, as create_workspace_backup
+// records it.
+Status record_workspace_backup(Connection& conn, const std::filesystem::path& file, const std::string& kind);
+
 // Named steps of a backup or a restore where a test may stop the process to
 // see what a crash there leaves. Null in the program, where nothing happens.
 inline void (*crash_point_hook)(const char* step) = nullptr;

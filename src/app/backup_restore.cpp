@@ -1,18 +1,26 @@
 // The restore of a workspace backup: a private copy of the chosen file and
-// the checks on it, the before-restore copy, and the swap of files, which a
-// crash at any step leaves as one whole workspace; and the start-up clean-up
-// of what a killed run left beside the workspace.
+// the checks on it, the before-restore copy, and the copy's pages written
+// into the live workspace in one transaction, which a crash at any step
+// leaves as one whole workspace; and the start-up clean-up of what a killed
+// run left beside the workspace.
+//
+// Several programs may have the workspace open, so nothing here may close or
+// rename it: they would go on writing into a file nobody opens again. The
+// private copy is also the guard other programs see: it is locked while the
+// restore runs, and the lock goes with the process that holds it.
 #include "app/backup_restore.h"
 
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <shared_mutex>
 #include <string_view>
 #include <thread>
@@ -20,6 +28,7 @@
 
 #include "app/backup_files.h"
 #include "app/migrations.h"
+#include "app/valuation_cache.h"
 #include "app/workspace.h"
 #include "util/replace_file.h"
 
@@ -30,12 +39,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kNotOurs = "This backup is not an Corvane workspace this version can open.";
-const char* const kInUse = "the workspace is still in use.";
 const char* const kDamaged = "This backup is damaged and cannot be restored.";
+const char* const kRestoring = "A backup is being restored. Try again when it has finished.";
 
-// Beside the workspace file: the chosen backup's copy, checked and then
-// renamed over the workspace; and a second name of the replaced file, kept
-// until the restored one has opened.
+// Beside the workspace file: the chosen backup's copy, checked, brought up
+// to date and written into the workspace. An earlier build also kept the
+// replaced file under a second name while it renamed the copy over it.
 const char* const kIncoming = ".restoring";
 const char* const kAside = ".replaced";
 
@@ -68,30 +77,88 @@ struct FileHandle {
   }
 };
 
-// The chosen file copied whole to `to`, on the disk before this returns. Only
-// a regular file is read: it is opened without waiting (a pipe put in its
-// place would hold the reader for ever) and without following a link.
-Status copy_backup(const fs::path& from, const fs::path& to) {
+// The restore's copy, open and locked for as long as the restore runs. The
+// lock is taken on the file that has the name at that moment: a restore that
+// ends removes its copy, and a lock on the removed file would guard nothing.
+class RestoreGuard {
+ public:
+  RestoreGuard() = default;
+  RestoreGuard(RestoreGuard&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)) {}
+  RestoreGuard& operator=(RestoreGuard&&) = delete;
+  ~RestoreGuard() {
+    if (fd_ < 0) return;
+    std::error_code ec;
+    // Still locked: no one takes the name for a running restore.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(with_suffix(path_, suffix), ec);
+    ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+
+  static Result<RestoreGuard> take(const fs::path& workspace) {
+    RestoreGuard g;
+    g.path_ = with_suffix(workspace, kIncoming);
+    for (int tries = 0; tries < 10; ++tries) {
+      const int fd = ::open(g.path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) return restore_failed_error(errno_text(errno));
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return CommandError::invalid(kRestoring);
+        return restore_failed_error(errno_text(err));
+      }
+      struct stat held {
+      }, named{};
+      if (::fstat(fd, &held) == 0 && ::stat(g.path_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev && S_ISREG(held.st_mode)) {
+        g.fd_ = fd;
+        if (::ftruncate(fd, 0) != 0) return restore_failed_error(errno_text(errno));
+        return g;
+      }
+      ::close(fd);  // removed by the restore that held it: try the new one
+    }
+    return CommandError::invalid(kRestoring);
+  }
+
+ private:
+  int fd_ = -1;
+  fs::path path_;
+};
+
+// The chosen file copied whole into the guard's file, on the disk before
+// this returns. Only a regular file is read: it is opened without waiting (a
+// pipe put in its place would hold the reader for ever) and without
+// following a link. The kernel copies where it can.
+Status copy_backup(const fs::path& from, int out) {
   FileHandle in{::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
   if (in.fd < 0) return CommandError::invalid("Cannot open the backup: " + errno_text(errno));
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) return CommandError::invalid("Cannot open the backup: " + errno_text(errno));
   if (!S_ISREG(st.st_mode)) return CommandError::invalid("Cannot open the backup: not a regular file.");
-  std::error_code ec;
-  fs::remove(to, ec);
-  FileHandle out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-  if (out.fd < 0) return restore_failed_error(errno_text(errno));
-  std::array<char, 1 << 16> buf{};
+  bool by_kernel = true;
   for (;;) {
-    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    const ssize_t n = ::copy_file_range(in.fd, nullptr, out, nullptr, size_t{1} << 30, 0);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      by_kernel = false;
+      break;
+    }
     if (n < 0) return restore_failed_error(errno_text(errno));
     if (n == 0) break;
-    auto written = write_all(out.fd, std::string_view(buf.data(), static_cast<size_t>(n)));
-    if (!written.ok()) return restore_failed_error(written.error().message);
   }
-  if (::fsync(out.fd) != 0) return restore_failed_error(errno_text(errno));
-  if (::close(std::exchange(out.fd, -1)) != 0) return restore_failed_error(errno_text(errno));
+  if (!by_kernel) {
+    if (::lseek(in.fd, 0, SEEK_SET) < 0 || ::lseek(out, 0, SEEK_SET) < 0 || ::ftruncate(out, 0) != 0)
+      return restore_failed_error(errno_text(errno));
+    std::array<char, 1 << 16> buf{};
+    for (;;) {
+      const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return restore_failed_error(errno_text(errno));
+      if (n == 0) break;
+      auto written = write_all(out, std::string_view(buf.data(), static_cast<size_t>(n)));
+      if (!written.ok()) return restore_failed_error(written.error().message);
+    }
+  }
   return {};
 }
 
@@ -155,106 +222,95 @@ Status check_workspace_copy(const fs::path& file) {
   return {};
 }
 
-Status take_before_restore_copy(OpenWorkspace& ws) {
-  PoolError pool_error;
-  auto conn = ws.pool->try_get(pool_error);
-  if (!conn) return command_error_from_pool(pool_error.last_error);
-  auto made = create_workspace_backup(conn->get(), ws.path, "before-restore");
-  if (!made.ok()) return std::move(made).error();
+void remove_log_files(const fs::path& database) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::error_code ec;
+    fs::remove(with_suffix(database, suffix), ec);
+  }
+}
+
+// A new stamp for the restored workspace, other than the one it has.
+int32_t fresh_stamp(int32_t current) {
+  std::random_device rd;
+  for (;;) {
+    const auto stamp = static_cast<int32_t>(rd());
+    if (stamp != current && stamp != 0) return stamp;
+  }
+}
+
+// The checked copy made ready to be the workspace: its schema brought up to
+// this build's, and the new stamp, so that the pages written into the
+// workspace carry both at once. A copy that cannot be brought up to date is
+// refused, and the workspace is untouched.
+Status ready_copy(Connection& copy, const fs::path& workspace, int32_t stamp) {
+  // A scratch file: a crash throws it away, so it keeps no log of its own.
+  if (auto e = copy.exec_raw("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA foreign_keys = ON; "
+                             "PRAGMA temp_store = MEMORY;"))
+    return restore_failed_error(e->message);
+  std::optional<fs::path> pre_migration;
+  if (auto e = bring_schema_up_to_date(copy, workspace, /*creating=*/false, pre_migration))
+    return workspace_error_to_command_error(*e);
+  if (auto e = copy.exec_raw("PRAGMA application_id = " + std::to_string(stamp)))
+    return restore_failed_error(e->message);
   return {};
 }
 
-struct PreparedRestore {
-  fs::path workspace;
-  fs::path chosen;  // as listed
+// The copy's pages written into the live workspace as one write transaction
+// of it: readers elsewhere go on reading the state they began with, writers
+// wait for the lock and then write into the restored state. The first step
+// copies nothing but takes the lock, which is held to the last step; in
+// between, the before-restore copy is read through another connection, so
+// it holds exactly the state the restore replaces, every acknowledged write
+// of it included.
+class WriteIntoWorkspace {
+ public:
+  WriteIntoWorkspace(Connection& copy, Connection& workspace)
+      : workspace_(workspace), backup_(sqlite3_backup_init(workspace.raw(), "main", copy.raw(), "main")) {}
+  ~WriteIntoWorkspace() {
+    if (backup_) sqlite3_backup_finish(backup_);
+  }
+  WriteIntoWorkspace(const WriteIntoWorkspace&) = delete;
+  WriteIntoWorkspace& operator=(const WriteIntoWorkspace&) = delete;
+
+  Status lock() {
+    if (!backup_) return restore_failed_error(workspace_.last_error().message);
+    return step(0, SQLITE_OK);
+  }
+  // Done or not, the lock goes with the last step.
+  Status write_all() {
+    Status st = step(-1, SQLITE_DONE);
+    sqlite3_backup_finish(std::exchange(backup_, nullptr));
+    return st;
+  }
+
+ private:
+  // The connection waits for a busy lock as every workspace connection does;
+  // a checkpoint or a long write elsewhere gets a few more chances.
+  Status step(int pages, int wanted) {
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 5; ++tries) {
+      rc = sqlite3_backup_step(backup_, pages);
+      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (rc == wanted) return {};
+    return restore_failed_error(sql_error_from(workspace_.raw(), rc).message);
+  }
+
+  Connection& workspace_;
+  sqlite3_backup* backup_;
 };
 
-// Under the read lock: nothing but the copy beside the
-// workspace and the before-restore backup is written, and a refusal takes
-// the copy away again. The copy is taken first, before anything else writes
-// into the backup folder.
-Result<PreparedRestore> prepare_restore(AppState& state, const std::string& chosen) {
-  std::shared_lock lock(state.workspace_mutex);
-  const auto ws = state.workspace;
-  if (!ws) return CommandError::no_workspace();
-  auto listed = listed_backup(ws->path, chosen);
-  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
-  const fs::path incoming = with_suffix(ws->path, kIncoming);
-  Status st = copy_backup(*listed, incoming);
-  if (st.ok()) st = check_workspace_copy(incoming);
-  if (st.ok()) st = take_before_restore_copy(*ws);
-  if (!st.ok()) {
-    std::error_code ec;
-    fs::remove(incoming, ec);
-    return std::move(st).error();
-  }
-  return PreparedRestore{ws->path, std::move(*listed)};
-}
-
-// Connections still on loan keep the old file open, and a checkpoint of
-// theirs would write old pages into whatever file then has its name: the
-// swap waits until this is the pool's last owner, then ends the pool here.
-bool wait_for_last_owner(std::shared_ptr<ConnectionPool>& pool, std::chrono::milliseconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (pool.use_count() > 1) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pool.reset();
-  return true;
-}
-
-std::shared_ptr<ConnectionPool> current_pool(AppState& state) {
-  std::shared_lock lock(state.workspace_mutex);
-  return state.workspace ? state.workspace->pool : nullptr;
-}
-
-void remove_log_files(const fs::path& database) {
-  for (const char* s : {"-wal", "-shm"}) {
-    std::error_code ec;
-    fs::remove(with_suffix(database, s), ec);
-  }
-}
-
-// A rename is on the disk once its folder is.
-void sync_folder(const fs::path& folder) {
-  FileHandle dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) (void)::fsync(dir.fd);
-}
-
-// Puts the checked copy in the closed workspace's place with one rename, so
-// a crash leaves either file whole under the workspace's name. The log must
-// be empty first (its pages would be read into the new file); the replaced
-// file keeps a second name until the restored one has opened. Answers why it
-// could not, or nothing.
-std::optional<std::string> swap_in(const fs::path& workspace, const fs::path& incoming) {
-  std::error_code ec;
-  const auto log_bytes = fs::file_size(with_suffix(workspace, "-wal"), ec);
-  if (!ec && log_bytes > 0) return std::string(kInUse);
-  remove_log_files(workspace);
-  const fs::path aside = with_suffix(workspace, kAside);
-  fs::remove(aside, ec);
-  if (::link(workspace.c_str(), aside.c_str()) != 0)
-    spdlog::warn("no second name for {} ({}): a restored file that does not open cannot be undone",
-                 display_path(workspace), errno_text(errno));
-  crash_point("linked");
-  if (::rename(incoming.c_str(), workspace.c_str()) != 0) {
-    const int err = errno;
-    fs::remove(aside, ec);
-    return errno_text(err);
-  }
-  sync_folder(workspace.parent_path());
-  return std::nullopt;
-}
-
-// The restored file would not open: the replaced one takes its name again.
-bool put_back(const fs::path& workspace) {
-  const fs::path aside = with_suffix(workspace, kAside);
-  if (!is_plain_file(aside)) return false;
-  remove_log_files(workspace);
-  std::error_code ec;
-  fs::remove(marker_path_for(workspace), ec);
-  return ::rename(aside.c_str(), workspace.c_str()) == 0;
+// What this program keeps of the workspace belongs to the replaced state:
+// the user signs in again, prepared valuations go, and the next automatic
+// backup waits for a change to the restored state.
+void forget_replaced_state(AppState& state, OpenWorkspace& ws, Connection& conn, int32_t stamp) {
+  ws.restore_stamp = stamp;
+  clear_session(state);
+  if (ws.valuation_cache) ws.valuation_cache->clear();
+  std::lock_guard lock(ws.auto_backup.mu);
+  ws.auto_backup.last_fingerprint = read_change_fingerprint(conn);
+  ws.auto_backup.last_backup_at = std::chrono::steady_clock::now();
 }
 
 }  // namespace
@@ -269,49 +325,65 @@ CommandError restore_failed_error(const std::string& reason) {
   return CommandError::database("Could not restore the backup: " + reason);
 }
 
-Status restore_workspace_backup(AppState& state, const std::string& chosen, std::chrono::milliseconds pool_wait) {
-  auto prepared = prepare_restore(state, chosen);
-  if (!prepared.ok()) return std::move(prepared).error();
-  const fs::path workspace = prepared.value().workspace;
-  const fs::path incoming = with_suffix(workspace, kIncoming);
-  auto give_up = [&](const std::string& reason) {
-    std::error_code ec;
-    fs::remove(incoming, ec);
-    (void)open_workspace_db(state, workspace, std::nullopt);
-    return restore_failed_error(reason);
-  };
+Status restore_workspace_backup(AppState& state, const std::string& chosen) {
+  // Held to the end: this program cannot close the workspace under the
+  // restore, and the writers' protection of its files stays in place.
+  std::shared_lock lock(state.workspace_mutex);
+  const auto ws = state.workspace;
+  if (!ws) return CommandError::no_workspace();
+  auto listed = listed_backup(ws->path, chosen);
+  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
+  // Taken before anything else writes into the backup folder.
+  CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
+  CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
+  CVZ_TRY_STATUS(check_workspace_copy(guard.path()));
 
-  auto old_pool = current_pool(state);
-  // The closing backup's retention pass would otherwise delete the chosen
-  // file whenever it is an earlier automatic backup of the same day.
-  close_workspace_db(state, prepared.value().chosen);
-  if (old_pool && !wait_for_last_owner(old_pool, pool_wait)) {
-    old_pool.reset();
-    return give_up(kInUse);
-  }
-  if (auto why = swap_in(workspace, incoming)) return give_up(*why);
-  crash_point("swapped");
+  Connection copy;
+  if (auto e = Connection::open(guard.path().string(), false, copy)) return restore_failed_error(e->message);
+  const int32_t stamp = fresh_stamp(ws->restore_stamp.load());
+  CVZ_TRY_STATUS(ready_copy(copy, ws->path, stamp));
+  crash_point("ready");
 
-  auto opened = open_workspace_db(state, workspace, std::nullopt);
-  if (!opened.ok()) {
-    // The workspace that was open goes back as it was and the caller hears
-    // why the backup failed.
-    if (put_back(workspace)) (void)open_workspace_db(state, workspace, std::nullopt);
-    return opened;
+  PoolError pool_error;
+  auto conn = ws->pool->try_get(pool_error);
+  if (!conn) return command_error_from_pool(pool_error.last_error);
+  auto reader = ws->pool->try_get(pool_error);
+  if (!reader) return command_error_from_pool(pool_error.last_error);
+  WriteIntoWorkspace write(copy, conn->get());
+  CVZ_TRY_STATUS(write.lock());
+  const fs::path before = make_backup_path(ws->path, "before-restore");
+  std::error_code folder_error;
+  fs::create_directories(before.parent_path(), folder_error);
+  if (folder_error) return CommandError::database("Cannot create the backup folder: " + folder_error.message());
+  if (auto e = copy_database(reader->get(), before)) return command_error_from_sql(*e);
+  // Its row would go into the state being replaced, where no one sees it;
+  // only a restore that fails from here records it.
+  if (auto written = write.write_all(); !written.ok()) {
+    (void)record_workspace_backup(reader->get(), before, "before-restore");
+    return written;
   }
-  crash_point("opened");
-  std::error_code ec;
-  fs::remove(with_suffix(workspace, kAside), ec);  // the before-restore copy holds this state
+  crash_point("restored");
+  forget_replaced_state(state, *ws, conn->get(), stamp);
+  // The restored pages are all in the log; folded into the file now rather
+  // than by whichever small write comes next.
+  (void)conn->get().checkpoint_passive();
   return {};
+}
+
+bool restore_running(const fs::path& workspace) {
+  FileHandle f{::open(with_suffix(workspace, kIncoming).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (f.fd < 0) return false;
+  return ::flock(f.fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 void recover_interrupted_restore(const fs::path& workspace) {
   remove_partial_backups(workspace);
   std::error_code ec;
   const fs::path incoming = with_suffix(workspace, kIncoming);
-  if (is_plain_file(incoming)) {
+  if (is_plain_file(incoming) && !restore_running(workspace)) {
     spdlog::info("removing {}, left by a restore that did not finish", display_path(incoming));
     fs::remove(incoming, ec);
+    remove_log_files(incoming);
   }
   const fs::path aside = with_suffix(workspace, kAside);
   if (!is_plain_file(aside)) return;

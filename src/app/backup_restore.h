@@ -4,7 +4,6 @@
 // killed in the middle of a restore or a backup left behind.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -22,19 +21,23 @@ CommandError restore_failed_error(const std::string& reason);
 // Checks that `chosen` is one of the open workspace's listed backups, copies
 // it beside the workspace and checks the copy (a sound database of a schema
 // this build knows, with the tables of a workspace and an active
-// administrator); only then keeps a "before-restore" copy, closes the
-// workspace (signing everyone out) and renames the copy over the workspace
-// file. Until that rename the workspace file is untouched, and a crash at any
-// step leaves one whole workspace. When the restored file cannot be opened
-// the replaced one comes back and is opened again. `pool_wait` bounds the
-// wait for connections still on loan to the closed workspace.
-Status restore_workspace_backup(AppState& state, const std::string& chosen,
-                                std::chrono::milliseconds pool_wait = std::chrono::seconds(10));
+// administrator), brings the copy's schema up to date and stamps it; then,
+// holding the workspace's write lock, keeps a "before-restore" copy of the
+// state it replaces and writes the copy into the open workspace through the
+// online backup interface, all in one write transaction of the workspace.
+// Every program that has the file open reads either the old state or the
+// restored one and notices the new stamp on its next call; the file is never
+// closed, renamed or left unguarded. Signs this program's user out.
+Status restore_workspace_backup(AppState& state, const std::string& chosen);
+
+// Whether a program is restoring a backup into `workspace` now.
+bool restore_running(const std::filesystem::path& workspace);
 
 // Before a workspace is opened at start-up: removes the copies a killed
-// restore or backup left (only files of ours, known by their exact names),
-// and gives the workspace file back its name when an earlier build was killed
-// between moving it aside and renaming the restored copy.
+// restore or backup left (only files of ours, known by their exact names, and
+// never the copy of a restore still running), and gives the workspace file
+// back its name when an earlier build was killed between moving it aside and
+// renaming the restored copy.
 void recover_interrupted_restore(const std::filesystem::path& workspace);
 
 }  // namespace corvane

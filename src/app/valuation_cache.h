@@ -70,6 +70,12 @@ class ValuationCache {
     while (entries_.size() > kEntries) entries_.pop_back();
   }
 
+  // Forgets every entry: the workspace was restored under them.
+  void clear() {
+    std::lock_guard lock(mu_);
+    entries_.clear();
+  }
+
  private:
   std::mutex mu_;
   std::list<std::pair<ValuationKey, std::shared_ptr<const PreparedValuation>>> entries_;  // most recent first

@@ -13,6 +13,7 @@
 
 #include "app/auto_backup.h"
 #include "app/backup_files.h"
+#include "app/backup_restore.h"
 #include "app/jobs.h"
 #include "app/migrations.h"
 #include "app/recent_workspaces.h"
@@ -73,6 +74,16 @@ bool path_exists(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   return !ec && st.type() != fs::file_type::not_found;
+}
+
+std::optional<SqlError> read_restore_stamp(Connection& conn, int32_t& stamp) {
+  auto st = conn.query("PRAGMA application_id");
+  if (!st.ok()) return conn.last_error();
+  bool row = false;
+  if (auto e = st->step_raw(row)) return e;
+  if (!row) return SqlError::no_rows();
+  stamp = static_cast<int32_t>(st->int64(0));
+  return std::nullopt;
 }
 
 std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version) {
@@ -169,6 +180,13 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
     }
     spdlog::info("integrity check of {}: ok", display_path(path));
   }
+  return bring_schema_up_to_date(c, path, creating, pre_migration_backup);
+}
+
+}  // namespace
+
+std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const fs::path& workspace, bool creating,
+                                                      std::optional<fs::path>& pre_migration_backup) {
   int64_t version = 0;
   if (auto e = read_schema_version(c, version)) return WorkspaceError::database(*e);
   // Only a create lays a schema down.
@@ -180,7 +198,7 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   std::optional<fs::path> copy;
   if (version >= 1 && version < kSchemaVersion) {
     fs::path p;
-    if (auto e = take_pre_migration_copy(c, path, version, p)) return e;
+    if (auto e = take_pre_migration_copy(c, workspace, version, p)) return e;
     copy = p;
   }
   if (auto e = run_migrations(c)) return WorkspaceError::migration(e->text());
@@ -194,8 +212,6 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   pre_migration_backup = std::move(copy);
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool creating, WorkspaceFile& out) {
   if (!creating) {
@@ -268,6 +284,8 @@ std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFil
   PoolError pool_error;
   auto conn = ws->pool->try_get(pool_error);
   ws->auto_backup.last_fingerprint = conn ? read_change_fingerprint(conn->get()) : 0;
+  int32_t stamp = 0;
+  if (conn && !read_restore_stamp(conn->get(), stamp)) ws->restore_stamp = stamp;
   ws->auto_backup.last_backup_at = std::chrono::steady_clock::now();
   return ws;
 }
@@ -303,8 +321,24 @@ void close_workspace_db(AppState& state, const fs::path& spared) {
   close_locked(state, spared);
 }
 
+namespace {
+
+bool is_open_workspace(AppState& state, const fs::path& path) {
+  std::shared_lock lock(state.workspace_mutex);
+  if (!state.workspace) return false;
+  std::error_code ec;
+  return state.workspace->path == path || fs::equivalent(state.workspace->path, path, ec);
+}
+
+}  // namespace
+
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
   std::lock_guard serial(state.open_close_mutex);
+  if (create && is_open_workspace(state, path))
+    return CommandError::invalid("This workspace is open. Choose another file.");
+  // Either file might be read half way through; the restore says when it is done.
+  if (!create && restore_running(path))
+    return CommandError::invalid("A backup is being restored. Try again when it has finished.");
   close_locked(state);
 
   const bool exists = path_exists(path);

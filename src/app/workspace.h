@@ -3,6 +3,7 @@
 // shut-down, the copy taken before migrating, the marker file and the recent list.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,9 @@ struct OpenWorkspace {
   // Keeps the writers of users' files off this file and its backups while
   // anything still holds the workspace.
   std::optional<ProtectedFiles> protection;
+  // The restore stamp the file held when this program last looked: another
+  // program's restore changes it, and the next call here notices.
+  std::atomic<int32_t> restore_stamp{0};
 };
 
 // Why a workspace file could not be opened. Shown as one text: the variant's
@@ -87,8 +91,20 @@ std::string display_path(const std::filesystem::path& p);
 // A path exists when its metadata can be read.
 bool path_exists(const std::filesystem::path& p);
 
+// The restore stamp a restore writes into the workspace (the database
+// header's application id): it changes with every restore.
+std::optional<SqlError> read_restore_stamp(Connection& conn, int32_t& stamp);
+
 // PRAGMA user_version of the connection's database.
 std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version);
+
+// Migrates the database on `c` to this build's schema; an older one first
+// gets a "pre-migration-v<N>" copy among the backups of `workspace`, recorded
+// once migrated. A database with no schema is refused unless `creating`, and
+// a newer one always.
+std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const std::filesystem::path& workspace,
+                                                      bool creating,
+                                                      std::optional<std::filesystem::path>& pre_migration_backup);
 
 // Builds the pool, checks and migrates the file and writes the marker. On
 // failure the pool is dropped and the marker is left as it was. Unless
@@ -98,7 +114,8 @@ std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& p
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
-// no file behind.
+// no file behind. Refused before anything is closed: creating over the open
+// workspace, and opening a file while a restore writes into it.
 Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
 
 // Signs the user out and closes the open workspace, if any. The closing

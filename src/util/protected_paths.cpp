@@ -31,8 +31,10 @@ Registry& registry() {
   return r;
 }
 
-// SQLite's companions of a database file, the file itself first.
-constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal"};
+// SQLite's companions of a database file, the file itself first, and the
+// marker that says the workspace is open: replaced by an export, it would be
+// deleted with the workspace's closing.
+constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal", ".open"};
 
 std::optional<struct stat> stat_of(const fs::path& p) {
   struct stat st {};

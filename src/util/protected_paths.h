@@ -1,5 +1,5 @@
 // The files no writer of a user's file may replace: an open workspace
-// database with its -wal, -shm and -journal files, and its backups folder
+// database with its -wal, -shm and -journal files and its ".open" marker, and its backups folder
 // with everything inside it. Replacing the database by a rename would leave
 // the open connections writing to a file no name leads to any more, so every
 // later write would be lost; the backups are what a restore needs.

@@ -47,6 +47,8 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
   const std::string kPath = "Workspace files end in .cvzdb.";
   const std::string kName = "Workspace name is required.";
   const std::string kCurrency = "Currency must be a three-letter code, e.g. SAR.";
+  const std::string kOpen = "This workspace is open. Choose another file.";
+  const std::string open_file = workspace_path.filename().string();
   const Case cases[] = {
       {"open_workspace", d + "a.cvzdb.bak", "", "", kPath},
       {"open_workspace", d + "a", "", "", kPath},
@@ -61,6 +63,8 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
       {"create_workspace", d + "a.cvzdb", "Site", "SARR", kCurrency},
       {"create_workspace", d + "a.cvzdb", "Site", "SA1", kCurrency},
       {"create_workspace", d + "a.cvzdb", "Site", "", kCurrency},
+      {"create_workspace", workspace_path.string(), "Site", "SAR", kOpen},
+      {"create_workspace", d + "./" + open_file, "Site", "SAR", kOpen},
   };
   start_session(state, 7);
   for (const Case& c : cases) {

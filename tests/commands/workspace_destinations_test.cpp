@@ -1,7 +1,7 @@
 // The open workspace as the destination of a command that writes a user's
 // file. Replacing the database would leave the open connections writing to a
 // file no name leads to, losing every later write; so every writer refuses
-// the database, its -wal, -shm and -journal files and the backups folder, by
+// the database, its -wal, -shm and -journal files, its marker and the backups folder, by
 // whatever name they are reached, signed in or not. Nothing is written, the
 // workspace file is as it was, and later writes are kept.
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ struct WorkspaceFiles {
 WorkspaceFiles workspace_files(const fs::path& ws) {
   WorkspaceFiles f;
   f.bytes = bytes_of(ws);
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal", ".open"}) {
     struct stat st {};
     fs::path p = ws;
     p += suffix;
@@ -71,6 +71,7 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
       {"its -wal", with("-wal")},
       {"its -shm", with("-shm")},
       {"its -journal, not there", with("-journal")},
+      {"its marker", with(".open")},
       {"a backup", backup},
       {"a new file among the backups", backups / "new.xlsx"},
       {"a link to it", dir.path / "link.cvzdb"},

@@ -1,10 +1,13 @@
 // The backup commands as the front end calls them: who may do what, the
 // restore's refusals (which leave every file as it was, the workspace open
-// and the user signed in), a restore with the copies it leaves, a restored
-// file that cannot be opened giving the old workspace back, and a restore
-// killed at each of its steps leaving a workspace that the next start opens.
+// and the user signed in), a restore with the copies it leaves, a backup that
+// cannot be brought up to date leaving the workspace as it was, opening and
+// restoring while a restore runs, and a restore killed at each of its steps
+// leaving a workspace that the next start opens.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <sstream>
 
 #include "app/backup_files.h"
+#include "app/backup_restore.h"
 #include "app/migrations.h"
 #include "platform/startup.h"
 #include "support/auth_fixture.h"
@@ -183,8 +187,8 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
   EXPECT_TRUE(signs_in());
 }
 
-// The closing run of the restore makes a newer automatic backup of the same
-// day, and its retention pass would take the chosen one away.
+// The restore writes into the open workspace: no closing backup, and the
+// chosen file stays.
 TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryoneOut) {
   const int32_t admin = add_admin();
   add_project("P-1");
@@ -202,7 +206,7 @@ TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryo
   EXPECT_TRUE(is_open());
   EXPECT_EQ(message_of(call("list_backups")), "Please log in.");
   EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code IN ('P-1', 'P-2')"), 1);
-  EXPECT_EQ(kinds(), (std::vector<std::string>{"before-restore", "close", "close"}));
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"before-restore", "close"}));
   EXPECT_TRUE(fs::exists(chosen));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   for (const auto& entry : fs::directory_iterator(folder()))
@@ -215,7 +219,7 @@ TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryo
   EXPECT_TRUE(signs_in());
 }
 
-TEST_F(BackupCommandsTest, ARestoredFileThatCannotOpenGivesTheOldWorkspaceBack) {
+TEST_F(BackupCommandsTest, ABackupThatCannotBeMigratedLeavesTheWorkspaceAsItWas) {
   const std::string made = signed_in_admin_with_backup();
   // Sound to look at, but it claims the first schema: the second step's
   // tables are already there, so migrating it fails.
@@ -223,18 +227,43 @@ TEST_F(BackupCommandsTest, ARestoredFileThatCannotOpenGivesTheOldWorkspaceBack) 
   add_project("P-2");
   auto e = restore(broken.string());
   EXPECT_EQ(kind_of(e), "database");
-  EXPECT_FALSE(is_ok(e));
+  EXPECT_EQ(message_of(e).rfind("migration error: ", 0), 0u) << message_of(e);
 
   ASSERT_TRUE(is_open());
   EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code IN ('P-1', 'P-2')"), 2);
-  sign_in_as(admin_id);
-  EXPECT_TRUE(is_ok(call("list_backups")));
+  EXPECT_TRUE(is_ok(call("list_backups")));  // still signed in
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// Another program's restore is known by the lock on its copy beside the
+// workspace: opening the workspace and a second restore wait for it, and the
+// next start leaves the copy alone. A copy nobody holds is a killed run's.
+TEST_F(BackupCommandsTest, WhileARestoreRunsOpeningAndRestoringAreRefused) {
+  const std::string chosen = signed_in_admin_with_backup();
+  fs::path copy = workspace_path;
+  copy += ".restoring";
+  const int held = ::open(copy.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string running = "A backup is being restored. Try again when it has finished.";
+
+  EXPECT_EQ(message_of(restore(chosen)), running);
+  EXPECT_EQ(message_of(call("open_workspace", {{"path", workspace_path.string()}})), running);
+  EXPECT_TRUE(is_open());
+  EXPECT_TRUE(is_ok(call("list_backups")));  // nothing was closed, nobody signed out
+  recover_interrupted_restore(workspace_path);
+  EXPECT_TRUE(fs::exists(copy));
+
+  ::close(held);
+  recover_interrupted_restore(workspace_path);
+  EXPECT_FALSE(fs::exists(copy));
+  auto e = restore(chosen);
+  EXPECT_TRUE(is_ok(e)) << message_of(e);
+}
+
 // A run killed at a step of the restore; the test's own process is the next
-// start. Before the copy takes the workspace's name the workspace holds every
-// acknowledged write; after it, the workspace is the chosen backup and the
+// start. Before the copy's pages are committed into the workspace it holds
+// every acknowledged write; after, it is the chosen backup and the
 // before-restore copy holds them.
 const char* g_kill_at = "";
 
@@ -243,7 +272,7 @@ TEST_F(BackupCommandsTest, AKillAtAnyStepLeavesAWorkspaceWithEveryAcknowledgedWr
   const struct {
     const char* step;
     bool swapped;
-  } steps[] = {{"backup-copied", false}, {"linked", false}, {"swapped", true}, {"opened", true}};
+  } steps[] = {{"backup-copied", false}, {"ready", false}, {"restored", true}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
     const std::string acknowledged = std::string("ACK-") + s.step;

@@ -1,7 +1,7 @@
 // The workspace backup commands: the listing, a backup on demand and the
 // restore. The last two run the session gate themselves: a backup answers
-// "No workspace is open." before it asks who is signed in, and a restore must
-// give its connection back before it closes the workspace.
+// "No workspace is open." before it asks who is signed in, and a restore
+// gives its connection back before it takes the ones it writes with.
 #include "app/backup_files.h"
 #include "app/backup_restore.h"
 #include "app/workspace.h"
@@ -37,7 +37,7 @@ Status cmd_restore_backup(CommandContext& ctx, const RestoreBackupArgs& a) {
     auto gate = require_session(ctx.state);
     if (!gate.ok()) return std::move(gate).error();
     if (!gate.value().session.is_admin) return CommandError::forbidden("Only an administrator can restore a backup.");
-  }  // the connection goes back here: the workspace is about to close
+  }  // the connection goes back here: the restore takes the one it writes with
   return restore_workspace_backup(ctx.state, a.path);
 }
 
