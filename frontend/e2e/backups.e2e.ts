@@ -55,7 +55,7 @@ describe("workspace backups", () => {
     await signIn(page, admin.username, admin.password);
     await page.getByTestId("shell").waitFor();
     const kinds = (await callOk<{ kind: string }[]>(server, "list_backups")).map((b) => b.kind).sort();
-    expect(kinds).toEqual(["before-restore", "close", "manual"]);
+    expect(kinds).toEqual(["before-restore", "manual"]);
     const codes = JSON.stringify(await callOk(server, "get_eps_tree"));
     expect(codes).not.toContain("AFTER");
   });

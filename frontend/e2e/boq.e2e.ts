@@ -328,7 +328,9 @@ describe("BOQ workspace", () => {
     await cell(shownIds[0], "rate").click({ button: "right" });
     const menu = p.getByRole("menu", { name: "Item" });
     expect(await menu.getByRole("menuitem").allTextContents()).toEqual(
-      ["Copy", "Cut", "Paste", "Add item", "Add sub-item", "Delete", "Indent", "Outdent", "Move up", "Move down"].map((s) => expect.stringContaining(s)),
+      ["Copy", "Cut", "Paste", "Add item", "Add sub-item", "Delete", "Indent", "Outdent", "Move up", "Move down", "Move to bill…"].map((s) =>
+        expect.stringContaining(s),
+      ),
     );
     await p.keyboard.press("Escape");
     await expect.poll(() => menu.count()).toBe(0);

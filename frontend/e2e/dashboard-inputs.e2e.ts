@@ -97,7 +97,11 @@ describe("dashboard inputs", () => {
     await editor(p).getByRole("button", { name: "Save" }).click();
     await expect.poll(() => rowWith(p, "Site reopened").count()).toBe(1);
     await snap(p, "dashboard-inputs-01-remarks");
+    // A row goes only after a question that names it.
     await rowWith(p, "Site reopened").getByRole("button", { name: "Delete" }).click();
+    const confirm = p.getByTestId("confirm-dialog");
+    expect(await confirm.locator("p").first().textContent()).toMatch(/^Delete “.*” from Remarks\?$/);
+    await confirm.getByRole("button", { name: "Delete", exact: true }).click();
     await expect.poll(() => tab(p, "Remarks").textContent()).toBe("Remarks (0)");
 
     // The workbook goes out, and a changed one comes back through the preview.
@@ -150,8 +154,9 @@ describe("dashboard inputs", () => {
     await editor(p).getByRole("button", { name: "Cancel" }).click();
 
     await rowWith(p, "Crane access").getByRole("button", { name: "Delete" }).click();
+    await confirm.getByRole("button", { name: "Delete", exact: true }).click();
     await expect.poll(() => tab(p, "Early warnings").textContent()).toBe("Early warnings (1)");
-    // The focused Delete went with its row; Escape still closes the dialog, and
+    // The Delete that asked went with its row; Escape still closes the dialog, and
     // the focus goes back to the button that opened it.
     await p.keyboard.press("Escape");
     await expect.poll(() => dialog(p).count()).toBe(0);

@@ -46,6 +46,8 @@ type Screen =
 
 const idle = idleSettings(window.location.search);
 
+const RESTORED = "The workspace was restored from a backup. Please sign in again.";
+
 export function Gate() {
   const [screen, setScreen] = useState<Screen>({ kind: "loading" });
   // The user whose session is locked; null while nothing is locked.
@@ -127,6 +129,8 @@ export function Gate() {
       watchCommandErrors((_name, error) => {
         const kind = screenRef.current.kind;
         if (lockedRef.current || (kind !== "shell" && kind !== "changePassword")) return;
+        // Another program restored the workspace under this one: the sign-in says so.
+        if (error.kind === "notLoggedIn" && error.message === RESTORED) setNotes([RESTORED]);
         if (error.kind === "notLoggedIn" || error.kind === "noWorkspace") void resolve();
       }),
     [resolve],

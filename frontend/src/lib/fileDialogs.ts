@@ -9,7 +9,7 @@ export interface FileFilter {
   extensions: string[];
 }
 
-export const WORKBOOK_FILES: FileFilter = { name: "Workbooks", extensions: ["xlsx", "xls", "ods"] };
+export const WORKBOOK_FILES: FileFilter = { name: "Workbooks", extensions: ["xlsx", "xlsm", "xlsb", "xls", "ods"] };
 export const XLSX_FILES: FileFilter = { name: "Excel workbook", extensions: ["xlsx"] };
 export const PDF_FILES: FileFilter = { name: "PDF document", extensions: ["pdf"] };
 export const XER_FILES: FileFilter = { name: "Schedule (XER)", extensions: ["xer"] };

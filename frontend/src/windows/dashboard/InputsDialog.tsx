@@ -17,7 +17,7 @@ import {
   type UploadSummary,
 } from "../../generated/bindings";
 import { money } from "../../lib/decimalText";
-import { XLSX_FILES } from "../../lib/fileDialogs";
+import { WORKBOOK_FILES, XLSX_FILES } from "../../lib/fileDialogs";
 import { saveFileStep } from "../../lib/fileSteps";
 import { fileName } from "../../lib/paths";
 import { changeValue } from "../../lib/projectVersion";
@@ -31,8 +31,6 @@ import { useSubmit } from "../../lib/useSubmit";
 import { InputEditor } from "./InputEditor";
 import { previewLine, shownFields, tabLabel } from "./inputsModel";
 import "./dashboard.css";
-
-const UPLOAD_FILES = { name: "Excel workbook", extensions: ["xlsx", "xls"] };
 
 // The row as it was opened; after a newer copy is loaded the editor shows the
 // newer values under what the user typed.
@@ -69,7 +67,7 @@ export function InputsDialog(props: { projectId: number; canWrite: boolean; tab:
 
   const upload = async () => {
     acting.setError(null);
-    const path = await shell.pickFile({ title: "Upload from Excel", filters: [UPLOAD_FILES], confirm: "Open" });
+    const path = await shell.pickFile({ title: "Upload from Excel", filters: [WORKBOOK_FILES], confirm: "Open" });
     const version = view.version;
     if (path === null || version === null) return;
     await acting.run(async () => {
