@@ -188,6 +188,16 @@ void BM_OneQuantityEdit(benchmark::State& bench) {
     b.version = e.value["version"].get<int32_t>();
   }
 }
+// The read behind the question a BoQ rate edit asks once an application has
+// gone out: which submitted, certified and paid applications the new rate
+// moves, and by how much. It comes before every such edit is written.
+template <int Items>
+void BM_ApplicationsMovedByARate(benchmark::State& bench) {
+  ValuationBench& b = data<Items>();
+  time_text(bench, b, "applications_moved_by",
+            {{"projectId", b.project},
+             {"items", JsonIn::array({{{"itemId", b.edited_item}, {"qty", nullptr}, {"rate", "123.45"}}})}});
+}
 template <int Items>
 void BM_ExportIpcWorkbook(benchmark::State& bench) {
   time_text(bench, data<Items>(), "export_ipc_excel",
@@ -199,12 +209,14 @@ BENCHMARK(BM_GetPeriodOfTheDraft<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodAfterAChange<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationsMovedByARate<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportIpcWorkbook<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBoq<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodAfterAChange<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationsMovedByARate<100000>)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
