@@ -249,7 +249,7 @@ describe("BOQ workspace", () => {
     await p.keyboard.press("Delete");
     await p.getByTestId("delete-items-dialog").getByRole("button", { name: "Delete" }).click();
     await expect.poll(itemCount).toBe(1);
-    expect(await p.locator(`[data-item="${c}"]`).count()).toBe(0);
+    await expect.poll(() => p.locator(`[data-item="${c}"]`).count()).toBe(0);
     await p.locator(".boq-grid").focus();
     await p.keyboard.press("Control+z");
     await expect.poll(itemCount).toBe(3);

@@ -285,9 +285,17 @@ export async function openProject(page: Page, code: string): Promise<void> {
 export async function toolbarAction(page: Page, toolbar: string, action: string): Promise<void> {
   const bar = page.getByRole("toolbar", { name: toolbar });
   const button = bar.getByRole("button", { name: action, exact: true });
-  if (await button.count()) return button.click();
-  await bar.getByRole("button", { name: "More", exact: true }).click();
-  await bar.getByRole("menu", { name: "More" }).getByRole("menuitem", { name: action, exact: true }).click();
+  const more = bar.getByRole("button", { name: "More", exact: true });
+  const menu = bar.getByRole("menu", { name: "More" });
+  const entry = menu.getByRole("menuitem", { name: action, exact: true });
+  // The bar lays itself out again as the window settles, so an action may
+  // move between its buttons and the "More" menu while it is looked for.
+  for (const end = Date.now() + 10_000; Date.now() < end; await page.waitForTimeout(100)) {
+    if (await button.count()) return button.click();
+    if (await entry.count()) return entry.click();
+    if ((await more.count()) && !(await menu.count())) await more.click();
+  }
+  throw new Error(`"${action}" is neither a button of "${toolbar}" nor in its More menu.`);
 }
 
 // Chooses an entry of the menu bar by pointer.
