@@ -156,7 +156,9 @@ BENCHMARK(BM_ProjectBackupPack)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The restore of a backup of the 20,000-item workspace, and beside it a copy
 // of the workspace file as the file system makes it, on the disk when it
-// ends as the restore is: "ratio" is the first over the second.
+// ends as the restore is: "ratio" is the first over the second. The
+// workspace's own backup copy ("Back up now") is timed too, and
+// "ratio_to_backup" is the restore over it.
 void BM_RestoreAgainstCopy(benchmark::State& bench) {
   auto& p = bench::kept_for_run<PackProject>();
   if (!p.check(bench)) return;
@@ -173,7 +175,7 @@ void BM_RestoreAgainstCopy(benchmark::State& bench) {
     chosen = made.value().string();
   }
   using Clock = std::chrono::steady_clock;
-  double copy_s = 0, restore_s = 0;
+  double copy_s = 0, restore_s = 0, backup_s = 0;
   for (auto _ : bench) {
     const std::filesystem::path copy = p.dir / "plain-copy.cvzdb";
     const auto t0 = Clock::now();
@@ -193,10 +195,21 @@ void BM_RestoreAgainstCopy(benchmark::State& bench) {
     copy_s += std::chrono::duration<double>(t1 - t0).count();
     restore_s += std::chrono::duration<double>(t2 - t1).count();
     std::filesystem::remove(copy);
+    auto conn = workspace_connection(p.state);
+    const auto t3 = Clock::now();
+    auto made = conn.ok() ? create_workspace_backup(conn.value().get(), ws, "manual")
+                          : Result<std::filesystem::path>(conn.error());
+    backup_s += std::chrono::duration<double>(Clock::now() - t3).count();
+    if (!made.ok()) {
+      bench.SkipWithError(made.error().message.c_str());
+      break;
+    }
   }
   bench.counters["copy_ms"] = copy_s * 1000 / static_cast<double>(bench.iterations());
   bench.counters["restore_ms"] = restore_s * 1000 / static_cast<double>(bench.iterations());
   bench.counters["ratio"] = copy_s > 0 ? restore_s / copy_s : 0;
+  bench.counters["backup_ms"] = backup_s * 1000 / static_cast<double>(bench.iterations());
+  bench.counters["ratio_to_backup"] = backup_s > 0 ? restore_s / backup_s : 0;
   bench.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(ws)) / 1e6;
 }
 BENCHMARK(BM_RestoreAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
