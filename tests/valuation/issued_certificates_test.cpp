@@ -70,7 +70,9 @@ class IssuedCertificatesTest : public ValuationFixture {
     const Json d = detail(period);
     Json summary = d["summary"];
     for (const auto& p : periods_view()["periods"]) {
-      if (p["id"] == period) EXPECT_EQ(p.dump(), summary.dump());
+      if (p["id"] == period) {
+        EXPECT_EQ(p.dump(), summary.dump());
+      }
     }
     summary.erase("overdue");
     auto report = call("build_report", {{"projectId", project}, {"key", "ipc"}, {"params", {{"periodId", period}}}});

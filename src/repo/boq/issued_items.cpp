@@ -1,3 +1,6 @@
+// The refusal that keeps an issued certificate's breakdown whole: an item a
+// certified or paid application values is omitted by a variation, never
+// deleted from under the certificate.
 #include "repo/boq/issued_items.h"
 
 #include <string>
