@@ -23,8 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Both scripts start the program and wait for its window. `settle FILE`
-// photographs the screen into FILE until it shows a painted page (more
-// colours than a bare background has) that has stopped changing; `poll
+// photographs the screen into FILE until it shows a painted page that has
+// stopped changing: more colours than the "Loading Corvane…" line on a bare
+// page has (a slow machine can show it for seconds), as the front end's
+// shaded panels have; `poll
 // CONDITION` polls a shell condition. Both give up after a minute: a busy
 // machine is slow, not stuck, so only a real failure waits that long.
 const std::string kStart = R"(#!/bin/sh
@@ -34,7 +36,7 @@ settle() {
     sleep 0.25
     import -window root "$1" 2>/dev/null || continue
     colours=$(identify -format %k "$1" 2>/dev/null || echo 0)
-    if [ "$colours" -gt 32 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    if [ "$colours" -gt 1000 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
     [ "$same" -ge 3 ] && return 0
     last=$colours
   done
@@ -182,11 +184,11 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   EXPECT_NE(first.output.find("exit=0"), std::string::npos) << first.output << slurp(home() / "corvane.out");
   EXPECT_NE(first.geometry.find("Geometry: 1280x800"), std::string::npos) << first.geometry;
 
-  // A painted page, not an empty or single-colour window.
+  // The painted front end, not an empty window or the loading line.
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 10'000u);
   const int colours = std::atoi(run("identify -format %k '" + shot.string() + "'").c_str());
-  EXPECT_GT(colours, 32);
+  EXPECT_GT(colours, 1000);
 
   // Closing wrote the window state in the normal configuration folder, not
   // in the isolated one.
