@@ -31,10 +31,12 @@ Registry& registry() {
   return r;
 }
 
-// SQLite's companions of a database file, the file itself first, and the
-// marker that says the workspace is open: replaced by an export, it would be
-// deleted with the workspace's closing.
-constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal", ".open"};
+// SQLite's companions of a database file, the file itself first; the
+// marker that says the workspace is open, which an export written there
+// would lose with the workspace's closing; and the restore's copy (and the
+// name an earlier build moved the workspace to), which the restore reads
+// and the next start deletes.
+constexpr const char* kCompanions[] = {"", "-wal", "-shm", "-journal", ".open", ".restoring", ".replaced"};
 
 std::optional<struct stat> stat_of(const fs::path& p) {
   struct stat st {};

@@ -1,7 +1,8 @@
 // The open workspace as the destination of a command that writes a user's
 // file. Replacing the database would leave the open connections writing to a
 // file no name leads to, losing every later write; so every writer refuses
-// the database, its -wal, -shm and -journal files, its marker and the backups folder, by
+// the database, its -wal, -shm and -journal files, its marker, the restore's
+// copy and the backups folder, by
 // whatever name they are reached, signed in or not. Nothing is written, the
 // workspace file is as it was, and later writes are kept.
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
       {"its -shm", with("-shm")},
       {"its -journal, not there", with("-journal")},
       {"its marker", with(".open")},
+      {"the restore's copy, not there", with(".restoring")},
       {"a backup", backup},
       {"a new file among the backups", backups / "new.xlsx"},
       {"a link to it", dir.path / "link.cvzdb"},
@@ -135,6 +137,7 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
     }
   }
   EXPECT_FALSE(fs::exists(with("-journal")));
+  EXPECT_FALSE(fs::exists(with(".restoring")));
   EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), backups_before);
 
   // A later write is kept when the workspace is opened again.
