@@ -1,8 +1,9 @@
 // The files no writer of a user's file may replace: an open workspace
 // database with its -wal, -shm and -journal files, its ".open" marker and the
-// names a restore works under, and its backups folder with everything inside it. Replacing the database by a rename
-// would leave the open connections writing to a file no name leads to any more, so every later write would be lost; the
-// backups are what a restore needs.
+// names a restore works under, and its backups folder with everything inside
+// it. Replacing the database by a rename would leave the open connections
+// writing to a file no name leads to any more, so every later write would be
+// lost; the backups are what a restore needs.
 //
 // The application registers them while a workspace is open; the replacing
 // writers (replace_file.h) ask before they write. A destination is compared

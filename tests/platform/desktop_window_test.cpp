@@ -23,11 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Both scripts start the program and wait for its window. `settle FILE`
-// photographs the screen into FILE until it shows a painted page that has
-// stopped changing: more colours than the "Loading Corvane…" line on a bare
-// page has (a slow machine can show it for seconds), as the front end's
-// shaded panels have; `poll
-// CONDITION` polls a shell condition. Both give up after a minute: a busy
+// photographs the screen into FILE until it shows the painted front end (its
+// shaded panels have far more colours than the "Loading Corvane…" line a slow
+// machine shows for seconds) and it has stopped changing; `poll CONDITION`
+// polls a shell condition. Both give up after a minute: a busy
 // machine is slow, not stuck, so only a real failure waits that long.
 const std::string kStart = R"(#!/bin/sh
 settle() {
