@@ -26,9 +26,8 @@ CommandError os_error(int err) { return failure(std::strerror(err)); }
 Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, RefusalWords words) {
   const bool sentence = words == RefusalWords::Sentence;
   const std::string& native = dest.native();
-  if (native.find('\0') != std::string::npos) {
-    return sentence ? failure(kPathHasNul) : CommandError::invalid(kPathHasNulSentence);
-  }
+  // A name the user gave wrongly, in either wording: refused, not failed.
+  if (native.find('\0') != std::string::npos) return CommandError::invalid(kPathHasNulSentence);
   // Before the link test, so a link to the workspace is named for what it is.
   if (is_protected_destination(dest)) return CommandError::invalid(kOpenWorkspaceRefusal);
   struct stat st {};

@@ -21,12 +21,11 @@
 namespace corvane {
 
 // How a refused target reads. Sentence: "… is not a regular file.", "The
-// folder … does not exist.", "the path contains a NUL character.". System:
-// the system's own words where it has them ("No such file or directory"),
-// else "not a regular file". Either way a folder is `invalid` "Choose a
-// file, not a folder." and, in System words, a NUL is `invalid` "The path
-// contains a NUL character.". Failures after the checks carry the system's
-// text either way.
+// folder … does not exist.". System: the system's own words where it has
+// them ("No such file or directory"), else "not a regular file". Either way
+// a folder is `invalid` "Choose a file, not a folder." and a NUL is
+// `invalid` "The path contains a NUL character.". Failures after the checks
+// carry the system's text either way.
 enum class RefusalWords { Sentence, System };
 
 struct ReplaceSteps {

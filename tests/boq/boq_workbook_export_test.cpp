@@ -349,7 +349,7 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolde
       {fifo, prefix + fifo.string() + " is not a regular file."},
       {link, prefix + link.string() + " is not a regular file."},
       {folder, "Choose a file, not a folder.", "invalid"},
-      {dir.path / std::string("x\0y.xlsx", 8), prefix + "the path contains a NUL character."},
+      {dir.path / std::string("x\0y.xlsx", 8), "The path contains a NUL character.", "invalid"},
       {dir.path / "no-such-folder" / "boq.xlsx",
        prefix + "The folder " + (dir.path / "no-such-folder").string() + " does not exist."},
       {mine / "boq.xlsx", prefix + "The folder " + mine.string() + " does not exist."},

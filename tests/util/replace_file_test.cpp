@@ -60,9 +60,9 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
   const fs::path under_file = mine / "x.txt";
   const auto before = names_in(dir.path);
 
-  // A folder, and a NUL in the system's words, are the user's choice to
-  // correct rather than a failure to write: `invalid`, in words.
-  const auto D = ErrorKind::Database, I = ErrorKind::Invalid;
+  // A folder and a NUL are the user's choice to correct rather than a
+  // failure to write: `invalid`, in words.
+  const auto I = ErrorKind::Invalid;
   struct Case {
     fs::path path;
     std::string sentence, system;
@@ -71,7 +71,7 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
       {fifo, fifo.string() + " is not a regular file.", "not a regular file"},
       {link, link.string() + " is not a regular file.", "not a regular file"},
       {folder, "Choose a file, not a folder.", "Choose a file, not a folder.", I, I},
-      {nul, "the path contains a NUL character.", "The path contains a NUL character.", D, I},
+      {nul, "The path contains a NUL character.", "The path contains a NUL character.", I, I},
       {missing, "The folder " + (dir.path / "nowhere").string() + " does not exist.", "No such file or directory"},
       {under_file, "The folder " + mine.string() + " does not exist.", "Not a directory"},
   };
