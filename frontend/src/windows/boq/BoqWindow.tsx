@@ -55,9 +55,8 @@ import {
   CERTIFIED_FIELDS,
   certifiedWarning,
   joinedQuestion,
-  loadCertifiedItems,
+  loadIssuedItems,
   loadMovedApplications,
-  loadSentOut,
   movedApplicationsText,
   VALUED_FIELDS,
 } from "../../lib/certifiedChange";
@@ -239,8 +238,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const certified = useRef<Set<number>>(new Set());
   const sentOut = useRef(false);
   const readCertified = useCallback(() => {
-    void loadCertifiedItems(projectId).then((ids) => (certified.current = ids));
-    void loadSentOut(projectId).then((any) => (sentOut.current = any));
+    void loadIssuedItems(projectId).then((issued) => {
+      certified.current = issued.certified;
+      sentOut.current = issued.sentOut;
+    });
   }, [projectId]);
   // Read again on coming back from another window, where an application may
   // have been certified or codes made.
