@@ -98,6 +98,17 @@ describe("writers of certified items", () => {
     await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
     await asked().getByRole("button", { name: "Cancel" }).click();
     expect((await rateOf(a1)).ref).toBe("A1");
+
+    // Replace all asks as Replace does before it rewrites a certified BOQ ID.
+    await p.keyboard.press("Control+h");
+    const find = p.getByTestId("find-replace-dialog");
+    await find.getByLabel("Find").fill("A1");
+    await find.getByLabel("Replace with").fill("A9");
+    await find.getByLabel("BOQ ID").check();
+    await find.getByRole("button", { name: "Replace all" }).click();
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).ref).toBe("A1");
   });
 
   it("asks before adopting an analysed rate", async () => {
