@@ -2,7 +2,8 @@
 // the applications already sent out that value them: typing in the BoQ grid
 // (a cancel closes the editor on the old value), renumbering a bill, adopting
 // an analysed rate, accepting a suggested rate and adopting a quotation.
-// Reopening a partly paid certificate says what was paid.
+// Reopening a partly paid certificate says what was paid. An estimator, who
+// may not see the applications, is asked all the same.
 // Application No. 1 is certified (A1 at 4) and partly paid; No. 2 is
 // submitted (A1 at 6, A3 at 2). A3 is unpriced and in no certificate.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,10 +11,12 @@ import {
   addBillWithItem,
   type Browser,
   callOk,
+  chooseMenu,
   enterShell,
   openProject,
   openWindow,
   type Server,
+  signInFirstTime,
   signOutToBrowser,
   startWithProject,
   stopAll,
@@ -55,6 +58,11 @@ beforeAll(async () => {
   await ok("save_library_rate", {
     rate: { id: null, code: "L-1", description: "Timber door set", unit: "no", rate: "850", currency: "", source: "", date: null, tags: "" },
   });
+  const estimator = await ok<number>("create_user", {
+    input: { name: "Esme Estimator", username: "esme", email: null, edition: "full", active: true, roles: ["estimator"] },
+    tempPassword: "temporary pw 1",
+  });
+  await ok("set_project_members", { id: projectId, userIds: [estimator] });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -87,6 +95,17 @@ describe("writers of certified items", () => {
     expect(await rate.textContent()).toBe(shown);
 
     await p.keyboard.press("Control+Alt+r");
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).ref).toBe("A1");
+
+    // Replace all asks as Replace does before it rewrites a certified BOQ ID.
+    await p.keyboard.press("Control+h");
+    const find = p.getByTestId("find-replace-dialog");
+    await find.getByLabel("Find").fill("A1");
+    await find.getByLabel("Replace with").fill("A9");
+    await find.getByLabel("BOQ ID").check();
+    await find.getByRole("button", { name: "Replace all" }).click();
     await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
     await asked().getByRole("button", { name: "Cancel" }).click();
     expect((await rateOf(a1)).ref).toBe("A1");
@@ -156,5 +175,20 @@ describe("writers of certified items", () => {
     await toolbarAction(p, "Application actions", "Reopen");
     await expect.poll(() => p.getByTestId("move-warning").textContent()).toBe("IPC 1 is paid 100.00; reopening may value it below what was paid.");
     await p.keyboard.press("Escape");
+  });
+
+  it("asks an estimator, who may not see the applications, before a quotation is adopted", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "esme", "temporary pw 1", "estimator pw 26");
+    await openProject(p, "CW-01");
+    await openWindow(p, "quotations");
+    await p.locator('tr[data-package="Blockwork"]').click();
+    await p.getByRole("button", { name: "Adopt rates…" }).click();
+    await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
+    await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
+    expect(await asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).rate).toBe("100");
   });
 });

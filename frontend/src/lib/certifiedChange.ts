@@ -4,30 +4,26 @@
 // application is valued at the new ones; read from the latest certified or
 // paid application (quantities are to date). And the submitted, certified
 // and paid applications whose amount the proposed rates or quantities move.
-// A reader without access to the applications gets no warning rather than a
-// refusal.
-import { applicationsMovedBy, getPeriod, listPeriods, type ProposedItem, type ShiftedApplication } from "../generated/bindings";
+// Both reads are open to every writer of items' rates, whether or not it may
+// see the applications; one refused (a user who may write no rate) gives no
+// warning rather than a refusal.
+import { applicationsMovedBy, issuedItemsOfProject, type ProposedItem, type ShiftedApplication } from "../generated/bindings";
 import { APPLICATION_STATUS_LABELS } from "./labels";
 
-export async function loadCertifiedItems(projectId: number): Promise<Set<number>> {
-  try {
-    const list = await listPeriods({ projectId });
-    const issued = [...list.periods].reverse().find((p) => (p.status === "certified" || p.status === "paid") && !p.histOnly);
-    if (!issued) return new Set();
-    const d = await getPeriod({ periodId: issued.id });
-    return new Set(d.items.filter((i) => !i.isSummary && Number(i.appr) !== 0).map((i) => i.itemId));
-  } catch {
-    return new Set();
-  }
+// The certified items, and whether any application has gone past draft, so
+// that a writer with much to read first (a workbook) reads it only when a
+// question may follow.
+export interface IssuedState {
+  certified: Set<number>;
+  sentOut: boolean;
 }
 
-// Whether any application has gone past draft, so that a writer with much to
-// read first (a workbook) reads it only when a question may follow.
-export async function loadSentOut(projectId: number): Promise<boolean> {
+export async function loadIssuedItems(projectId: number): Promise<IssuedState> {
   try {
-    return (await listPeriods({ projectId })).periods.some((p) => p.status !== "draft" && !p.histOnly);
+    const issued = await issuedItemsOfProject({ projectId });
+    return { certified: new Set(issued.itemIds), sentOut: issued.sentOut };
   } catch {
-    return false;
+    return { certified: new Set(), sentOut: false };
   }
 }
 
@@ -52,7 +48,7 @@ export const VALUED_FIELDS: ReadonlySet<string> = new Set(["qty", "rate"]);
 export const CERTIFIED_FIELDS: ReadonlySet<string> = new Set(["qty", "rate", "ref", "basis", "isSummary"]);
 
 // The applications past draft that the proposed figures move; none when
-// nothing is proposed or the reader may not see the applications.
+// nothing is proposed or the read is refused.
 export async function loadMovedApplications(projectId: number, items: readonly ProposedItem[]): Promise<ShiftedApplication[]> {
   if (items.length === 0) return [];
   try {
@@ -89,7 +85,7 @@ export async function certifiedQuestion(
   proposed: readonly ProposedItem[],
   certified?: ReadonlySet<number>,
 ): Promise<string | null> {
-  const [kept, moved] = await Promise.all([certified ?? loadCertifiedItems(projectId), loadMovedApplications(projectId, proposed)]);
+  const [kept, moved] = await Promise.all([certified ?? loadIssuedItems(projectId).then((i) => i.certified), loadMovedApplications(projectId, proposed)]);
   return joinedQuestion(certifiedWarning(ids, kept, nameOf), movedApplicationsText(moved, proposed.length));
 }
 

@@ -1,7 +1,8 @@
 // Commands of payment applications: a project's contract terms, the list of
 // its applications, one application in full, opening and withdrawing
-// applications, and which of them proposed item figures would move. Each
-// reads its arguments and calls one repository operation.
+// applications, which of them proposed item figures would move and which
+// items the latest issued certificate counts. Each reads its arguments and
+// calls one repository operation.
 #include "app/valuation_cache.h"
 #include "commands/areas.h"
 #include "commands/command.h"
@@ -43,6 +44,9 @@ CVZ_ARGS(DeletePeriodArgs, DELETE_PERIOD_ARGS)
   F(std::vector<ProposedItem>, items, "items")
 CVZ_ARGS(ItemShiftsArgs, ITEM_SHIFTS_ARGS)
 
+#define ISSUED_ITEMS_ARGS(F) F(int32_t, project_id, "projectId")
+CVZ_ARGS(IssuedItemsArgs, ISSUED_ITEMS_ARGS)
+
 namespace {
 
 Result<Terms> cmd_get_terms(CommandContext& ctx, const GetTermsArgs& a) {
@@ -76,6 +80,11 @@ Result<std::vector<ShiftedApplication>> cmd_applications_moved_by(CommandContext
   return load_item_shifts(ctx.db(), ctx.user(), a.project_id, a.items, cache.get());
 }
 
+Result<IssuedItems> cmd_issued_items_of_project(CommandContext& ctx, const IssuedItemsArgs& a) {
+  const auto cache = workspace_valuation_cache(ctx.state);
+  return load_issued_items(ctx.db(), ctx.user(), a.project_id, cache.get());
+}
+
 }  // namespace
 
 void add_valuation_application_commands(std::vector<CommandSpec>& t) {
@@ -87,6 +96,9 @@ void add_valuation_application_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_applications_moved_by>(
       "applications_moved_by", Gate::Session,
       "The submitted, certified and paid applications that proposed item figures would move."));
+  t.push_back(command<&cmd_issued_items_of_project>(
+      "issued_items_of_project", Gate::Session,
+      "The items the latest issued certificate counts, and whether any application has gone out."));
   t.push_back(command<&cmd_start_next_period>("start_next_period", Gate::Session,
                                               "Opens the next payment application as a draft."));
   t.push_back(command<&cmd_delete_period>("delete_period", Gate::Session,

@@ -274,6 +274,15 @@ CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
   F(std::string, change, "change")
 CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
 
+// What the question before a write of item figures needs of a project's
+// applications: the items the latest certified or paid application (not one
+// entered as figures only) certifies a quantity of, and whether any
+// application has gone past draft.
+#define ISSUED_ITEMS_FIELDS(F)                 \
+  F(std::vector<int32_t>, item_ids, "itemIds") \
+  F(bool, sent_out, "sentOut")
+CVZ_RECORD(IssuedItems, ISSUED_ITEMS_FIELDS)
+
 // What an edit of one application changed, for the window to apply in
 // place: the items edited with the summaries above them, their bills'
 // totals, and the application's summary, certificate lines and header values.

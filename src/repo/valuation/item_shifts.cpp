@@ -1,6 +1,11 @@
 // Reads the project's valuation once (from the cache when it holds it) and
-// compares it with the same load at the proposed figures.
+// compares it with the same load at the proposed figures, or reads off it
+// the items the latest issued certificate counts.
 #include "repo/valuation/item_shifts.h"
+
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "domain/valuation/item_change_effects.h"
 #include "repo/common/read_snapshot.h"
@@ -18,6 +23,36 @@ Result<std::optional<Decimal>> proposed_number(const std::optional<std::string>&
   return std::optional<Decimal>{d};
 }
 
+// Read of the applications, or write of any window that writes item rates:
+// the question is asked of every writer, so the writer may read its answer
+// even where the applications themselves are closed to it. A refusal for
+// membership or of the database is the same whichever right is tried.
+Status require_question_access(Connection& conn, const Session& s, int32_t project_id) {
+  static constexpr std::array<std::pair<WindowKey, Access>, 5> kAskers = {{
+      {WindowKey::PaymentApplications, Access::Read},
+      {WindowKey::Boq, Access::Write},
+      {WindowKey::Quotations, Access::Write},
+      {WindowKey::RateAnalysis, Access::Write},
+      {WindowKey::BoqPricing, Access::Write},
+  }};
+  std::optional<AuthError> first;
+  for (const auto& [window, access] : kAskers) {
+    std::optional<AuthError> refused = check_module_access(conn, s, window, access, true, project_id);
+    if (!refused) return {};
+    if (refused->kind != AuthError::Kind::Forbidden && refused->kind != AuthError::Kind::ReadOnly)
+      return command_error_from_auth(*refused);
+    if (!first) first = std::move(refused);
+  }
+  return command_error_from_auth(*first);
+}
+
+Result<std::shared_ptr<const PreparedValuation>> load_for_question(Connection& conn, const Session& s,
+                                                                   int32_t project_id, ValuationCache* cache) {
+  CVZ_TRY_STATUS(require_question_access(conn, s, project_id));
+  CVZ_TRY_STATUS(read_project_version(conn, project_id));
+  return load_prepared_valuation(conn, s, project_id, cache);
+}
+
 }  // namespace
 
 Result<std::vector<ShiftedApplication>> load_item_shifts(Connection& conn, const Session& s, int32_t project_id,
@@ -32,10 +67,8 @@ Result<std::vector<ShiftedApplication>> load_item_shifts(Connection& conn, const
     proposed.push_back(f);
   }
   const ReadSnapshot snapshot(conn);
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::PaymentApplications, Access::Read, true, project_id));
-  CVZ_TRY_STATUS(read_project_version(conn, project_id));
   CVZ_TRY_ASSIGN(const std::shared_ptr<const PreparedValuation> prepared,
-                 load_prepared_valuation(conn, s, project_id, cache));
+                 load_for_question(conn, s, project_id, cache));
   std::vector<ShiftedApplication> out;
   for (const ApplicationShift& shift : application_shifts(*prepared, proposed)) {
     const PeriodRow& row = prepared->in.rows[shift.position];
@@ -46,6 +79,27 @@ Result<std::vector<ShiftedApplication>> load_item_shifts(Connection& conn, const
                    .amount = format_money_rounded(shift.before),
                    .new_amount = format_money_rounded(shift.after),
                    .change = format_money_rounded(shift.after - shift.before)});
+  }
+  return out;
+}
+
+Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_t project_id, ValuationCache* cache) {
+  const ReadSnapshot snapshot(conn);
+  CVZ_TRY_ASSIGN(const std::shared_ptr<const PreparedValuation> prepared,
+                 load_for_question(conn, s, project_id, cache));
+  const ValuationInputs& in = prepared->in;
+  IssuedItems out;
+  std::optional<size_t> latest;
+  for (size_t k = 0; k < in.rows.size(); ++k) {
+    const PeriodRow& row = in.rows[k];
+    if (row.hist) continue;
+    if (row.status != ApplicationStatus::Draft) out.sent_out = true;
+    if (is_certified_or_paid(row.status)) latest = k;
+  }
+  if (!latest) return out;
+  for (const ValuationItem& item : in.items) {
+    if (!item.is_summary && !quantity_on(in.periods[*latest], item.id, Which::Certified).is_zero())
+      out.item_ids.push_back(item.id);
   }
   return out;
 }

@@ -55,9 +55,8 @@ import {
   CERTIFIED_FIELDS,
   certifiedWarning,
   joinedQuestion,
-  loadCertifiedItems,
+  loadIssuedItems,
   loadMovedApplications,
-  loadSentOut,
   movedApplicationsText,
   VALUED_FIELDS,
 } from "../../lib/certifiedChange";
@@ -239,8 +238,10 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const certified = useRef<Set<number>>(new Set());
   const sentOut = useRef(false);
   const readCertified = useCallback(() => {
-    void loadCertifiedItems(projectId).then((ids) => (certified.current = ids));
-    void loadSentOut(projectId).then((any) => (sentOut.current = any));
+    void loadIssuedItems(projectId).then((issued) => {
+      certified.current = issued.certified;
+      sentOut.current = issued.sentOut;
+    });
   }, [projectId]);
   // Read again on coming back from another window, where an application may
   // have been certified or codes made.
@@ -856,16 +857,27 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onRun={(req) => {
             setOpen(null);
             const itemIds = req.onlySelected ? [...selected] : [];
-            void runChange({
-              run: async (version) => {
-                const r = await findReplaceBoq({
-                  projectId,
-                  version,
-                  request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds },
-                });
-                return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
-              },
-            });
+            const run = () =>
+              void runChange({
+                run: async (version) => {
+                  const r = await findReplaceBoq({
+                    projectId,
+                    version,
+                    request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds },
+                  });
+                  return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
+                },
+              });
+            // Rewriting how a certified item is found asks first, as Replace does.
+            const fields = req.fields.filter((f) => CERTIFIED_FIELDS.has(f));
+            const changes = (i: ItemRow) =>
+              fields.some((f) => {
+                const text = cellText(i, f, NO_BILL_NAMES);
+                const now = replacedText(text, req);
+                return now !== null && now !== text;
+              });
+            const scope = req.onlySelected ? view.items.filter((i) => selected.has(i.id)) : view.items;
+            askFirst(certifiedAmong(fields.length ? scope.filter((i) => certified.current.has(i.id) && changes(i)).map((i) => i.id) : []), run);
           }}
         />
       )}
