@@ -105,5 +105,48 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
   }
 }
 
+// A remark that is a HYPERLINK formula keeps its link in .xls as in .xlsx,
+// with the text it shows or the link alone.
+TEST(WorkbookFormats, AHyperlinkRemarkKeepsItsLinkInEveryFormat) {
+  ScratchDir dir;
+  const char rows[] =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c>"
+      "<c r=\"D1\" t=\"inlineStr\"><is><t>Remarks</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Doors</t></is></c>"
+      "<c r=\"C2\"><v>4</v></c>"
+      "<c r=\"D2\" t=\"str\"><f>HYPERLINK(\"https://example.com/d-101.pdf\",\"Drawing\")</f><v>Drawing</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\" t=\"inlineStr\"><is><t>Windows</t></is></c>"
+      "<c r=\"C3\"><v>6</v></c><c r=\"D3\" t=\"str\"><f>HYPERLINK(\"D-102.pdf\")</f><v>D-102.pdf</v></c></row>";
+  testing::write_zip(dir / "links.xlsx", testing::xlsx_members({{"Bill 1", rows}}));
+  using testing::xls_formula;
+  using testing::xls_ptg_call;
+  using testing::xls_ptg_str;
+  using testing::xls_string_result;
+  const std::string text_result = testing::xls_flagged_result(0);
+  testing::write_xls(
+      dir / "links.xls", "Bill 1",
+      {{0, 0, std::string("Item")},
+       {0, 1, std::string("Description")},
+       {0, 2, std::string("Qty")},
+       {0, 3, std::string("Remarks")},
+       {1, 0, int32_t{1}},
+       {1, 1, std::string("Doors")},
+       {1, 2, int32_t{4}},
+       xls_formula(1, 3, text_result,
+                   xls_ptg_str(u"https://example.com/d-101.pdf") + xls_ptg_str(u"Drawing") + xls_ptg_call(359, 2)),
+       xls_string_result("Drawing"),
+       {2, 0, int32_t{2}},
+       {2, 1, std::string("Windows")},
+       {2, 2, int32_t{6}},
+       xls_formula(2, 3, text_result, xls_ptg_str(u"D-102.pdf") + xls_ptg_call(359, 1)),
+       xls_string_result("D-102.pdf")});
+  const json want = preview_of(dir / "links.xlsx");
+  ASSERT_TRUE(want.is_object()) << want;
+  EXPECT_EQ(want["rows"][0]["remarks"], "Drawing \u2014 https://example.com/d-101.pdf");
+  EXPECT_EQ(want["rows"][1]["remarks"], "D-102.pdf");
+  EXPECT_EQ(preview_of(dir / "links.xls"), want);
+}
+
 }  // namespace
 }  // namespace corvane
