@@ -72,14 +72,50 @@ const std::string kUncachedOds =
     ods_number("3") + ods_text("Floor") + ods_cell("table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"") +
     "</table:table-row></table:table>";
 
+// The same bill in .xls, where a formula without a result says its text
+// result follows and none does. The amounts share one formula, as in .xlsx:
+// each cell names the first, whose tokens stand in the SHRFMLA record after
+// it, so no amount gives a formula text.
+std::vector<testing::XlsCell> uncached_xls() {
+  using testing::xls_formula;
+  const std::string no_result = testing::xls_flagged_result(0);
+  const std::string shared("\x01\x01\x00\x04\x00", 5);
+  testing::Biff shared_formula;  // E2:E3, C2*D2 relative to each cell
+  shared_formula.u16(1), shared_formula.u16(2), shared_formula.u8(4), shared_formula.u8(4), shared_formula.u16(0x0200),
+      shared_formula.u16(11);
+  shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FE);
+  shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FF), shared_formula.u8(0x05);
+  return {{0, 0, std::string("Item")},
+          {0, 1, std::string("Description")},
+          {0, 2, std::string("Qty")},
+          {0, 3, std::string("Rate")},
+          {0, 4, std::string("Amount")},
+          {1, 0, int32_t{1}},
+          {1, 1, std::string("Walls")},
+          {1, 2, int32_t{2}},
+          {1, 3, int32_t{3}},
+          xls_formula(1, 4, no_result, shared),
+          {1, 4, testing::XlsRecord{0x04BC, shared_formula.bytes()}},
+          {2, 0, int32_t{2}},
+          {2, 1, std::string("Roof")},
+          xls_formula(2, 2, no_result, testing::xls_ptg_int(2) + testing::xls_ptg_int(2) + "\x05"),
+          {2, 3, int32_t{5}},
+          xls_formula(2, 4, no_result, shared),
+          {3, 0, int32_t{3}},
+          {3, 1, std::string("Floor")},
+          xls_formula(3, 2, testing::xls_flagged_result(3), testing::xls_ptg_str(u""))};
+}
+
 TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
   ScratchDir dir;
   testing::write_zip(dir / "bill.xlsx", testing::xlsx_members({{"Bill", kUncachedXlsx}}));
   testing::write_zip(dir / "bill.ods", testing::ods_members(kUncachedOds));
+  testing::write_xls(dir / "bill.xls", "Bill", uncached_xls());
+  const json want = preview_of(dir / "bill.xlsx");
   const std::vector<CellPosition> uncached = {{1, 4}, {2, 2}, {2, 4}};  // E2, C3, E3; C4 holds ""
   const std::string refusal =
       "Bill cell E2: Formula without a stored result: open and save the workbook in a spreadsheet program";
-  for (const char* file : {"bill.xlsx", "bill.ods"}) {
+  for (const char* file : {"bill.xlsx", "bill.ods", "bill.xls"}) {
     SCOPED_TRACE(file);
     auto book = WorkbookReader::open(dir / file);
     ASSERT_TRUE(book) << book.error().message;
@@ -96,6 +132,7 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
     EXPECT_EQ(places, (std::vector<std::string>{"Bill cell E2", "Bill cell C3", "Bill cell E3"}));
     ASSERT_EQ(preview->bills.size(), 1u);
     EXPECT_EQ(preview->bills[0].stated, "");  // unknown, not 0.00
+    EXPECT_EQ(json::parse(write_import_preview_json(*preview)), want);
 
     // The imports that read a sheet as rows (rate library, subcontractor
     // application, engineering bill) have no findings: they refuse it.
