@@ -1,5 +1,6 @@
 #include "import/boq_excel.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -204,7 +205,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       row_amount_cell.read = amount_read = true;
       row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
     } else if (auto col = header.column(BoqRole::Amount); col && amount.empty()) {
-      amount_unvalued = amount_unvalued || data.formulas.at_sheet(sheet_row, values.first_col() + *col) != nullptr;
+      // Told by the cell's missing result, not by its formula text, which
+      // some formats do not give.
+      const CellPosition cell{sheet_row, values.first_col() + *col};
+      amount_unvalued =
+          amount_unvalued || std::binary_search(data.uncached_formulas.begin(), data.uncached_formulas.end(), cell);
     }
     amounts.push_back(std::move(row_amount_cell));
 

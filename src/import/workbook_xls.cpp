@@ -2,8 +2,9 @@
 // compound file, read by our own code. Cells come typed as the other formats
 // give them: numbers formatted as dates by their XF and FORMAT records, and a
 // formula cell by the result the file stores with it. Formula texts are kept
-// in the file as parsed tokens only, so these sheets come without a formula
-// rectangle.
+// in the file as parsed tokens only; those a bill uses are rendered back into
+// text as the other formats store it, and a shared formula, whose tokens stand
+// in another record, gives none.
 //
 // The parse runs in a child process (util/sandbox.h) that reads every sheet
 // at once and sends back a compact encoding of what the reader needs, within
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "import/compound_file.h"
+#include "import/formula_tokens.h"
 #include "import/workbook_backends.h"
 #include "import/xls_records.h"
 #include "util/text.h"
@@ -39,6 +41,7 @@ constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
 //   per sheet: ok:u8 (0: error text)
 //              | cells:var (row:var col:var kind:u8 payload)…
 //                uncached:var (row:var col:var)… links:var (row:var col:var text)…
+//                formulas:var (row:var col:var text)…
 
 void put_var(std::string& out, uint64_t v) {
   while (v >= 0x80) {
@@ -283,6 +286,15 @@ class SheetEncoder {
     ++uncached_count_;
     put_var(uncached_, row), put_var(uncached_, col);
   }
+  void formula(uint16_t row, uint16_t col, std::string_view text) {
+    if (col > kMaxSheetCol || !error_.empty()) return;
+    // The parent refuses an answer this large anyway; the child stops
+    // growing it here.
+    if (size() + formulas_.size() + text.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
+    ++formula_count_;
+    put_var(formulas_, row), put_var(formulas_, col);
+    put_text(formulas_, text);
+  }
   void link(uint16_t row, uint16_t col, std::string target) {
     if (target.empty() || target.size() > 0x10000) return;
     links_[{row, col}] = std::move(target);
@@ -307,6 +319,8 @@ class SheetEncoder {
       put_var(out, pos.first), put_var(out, pos.second);
       put_text(out, target);
     }
+    put_var(out, formula_count_);
+    out += formulas_;
   }
   size_t size() const { return cells_.size() + uncached_.size(); }
 
@@ -326,8 +340,8 @@ class SheetEncoder {
   }
 
   const Globals& g_;
-  std::string cells_, uncached_, error_;
-  uint64_t count_ = 0, uncached_count_ = 0;
+  std::string cells_, uncached_, formulas_, error_;
+  uint64_t count_ = 0, uncached_count_ = 0, formula_count_ = 0;
   std::map<CellPosition, std::string> links_;
 };
 
@@ -480,6 +494,13 @@ void read_cells(std::string_view stream, uint32_t offset, const Globals& g, Shee
         } else {
           sheet.uncached(row, col);
         }
+        // After the result: flags, a reserved word, the size of the parsed
+        // tokens and the tokens; a shared formula's stand in another record.
+        if (n >= 22 && biff_u16(p + 20) <= n - 22) {
+          if (auto text = parsed_formula_text(r.body.substr(22, biff_u16(p + 20)), FormulaTokens::Biff8)) {
+            sheet.formula(row, col, *text);
+          }
+        }
         break;
       }
       case 0x01B8:  // HLINK
@@ -573,9 +594,20 @@ struct XlsBackend final : WorkbookReader::Backend {
       if (!held.add(target.size() + 64)) return CommandError::invalid(kTooLarge);
       if (!d.failed) data.links[{static_cast<uint32_t>(row), static_cast<uint32_t>(col)}] = std::move(target);
     }
+    uint64_t formula_count = d.var();
+    if (d.failed || formula_count > kMaxCellsPerSheet) return CommandError::invalid(kDamagedWorkbook);
+    std::vector<FormulaRange::Placed> formulas;
+    for (uint64_t i = 0; i < formula_count && !d.failed; ++i) {
+      uint64_t row = d.var(), col = d.var();
+      std::string text = d.text();
+      if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
+      if (!held.room_for_one_more(formulas) || !held.add_text(text)) return CommandError::invalid(kTooLarge);
+      formulas.push_back({static_cast<uint32_t>(row), static_cast<uint32_t>(col), std::move(text)});
+    }
     if (d.failed) return CommandError::invalid(kDamagedWorkbook);
     std::sort(data.uncached_formulas.begin(), data.uncached_formulas.end());
     data.values = CellRange(std::move(cells));
+    data.formulas = FormulaRange(std::move(formulas));
     return data;
   }
 };
@@ -596,6 +628,8 @@ bool index_sheets(XlsBackend& b, Decoder& d, uint64_t count) {
       for (uint64_t k = 0; k < uncached && !d.failed; ++k) d.var(), d.var();
       uint64_t links = d.var();
       for (uint64_t k = 0; k < links && !d.failed; ++k) d.var(), d.var(), d.text();
+      uint64_t formulas = d.var();
+      for (uint64_t k = 0; k < formulas && !d.failed; ++k) d.var(), d.var(), d.text();
     }
     if (d.failed) return false;
     b.sheets.emplace_back(start, static_cast<size_t>(d.in.data() - start));

@@ -3,11 +3,11 @@
 // little-endian base-128 number, then the body. Only the records that carry
 // cells, their strings and number formats, the sheet list and links are read;
 // every other record is stepped over by its length.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
 
+#include "import/formula_tokens.h"
 #include "import/workbook_backends.h"
 #include "import/workbook_links.h"
 #include "import/zip_members.h"
@@ -302,200 +302,6 @@ void load_binary_styles(XlsbBackend& b, const std::string& member) {
   b.xf_kinds = std::move(kinds);
 }
 
-// ---- formula texts ----
-
-// The functions a bill's formulas use, by their index in the function table;
-// `args` is the count a fixed-argument call takes (-1: any count). A formula
-// calling another gives no text: its result is what the imports read.
-struct BinaryFunction {
-  uint16_t index;
-  int8_t args;
-  const char* name;
-};
-constexpr BinaryFunction kBinaryFunctions[] = {
-    {0, -1, "COUNT"},         {1, -1, "IF"},       {2, 1, "ISNA"},        {3, 1, "ISERROR"},
-    {4, -1, "SUM"},           {5, -1, "AVERAGE"},  {6, -1, "MIN"},        {7, -1, "MAX"},
-    {8, -1, "ROW"},           {9, -1, "COLUMN"},   {10, 0, "NA"},         {24, 1, "ABS"},
-    {25, 1, "INT"},           {27, 2, "ROUND"},    {29, -1, "INDEX"},     {31, 3, "MID"},
-    {32, 1, "LEN"},           {33, 1, "VALUE"},    {36, -1, "AND"},       {37, -1, "OR"},
-    {38, 1, "NOT"},           {39, 2, "MOD"},      {48, 2, "TEXT"},       {65, 3, "DATE"},
-    {74, 0, "NOW"},           {100, -1, "CHOOSE"}, {101, -1, "HLOOKUP"},  {102, -1, "VLOOKUP"},
-    {115, -1, "LEFT"},        {116, -1, "RIGHT"},  {118, 1, "TRIM"},      {169, -1, "COUNTA"},
-    {183, -1, "PRODUCT"},     {212, 2, "ROUNDUP"}, {213, 2, "ROUNDDOWN"}, {221, 0, "TODAY"},
-    {336, -1, "CONCATENATE"}, {345, -1, "SUMIF"},  {346, 2, "COUNTIF"},   {359, -1, "HYPERLINK"},
-    {480, 2, "IFERROR"},
-};
-
-const BinaryFunction* binary_function(uint16_t index) {
-  for (const BinaryFunction& f : kBinaryFunctions) {
-    if (f.index == index) return &f;
-  }
-  return nullptr;
-}
-
-std::string binary_cell_ref(uint32_t row, uint16_t col_and_flags) {
-  const bool row_relative = col_and_flags & 0x4000;
-  const bool col_relative = col_and_flags & 0x8000;
-  std::string ref = cell_reference({0, col_and_flags & 0x3FFFu});
-  ref.resize(ref.size() - 1);  // the letters alone
-  return (col_relative ? "" : "$") + ref + (row_relative ? "" : "$") + std::to_string(uint64_t{row} + 1);
-}
-
-// The text of a parsed formula, without "=", as .xlsx files store it; nothing
-// for a token outside the small set bills use (names, other sheets, arrays,
-// shared formulas), or for tokens that do not make one expression.
-std::optional<std::string> binary_formula_text(std::string_view tokens) {
-  constexpr size_t kMaxStack = 1024;
-  constexpr size_t kMaxText = 8192;
-  static const char* const kBinaryOps[] = {
-      "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
-  Fields f(tokens);
-  std::vector<std::string> stack;
-  auto pop = [&](std::string& out) {
-    if (stack.empty()) return false;
-    out = std::move(stack.back());
-    stack.pop_back();
-    return true;
-  };
-  while (f.left() > 0) {
-    uint8_t ptg;
-    f.u8(ptg);
-    if (stack.size() > kMaxStack || (!stack.empty() && stack.back().size() > kMaxText)) return std::nullopt;
-    if (ptg >= 0x03 && ptg <= 0x11) {
-      std::string a, b;
-      if (!pop(b) || !pop(a)) return std::nullopt;
-      stack.push_back(a + kBinaryOps[ptg - 0x03] + b);
-      continue;
-    }
-    switch (ptg) {
-      case 0x12:
-      case 0x13: {
-        std::string a;
-        if (!pop(a)) return std::nullopt;
-        stack.push_back((ptg == 0x12 ? "+" : "-") + a);
-        break;
-      }
-      case 0x14:
-      case 0x15: {
-        std::string a;
-        if (!pop(a)) return std::nullopt;
-        stack.push_back(ptg == 0x14 ? a + "%" : "(" + a + ")");
-        break;
-      }
-      case 0x16: stack.emplace_back(); break;
-      case 0x17: {
-        uint16_t n;
-        if (!f.u16(n) || n > f.left() / 2) return std::nullopt;
-        std::string text = "\"";
-        for (uint16_t k = 0; k < n; ++k) {
-          uint16_t u = 0;
-          f.u16(u);
-          if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // pairs are rare here; the link text is what matters
-          if (u == '"') text += '"';
-          append_utf8(text, u);
-        }
-        stack.push_back(text + "\"");
-        break;
-      }
-      case 0x19: {
-        uint8_t kind;
-        uint16_t data;
-        if (!f.u8(kind) || !f.u16(data)) return std::nullopt;
-        if (kind & 0x04) {
-          if (!f.skip((size_t{data} + 1) * 2)) return std::nullopt;  // the jump table of CHOOSE
-        } else if (kind & 0x10) {
-          std::string a;
-          if (!pop(a)) return std::nullopt;
-          stack.push_back("SUM(" + a + ")");
-        }
-        break;
-      }
-      case 0x1C: {
-        uint8_t code;
-        CellError e;
-        if (!f.u8(code) || !xlsb_error_code(code, e)) return std::nullopt;
-        static const char* const kErrorTexts[] = {"#DIV/0!", "#N/A",  "#NAME?",  "#NULL!",
-                                                  "#NUM!",   "#REF!", "#VALUE!", "#GETTING_DATA"};
-        stack.emplace_back(kErrorTexts[static_cast<size_t>(e)]);
-        break;
-      }
-      case 0x1D: {
-        uint8_t v;
-        if (!f.u8(v)) return std::nullopt;
-        stack.emplace_back(v ? "TRUE" : "FALSE");
-        break;
-      }
-      case 0x1E: {
-        uint16_t v;
-        if (!f.u16(v)) return std::nullopt;
-        stack.push_back(std::to_string(v));
-        break;
-      }
-      case 0x1F: {
-        double d;
-        if (!f.f64(d) || !std::isfinite(d)) return std::nullopt;
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, d);
-        stack.emplace_back(buf, r.ptr);
-        break;
-      }
-      case 0x21:
-      case 0x41:
-      case 0x61:
-      case 0x22:
-      case 0x42:
-      case 0x62: {
-        const bool var = (ptg & 0x1F) == 0x02;
-        uint8_t count = 0;
-        uint16_t index;
-        if ((var && !f.u8(count)) || !f.u16(index)) return std::nullopt;
-        const BinaryFunction* fn = binary_function(index);
-        if (!fn || (!var && fn->args < 0)) return std::nullopt;
-        const size_t n = var ? count & 0x7F : static_cast<size_t>(fn->args);
-        if (n > stack.size()) return std::nullopt;
-        std::string call = std::string(fn->name) + "(";
-        for (size_t k = stack.size() - n; k < stack.size(); ++k) call += (k > stack.size() - n ? "," : "") + stack[k];
-        stack.resize(stack.size() - n);
-        stack.push_back(call + ")");
-        break;
-      }
-      case 0x24:
-      case 0x44:
-      case 0x64: {
-        uint32_t row;
-        uint16_t col;
-        if (!f.u32(row) || !f.u16(col) || row > kMaxSheetRow || (col & 0x3FFF) > kMaxSheetCol) return std::nullopt;
-        stack.push_back(binary_cell_ref(row, col));
-        break;
-      }
-      case 0x25:
-      case 0x45:
-      case 0x65: {
-        uint32_t r0, r1;
-        uint16_t c0, c1;
-        if (!f.u32(r0) || !f.u32(r1) || !f.u16(c0) || !f.u16(c1) || r0 > kMaxSheetRow || r1 > kMaxSheetRow ||
-            (c0 & 0x3FFF) > kMaxSheetCol || (c1 & 0x3FFF) > kMaxSheetCol) {
-          return std::nullopt;
-        }
-        stack.push_back(binary_cell_ref(r0, c0) + ":" + binary_cell_ref(r1, c1));
-        break;
-      }
-      case 0x2A:
-      case 0x4A:
-      case 0x6A:
-      case 0x2B:
-      case 0x4B:
-      case 0x6B:
-        if (!f.skip((ptg & 0x1F) == 0x0A ? 6 : 12)) return std::nullopt;
-        stack.emplace_back("#REF!");
-        break;
-      default: return std::nullopt;
-    }
-  }
-  if (stack.size() != 1) return std::nullopt;
-  return std::move(stack.back());
-}
-
 class BinarySheetReader {
  public:
   BinarySheetReader(const XlsbBackend& b, const std::string& name, const Relationships& rels)
@@ -590,7 +396,7 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
     uint16_t flags;
     uint32_t size;
     if (f.u16(flags) && f.u32(size) && size <= f.left()) {
-      if (auto text = binary_formula_text(body.substr(body.size() - f.left(), size))) {
+      if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12)) {
         if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
         formulas_.push_back({row_, col, std::move(*text)});
         if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);

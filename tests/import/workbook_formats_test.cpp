@@ -72,14 +72,50 @@ const std::string kUncachedOds =
     ods_number("3") + ods_text("Floor") + ods_cell("table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"") +
     "</table:table-row></table:table>";
 
+// The same bill in .xls, where a formula without a result says its text
+// result follows and none does. The amounts share one formula, as in .xlsx:
+// each cell names the first, whose tokens stand in the SHRFMLA record after
+// it, so no amount gives a formula text.
+std::vector<testing::XlsCell> uncached_xls() {
+  using testing::xls_formula;
+  const std::string no_result = testing::xls_flagged_result(0);
+  const std::string shared("\x01\x01\x00\x04\x00", 5);
+  testing::Biff shared_formula;  // E2:E3, C2*D2 relative to each cell
+  shared_formula.u16(1), shared_formula.u16(2), shared_formula.u8(4), shared_formula.u8(4), shared_formula.u16(0x0200),
+      shared_formula.u16(11);
+  shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FE);
+  shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FF), shared_formula.u8(0x05);
+  return {{0, 0, std::string("Item")},
+          {0, 1, std::string("Description")},
+          {0, 2, std::string("Qty")},
+          {0, 3, std::string("Rate")},
+          {0, 4, std::string("Amount")},
+          {1, 0, int32_t{1}},
+          {1, 1, std::string("Walls")},
+          {1, 2, int32_t{2}},
+          {1, 3, int32_t{3}},
+          xls_formula(1, 4, no_result, shared),
+          {1, 4, testing::XlsRecord{0x04BC, shared_formula.bytes()}},
+          {2, 0, int32_t{2}},
+          {2, 1, std::string("Roof")},
+          xls_formula(2, 2, no_result, testing::xls_ptg_int(2) + testing::xls_ptg_int(2) + "\x05"),
+          {2, 3, int32_t{5}},
+          xls_formula(2, 4, no_result, shared),
+          {3, 0, int32_t{3}},
+          {3, 1, std::string("Floor")},
+          xls_formula(3, 2, testing::xls_flagged_result(3), testing::xls_ptg_str(u""))};
+}
+
 TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
   ScratchDir dir;
   testing::write_zip(dir / "bill.xlsx", testing::xlsx_members({{"Bill", kUncachedXlsx}}));
   testing::write_zip(dir / "bill.ods", testing::ods_members(kUncachedOds));
+  testing::write_xls(dir / "bill.xls", "Bill", uncached_xls());
+  const json want = preview_of(dir / "bill.xlsx");
   const std::vector<CellPosition> uncached = {{1, 4}, {2, 2}, {2, 4}};  // E2, C3, E3; C4 holds ""
   const std::string refusal =
       "Bill cell E2: Formula without a stored result: open and save the workbook in a spreadsheet program";
-  for (const char* file : {"bill.xlsx", "bill.ods"}) {
+  for (const char* file : {"bill.xlsx", "bill.ods", "bill.xls"}) {
     SCOPED_TRACE(file);
     auto book = WorkbookReader::open(dir / file);
     ASSERT_TRUE(book) << book.error().message;
@@ -96,6 +132,7 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
     EXPECT_EQ(places, (std::vector<std::string>{"Bill cell E2", "Bill cell C3", "Bill cell E3"}));
     ASSERT_EQ(preview->bills.size(), 1u);
     EXPECT_EQ(preview->bills[0].stated, "");  // unknown, not 0.00
+    EXPECT_EQ(json::parse(write_import_preview_json(*preview)), want);
 
     // The imports that read a sheet as rows (rate library, subcontractor
     // application, engineering bill) have no findings: they refuse it.
@@ -103,6 +140,49 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error().message, refusal);
   }
+}
+
+// A remark that is a HYPERLINK formula keeps its link in .xls as in .xlsx,
+// with the text it shows or the link alone.
+TEST(WorkbookFormats, AHyperlinkRemarkKeepsItsLinkInEveryFormat) {
+  ScratchDir dir;
+  const char rows[] =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c>"
+      "<c r=\"D1\" t=\"inlineStr\"><is><t>Remarks</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Doors</t></is></c>"
+      "<c r=\"C2\"><v>4</v></c>"
+      "<c r=\"D2\" t=\"str\"><f>HYPERLINK(\"https://example.com/d-101.pdf\",\"Drawing\")</f><v>Drawing</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\" t=\"inlineStr\"><is><t>Windows</t></is></c>"
+      "<c r=\"C3\"><v>6</v></c><c r=\"D3\" t=\"str\"><f>HYPERLINK(\"D-102.pdf\")</f><v>D-102.pdf</v></c></row>";
+  testing::write_zip(dir / "links.xlsx", testing::xlsx_members({{"Bill 1", rows}}));
+  using testing::xls_formula;
+  using testing::xls_ptg_call;
+  using testing::xls_ptg_str;
+  using testing::xls_string_result;
+  const std::string text_result = testing::xls_flagged_result(0);
+  testing::write_xls(
+      dir / "links.xls", "Bill 1",
+      {{0, 0, std::string("Item")},
+       {0, 1, std::string("Description")},
+       {0, 2, std::string("Qty")},
+       {0, 3, std::string("Remarks")},
+       {1, 0, int32_t{1}},
+       {1, 1, std::string("Doors")},
+       {1, 2, int32_t{4}},
+       xls_formula(1, 3, text_result,
+                   xls_ptg_str(u"https://example.com/d-101.pdf") + xls_ptg_str(u"Drawing") + xls_ptg_call(359, 2)),
+       xls_string_result("Drawing"),
+       {2, 0, int32_t{2}},
+       {2, 1, std::string("Windows")},
+       {2, 2, int32_t{6}},
+       xls_formula(2, 3, text_result, xls_ptg_str(u"D-102.pdf") + xls_ptg_call(359, 1)),
+       xls_string_result("D-102.pdf")});
+  const json want = preview_of(dir / "links.xlsx");
+  ASSERT_TRUE(want.is_object()) << want;
+  EXPECT_EQ(want["rows"][0]["remarks"], "Drawing \u2014 https://example.com/d-101.pdf");
+  EXPECT_EQ(want["rows"][1]["remarks"], "D-102.pdf");
+  EXPECT_EQ(preview_of(dir / "links.xls"), want);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The legacy (.xls) reader on public workbooks, on workbooks saved by a
 // spreadsheet program with formula results, and on hand-built records: the
-// stored result of every kind of formula, the records that continue texts,
-// and the files it refuses in words.
+// stored result of every kind of formula, formula texts, the records that
+// continue texts, and the files it refuses in words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,8 +91,11 @@ TEST(XlsReader, PublicWorkbooksReadOrRefuseInWords) {
 }
 
 // The same book saved as .xls and .xlsx gives the same sheets and cells (the
-// .xlsx copy of one book holds a sheet more, after the others).
+// .xlsx copy of one book holds a sheet more, after the others), and each
+// formula text the .xls gives is the .xlsx copy's (its shared formulas and
+// those naming a defined name give none).
 TEST(XlsReader, CopiesInTheTwoFormatsGiveTheSameCells) {
+  size_t formula_texts = 0;
   for (const std::string book : {"public/any_sheets", "public/date", "public/date_1904", "public/issue127",
                                  "public/issues", "public/picture", "public/merge_cells", "formulas/boq-formulas"}) {
     auto xls = WorkbookReader::open(kFixtures + book + ".xls");
@@ -111,10 +114,18 @@ TEST(XlsReader, CopiesInTheTwoFormatsGiveTheSameCells) {
       EXPECT_EQ(sheet_keys(*a), expected) << book << " " << names[i];
       if (b) {
         EXPECT_EQ(a->links, b->links) << book << " " << names[i];
+        for (uint32_t r = 0; r < a->formulas.height(); ++r) {
+          for (const auto* c = a->formulas.row_begin(r); c != a->formulas.row_end(r); ++c, ++formula_texts) {
+            const std::string* copy = b->formulas.at_sheet(c->row, c->col);
+            ASSERT_NE(copy, nullptr) << book << " " << c->value;
+            EXPECT_EQ(c->value, *copy) << book;
+          }
+        }
       }
       EXPECT_TRUE(a->uncached_formulas.empty()) << book;
     }
   }
+  EXPECT_GE(formula_texts, 10u);
 }
 
 // Saved by a spreadsheet program: stored results, a date, an
@@ -143,15 +154,10 @@ std::string cell_head(uint16_t row, uint16_t col) {
 
 // A FORMULA record (=1) whose stored result is the eight bytes given.
 XlsCell formula(uint16_t row, uint16_t col, const std::string& result) {
-  Biff b;
-  b.text(cell_head(row, col) + result);
-  b.u16(0), b.u32(0), b.u16(3), b.u8(0x1E), b.u16(1);
-  return {row, col, XlsRecord{0x0006, b.bytes()}};
+  return testing::xls_formula(row, col, result, testing::xls_ptg_int(1));
 }
 
-std::string flagged_result(uint8_t type, uint8_t value) {
-  return std::string{static_cast<char>(type), 0, static_cast<char>(value), 0, 0, 0, '\xFF', '\xFF'};
-}
+std::string flagged_result(uint8_t type, uint8_t value) { return testing::xls_flagged_result(type, value); }
 
 XlsCell raw(uint16_t type, const std::string& body) { return {0, 0, XlsRecord{type, body}}; }
 
@@ -193,6 +199,97 @@ TEST(XlsReader, FormulaResultsOfEveryKindAndThoseNotStored) {
   EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"0:0=n40", "0:1=sab", "0:2=TRUE", "0:3=#Div0",
                                                           "0:4=sConcrete", "1:1=n2", "1:3=#NA", "1:4=TRUE"}));
   EXPECT_EQ(sheet->uncached_formulas, (std::vector<CellPosition>{{1, 0}, {1, 2}, {1, 5}, {2, 0}}));
+}
+
+// A formula's text, rendered from its parsed tokens, is the text the .xlsx
+// copy stores. Tokens outside what a bill uses, a shared formula's and a
+// stream cut short give none, and the cell keeps its stored result.
+TEST(XlsReader, FormulaTextsAreThoseOfTheXlsxCopy) {
+  using testing::xls_ptg_call;
+  using testing::xls_ptg_int;
+  using testing::xls_ptg_ref;
+  using testing::xls_ptg_str;
+  auto bytes = [](std::initializer_list<uint16_t> words) {
+    Biff b;
+    for (uint16_t w : words) b.u16(w);
+    return b.bytes();
+  };
+  Biff half;
+  half.f64(0.5);
+  const std::string kRelative = bytes({0xC005}), kHyperlink = xls_ptg_call(359, 2);
+  const struct {
+    const char* what;
+    std::string tokens;
+    const char* text;  // as the .xlsx copy stores it; nullptr: none
+  } cases[] = {
+      {"a link and its text", xls_ptg_str(u"https://example.com/d-101.pdf") + xls_ptg_str(u"Drawing") + kHyperlink,
+       "HYPERLINK(\"https://example.com/d-101.pdf\",\"Drawing\")"},
+      {"a link alone, one-byte characters beyond ASCII", xls_ptg_str(u"Zeichnung \u00dc.pdf") + xls_ptg_call(359, 1),
+       "HYPERLINK(\"Zeichnung \u00dc.pdf\")"},
+      {"wide characters and quotes", xls_ptg_str(u"\u56fe\u7eb8 \"A\".pdf") + xls_ptg_str(u"\u56fe") + kHyperlink,
+       "HYPERLINK(\"\u56fe\u7eb8 \"\"A\"\".pdf\",\"\u56fe\")"},
+      {"references and a call of fixed arguments",
+       xls_ptg_ref(2, 3) + xls_ptg_ref(2, 4, false) + "\x05" + xls_ptg_int(2) + "\x21" + bytes({27}),
+       "ROUND(D3*$E$3,2)"},
+      {"an area summed", "\x25" + bytes({1, 3}) + kRelative + kRelative + std::string("\x19\x10\0\0", 4), "SUM(F2:F4)"},
+      {"a number, signs and brackets",
+       xls_ptg_ref(1, 2) + "\x1F" + half.bytes() + "\x03\x15" + xls_ptg_int(2) + "\x13\x05", "(C2+0.5)*-2"},
+      {"deleted cells", "\x2A" + bytes({0, 0}) + xls_ptg_int(1) + "\x03" + "\x2B" + bytes({0, 0, 0, 0}) + "\x03",
+       "#REF!+1+#REF!"},
+      {"a shared formula", "\x01" + bytes({1, 0}), nullptr},
+      {"a defined name", "\x23" + bytes({1, 0}), nullptr},
+      {"a call of a function outside the set", xls_ptg_int(1) + "\x21" + bytes({20}), nullptr},  // SQRT
+      {"a text cut short", std::string("\x17\x0A\x00", 3) + "abc", nullptr},
+      {"a wide text cut short", std::string("\x17\x02\x01", 3) + "a", nullptr},
+      {"a reference cut short", "\x24" + bytes({1}), nullptr},
+      {"an area cut short", "\x25" + bytes({1, 3, 0xC005}), nullptr},
+      {"two expressions", xls_ptg_int(1) + xls_ptg_int(2), nullptr},
+      {"an operator short of operands", xls_ptg_int(1) + "\x03", nullptr},
+  };
+  Biff forty;
+  forty.f64(40);
+  std::vector<XlsCell> cells;
+  std::string xlsx_rows;
+  std::vector<std::string> want;
+  for (uint16_t i = 0; i < std::size(cases); ++i) {
+    cells.push_back(testing::xls_formula(i, 0, forty.bytes(), cases[i].tokens));
+    if (!cases[i].text) continue;
+    const std::string n = std::to_string(i + 1);
+    xlsx_rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><f>" + cases[i].text + "</f><v>40</v></c></row>";
+    want.push_back(std::to_string(i) + "=" + cases[i].text);
+  }
+  // Tokens said to run past the end of their record.
+  const uint16_t past_end = static_cast<uint16_t>(std::size(cases));
+  XlsCell overlong = testing::xls_formula(past_end, 0, forty.bytes(), xls_ptg_int(1));
+  std::get<XlsRecord>(overlong.value).body[20] = '\x09';
+  cells.push_back(overlong);
+
+  ScratchDir dir;
+  testing::write_xls(dir / "formulas.xls", "S", cells);
+  testing::write_zip(dir / "formulas.xlsx", testing::xlsx_members({{"S", xlsx_rows}}));
+  for (const char* file : {"formulas.xls", "formulas.xlsx"}) {
+    SCOPED_TRACE(file);
+    auto reader = WorkbookReader::open(dir / file);
+    ASSERT_TRUE(reader) << reader.error().message;
+    auto sheet = reader->read_sheet(0);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    std::vector<std::string> texts;
+    const FormulaRange& f = sheet->formulas;
+    for (uint32_t r = 0; r < f.height(); ++r) {
+      for (const auto* c = f.row_begin(r); c != f.row_end(r); ++c)
+        texts.push_back(std::to_string(c->row) + "=" + c->value);
+    }
+    EXPECT_EQ(texts, want);
+  }
+  auto reader = WorkbookReader::open(dir / "formulas.xls");
+  ASSERT_TRUE(reader);
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet);
+  for (uint32_t row = 0; row <= past_end; ++row) {
+    const CellValue* v = sheet->values.at_sheet(row, 0);
+    ASSERT_NE(v, nullptr) << row;
+    EXPECT_EQ(v->number, 40) << row;
+  }
 }
 
 TEST(XlsReader, EncryptedAndOlderWorkbooksAreRefusedInWords) {

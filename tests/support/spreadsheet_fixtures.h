@@ -178,6 +178,56 @@ struct XlsCell {
   std::variant<std::string, double, int32_t, XlsRecord> value;
 };
 
+// A FORMULA record: the stored result (eight bytes: a number, or what
+// xls_flagged_result gives) and the parsed tokens.
+inline XlsCell xls_formula(uint16_t row, uint16_t col, const std::string& result, const std::string& tokens) {
+  Biff b;
+  b.u16(row), b.u16(col), b.u16(15);
+  b.text(result);
+  b.u16(0), b.u32(0), b.u16(static_cast<uint16_t>(tokens.size()));
+  b.text(tokens);
+  return {row, col, XlsRecord{0x0006, b.bytes()}};
+}
+
+// A stored result that is not a number: 0 a text (in the STRING record
+// after the formula), 1 a Boolean, 2 an error code, 3 an empty text.
+inline std::string xls_flagged_result(uint8_t kind, uint8_t value = 0) {
+  return std::string{static_cast<char>(kind), 0, static_cast<char>(value), 0, 0, 0, '\xFF', '\xFF'};
+}
+
+// The STRING record with a formula's text result, in one-byte characters.
+inline XlsCell xls_string_result(const std::string& text) {
+  Biff b;
+  b.u16(static_cast<uint16_t>(text.size())), b.u8(0), b.text(text);
+  return {0, 0, XlsRecord{0x0207, b.bytes()}};
+}
+
+// Parsed tokens: a text constant (one-byte characters when every unit fits
+// in one), a cell reference, a small integer and a call of a function by its
+// index with `args` arguments.
+inline std::string xls_ptg_str(const std::u16string& s) {
+  const bool wide = std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
+  Biff b;
+  b.u8(0x17), b.u8(static_cast<uint8_t>(s.size())), b.u8(wide ? 1 : 0);
+  for (char16_t c : s) wide ? b.u16(c) : b.u8(static_cast<uint8_t>(c));
+  return b.bytes();
+}
+inline std::string xls_ptg_ref(uint16_t row, uint16_t col, bool relative = true) {
+  Biff b;
+  b.u8(0x24), b.u16(row), b.u16(static_cast<uint16_t>(col | (relative ? 0xC000 : 0)));
+  return b.bytes();
+}
+inline std::string xls_ptg_int(uint16_t v) {
+  Biff b;
+  b.u8(0x1E), b.u16(v);
+  return b.bytes();
+}
+inline std::string xls_ptg_call(uint16_t function, uint8_t args) {
+  Biff b;
+  b.u8(0x22), b.u8(args), b.u16(function);
+  return b.bytes();
+}
+
 // `extra_globals` are records written among the workbook's globals (DATEMODE,
 // FILEPASS, FORMAT, …).
 inline void write_xls(const std::filesystem::path& file, const std::string& sheet_name,
