@@ -163,17 +163,19 @@ TEST_F(SharedWorkspace, WritesRacedAgainstARestoreAreKeptOnOneSide) {
   opens_whole();
 }
 
-// The writers that need no sign-in, sent by B while A's restore runs: each
-// answers, the workspace keeps its marker and its name, and what B writes
-// after the last restore is kept.
+// The writers that need no sign-in, sent by B while A's restore runs, aimed
+// at the workspace's files and at a file of the user's: the first are refused
+// in words, the other answers; the workspace keeps its marker and its name,
+// and what B writes after the last restore is kept.
 TEST_F(SharedWorkspace, SignedOutWritersRacedAgainstARestoreLeaveAWholeWorkspace) {
   const std::string chosen = backup_now();
+  const std::vector<fs::path> names = guarded(chosen);
   expect_ok(b.call("logout"));
-  const std::vector<std::string> writers = {"download_takeover_template", "export_diagnostics"};
   for (int round = 0; round < 4; ++round) {
-    for (const std::string& w : writers) {
+    for (const std::string w : kSignedOutWriters) {
       SCOPED_TRACE(w + " round " + std::to_string(round));
       const int restore = a.send("restore_backup", {{"path", chosen}});
+      for (const fs::path& p : names) EXPECT_EQ(message(b.call(w, {{"path", p.string()}})), kRefusal) << p;
       const fs::path out = dir.path / (w + std::to_string(round) + (w == "export_diagnostics" ? ".zip" : ".xlsx"));
       const json written = b.call(w, {{"path", out.string()}});
       EXPECT_TRUE(written.contains("ok") || message(written) == kRestored) << written.dump();
