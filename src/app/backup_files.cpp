@@ -1,10 +1,17 @@
 #include "app/backup_files.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "util/date.h"
 
@@ -36,6 +43,66 @@ fs::path make_backup_path(const fs::path& workspace, const std::string& kind) {
 }
 
 namespace {
+
+bool same_file(int fd, const fs::path& p) {
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 && ::lstat(p.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// A file of the backup folder, open and locked (flock, exclusive) for as
+// long as this lives. Another program's start removes only the unfinished
+// copies nobody holds (remove_partial_backups), so a copy being written
+// holds its file from before the first page until after the rename.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(HeldFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  HeldFile& operator=(HeldFile&&) = delete;
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return fd_ >= 0; }
+
+  // The copy's file, made or emptied; the lock is waited for, since a
+  // clean-up holds it only to remove the file. Taken on the file that has
+  // the name once locked: a lock on a file just removed would guard nothing.
+  static std::optional<SqlError> take_for_writing(const fs::path& p, HeldFile& out) {
+    for (int tries = 0; tries < 10; ++tries) {
+      const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) return os_error(errno);
+      if (::flock(fd, LOCK_EX) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return os_error(err);
+      }
+      if (same_file(fd, p)) {
+        out.fd_ = fd;
+        // What a killed run left under this name starts again empty: an
+        // empty file is an empty database.
+        if (::ftruncate(fd, 0) != 0) return os_error(errno);
+        return std::nullopt;
+      }
+      ::close(fd);
+    }
+    return os_error(EBUSY);
+  }
+
+  // A file no program holds, locked so that no copy starts in it before it
+  // is removed; nullopt when a copy holds it. A name with no file is nobody's.
+  static std::optional<HeldFile> take_if_abandoned(const fs::path& p) {
+    HeldFile f;
+    f.fd_ = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd_ < 0) return errno == ENOENT ? std::optional<HeldFile>(std::move(f)) : std::nullopt;
+    if (::flock(f.fd_, LOCK_EX | LOCK_NB) != 0 || !same_file(f.fd_, p)) return std::nullopt;
+    return f;
+  }
+
+ private:
+  static SqlError os_error(int err) { return SqlError{SqlError::Kind::Other, 0, 0, std::strerror(err)}; }
+  int fd_ = -1;
+};
 
 // The online copy into `dest`, which must not exist yet.
 std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
@@ -75,14 +142,15 @@ std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) 
   fs::path partial = dest;
   partial += ".partial";
   std::error_code ec;
-  fs::remove(partial, ec);
-  auto e = copy_pages(source, partial);
+  HeldFile held;
+  auto e = HeldFile::take_for_writing(partial, held);
+  if (!e) e = copy_pages(source, partial);
   if (!e) {
     crash_point("backup-copied");
     fs::rename(partial, dest, ec);
     if (ec) e = SqlError{SqlError::Kind::Other, 0, 0, ec.message()};
   }
-  if (e) fs::remove(partial, ec);
+  if (e && held.held()) fs::remove(partial, ec);
   return e;
 }
 
@@ -179,6 +247,15 @@ void remove_partial_backups(const fs::path& workspace) {
     }
   }
   for (const fs::path& p : leftovers) {
+    // A journal goes with its copy: both stay while a copy is being written.
+    fs::path partial = p;
+    if (const std::string name = p.filename().string(); name.ends_with("-journal"))
+      partial.replace_filename(name.substr(0, name.size() - std::string_view("-journal").size()));
+    const auto held = HeldFile::take_if_abandoned(partial);
+    if (!held) {
+      spdlog::info("leaving {}: a backup is being written", repair_utf8(p.string()));
+      continue;
+    }
     spdlog::info("removing {}, left by a backup that did not finish", repair_utf8(p.string()));
     fs::remove(p, ec);
   }

@@ -28,8 +28,9 @@ std::filesystem::path make_backup_path(const std::filesystem::path& workspace, c
 // Copies schema "main" of `source` into a new database file at `dest` with the
 // online backup interface, 100 pages per step, under one read transaction of
 // the source so that writers elsewhere never restart it. The copy is written
-// under a temporary name and renamed when complete: a failed copy leaves no
-// file that a listing or a retention pass could take for a backup.
+// under a temporary name, locked while it is written, and renamed when
+// complete: a failed copy leaves no file that a listing or a retention pass
+// could take for a backup.
 std::optional<SqlError> copy_database(Connection& source, const std::filesystem::path& dest);
 
 // Copies the workspace into a new backup file of `kind` and records it in the
@@ -62,7 +63,8 @@ std::vector<BackupInfo> list_workspace_backups(const std::filesystem::path& work
 
 // Removes the unfinished copies ("<backup name>.partial" and its journal) that
 // a run killed in the middle of a backup left in the workspace's backup
-// folder. Nothing else is touched.
+// folder. A copy another program (or this one) is writing holds a lock on
+// its file and is left alone. Nothing else is touched.
 void remove_partial_backups(const std::filesystem::path& workspace);
 
 // Highest audit event id + highest edit batch id + the sum of project versions;

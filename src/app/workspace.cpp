@@ -5,9 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -97,17 +95,6 @@ std::optional<SqlError> read_schema_version(Connection& conn, int64_t& version) 
 }
 
 namespace {
-
-std::optional<WorkspaceError> write_marker(const fs::path& marker) {
-  std::FILE* f = std::fopen(marker.c_str(), "wb");
-  if (!f) return WorkspaceError::io(std::error_code(errno, std::generic_category()));
-  const bool written = std::fwrite("open", 1, 4, f) == 4;
-  const int write_errno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed)
-    return WorkspaceError::io(std::error_code(written ? errno : write_errno, std::generic_category()));
-  return std::nullopt;
-}
 
 // Only after a session that did not close: reads the whole file.
 std::optional<WorkspaceError> check_integrity(Connection& conn) {
@@ -232,7 +219,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
   // Any failure from here drops the pool, closing its connections.
   std::optional<fs::path> copy;
   if (auto e = prepare_schema(*pool, path, unclean, creating, copy)) return e;
-  if (auto e = write_marker(marker)) return e;
+  // Held until the close: the sign to every program's writers that the
+  // workspace is open here.
+  if (const std::error_code ec = OpenMarker::take(marker, "open", out.marker)) return WorkspaceError::io(ec);
 
   out.path = path;
   out.marker_path = marker;
@@ -274,6 +263,7 @@ std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFil
   auto ws = std::make_shared<OpenWorkspace>();
   ws->path = std::move(file.path);
   ws->marker_path = std::move(file.marker_path);
+  ws->marker = std::move(file.marker);
   ws->pre_migration_backup = std::move(file.pre_migration_backup);
   ws->pool = std::move(file.pool);
   ws->recovered_from_unclean_shutdown = file.recovered_from_unclean_shutdown;
@@ -309,8 +299,8 @@ void close_locked(AppState& state, const fs::path& spared = {}) {
     PoolError ignored;
     if (auto conn = ws->pool->try_get(ignored)) (void)conn->get().exec_raw("PRAGMA wal_checkpoint(TRUNCATE);");
   }
-  std::error_code ec;
-  fs::remove(ws->marker_path, ec);
+  // Another program that still has the workspace open keeps the marker.
+  ws->marker.release();
   ws.reset();
 }
 

@@ -32,6 +32,7 @@ struct AutoBackupState {
 struct OpenWorkspace {
   std::filesystem::path path;
   std::filesystem::path marker_path;
+  OpenMarker marker;
   std::optional<std::filesystem::path> pre_migration_backup;
   std::shared_ptr<ConnectionPool> pool;
   bool recovered_from_unclean_shutdown = false;
@@ -79,12 +80,15 @@ struct NewWorkspace {
 struct WorkspaceFile {
   std::filesystem::path path;
   std::filesystem::path marker_path;
+  OpenMarker marker;
   std::optional<std::filesystem::path> pre_migration_backup;
   std::shared_ptr<ConnectionPool> pool;
   bool recovered_from_unclean_shutdown = false;
 };
 
-// "<file name>.open" beside the workspace file; present while it is open.
+// "<file name>.open" beside the workspace file; present while a program has
+// it open, and locked by each program that has (OpenMarker): the last to
+// close removes it.
 std::filesystem::path marker_path_for(const std::filesystem::path& workspace);
 // A path as text for the user: characters that cannot be shown become U+FFFD.
 std::string display_path(const std::filesystem::path& p);

@@ -1,7 +1,10 @@
 #include "util/protected_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -115,7 +118,148 @@ bool is_protected_by(const Destination& d, const Protected& p) {
   return names_entry(d, p.backups, case_folds) || lies_in(d, p.backups);
 }
 
+// An open-file-description lock over the whole marker, shared by every
+// program that has the workspace open. Unlike flock it can be looked at
+// without being taken, so a look never makes a closing program believe
+// another still holds it; unlike a process's record lock it stays when some
+// other descriptor of the file is closed.
+struct flock whole_file(short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  return fl;
+}
+
+bool still_named(int fd, const fs::path& p) {
+  struct stat held {};
+  const auto named = stat_of(p);
+  return ::fstat(fd, &held) == 0 && named && same_node(held, *named);
+}
+
+// Whether some program holds the marker: looked at, not taken.
+bool marker_held(const fs::path& marker) {
+  const int fd = ::open(marker.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  struct flock fl = whole_file(F_WRLCK);
+  const bool held =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(tail[i]) != lower(suffix[i])) return false;
+  }
+  return true;
+}
+
+// Whether `folder`, "<home>/Backups/<stem>", is the backups folder of a
+// workspace in <home> that some program has open.
+bool backups_of_open_workspace(const fs::path& folder) {
+  const std::string stem = to_lower_full(repair_utf8(folder.filename().string()));
+  std::error_code ec;
+  fs::directory_iterator it(folder.parent_path().parent_path(), ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!ends_with_ignoring_case(name, ".open")) continue;
+    const fs::path database = name.substr(0, name.size() - 5);
+    if (to_lower_full(repair_utf8(database.stem().string())) == stem && marker_held(it->path())) return true;
+  }
+  return false;
+}
+
+// Whether `spelling` is a workspace's file, or one of its companions, with
+// its marker held by some program.
+bool companion_of_open_workspace(const fs::path& spelling) {
+  const std::string name = spelling.filename().string();
+  for (std::string_view suffix : kCompanions) {
+    if (name.size() <= suffix.size() || !ends_with_ignoring_case(name, suffix)) continue;
+    fs::path marker = spelling;
+    marker.replace_filename(name.substr(0, name.size() - suffix.size()) + ".open");
+    if (marker_held(marker)) return true;
+  }
+  return false;
+}
+
+// The check across programs, by name: see the header.
+bool open_in_some_program(const fs::path& dest, const Destination& d) {
+  if (companion_of_open_workspace(dest)) return true;
+  if (!d.real_start) return false;
+  const fs::path real = d.node ? *d.real_start : *d.real_start / d.name;
+  if (companion_of_open_workspace(real)) return true;
+  for (fs::path p = real; p != p.parent_path(); p = p.parent_path()) {
+    const std::string above = p.parent_path().filename().string();
+    if (above.size() == 7 && ends_with_ignoring_case(above, "Backups") && backups_of_open_workspace(p)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+OpenMarker::OpenMarker(OpenMarker&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+
+OpenMarker& OpenMarker::operator=(OpenMarker&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    path_ = std::move(o.path_);
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+OpenMarker::~OpenMarker() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code OpenMarker::take(const fs::path& marker, std::string_view content, OpenMarker& out) {
+  const auto failed = [](int fd) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    return std::error_code(err, std::generic_category());
+  };
+  for (int tries = 0; tries < 10; ++tries) {
+    const int fd = ::open(marker.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return failed(fd);
+    struct flock fl = whole_file(F_RDLCK);
+    int rc = 0;
+    while ((rc = ::fcntl(fd, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) return failed(fd);
+    // The last program to close removes the marker while it holds it alone;
+    // a lock on the removed file would be seen by nobody.
+    if (!still_named(fd, marker)) {
+      ::close(fd);
+      continue;
+    }
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+      return failed(fd);
+    out = OpenMarker();
+    out.fd_ = fd;
+    out.path_ = marker;
+    return {};
+  }
+  return std::make_error_code(std::errc::resource_unavailable_try_again);
+}
+
+void OpenMarker::release() {
+  if (fd_ < 0) return;
+  // Made exclusive only when no other program holds it; the change is made
+  // whole or not at all, so the shared lock stays until the close.
+  struct flock fl = whole_file(F_WRLCK);
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0 && still_named(fd_, path_)) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
 
 ProtectedFiles::ProtectedFiles(const fs::path& database, const fs::path& backups) {
   std::error_code ec;
@@ -142,11 +286,10 @@ bool is_protected_destination(const fs::path& dest) {
     std::lock_guard lock(r.mu);
     for (const auto& [id, entry] : r.entries) entries.push_back(entry);
   }
-  if (entries.empty()) return false;
   const Destination d = read_destination(dest);
   for (const Protected& p : entries)
     if (is_protected_by(d, p)) return true;
-  return false;
+  return open_in_some_program(dest, d);
 }
 
 }  // namespace corvane

@@ -11,10 +11,21 @@
 // (links, hard links, another spelling of the same path), and by its folder's
 // device and inode and its name when it does not exist yet, the name compared
 // ignoring letter case where that folder does.
+//
+// Another program's workspace is not in this one's memory: every program
+// holds a lock on the workspace's marker while it has it open (OpenMarker),
+// and a destination is also refused when the marker its name belongs to is
+// locked: the marker beside the file itself, or beside the database a
+// companion's name or a backups folder leads to, by the name given and by
+// the real path. The lock goes with the process, so a marker a crash left
+// protects nothing. Found by name only: a hard link made elsewhere to
+// another program's workspace is not seen.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace corvane {
 
@@ -30,8 +41,29 @@ class ProtectedFiles {
   uint64_t id_;
 };
 
+// The marker ("<workspace>.open") of a workspace this program has open, held
+// open with a shared lock until released or dropped.
+class OpenMarker {
+ public:
+  OpenMarker() = default;
+  OpenMarker(OpenMarker&& o) noexcept;
+  OpenMarker& operator=(OpenMarker&& o) noexcept;
+  ~OpenMarker();  // lets go of the lock, leaving the file
+  OpenMarker(const OpenMarker&) = delete;
+  OpenMarker& operator=(const OpenMarker&) = delete;
+
+  // Creates or opens the marker, locks it and writes `content` into it.
+  static std::error_code take(const std::filesystem::path& marker, std::string_view content, OpenMarker& out);
+  // Removes the marker unless another program holds it too, then lets go.
+  void release();
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
 // Whether writing `dest` would replace a protected file, or put a file into a
-// protected folder.
+// protected folder, of this program's open workspace or another's.
 bool is_protected_destination(const std::filesystem::path& dest);
 
 }  // namespace corvane

@@ -2,8 +2,9 @@
 // restore's refusals (which leave every file as it was, the workspace open
 // and the user signed in), a restore with the copies it leaves, a backup that
 // cannot be brought up to date leaving the workspace as it was, opening and
-// restoring while a restore runs, and a restore killed at each of its steps
-// leaving a workspace that the next start opens.
+// restoring while a restore runs, a restore killed at each of its steps
+// leaving a workspace that the next start opens, and a start in the middle of
+// a backup leaving the copy being written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "app/backup_files.h"
 #include "app/backup_restore.h"
@@ -307,6 +310,49 @@ TEST_F(BackupCommandsTest, AKillAtAnyStepLeavesAWorkspaceWithEveryAcknowledgedWr
       EXPECT_EQ(kept, 1);
     }
     EXPECT_TRUE(signs_in());
+  }
+}
+
+// Another program's start in the middle of a backup, or of a restore's
+// before-restore copy (its clean-up run where the copy is written and not yet
+// renamed): the copy being written is locked and stays, so the backup is
+// made; a copy nobody holds is a killed run's and goes.
+fs::path g_cleaned;
+int g_cleanups = 0;
+
+TEST_F(BackupCommandsTest, AStartInTheMiddleOfABackupLeavesTheCopyBeingWritten) {
+  const std::string chosen = signed_in_admin_with_backup();
+  g_cleaned = workspace_path;
+  crash_point_hook = [](const char* step) {
+    if (std::string_view(step) != "backup-copied") return;
+    remove_partial_backups(g_cleaned);
+    ++g_cleanups;
+  };
+  struct Unhook {
+    ~Unhook() { crash_point_hook = nullptr; }
+  } unhook;
+  const struct {
+    const char* kind;
+    std::function<Envelope()> run;
+  } cases[] = {
+      {"manual", [&] { return call("backup_workspace_now"); }},
+      {"before-restore", [&] { return restore(chosen); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const fs::path stale = folder() / "2025-01-01_100000-auto.cvzdb.partial";
+    std::ofstream(stale) << "x";
+    const auto made = [&] {
+      const std::vector<std::string> k = kinds();
+      return std::count(k.begin(), k.end(), c.kind);
+    };
+    const auto before = made();
+    const int cleanups = g_cleanups;
+    const Envelope e = c.run();
+    EXPECT_TRUE(is_ok(e)) << message_of(e);
+    EXPECT_EQ(g_cleanups, cleanups + 1);
+    EXPECT_EQ(made(), before + 1);
+    EXPECT_FALSE(fs::exists(stale));
   }
 }
 

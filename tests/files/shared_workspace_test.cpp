@@ -1,11 +1,15 @@
 // Two programs on one workspace, each a child process on the stdio driver, as
 // two users of a team run them: a restore in one while the other writes,
-// before, during and after it, and the other's signed-out file writers raced
-// against restores. Whatever the
+// before, during and after it, the other's signed-out file writers raced
+// against restores, and the writers of a third program that has not opened
+// the workspace aimed at its files. Whatever the
 // other program had acknowledged since the restore must be in the file that
 // is opened next, and that file must be whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,18 @@ using nlohmann::json;
 
 constexpr const char* kPass = "correct horse battery";
 constexpr const char* kRestored = "The workspace was restored from a backup. Please sign in again.";
+constexpr const char* kRefusal = "Choose another file: this one is the open workspace.";
+constexpr const char* kSignedOutWriters[] = {"download_takeover_template", "export_diagnostics"};
+
+// Which file each name leads to, or none.
+std::vector<std::optional<ino_t>> nodes_of(const std::vector<fs::path>& names) {
+  std::vector<std::optional<ino_t>> out;
+  for (const fs::path& p : names) {
+    struct stat st {};
+    out.push_back(::stat(p.c_str(), &st) == 0 ? std::optional<ino_t>(st.st_ino) : std::nullopt);
+  }
+  return out;
+}
 
 std::string message(const json& answer) {
   if (answer.contains("error")) return answer["error"].value("message", "");
@@ -51,6 +67,16 @@ class SharedWorkspace : public ::testing::Test {
   void close_both() {
     EXPECT_EQ(a.finish(), 0);
     EXPECT_EQ(b.finish(), 0);
+  }
+  // What no writer of a user's file may write over: the workspace, its
+  // companions (some not there), a backup and a new name among the backups.
+  std::vector<fs::path> guarded(const std::string& backup) {
+    std::vector<fs::path> out;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".open", ".restoring", ".replaced"})
+      out.push_back(ws.string() + suffix);
+    out.push_back(backup);
+    out.push_back(fs::path(backup).parent_path() / "new.xlsx");
+    return out;
   }
   int64_t nodes_named(const std::string& name) {
     return scalar(ws, "SELECT count(*) FROM eps_nodes WHERE name = '" + name + "'");
@@ -137,17 +163,19 @@ TEST_F(SharedWorkspace, WritesRacedAgainstARestoreAreKeptOnOneSide) {
   opens_whole();
 }
 
-// The writers that need no sign-in, sent by B while A's restore runs: each
-// answers, the workspace keeps its marker and its name, and what B writes
-// after the last restore is kept.
+// The writers that need no sign-in, sent by B while A's restore runs, aimed
+// at the workspace's files and at a file of the user's: the first are refused
+// in words, the other answers; the workspace keeps its marker and its name,
+// and what B writes after the last restore is kept.
 TEST_F(SharedWorkspace, SignedOutWritersRacedAgainstARestoreLeaveAWholeWorkspace) {
   const std::string chosen = backup_now();
+  const std::vector<fs::path> names = guarded(chosen);
   expect_ok(b.call("logout"));
-  const std::vector<std::string> writers = {"download_takeover_template", "export_diagnostics"};
   for (int round = 0; round < 4; ++round) {
-    for (const std::string& w : writers) {
+    for (const std::string w : kSignedOutWriters) {
       SCOPED_TRACE(w + " round " + std::to_string(round));
       const int restore = a.send("restore_backup", {{"path", chosen}});
+      for (const fs::path& p : names) EXPECT_EQ(message(b.call(w, {{"path", p.string()}})), kRefusal) << p;
       const fs::path out = dir.path / (w + std::to_string(round) + (w == "export_diagnostics" ? ".zip" : ".xlsx"));
       const json written = b.call(w, {{"path", out.string()}});
       EXPECT_TRUE(written.contains("ok") || message(written) == kRestored) << written.dump();
@@ -163,6 +191,50 @@ TEST_F(SharedWorkspace, SignedOutWritersRacedAgainstARestoreLeaveAWholeWorkspace
   }
   expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
   close_both();
+  EXPECT_EQ(nodes_named("Kept"), 1);
+  opens_whole();
+}
+
+// C, a program with no workspace open and then with another one, is refused
+// writing over the workspace and its companions while any program has it
+// open, also once A has closed it and B alone holds it. The sign is the lock
+// each program holds on the marker, which goes with the process: once B is
+// killed, the marker it left holds none and C may write there again.
+TEST_F(SharedWorkspace, AProgramWithoutTheWorkspaceIsRefusedItsFiles) {
+  const std::vector<fs::path> names = guarded(backup_now());
+  expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  const struct {
+    const char* what;
+    std::function<void()> first;
+  } rounds[] = {
+      {"A and B have it, C none", [] {}},
+      {"B alone has it, C another",
+       [&] {
+         EXPECT_EQ(a.finish(), 0);
+         expect_ok(c.call(
+             "create_workspace",
+             {{"path", (dir.path / "Other.cvzdb").string()}, {"name", "Other"}, {"country", ""}, {"currency", "SAR"}}));
+       }},
+  };
+  for (const auto& r : rounds) {
+    r.first();
+    const auto before = nodes_of(names);
+    for (const std::string w : kSignedOutWriters) {
+      for (const fs::path& p : names) {
+        SCOPED_TRACE(std::string(r.what) + ": " + w + " to " + p.filename().string());
+        const json refused = c.call(w, {{"path", p.string()}});
+        EXPECT_EQ(refused.value("error", json::object()).value("kind", ""), "invalid") << refused.dump();
+        EXPECT_EQ(message(refused), kRefusal);
+      }
+    }
+    EXPECT_EQ(nodes_of(names), before) << r.what;
+  }
+  b.kill9();
+  ASSERT_TRUE(fs::exists(marker_path_for(ws)));
+  expect_ok(c.call("download_takeover_template", {{"path", marker_path_for(ws).string()}}));
+  EXPECT_EQ(c.finish(), 0);
   EXPECT_EQ(nodes_named("Kept"), 1);
   opens_whole();
 }
