@@ -140,7 +140,7 @@ describe("a newcomer at 1280×800", () => {
     // What must fit outright, then what may be reached by scrolling.
     const windows: [string, string, string[], string[], boolean][] = [
       ["ipc_calendar", '[data-testid="calendar"]', ["Applied (J)", "Outstanding"], ["Certified", "Payment due", "Paid on"], false],
-      ["cash_flow", '[data-testid="cashflow-grid"]', ["Month", "Receipts"], ["Certified to date", "Paid to date"], false],
+      ["cash_flow", '[data-testid="cashflow-grid"]', ["Month", "Receipts", "Certified to date", "Paid to date"], [], false],
       ["registers", '[data-testid="register-table"]', ["EMV", "Status", "Delete"], [], true],
     ];
     for (const [key, scope, fit, reach, controls] of windows) {

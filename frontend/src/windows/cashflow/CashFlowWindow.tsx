@@ -78,7 +78,7 @@ function CashFlow(props: { project: OpenProject }) {
       <div className="aw-scroll td-body">
         {cf && cf.rows.length === 0 && <p className="aw-empty">Spread the bills over months in the time distribution to forecast the cash flow.</p>}
         {cf && cf.rows.length > 0 && (
-          <table className="grid td-grid" tabIndex={0} aria-label="Cash flow" data-testid="cashflow-grid">
+          <table className="grid td-grid cf-grid" tabIndex={0} aria-label="Cash flow" data-testid="cashflow-grid">
             <thead>
               <tr>
                 <th className="td-frozen td-label cf-month">Month</th>
