@@ -1,7 +1,8 @@
 // Every writer of a certified item's figures asks first, naming the items and
 // the applications already sent out that value them: typing in the BoQ grid
-// (a cancel closes the editor on the old value), renumbering a bill, adopting
-// an analysed rate, accepting a suggested rate and adopting a quotation.
+// (a cancel closes the editor on the old value), renumbering a bill,
+// replacing a BOQ ID, moving an item to another bill, adopting an analysed
+// rate, accepting a suggested rate and adopting a quotation.
 // Reopening a partly paid certificate says what was paid. An estimator, who
 // may not see the applications, is asked all the same.
 // Application No. 1 is certified (A1 at 4) and partly paid; No. 2 is
@@ -29,10 +30,12 @@ let admin: { username: string; password: string };
 let projectId = 0;
 let a1 = 0;
 let a3 = 0;
+let otherBill = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 const at = () => ok<number>("project_version_of", { projectId });
-const rateOf = async (id: number) => (await ok<{ items: { id: number; ref: string; rate: string }[] }>("load_boq", { projectId })).items.find((i) => i.id === id)!;
+const rateOf = async (id: number) =>
+  (await ok<{ items: { id: number; ref: string; rate: string; billId: number }[] }>("load_boq", { projectId })).items.find((i) => i.id === id)!;
 
 beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("CW-01", "Certified writers"));
@@ -45,6 +48,8 @@ beforeAll(async () => {
   const row = { billNo: "1", ref: "A3", description: "Timber door set", unit: "no", qty: "5", rate: "0", remarks: "", isSubItem: false, isSummary: false };
   await ok("append_boq_rows", { projectId, version: await at(), rows: [row] });
   a3 = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "A3")!.id;
+  const bill = { no: "2", name: "Finishes", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null };
+  otherBill = (await ok<{ bills: { id: number; no: string }[] }>("create_bill", { projectId, version: await at(), bill })).bills.find((b) => b.no === "2")!.id;
   const qty = (itemId: number, which: string, q: string) => ({ itemId, which, qty: q, pct: null, thisPeriod: null });
   const first = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
   await ok("set_period_quantities", { periodId: first, version: await at(), edits: [qty(a1, "sub", "4")] });
@@ -72,8 +77,21 @@ const asked = () => page().getByTestId("certified-change-dialog");
 const CERTIFIED = "Item A1 is in an issued certificate";
 const SUBMITTED = "No. 2 (submitted)";
 
+// Adopting the Blockwork quotation names both applications; Cancel writes nothing.
+async function adoptBlockworkAndCancel() {
+  const p = page();
+  await openWindow(p, "quotations");
+  await p.locator('tr[data-package="Blockwork"]').click();
+  await p.getByRole("button", { name: "Adopt rates…" }).click();
+  await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
+  await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
+  expect(await asked().textContent()).toContain(CERTIFIED);
+  await asked().getByRole("button", { name: "Cancel" }).click();
+  expect((await rateOf(a1)).rate).toBe("100");
+}
+
 describe("writers of certified items", () => {
-  it("asks before typing or renumbering; a cancel closes the editor on the old value", async () => {
+  it("asks before typing, renumbering, replacing or moving to another bill; a cancel closes the editor on the old value", async () => {
     const p = page();
     await enterShell(p, server, admin);
     await openProject(p, "CW-01");
@@ -109,6 +127,17 @@ describe("writers of certified items", () => {
     await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
     await asked().getByRole("button", { name: "Cancel" }).click();
     expect((await rateOf(a1)).ref).toBe("A1");
+
+    // So does moving it to another bill.
+    const billOfA1 = (await rateOf(a1)).billId;
+    await p.locator(`[data-item="${a1}"] [data-col="description"]`).click();
+    await toolbarAction(p, "BOQ actions", "Move to bill…");
+    const move = p.getByTestId("move-to-bill-dialog");
+    await move.getByLabel("Bill").selectOption(String(otherBill));
+    await move.getByRole("button", { name: "Move", exact: true }).click();
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(a1)).billId).toBe(billOfA1);
   });
 
   it("asks before adopting an analysed rate", async () => {
@@ -157,14 +186,7 @@ describe("writers of certified items", () => {
     await ok("add_quote_items", { packageId, version: await at(), itemIds: [a1] });
     const pkg = await ok<{ lines: { id: number }[] }>("get_quote_package", { id: packageId });
     await ok("set_quote_prices", { packageId, version: await at(), edits: [{ lineId: pkg.lines[0].id, supplierId, rate: "90" }] });
-    await openWindow(p, "quotations");
-    await p.locator('tr[data-package="Blockwork"]').click();
-    await p.getByRole("button", { name: "Adopt rates…" }).click();
-    await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
-    await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
-    expect(await asked().textContent()).toContain(CERTIFIED);
-    await asked().getByRole("button", { name: "Cancel" }).click();
-    expect((await rateOf(a1)).rate).toBe("100");
+    await adoptBlockworkAndCancel();
     await p.keyboard.press("Escape");
   });
 
@@ -182,13 +204,6 @@ describe("writers of certified items", () => {
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "esme", "temporary pw 1", "estimator pw 26");
     await openProject(p, "CW-01");
-    await openWindow(p, "quotations");
-    await p.locator('tr[data-package="Blockwork"]').click();
-    await p.getByRole("button", { name: "Adopt rates…" }).click();
-    await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
-    await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
-    expect(await asked().textContent()).toContain(CERTIFIED);
-    await asked().getByRole("button", { name: "Cancel" }).click();
-    expect((await rateOf(a1)).rate).toBe("100");
+    await adoptBlockworkAndCancel();
   });
 });

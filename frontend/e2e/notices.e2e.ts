@@ -1,7 +1,8 @@
 // Contractual notices against the real back end: an administrator drafts a
 // notice from a template, sends it linked to a claim and sees the claims
 // register take its date, writes its letter, meets a change saved elsewhere
-// and copies a built-in template; a viewer-edition member reads only.
+// and copies a built-in template, asked before the copy is deleted; a
+// viewer-edition member reads only.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -122,6 +123,13 @@ describe("contractual notices", () => {
     await te.getByLabel("Time-bar (days)").fill("14");
     await te.getByRole("button", { name: "Save" }).click();
     await expect.poll(() => templates.locator('tr[data-template="Early warning (copy)"] td').nth(3).textContent()).toBe("14 d");
+    // Deleting a template asks first; Cancel keeps it.
+    await templates.locator('tr[data-template="Early warning (copy)"]').getByRole("button", { name: "Delete" }).click();
+    const confirm = p.getByTestId("confirm-dialog");
+    await expect.poll(() => confirm.textContent()).toContain("Delete the template “Early warning (copy)”");
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    await confirm.waitFor({ state: "detached" });
+    expect(await templates.locator('tr[data-template="Early warning (copy)"]').count()).toBe(1);
     await snap(p, "notices-02-templates");
     await templates.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => win().getByLabel("Template").locator("option", { hasText: "Early warning (copy)" }).count()).toBe(1);

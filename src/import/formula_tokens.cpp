@@ -9,51 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#include "import/le_bytes.h"
 #include "import/workbook_backends.h"
 #include "util/text.h"
 
 namespace corvane {
 namespace {
-
-// The token stream, little-endian; a read past its end fails.
-class TokenBytes {
- public:
-  explicit TokenBytes(std::string_view b) : b_(b) {}
-  size_t left() const { return b_.size() - i_; }
-  bool skip(size_t n) {
-    if (left() < n) return false;
-    i_ += n;
-    return true;
-  }
-  bool u8(uint8_t& v) {
-    if (left() < 1) return false;
-    v = static_cast<uint8_t>(b_[i_++]);
-    return true;
-  }
-  bool u16(uint16_t& v) {
-    if (left() < 2) return false;
-    v = static_cast<uint16_t>(static_cast<uint8_t>(b_[i_]) | static_cast<uint8_t>(b_[i_ + 1]) << 8);
-    i_ += 2;
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    uint16_t lo, hi;
-    if (left() < 4 || !u16(lo) || !u16(hi)) return false;
-    v = lo | uint32_t{hi} << 16;
-    return true;
-  }
-  bool f64(double& v) {
-    uint32_t lo, hi;
-    if (left() < 8 || !u32(lo) || !u32(hi)) return false;
-    const uint64_t bits = lo | uint64_t{hi} << 32;
-    std::memcpy(&v, &bits, sizeof v);
-    return true;
-  }
-
- private:
-  std::string_view b_;
-  size_t i_ = 0;
-};
 
 // The functions a bill's formulas use, by their index in the function table
 // both formats share; `args` is the count a fixed-argument call takes (-1:
@@ -116,7 +77,7 @@ std::optional<std::string> parsed_formula_text(std::string_view tokens, FormulaT
   static const char* const kBinaryOps[] = {
       "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
   const bool biff8 = format == FormulaTokens::Biff8;
-  TokenBytes f(tokens);
+  LeBytes f(tokens);
   // BIFF8 rows take two bytes, BIFF12 rows four.
   auto row = [&](uint32_t& r) {
     uint16_t short_row;

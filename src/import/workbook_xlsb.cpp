@@ -8,6 +8,7 @@
 #include <map>
 
 #include "import/formula_tokens.h"
+#include "import/le_bytes.h"
 #include "import/workbook_backends.h"
 #include "import/workbook_links.h"
 #include "import/zip_members.h"
@@ -126,41 +127,9 @@ class RecordStream {
 };
 
 // Fields of a record body, little-endian; a read past the end fails.
-class Fields {
+class Fields : public LeBytes {
  public:
-  explicit Fields(std::string_view body) : b_(body) {}
-  size_t left() const { return b_.size() - i_; }
-  bool skip(size_t n) {
-    if (left() < n) return false;
-    i_ += n;
-    return true;
-  }
-  bool u8(uint8_t& v) {
-    if (left() < 1) return false;
-    v = static_cast<uint8_t>(b_[i_++]);
-    return true;
-  }
-  bool u16(uint16_t& v) {
-    if (left() < 2) return false;
-    v = static_cast<uint16_t>(static_cast<uint8_t>(b_[i_]) | static_cast<uint8_t>(b_[i_ + 1]) << 8);
-    i_ += 2;
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    if (left() < 4) return false;
-    v = 0;
-    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b_[i_ + static_cast<size_t>(k)]);
-    i_ += 4;
-    return true;
-  }
-  bool f64(double& v) {
-    if (left() < 8) return false;
-    uint64_t bits = 0;
-    for (int k = 7; k >= 0; --k) bits = bits << 8 | static_cast<uint8_t>(b_[i_ + static_cast<size_t>(k)]);
-    std::memcpy(&v, &bits, sizeof v);
-    i_ += 8;
-    return true;
-  }
+  using LeBytes::LeBytes;
   // A count of UTF-16 code units and the units; `null_ok` takes the count
   // 0xFFFFFFFF as no text. Unpaired surrogates become U+FFFD.
   bool wide(std::string& out, bool null_ok = false) {
@@ -175,9 +144,10 @@ class Fields {
       u16(u);
       char32_t c = u;
       if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
-        uint16_t lo = static_cast<uint16_t>(static_cast<uint8_t>(b_[i_]) | static_cast<uint8_t>(b_[i_ + 1]) << 8);
+        uint16_t lo = 0;
+        peek_u16(lo);
         if (lo >= 0xDC00 && lo <= 0xDFFF) {
-          i_ += 2;
+          skip(2);
           ++k;
           c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{lo} - 0xDC00);
         } else {
