@@ -9,14 +9,18 @@ namespace {
 
 // Another program restored the workspace since this one last looked: what
 // this one holds of it (who is signed in, prepared valuations) belongs to
-// the replaced state. Caller holds the slot's read lock.
+// the replaced state, and whoever was signed in is told. Caller holds the
+// slot's read lock.
 Status notice_restore(AppState& state, OpenWorkspace& ws, Connection& conn) {
   int32_t stamp = 0;
   if (auto e = read_restore_stamp(conn, stamp)) return command_error_from_sql(*e);
   int32_t seen = ws.restore_stamp.load();
   if (stamp == seen || !ws.restore_stamp.compare_exchange_strong(seen, stamp)) return {};
+  const bool signed_in = read_session(state).user_id.has_value();
   clear_session(state);
   if (ws.valuation_cache) ws.valuation_cache->clear();
+  // With nobody signed in there is no one to tell: a sign-in goes ahead.
+  if (!signed_in) return {};
   return CommandError{ErrorKind::NotLoggedIn, "The workspace was restored from a backup. Please sign in again.", 0};
 }
 

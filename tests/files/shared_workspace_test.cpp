@@ -184,11 +184,8 @@ TEST_F(SharedWorkspace, SignedOutWritersRacedAgainstARestoreLeaveAWholeWorkspace
       EXPECT_TRUE(fs::exists(marker_path_for(ws)));
     }
   }
-  const json first = b.call("login", {{"username", "admin"}, {"password", kPass}});
-  if (!first.contains("ok")) {
-    EXPECT_EQ(message(first), kRestored);
-    sign_in(b);
-  }
+  // Signed out, B had no one to tell of the restores: its sign-in goes ahead.
+  expect_ok(b.call("login", {{"username", "admin"}, {"password", kPass}}));
   expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
   close_both();
   EXPECT_EQ(nodes_named("Kept"), 1);
