@@ -201,12 +201,15 @@ bool open_in_some_program(const fs::path& dest, const Destination& d) {
 
 }  // namespace
 
-OpenMarker::OpenMarker(OpenMarker&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+OpenMarker::OpenMarker(OpenMarker&& o) noexcept : fd_(o.fd_), locked_(o.locked_), path_(std::move(o.path_)) {
+  o.fd_ = -1;
+}
 
 OpenMarker& OpenMarker::operator=(OpenMarker&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = o.fd_;
+    locked_ = o.locked_;
     path_ = std::move(o.path_);
     o.fd_ = -1;
   }
@@ -230,7 +233,11 @@ std::error_code OpenMarker::take(const fs::path& marker, std::string_view conten
     int rc = 0;
     while ((rc = ::fcntl(fd, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
     }
-    if (rc != 0) return failed(fd);
+    // A file system without such locks (some network shares) still opens
+    // the workspace: the marker is then a plain file, seen by no other
+    // program's writers, and removed at the close as it always was.
+    const bool locked = rc == 0;
+    if (!locked && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) return failed(fd);
     // The last program to close removes the marker while it holds it alone;
     // a lock on the removed file would be seen by nobody.
     if (!still_named(fd, marker)) {
@@ -242,6 +249,7 @@ std::error_code OpenMarker::take(const fs::path& marker, std::string_view conten
       return failed(fd);
     out = OpenMarker();
     out.fd_ = fd;
+    out.locked_ = locked;
     out.path_ = marker;
     return {};
   }
@@ -253,7 +261,7 @@ void OpenMarker::release() {
   // Made exclusive only when no other program holds it; the change is made
   // whole or not at all, so the shared lock stays until the close.
   struct flock fl = whole_file(F_WRLCK);
-  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0 && still_named(fd_, path_)) {
+  if (!locked_ || (::fcntl(fd_, F_OFD_SETLK, &fl) == 0 && still_named(fd_, path_))) {
     std::error_code ec;
     fs::remove(path_, ec);
   }

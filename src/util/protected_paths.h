@@ -59,6 +59,7 @@ class OpenMarker {
 
  private:
   int fd_ = -1;
+  bool locked_ = false;
   std::filesystem::path path_;
 };
 

@@ -204,8 +204,12 @@ TEST_F(MovedApplicationsTest, TheQuestionIsOpenToEveryWriterOfRatesAndReaderOfAp
         call("applications_moved_by", {{"projectId", project}, {"items", {{{"itemId", item}, {"rate", "50"}}}}});
     EXPECT_EQ(message_of(issued), c.asked);
     EXPECT_EQ(message_of(moved), c.asked);
-    if (is_ok(issued)) EXPECT_EQ(issued.value.dump(), Json({{"itemIds", {item}}, {"sentOut", true}}).dump());
-    if (is_ok(moved)) EXPECT_EQ(moved.value.size(), 1u);
+    if (is_ok(issued)) {
+      EXPECT_EQ(issued.value.dump(), Json({{"itemIds", {item}}, {"sentOut", true}}).dump());
+    }
+    if (is_ok(moved)) {
+      EXPECT_EQ(moved.value.size(), 1u);
+    }
     EXPECT_EQ(is_ok(call("list_periods", {{"projectId", project}})), c.reads_periods);
     EXPECT_EQ(is_ok(call("get_period", {{"periodId", period}})), c.reads_periods);
   }
