@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,19 +159,34 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The mean CPU seconds, by `clock`, of previewing `path` once per iteration;
+// nothing, with the benchmark skipped, when a preview fails or (`lost` set)
+// does not give every row.
+std::optional<double> mean_preview_seconds(benchmark::State& bench, const fs::path& path, double (*clock)(),
+                                           const char* lost = nullptr) {
+  double total = 0;
+  for (auto _ : bench) {
+    const double start = clock();
+    auto preview = read_boq_workbook(path);
+    total += clock() - start;
+    if (!preview) {
+      bench.SkipWithError(preview.error().message.c_str());
+      return std::nullopt;
+    }
+    if (lost && preview->rows.size() != kRows) {
+      bench.SkipWithError(lost);
+      return std::nullopt;
+    }
+    benchmark::DoNotOptimize(preview->rows.size());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kRows);
+  return total / static_cast<double>(bench.iterations());
+}
+
 void BM_BoqPreview(benchmark::State& bench) {
   const LargeWorkbook& wb = large_workbook();
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
-  double total = 0;
-  for (auto _ : bench) {
-    const double start = process_cpu_seconds();
-    auto preview = read_boq_workbook(wb.path);
-    total += process_cpu_seconds() - start;
-    if (!preview) return bench.SkipWithError(preview.error().message.c_str());
-    benchmark::DoNotOptimize(preview->rows.size());
-  }
-  g_preview_cpu_seconds = total / static_cast<double>(bench.iterations());
-  bench.SetItemsProcessed(bench.iterations() * kRows);
+  if (auto mean = mean_preview_seconds(bench, wb.path, process_cpu_seconds)) g_preview_cpu_seconds = *mean;
 }
 BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond);
 
@@ -215,19 +231,10 @@ void BM_BoqPreviewXls(benchmark::State& bench) {
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
   static const LegacyCopy copy(wb.path);
   if (!copy.error.empty()) return bench.SkipWithError(copy.error.c_str());
-  double total = 0;
-  for (auto _ : bench) {
-    const double start = cpu_seconds_with_children();
-    auto preview = read_boq_workbook(copy.path);
-    total += cpu_seconds_with_children() - start;
-    if (!preview) return bench.SkipWithError(preview.error().message.c_str());
-    if (preview->rows.size() != kRows) return bench.SkipWithError("the .xls preview lost rows");
-    benchmark::DoNotOptimize(preview->rows.size());
-  }
-  const double mean = total / static_cast<double>(bench.iterations());
-  bench.counters["cpu_ms"] = mean * 1000;
-  if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx_preview"] = mean / g_preview_cpu_seconds;
-  bench.SetItemsProcessed(bench.iterations() * kRows);
+  const auto mean = mean_preview_seconds(bench, copy.path, cpu_seconds_with_children, "the .xls preview lost rows");
+  if (!mean) return;
+  bench.counters["cpu_ms"] = *mean * 1000;
+  if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx_preview"] = *mean / g_preview_cpu_seconds;
 }
 BENCHMARK(BM_BoqPreviewXls)->Unit(benchmark::kMillisecond);
 
@@ -362,18 +369,8 @@ struct LargeBinaryWorkbook {
 void BM_BoqPreviewXlsb(benchmark::State& bench) {
   static const LargeBinaryWorkbook wb;
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
-  double total = 0;
-  for (auto _ : bench) {
-    const double start = process_cpu_seconds();
-    auto preview = read_boq_workbook(wb.path);
-    total += process_cpu_seconds() - start;
-    if (!preview) return bench.SkipWithError(preview.error().message.c_str());
-    if (preview->rows.size() != kRows) return bench.SkipWithError("the .xlsb copy previews other rows");
-    benchmark::DoNotOptimize(preview->rows.size());
-  }
-  const double mean = total / static_cast<double>(bench.iterations());
-  if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = mean / g_preview_cpu_seconds;
-  bench.SetItemsProcessed(bench.iterations() * kRows);
+  const auto mean = mean_preview_seconds(bench, wb.path, process_cpu_seconds, "the .xlsb copy previews other rows");
+  if (mean && g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = *mean / g_preview_cpu_seconds;
 }
 BENCHMARK(BM_BoqPreviewXlsb)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 
 #include "import/compound_file.h"
 #include "import/formula_tokens.h"
+#include "import/le_bytes.h"
 #include "import/workbook_backends.h"
 #include "import/xls_records.h"
 #include "util/text.h"
@@ -263,14 +264,7 @@ class SheetEncoder {
       put_var(cells_, static_cast<uint64_t>(int64_t{static_cast<int32_t>(rk) >> 2}));
       return true;
     }
-    double d;
-    if (rk & 2) {
-      d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-    } else {
-      const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-      std::memcpy(&d, &bits, sizeof d);
-    }
-    return number(row, col, xf, cents ? d / 100 : d);
+    return number(row, col, xf, rk_number(rk));
   }
   bool text(uint16_t row, uint16_t col, std::string_view s) {
     if (!start(row, col, CellKind::Text)) return false;

@@ -186,19 +186,6 @@ bool xlsb_error_code(uint8_t code, CellError& out) {
   return false;
 }
 
-// A number packed into 30 bits: an integer or the high half of a double,
-// perhaps a hundredth of it.
-double rk_number(uint32_t rk) {
-  double d;
-  if (rk & 2) {
-    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-    std::memcpy(&d, &bits, sizeof d);
-  }
-  return (rk & 1) ? d / 100 : d;
-}
-
 struct XlsbBackend final : WorkbookReader::Backend {
   explicit XlsbBackend(ZipArchive z) : zip(std::move(z)) {}
   ZipArchive zip;
