@@ -43,10 +43,10 @@ bool same_name(const std::u16string& a, std::string_view b) {
 
 }  // namespace
 
-bool CompoundFile::read_sector(uint32_t sector, std::string& out) const {
-  if (sector >= sector_count_) return false;
-  const uint64_t size = uint64_t{1} << sector_shift_;
-  const uint64_t offset = (uint64_t{sector} + 1) << sector_shift_;
+bool CompoundFile::read_sectors(uint32_t first, uint32_t count, std::string& out) const {
+  if (first >= sector_count_ || count > sector_count_ - first) return false;
+  const uint64_t size = uint64_t{count} << sector_shift_;
+  const uint64_t offset = (uint64_t{first} + 1) << sector_shift_;
   // The last sector may be cut short by a writer that does not pad it.
   const uint64_t n = std::min(size, file_size_ - offset);
   const size_t at = out.size();
@@ -78,8 +78,10 @@ bool CompoundFile::read_chain(uint32_t start, uint64_t size, std::string& out) c
   if (uint64_t{sectors.size()} * sector_bytes < size) return false;
   out.clear();
   out.reserve(sectors.size() * sector_bytes);
-  for (uint32_t s : sectors) {
-    if (!read_sector(s, out)) return false;
+  // Streams mostly lie in runs of sectors, each read at once.
+  for (size_t i = 0, j; i < sectors.size(); i = j) {
+    for (j = i + 1; j < sectors.size() && sectors[j] == sectors[j - 1] + 1;) ++j;
+    if (!read_sectors(sectors[i], static_cast<uint32_t>(j - i), out)) return false;
   }
   out.resize(size);
   return true;

@@ -38,7 +38,9 @@ class CompoundFile {
   };
 
   CompoundFile() = default;
-  bool read_sector(uint32_t sector, std::string& out) const;
+  // Appends `count` sectors from `first` on to `out`.
+  bool read_sectors(uint32_t first, uint32_t count, std::string& out) const;
+  bool read_sector(uint32_t sector, std::string& out) const { return read_sectors(sector, 1, out); }
   // The sectors of a chain in `table`, at most `limit` of them; false when
   // the chain leaves the table or comes back to a sector it passed.
   bool chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t limit, std::vector<uint32_t>& out) const;

@@ -246,12 +246,12 @@ TEST(XlsReader, DamagedCellRecordsRefuseTheSheetNamingTheRow) {
     ASSERT_FALSE(sheet);
     EXPECT_EQ(sheet.error().message, c.error);
   }
-  // A text that goes on in a CONTINUE record is whole, not damaged; so are
-  // cells that hold no value.
+  // A text that goes on in a CONTINUE record, there in two-byte characters,
+  // is whole, not damaged; so are cells that hold no value.
   ScratchDir dir;
   testing::write_xls(dir / "whole.xls", "S",
-                     {{1, 1, XlsRecord{0x0204, cell_head(1, 1) + words({8}) + std::string("\0Conc", 5)}},
-                      raw(0x003C, std::string("\0rete", 5)),
+                     {{1, 1, XlsRecord{0x0204, cell_head(1, 1) + words({9}) + std::string("\0Caf\xE9 ", 6)}},
+                      raw(0x003C, std::string("\x01\xE0\0 \0l\0a\0", 9)),
                       {1, 2, XlsRecord{0x0201, cell_head(1, 2)}},
                       {1, 3, XlsRecord{0x00BE, words({1, 3, 15, 15, 4})}},
                       {1, 5, XlsRecord{0x00BD, words({1, 5, 15}) + std::string("\x0A\0\0\0", 4) + words({5})}}});
@@ -259,7 +259,7 @@ TEST(XlsReader, DamagedCellRecordsRefuseTheSheetNamingTheRow) {
   ASSERT_TRUE(reader) << reader.error().message;
   auto sheet = reader->read_sheet(0);
   ASSERT_TRUE(sheet) << sheet.error().message;
-  EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"1:1=sConcrete", "1:5=n2"}));
+  EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"1:1=sCaf\u00e9 \u00e0 la", "1:5=n2"}));
 }
 
 // A formula's text, rendered from its parsed tokens, is the text the .xlsx
