@@ -413,6 +413,13 @@ TEST(XlsReader, TheWorkbookStreamIsTheRootsByEitherNameAndItsVersion) {
   const std::string bill = workbook_stream_of(dir / "bill.xls"), chart = workbook_stream_of(dir / "chart.xls");
   std::string biff5 = bill;
   biff5[4] = 0x00, biff5[5] = 0x05;  // the BOF's version
+  Biff biff4;                        // BIFF4's own BOF record, then the rest as it was
+  biff4.record(0x0409, [] {
+    Biff b;
+    b.u16(0), b.u16(0x10), b.u16(0);
+    return b;
+  }());
+  biff4.text(bill.substr(4 + 16));
   const std::string older =
       "Xls error: the workbook is in an older .xls format that cannot be read; save the workbook as .xlsx and "
       "import that file";
@@ -423,6 +430,8 @@ TEST(XlsReader, TheWorkbookStreamIsTheRootsByEitherNameAndItsVersion) {
   } cases[] = {
       {"a BIFF8 stream named BOOK", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "BOOK", bill); }, ""},
       {"a BIFF5 stream named Book", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Book", biff5); }, older},
+      {"a BIFF4 stream named Book", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Book", biff4.bytes()); },
+       older},
       {"a BIFF5 stream named Workbook", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Workbook", biff5); },
        older},
       {"an embedded workbook listed before the root's",
