@@ -4,7 +4,8 @@
 // previewed within 1.5 times the .xlsx preview's time; and, when python3 with openpyxl is installed
 // (bench/setup.sh), read by openpyxl in read-only mode for comparison: the
 // last benchmark prints how many times faster the preview is. Also a sheet
-// as wide as a sheet can be, read as the header-finding imports read it.
+// as wide as a sheet can be, read as the header-finding imports read it, and
+// an .xls shared-string table of two million strings.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/compound_file_writer.h"
 #include "export/workbook_rows.h"
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
@@ -373,6 +375,98 @@ void BM_BoqPreviewXlsb(benchmark::State& bench) {
   if (mean && g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = *mean / g_preview_cpu_seconds;
 }
 BENCHMARK(BM_BoqPreviewXlsb)->Unit(benchmark::kMillisecond);
+
+// ---- an .xls shared-string table of 2,000,000 strings ----
+// The table is one SST record and the CONTINUE records after it, some
+// strings split across two of them as spreadsheet programs split them. Its
+// reading should grow with its size alone: the aim is well under a second
+// for the open and the sheet's read, the parse in the child included.
+
+constexpr uint32_t kSharedStrings = 2'000'000;
+
+void put_u16(std::string& out, uint16_t v) { out.append({static_cast<char>(v), static_cast<char>(v >> 8)}); }
+void put_biff(std::string& out, uint16_t type, const std::string& body) {
+  put_u16(out, type);
+  put_u16(out, static_cast<uint16_t>(body.size()));
+  out += body;
+}
+
+std::string shared_strings_stream() {
+  std::string bof;
+  for (uint16_t w : {0x0600, 0x0005, 0x0DBB, 0x07CC, 0, 0, 6, 0}) put_u16(bof, w);
+  std::string sheet_bof = bof;
+  sheet_bof[2] = 0x10;
+  // The SST record and its CONTINUE records, each at most 8,224 bytes.
+  std::vector<std::string> parts(1);
+  put_u32(parts[0], kSharedStrings);
+  put_u32(parts[0], kSharedStrings);
+  constexpr size_t kMaxBody = 8224;
+  for (uint32_t i = 0; i < kSharedStrings; ++i) {
+    const std::string text = "Item " + std::to_string(1000000 + i);
+    if (parts.back().size() + 4 > kMaxBody) parts.emplace_back();
+    put_u16(parts.back(), static_cast<uint16_t>(text.size()));
+    parts.back().push_back('\0');
+    for (size_t done = 0; done < text.size();) {
+      if (parts.back().size() == kMaxBody) parts.emplace_back(1, '\0');  // the characters' flags again
+      const size_t here = std::min(text.size() - done, kMaxBody - parts.back().size());
+      parts.back().append(text, done, here);
+      done += here;
+    }
+  }
+  std::string globals;
+  put_biff(globals, 0x0809, bof);
+  std::string sheet_entry(4, '\0');
+  sheet_entry += std::string("\0\0\x06\0Bill 1", 10);
+  const size_t sheet_entry_at = globals.size() + 4;
+  put_biff(globals, 0x0085, sheet_entry);
+  for (size_t i = 0; i < parts.size(); ++i) put_biff(globals, i == 0 ? 0x00FC : 0x003C, parts[i]);
+  put_biff(globals, 0x000A, "");
+  const auto sheet_at = static_cast<uint32_t>(globals.size());
+  for (int k = 0; k < 4; ++k) globals[sheet_entry_at + k] = static_cast<char>(sheet_at >> (8 * k));
+  put_biff(globals, 0x0809, sheet_bof);
+  // The first and the last string, so a short table shows.
+  for (uint32_t index : {0u, kSharedStrings - 1}) {
+    std::string cell;
+    put_u16(cell, index == 0 ? 0 : 1), put_u16(cell, 0), put_u16(cell, 15);
+    put_u32(cell, index);
+    put_biff(globals, 0x00FD, cell);
+  }
+  put_biff(globals, 0x000A, "");
+  return globals;
+}
+
+struct SharedStringsWorkbook {
+  fs::path path = fs::temp_directory_path() / ("corvane-bench-sst-" + std::to_string(getpid()) + ".xls");
+  SharedStringsWorkbook() {
+    corvane::testing::CompoundFileWriter w;
+    w.add_stream(corvane::testing::CompoundFileWriter::kRoot, "Workbook", shared_strings_stream());
+    const std::string bytes = w.bytes();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  }
+  ~SharedStringsWorkbook() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+void BM_XlsSharedStrings(benchmark::State& bench) {
+  static const SharedStringsWorkbook wb;
+  for (auto _ : bench) {
+    auto reader = WorkbookReader::open(wb.path);
+    if (!reader) return bench.SkipWithError(reader.error().message.c_str());
+    auto sheet = reader->read_sheet(0);
+    if (!sheet) return bench.SkipWithError(sheet.error().message.c_str());
+    const CellValue* last = sheet->values.at_sheet(1, 0);
+    if (!last || last->text != "Item " + std::to_string(1000000 + kSharedStrings - 1)) {
+      return bench.SkipWithError("the last shared string was not read");
+    }
+  }
+  bench.SetItemsProcessed(bench.iterations() * kSharedStrings);
+}
+BENCHMARK(BM_XlsSharedStrings)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // openpyxl in read-only mode reading every value of every sheet, timed inside
 // Python so the interpreter's start is not counted against it: wall time

@@ -43,10 +43,10 @@ bool same_name(const std::u16string& a, std::string_view b) {
 
 }  // namespace
 
-bool CompoundFile::read_sector(uint32_t sector, std::string& out) const {
-  if (sector >= sector_count_) return false;
-  const uint64_t size = uint64_t{1} << sector_shift_;
-  const uint64_t offset = (uint64_t{sector} + 1) << sector_shift_;
+bool CompoundFile::read_sectors(uint32_t first, uint32_t count, std::string& out) const {
+  if (first >= sector_count_ || count > sector_count_ - first) return false;
+  const uint64_t size = uint64_t{count} << sector_shift_;
+  const uint64_t offset = (uint64_t{first} + 1) << sector_shift_;
   // The last sector may be cut short by a writer that does not pad it.
   const uint64_t n = std::min(size, file_size_ - offset);
   const size_t at = out.size();
@@ -60,8 +60,12 @@ bool CompoundFile::chain(const std::vector<uint32_t>& table, uint32_t start, uin
   // A chain visits each sector once, so one that goes on past the table's
   // size loops; past `limit` the rest is not needed.
   limit = std::min<uint64_t>(limit, table.size());
+  // A chain that comes back to a sector would read the same bytes twice as
+  // if they were the stream's next part.
+  std::vector<bool> seen(table.size());
   for (uint32_t s = start; s <= kLastRegularSector && out.size() < limit; s = table[s]) {
-    if (s >= table.size()) return false;
+    if (s >= table.size() || seen[s]) return false;
+    seen[s] = true;
     out.push_back(s);
   }
   return true;
@@ -74,8 +78,10 @@ bool CompoundFile::read_chain(uint32_t start, uint64_t size, std::string& out) c
   if (uint64_t{sectors.size()} * sector_bytes < size) return false;
   out.clear();
   out.reserve(sectors.size() * sector_bytes);
-  for (uint32_t s : sectors) {
-    if (!read_sector(s, out)) return false;
+  // Streams mostly lie in runs of sectors, each read at once.
+  for (size_t i = 0, j; i < sectors.size(); i = j) {
+    for (j = i + 1; j < sectors.size() && sectors[j] == sectors[j - 1] + 1;) ++j;
+    if (!read_sectors(sectors[i], static_cast<uint32_t>(j - i), out)) return false;
   }
   out.resize(size);
   return true;
@@ -114,9 +120,11 @@ std::optional<CompoundFile> CompoundFile::open(int fd, std::string& why) {
   std::vector<uint32_t> fat_ids;
   for (int i = 0; i < 109 && fat_ids.size() < fat_sectors; ++i) fat_ids.push_back(cfb_u32(head + 0x4C + 4 * i));
   uint32_t next = cfb_u32(head + 0x44);
-  for (uint64_t hops = 0; fat_ids.size() < fat_sectors; ++hops) {
+  std::vector<bool> listed(f.sector_count_);
+  while (fat_ids.size() < fat_sectors) {
     std::string list;
-    if (hops > f.sector_count_ || !f.read_sector(next, list)) return std::nullopt;
+    if (next >= f.sector_count_ || listed[next] || !f.read_sector(next, list)) return std::nullopt;
+    listed[next] = true;
     for (uint64_t i = 0; i + 1 < ids_per_sector && fat_ids.size() < fat_sectors; ++i) {
       fat_ids.push_back(cfb_u32(list.data() + 4 * i));
     }
@@ -152,6 +160,9 @@ std::optional<CompoundFile> CompoundFile::open(int fd, std::string& why) {
       if (c == 0) break;
       entry.name.push_back(c);
     }
+    entry.left = cfb_u32(e + 68);
+    entry.right = cfb_u32(e + 72);
+    entry.child = cfb_u32(e + 76);
     entry.start = cfb_u32(e + 116);
     entry.size = cfb_u32(e + 120);
     // Version 3 files may hold garbage in the size's high half.
@@ -159,6 +170,7 @@ std::optional<CompoundFile> CompoundFile::open(int fd, std::string& why) {
     f.entries_.push_back(std::move(entry));
   }
   if (f.entries_.empty() || f.entries_.front().type != 5) return std::nullopt;
+  f.list_root_streams();
 
   // The mini stream holds the small streams in 64-byte sectors.
   const uint64_t mini_sectors = cfb_u32(head + 0x40);
@@ -177,9 +189,28 @@ std::optional<CompoundFile> CompoundFile::open(int fd, std::string& why) {
   return f;
 }
 
+// The root's children are a tree of siblings; the children of a storage
+// among them belong to that storage and are not walked. An entry met twice
+// (a damaged tree) is passed over.
+void CompoundFile::list_root_streams() {
+  std::vector<bool> seen(entries_.size());
+  std::vector<uint32_t> pending{entries_.front().child};
+  while (!pending.empty()) {
+    const uint32_t i = pending.back();
+    pending.pop_back();
+    if (i == kNoStream || i >= entries_.size() || seen[i]) continue;
+    seen[i] = true;
+    pending.push_back(entries_[i].left);
+    pending.push_back(entries_[i].right);
+    if (entries_[i].type == 2) root_streams_.push_back(i);
+  }
+  // Directory order, so that of two streams of one name the first listed wins.
+  std::sort(root_streams_.begin(), root_streams_.end());
+}
+
 const CompoundFile::Entry* CompoundFile::find(std::string_view name) const {
-  for (size_t i = 1; i < entries_.size(); ++i) {
-    if (entries_[i].type == 2 && same_name(entries_[i].name, name)) return &entries_[i];
+  for (uint32_t i : root_streams_) {
+    if (same_name(entries_[i].name, name)) return &entries_[i];
   }
   return nullptr;
 }

@@ -19,7 +19,9 @@ class CompoundFile {
   // damaged.
   static std::optional<CompoundFile> open(int fd, std::string& why);
 
-  // A stream's name compared without regard to ASCII case.
+  // A stream directly in the root storage, its name compared without regard
+  // to ASCII case. Streams of embedded storages (objects pasted into the
+  // document) are not the document's own and are never found.
   bool has_stream(std::string_view name) const;
   // The whole stream; nothing, with `why` set, when absent or damaged.
   std::optional<std::string> read_stream(std::string_view name, std::string& why) const;
@@ -28,15 +30,22 @@ class CompoundFile {
   struct Entry {
     std::u16string name;
     uint8_t type = 0;  // 1 storage, 2 stream, 5 root
+    // The directory is a tree: a storage names one child, and each entry its
+    // siblings on either side.
+    uint32_t left = 0, right = 0, child = 0;
     uint32_t start = 0;
     uint64_t size = 0;
   };
 
   CompoundFile() = default;
-  bool read_sector(uint32_t sector, std::string& out) const;
-  // The sectors of a chain in `table`, at most `limit` of them.
+  // Appends `count` sectors from `first` on to `out`.
+  bool read_sectors(uint32_t first, uint32_t count, std::string& out) const;
+  bool read_sector(uint32_t sector, std::string& out) const { return read_sectors(sector, 1, out); }
+  // The sectors of a chain in `table`, at most `limit` of them; false when
+  // the chain leaves the table or comes back to a sector it passed.
   bool chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t limit, std::vector<uint32_t>& out) const;
   bool read_chain(uint32_t start, uint64_t size, std::string& out) const;
+  void list_root_streams();
   const Entry* find(std::string_view name) const;
 
   int fd_ = -1;
@@ -46,7 +55,8 @@ class CompoundFile {
   uint32_t mini_cutoff_ = 4096;
   std::vector<uint32_t> fat_;
   std::vector<uint32_t> mini_fat_;
-  std::vector<Entry> entries_;  // the first one is the root
+  std::vector<Entry> entries_;          // the first one is the root
+  std::vector<uint32_t> root_streams_;  // the root storage's streams, by entry index
 };
 
 }  // namespace corvane

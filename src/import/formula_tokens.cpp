@@ -46,10 +46,10 @@ const FormulaFunction* formula_function(uint16_t index) {
 }
 
 // Both formats keep a reference's relative flags in the top bits of its
-// column word.
+// column word: the column's in bit 14, the row's in bit 15.
 std::string token_cell_ref(uint32_t row, uint16_t col_and_flags) {
-  const bool row_relative = col_and_flags & 0x4000;
-  const bool col_relative = col_and_flags & 0x8000;
+  const bool col_relative = col_and_flags & 0x4000;
+  const bool row_relative = col_and_flags & 0x8000;
   std::string ref = cell_reference({0, col_and_flags & 0x3FFFu});
   ref.resize(ref.size() - 1);  // the letters alone
   return (col_relative ? "" : "$") + ref + (row_relative ? "" : "$") + std::to_string(uint64_t{row} + 1);

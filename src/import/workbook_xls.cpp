@@ -176,7 +176,11 @@ CellError biff_error(uint8_t code) {
 std::string read_globals(std::string_view stream, Globals& g) {
   BiffRecords records(stream, 0);
   BiffRecord r;
-  if (!records.next(r) || r.type != kBiffBof || r.body.size() < 4) return kCutShort;
+  if (!records.next(r)) return kCutShort;
+  // The BOF records of BIFF2 to BIFF4, then BIFF5's, which BIFF8 shares and
+  // tells apart by its version.
+  if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409) return kOlderFormat;
+  if (r.type != kBiffBof || r.body.size() < 4) return kCutShort;
   if (biff_u16(r.body.data()) != 0x0600) return kOlderFormat;
   std::map<uint32_t, NumberFormatKind> custom;
   std::vector<uint16_t> xf_formats;
@@ -403,8 +407,32 @@ void read_hyperlink(std::string_view body, SheetEncoder& sheet) {
   sheet.link(row, col, target.empty() ? strip_at_nul(std::move(location)) : std::move(target));
 }
 
-void read_cells(std::string_view stream, uint32_t offset, const Globals& g, SheetEncoder& sheet) {
-  BiffRecords records(stream, offset);
+// The bytes a record of a cell with a value holds at least (a FORMULA's up
+// to its result); 0 for the other records.
+size_t cell_record_minimum(uint16_t type) {
+  switch (type) {
+    case 0x00FD: return 10;  // LABELSST
+    case 0x0203: return 14;  // NUMBER
+    case 0x027E: return 10;  // RK
+    case 0x00BD: return 12;  // MULRK
+    case 0x0205: return 8;   // BOOLERR
+    case 0x0204:             // LABEL
+    case 0x00D6: return 9;   // RSTRING
+    case 0x0006: return 14;  // FORMULA
+    default: return 0;
+  }
+}
+
+// A cell record shorter than its kind, or whose text runs past its end, has
+// lost its value: the sheet is refused, for read as blank it would pass for
+// an empty quantity or description.
+std::string damaged_cell(const std::string& sheet, std::string_view body) {
+  if (body.size() < 2) return "a damaged cell in " + sheet;
+  return "a damaged cell in " + sheet + " at row " + std::to_string(biff_u16(body.data()) + 1);
+}
+
+void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals& g, SheetEncoder& sheet) {
+  BiffRecords records(stream, s.offset);
   BiffRecord r;
   if (!records.next(r) || r.type != kBiffBof) return sheet.fail(kCutShort);
   int depth = 1;  // a chart inside a sheet is a stream of its own
@@ -433,27 +461,33 @@ void read_cells(std::string_view stream, uint32_t offset, const Globals& g, Shee
         sheet.uncached(wait_row, wait_col);
       continue;
     }
-    if (r.body.size() < 6) continue;
+    if (r.type == 0x01B8) {  // HLINK
+      read_hyperlink(r.body, sheet);
+      continue;
+    }
+    const size_t least = cell_record_minimum(r.type);
+    if (least == 0) continue;  // BLANK and MULBLANK hold no value
     const char* p = r.body.data();
     const size_t n = r.body.size();
+    // A MULRK holds its first column, six bytes a cell and its last column.
+    if (n < least || (r.type == 0x00BD && (n - 6) % 6 != 0)) return sheet.fail(damaged_cell(s.name, r.body));
     // Cell records start with the row, the column and the XF index.
     const uint16_t row = biff_u16(p), col = biff_u16(p + 2), xf = biff_u16(p + 4);
     switch (r.type) {
-      case 0x00FD:  // LABELSST
-        if (n >= 10) {
-          const uint32_t index = biff_u32(p + 6);
-          if (index >= g.shared.size()) {
-            return sheet.fail("shared string index out of range in cell " + std::to_string(row + 1) + ":" +
-                              std::to_string(col + 1));
-          }
-          sheet.text(row, col, g.shared[index]);
+      case 0x00FD: {  // LABELSST
+        const uint32_t index = biff_u32(p + 6);
+        if (index >= g.shared.size()) {
+          return sheet.fail("shared string index out of range in cell " + std::to_string(row + 1) + ":" +
+                            std::to_string(col + 1));
         }
+        sheet.text(row, col, g.shared[index]);
         break;
+      }
       case 0x0203:  // NUMBER
-        if (n >= 14) sheet.number(row, col, xf, biff_f64(p + 6));
+        sheet.number(row, col, xf, biff_f64(p + 6));
         break;
       case 0x027E:  // RK
-        if (n >= 10) sheet.rk(row, col, xf, biff_u32(p + 6));
+        sheet.rk(row, col, xf, biff_u32(p + 6));
         break;
       case 0x00BD:  // MULRK: cells side by side, each with its XF
         for (size_t at = 4, c = col; at + 6 + 2 <= n; at += 6, ++c) {
@@ -464,20 +498,21 @@ void read_cells(std::string_view stream, uint32_t offset, const Globals& g, Shee
         }
         break;
       case 0x0205:  // BOOLERR
-        if (n >= 8) sheet.flag(row, col, p[7] != 0, static_cast<uint8_t>(p[6]));
+        sheet.flag(row, col, p[7] != 0, static_cast<uint8_t>(p[6]));
         break;
       case 0x0204:    // LABEL
       case 0x00D6: {  // RSTRING
+        // A long text's characters may go on in CONTINUE records.
         ContinuedBody body;
         body.add(r.body.substr(6));
+        while (records.peek_type() == kBiffContinue && records.next(r)) body.add(r.body);
         std::string text;
-        if (body.unicode_string(text)) sheet.text(row, col, text);
+        if (!body.unicode_string(text)) return sheet.fail(damaged_cell(s.name, std::string_view(p, n)));
+        sheet.text(row, col, text);
         break;
       }
       case 0x0006: {  // FORMULA with the result last computed
-        if (n < 14) {
-          sheet.uncached(row, col);
-        } else if (biff_u16(p + 12) != 0xFFFF) {
+        if (biff_u16(p + 12) != 0xFFFF) {
           sheet.number(row, col, xf, biff_f64(p + 6));
         } else if (p[6] == 0) {
           waiting = true, wait_row = row, wait_col = col;
@@ -497,10 +532,7 @@ void read_cells(std::string_view stream, uint32_t offset, const Globals& g, Shee
         }
         break;
       }
-      case 0x01B8:  // HLINK
-        read_hyperlink(r.body, sheet);
-        break;
-      default: break;  // BLANK and MULBLANK hold no value
+      default: break;
     }
   }
 }
@@ -524,11 +556,14 @@ std::string read_in_child(int fd) {
   std::string why;
   auto file = CompoundFile::open(fd, why);
   if (!file) return fail(why);
-  if (!file->has_stream("Workbook")) {
+  // Writers name the stream "Workbook", or "Book" as the formats before
+  // BIFF8 did; its first record tells which format it holds.
+  const char* name = "Workbook";
+  if (!file->has_stream(name)) {
     if (file->has_stream("EncryptedPackage")) return fail(kPasswordProtected);
-    if (file->has_stream("Book")) return fail(kOlderFormat);
+    if (file->has_stream("Book")) name = "Book";
   }
-  auto stream = file->read_stream("Workbook", why);
+  auto stream = file->read_stream(name, why);
   if (!stream) return fail(why);
   Globals g;
   if (std::string e = read_globals(*stream, g); !e.empty()) return fail(e);
@@ -538,7 +573,7 @@ std::string read_in_child(int fd) {
   for (const Globals::Sheet& s : g.sheets) put_text(out, s.name);
   for (const Globals::Sheet& s : g.sheets) {
     SheetEncoder sheet(g);
-    if (!s.chart) read_cells(*stream, s.offset, g, sheet);
+    if (!s.chart) read_cells(*stream, s, g, sheet);
     sheet.write(out);
     // The parent holds the answer while it builds each sheet's cells.
     if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);

@@ -31,7 +31,12 @@ enum : uint32_t {
   kFmlaNum = 9,
   kFmlaBool = 10,
   kFmlaError = 11,
+  // The short forms of kCellBlank to kCellIsst, in the same order: the same
+  // bodies without the column.
+  kShortBlank = 12,
+  kShortIsst = 18,
   kSstItem = 19,
+  kCellRString = 62,
   kFmt = 44,
   kXf = 47,
   kBeginSheet = 129,
@@ -274,6 +279,8 @@ class BinarySheetReader {
   const Relationships& rels_;
   HeldBytes held_;
   uint32_t row_ = 0;
+  // The column of the row's last cell record, -1 before its first.
+  int64_t last_col_ = -1;
   std::vector<CellRange::Placed> values_;
   std::vector<FormulaRange::Placed> formulas_;
   SheetLinks links_;
@@ -281,10 +288,20 @@ class BinarySheetReader {
 
 std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_view body) {
   Fields f(body);
-  uint32_t col, style_and_flags;
+  uint32_t col = 0, style_and_flags;
   auto damaged = [&] { return "a damaged cell in " + name_ + " at row " + std::to_string(uint64_t{row_} + 1); };
-  if (!f.u32(col) || !f.u32(style_and_flags)) return damaged();
+  if (type >= kShortBlank && type <= kShortIsst) {
+    // A short record's cell is the one after the previous cell of its row;
+    // with none before it in the row, the row's first.
+    type -= kShortBlank - kCellBlank;
+    if (last_col_ >= kMaxSheetCol) return "cell reference beyond the sheet's limits in " + name_;
+    col = static_cast<uint32_t>(last_col_ + 1);
+  } else if (!f.u32(col)) {
+    return damaged();
+  }
+  if (!f.u32(style_and_flags)) return damaged();
   if (col > kMaxSheetCol) return "cell reference beyond the sheet's limits in " + name_;
+  last_col_ = col;
   const uint32_t style = style_and_flags & 0xFFFFFF;
   auto number_kind = [&] {
     if (style < b_.xf_kinds.size()) {
@@ -334,6 +351,14 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
       value = CellValue::of_text(std::move(text));
       break;
     }
+    case kCellRString: {
+      // Flags, then the text; its formatting runs follow and are not text.
+      uint8_t flags;
+      std::string text;
+      if (!f.u8(flags) || !f.wide(text)) return damaged();
+      value = CellValue::of_text(std::move(text));
+      break;
+    }
     case kCellIsst: {
       uint32_t idx;
       if (!f.u32(idx)) return damaged();
@@ -348,7 +373,7 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
   }
   if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
   values_.push_back({row_, col, std::move(value)});
-  if (type >= kFmlaString) {
+  if (type >= kFmlaString && type <= kFmlaError) {
     // After the result: the formula's flags, then its parsed tokens.
     uint16_t flags;
     uint32_t size;
@@ -405,7 +430,8 @@ Result<SheetData> BinarySheetReader::read(RecordStream& records) {
       if (!f.u32(r)) return CommandError::invalid("a damaged row in " + name_);
       if (r > kMaxSheetRow) return CommandError::invalid("cell reference beyond the sheet's limits in " + name_);
       row_ = r;
-    } else if (type >= kCellBlank && type <= kFmlaError) {
+      last_col_ = -1;
+    } else if ((type >= kCellBlank && type <= kShortIsst) || type == kCellRString) {
       if (auto err = cell(type, body)) return CommandError::invalid(*err);
     } else if (type == kWsDim && !dimension_seen) {
       // The stated used range only sizes the reading; the cells present

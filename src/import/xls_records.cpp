@@ -23,12 +23,6 @@ uint16_t BiffRecords::peek_type() const {
   return biff_u16(stream_.data() + at_);
 }
 
-uint64_t ContinuedBody::remaining() const {
-  uint64_t n = 0;
-  for (size_t i = part_; i < parts_.size(); ++i) n += parts_[i].size() - (i == part_ ? at_ : 0);
-  return n;
-}
-
 // A part is left only when more is read, so that characters that begin
 // right at a part's end still find the flags of the next.
 bool ContinuedBody::skip(uint64_t n) {
@@ -39,7 +33,7 @@ bool ContinuedBody::skip(uint64_t n) {
       continue;
     }
     const uint64_t here = std::min<uint64_t>(n, parts_[part_].size() - at_);
-    at_ += here, n -= here;
+    at_ += here, n -= here, left_ -= here;
   }
   return true;
 }
@@ -48,6 +42,7 @@ bool ContinuedBody::u8(uint8_t& v) {
   while (part_ < parts_.size() && at_ == parts_[part_].size()) ++part_, at_ = 0;
   if (part_ >= parts_.size()) return false;
   v = static_cast<uint8_t>(parts_[part_][at_++]);
+  --left_;
   return true;
 }
 
@@ -88,17 +83,28 @@ bool ContinuedBody::chars(uint32_t count, bool wide, std::string& out) {
     const std::string_view part = parts_[part_];
     const size_t width = wide ? 2 : 1;
     const uint64_t here = std::min<uint64_t>(count, (part.size() - at_) / width);
-    for (uint64_t i = 0; i < here; ++i) {
-      const char* c = part.data() + at_ + i * width;
-      put(wide ? biff_u16(c) : static_cast<char16_t>(static_cast<uint8_t>(*c)));
+    const char* run = part.data() + at_;
+    if (wide) {
+      for (uint64_t i = 0; i < here; ++i) put(biff_u16(run + 2 * i));
+    } else {
+      // One-byte characters are Latin-1; runs of ASCII among them are
+      // already UTF-8, and most texts are nothing else.
+      if (high) append_utf8(out, 0xFFFD), high = 0;
+      for (uint64_t i = 0; i < here;) {
+        uint64_t ascii = i;
+        while (ascii < here && !(run[ascii] & 0x80)) ++ascii;
+        out.append(run + i, ascii - i);
+        for (i = ascii; i < here && (run[i] & 0x80); ++i) append_utf8(out, static_cast<uint8_t>(run[i]));
+      }
     }
-    at_ += here * width, count -= static_cast<uint32_t>(here);
+    at_ += here * width, count -= static_cast<uint32_t>(here), left_ -= here * width;
     if (count == 0) break;
     // The part ends inside the characters: the next starts with their flags.
     if (at_ != part.size()) return false;
     ++part_, at_ = 0;
     if (part_ >= parts_.size()) return false;
     wide = parts_[part_][at_++] & 1;
+    --left_;
   }
   if (high) append_utf8(out, 0xFFFD);
   return true;

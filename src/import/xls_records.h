@@ -51,9 +51,9 @@ class BiffRecords {
 class ContinuedBody {
  public:
   void add(std::string_view body) {
-    if (!body.empty()) parts_.push_back(body);
+    if (!body.empty()) parts_.push_back(body), left_ += body.size();
   }
-  uint64_t remaining() const;
+  uint64_t remaining() const { return left_; }
   bool u8(uint8_t& v);
   bool u16(uint16_t& v);
   bool u32(uint32_t& v);
@@ -70,6 +70,9 @@ class ContinuedBody {
  private:
   std::vector<std::string_view> parts_;
   size_t part_ = 0, at_ = 0;
+  // Kept as the bytes are read: a shared-string table is one body of
+  // thousands of parts, and each string asks what is left of it.
+  uint64_t left_ = 0;
 };
 
 }  // namespace corvane

@@ -19,6 +19,7 @@
 #include "repo/schedule/store.h"
 #include "support/pdf_writer.h"
 #include "support/spreadsheet_fixtures.h"
+#include "support/xlsb_writer.h"
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -130,6 +131,19 @@ int write_seeds(const fs::path& dir) {
                                                               7)}},
                       {1, 2, testing::XlsRecord{0x0006, head + std::string("\x01\0\x01\0\0\0\xFF\xFF", 8) + tail}},
                       {1, 3, testing::XlsRecord{0x0205, std::string("\x01\x00\x03\x00\x0F\x00\x07\x01", 8)}}});
+  // Binary workbooks as a web spreadsheet library writes them: a cell right
+  // after another of its row as the short record without its column, a gap
+  // (an empty spacer column) and a formula in full records.
+  const std::string amount_tokens = "\x24" + testing::xlsb::u32(1) + testing::xlsb::u16(0xC003) + "\x24" +
+                                    testing::xlsb::u32(1) + testing::xlsb::u16(0xC004) + "\x05";
+  const std::vector<testing::XlsbSheet> short_sheets = {
+      {"Bill 8",
+       {{"Item", "Description", std::monostate{}, "Qty", "Rate", "Amount"},
+        {"8.1", "Screed", std::monostate{}, 12.5, 40.0, testing::XlsbFormula{500, amount_tokens}},
+        {"8.2", "Skirting", std::monostate{}, 3.0, std::string("n/a"), true}}},
+      {"Notes", {{"Checked"}}, 1}};
+  testing::write_xlsb(dir / "short-records.xlsb", short_sheets, {testing::XlsbCells::Short, true});
+  testing::write_xlsb(dir / "short-inline.xlsb", short_sheets, {testing::XlsbCells::Short, false});
   testing::write_pdf(
       dir / "seed.pdf",
       {{{"BILL NO. 1 - EARTHWORKS", "1.1|Excavation|m3|12.5|4.00|50.00", "1.2|Fill, imported|m3|3|10.00|30.00"}},

@@ -2,14 +2,19 @@
 // spreadsheet program with formula results, and on hand-built records: the
 // stored result of every kind of formula, formula texts, the records that
 // continue texts, and the files it refuses in words.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "import/compound_file.h"
 #include "import/workbook_reader.h"
+#include "support/compound_file_writer.h"
 #include "support/spreadsheet_fixtures.h"
 
 namespace corvane {
@@ -188,8 +193,7 @@ TEST(XlsReader, FormulaResultsOfEveryKindAndThoseNotStored) {
       formula(1, 2, flagged_result(9, 0)),  // a result of no known kind
       {1, 3, XlsRecord{0x0205, cell_head(1, 3) + std::string("\x2A\x01", 2)}},
       {1, 4, XlsRecord{0x0205, cell_head(1, 4) + std::string("\x01\x00", 2)}},
-      {1, 5, XlsRecord{0x0006, cell_head(1, 5) + "\x01"}},  // cut short
-      formula(2, 0, text_result),                           // the sheet ends before its text
+      formula(2, 0, text_result),  // the sheet ends before its text
   };
   testing::write_xls(dir / "formulas.xls", "S", cells);
   auto reader = WorkbookReader::open(dir / "formulas.xls");
@@ -198,7 +202,64 @@ TEST(XlsReader, FormulaResultsOfEveryKindAndThoseNotStored) {
   ASSERT_TRUE(sheet) << sheet.error().message;
   EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"0:0=n40", "0:1=sab", "0:2=TRUE", "0:3=#Div0",
                                                           "0:4=sConcrete", "1:1=n2", "1:3=#NA", "1:4=TRUE"}));
-  EXPECT_EQ(sheet->uncached_formulas, (std::vector<CellPosition>{{1, 0}, {1, 2}, {1, 5}, {2, 0}}));
+  EXPECT_EQ(sheet->uncached_formulas, (std::vector<CellPosition>{{1, 0}, {1, 2}, {2, 0}}));
+}
+
+// A cell record cut short, or whose text runs on past its end, has lost its
+// value: the sheet is refused naming the row, never read with a blank there.
+TEST(XlsReader, DamagedCellRecordsRefuseTheSheetNamingTheRow) {
+  auto words = [](std::initializer_list<uint16_t> list) {
+    Biff b;
+    for (uint16_t w : list) b.u16(w);
+    return b.bytes();
+  };
+  const std::string at_row_2 = "Xls error: a damaged cell in S at row 2";
+  const struct {
+    const char* what;
+    XlsRecord record;  // a cell of row 2
+    std::string error;
+  } cases[] = {
+      {"a NUMBER cut inside its number", {0x0203, cell_head(1, 3) + "\x01\x02\x03\x04"}, at_row_2},
+      {"a LABEL longer than its record", {0x0204, cell_head(1, 1) + words({20}) + std::string("\0abc", 4)}, at_row_2},
+      {"a LABEL cut inside its length", {0x0204, cell_head(1, 1) + "\x05"}, at_row_2},
+      {"a wide LABEL cut inside a character",
+       {0x0204, cell_head(1, 1) + words({2}) +
+                    std::string("\x01"
+                                "a\0b",
+                                4)},
+       at_row_2},
+      {"an RSTRING longer than its record", {0x00D6, cell_head(1, 1) + words({9}) + std::string("\0ab", 3)}, at_row_2},
+      {"a LABELSST cut inside its index", {0x00FD, cell_head(1, 1) + "\x01\x00"}, at_row_2},
+      {"an RK cut inside its number", {0x027E, cell_head(1, 3) + "\x01\x00"}, at_row_2},
+      {"a MULRK cut inside its second cell", {0x00BD, words({1, 3, 15, 2, 0, 15}) + "\x01"}, at_row_2},
+      {"a BOOLERR cut inside its value", {0x0205, cell_head(1, 3) + "\x01"}, at_row_2},
+      {"a FORMULA cut inside its result", {0x0006, cell_head(1, 3) + "\x01"}, at_row_2},
+      {"a NUMBER too short for its row", {0x0203, "\x01"}, "Xls error: a damaged cell in S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::write_xls(dir / "damaged.xls", "S", {{0, 0, std::string("Item")}, {1, 0, 1.0}, {1, 1, c.record}});
+    auto reader = WorkbookReader::open(dir / "damaged.xls");
+    ASSERT_TRUE(reader) << reader.error().message;
+    auto sheet = reader->read_sheet(0);
+    ASSERT_FALSE(sheet);
+    EXPECT_EQ(sheet.error().message, c.error);
+  }
+  // A text that goes on in a CONTINUE record, there in two-byte characters,
+  // is whole, not damaged; so are cells that hold no value.
+  ScratchDir dir;
+  testing::write_xls(dir / "whole.xls", "S",
+                     {{1, 1, XlsRecord{0x0204, cell_head(1, 1) + words({9}) + std::string("\0Caf\xE9 ", 6)}},
+                      raw(0x003C, std::string("\x01\xE0\0 \0l\0a\0", 9)),
+                      {1, 2, XlsRecord{0x0201, cell_head(1, 2)}},
+                      {1, 3, XlsRecord{0x00BE, words({1, 3, 15, 15, 4})}},
+                      {1, 5, XlsRecord{0x00BD, words({1, 5, 15}) + std::string("\x0A\0\0\0", 4) + words({5})}}});
+  auto reader = WorkbookReader::open(dir / "whole.xls");
+  ASSERT_TRUE(reader) << reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"1:1=sCaf\u00e9 \u00e0 la", "1:5=n2"}));
 }
 
 // A formula's text, rendered from its parsed tokens, is the text the .xlsx
@@ -232,6 +293,11 @@ TEST(XlsReader, FormulaTextsAreThoseOfTheXlsxCopy) {
        xls_ptg_ref(2, 3) + xls_ptg_ref(2, 4, false) + "\x05" + xls_ptg_int(2) + "\x21" + bytes({27}),
        "ROUND(D3*$E$3,2)"},
       {"an area summed", "\x25" + bytes({1, 3}) + kRelative + kRelative + std::string("\x19\x10\0\0", 4), "SUM(F2:F4)"},
+      // Bit 14 of the column word marks the column relative, bit 15 the row.
+      {"references anchored by row or by column", "\x24" + bytes({2, 0x4003}) + "\x24" + bytes({2, 0x8004}) + "\x05",
+       "D$3*$E3"},
+      {"an area anchored by row at one end and by column at the other",
+       "\x25" + bytes({1, 3, 0x4003, 0x8005}) + std::string("\x19\x10\0\0", 4), "SUM(D$2:$F4)"},
       {"a number, signs and brackets",
        xls_ptg_ref(1, 2) + "\x1F" + half.bytes() + "\x03\x15" + xls_ptg_int(2) + "\x13\x05", "(C2+0.5)*-2"},
       {"deleted cells", "\x2A" + bytes({0, 0}) + xls_ptg_int(1) + "\x03" + "\x2B" + bytes({0, 0, 0, 0}) + "\x03",
@@ -321,6 +387,79 @@ TEST(XlsReader, EncryptedAndOlderWorkbooksAreRefusedInWords) {
     auto r = WorkbookReader::open(dir / c.file);
     ASSERT_FALSE(r) << c.file;
     EXPECT_EQ(r.error().message, c.error);
+  }
+}
+
+// The workbook stream of a file write_xls made, to store again in other
+// containers.
+std::string workbook_stream_of(const std::filesystem::path& xls) {
+  const int fd = ::open(xls.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  auto file = CompoundFile::open(fd, why);
+  std::optional<std::string> stream = file ? file->read_stream("Workbook", why) : std::nullopt;
+  ::close(fd);
+  EXPECT_TRUE(stream) << why;
+  return stream.value_or("");
+}
+
+// The workbook is the root storage's stream "Workbook", or "Book" as the
+// older formats named it, told apart by the version in its first record; an
+// embedded object's storage may hold a workbook stream of its own.
+TEST(XlsReader, TheWorkbookStreamIsTheRootsByEitherNameAndItsVersion) {
+  using testing::CompoundFileWriter;
+  ScratchDir dir;
+  testing::write_xls(dir / "bill.xls", "Bill 1", {{0, 0, std::string("Item")}, {1, 0, 7.5}});
+  testing::write_xls(dir / "chart.xls", "Chart data", {{0, 0, std::string("Series")}, {3, 2, 99.0}});
+  const std::string bill = workbook_stream_of(dir / "bill.xls"), chart = workbook_stream_of(dir / "chart.xls");
+  std::string biff5 = bill;
+  biff5[4] = 0x00, biff5[5] = 0x05;  // the BOF's version
+  Biff biff4;                        // BIFF4's own BOF record, then the rest as it was
+  biff4.record(0x0409, [] {
+    Biff b;
+    b.u16(0), b.u16(0x10), b.u16(0);
+    return b;
+  }());
+  biff4.text(bill.substr(4 + 16));
+  const std::string older =
+      "Xls error: the workbook is in an older .xls format that cannot be read; save the workbook as .xlsx and "
+      "import that file";
+  const struct {
+    const char* what;
+    std::function<void(CompoundFileWriter&)> build;
+    std::string error;  // empty: the bill reads
+  } cases[] = {
+      {"a BIFF8 stream named BOOK", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "BOOK", bill); }, ""},
+      {"a BIFF5 stream named Book", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Book", biff5); }, older},
+      {"a BIFF4 stream named Book", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Book", biff4.bytes()); },
+       older},
+      {"a BIFF5 stream named Workbook", [&](auto& w) { w.add_stream(CompoundFileWriter::kRoot, "Workbook", biff5); },
+       older},
+      {"an embedded workbook listed before the root's",
+       [&](auto& w) {
+         w.add_stream(w.add_storage(CompoundFileWriter::kRoot, "MBD0001A2B3"), "Workbook", chart);
+         w.add_stream(CompoundFileWriter::kRoot, "Workbook", bill);
+       },
+       ""},
+      {"an embedded workbook alone",
+       [&](auto& w) { w.add_stream(w.add_storage(CompoundFileWriter::kRoot, "MBD0001A2B3"), "Workbook", chart); },
+       "Xls error: the file holds no workbook stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFileWriter w;
+    c.build(w);
+    testing::write_bytes(dir / "book.xls", w.bytes());
+    auto reader = WorkbookReader::open(dir / "book.xls");
+    if (!c.error.empty()) {
+      ASSERT_FALSE(reader);
+      EXPECT_EQ(reader.error().message, c.error);
+      continue;
+    }
+    ASSERT_TRUE(reader) << reader.error().message;
+    EXPECT_EQ(reader->sheet_names(), std::vector<std::string>{"Bill 1"});
+    auto sheet = reader->read_sheet(0);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    EXPECT_EQ(sheet_keys(*sheet), (std::vector<std::string>{"0:0=sItem", "1:0=n7.5"}));
   }
 }
 
