@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "commands/argument_texts.h"
 #include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
@@ -125,6 +126,10 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   std::any record;
   if (auto problem = spec->read_args(spec->name, args, record)) {
     respond({Envelope::Kind::Rejected, *problem});
+    return true;
+  }
+  if (auto refusal = argument_text_refusal(args)) {
+    respond({Envelope::Kind::Error, command_error_to_json(*refusal)});
     return true;
   }
   if (spec->mode == Mode::Sync) {

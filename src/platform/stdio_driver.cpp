@@ -59,7 +59,9 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
       answer({Envelope::Kind::Rejected, too_deep_text()});
       continue;
     }
-    if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    // A line without an id is not run: its answer could not be told apart
+    // from another's, so the sender could never know what it did.
+    if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string() || id.is_null()) {
       answer({Envelope::Kind::Rejected, "Each line must be a JSON object with \"id\", \"cmd\" and \"args\"."});
       continue;
     }

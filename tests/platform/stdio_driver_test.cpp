@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -101,6 +102,25 @@ TEST(StdioDriver, AnswersALineThatIsNotJsonToTheIdItCanRead) {
     EXPECT_EQ(lines[i]["rejected"], "Each line must be a JSON object with \"id\", \"cmd\" and \"args\".");
   }
   EXPECT_EQ(lines.back().dump(), R"({"id":8,"ok":null})");
+}
+
+// A line without an id, or with a null one, is refused and not run: its
+// answer could not be matched to it.
+TEST(StdioDriver, RunsNoLineWithoutAnId) {
+  const std::string folder = ::testing::TempDir() + "stdio_no_id";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string args = R"({"path":")" + folder + R"(/W.cvzdb","name":"W","currency":"SAR"})";
+  auto lines =
+      run_script(R"({"cmd":"create_workspace","args":)" + args + "}\n" +
+                 R"({"id":null,"cmd":"create_workspace","args":)" + args + "}\n" + R"({"id":3,"cmd":"logout"})" + "\n");
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines[i]["id"], nullptr);
+    EXPECT_EQ(lines[i]["rejected"], "Each line must be a JSON object with \"id\", \"cmd\" and \"args\".");
+  }
+  EXPECT_EQ(lines[2].dump(), R"({"id":3,"ok":null})");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/W.cvzdb"));
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
   const std::string code = trim_ws_copy(code_in);
   const std::string name = trim_ws_copy(name_in);
   if (code.empty() || name.empty()) return CommandError::invalid("Give the project a code and a name.");
+  // The bounds a project created in the window keeps, so a copy or an import
+  // cannot carry a code or name no other path would store.
+  if (count_scalars(code) > 40) return CommandError::invalid("Project code is too long (40 characters at most).");
+  if (count_scalars(name) > 200) return CommandError::invalid("Project name is too long (200 characters at most).");
 
   // The code is checked under the write lock, so the same file imported by two
   // programs at once gives one project and one refusal.

@@ -21,6 +21,26 @@ Status require_pool_write(Connection& conn, const Session& s) {
   return require_module_access(conn, s, WindowKey::Subcontractors, Access::Write, false, 0);
 }
 
+// The directory's texts are a line each, the notes a page: bounds a person
+// could have typed, so a script cannot fill the workspace through them.
+Status check_entry_lengths(const std::string& name, const Subcontractor& e) {
+  constexpr size_t kLine = 200, kNotes = 20000;
+  const struct {
+    const std::string& text;
+    size_t max;
+    const char* label;
+  } fields[] = {
+      {name, kLine, "Subcontractor name"}, {e.trade, kLine, "Trade"},  {e.contact, kLine, "Contact"},
+      {e.phone, kLine, "Phone"},           {e.email, kLine, "Email"},  {e.cr_no, kLine, "CR number"},
+      {e.vat_no, kLine, "VAT number"},     {e.notes, kNotes, "Notes"},
+  };
+  for (const auto& f : fields)
+    if (count_scalars(f.text) > f.max)
+      return CommandError::invalid(std::string(f.label) + " is too long (" + std::to_string(f.max) +
+                                   " characters at most).");
+  return {};
+}
+
 }  // namespace
 
 Result<std::vector<Subcontractor>> load_subcontractors(Connection& conn, const Session& s) {
@@ -40,6 +60,7 @@ Result<int32_t> upsert_subcontractor(Connection& conn, const Session& s, const S
   const std::string name(trim_ws(entry.name));
   if (name.empty()) return CommandError::invalid("Subcontractor name is required.");
   if (entry.rating < 0 || entry.rating > 5) return CommandError::invalid("Rating is 0 to 5.");
+  CVZ_TRY_STATUS(check_entry_lengths(name, entry));
   const std::string now = now_timestamp();
   // The entry and its audit row stand or fall together.
   return with_workspace_write(conn, [&]() -> Result<int32_t> {
