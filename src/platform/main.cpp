@@ -102,7 +102,8 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
     guard = SingleInstance::acquire(argv_all, LaunchKind::Serve);
     // A second server would only serve the same workspace beside the first.
     if (guard->handed_over()) {
-      std::cerr << "Corvane is already running " << guard->running_where() << ".\n";
+      const std::string& where = guard->running_where();
+      std::cerr << "Corvane is already running" << (where.empty() ? "" : " " + where) << ".\n";
       return 1;
     }
   }

@@ -71,35 +71,54 @@ std::optional<std::string> read_all(int fd, size_t limit) {
 
 const char* kind_name(LaunchKind kind) { return kind == LaunchKind::Serve ? "serve" : "window"; }
 
+enum class Outcome {
+  Answered,        // taken by the running instance, which said where it runs
+  SentUnanswered,  // the launch went out and the connection closed unanswered
+  NotSent,         // nobody took the connection
+  LockTaken,       // the running instance ended first: this launch holds the lock
+};
+struct HandOver {
+  Outcome outcome = Outcome::NotSent;
+  std::string where;
+};
+
 // Sends the launch to the running instance and waits for its answer, which
 // comes once that instance has its state in place and has taken the launch.
-// The answer says where it runs; nullopt when there was none.
-std::optional<std::string> hand_over(const std::string& socket_path, const std::vector<std::string>& args,
-                                     LaunchKind kind) {
+HandOver hand_over(const std::string& socket_path, const std::vector<std::string>& args, LaunchKind kind, int lock_fd) {
   char cwd[4096];
   const nlohmann::json msg = {{"args", args}, {"cwd", getcwd(cwd, sizeof cwd) ? cwd : ""}, {"kind", kind_name(kind)}};
+  HandOver result;
   sockaddr_un addr{};
-  if (!fill_address(socket_path, addr)) return std::nullopt;
-  // The running instance takes its lock before it listens: try for a few seconds.
+  if (!fill_address(socket_path, addr)) return result;
+  // The running instance takes its lock before it listens: try for a few
+  // seconds, unless it ends meanwhile.
   int fd = -1;
   for (int attempt = 0; attempt < 50; ++attempt) {
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return result;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
     close(fd);
     fd = -1;
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      result.outcome = Outcome::LockTaken;
+      return result;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> answer;
-  if (peer_is_this_user(fd) && send_all(fd, msg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
-      shutdown(fd, SHUT_WR) == 0)
-    answer = read_all(fd, kMaxMessage);
+  if (fd < 0) return result;
+  const bool sent = peer_is_this_user(fd) &&
+                    send_all(fd, msg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
+                    shutdown(fd, SHUT_WR) == 0;
+  const auto answer = sent ? read_all(fd, kMaxMessage) : std::nullopt;
   close(fd);
-  if (!answer) return std::nullopt;
-  const auto reply = nlohmann::json::parse(*answer, nullptr, false);
-  if (!reply.is_object() || !reply.contains("where") || !reply["where"].is_string()) return std::nullopt;
-  return reply["where"].get<std::string>();
+  if (!sent) return result;
+  result.outcome = Outcome::SentUnanswered;
+  const auto reply = answer ? nlohmann::json::parse(*answer, nullptr, false) : nlohmann::json();
+  if (reply.is_object() && reply.contains("where") && reply["where"].is_string()) {
+    result.outcome = Outcome::Answered;
+    result.where = reply["where"].get<std::string>();
+  }
+  return result;
 }
 
 struct Launch {
@@ -208,30 +227,33 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::s
   const std::string socket_path = (dir / "instance.sock").string();
   const std::string lock_path = (dir / "instance.lock").string();
 
-  // A running instance that ends before it answers leaves its lock free: one
-  // more look, and this launch may be the one that runs.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-      self->refusal_ =
-          folder_refusal(dir, std::string("its lock file could not be opened (") + std::strerror(errno) + ")");
-      return self;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      self->lock_fd_ = fd;
-      break;
-    }
-    close(fd);
-    if (auto where = hand_over(socket_path, args, kind)) {
-      self->handed_over_ = true;
-      self->running_where_ = std::move(*where);
-      return self;
-    }
-  }
-  if (self->lock_fd_ < 0) {
-    spdlog::warn("another instance holds the lock but did not answer");
+  const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    self->refusal_ =
+        folder_refusal(dir, std::string("its lock file could not be opened (") + std::strerror(errno) + ")");
     return self;
   }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const HandOver sent = hand_over(socket_path, args, kind, fd);
+    if (sent.outcome == Outcome::Answered) {
+      close(fd);
+      self->handed_over_ = true;
+      self->running_where_ = sent.where;
+      return self;
+    }
+    // Unanswered, and the lock free: the running one ended before it took
+    // the launch, which runs here instead. Still locked: a running build that
+    // does not answer took it, or nothing listens.
+    if (sent.outcome != Outcome::LockTaken && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      if (sent.outcome == Outcome::SentUnanswered)
+        self->handed_over_ = true;
+      else
+        spdlog::warn("another instance holds the lock but did not answer");
+      return self;
+    }
+  }
+  self->lock_fd_ = fd;
 
   unlink(socket_path.c_str());
   sockaddr_un addr{};
@@ -261,17 +283,21 @@ void SingleInstance::ready(std::string where, SecondLaunch deliver) {
   listener_->held.clear();
 }
 
+// In this order: no new connection reaches the socket, the lock is free, and
+// only then are the launches not taken told so (by their connection closing),
+// so one of them finds the lock free and runs instead.
 SingleInstance::~SingleInstance() {
   if (listener_) {
     // Wakes the listener from accept; it ends there.
     shutdown(listener_->fd, SHUT_RDWR);
     if (listener_->thread.joinable()) listener_->thread.join();
-    close(listener_->fd);
     unlink(listener_->socket_path.c_str());
-    // Launches still waiting get no answer: they were not taken.
-    for (auto& launch : listener_->held) close(launch.fd);
   }
   if (lock_fd_ >= 0) close(lock_fd_);
+  if (listener_) {
+    close(listener_->fd);
+    for (auto& launch : listener_->held) close(launch.fd);
+  }
 }
 
 }  // namespace corvane

@@ -191,6 +191,26 @@ TEST_F(Guard, LaunchesDuringStartUpWaitForTheStateAndAllArriveInOrder) {
   EXPECT_EQ(delivered.count(), 3u);
 }
 
+TEST_F(Guard, ALaunchWaitingOnAProgramThatEndsFirstRunsItself) {
+  auto primary = SingleInstance::acquire({"corvane"}, LaunchKind::Window);
+  ASSERT_EQ(primary->refusal(), "");
+  std::unique_ptr<SingleInstance> later;
+  std::thread launch([&] { later = SingleInstance::acquire({"corvane", "x.cvz"}, LaunchKind::Window); });
+  // Ends during its start-up: whenever the launch came, it was not taken.
+  primary.reset();
+  launch.join();
+  EXPECT_FALSE(later->handed_over());
+  ASSERT_EQ(later->refusal(), "");
+
+  // It is the running one now.
+  Delivered delivered;
+  later->ready("here", delivered.sink());
+  auto next = SingleInstance::acquire({"corvane", "y.cvz"}, LaunchKind::Window);
+  EXPECT_TRUE(next->handed_over());
+  EXPECT_EQ(next->running_where(), "here");
+  EXPECT_EQ(delivered.count(), 1u);
+}
+
 TEST_F(Guard, AFolderOfAnotherUserIsRefusedAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
   const fs::path dir = run() / "corvane";
