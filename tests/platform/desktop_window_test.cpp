@@ -216,8 +216,8 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   Run first = open_and_close(shot);
   EXPECT_NE(first.output.find("exit=0"), std::string::npos) << first.output << slurp(home() / "corvane.out");
   EXPECT_NE(first.geometry.find("Geometry: 1280x800"), std::string::npos) << first.geometry;
-  // Not installed, the window wears the page's icon: the program's own
-  // green, opaque, in its largest picture.
+  // The window wears Corvane's icon (the installed one, else the page's
+  // own): its green, opaque, at 48 pixels.
   const std::string icon = slurp(tmp_.path / "geometry.txt.icon");
   EXPECT_EQ(icon.rfind("_NET_WM_ICON = 48, 48, ", 0), 0u) << icon.substr(0, 100);
   EXPECT_NE(icon.find(", 4283127858,"), std::string::npos);
