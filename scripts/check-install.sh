@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder and checks what lands there:
-# the files, the desktop entry, the MIME description, the Debian package and
-# its declared dependencies, and the installed program serving its page.
+# the files, the desktop entry, the MIME description, the Debian package (its
+# declared dependencies, its stripped program and symbols apart, lintian
+# without errors) and the installed program serving its page.
 # Reuses the build folder as it is (nothing is compiled).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,8 @@ stage="$work/stage"
 DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr >/dev/null
 root="$stage/usr"
 for f in lib/corvane/corvane lib/corvane/pdf/package.json share/applications/corvane.desktop \
-  share/mime/packages/corvane.xml share/icons/hicolor/scalable/apps/corvane.svg; do
+  share/mime/packages/corvane.xml share/icons/hicolor/scalable/apps/corvane.svg share/man/man1/corvane.1.gz \
+  share/doc/corvane/copyright share/doc/corvane/changelog.gz share/lintian/overrides/corvane; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
 [ -x "$root/lib/corvane/corvane" ] || fail "the program is not executable"
@@ -32,6 +34,8 @@ done
 desktop-file-validate "$root/share/applications/corvane.desktop"
 grep -qx 'MimeType=application/x-corvane-project;application/x-corvane-workspace;' \
   "$root/share/applications/corvane.desktop" || fail "the desktop entry does not take both file types"
+grep -q '^Keywords=.*quantity surveying;' "$root/share/applications/corvane.desktop" ||
+  fail "the desktop entry has no keywords"
 xmllint --noout "$root/share/mime/packages/corvane.xml"
 # The MIME database made from the description alone knows both names.
 mkdir -p "$work/mime/packages"
@@ -41,11 +45,10 @@ warnings="$(XDG_DATA_DIRS="$work" XDG_DATA_HOME="$work" update-mime-database "$w
 grep -q 'application/x-corvane-project:\*\.cvz$' "$work/mime/globs2" || fail "*.cvz is not in the MIME globs"
 grep -q 'application/x-corvane-workspace:\*\.cvzdb$' "$work/mime/globs2" || fail "*.cvzdb is not in the MIME globs"
 
-# The package from the same rules, with the libraries the program links and
-# Node.js among its dependencies; left uncompressed here, which halves the
-# time and changes nothing that is checked.
-(cd "$work" && cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/package" \
-  -D CPACK_DEBIAN_COMPRESSION_TYPE=none >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
+# The package from the same rules, as it ships, with the libraries the
+# program links and Node.js among its dependencies.
+(cd "$work" && cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  fail "cpack: $(cat "$work/cpack.log")"
 deb="$(ls "$work"/package/corvane_*.deb)"
 info="$(dpkg-deb --info "$deb")"
 depends="$(sed -n 's/^ Depends: //p' <<<"$info")"
@@ -53,6 +56,30 @@ for dep in nodejs libwebkit2gtk-4.1 libsqlite3 libc6; do
   grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
 done
 dpkg-deb --contents "$deb" | grep -q '\./usr/share/mime/packages/corvane.xml$' || fail "the package lacks the MIME description"
+version="$(dpkg-deb --field "$deb" Version)"
+zcat "$root/share/doc/corvane/changelog.gz" | head -n 1 | grep -qF "corvane ($version) " ||
+  fail "the changelog's latest entry is not for $version"
+
+# The packaged program is stripped and names its symbols' file, which the
+# debug symbols package holds under the program's build id.
+mkdir -p "$work/unpacked" "$work/dbgsym"
+dpkg-deb --extract "$deb" "$work/unpacked"
+program="$work/unpacked/usr/lib/corvane/corvane"
+sections="$(readelf --section-headers --wide "$program")"
+grep -q '\.symtab' <<<"$sections" && fail "the packaged program is not stripped"
+grep -q '\.gnu_debuglink' <<<"$sections" || fail "the packaged program does not name its symbols' file"
+build_id="$(readelf --notes "$program" | sed -n 's/^ *Build ID: //p')"
+[ -n "$build_id" ] || fail "the packaged program has no build id"
+dpkg-deb --extract "$(ls "$work"/package/corvane-dbgsym_*.ddeb)" "$work/dbgsym"
+symbols="$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
+[ -f "$symbols" ] || fail "the debug symbols package lacks the program's symbols"
+readelf --section-headers --wide "$symbols" 2>/dev/null | grep -q '\.symtab' || fail "the program's symbols file holds no symbols"
+
+# Debian's own checks of the package: no errors (warnings are shown).
+lint=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lint=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$lint" -eq 0 ] || fail "lintian found errors in the package"
 
 # The installed program, started from the staging folder, serves its page and
 # its icon; its engine loads under Node.js from where it was installed.

@@ -16,10 +16,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "commands/dispatch.h"
@@ -64,9 +66,11 @@ Desktop g;
 
 // ---- threads ----
 
+// Always queued, never run in place: before the loop runs no thread owns the
+// main context, and a call from another thread would run its GTK calls there.
 void on_main_thread(std::function<void()> fn) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         (*static_cast<std::function<void()>*>(p))();
         return G_SOURCE_REMOVE;
@@ -347,7 +351,49 @@ void quit_app() {
 
 WebKitWebView* build_view();
 
+// The largest picture of an icon file whose pictures are PNG files, as the
+// page's icon is; GDK reads no such icon file, only the PNG inside.
+std::string_view largest_png(std::string_view ico) {
+  auto u16 = [&](size_t at) { return size_t(uint8_t(ico[at])) | size_t(uint8_t(ico[at + 1])) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (ico.size() < 6 || u16(0) != 0 || u16(2) != 1) return {};
+  std::string_view best;
+  size_t best_width = 0;
+  for (size_t i = 0, n = u16(4); i < n && 6 + 16 * (i + 1) <= ico.size(); ++i) {
+    const size_t entry = 6 + 16 * i;
+    const size_t width = uint8_t(ico[entry]) ? uint8_t(ico[entry]) : 256;
+    const size_t size = u32(entry + 8), offset = u32(entry + 12);
+    if (offset > ico.size() || size > ico.size() - offset || width <= best_width) continue;
+    const std::string_view picture = ico.substr(offset, size);
+    if (picture.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) continue;
+    best = picture;
+    best_width = width;
+  }
+  return best;
+}
+
+// The installed icon, which the theme finds by the desktop entry's name; a
+// program run from its build folder shows the page's own icon instead.
+void set_window_icon() {
+  constexpr const char* kIconName = "corvane";
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), kIconName)) {
+    gtk_window_set_default_icon_name(kIconName);
+    return;
+  }
+  auto icon = load_asset("/favicon.ico");
+  const std::string_view png = icon ? largest_png(icon->body) : std::string_view();
+  if (png.empty()) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+  if (gdk_pixbuf_loader_close(loader, nullptr) && read) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+  }
+  g_object_unref(loader);
+}
+
 void build_window() {
+  set_window_icon();
   g.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(g.window, "Corvane");
   gtk_widget_set_name(GTK_WIDGET(g.window), kWindowLabel);
@@ -579,17 +625,11 @@ void restart_process(const std::string& program) {
 int run_desktop(const std::vector<std::string>& files, const std::vector<std::string>& argv_all) {
   std::unique_ptr<SingleInstance> guard;
   if (!isolated_dir()) {
-    // The guard's listener thread hands the launch over to the main thread,
-    // which only runs it once the state is in place.
-    guard = SingleInstance::acquire(argv_all, [](const std::vector<std::string>& args, const std::string& cwd) {
-      on_main_thread([args, cwd] {
-        on_second_instance(g.state, args, cwd);
-        present_window();
-      });
-    });
+    guard = SingleInstance::acquire(argv_all, LaunchKind::Window);
     if (guard->handed_over()) return 0;
   }
   install_logging(log_folder(), false);
+  if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
 
   if (!gtk_init_check(nullptr, nullptr)) {
     spdlog::critical("error while building Corvane: the display could not be opened");
@@ -623,8 +663,23 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   g.state = state.get();
   *state->emitter = dispatch_event;
   webkit_web_view_load_uri(g.view, kPageUri);
+  // Later launches, those that came during start-up first, go to the main
+  // loop from here on: the state they need is in place.
+  if (guard) {
+    const char* display = gdk_display_get_name(gdk_display_get_default());
+    guard->ready(std::string("in its window on display ") + (display ? display : "?"),
+                 [](const std::vector<std::string>& args, const std::string& cwd) {
+                   on_main_thread([args, cwd] {
+                     on_second_instance(g.state, args, cwd);
+                     present_window();
+                   });
+                 });
+  }
 
   gtk_main();
+  // A launch from now on starts a program of its own rather than wait for
+  // this one to close.
+  guard.reset();
 
   save_window_state(g.shell_config / kWindowStateFile, kWindowLabel, g.geometry);
   wait_for_command_threads();
@@ -633,7 +688,6 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   shutdown_app(*state);
   spdlog::info("Corvane closed");
   if (g.restart) {
-    guard.reset();
     restart_process(argv_all.empty() ? std::string("corvane") : argv_all[0]);
     return 1;
   }

@@ -1,11 +1,16 @@
 #include "platform/loopback_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -127,6 +132,26 @@ struct EventClient {
   bool closed = false;
 };
 
+// The library does not say why a bind failed; a bind of our own, with the
+// same option, does.
+std::string port_refusal(int port) {
+  const std::string text = "port " + std::to_string(port);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return text + " is not available";
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0 && err == EADDRINUSE) return text + " is in use by another program";
+  if (rc != 0) return text + " is not available: " + std::strerror(err);
+  return text + " is not available";
+}
+
 }  // namespace
 
 struct LoopbackServer::Impl {
@@ -151,10 +176,13 @@ struct LoopbackServer::Impl {
     const std::string p = std::to_string(port);
     return o == "http://127.0.0.1:" + p || o == "http://localhost:" + p;
   }
+  // Named by the port: a browser sends the cookies of every port of a host,
+  // and two programs under one name replaced each other's.
+  std::string token_cookie() const { return "corvane_token_" + std::to_string(port); }
   bool token_ok(const httplib::Request& req) const {
     if (req.has_header("X-Corvane-Token")) return same_secret(req.get_header_value("X-Corvane-Token"), opts.token);
     if (req.has_param("token")) return same_secret(req.get_param_value("token"), opts.token);
-    auto c = cookie_value(req, "corvane_token");
+    auto c = cookie_value(req, token_cookie());
     return !c.empty() && same_secret(c, opts.token);
   }
 
@@ -187,8 +215,12 @@ struct LoopbackServer::Impl {
     // No call needs a body this large; a larger one is answered 413 from its
     // Content-Length and drained unread, never held in memory.
     server.set_payload_max_length(kMaxRequestBodyBytes);
+    // SO_REUSEADDR alone, not the library's SO_REUSEPORT: with that, a second
+    // server on the same port started too, and the two shared its requests
+    // (each refusing the other's token).
     server.set_socket_options([this](socket_t sock) {
-      httplib::default_socket_options(sock);
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
       listen_socket = sock;
     });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -289,7 +321,7 @@ struct LoopbackServer::Impl {
         return;
       }
       if (req.has_param("token"))
-        res.set_header("Set-Cookie", "corvane_token=" + opts.token + "; Path=/; HttpOnly; SameSite=Strict");
+        res.set_header("Set-Cookie", token_cookie() + "=" + opts.token + "; Path=/; HttpOnly; SameSite=Strict");
       res.set_header("Cache-Control", "no-store");
       res.set_content(asset->body, asset->mime);
     });
@@ -313,7 +345,7 @@ LoopbackServer::~LoopbackServer() {
 bool LoopbackServer::bind(std::string& error) {
   if (impl_->opts.port > 0) {
     if (!impl_->server.bind_to_port("127.0.0.1", impl_->opts.port)) {
-      error = "port " + std::to_string(impl_->opts.port) + " is not available";
+      error = port_refusal(impl_->opts.port);
       return false;
     }
     impl_->port = impl_->opts.port;

@@ -97,36 +97,43 @@ void watch_signals(std::function<void(int)> on_signal) {
 
 int serve(const Options& o, const std::vector<std::string>& argv_all) {
   install_stop_signals();
-  AppState* state_ptr = nullptr;
   std::unique_ptr<SingleInstance> guard;
   if (!isolated_dir()) {
-    guard =
-        SingleInstance::acquire(argv_all, [&state_ptr](const std::vector<std::string>& args, const std::string& cwd) {
-          on_second_instance(state_ptr, args, cwd);
-        });
-    if (guard->handed_over()) return 0;
+    guard = SingleInstance::acquire(argv_all, LaunchKind::Serve);
+    // A second server would only serve the same workspace beside the first.
+    if (guard->handed_over()) {
+      const std::string& where = guard->running_where();
+      std::cerr << "Corvane is already running" << (where.empty() ? "" : " " + where) << ".\n";
+      return 1;
+    }
   }
   install_logging(log_folder(), false);
+  if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
   std::string error;
   auto state = setup_app({o.files, false}, error);
   if (!state) {
     spdlog::critical("Corvane could not start: {}", error);
     return 1;
   }
-  state_ptr = state.get();
   LoopbackServer server(*state, {o.port, {}});
   if (!server.bind(error)) {
     spdlog::critical("Corvane could not start its server: {}", error);
     return 1;
   }
   std::cout << "Corvane is serving at " << server.address() << std::endl;
+  if (guard)
+    guard->ready("at " + server.address(),
+                 [state = state.get()](const std::vector<std::string>& args, const std::string& cwd) {
+                   on_second_instance(state, args, cwd);
+                 });
   // The server stops taking requests and lets those running answer.
   watch_signals([&server](int sig) {
     spdlog::info("Corvane received {}; closing", strsignal(sig));
     server.stop();
   });
   server.run();
-  state_ptr = nullptr;
+  // No launch reaches the state once it begins to close.
+  guard.reset();
   wait_for_async_commands();
   shutdown_app(*state);
   spdlog::info("Corvane closed");

@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -7,9 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +24,9 @@ namespace corvane {
 namespace {
 
 constexpr size_t kMaxMessage = 1 << 20;
+// Launches that wait for the state, each with its connection open; more are
+// turned away rather than run the process out of descriptors.
+constexpr size_t kMaxHeld = 64;
 
 bool fill_address(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -28,96 +36,269 @@ bool fill_address(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
-bool send_to_running(const std::string& socket_path, const std::vector<std::string>& args) {
+// The folder's checks keep other users from creating the socket; this keeps
+// them from talking to it, and a launch from talking to theirs.
+bool peer_is_this_user(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && cred.uid == geteuid();
+}
+
+bool send_all(int fd, const std::string& data) {
+  size_t off = 0;
+  while (off < data.size()) {
+    const ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Up to the end of the stream, or nullopt past `limit` or on an error
+// (a stalled peer included, once the socket's receive timeout has passed).
+std::optional<std::string> read_all(int fd, size_t limit) {
+  std::string data;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return data;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > limit) return std::nullopt;
+  }
+}
+
+const char* kind_name(LaunchKind kind) { return kind == LaunchKind::Serve ? "serve" : "window"; }
+
+enum class Outcome {
+  Answered,        // taken by the running instance, which said where it runs
+  SentUnanswered,  // the launch went out and the connection closed unanswered
+  NotSent,         // nobody took the connection
+  LockTaken,       // the running instance ended first: this launch holds the lock
+};
+struct HandOver {
+  Outcome outcome = Outcome::NotSent;
+  std::string where;
+};
+
+// Sends the launch to the running instance and waits for its answer, which
+// comes once that instance has its state in place and has taken the launch.
+HandOver hand_over(const std::string& socket_path, const std::vector<std::string>& args, LaunchKind kind, int lock_fd) {
   char cwd[4096];
-  nlohmann::json msg = {{"args", args}, {"cwd", getcwd(cwd, sizeof cwd) ? cwd : ""}};
-  std::string data = msg.dump();
+  const nlohmann::json msg = {{"args", args}, {"cwd", getcwd(cwd, sizeof cwd) ? cwd : ""}, {"kind", kind_name(kind)}};
+  HandOver result;
   sockaddr_un addr{};
-  if (!fill_address(socket_path, addr)) return false;
-  // The running instance may still be starting its listener: try for a few seconds.
+  if (!fill_address(socket_path, addr)) return result;
+  // The running instance takes its lock before it listens: try for a few
+  // seconds, unless it ends meanwhile.
+  int fd = -1;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      size_t off = 0;
-      while (off < data.size()) {
-        ssize_t n = write(fd, data.data() + off, data.size() - off);
-        if (n <= 0) break;
-        off += static_cast<size_t>(n);
-      }
-      close(fd);
-      return off == data.size();
-    }
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return result;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
     close(fd);
+    fd = -1;
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      result.outcome = Outcome::LockTaken;
+      return result;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return false;
+  if (fd < 0) return result;
+  const bool sent = peer_is_this_user(fd) &&
+                    send_all(fd, msg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
+                    shutdown(fd, SHUT_WR) == 0;
+  const auto answer = sent ? read_all(fd, kMaxMessage) : std::nullopt;
+  close(fd);
+  if (!sent) return result;
+  result.outcome = Outcome::SentUnanswered;
+  const auto reply = answer ? nlohmann::json::parse(*answer, nullptr, false) : nlohmann::json();
+  if (reply.is_object() && reply.contains("where") && reply["where"].is_string()) {
+    result.outcome = Outcome::Answered;
+    result.where = reply["where"].get<std::string>();
+  }
+  return result;
+}
+
+struct Launch {
+  std::vector<std::string> args;
+  std::string cwd;
+  LaunchKind kind = LaunchKind::Window;
+  int fd = -1;  // open until the launch is answered
+};
+
+std::optional<Launch> read_launch(int fd) {
+  // A peer that sends nothing must not stop the launches behind it for long.
+  timeval wait{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const auto data = read_all(fd, kMaxMessage);
+  if (!data) return std::nullopt;
+  const auto msg = nlohmann::json::parse(*data, nullptr, false);
+  if (!msg.is_object() || !msg.contains("args") || !msg["args"].is_array()) return std::nullopt;
+  Launch launch;
+  for (const auto& a : msg["args"])
+    if (a.is_string()) launch.args.push_back(a.get<std::string>());
+  if (msg.contains("cwd") && msg["cwd"].is_string()) launch.cwd = msg["cwd"].get<std::string>();
+  if (msg.contains("kind") && msg["kind"] == "serve") launch.kind = LaunchKind::Serve;
+  launch.fd = fd;
+  return launch;
+}
+
+std::string folder_refusal(const std::filesystem::path& dir, const std::string& why) {
+  return "The folder " + dir.string() + " is not used to find a running Corvane: " + why +
+         ". This launch runs on its own.";
 }
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::string>& args, SecondLaunch on_second) {
-  auto dir = runtime_folder();
+std::string prepare_runtime_folder(const std::filesystem::path& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  chmod(dir.c_str(), 0700);
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return folder_refusal(dir, std::string("it could not be made (") + std::strerror(errno) + ")");
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0)
+    return folder_refusal(dir, std::string("it could not be read (") + std::strerror(errno) + ")");
+  if (S_ISLNK(st.st_mode)) return folder_refusal(dir, "it is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return folder_refusal(dir, "it is not a folder");
+  if (st.st_uid != geteuid()) return folder_refusal(dir, "it belongs to another user");
+  if (st.st_mode & 077) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return folder_refusal(dir, std::string("other users may reach into it (its mode is ") + mode + ", not 0700)");
+  }
+  return {};
+}
+
+struct SingleInstance::Listener {
+  int fd = -1;
+  std::string socket_path;
+  std::thread thread;
+  std::mutex mu;
+  bool ready = false;
+  std::string where;
+  SecondLaunch deliver;
+  std::vector<Launch> held;
+
+  // Under `mu`, so launches are taken one at a time and in order.
+  void take(Launch& launch) {
+    if (launch.kind == LaunchKind::Window && deliver) deliver(launch.args, launch.cwd);
+    send_all(launch.fd,
+             nlohmann::json{{"where", where}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    close(launch.fd);
+    launch.fd = -1;
+  }
+
+  void run() {
+    for (;;) {
+      const int conn = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (conn < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;  // shut down
+      }
+      if (!peer_is_this_user(conn)) {
+        spdlog::warn("a launch by another user was turned away");
+        close(conn);
+        continue;
+      }
+      auto launch = read_launch(conn);
+      if (!launch) {
+        close(conn);
+        continue;
+      }
+      std::lock_guard lock(mu);
+      if (ready) {
+        take(*launch);
+      } else if (held.size() < kMaxHeld) {
+        held.push_back(std::move(*launch));
+      } else {
+        close(conn);
+      }
+    }
+  }
+};
+
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::string>& args, LaunchKind kind) {
   std::unique_ptr<SingleInstance> self(new SingleInstance());
-  self->socket_path_ = (dir / "instance.sock").string();
+  const auto dir = runtime_folder();
+  self->refusal_ = prepare_runtime_folder(dir);
+  if (!self->refusal_.empty()) return self;
+  const std::string socket_path = (dir / "instance.sock").string();
   const std::string lock_path = (dir / "instance.lock").string();
 
-  self->lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (self->lock_fd_ >= 0 && flock(self->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    close(self->lock_fd_);
-    self->lock_fd_ = -1;
-    self->handed_over_ = send_to_running(self->socket_path_, args);
-    if (!self->handed_over_) spdlog::warn("another instance holds the lock but did not answer");
+  const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    self->refusal_ =
+        folder_refusal(dir, std::string("its lock file could not be opened (") + std::strerror(errno) + ")");
     return self;
   }
-
-  unlink(self->socket_path_.c_str());
-  sockaddr_un addr{};
-  self->listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (self->listen_fd_ < 0 || !fill_address(self->socket_path_, addr) ||
-      ::bind(self->listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(self->listen_fd_, 8) != 0) {
-    spdlog::warn("single-instance socket unavailable: {}", std::strerror(errno));
-    return self;
-  }
-  chmod(self->socket_path_.c_str(), 0600);
-  int listen_fd = self->listen_fd_;
-  self->listener_ = std::thread([listen_fd, on_second = std::move(on_second)] {
-    for (;;) {
-      int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR) continue;
-        return;  // closed on shut-down
-      }
-      // Only this user's processes reach the socket (folder and socket are 0700/0600).
-      std::string data;
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(fd, buf, sizeof buf)) > 0 && data.size() < kMaxMessage) data.append(buf, static_cast<size_t>(n));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const HandOver sent = hand_over(socket_path, args, kind, fd);
+    if (sent.outcome == Outcome::Answered) {
       close(fd);
-      auto msg = nlohmann::json::parse(data, nullptr, false);
-      if (!msg.is_object() || !msg.contains("args") || !msg["args"].is_array()) continue;
-      std::vector<std::string> args;
-      for (const auto& a : msg["args"])
-        if (a.is_string()) args.push_back(a.get<std::string>());
-      std::string cwd = msg.value("cwd", std::string());
-      if (on_second) on_second(args, cwd);
+      self->handed_over_ = true;
+      self->running_where_ = sent.where;
+      return self;
     }
-  });
+    // Unanswered, and the lock free: the running one ended before it took
+    // the launch, which runs here instead. Still locked: a running build that
+    // does not answer took it, or nothing listens.
+    if (sent.outcome != Outcome::LockTaken && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      if (sent.outcome == Outcome::SentUnanswered)
+        self->handed_over_ = true;
+      else
+        spdlog::warn("another instance holds the lock but did not answer");
+      return self;
+    }
+  }
+  self->lock_fd_ = fd;
+
+  unlink(socket_path.c_str());
+  sockaddr_un addr{};
+  const int listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0 || !fill_address(socket_path, addr) ||
+      ::bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_fd, 16) != 0) {
+    spdlog::warn("single-instance socket unavailable: {}", std::strerror(errno));
+    if (listen_fd >= 0) close(listen_fd);
+    return self;
+  }
+  chmod(socket_path.c_str(), 0600);
+  auto listener = std::make_shared<Listener>();
+  listener->fd = listen_fd;
+  listener->socket_path = socket_path;
+  listener->thread = std::thread([l = listener.get()] { l->run(); });
+  self->listener_ = std::move(listener);
   return self;
 }
 
+void SingleInstance::ready(std::string where, SecondLaunch deliver) {
+  if (!listener_) return;
+  std::lock_guard lock(listener_->mu);
+  listener_->where = std::move(where);
+  listener_->deliver = std::move(deliver);
+  listener_->ready = true;
+  for (auto& launch : listener_->held) listener_->take(launch);
+  listener_->held.clear();
+}
+
+// In this order: no new connection reaches the socket, the lock is free, and
+// only then are the launches not taken told so (by their connection closing),
+// so one of them finds the lock free and runs instead.
 SingleInstance::~SingleInstance() {
-  if (listen_fd_ >= 0) {
-    shutdown(listen_fd_, SHUT_RDWR);
-    close(listen_fd_);
-    unlink(socket_path_.c_str());
+  if (listener_) {
+    // Wakes the listener from accept; it ends there.
+    shutdown(listener_->fd, SHUT_RDWR);
+    if (listener_->thread.joinable()) listener_->thread.join();
+    unlink(listener_->socket_path.c_str());
   }
-  if (listener_.joinable()) listener_.join();
   if (lock_fd_ >= 0) close(lock_fd_);
+  if (listener_) {
+    close(listener_->fd);
+    for (auto& launch : listener_->held) close(launch.fd);
+  }
 }
 
 }  // namespace corvane

@@ -175,6 +175,7 @@ bool on_second_instance(AppState* state, const std::vector<std::string>& args, c
       std::lock_guard lock(state->opened_file_mutex);
       state->pending_opened_file = *last;
     }
+    spdlog::info("a later launch handed over {}", *last);
     state->emit("file://opened", nullptr);
   }
   return true;

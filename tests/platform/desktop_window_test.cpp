@@ -65,6 +65,7 @@ if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
 // ended.
 const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
+xprop -id "$win" -notype 32c _NET_WM_ICON >"$geometry.icon"
 [ -n "$shot" ] && settle "$shot"
 kill -TERM $pid
 wait $pid
@@ -107,6 +108,37 @@ wait $pid
 echo "exit=$?"
 )";
 
+// Not isolated, so the single-instance guard is in force. Two launches hand
+// a file each over while the window is still starting: the guard listens
+// before anything else is built. Each launch ends once its file is taken,
+// which the running program logs; then a server launched beside the window
+// is told where Corvane runs.
+const std::string kHandOverScript = R"(#!/bin/sh
+poll() {
+  for i in $(seq 1 600); do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+"$1" >"$HOME/corvane.out" 2>&1 &
+pid=$!
+poll '[ -S "$XDG_RUNTIME_DIR/corvane/instance.sock" ]' || echo "no listener"
+(cd "$HOME/files" && "$1" a.cvz >"$HOME/a.out" 2>&1; echo "a=$?") &
+one=$!
+(cd "$HOME/files" && "$1" b.cvz >"$HOME/b.out" 2>&1; echo "b=$?") &
+two=$!
+wait $one
+wait $two
+poll 'grep -qF "handed over $HOME/files/a.cvz" "$HOME/corvane.out" && grep -qF "handed over $HOME/files/b.cvz" "$HOME/corvane.out"' ||
+  echo "a file was lost"
+"$1" --serve >"$HOME/serve.out" 2>&1
+echo "serve=$?"
+kill -TERM $pid
+wait $pid
+echo "exit=$?"
+)";
+
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;
@@ -132,6 +164,7 @@ class DesktopWindow : public ::testing::Test {
     fs::permissions(tmp_.path / "run", fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(tmp_.path / "window.sh") << kScript;
     std::ofstream(tmp_.path / "dialog.sh") << kDialogScript;
+    std::ofstream(tmp_.path / "handover.sh") << kHandOverScript;
   }
 
   struct Run {
@@ -140,7 +173,7 @@ class DesktopWindow : public ::testing::Test {
   };
   // One start and SIGTERM of the program; the screenshot goes to `shot`.
   // `script` is given the program and `arg`.
-  Run open_and_close(const fs::path& shot = {}, const char* script = "window.sh") {
+  Run open_and_close(const fs::path& shot = {}, const char* script = "window.sh", bool isolated = true) {
     const fs::path geometry = tmp_.path / "geometry.txt";
     fs::remove(geometry);
     // Test programs run side by side: two virtual displays started at once
@@ -152,11 +185,12 @@ class DesktopWindow : public ::testing::Test {
       const int display = 200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700;
       std::string cmd =
           "env -u XDG_CONFIG_HOME -u XDG_STATE_HOME -u CORVANE_UPDATE_URL -u CORVANE_UPDATE_PUBKEY"
-          " HOME='" +
-          home().string() + "' CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() + "' XDG_RUNTIME_DIR='" +
-          (tmp_.path / "run").string() + "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " +
-          std::to_string(display) + " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / script).string() + "' '" +
-          CORVANE_BINARY + "' '" + shot.string() + "' '" + geometry.string() + "' 2>&1";
+          " -u CORVANE_ISOLATED_DIR HOME='" +
+          home().string() + "' " + (isolated ? "CORVANE_ISOLATED_DIR='" + (tmp_.path / "iso").string() + "' " : "") +
+          "XDG_RUNTIME_DIR='" + (tmp_.path / "run").string() +
+          "' NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -n " + std::to_string(display) +
+          " -s '-screen 0 1400x900x24' sh '" + (tmp_.path / script).string() + "' '" + CORVANE_BINARY + "' '" +
+          shot.string() + "' '" + geometry.string() + "' 2>&1";
       output = run(cmd);
       // A display that was not ready (or not ours) is worth another try.
       if (output.find("Xvfb failed to start") == std::string::npos &&
@@ -182,6 +216,11 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   Run first = open_and_close(shot);
   EXPECT_NE(first.output.find("exit=0"), std::string::npos) << first.output << slurp(home() / "corvane.out");
   EXPECT_NE(first.geometry.find("Geometry: 1280x800"), std::string::npos) << first.geometry;
+  // The window wears Corvane's icon (the installed one, else the page's
+  // own): its green, opaque, at 48 pixels.
+  const std::string icon = slurp(tmp_.path / "geometry.txt.icon");
+  EXPECT_EQ(icon.rfind("_NET_WM_ICON = 48, 48, ", 0), 0u) << icon.substr(0, 100);
+  EXPECT_NE(icon.find(", 4283127858,"), std::string::npos);
 
   // The painted front end, not an empty window or the loading line.
   ASSERT_TRUE(fs::exists(shot));
@@ -216,6 +255,20 @@ TEST_F(DesktopWindow, RestoresTheSavedSize) {
   EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
   EXPECT_NE(r.geometry.find("Geometry: 1100x640"), std::string::npos) << r.geometry;
   EXPECT_NE(r.geometry.find("Position: 20,30"), std::string::npos) << r.geometry;
+}
+
+TEST_F(DesktopWindow, FilesHandedOverDuringStartUpAllArriveAndAServerIsToldWhereItRuns) {
+  fs::create_directories(home() / "files");
+  for (const char* name : {"a.cvz", "b.cvz"}) std::ofstream(home() / "files" / name) << "x";
+  Run r = open_and_close({}, "handover.sh", false);
+  const std::string log = slurp(home() / "corvane.out");
+  EXPECT_NE(r.output.find("a=0"), std::string::npos) << r.output << slurp(home() / "a.out");
+  EXPECT_NE(r.output.find("b=0"), std::string::npos) << r.output << slurp(home() / "b.out");
+  EXPECT_EQ(r.output.find("a file was lost"), std::string::npos) << r.output << log;
+  EXPECT_NE(r.output.find("serve=1"), std::string::npos) << r.output;
+  const std::string serve = slurp(home() / "serve.out");
+  EXPECT_EQ(serve.rfind("Corvane is already running in its window on display :", 0), 0u) << serve;
+  EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output << log;
 }
 
 }  // namespace

@@ -54,12 +54,19 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   ASSERT_TRUE(with_token);
   EXPECT_EQ(with_token->status, 200);
   EXPECT_NE(with_token->body.find("<div id=\"root\">"), std::string::npos);
-  EXPECT_NE(with_token->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  const std::string cookie = "corvane_token_" + std::to_string(s.port);
+  EXPECT_EQ(with_token->get_header_value("Set-Cookie"), cookie + "=" + s.token + "; Path=/; HttpOnly; SameSite=Strict");
   // The page shows a line of its own until its script runs.
   EXPECT_NE(with_token->body.find("<noscript>"), std::string::npos);
 
-  // The browser asks for the icon with the cookie the page set.
-  auto icon = c.Get("/favicon.ico", httplib::Headers{{"Cookie", "corvane_token=" + s.token}});
+  // The browser asks for the icon with the cookie the page set, beside the
+  // cookie of a program on another port; the cookie of another name does not count.
+  for (const std::string& other : {"corvane_token=" + s.token, cookie + "x=" + s.token, cookie + "=nope"}) {
+    auto refused = c.Get("/favicon.ico", httplib::Headers{{"Cookie", other}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401) << other;
+  }
+  auto icon = c.Get("/favicon.ico", httplib::Headers{{"Cookie", "corvane_token_1=other; " + cookie + "=" + s.token}});
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->status, 200);
   EXPECT_EQ(icon->get_header_value("Content-Type"), "image/x-icon");
@@ -108,16 +115,56 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
   ASSERT_TRUE(s.start(home, false));
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
 
-  // Relative to the second launch's own working directory.
-  EXPECT_EQ(testing::run_second_launch(home, home / "elsewhere", {"missing.cvz", "Site.CVZ"}), 0);
-  nlohmann::ordered_json taken;
-  for (int i = 0; i < 50; ++i) {
-    taken = s.call("take_opened_file");
-    if (!taken["ok"].is_null()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(taken["ok"], (home / "elsewhere" / "Site.CVZ").string());
+  // Relative to the second launch's own working directory. The launch ends
+  // once the running instance has taken its file.
+  auto launch = testing::run_second_launch(home, home / "elsewhere", {"missing.cvz", "Site.CVZ"});
+  EXPECT_EQ(launch.code, 0) << launch.output;
+  EXPECT_EQ(s.call("take_opened_file")["ok"], (home / "elsewhere" / "Site.CVZ").string());
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
+
+  // A second server says where the first one runs, fails, and hands nothing over.
+  auto server = testing::run_second_launch(home, home / "elsewhere", {"--serve", "Site.CVZ"});
+  EXPECT_EQ(server.code, 1);
+  EXPECT_EQ(server.output,
+            "Corvane is already running at http://127.0.0.1:" + std::to_string(s.port) + "/?token=" + s.token + ".\n");
+  EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
+}
+
+TEST(Loopback, ARuntimeFolderOfAnotherUserIsRefusedAndTheProgramRunsOnItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+  auto home = fresh_dir("planted");
+  // Another local user made the folder first, waiting for this user's launches.
+  const fs::path planted = home / "run" / "corvane";
+  fs::create_directories(planted);
+  fs::permissions(planted, fs::perms::owner_all, fs::perm_options::replace);
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(home, false)) << s.before_address;
+  EXPECT_NE(s.before_address.find("The folder " + planted.string() +
+                                  " is not used to find a running Corvane: it belongs to another user."),
+            std::string::npos)
+      << s.before_address;
+  EXPECT_TRUE(s.call("workspace_status").contains("ok"));
+  EXPECT_TRUE(fs::is_empty(planted));
+}
+
+TEST(Loopback, ASecondServerOnTheSamePortSaysItIsInUse) {
+  auto home = fresh_dir("port");
+  testing::ServeProcess first;
+  ASSERT_TRUE(first.start(home, true));
+  // It ends without an address (it has closed its output), or the test has
+  // its address and stops it.
+  testing::ServeProcess second;
+  EXPECT_FALSE(second.start(home, true, {"--port", std::to_string(first.port)})) << "both serve";
+  second.stop();
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.before_address.find("Corvane could not start its server: port " + std::to_string(first.port) +
+                                       " is in use by another program"),
+            std::string::npos)
+      << second.before_address;
+  // The first one still answers every request with its token.
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(first.call("workspace_status").contains("ok"));
 }
 
 TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {

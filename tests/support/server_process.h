@@ -25,6 +25,7 @@ struct ServeProcess {
   std::string token{};
   std::filesystem::path home;
   FILE* out = nullptr;
+  std::string before_address{};  // what it printed before its address
 
   // `isolated`: run with CORVANE_ISOLATED_DIR = home/iso.
   bool start(const std::filesystem::path& home_dir, bool isolated, std::vector<std::string> extra = {}) {
@@ -59,7 +60,10 @@ struct ServeProcess {
     while (fgets(line, sizeof line, out)) {
       std::string s = line;
       auto at = s.find("http://127.0.0.1:");
-      if (at == std::string::npos) continue;
+      if (at == std::string::npos) {
+        before_address += s;
+        continue;
+      }
       auto colon = at + std::string("http://127.0.0.1:").size();
       port = std::stoi(s.substr(colon));
       auto t = s.find("token=");
@@ -83,11 +87,14 @@ struct ServeProcess {
     return nlohmann::ordered_json::parse(r->body, nullptr, false);
   }
 
+  // Ends the program, if it still runs, and keeps how it ended.
+  int exit_code = -1;
   void stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       int status = 0;
       waitpid(pid, &status, 0);
+      exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       pid = -1;
     }
     if (out) {
@@ -98,29 +105,47 @@ struct ServeProcess {
   ~ServeProcess() { stop(); }
 };
 
-// Runs the binary once more (a second launch) and returns its exit code.
-inline int run_second_launch(const std::filesystem::path& home, const std::filesystem::path& cwd,
-                             const std::vector<std::string>& files) {
+struct Launch {
+  int code = -1;       // the exit code
+  std::string output;  // standard output and error together
+};
+
+// Runs the binary once more (a later launch) from `cwd` with `args`. A launch
+// for a window is told of a display, which it never opens when it hands its
+// files over, and which it cannot open when it does not.
+inline Launch run_second_launch(const std::filesystem::path& home, const std::filesystem::path& cwd,
+                                const std::vector<std::string>& args) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("DISPLAY", ":nowhere", 1);
+    unsetenv("WAYLAND_DISPLAY");
     unsetenv("CORVANE_ISOLATED_DIR");
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {CORVANE_BINARY, "--serve"};
-    args.insert(args.end(), files.begin(), files.end());
+    std::vector<std::string> all = {CORVANE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    dup2(devnull, STDERR_FILENO);
+    close(pipefd[0]);
+    dup2(pipefd[1], STDOUT_FILENO);
+    dup2(pipefd[1], STDERR_FILENO);
     execv(CORVANE_BINARY, argv.data());
     _exit(127);
   }
+  close(pipefd[1]);
+  Launch launch;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) launch.output.append(buf, static_cast<size_t>(n));
+  close(pipefd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  launch.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return launch;
 }
 
 }  // namespace corvane::testing
