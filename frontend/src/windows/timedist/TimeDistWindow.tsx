@@ -59,7 +59,7 @@ function Distribution(props: { project: OpenProject }) {
   const row = data?.rows.find((r) => rowKey(r) === selected) ?? null;
   const chart = useMemo(() => (data && data.months.length > 0 ? distChartOption(data) : null), [data]);
   const projectId = props.project.id;
-  // The contract's dates, which a new shape proposes to span.
+  // The contract's dates, which a new shape proposes to span: Shape… waits for them.
   const terms = useAsync(() => getTerms({ projectId }), projectId);
 
   // True when the change went through.
@@ -105,7 +105,7 @@ function Distribution(props: { project: OpenProject }) {
         items={
           canWrite
             ? [
-                { label: "Shape…", disabled: !row, action: () => setShaping(true) },
+                { label: "Shape…", disabled: !row || (terms.value === null && terms.error === null), action: () => setShaping(true) },
                 { label: "Clear", disabled: !row, action: clear },
                 { label: "Curves from schedule", action: curves },
               ]
