@@ -2,9 +2,11 @@
 // the applications already sent out that value them: typing in the BoQ grid
 // (a cancel closes the editor on the old value), renumbering a bill,
 // replacing a BOQ ID, moving an item to another bill, adopting an analysed
-// rate, accepting a suggested rate and adopting a quotation.
+// rate, accepting a suggested rate and adopting a quotation, whose dialog a
+// cancel leaves usable.
 // Reopening a partly paid certificate says what was paid. An estimator, who
-// may not see the applications, is asked all the same.
+// may not see the applications, is asked all the same, and is offered only
+// the menus, reports and checklist lines the role reaches.
 // Application No. 1 is certified (A1 at 4) and partly paid; No. 2 is
 // submitted (A1 at 6, A3 at 2). A3 is unpriced and in no certificate.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -17,6 +19,7 @@ import {
   openProject,
   openWindow,
   type Server,
+  shellReach,
   signInFirstTime,
   signOutToBrowser,
   startWithProject,
@@ -77,16 +80,19 @@ const asked = () => page().getByTestId("certified-change-dialog");
 const CERTIFIED = "Item A1 is in an issued certificate";
 const SUBMITTED = "No. 2 (submitted)";
 
-// Adopting the Blockwork quotation names both applications; Cancel writes nothing.
+// Adopting the Blockwork quotation names both applications; Cancel writes
+// nothing and leaves the adoption dialog usable.
 async function adoptBlockworkAndCancel() {
   const p = page();
   await openWindow(p, "quotations");
   await p.locator('tr[data-package="Blockwork"]').click();
   await p.getByRole("button", { name: "Adopt rates…" }).click();
-  await p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" }).click();
+  const adopt = p.getByTestId("adopt-dialog").getByRole("button", { name: "Adopt rates" });
+  await adopt.click();
   await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
   expect(await asked().textContent()).toContain(CERTIFIED);
   await asked().getByRole("button", { name: "Cancel" }).click();
+  await expect.poll(() => adopt.isEnabled()).toBe(true);
   expect((await rateOf(a1)).rate).toBe("100");
 }
 
@@ -167,7 +173,9 @@ describe("writers of certified items", () => {
     await expect.poll(() => asked().textContent()).toContain(SUBMITTED);
     expect(await asked().textContent()).not.toContain("issued certificate");
     await asked().getByRole("button", { name: "Change" }).click();
-    await expect.poll(() => p.getByTestId("suggestions-done").textContent()).toContain("1 rate written into the BoQ.");
+    await expect
+      .poll(() => p.getByTestId("suggestions-done").textContent())
+      .toBe("1 rate written into the BoQ. Undo in the BOQ workspace takes it back in one step.");
     expect((await rateOf(a3)).rate).toBe("850");
   });
 
@@ -205,5 +213,13 @@ describe("writers of certified items", () => {
     await signInFirstTime(p, "esme", "temporary pw 1", "estimator pw 26");
     await openProject(p, "CW-01");
     await adoptBlockworkAndCancel();
+    await p.keyboard.press("Escape");
+
+    // The estimator's menus, report list and checklist name only what the role reaches.
+    const reach = await shellReach(p);
+    expect(reach.tools).toEqual(["Ask AI", "AI assistant settings…"]);
+    expect(reach.reports).toEqual(["Bill of quantities", "BOQ summary by bill", "Tender adjudication", "Quotation comparison summary", "Rate analyses"]);
+    await openWindow(p, "role_checklist");
+    await expect.poll(() => p.locator('[data-window="reports"] .gd-todo').textContent()).toBe("Print the reports of your work as PDF or workbook.");
   });
 });

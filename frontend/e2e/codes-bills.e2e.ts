@@ -283,7 +283,11 @@ describe("bills, codes and baselines", () => {
     await tab("User-defined fields").click();
     expect(await asked(del('tr[data-field="Finish"]'))).toBe("Delete the field “Finish” and its values? No item carries its value.");
     await tab("Responsible persons").click();
-    expect(await asked(del('li[data-resource="Omar Haddad"]'))).toBe("Delete the resource “Omar Haddad”? No item carries it as responsible person.");
+    await del('li[data-resource="Omar Haddad"]').click();
+    expect(await p.getByRole("dialog", { name: "Delete responsible person" }).count()).toBe(1);
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    await confirm.waitFor({ state: "detached" });
+    expect(await asked(del('li[data-resource="Omar Haddad"]'))).toBe("Delete the responsible person “Omar Haddad”? No item carries it as responsible person.");
     await tab("Baselines").click();
     expect(await asked(del('tr[data-baseline="Contract"]'))).toMatch(/^Delete the (contract )?baseline “Contract” \(\d+ items\)\?/);
     const zones = (await ok<CodeTypeRow[]>("list_code_types", { projectId })).find((t) => t.id === zone.id);

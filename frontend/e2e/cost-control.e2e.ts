@@ -12,6 +12,7 @@ import {
   openProject,
   openWindow,
   type Server,
+  shellReach,
   signInFirstTime,
   signOutToBrowser,
   snap,
@@ -155,6 +156,12 @@ describe("cost control", () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "cora", "temporary pw 1", "cost viewer 26");
+    // The cost controller's windows and menus; its role opens no Reports.
+    expect(await shellReach(p)).toEqual({
+      windows: ["projects", "boq", "expenses", "payment_applications", "dashboard", "cvr", "curves", "cost_report", "thresholds", "role_checklist", "user_guide"],
+      tools: ["AI assistant settings…"],
+      reports: null,
+    });
     await openProject(p, "CTL-01");
     await openWindow(p, "thresholds");
     const win = p.getByTestId("thresholds-window");

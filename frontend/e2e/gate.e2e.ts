@@ -1,6 +1,6 @@
 // The whole gate, from an empty isolated folder to the shell and back.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, chooseMenu, type Server, signIn, snap, startBrowser, startServer, stopAll } from "./harness";
+import { type Browser, chooseMenu, type Server, shellReach, signIn, snap, startBrowser, startServer, stopAll } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -59,6 +59,10 @@ describe("gate", () => {
     expect(await page.locator(".nav-item").count()).toBe(41);
     expect(await page.locator(".nav-stage-head").count()).toBe(8);
     await snap(page, "03-shell-start");
+    // The administrator's Tools hold the admin preferences, and Reports the whole catalogue.
+    const reach = await shellReach(page);
+    expect(reach.tools).toEqual(["Ask AI", "Admin preferences", "AI assistant settings…", "Add demo projects"]);
+    expect(reach.reports).toHaveLength(37);
     await page.locator('.nav-item[data-key="commercial_audit"]').click();
     const win = page.getByTestId("active-window");
     await expect.poll(() => win.getAttribute("data-key")).toBe("commercial_audit");
@@ -116,6 +120,7 @@ describe("gate", () => {
     expect(keys).toEqual(["projects", "measurement", "attendance", "expenses", "role_checklist", "user_guide"]);
     expect(await page.locator('.nav-item[data-key="projects"] .nav-ro').count()).toBe(1);
     await snap(page, "07-shell-limited");
+    expect(await shellReach(page)).toEqual({ windows: keys, tools: ["AI assistant settings…"], reports: null });
   });
 
   it("offers the recent workspace and reports a missing file word for word", async () => {

@@ -298,6 +298,28 @@ export async function toolbarAction(page: Page, toolbar: string, action: string)
   throw new Error(`"${action}" is neither a button of "${toolbar}" nor in its More menu.`);
 }
 
+// The entries of a menu of the menu bar, read with the menu open, then closed.
+export async function menuEntries(page: Page, menu: string): Promise<string[]> {
+  await page.locator(".menu-top", { hasText: menu }).click();
+  const entries = await page.getByRole("menu", { name: menu }).getByRole("menuitem").allTextContents();
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu", { name: menu }).waitFor({ state: "detached" });
+  return entries;
+}
+
+// What the signed-in user reaches as the shell shows it: the navigator's
+// windows, the Tools menu and, when the user may open Reports, the titles of
+// the reports offered (the window is left open).
+export async function shellReach(page: Page): Promise<{ windows: string[]; tools: string[]; reports: string[] | null }> {
+  const windows = await page.locator(".nav-item").evaluateAll((els) => els.map((e) => e.getAttribute("data-key") ?? ""));
+  const tools = await menuEntries(page, "Tools");
+  if (!windows.includes("reports")) return { windows, tools, reports: null };
+  await openWindow(page, "reports");
+  const list = page.getByTestId("reports-window").getByRole("navigation", { name: "Reports" }).getByRole("button");
+  await list.first().waitFor();
+  return { windows, tools, reports: await list.allTextContents() };
+}
+
 // Chooses an entry of the menu bar by pointer.
 export async function chooseMenu(page: Page, menu: string, entry: string): Promise<void> {
   await page.locator(".menu-top", { hasText: menu }).click();

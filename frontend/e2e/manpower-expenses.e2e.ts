@@ -3,11 +3,16 @@
 // types a month of attendance with one refused cell, records, edits and
 // deletes an expense; a viewer-edition site member sees no write controls; a
 // site engineer, who has no BoQ access, links an IR and an expense to an item
-// and sees them listed by its reference.
+// and sees them listed by its reference; once the item is deleted, after a
+// question naming those records, they keep naming it and save, and the site
+// engineer may not write the project file, which would carry the BoQ.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import {
   addBillWithItem,
   addViewerMember,
+  answerFileDialog,
   type Browser,
   callOk,
   chooseMenu,
@@ -15,6 +20,7 @@ import {
   openProject,
   openWindow,
   type Server,
+  signIn,
   signInFirstTime,
   signOutToBrowser,
   snap,
@@ -158,8 +164,9 @@ describe("manpower attendance and expenses", () => {
     await signInFirstTime(p, "sita", "temporary pw 1", "site engineer 26");
     await openProject(p, "RUH-11");
 
+    // The reference shows from the window's first answer on: wait for it, not for time.
     await openWindow(p, "attendance");
-    expect(await p.locator('tr[data-position="Foreman"] td').nth(3).textContent()).toBe("P-1");
+    await expect.poll(() => p.locator('tr[data-position="Foreman"] td').nth(3).textContent()).toBe("P-1");
 
     await openWindow(p, "measurement");
     await p.getByRole("button", { name: "New IR" }).click();
@@ -180,5 +187,55 @@ describe("manpower attendance and expenses", () => {
     await d.getByRole("button", { name: "Add expense" }).click();
     await expect.poll(() => p.locator('tr[data-expense="Site cabin"] td').nth(5).textContent()).toBe("P-1");
     await snap(p, "73-site-engineer-links");
+  });
+
+  it("asks before deleting the item, naming the records that link to it, which keep naming it and save", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await enterShell(p, server, admin);
+    await openProject(p, "RUH-11");
+    await openWindow(p, "boq");
+    const item = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "P-1")!;
+    await p.locator(`[data-item="${item.id}"] [data-col="description"]`).click();
+    await p.keyboard.press("Delete");
+    const asked = p.getByTestId("delete-items-dialog");
+    await expect
+      .poll(() => asked.getByTestId("item-links").textContent())
+      .toBe("1 expense, 1 inspection request and 1 manpower position refer to it, and will show it as deleted.");
+    await asked.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect.poll(async () => (await ok<{ items: unknown[] }>("load_boq", { projectId })).items.length).toBe(0);
+
+    await chooseMenu(p, "File", "Sign out");
+    await signIn(p, "sita", "site engineer 26");
+    await p.getByTestId("shell").waitFor();
+    await openProject(p, "RUH-11");
+    await openWindow(p, "attendance");
+    await expect.poll(() => p.locator('tr[data-position="Foreman"] td').nth(3).textContent()).toBe("P-1 (deleted)");
+    await openWindow(p, "measurement");
+    await expect.poll(() => p.locator('tr[data-ir="IR-9"] td').nth(2).textContent()).toBe("P-1 (deleted)");
+    await openWindow(p, "expenses");
+    const row = p.locator('tr[data-expense="Site cabin"]');
+    await expect.poll(() => row.locator("td").nth(5).textContent()).toBe("P-1 (deleted)");
+    await row.dblclick();
+    const d = p.getByTestId("expense-dialog");
+    const chosen = d.getByLabel("BoQ item").locator("option:checked");
+    expect(await chosen.textContent()).toBe("P-1 – Site staff (deleted)");
+    await d.getByLabel("Actual").fill("650");
+    await d.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => row.locator("td").nth(7).textContent()).toBe("650.00");
+    expect((await ok<{ description: string; itemId: number | null }[]>("list_expenses", { projectId })).find((e) => e.description === "Site cabin")?.itemId).toBe(
+      item.id,
+    );
+    await snap(p, "74-deleted-item-links");
+
+    // The project file would carry the BoQ, which a site engineer may not read.
+    await chooseMenu(p, "File", "Export .cvz…");
+    const exp = p.getByTestId("export-cvz-dialog");
+    await exp.getByRole("button", { name: "Save as…" }).click();
+    await answerFileDialog(p, join(server.folder, "site.cvz"), "Save");
+    await expect
+      .poll(() => exp.getByRole("alert").textContent())
+      .toBe("The project file would hold records you may not read: BOQ workspace. Writing it needs read access to each of them.");
+    expect(existsSync(join(server.folder, "site.cvz"))).toBe(false);
   });
 });

@@ -1,8 +1,10 @@
 // Contractual notices against the real back end: an administrator drafts a
 // notice from a template, sends it linked to a claim and sees the claims
 // register take its date, writes its letter, meets a change saved elsewhere
-// and copies a built-in template, asked before the copy is deleted; a
-// viewer-edition member reads only.
+// and copies a built-in template, asked before the copy is deleted; the
+// letter follows the notice as it stands; a viewer-edition commercial manager
+// reads only, and opens the templates with no project open.
+import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -16,6 +18,7 @@ import {
   openProject,
   openWindow,
   type Server,
+  shellReach,
   signInFirstTime,
   signOutToBrowser,
   snap,
@@ -84,6 +87,7 @@ describe("contractual notices", () => {
     await expect.poll(() => cell("N-001", "state").textContent()).toBe("in time");
     expect(await cell("N-001", "timeBar").textContent()).toBe("2026-02-02");
     expect(await cell("N-001", "sent").textContent()).toBe("2026-01-20");
+    expect(await cell("N-001", "status").textContent()).toBe("Sent");
     await chooseMenu(p, "Project", "Claims & EOT register");
     await expect.poll(() => p.locator('tr[data-ref="CL-001"] [data-col="notice_date"]').textContent()).toBe("2026-01-20");
     await openNotices();
@@ -111,6 +115,17 @@ describe("contractual notices", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => row("N-001").locator("td").nth(1).textContent()).toBe("Notice of claim — access");
+
+    // The letter follows the notice as it now stands, its new subject included.
+    const again = join(server.folder, "letter-2.docx");
+    await row("N-001").getByRole("button", { name: "Letter…" }).click();
+    await expect.poll(() => ask.locator("p").textContent()).toContain("{{details}}");
+    await ask.getByRole("button", { name: "Write letter…" }).click();
+    await answerFileDialog(p, again, "Save");
+    await expect.poll(() => existsSync(again)).toBe(true);
+    const letterXml = execFileSync("unzip", ["-p", again, "word/document.xml"]).toString();
+    expect(letterXml).toContain("Subject: Notice of claim — access");
+    expect(letterXml).toContain("2026-01-05");
 
     // A copy of a built-in template from the Enterprise menu.
     await chooseMenu(p, "Enterprise", "Notice templates (contract forms)");
@@ -142,6 +157,17 @@ describe("contractual notices", () => {
     const p = page();
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "rita", "temporary pw 1", "reader only 26");
+    // The workspace's templates open from the Enterprise menu with no project open.
+    await chooseMenu(p, "Enterprise", "Notice templates (contract forms)");
+    const templates = p.getByTestId("templates-dialog");
+    await templates.locator('tr[data-template="Early warning (copy)"]').waitFor();
+    await templates.getByRole("button", { name: "Close" }).click();
+    // A commercial manager reaches every window but the users', and every report.
+    const reach = await shellReach(p);
+    expect(reach.windows).toHaveLength(40);
+    expect(reach.windows).not.toContain("users");
+    expect(reach.tools).toEqual(["Ask AI", "AI assistant settings…"]);
+    expect(reach.reports).toHaveLength(37);
     await openProject(p, "DMM-04");
     await openNotices();
     await row("N-001").waitFor();

@@ -1,7 +1,8 @@
 // Projects (EPS), Users & access profiles and the admin preferences against
 // the real back end: an administrator files two projects in a new EPS node,
 // adds a user with a narrow access profile who then sees only its windows,
-// and a stale edit of a project meets the conflict message.
+// a stale edit of a project meets the conflict message, and a project with an
+// application sent out is deleted only once its code is typed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   type Browser,
@@ -221,6 +222,27 @@ describe("projects and users", () => {
     await d.getByRole("button", { name: "Save" }).click();
     await expect.poll(() => d.count()).toBe(0);
     await expect.poll(() => p.getByTestId("eps-side").textContent()).toContain("Airports Company");
+  });
+
+  it("names what a project's deletion takes and asks for its code once an application was sent out", async () => {
+    const p = page();
+    const tree = (await server.call("get_eps_tree")).ok as { projects: { code: string; id: number }[] };
+    const projectId = tree.projects.find((x) => x.code === "RUH-02")!.id;
+    const version = async () => (await server.call("project_version_of", { projectId })).ok as number;
+    const period = (await server.call("start_next_period", { projectId, version: await version(), cutoff: "2026-01-31" })).ok as number;
+    expect(await server.call("transition_period", { periodId: period, version: await version(), action: "submit", on: "2026-02-03" })).toHaveProperty("ok");
+
+    await treeProject("RUH-02").click();
+    await p.getByTestId("eps-side").getByRole("button", { name: "Delete" }).click();
+    const d = dialog("delete-project-dialog");
+    await expect.poll(() => d.getByTestId("project-holdings").textContent()).toBe("With it goes 1 payment application (1 submitted).");
+    const remove = d.getByRole("button", { name: "Delete project" });
+    expect(await remove.isDisabled()).toBe(true);
+    await d.getByLabel("Project code").fill("RUH-0");
+    expect(await remove.isDisabled()).toBe(true);
+    await d.getByLabel("Project code").fill("RUH-02");
+    await remove.click();
+    await expect.poll(() => treeProject("RUH-02").count()).toBe(0);
   });
 
   it("keeps the workspace project defaults in the admin preferences", async () => {

@@ -2,7 +2,8 @@
 // built for the latest application and switched to its Arabic edition, both
 // exports through the background job, and a saved page setup; then every
 // change, measurement and subcontract report, the cut-off reaching the
-// engineering bill, and the final account in Arabic exported both ways.
+// engineering bill, and the final account in Arabic exported both ways; a
+// subcontract QS is offered only the reports it can build.
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -11,10 +12,13 @@ import {
   answerFileDialog,
   type Browser,
   callOk,
+  chooseMenu,
   enterShell,
   openProject,
   openWindow,
   type Server,
+  shellReach,
+  signInFirstTime,
   snap,
   startWithProject,
   stopAll,
@@ -34,6 +38,12 @@ beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("RPT-01", "Corniche Tower"));
   await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "1200", rate: "45.5" });
   await ok("start_next_period", { projectId, version: await version(), cutoff: "2026-01-31" });
+  const subcontractQs = await ok<number>("create_user", {
+    input: { name: "Suki Subcon", username: "suki", email: null, edition: "full", active: true, roles: ["subcon"] },
+    tempPassword: "temporary pw 1",
+  });
+  const members = await ok<{ userId: number }[]>("list_project_members", { id: projectId });
+  await ok("set_project_members", { id: projectId, userIds: [...members.map((m) => m.userId), subcontractQs] });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -131,5 +141,18 @@ describe("reports", () => {
     await exportTo("Export PDF…", pdf);
     expect(readFileSync(pdf).subarray(0, 5).toString()).toBe("%PDF-");
     await snap(p, "reports-02-final-account-arabic");
+  });
+
+  it("offers a subcontract QS only the reports it can build", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "suki", "temporary pw 1", "subcontract qs 26");
+    await openProject(p, "RPT-01");
+    // The IR log and measurement sheets take the BoQ's references, which the role may not read.
+    const reach = await shellReach(p);
+    expect(reach.tools).toEqual(["AI assistant settings…"]);
+    expect(reach.reports).toEqual(["Interim payment certificate", "Payment application — item valuation", "Subcontract summary", "Subcontract statements"]);
+    await report("Subcontract summary").click();
+    await expect.poll(() => doc().locator("h2").textContent()).toBe("Subcontract summary");
   });
 });

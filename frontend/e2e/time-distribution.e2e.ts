@@ -28,6 +28,13 @@ beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("RUH-36", "Olaya Tower"));
   await addBillWithItem(server, projectId, { no: "1", name: "Substructure" }, { ref: "1.1", description: "Excavation", unit: "m3", qty: "100", rate: "40" });
   await addBillWithItem(server, projectId, { no: "2", name: "Finishes" }, { ref: "2.1", description: "Paint", unit: "m2", qty: "10", rate: "5" });
+  // The contract runs from January to April 2025, the months a shape proposes.
+  const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
+  await ok("update_terms", {
+    projectId,
+    version: await ok<number>("project_version_of", { projectId }),
+    terms: { ...terms, start: "2025-01-06", completion: "2025-04-30" },
+  });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -46,8 +53,8 @@ describe("time distribution", () => {
     await p.getByRole("button", { name: "Shape…" }).click();
     const d = p.getByTestId("shape-dialog");
     await d.getByLabel("Shape").selectOption("s");
-    await d.getByLabel("From").fill("2025-01");
-    await d.getByLabel("To").fill("2025-04");
+    await expect.poll(() => d.getByLabel("From").inputValue()).toBe("2025-01");
+    expect(await d.getByLabel("To").inputValue()).toBe("2025-04");
     await d.getByLabel("To").press("Enter");
     await expect.poll(() => d.count()).toBe(0);
     await expect.poll(() => bill.getByTestId("row-total").textContent()).toBe("100");

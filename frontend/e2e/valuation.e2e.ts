@@ -5,7 +5,8 @@
 // issued in the window and on the dashboard; records and deletes a payment; reads the valuation basis;
 // changes the cut-off rule from the Project menu and exports the calendar;
 // deletes a past certificate chosen in the list. A viewer-edition member
-// sees the same windows without a way to change anything.
+// sees the same windows without a way to change anything; a payment QS reads
+// the contract's terms, which only writers of projects save.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -20,6 +21,7 @@ import {
   openProject,
   openWindow,
   type Server,
+  shellReach,
   signInFirstTime,
   signOutToBrowser,
   snap,
@@ -45,8 +47,14 @@ beforeAll(async () => {
     { no: "1", name: "Piling" },
     { ref: "P-1", description: "Bored piles", unit: "nr", qty: "10", rate: "1250" },
   ));
-  // A payment QS on the viewer edition, member of the project.
+  // A payment QS on the viewer edition, member of the project, and one on the full edition.
   await addViewerMember(server, projectId, { name: "Pam Viewer", username: "pam", role: "payment" });
+  const paul = await ok<number>("create_user", {
+    input: { name: "Paul Payment", username: "paul", email: null, edition: "full", active: true, roles: ["payment"] },
+    tempPassword: "temporary pw 1",
+  });
+  const members = await ok<{ userId: number }[]>("list_project_members", { id: projectId });
+  await ok("set_project_members", { id: projectId, userIds: [...members.map((m) => m.userId), paul] });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -205,5 +213,29 @@ describe("payment applications", () => {
     await openWindow(p, "payment_log");
     await p.getByTestId("payment-status").waitFor();
     expect(await p.getByRole("button", { name: "Record payment…" }).count()).toBe(0);
+  });
+
+  it("opens the contract's terms read-only for a payment QS, saying why, and names only what the role reaches", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "paul", "temporary pw 1", "payment qs 31");
+    await openProject(p, "DMM-31");
+    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    const t = p.getByTestId("terms-dialog");
+    await expect
+      .poll(() => t.getByTestId("read-only-reason").textContent())
+      .toBe("You may read this here. Saving it takes write access to Projects (EPS), which your roles do not give.");
+    expect(await t.getByRole("button", { name: "Save terms" }).count()).toBe(0);
+    expect(await t.getByLabel("Cut-off day").getAttribute("readonly")).not.toBeNull();
+    await t.getByRole("button", { name: "Cancel" }).click();
+    await t.waitFor({ state: "detached" });
+
+    const reach = await shellReach(p);
+    expect(reach.tools).toEqual(["AI assistant settings…"]);
+    expect(reach.reports).toHaveLength(17);
+    await openWindow(p, "role_checklist");
+    await expect
+      .poll(() => p.locator('[data-window="ipc_calendar"] .gd-todo').textContent())
+      .toBe("Follow each application's due dates under the contract's payment terms and cut-off dates.");
   });
 });

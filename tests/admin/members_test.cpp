@@ -1,5 +1,6 @@
 // Project members: the list, its order, and the replacement that keeps the
-// caller's own row, adds everyone else as "member" and fails whole.
+// caller's own row and the owner, adds everyone else as "member" and fails
+// whole.
 #include <gtest/gtest.h>
 
 #include "support/project_fixture.h"
@@ -59,22 +60,40 @@ TEST_F(MembersTest, AnUnknownUserUndoesTheWholeReplacement) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE entity = 'project_members'"), 1);
 }
 
-TEST_F(MembersTest, AnotherOwnerSentAgainBecomesAMember) {
+// A project always keeps an owner: a replacement by someone else that would
+// leave it none, an empty list included, is refused and changes nothing; an
+// owner sent again stays owner.
+TEST_F(MembersTest, AProjectKeepsItsOwner) {
   sign_in("zed");
   const int32_t own = create_project("Z");
   sign_in_admin();
   project = own;
   EXPECT_EQ(members(), (std::vector<std::string>{"zed:owner"}));
+  const int64_t audits = count("SELECT COUNT(*) FROM audit_events WHERE entity = 'project_members'");
+  for (const JsonIn& ids : {JsonIn::array(), JsonIn::array({adam}), JsonIn::array({admin_id})}) {
+    auto r = set(ids);
+    EXPECT_EQ(kind_of(r), "invalid") << ids.dump();
+    EXPECT_EQ(message_of(r), "A project keeps its owner: keep Zed among its members.") << ids.dump();
+    EXPECT_EQ(members(), (std::vector<std::string>{"zed:owner"}));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE entity = 'project_members'"), audits);
   // The administrator is no member here and gets no row, even when sent.
-  ASSERT_TRUE(is_ok(set(JsonIn::array({zed, admin_id}))));
-  EXPECT_EQ(members(), (std::vector<std::string>{"zed:member"}));
+  ASSERT_TRUE(is_ok(set(JsonIn::array({adam, zed, admin_id}))));
+  EXPECT_EQ(members(), (std::vector<std::string>{"zed:owner", "adam:member"}));
+  // The owner may leave others out; a project whose owner was deleted takes any list.
+  sign_in("zed");
+  ASSERT_TRUE(is_ok(set(JsonIn::array())));
+  EXPECT_EQ(members(), (std::vector<std::string>{"zed:owner"}));
+  exec("UPDATE users SET deleted_at = '2026-01-01T00:00:00+00:00' WHERE id = " + std::to_string(zed));
+  sign_in_admin();
+  EXPECT_TRUE(is_ok(set(JsonIn::array({adam}))));
 }
 
 TEST_F(MembersTest, AMemberWhoLeavesThemselvesOutStays) {
   ASSERT_TRUE(is_ok(set(JsonIn::array({zed}))));
   sign_in("zed");
-  ASSERT_TRUE(is_ok(set(JsonIn::array({adam}))));
-  EXPECT_EQ(members(), (std::vector<std::string>{"zed:member", "adam:member"}));
+  ASSERT_TRUE(is_ok(set(JsonIn::array({adam, admin_id}))));
+  EXPECT_EQ(members(), (std::vector<std::string>{"admin:owner", "zed:member", "adam:member"}));
 }
 
 TEST_F(MembersTest, DeletedUsersAreLeftOutAndCannotBeAdded) {

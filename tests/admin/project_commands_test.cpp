@@ -242,6 +242,65 @@ TEST_F(ProjectCommands, DeletionIsSoftFinalAndAudited) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM contracts WHERE project_id = " + std::to_string(id)), 1);
 }
 
+// A running contract is not deleted on one click: the question's read names
+// what goes, and once an application has been sent out the deletion takes
+// the project's code, typed; a draft-only project goes as before.
+TEST_F(ProjectCommands, ASentOutApplicationAsksForTheCodeBeforeTheDeletion) {
+  const int32_t id = create_project("RUN-1");
+  const std::string now = now_timestamp();
+  auto period = [&](int no, const char* status) {
+    return insert(
+        "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+        "VALUES (?1, ?2, ?3, '2026-01-31', ?4, ?5, ?5)",
+        new_ulid(), id, no, status, now);
+  };
+  const int32_t first = period(1, "draft");
+  auto holdings = [&] {
+    auto r = call("project_holdings", {{"id", id}});
+    EXPECT_TRUE(is_ok(r)) << message_of(r);
+    return r.value.dump();
+  };
+  EXPECT_EQ(holdings(),
+            R"({"draftApplications":1,"submittedApplications":0,"certifiedApplications":0,"paidApplications":0,)"
+            R"("scCertificates":0,"payments":0,"subcontracts":0,"needsCode":false})");
+  exec("UPDATE periods SET status = 'paid' WHERE id = " + std::to_string(first));
+  period(2, "submitted");
+  insert(
+      "INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, '2026-02-10', "
+      "100, ?3)",
+      new_ulid(), first, now);
+  const int32_t sub = insert("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'S', ?2, ?2)",
+                             new_ulid(), now);
+  const int32_t sc = insert(
+      "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 'SC-1', ?4, ?4)",
+      new_ulid(), id, sub, now);
+  insert(
+      "INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, status, created_at, updated_at) "
+      "VALUES (?1, ?2, 1, '2026-01-31', 'paid', ?3, ?3)",
+      new_ulid(), sc, now);
+  insert(
+      "INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, created_at) "
+      "VALUES (?1, ?2, 'interim', '2026-02-12', 50, ?3)",
+      new_ulid(), sc, now);
+  EXPECT_EQ(holdings(),
+            R"({"draftApplications":0,"submittedApplications":1,"certifiedApplications":0,"paidApplications":1,)"
+            R"("scCertificates":1,"payments":2,"subcontracts":1,"needsCode":true})");
+  const char* ask = "Applications of this project have been sent out. Type its code, RUN-1, to delete it.";
+  for (const JsonIn& confirm : {JsonIn(), JsonIn(""), JsonIn("run-1"), JsonIn("RUN-2")}) {
+    JsonIn args = {{"id", id}};
+    if (!confirm.is_null()) args["confirm"] = confirm;
+    auto r = call("delete_project", args);
+    EXPECT_EQ(kind_of(r), "invalid") << confirm.dump();
+    EXPECT_EQ(message_of(r), ask) << confirm.dump();
+  }
+  EXPECT_EQ(scalar("SELECT deleted_at IS NULL FROM projects WHERE id = " + std::to_string(id)), "1");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE action = 'delete'"), 0);
+  auto r = call("delete_project", {{"id", id}, {"confirm", " RUN-1 "}});
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(message_of(call("project_holdings", {{"id", id}})), "Project not found.");
+}
+
 TEST_F(ProjectCommands, NoChangeOutlivesAFailedAuditRow) {
   const int32_t id = create_project("KEEP");
   refuse_audit_rows();

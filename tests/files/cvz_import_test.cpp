@@ -91,6 +91,58 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A project file holds the whole project: each built-in role may write one
+// only when it may read every window whose rows the file would carry, and a
+// refusal names the windows it may not read. A project with no rows beyond
+// its own terms is no secret to any member.
+TEST_F(CvzImport, ExportNeedsReadOnEveryWindowTheFileCarriesRowsOf) {
+  const int32_t empty = create_project("E-1");
+  struct Case {
+    std::string role;
+    const char* refusal;  // nullptr: written
+  };
+  const char* const reads_little =
+      "The project file would hold records you may not read: Codes, resources & baselines, BOQ workspace, Payment "
+      "applications, Subcontractors, Variations. Writing it needs read access to each of them.";
+  const std::vector<Case> cases = {
+      {"admin", nullptr},
+      {"commercial", nullptr},
+      {"estimator",
+       "The project file would hold records you may not read: Payment applications, Subcontractors, Variations. "
+       "Writing it needs read access to each of them."},
+      {"payment",
+       "The project file would hold records you may not read: Codes, resources & baselines. Writing it "
+       "needs read access to each of them."},
+      {"subcon",
+       "The project file would hold records you may not read: Codes, resources & baselines, BOQ workspace, Variations. "
+       "Writing it needs read access to each of them."},
+      {"cost",
+       "The project file would hold records you may not read: Codes, resources & baselines, Subcontractors, "
+       "Variations. Writing it needs read access to each of them."},
+      {"site", reads_little},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role);
+    if (c.role != "admin") {
+      const int32_t user = create_user("u_" + c.role, {c.role});
+      add_member(project, user);
+      add_member(empty, user);
+    }
+    sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
+    const auto path = dir.path / (c.role + ".cvz");
+    auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
+    if (c.refusal) {
+      EXPECT_EQ(kind_of(r), "forbidden");
+      EXPECT_EQ(message_of(r), c.refusal);
+    } else {
+      EXPECT_TRUE(is_ok(r)) << message_of(r);
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.refusal == nullptr);
+    auto bare = call("export_cvz", {{"projectId", empty}, {"path", (dir.path / (c.role + "-e.cvz")).string()}});
+    EXPECT_TRUE(is_ok(bare)) << message_of(bare);
+  }
+}
+
 TEST_F(CvzImport, InfoNamesTheFileAndItsMatchHere) {
   const auto path = save(snapshot());
   auto info = call("read_cvz_info", {{"path", path.string()}});

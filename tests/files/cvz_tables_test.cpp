@@ -1,5 +1,6 @@
-// The table vocabulary of project files against the workspace schema, and the
-// order in which a file's tables are loaded.
+// The table vocabulary of project files against the workspace schema, the
+// window each table's rows belong to, and the order in which a file's tables
+// are loaded.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -44,6 +45,12 @@ TEST_F(CvzTables, EveryListedTableIsInTheSchemaWithItsLinkColumns) {
     EXPECT_TRUE(has_column(cols.value(), "uuid")) << t;
   }
   EXPECT_EQ(names.size(), 73u);
+  // Every table a file carries is shown by a window, whose read access its
+  // export needs; a child table goes with its parent.
+  for (const auto name : names) EXPECT_TRUE(cvz_table_window(name).has_value()) << name;
+  EXPECT_EQ(cvz_table_window("quote_prices"), WindowKey::Quotations);
+  EXPECT_EQ(cvz_table_window("period_quantities"), WindowKey::PaymentApplications);
+  EXPECT_FALSE(cvz_table_window("users").has_value());
   auto none = table_columns(*conn, "no_such_table");
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none.value().empty());

@@ -33,9 +33,11 @@ TEST_F(DemoProjectsTest, RefusalsWriteNothing) {
     const char* edition;
     const char* message;
   } cases[] = {
-      {"no access to projects", {"payment"}, "full", "You do not have permission to do this."},
-      {"read-only edition", {"admin"}, "viewer", "This edition is read-only."},
+      // Every role but the administrator's hears the same answer.
+      {"no access to projects", {"payment"}, "full", "Only an administrator can add the demo projects."},
       {"not an administrator", {"estimator"}, "full", "Only an administrator can add the demo projects."},
+      {"neither, read-only", {"site"}, "viewer", "Only an administrator can add the demo projects."},
+      {"read-only edition", {"admin"}, "viewer", "This edition is read-only."},
   };
   EXPECT_EQ(message_of(add_demos()), "Please log in.");
   for (const auto& c : cases) {
@@ -182,6 +184,21 @@ TEST_F(DemoProjectsTest, SeedsThreeCompleteProjects) {
                    "WHERE period_id IN (SELECT id FROM periods WHERE project_id = ?1))",
                    st),
             "2026-03-22 TRF-0001");
+
+  // A title says what its variation's lines do: the added work, substituted
+  // where an item is omitted too.
+  EXPECT_EQ(column("SELECT v.ref || ' ' || v.title AS v FROM variations v WHERE v.project_id = ?1 ORDER BY v.ref", st),
+            "VO-001 Additional — excavation in any material to reduced levels,"
+            "VO-002 Revised — reinforced concrete grade 40 in columns,"
+            "VO-003 Extra — formwork to soffits of slabs,"
+            "VO-004 Additional — bituminous waterproofing membrane to foundations,"
+            "VO-005 Substituted — upvc drainage pipe 150 mm diameter,"
+            "VO-006 Extra — thermal insulation boards 50 mm to roof");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM variations v WHERE (v.title LIKE 'Substituted%') != EXISTS(SELECT 1 FROM "
+                  "variation_items i WHERE i.variation_id = v.id AND i.mode = 'omit') OR NOT EXISTS(SELECT 1 FROM "
+                  "variation_items i WHERE i.variation_id = v.id AND i.mode = 'add' AND v.title LIKE '% — ' || "
+                  "lower(i.description))"),
+            0);
 
   // Tasks: the five kinds, then the first again under its own number.
   const struct {

@@ -100,8 +100,9 @@ TEST_F(PackTest, WritesEveryWorkbookThenTheProjectFile) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
-TEST_F(PackTest, AReaderOfProjectsOnlyGetsTheTermsAndTheProjectFile) {
-  add_bill("1");
+// The project file holds the whole project, so it goes into the pack of a
+// reader of projects only while the project holds nothing more than its terms.
+TEST_F(PackTest, AReaderOfProjectsOnlyGetsTheTermsAndAProjectFileOfNothingMore) {
   add_role("projects_only", {"projects"});
   const int32_t reader = add_user({"reader", {"projects_only"}});
   add_member(project, reader);
@@ -109,6 +110,9 @@ TEST_F(PackTest, AReaderOfProjectsOnlyGetsTheTermsAndTheProjectFile) {
   const fs::path path = dir.path / "pack.zip";
   EXPECT_EQ(pack(path.string()).back(), "done 100 - -");
   EXPECT_EQ(members(path), (std::vector<std::string>{"V-1/01_Project/Project and contract terms.xlsx", "V-1/V-1.cvz"}));
+  add_bill("1");
+  EXPECT_EQ(pack(path.string()).back(), "done 100 - -");
+  EXPECT_EQ(members(path), (std::vector<std::string>{"V-1/01_Project/Project and contract terms.xlsx"}));
 }
 
 TEST_F(PackTest, ACancelBeforeTheZipLeavesTheUsersFileAlone) {

@@ -1,5 +1,7 @@
 // Inspection requests: the save's refusals in order, the stored and listed
 // forms, deletion unlinking sheets, and the import from generated workbooks.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "repo/measure/ir_import.h"
@@ -104,6 +106,109 @@ TEST_F(IrTest, ItemChoicesFollowTheLinkingWindowsRight) {
     EXPECT_EQ(message_of(choices(r.window)), r.message) << r.window;
   EXPECT_EQ(message_of(call("list_item_choices", {{"projectId", other}, {"window", "measurement"}})),
             "You are not a member of this project.");
+}
+
+// A record linked to an item that is deleted afterwards keeps naming it and
+// saves with its link untouched, in each window that links records to items;
+// no record takes a deleted item anew.
+TEST_F(IrTest, RecordsKeepTheLinkToADeletedItem) {
+  const int32_t bill = add_bill(Bill{.no = "B1", .sort = 1});
+  const int32_t kept = add_item({.bill = bill, .ref = "4.098", .sort = 1, .description = "Kerbs"});
+  const int32_t gone = add_item({.bill = bill, .ref = "4.099", .sort = 2, .description = "Blinding"});
+  struct Kind {
+    std::string window;
+    std::function<Envelope(JsonIn id, int32_t item)> save;
+  };
+  const std::vector<Kind> kinds = {
+      {"expenses",
+       [&](JsonIn id, int32_t it) {
+         return save_expense(expense({{"id", id}, {"itemId", it}}));
+       }},
+      {"measurement",
+       [&](JsonIn id, int32_t it) {
+         return save_ir(ir({{"id", id}, {"itemId", it}}));
+       }},
+      {"measurement",
+       [&](JsonIn id, int32_t it) {
+         return save_sheet(sheet(it, {{"id", id}}));
+       }},
+      {"attendance", [&](JsonIn id, int32_t it) { return save_position(position("Foreman", "450", "day", it, id)); }},
+  };
+  std::vector<int32_t> ids;
+  for (const auto& k : kinds) {
+    auto made = k.save(nullptr, gone);
+    ASSERT_TRUE(is_ok(made)) << k.window << ": " << message_of(made);
+    ids.push_back(made.value.get<int32_t>());
+  }
+  auto deleted = call("delete_boq_items", {{"projectId", project}, {"version", version()}, {"ids", {gone}}});
+  ASSERT_TRUE(is_ok(deleted)) << message_of(deleted);
+  sign_in_member("site", {"site"});
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const auto& k = kinds[i];
+    SCOPED_TRACE(k.window + " " + std::to_string(i));
+    const auto choices = call("list_item_choices", {{"projectId", project}, {"window", k.window}});
+    ASSERT_TRUE(is_ok(choices)) << message_of(choices);
+    std::vector<std::string> listed;
+    for (const auto& c : choices.value)
+      listed.push_back(c["ref"].get<std::string>() + " " + c["description"].get<std::string>() +
+                       (c["deleted"].get<bool>() ? " deleted" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"4.098 Kerbs", "4.099 Blinding deleted"}));
+    const auto saved = k.save(ids[i], gone);
+    EXPECT_TRUE(is_ok(saved)) << message_of(saved);
+    EXPECT_EQ(message_of(k.save(nullptr, gone)), "BOQ item not found.");
+  }
+  // Another record may not take the deleted item over, and one moved off it
+  // may not come back.
+  sign_in_admin();
+  const int32_t other_expense = new_expense({{"itemId", kept}});
+  EXPECT_EQ(message_of(save_expense(expense({{"id", other_expense}, {"itemId", gone}}))), "BOQ item not found.");
+  ASSERT_TRUE(is_ok(save_expense(expense({{"id", ids[0]}, {"itemId", kept}}))));
+  EXPECT_EQ(message_of(save_expense(expense({{"id", ids[0]}, {"itemId", gone}}))), "BOQ item not found.");
+  // Once no record links to it, the deleted item leaves the expenses' list.
+  EXPECT_EQ(call("list_item_choices", {{"projectId", project}, {"window", "expenses"}}).value.size(), 1u);
+}
+
+// The question before items are deleted counts the live records that link to
+// them or to their sub-items, which go with them.
+TEST_F(IrTest, CountsTheRecordsThatLinkToItemsAboutToGo) {
+  const int32_t bill = add_bill(Bill{.no = "B1"});
+  const int32_t heading = add_item({.bill = bill, .ref = "4", .summary = true});
+  const int32_t sub = add_item({.bill = bill, .ref = "4.1", .parent = heading});
+  const int32_t apart = add_item({.bill = bill, .ref = "5"});
+  new_expense({{"itemId", sub}});
+  new_expense({{"itemId", heading}});
+  const int32_t dropped = new_expense({{"itemId", sub}});
+  ASSERT_TRUE(is_ok(call("delete_expense", {{"id", dropped}, {"version", version()}})));
+  new_ir({{"itemId", sub}});
+  new_sheet(sheet(apart));
+  ASSERT_TRUE(is_ok(save_position(position("Foreman", "450", "day", sub))));
+  const int32_t foreign = item(other);
+  auto count = [&](std::vector<int32_t> ids) {
+    auto r = call("count_item_links", {{"projectId", project}, {"ids", ids}});
+    EXPECT_TRUE(is_ok(r)) << message_of(r);
+    return r.value.dump();
+  };
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ids;
+    const char* links;
+  };
+  const std::vector<Case> cases = {
+      {"a heading with its sub-item",
+       {heading},
+       R"({"expenses":2,"inspectionRequests":1,"measurementSheets":0,"positions":1})"},
+      {"the sub-item alone", {sub}, R"({"expenses":1,"inspectionRequests":1,"measurementSheets":0,"positions":1})"},
+      {"an item asked twice",
+       {apart, apart},
+       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":1,"positions":0})"},
+      {"another project's item",
+       {foreign},
+       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":0,"positions":0})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count(c.ids), c.links) << c.name;
+  sign_in_member("site", {"site"});
+  EXPECT_EQ(message_of(call("count_item_links", {{"projectId", project}, {"ids", {heading}}})),
+            "You do not have permission to do this.");
 }
 
 // Every built-in role, in each window it may open that names BoQ items, reads

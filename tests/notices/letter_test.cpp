@@ -107,6 +107,37 @@ TEST_F(NoticeLetterTest, MembersByteForByte) {
   EXPECT_EQ(scalar("SELECT file || '|' || user_id FROM exports"), out.string() + "|" + std::to_string(admin_id));
 }
 
+// The letter is written from the notice as it stands: its number, clause,
+// recipient, subject and dates fill their placeholders at writing, so later
+// edits count; a blank field leaves its placeholder, as do the user's own.
+TEST_F(NoticeLetterTest, TheLetterFollowsTheNoticeAsItStands) {
+  auto drafted = call("draft_notice", {{"projectId", project}, {"templateId", template_id("A1")}});
+  ASSERT_TRUE(is_ok(drafted)) << message_of(drafted);
+  JsonIn n = JsonIn::parse(drafted.value.dump());
+  n["body"] = "{{date}}|To: {{to}}|{{ref}} {{ subject }}|{{clause}}|{{event_date}}|{{details}}|{{project}}";
+  const int32_t id = saved_notice(n);
+  const fs::path out = dir.path / "letter.docx";
+  auto text = [&] {
+    EXPECT_TRUE(is_ok(letter(id, out)));
+    const auto members = read_members(out);
+    if (members.size() != 3) return std::string();
+    const std::string& xml = members[2].content;
+    const size_t from = xml.find(kRun) + kRun.size();
+    return xml.substr(from, xml.find(kRunEnd) - from);
+  };
+  EXPECT_EQ(text(), "2024-01-25|To: The Engineer|N-001 Notice of claim|20.1|{{event_date}}|{{details}}|{{project}}");
+  n["id"] = id;
+  n["recipient"] = "Resident Engineer";
+  n["subject"] = "Notice of delay";
+  n["no"] = "N-007";
+  n["clause"] = " ";
+  n["date"] = nullptr;
+  n["eventDate"] = "2024-01-20";
+  ASSERT_TRUE(is_ok(save_notice(n)));
+  EXPECT_EQ(text(),
+            "{{date}}|To: Resident Engineer|N-007 Notice of delay|{{clause}}|2024-01-20|{{details}}|{{project}}");
+}
+
 TEST(NoticeLetterText, ParagraphsOfABody) {
   const std::string body_start =
       kDecl + R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"

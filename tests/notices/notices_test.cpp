@@ -116,10 +116,12 @@ TEST_F(NoticesTest, DraftingFromATemplate) {
   for (const char* key : {"id", "eventDate", "claimId", "timeBar", "timeBarState"})
     EXPECT_TRUE(d[key].is_null()) << key;
   const std::string body = d["body"];
+  // The notice's own fields stay placeholders, for the letter to fill from
+  // the notice as it then stands; the project and the sender are filled.
   const std::string head =
-      "{{date}}\n\nTo: The Engineer\nProject: R-1 \u2014 Tower\nOur ref.: N-004\n\nSubject: Notice of claim\n\n";
+      "{{date}}\n\nTo: {{to}}\nProject: R-1 \u2014 Tower\nOur ref.: {{ref}}\n\nSubject: {{subject}}\n\n";
   EXPECT_EQ(body.substr(0, head.size()), head);
-  EXPECT_NE(body.find("Sub-Clause 20.1 of the"), std::string::npos);
+  EXPECT_NE(body.find("Sub-Clause {{clause}} of the"), std::string::npos);
   EXPECT_NE(body.find("aware on {{event_date}}.\n\n{{details}}\n"), std::string::npos);
   EXPECT_EQ(body.substr(body.size() - 12), "\n\nSam Sender");
 
@@ -132,7 +134,6 @@ TEST_F(NoticesTest, DraftingFromATemplate) {
     ASSERT_TRUE(is_ok(early)) << message_of(early);
     EXPECT_EQ(early.value["recipient"], to);
     EXPECT_EQ(early.value["days"], 0);
-    EXPECT_NE(early.value["body"].get<std::string>().find(std::string("To: ") + to + "\n"), std::string::npos);
   }
 
   // The template is looked for before the project.
@@ -204,11 +205,11 @@ TEST_F(NoticesTest, WhatASaveStores) {
                           "no || '|' || subject || '|' || recipient || '|' || type || '|' || days || '|' || "
                           "IFNULL(date, 'none') || '|' || event_date || '|' || body || '|' || (created_at = "
                           "updated_at)"),
-            "N-001|Delay| E | t |0|none|2025-03-01||2025-03-01|2025-03-01|{{details}}|1");
+            "N-001|Delay| E | t |0|none|2025-03-01|{{date}}|{{event_date}}|{{ event_date }}|{{details}}|1");
   EXPECT_EQ(last_audit(), "notice|" + std::to_string(id) + R"(|create|{"no":"  N-001 ","status":"draft"})");
 
-  // Without an event date the body keeps its placeholders; the round trip of
-  // a listed notice (time-bar fields included) saves as it is.
+  // The body keeps its placeholders, which the letter fills; the round trip
+  // of a listed notice (time-bar fields included) saves as it is.
   Json listed = notices_ok()[0];
   listed["body"] = "{{date}} {{event_date}}";
   listed["eventDate"] = nullptr;

@@ -2,6 +2,7 @@
 // the key lookup, access, the project header and the parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "domain/subcontract/records.h"
 #include "domain/valuation/records.h"
 #include "repo/files/demo.h"
+#include "repo/reports/catalogue.h"
 #include "support/reports_fixture.h"
 
 namespace corvane::testing {
@@ -63,7 +65,8 @@ TEST_F(ReportCatalogue, ListsTheReportsOfTheWindowsARoleMayOpen) {
   };
   const std::vector<Case> cases = {
       {"nothing", {"users"}, {}},
-      {"payments", {"payment_applications"}, {"ipc", "ipc_items"}},
+      {"payments_alone", {"payment_applications"}, {}},
+      {"payments", {"payment_applications", "projects"}, {"ipc", "ipc_items"}},
       {"costs", {"cost_report", "boq"}, {"boq", "boq_summary", "cost_report", "cost_category"}},
       {"registers",
        {"registers"},
@@ -160,6 +163,125 @@ TEST_F(ReportCatalogue, ReadsOnlyTheParametersItKnows) {
   EXPECT_FALSE(is_ok(build("ipc", {{"periodId", "1"}})));  // a text is not an id
 }
 
+// A small demo project with a little of everything, made by the
+// Administrator; answers its id.
+int32_t seed_small_project(Connection& conn, int32_t admin_id, const std::string& code) {
+  std::string error;
+  const auto session = load_session(conn, admin_id, &error);
+  EXPECT_TRUE(session) << error;
+  if (!session) return 0;
+  const DemoSpec spec{.bills = 2,
+                      .items = 8,
+                      .sums = 1,
+                      .periods = 3,
+                      .variations = 3,
+                      .approved_variations = 1,
+                      .measurement_sheets = 3,
+                      .inspection_requests = 3,
+                      .subcontracts = 1,
+                      .notices = 2,
+                      .register_rows = 2,
+                      .expenses = 4,
+                      .quote_items = 2,
+                      .rate_analyses = 1,
+                      .staff = 1,
+                      .attendance_days = 2,
+                      .tasks = 1};
+  auto tx = Transaction::immediate(conn);
+  EXPECT_TRUE(tx.ok());
+  if (!tx.ok()) return 0;
+  auto seeded = seed_demo_project(conn, *session, DemoProject{code, "Codes", "Client", Date{2025, 1, 1}}, spec, 7);
+  EXPECT_TRUE(seeded.ok()) << seeded.error().message;
+  if (!seeded.ok() || !tx->commit().ok()) return 0;
+  return seeded.value();
+}
+
+// Each report needs read on exactly the windows the catalogue names for it:
+// a role with all of them is offered it and builds it; a role missing any one
+// is neither offered it nor can build it.
+TEST_F(ReportCatalogue, AReportNeedsExactlyTheWindowsTheCatalogueNames) {
+  int32_t id = 0;
+  {
+    auto conn = db();
+    id = seed_small_project(conn.get(), admin_id, "DEMO-W");
+  }
+  ASSERT_NE(id, 0);
+  int n = 0;
+  auto user_with = [&](const std::vector<std::string>& modules) {
+    const std::string name = "w" + std::to_string(++n);
+    sign_in_admin();
+    add_role("r_" + name, modules);
+    add_member(id, create_user(name, {"r_" + name}));
+    sign_in(name);
+  };
+  for (const CatalogueRow& row : report_catalogue()) {
+    const std::string key(enum_text(row.key));
+    SCOPED_TRACE(key);
+    std::vector<std::string> needs = {std::string(enum_text(row.module))};
+    for (const WindowKey also : row.also) needs.emplace_back(enum_text(also));
+    user_with(needs);
+    auto offered = keys_of(call("list_reports").value);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), key), 1);
+    auto built = build(key, JsonIn::object(), id);
+    EXPECT_TRUE(is_ok(built)) << message_of(built);
+    for (std::size_t missing = 0; missing < needs.size(); ++missing) {
+      std::vector<std::string> fewer = needs;
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(missing));
+      if (fewer.empty()) fewer.push_back("users");
+      user_with(fewer);
+      offered = keys_of(call("list_reports").value);
+      EXPECT_EQ(std::count(offered.begin(), offered.end(), key), 0) << "without " << needs[missing];
+      EXPECT_EQ(kind_of(build(key, JsonIn::object(), id)), "forbidden") << "without " << needs[missing];
+    }
+  }
+}
+
+// Each built-in role is offered exactly the reports it can build: a report
+// whose builder reads a window the role may not read is left out of its
+// list, never offered to fail.
+TEST_F(ReportCatalogue, OffersEachBuiltInRoleTheReportsItCanBuild) {
+  int32_t id = 0;
+  {
+    auto conn = db();
+    id = seed_small_project(conn.get(), admin_id, "DEMO-R");
+  }
+  ASSERT_NE(id, 0);
+  const auto all = call("list_reports");
+  ASSERT_TRUE(is_ok(all));
+  struct Case {
+    std::string role;
+    std::vector<std::string> left_out;  // reports of windows it opens that it may not be offered
+  };
+  const std::vector<Case> cases = {
+      {"admin", {}},   {"estimator", {"final_account"}}, {"commercial", {}},
+      {"payment", {}}, {"subcon", {"irs", "sheets"}},    {"cost", {}},
+      {"site", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role);
+    const int32_t user = create_user("u_" + c.role, {c.role});
+    add_member(id, user);
+    sign_in("u_" + c.role);
+    const auto offered = call("list_reports");
+    ASSERT_TRUE(is_ok(offered)) << message_of(offered);
+    std::vector<std::string> builds;
+    for (const auto& def : all.value) {
+      const std::string key = def["key"];
+      auto r = build(key, JsonIn::object(), id);
+      if (is_ok(r))
+        builds.push_back(key);
+      else
+        EXPECT_EQ(kind_of(r), "forbidden") << key << ": " << message_of(r);
+    }
+    EXPECT_EQ(keys_of(offered.value), builds);
+    for (const auto& key : c.left_out) {
+      EXPECT_EQ(std::count(builds.begin(), builds.end(), key), 0) << key;
+      const auto r = build(key, JsonIn::object(), id);
+      EXPECT_EQ(message_of(r), "You do not have permission to do this.") << key;
+    }
+  }
+}
+
 // Every report of the catalogue, and the dashboard's sections, of a small
 // project with a little of everything: no cell shows a stored code where a
 // person reads a word.
@@ -175,34 +297,9 @@ TEST_F(ReportCatalogue, NoCellShowsACode) {
     auto keys = conn->query("SELECT key FROM cost_categories");
     ASSERT_TRUE(keys.ok());
     for (auto row = keys->step(); row.ok() && row.value(); row = keys->step()) codes.insert(keys->text(0));
-    std::string error;
-    const auto session = load_session(conn.get(), admin_id, &error);
-    ASSERT_TRUE(session) << error;
-    const DemoSpec spec{.bills = 2,
-                        .items = 8,
-                        .sums = 1,
-                        .periods = 3,
-                        .variations = 3,
-                        .approved_variations = 1,
-                        .measurement_sheets = 3,
-                        .inspection_requests = 3,
-                        .subcontracts = 1,
-                        .notices = 2,
-                        .register_rows = 2,
-                        .expenses = 4,
-                        .quote_items = 2,
-                        .rate_analyses = 1,
-                        .staff = 1,
-                        .attendance_days = 2,
-                        .tasks = 1};
-    auto tx = Transaction::immediate(conn.get());
-    ASSERT_TRUE(tx.ok());
-    auto seeded =
-        seed_demo_project(conn.get(), *session, DemoProject{"DEMO-C", "Codes", "Client", Date{2025, 1, 1}}, spec, 7);
-    ASSERT_TRUE(seeded.ok()) << seeded.error().message;
-    ASSERT_TRUE(tx->commit().ok());
-    id = seeded.value();
+    id = seed_small_project(conn.get(), admin_id, "DEMO-C");
   }
+  ASSERT_NE(id, 0);
   std::vector<std::string> found;
   for (const auto& def : call("list_reports").value) {
     const std::string key = def["key"];

@@ -71,6 +71,15 @@ export function accessOf(session: Session, moduleKey: string): Access {
   return session.modules[moduleKey] ?? "none";
 }
 
+// Why a form saved under `moduleKey`'s access opens read-only for this
+// session, in the words the form shows; null when the session may save it.
+export function readOnlyReason(shell: Pick<ShellApi, "session" | "catalogue">, moduleKey: WindowKey): string | null {
+  if (shell.session.edition !== "full") return "This edition is read-only: the form shows what is saved.";
+  if (accessOf(shell.session, moduleKey) === "write") return null;
+  const title = shell.catalogue.modules.find((m) => m.key === moduleKey)?.title ?? moduleKey;
+  return `You may read this here. Saving it takes write access to ${title}, which your roles do not give.`;
+}
+
 // Whether the window is the one shown, and how many times it has been shown
 // again since it opened. The shell keeps a window it has opened, with what is
 // typed in it, while the user works in others; a window loads again what

@@ -217,6 +217,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     demoBusy,
     exportProjectFile: () => setDialog("exportCvz"),
     canOpen: (key) => visible.some((m) => m.key === key),
+    isAdmin: session.isAdmin,
     openWindow,
   });
 

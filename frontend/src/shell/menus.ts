@@ -10,12 +10,15 @@ export interface Menu {
   items: MenuItem[];
 }
 
-// Menu entries that open a window, possibly at a given place in it.
+// Menu entries that open a window, possibly at a given place in it. An entry
+// whose place only an administrator may use (the session says whether the
+// user is one) shows to administrators alone.
 export interface WindowEntry {
   menu: "Project" | "Enterprise" | "Tools" | "Help";
   label: string;
   window: WindowKey;
   intent?: string;
+  administrators?: boolean;
 }
 
 export const WINDOW_ENTRIES: WindowEntry[] = [
@@ -24,7 +27,7 @@ export const WINDOW_ENTRIES: WindowEntry[] = [
   { menu: "Project", label: "Claims & EOT register", window: "registers", intent: "claims" },
   { menu: "Enterprise", label: "Notice templates (contract forms)", window: "notices", intent: "templates" },
   { menu: "Tools", label: "Ask AI", window: "ask_ai" },
-  { menu: "Tools", label: "Admin preferences", window: "projects", intent: "defaults" },
+  { menu: "Tools", label: "Admin preferences", window: "projects", intent: "defaults", administrators: true },
   { menu: "Help", label: "User guide & workflow", window: "user_guide" },
   { menu: "Project", label: "Contract and cut-off calendar", window: "ipc_calendar", intent: "terms" },
 ];
@@ -60,12 +63,13 @@ export interface MenuActions {
   addDemoProjects?: () => void;
   demoBusy: boolean;
   canOpen(windowKey: string): boolean;
+  isAdmin: boolean;
   openWindow(windowKey: string, intent?: string): void;
 }
 
 export function buildMenus(a: MenuActions): Menu[] {
   const windows = (menu: WindowEntry["menu"]): MenuItem[] =>
-    WINDOW_ENTRIES.filter((e) => e.menu === menu && a.canOpen(e.window)).map((e) => ({
+    WINDOW_ENTRIES.filter((e) => e.menu === menu && a.canOpen(e.window) && (!e.administrators || a.isAdmin)).map((e) => ({
       label: e.label,
       action: () => a.openWindow(e.window, e.intent),
     }));

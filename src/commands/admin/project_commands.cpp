@@ -40,8 +40,13 @@ CVZ_ARGS(CreateProjectArgs, CREATE_PROJECT_ARGS)
   F(ProjectInput, input, "input")
 CVZ_ARGS(UpdateProjectArgs, UPDATE_PROJECT_ARGS)
 
-#define DELETE_PROJECT_ARGS(F) F(int32_t, id, "id")
+#define DELETE_PROJECT_ARGS(F) \
+  F(int32_t, id, "id")         \
+  F(std::optional<std::string>, confirm, "confirm")
 CVZ_ARGS(DeleteProjectArgs, DELETE_PROJECT_ARGS)
+
+#define PROJECT_HOLDINGS_ARGS(F) F(int32_t, id, "id")
+CVZ_ARGS(ProjectHoldingsArgs, PROJECT_HOLDINGS_ARGS)
 
 #define LIST_PROJECT_MEMBERS_ARGS(F) F(int32_t, id, "id")
 CVZ_ARGS(ListProjectMembersArgs, LIST_PROJECT_MEMBERS_ARGS)
@@ -100,7 +105,11 @@ Result<ProjectSummary> cmd_update_project(CommandContext& ctx, const UpdateProje
 }
 
 Status cmd_delete_project(CommandContext& ctx, const DeleteProjectArgs& a) {
-  return delete_project(ctx.db(), ctx.user(), a.id);
+  return delete_project(ctx.db(), ctx.user(), a.id, a.confirm);
+}
+
+Result<ProjectHoldings> cmd_project_holdings(CommandContext& ctx, const ProjectHoldingsArgs& a) {
+  return load_project_holdings(ctx.db(), ctx.user(), a.id);
 }
 
 Result<ProjectSummary> cmd_copy_project(CommandContext& ctx, const CopyProjectArgs& a) {
@@ -144,7 +153,11 @@ void add_admin_project_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_create_project>("create_project", Gate::Session, "Creates a project from a ProjectInput."));
   t.push_back(command<&cmd_update_project>("update_project", Gate::Session,
                                            "Changes a project's header under the version lock."));
-  t.push_back(command<&cmd_delete_project>("delete_project", Gate::Session, "Deletes a project (soft deletion)."));
+  t.push_back(command<&cmd_delete_project>(
+      "delete_project", Gate::Session,
+      "Deletes a project (soft deletion); once an application was sent out, confirm carries its code."));
+  t.push_back(command<&cmd_project_holdings>("project_holdings", Gate::Session,
+                                             "What the deletion of a project takes with it."));
   t.push_back(command<&cmd_copy_project>("copy_project", Gate::Session,
                                          "Copies a project with all its records under a new code and name."));
   t.push_back(command<&cmd_list_project_members>("list_project_members", Gate::Session, "The members of a project."));

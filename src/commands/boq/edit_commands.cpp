@@ -19,6 +19,11 @@ CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
   F(std::string, window, "window")
 CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
+#define COUNT_ITEM_LINKS_ARGS(F)      \
+  F(int32_t, project_id, "projectId") \
+  F(std::vector<int32_t>, ids, "ids")
+CVZ_ARGS(CountItemLinksArgs, COUNT_ITEM_LINKS_ARGS)
+
 #define EDIT_BOQ_CELLS_ARGS(F)        \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
@@ -35,6 +40,10 @@ namespace {
 
 Result<std::vector<ItemChoice>> cmd_list_item_choices(CommandContext& ctx, const ListItemChoicesArgs& a) {
   return load_item_choices(ctx.db(), ctx.user(), a.project_id, a.window);
+}
+
+Result<ItemLinks> cmd_count_item_links(CommandContext& ctx, const CountItemLinksArgs& a) {
+  return count_item_links(ctx.db(), ctx.user(), a.project_id, a.ids);
 }
 
 Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {
@@ -56,6 +65,10 @@ void add_boq_edit_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_item_choices>(
       "list_item_choices", Gate::Session,
       "The project's items by reference and description, for a window that links its records to items."));
+  t.push_back(command<&cmd_count_item_links>(
+      "count_item_links", Gate::Session,
+      "How many expenses, inspection requests, measurement sheets and positions link to the items or their "
+      "sub-items."));
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

@@ -84,6 +84,22 @@ CVZ_RECORD(ProjectSummary, PROJECT_SUMMARY_FIELDS)
   F(CodeText<MemberRole>, role, "role")
 CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 
+// What a project's deletion takes with it, for the question before it: its
+// payment applications by status, its subcontract certificates, the payments
+// received and made, and its subcontracts. `needs_code` is set once any
+// application has been sent out (submitted, certified or paid): the deletion
+// then takes the project's code, typed.
+#define PROJECT_HOLDINGS_FIELDS(F)                            \
+  F(int32_t, draft_applications, "draftApplications")         \
+  F(int32_t, submitted_applications, "submittedApplications") \
+  F(int32_t, certified_applications, "certifiedApplications") \
+  F(int32_t, paid_applications, "paidApplications")           \
+  F(int32_t, sc_certificates, "scCertificates")               \
+  F(int32_t, payments, "payments")                            \
+  F(int32_t, subcontracts, "subcontracts")                    \
+  F(bool, needs_code, "needsCode")
+CVZ_RECORD(ProjectHoldings, PROJECT_HOLDINGS_FIELDS)
+
 #define EPS_NODE_FIELDS(F)                         \
   F(int32_t, id, "id")                             \
   F(std::optional<int32_t>, parent_id, "parentId") \

@@ -81,7 +81,9 @@ CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
 // An item as the windows that link their records to items list it (measurement,
 // attendance, expenses, subcontracts): what names it, no quantities or rates.
-// `bill` is the bill's number and name.
+// `bill` is the bill's number and name. A deleted item (or one of a deleted
+// bill) is listed only while a record of the window links to it, `deleted`
+// set, so the record still names it; it is never offered as a new link.
 #define ITEM_CHOICE_FIELDS(F)                      \
   F(int32_t, id, "id")                             \
   F(int32_t, bill_id, "billId")                    \
@@ -90,8 +92,18 @@ CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
   F(std::string, reference, "ref")                 \
   F(std::string, description, "description")       \
   F(std::string, unit, "unit")                     \
-  F(bool, is_summary, "isSummary")
+  F(bool, is_summary, "isSummary")                 \
+  F(bool, deleted, "deleted")
 CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
+
+// How many live records of the windows that link to items refer to a set of
+// items, for the question before the items are deleted.
+#define ITEM_LINKS_FIELDS(F)                            \
+  F(int32_t, expenses, "expenses")                      \
+  F(int32_t, inspection_requests, "inspectionRequests") \
+  F(int32_t, measurement_sheets, "measurementSheets")   \
+  F(int32_t, positions, "positions")
+CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 
 #define BOQ_TOTALS_FIELDS(F)               \
   F(std::string, original, "original")     \

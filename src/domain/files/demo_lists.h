@@ -41,7 +41,10 @@ inline constexpr std::array<ItemTemplate, 16> kItemTemplates = {{
 inline constexpr std::array<std::string_view, 4> kSumSubjects = {"fire alarm", "landscaping", "signage", "artwork"};
 inline constexpr std::string_view kPrimeCostSubject = "fa\u00e7ade cleaning system";
 
-inline constexpr std::array<std::string_view, 4> kVariationWords = {"Additional", "Revised", "Omitted", "Substituted"};
+// A variation that adds work is titled by one of the words; one that also
+// omits an item, by the substitution word.
+inline constexpr std::array<std::string_view, 3> kVariationWords = {"Additional", "Revised", "Extra"};
+inline constexpr std::string_view kSubstitutionWord = "Substituted";
 inline constexpr std::array<std::string_view, 4> kVariationReasons = {"Client instruction", "Design change",
                                                                       "Site condition", "Authority requirement"};
 

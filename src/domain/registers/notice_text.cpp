@@ -37,4 +37,18 @@ std::string fill_placeholders(std::string_view text, const PlaceholderValues& va
   return out;
 }
 
+PlaceholderValues notice_letter_values(const NoticeFields& n) {
+  PlaceholderValues out;
+  const auto add = [&](const char* name, std::string_view value) {
+    if (!trim_ws(value).empty()) out.emplace(name, std::string(value));
+  };
+  add("ref", n.no);
+  add("clause", n.clause);
+  add("to", n.recipient);
+  add("subject", n.subject);
+  if (n.date) add("date", *n.date);
+  if (n.event_date) add("event_date", *n.event_date);
+  return out;
+}
+
 }  // namespace corvane

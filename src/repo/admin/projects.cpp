@@ -245,11 +245,57 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   return after;
 }
 
-Status delete_project(Connection& conn, const Session& s, int32_t project_id) {
+namespace {
+
+Result<ProjectHoldings> read_project_holdings(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query(
+          "SELECT "
+          "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'draft'), "
+          "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'submitted'), "
+          "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'certified'), "
+          "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'paid'), "
+          "(SELECT COUNT(*) FROM sc_certificates c JOIN subcontracts s ON s.id = c.subcontract_id "
+          "WHERE s.project_id = ?1 AND s.deleted_at IS NULL AND c.deleted_at IS NULL), "
+          "(SELECT COUNT(*) FROM period_payments x JOIN periods p ON p.id = x.period_id "
+          "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND x.deleted_at IS NULL) + "
+          "(SELECT COUNT(*) FROM sc_payments x JOIN subcontracts s ON s.id = x.subcontract_id "
+          "WHERE s.project_id = ?1 AND s.deleted_at IS NULL AND x.deleted_at IS NULL), "
+          "(SELECT COUNT(*) FROM subcontracts WHERE project_id = ?1 AND deleted_at IS NULL)",
+          project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  ProjectHoldings h;
+  CVZ_TRY_ASSIGN(h.draft_applications, st.checked_int32(0));
+  CVZ_TRY_ASSIGN(h.submitted_applications, st.checked_int32(1));
+  CVZ_TRY_ASSIGN(h.certified_applications, st.checked_int32(2));
+  CVZ_TRY_ASSIGN(h.paid_applications, st.checked_int32(3));
+  CVZ_TRY_ASSIGN(h.sc_certificates, st.checked_int32(4));
+  CVZ_TRY_ASSIGN(h.payments, st.checked_int32(5));
+  CVZ_TRY_ASSIGN(h.subcontracts, st.checked_int32(6));
+  h.needs_code = h.submitted_applications + h.certified_applications + h.paid_applications > 0;
+  return h;
+}
+
+}  // namespace
+
+Result<ProjectHoldings> load_project_holdings(Connection& conn, const Session& s, int32_t project_id) {
+  CVZ_TRY_STATUS(load_project_summary(conn, s, project_id));
+  return read_project_holdings(conn, project_id);
+}
+
+Status delete_project(Connection& conn, const Session& s, int32_t project_id,
+                      const std::optional<std::string>& confirm) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const ProjectSummary before, load_project_summary(conn, s, project_id));
   // The call quotes no version, so there is no lock to take.
   return with_workspace_write(conn, [&]() -> Status {
+    // Read inside the write, so an application sent out by another program
+    // a moment ago is counted.
+    CVZ_TRY_ASSIGN(const ProjectHoldings holdings, read_project_holdings(conn, project_id));
+    if (holdings.needs_code && (!confirm || trim_ws(*confirm) != trim_ws(before.code)))
+      return CommandError::invalid("Applications of this project have been sent out. Type its code, " +
+                                   trim_ws_copy(before.code) + ", to delete it.");
     const std::string now = now_timestamp();
     // Not mark_deleted: the project's own row raises its version with the stamp.
     CVZ_TRY_STATUS(update_project_row(conn, "deleted_at = ?2, updated_at = ?2", "id = ?1", project_id, now));
@@ -288,8 +334,20 @@ Status set_project_members(Connection& conn, const Session& s, int32_t project_i
   for (const auto& m : members) before.push_back(m.user_id);
   // The call quotes no version, so there is no lock to take.
   return with_workspace_write(conn, [&]() -> Status {
+    // The owners before, read inside the write: a project that has one keeps one.
+    std::string owners;
+    {
+      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT u.name FROM project_members pm JOIN users u ON u.id = pm.user_id "
+                                              "WHERE pm.project_id = ?1 AND pm.role = 'owner' AND u.deleted_at IS NULL "
+                                              "ORDER BY u.name",
+                                              project_id));
+      CVZ_TRY_STATUS(for_each_row(st, [&] { owners += (owners.empty() ? "" : ", ") + st.text(0); }));
+    }
+    // A member listed again keeps the row, and so the role, it has.
     CVZ_TRY_STATUS(
-        conn.execute("DELETE FROM project_members WHERE project_id = ?1 AND user_id != ?2", project_id, s.user_id));
+        conn.execute("DELETE FROM project_members WHERE project_id = ?1 AND user_id != ?2 AND "
+                     "user_id NOT IN (SELECT value FROM json_each(?3))",
+                     project_id, s.user_id, nlohmann::json(user_ids).dump()));
     for (const int32_t user_id : user_ids) {
       if (user_id == s.user_id) continue;
       {
@@ -301,6 +359,15 @@ Status set_project_members(Connection& conn, const Session& s, int32_t project_i
       CVZ_TRY_STATUS(
           conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'member')",
                        project_id, user_id));
+    }
+    if (!owners.empty()) {
+      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM project_members pm JOIN users u ON "
+                                              "u.id = pm.user_id WHERE pm.project_id = ?1 AND pm.role = 'owner' AND "
+                                              "u.deleted_at IS NULL)",
+                                              project_id));
+      CVZ_TRY_STATUS(st.expect_row());
+      if (!st.boolean(0))
+        return CommandError::invalid("A project keeps its owner: keep " + owners + " among its members.");
     }
     nlohmann::json after = nlohmann::json::array();
     for (const int32_t id : user_ids) after.push_back(id);

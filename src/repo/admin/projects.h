@@ -44,13 +44,20 @@ Status apply_project_defaults(Connection& conn, const Session& s, int32_t projec
 
 Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                       const ProjectInput& input);
-Status delete_project(Connection& conn, const Session& s, int32_t project_id);
+// What the deletion of a project takes with it; read access to projects, with membership.
+Result<ProjectHoldings> load_project_holdings(Connection& conn, const Session& s, int32_t project_id);
+// Soft-deletes a project. Once any of its applications has been sent out,
+// `confirm` must be the project's code, typed, or nothing happens.
+Status delete_project(Connection& conn, const Session& s, int32_t project_id,
+                      const std::optional<std::string>& confirm);
 Result<int32_t> project_version_of(Connection& conn, const Session& s, int32_t project_id);
 
 // Members, ordered by the user's name; users marked deleted are left out.
 Result<std::vector<ProjectMember>> load_project_members(Connection& conn, const Session& s, int32_t project_id);
-// Replaces the members: the caller's own row stays as it was, every other
-// listed user becomes "member".
+// Replaces the members: the caller's own row stays as it was, a listed user
+// who is a member already keeps the role held, every other listed user
+// becomes "member". A replacement that would leave a project with an owner
+// without one is refused.
 Status set_project_members(Connection& conn, const Session& s, int32_t project_id,
                            const std::vector<int32_t>& user_ids);
 

@@ -6,6 +6,7 @@
 #include "auth/audit.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
+#include "repo/files/cvz_tables.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
@@ -94,6 +95,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
 
 Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, const std::string& path) {
   CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, project_id));
+  CVZ_TRY_STATUS(require_cvz_readable(s, snap));
   CVZ_TRY_STATUS(write_cvz(snap, path));
   return audit_event(conn, s.user_id, project_id, "project", project_id, "export_cvz", std::nullopt,
                      JsonIn{{"file", path}});

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <set>
 
+#include "app/modules.h"
 #include "repo/common/rows.h"
+#include "util/error.h"
 
 namespace corvane {
 
@@ -24,6 +26,96 @@ const ChildTable* find_child_table(std::string_view name) {
 
 bool is_known_cvz_table(std::string_view name) {
   return is_project_table(name) || is_shared_table(name) || find_child_table(name) != nullptr;
+}
+
+namespace {
+
+using Wk = WindowKey;
+
+// The project and shared tables by the window that shows their rows; child
+// tables take their parent's.
+struct TableWindow {
+  std::string_view table;
+  WindowKey window;
+};
+constexpr TableWindow kTableWindows[] = {
+    {"project_settings", Wk::Projects},
+    {"contracts", Wk::Projects},
+    {"currencies", Wk::Projects},
+    {"calendars", Wk::Projects},
+    {"financial_periods", Wk::Projects},
+    {"contract_data", Wk::Projects},
+    {"import_reports", Wk::Projects},
+    {"resources", Wk::Codes},
+    {"code_types", Wk::Codes},
+    {"udfs", Wk::Codes},
+    {"baselines", Wk::Codes},
+    {"shared_code_types", Wk::Codes},
+    {"shared_code_values", Wk::Codes},
+    {"bills", Wk::Boq},
+    {"boq_items", Wk::Boq},
+    {"cost_categories", Wk::Expenses},
+    {"expenses", Wk::Expenses},
+    {"periods", Wk::PaymentApplications},
+    {"inspection_requests", Wk::Measurement},
+    {"measurement_sheets", Wk::Measurement},
+    {"positions", Wk::Attendance},
+    {"staff", Wk::Attendance},
+    {"variations", Wk::Variations},
+    {"ps_instructions", Wk::PsSums},
+    {"milestones", Wk::MilestonePayments},
+    {"eng_settings", Wk::EngineeringBill},
+    {"eng_stages", Wk::EngineeringBill},
+    {"eng_references", Wk::EngineeringBill},
+    {"subcontracts", Wk::Subcontractors},
+    {"subcontractors", Wk::Subcontractors},
+    {"schedules", Wk::ScheduleImport},
+    {"schedule_mapping", Wk::ScheduleImport},
+    {"time_distribution", Wk::TimeDistribution},
+    {"period_performance", Wk::Curves},
+    {"register_rows", Wk::Registers},
+    {"register_settings", Wk::Registers},
+    {"notices", Wk::Notices},
+    {"notice_templates", Wk::Notices},
+    {"tenders", Wk::Tender},
+    {"tender_markups", Wk::Tender},
+    {"rate_analyses", Wk::RateAnalysis},
+    {"quote_packages", Wk::Quotations},
+    {"qs_tasks", Wk::QsCalendar},
+    {"dash_early_warnings", Wk::Dashboard},
+    {"dash_anticipated_variations", Wk::Dashboard},
+    {"dash_concerns", Wk::Dashboard},
+    {"dash_remarks", Wk::Dashboard},
+    {"dash_other_info", Wk::Dashboard},
+};
+
+}  // namespace
+
+std::optional<WindowKey> cvz_table_window(std::string_view name) {
+  for (const ChildTable* child = find_child_table(name); child; child = find_child_table(name))
+    name = child->parent_table;
+  for (const auto& t : kTableWindows)
+    if (t.table == name) return t.window;
+  return std::nullopt;
+}
+
+Status require_cvz_readable(const Session& s, const CvzSnapshot& snap) {
+  std::set<WindowKey> missing;
+  for (const auto& [name, table] : snap.tables) {
+    if (table.rows.empty()) continue;
+    const std::optional<WindowKey> window = cvz_table_window(name);
+    if (!window) continue;
+    const auto it = s.modules.find(std::string(enum_text(*window)));
+    if (it == s.modules.end() || it->second == Access::None) missing.insert(*window);
+  }
+  if (missing.empty()) return {};
+  std::string titles;
+  for (const WindowKey w : missing) {
+    if (!titles.empty()) titles += ", ";
+    titles += kModules[static_cast<std::size_t>(w)].title;
+  }
+  return CommandError::forbidden("The project file would hold records you may not read: " + titles +
+                                 ". Writing it needs read access to each of them.");
 }
 
 std::string_view workspace_table_of(std::string_view file_table) {

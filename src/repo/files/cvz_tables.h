@@ -7,10 +7,14 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/module_keys.h"
+#include "auth/session.h"
+#include "domain/files/snapshot.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -134,6 +138,15 @@ Result<std::vector<ForeignKey>> foreign_keys_of(Connection& conn, std::string_vi
 Result<std::vector<std::string>> table_loading_order(Connection& conn, const std::vector<std::string>& names);
 
 bool is_known_cvz_table(std::string_view name);
+
+// The window whose read access shows the rows of a file table: a child table
+// goes with its parent. Null for a table the format does not know.
+std::optional<WindowKey> cvz_table_window(std::string_view name);
+
+// A project file holds the whole project, so writing one needs read access to
+// every window whose tables it carries rows of; "forbidden", naming the
+// windows, otherwise.
+Status require_cvz_readable(const Session& s, const CvzSnapshot& snap);
 
 template <class V>
 std::vector<std::string> known_cvz_tables(const std::map<std::string, V>& tables) {

@@ -93,8 +93,10 @@ Result<int32_t> seed_demo_project(Connection& conn, const Session& s, const Demo
 }
 
 Result<std::vector<int32_t>> add_demo_projects(Connection& conn, const Session& s) {
-  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
+  // One answer for every role that is not the administrator's; an
+  // administrator still meets the edition's refusal.
   if (!s.is_admin) return CommandError::forbidden("Only an administrator can add the demo projects.");
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Write, false, 0));
   CVZ_TRY_STATUS(refuse_when_present(conn));
   std::vector<int32_t> ids;
   for (size_t i = 0; i < kDemoProjects.size(); ++i) {

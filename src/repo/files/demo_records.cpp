@@ -78,18 +78,20 @@ Status import_bill(DemoBuild& b) {
 }
 
 Status variation(DemoBuild& b, uint32_t v) {
-  const dl::ItemTemplate& title_from = dl::kItemTemplates[v % dl::kItemTemplates.size()];
+  // The title says what the lines do: every variation adds the work of its
+  // first line, and one that also omits an item substitutes.
+  const dl::ItemTemplate& t = dl::kItemTemplates[(3 * v) % dl::kItemTemplates.size()];
+  const bool omits = v % 5 == 4 && !b.measured.empty();
   VariationHeader h;
   h.reference = "VO-" + demo_padded(v + 1, 3);
-  h.title = std::string(dl::kVariationWords[v % dl::kVariationWords.size()]) + " \u2014 " +
-            ascii_lower(title_from.description);
+  h.title = std::string(omits ? dl::kSubstitutionWord : dl::kVariationWords[v % dl::kVariationWords.size()]) +
+            " \u2014 " + ascii_lower(t.description);
   h.reason = std::string(dl::kVariationReasons[b.draw(dl::kVariationReasons.size())]);
   h.date = b.month_end_text(static_cast<int>(v) % b.periods_1);
   h.integration = VoIntegration::Separate;
   CVZ_TRY_ASSIGN(int32_t version, b.version());
   CVZ_TRY_ASSIGN(const int32_t id, upsert_variation_header(b.conn, b.session, b.project_id, version, h));
 
-  const dl::ItemTemplate& t = dl::kItemTemplates[(3 * v) % dl::kItemTemplates.size()];
   VoLineRow added;
   added.description = std::string(t.description);
   added.unit = std::string(t.unit);
@@ -98,7 +100,7 @@ Status variation(DemoBuild& b, uint32_t v) {
   added.mode = VoLineMode::Add;
   CVZ_TRY_ASSIGN(version, b.version());
   CVZ_TRY_STATUS(upsert_vo_line(b.conn, b.session, id, version, added));
-  if (v % 5 == 4 && !b.measured.empty()) {
+  if (omits) {
     VoLineRow omitted;
     omitted.boq_item_id = b.measured[v % b.measured.size()].first;
     omitted.qty = whole(b.draw(10) + 1);

@@ -19,6 +19,7 @@
 #include "export/report_workbook.h"
 #include "export/sc_cert_workbook.h"
 #include "export/vo_register_workbook.h"
+#include "repo/files/cvz_tables.h"
 #include "repo/files/pack_contents.h"
 #include "repo/files/reads.h"
 #include "repo/valuation/reads.h"
@@ -98,14 +99,16 @@ Result<std::string> read_whole_file(const fs::path& file) {
   return bytes;
 }
 
-// Every workbook in list order, then the project file, under the top folder,
-// all with the one modification time taken as the zipping starts.
-Result<std::string> zip_pack(const std::vector<PackEntry>& entries, const fs::path& folder, const std::string& top) {
+// Every workbook in list order, then the project file when there is one,
+// under the top folder, all with the one modification time taken as the
+// zipping starts.
+Result<std::string> zip_pack(const std::vector<PackEntry>& entries, const fs::path& folder, const std::string& top,
+                             bool with_project_file) {
   const DosTime when = dos_time(clock_now());
   std::vector<std::pair<std::string, fs::path>> members;
   members.reserve(entries.size() + 1);
   for (const PackEntry& e : entries) members.emplace_back(top + "/" + e.name, folder / e.name);
-  members.emplace_back(top + "/" + top + ".cvz", folder / (top + ".cvz"));
+  if (with_project_file) members.emplace_back(top + "/" + top + ".cvz", folder / (top + ".cvz"));
   // The archive reads the contents when it is finished: they stay until then.
   std::vector<std::string> contents;
   contents.reserve(members.size());
@@ -165,12 +168,14 @@ Result<JobEnd> run_project_backup(Connection& conn, const Session& s, int32_t pr
   for (const auto& f : failures)
     if (f) return CommandError::database("Could not write " + *f);
   const std::string top = safe_file_name(code);
-  const fs::path cvz = temp.path() / (top + ".cvz");
-  CVZ_TRY_STATUS(write_cvz(snapshot.value(), cvz));
+  // The project file holds the whole project: like the workbooks, it is left
+  // out for a user who may not read all of it.
+  const bool with_project_file = require_cvz_readable(s, snapshot.value()).ok();
+  if (with_project_file) CVZ_TRY_STATUS(write_cvz(snapshot.value(), temp.path() / (top + ".cvz")));
 
   // Up to here the user's file is untouched; a cancel now leaves it so.
   if (report_job_progress(ctx, 85, "Zipping") || ctx.cancel_requested()) return JobEnd::Stopped;
-  CVZ_TRY_ASSIGN(std::string archive, zip_pack(entries.value(), temp.path(), top));
+  CVZ_TRY_ASSIGN(std::string archive, zip_pack(entries.value(), temp.path(), top, with_project_file));
   // The archive goes beside the destination and is renamed over it whole:
   // a failure never leaves part of a pack in the user's file.
   if (auto st = write_file_replacing(path, archive, RefusalWords::System); !st.ok())

@@ -38,7 +38,8 @@ Result<CheckedIr> check_inspection_request(Connection& conn, int32_t project_id,
   if (out.no.empty()) return CommandError::invalid("IR number is required.");
   if (!enum_from_text<IrStatus>(ir.status))
     return CommandError::invalid("Status must be submitted, approved or rejected.");
-  if (ir.item_id) CVZ_TRY_STATUS(check_project_item(conn, project_id, *ir.item_id));
+  if (ir.item_id)
+    CVZ_TRY_STATUS(check_item_link(conn, project_id, *ir.item_id, RecordTable::InspectionRequests, ir.id));
   CVZ_TRY_ASSIGN(out.date, parse_date_input(ir.date, "IR date"));
   CVZ_TRY_ASSIGN(out.approved, parse_optional_date_input(ir.approved_date, "Approval date"));
   if (ir.status == enum_text(IrStatus::Approved) && !out.approved) out.approved = out.date;

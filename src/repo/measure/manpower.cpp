@@ -30,7 +30,8 @@ Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t proj
   const std::string title = trim_ws_copy(position.title);
   if (title.empty()) return CommandError::invalid("Position title is required.");
   if (!enum_from_text<PositionUnit>(position.unit)) return CommandError::invalid("Unit must be day, week or month.");
-  if (position.item_id) CVZ_TRY_STATUS(check_project_item(conn, project_id, *position.item_id));
+  if (position.item_id)
+    CVZ_TRY_STATUS(check_item_link(conn, project_id, *position.item_id, RecordTable::Positions, position.id));
   CVZ_TRY_ASSIGN(const Decimal rate, parse_number_input(position.rate, "Rate"));
   CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
 

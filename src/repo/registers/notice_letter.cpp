@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "domain/registers/notice_text.h"
 #include "export/notice_letter.h"
 #include "repo/registers/notices.h"
 #include "util/clock.h"
@@ -20,7 +21,13 @@ Status export_notice_letter(Connection& conn, const Session& session, int32_t no
     }
   }
   if (!notice) return CommandError::not_found("Notice not found.");
-  CVZ_TRY_ASSIGN(const std::string archive, notice_letter_archive(notice->body, clock_now()));
+  // Filled from the notice as it stands, so later edits of its fields count.
+  const std::string letter = fill_placeholders(
+      notice->body,
+      notice_letter_values({notice->no, notice->clause, notice->recipient, notice->subject,
+                            notice->date ? std::optional<std::string_view>(*notice->date) : std::nullopt,
+                            notice->event_date ? std::optional<std::string_view>(*notice->event_date) : std::nullopt}));
+  CVZ_TRY_ASSIGN(const std::string archive, notice_letter_archive(letter, clock_now()));
   // Written beside the target and renamed over it, so a failed write never
   // leaves the user's existing file cut short; refusals in the system's words.
   if (auto written = write_file_replacing(std::filesystem::path(path), archive, RefusalWords::System); !written.ok()) {

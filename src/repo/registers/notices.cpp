@@ -142,12 +142,10 @@ Result<Notice> draft_notice_from_template(Connection& conn, const Session& sessi
   n.recipient = consultant.empty() ? client : consultant;
   n.subject = tpl->title;
   n.status = NoticeStatus::Draft;
-  n.body = fill_placeholders(tpl->body, {{"project", project_label},
-                                         {"ref", n.no},
-                                         {"clause", tpl->clause},
-                                         {"to", n.recipient},
-                                         {"sender", session.name},
-                                         {"subject", tpl->title}});
+  // The notice's own fields (number, clause, recipient, subject, dates) are
+  // left as placeholders: the letter fills them from the notice as it stands
+  // when it is written, so a later edit of a field counts.
+  n.body = fill_placeholders(tpl->body, {{"project", project_label}, {"sender", session.name}});
   return n;
 }
 
@@ -175,10 +173,7 @@ Result<int32_t> upsert_notice(Connection& conn, const Session& session, int32_t 
       return CommandError::not_found("Claim not found.");
     }
   }
-  // The letter keeps the dates it was saved with once the event is known.
-  const std::string body =
-      event_date ? fill_placeholders(notice.body, {{"event_date", *event_date}, {"date", date.value_or("")}})
-                 : notice.body;
+  const std::string& body = notice.body;
   // A count of days below zero is a typing slip, never a time-bar of none.
   if (notice.days < 0) return CommandError::invalid("The time-bar cannot be negative.");
   const int32_t days = notice.days;

@@ -1,5 +1,5 @@
 // The report catalogue: every report the system can print, in the order the
-// front end lists them, with the window whose access each one needs.
+// front end lists them, with the windows whose access each one needs.
 #pragma once
 
 #include <optional>
@@ -22,12 +22,15 @@ struct CatalogueRow {
   bool period;
   bool arabic;
   bool landscape;
+  // The other windows the report's builder reads and refuses without.
+  std::span<const WindowKey> also = {};
 };
 
 std::span<const CatalogueRow> report_catalogue();
 // The row of a key, matched exactly (case and all).
 const CatalogueRow* find_report(std::string_view key);
-// The rows whose window the session may read or write, in catalogue order.
+// The rows whose windows (the row's and those it also reads) the session may
+// read or write, in catalogue order.
 std::vector<ReportDef> list_reports_for(const Session& s);
 
 }  // namespace corvane

@@ -54,6 +54,8 @@ export function FormDialog(props: {
   notice?: string | null;
   // Left of the buttons, e.g. the version the dialog holds.
   aside?: ReactNode;
+  // Why the form opens read-only, shown above its fields (readOnlyReason).
+  readOnly?: string | null;
   children: ReactNode;
 }) {
   return (
@@ -69,6 +71,9 @@ export function FormDialog(props: {
         </Notice>
         <Notice tone="error" testId="dialog-error">
           {props.error}
+        </Notice>
+        <Notice tone="info" testId="read-only-reason">
+          {props.readOnly}
         </Notice>
         {props.children}
         <div className="dialog-foot dialog-foot-inline">

@@ -3,22 +3,14 @@
 // position, and the positions and staff that make the grid's rows.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
-import {
-  attendanceMonth,
-  deleteStaff,
-  listItemChoices,
-  setAttendance,
-  type AttendanceMonth,
-  type ItemChoice,
-  type Position,
-  type StaffMember,
-} from "../../generated/bindings";
+import { attendanceMonth, deleteStaff, setAttendance, type AttendanceMonth, type Position, type StaffMember } from "../../generated/bindings";
+import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
 import { changeValue } from "../../lib/projectVersion";
 import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
-import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import {
@@ -68,7 +60,8 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
   const load = useMemo(() => (projectId: number) => attendanceMonth({ projectId, month }), [month]);
   const grid = useProjectVersion(props.project.id, load);
   const [open, setOpen] = useState<Open>(null);
-  const [items, setItems] = useState<ItemChoice[] | null>(null);
+  // Items for the position's BoQ link, listed by this window's own right.
+  const items = useItemChoices(props.project.id, "attendance");
   const saving = useSubmit();
 
   // The hook loads the first month itself; later months load here.
@@ -80,15 +73,6 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
     }
     grid.reload().catch(() => undefined);
   }, [month]);
-
-  // Items for the position's BoQ link, listed by this window's own right.
-  // Read again on coming back from another window, where the BoQ may have changed.
-  const { returns } = useWindowShown();
-  useEffect(() => {
-    listItemChoices({ projectId: props.project.id, window: "attendance" })
-      .then((v) => setItems(v.filter((i) => !i.isSummary)))
-      .catch(() => setItems(null));
-  }, [props.project.id, returns]);
 
   const m: AttendanceMonth | null = grid.data;
   const days = daysOf(month);
@@ -194,7 +178,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
           </table>
         )}
 
-        {m && (
+        {m && items && (
           <div className="att-panels">
             <section className="att-panel" data-testid="positions-panel">
               <h3>Positions</h3>
@@ -221,7 +205,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
                       <td>{p.title}</td>
                       <td>{labelOf(POSITION_UNIT_LABELS, p.unit)}</td>
                       <td className="num mono">{rateText(p.rate)}</td>
-                      <td className="mono">{p.itemId === null ? "—" : (items?.find((i) => i.id === p.itemId)?.ref ?? `#${p.itemId}`)}</td>
+                      <td className="mono">{p.itemId === null ? "—" : itemRefOf(items, p.itemId)}</td>
                       <td className="num mono" data-testid="position-value">
                         {formatNumber(m.values[String(p.id)] ?? "0.00")}
                       </td>

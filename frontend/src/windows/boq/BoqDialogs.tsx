@@ -115,7 +115,15 @@ export function FindReplaceDialog(props: {
   );
 }
 
-export function ConfirmDelete(props: { count: number; withSubItems: boolean; warning?: string | null; onConfirm(): void; onClose(): void }) {
+export function ConfirmDelete(props: {
+  count: number;
+  withSubItems: boolean;
+  warning?: string | null;
+  // The records that link to the items, as itemLinksText names them.
+  links?: string | null;
+  onConfirm(): void;
+  onClose(): void;
+}) {
   const what = props.count === 1 ? "the item" : `${props.count} items`;
   const under = !props.withSubItems ? "" : props.count === 1 ? " with its sub-items" : " with their sub-items";
   const back = props.count === 1 && !props.withSubItems ? "it" : "them";
@@ -136,6 +144,7 @@ export function ConfirmDelete(props: { count: number; withSubItems: boolean; war
       }
     >
       <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
+      {props.links && <p data-testid="item-links">{props.links}</p>}
       {props.warning && <p role="alert">{props.warning}</p>}
     </Dialog>
   );

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, 
 import {
   addBoqItem,
   appendBoqRows,
+  countItemLinks,
   deleteBoqItems,
   editBoqCells,
   findReplaceBoq,
@@ -35,6 +36,7 @@ import {
   forgetPatchStep,
   hasSubItems,
   indentParent,
+  itemLinksText,
   itemPositions,
   patchRows,
   patchStepOf,
@@ -203,7 +205,7 @@ function defaultArrangement(keys: string[], numberUdfs: Set<string>): GridArrang
 
 type Open =
   | { kind: "find" }
-  | { kind: "delete"; ids: number[] }
+  | { kind: "delete"; ids: number[]; links: string | null }
   | { kind: "moveToBill"; ids: number[] }
   | { kind: "columns" }
   | { kind: "layouts" }
@@ -462,7 +464,14 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const targetIds = () => (selected.size ? [...selected] : activeItem ? [activeItem.id] : []);
   const askDelete = () => {
     const ids = targetIds();
-    if (canWrite && ids.length) setOpen({ kind: "delete", ids });
+    if (!canWrite || !ids.length) return;
+    // The question names the records that link to the items; without the
+    // count it still asks.
+    const them = ids.length > 1 || (view !== null && hasSubItems(view, ids));
+    void countItemLinks({ projectId, ids }).then(
+      (links) => setOpen({ kind: "delete", ids, links: itemLinksText(links, them) }),
+      () => setOpen({ kind: "delete", ids, links: null }),
+    );
   };
   const doDelete = (ids: number[]) => {
     setOpen(null);
@@ -967,6 +976,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           count={open.ids.length}
           withSubItems={view !== null && hasSubItems(view, open.ids)}
           warning={certifiedAmong(open.ids)}
+          links={open.links}
           onConfirm={() => doDelete(open.ids)}
           onClose={() => setOpen(null)}
         />

@@ -4,6 +4,7 @@ import { onlySelectedLabel, replacedText } from "./BoqDialogs";
 import {
   adoptView,
   buildRows,
+  itemLinksText,
   compareText,
   mergePatch,
   patchRows,
@@ -476,5 +477,23 @@ describe("replacedText", () => {
 
   it("offers the selection in the singular for one item", () => {
     expect([1, 3].map(onlySelectedLabel)).toEqual(["Only the selected item", "Only the 3 selected items"]);
+  });
+});
+
+describe("the records the delete question names", () => {
+  const none = { expenses: 0, inspectionRequests: 0, measurementSheets: 0, positions: 0 };
+  it.each([
+    ["none", none, false, null],
+    ["one record", { ...none, expenses: 1 }, false, "1 expense refers to it, and will show it as deleted."],
+    ["two kinds", { ...none, expenses: 2, inspectionRequests: 1 }, false, "2 expenses and 1 inspection request refer to it, and will show it as deleted."],
+    [
+      "every kind, of several items",
+      { expenses: 1, inspectionRequests: 2, measurementSheets: 1, positions: 3 },
+      true,
+      "1 expense, 2 inspection requests, 1 measurement sheet and 3 manpower positions refer to them, and will show them as deleted.",
+    ],
+    ["two of one kind", { ...none, measurementSheets: 2 }, false, "2 measurement sheets refer to it, and will show it as deleted."],
+  ])("%s", (_, links, them, text) => {
+    expect(itemLinksText(links, them)).toBe(text);
   });
 });

@@ -2,7 +2,7 @@
 // own: merging a patch into the held view, ordering items by a column's text,
 // and turning the view into the flat list of rows the virtual grid draws
 // (bills or groups, each with its item tree).
-import type { BillRow, BoqPatch, BoqView, ItemRow } from "../../generated/bindings";
+import type { BillRow, BoqPatch, BoqView, ItemLinks, ItemRow } from "../../generated/bindings";
 import { compareDecimal, differenceMoney, sumMoney } from "../../lib/decimalText";
 import { cellText, IdPositions, keepRowPositions, RowPositions, rowPositions, type GridRow } from "../../lib/grid/gridModel";
 
@@ -732,4 +732,24 @@ export function pastedRows(text: string): PastedRow[] {
     out.push({ billNo: null, ref, description, unit, qty: qty.trim() || "0", rate: rate.trim() || "0", remarks, isSummary: false, isSubItem: false });
   }
   return out;
+}
+
+// The records that link to items about to be deleted, as the question names
+// them ("2 expenses and 1 inspection request refer to it"); null when none
+// does. `them` when more than one item goes.
+export function itemLinksText(links: ItemLinks, them: boolean): string | null {
+  const parts = (
+    [
+      [links.expenses, "expense", "expenses"],
+      [links.inspectionRequests, "inspection request", "inspection requests"],
+      [links.measurementSheets, "measurement sheet", "measurement sheets"],
+      [links.positions, "manpower position", "manpower positions"],
+    ] as const
+  )
+    .filter(([n]) => n > 0)
+    .map(([n, one, many]) => `${n} ${n === 1 ? one : many}`);
+  if (parts.length === 0) return null;
+  const listed = parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(", ")} and ${parts[parts.length - 1]}`;
+  const one = parts.length === 1 && listed.startsWith("1 ");
+  return `${listed} ${one ? "refers" : "refer"} to ${them ? "them" : "it"}, and will show ${them ? "them" : "it"} as deleted.`;
 }

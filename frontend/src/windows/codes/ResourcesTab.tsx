@@ -19,9 +19,9 @@ export function ResourcesTab(props: { projectId: number; canWrite: boolean }) {
     void people.run(async () => {
       const n = await countCodeUses({ what: "resource", id: r.id });
       ask({
-        title: "Delete resource",
-        text: `Delete the resource “${r.name}”${r.projectId === null ? " from every project" : ""}? ${itemsLosing(n, "it as responsible person")}`,
-        action: "Delete resource",
+        title: "Delete responsible person",
+        text: `Delete the responsible person “${r.name}”${r.projectId === null ? " from every project" : ""}? ${itemsLosing(n, "it as responsible person")}`,
+        action: "Delete responsible person",
         run: () => deleteResource({ id: r.id }),
       });
     });

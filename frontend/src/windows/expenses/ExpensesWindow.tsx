@@ -3,7 +3,8 @@
 // under the project's version lock.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useState } from "react";
-import { costCategories, deleteExpense, listExpenses, listItemChoices, type CostCategory, type ExpenseRow, type ItemChoice } from "../../generated/bindings";
+import { costCategories, deleteExpense, listExpenses, type CostCategory, type ExpenseRow } from "../../generated/bindings";
+import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -32,7 +33,7 @@ function Expenses(props: { project: OpenProject }) {
   const canWrite = shell.canWrite("expenses");
   const list = useProjectVersion(props.project.id, load);
   const [categories, setCategories] = useState<CostCategory[]>([]);
-  const [items, setItems] = useState<ItemChoice[] | null>(null);
+  const items = useItemChoices(props.project.id, "expenses");
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
 
@@ -42,16 +43,12 @@ function Expenses(props: { project: OpenProject }) {
     costCategories({ projectId: props.project.id })
       .then(setCategories)
       .catch(() => setCategories([]));
-    listItemChoices({ projectId: props.project.id, window: "expenses" })
-      .then((v) => setItems(v.filter((i) => !i.isSummary)))
-      .catch(() => setItems(null));
   }, [props.project.id, returns]);
 
   const rows = list.data ?? [];
   const index = rows.findIndex((r) => r.id === selectedId);
   const selected = index >= 0 ? rows[index] : null;
   const categoryName = (key: string) => categories.find((c) => c.key === key)?.name ?? key;
-  const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
 
   const onKeyDown = listKeyHandler(
     rows,
@@ -77,7 +74,7 @@ function Expenses(props: { project: OpenProject }) {
       />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
-        {list.data && rows.length > 0 && (
+        {list.data && items && rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Expenses" data-testid="expense-list">
             <thead>
               <tr>
@@ -107,7 +104,7 @@ function Expenses(props: { project: OpenProject }) {
                   <td>{r.description}</td>
                   <td>{r.vendor}</td>
                   <td className="mono">{r.docRef}</td>
-                  <td className="mono">{itemRef(r.itemId)}</td>
+                  <td className="mono">{itemRefOf(items, r.itemId)}</td>
                   <td className="num mono">{money(r.budget)}</td>
                   <td className="num mono">{money(r.actual)}</td>
                   <td className="num mono">{money(r.remaining)}</td>

@@ -1,16 +1,17 @@
 // The role task checklist and the user guide. The checklist lists the windows
 // this user's roles open, in the order the work is done, each with what to
-// do there and a tick kept in the user's settings for the active project.
-// The guide walks the whole workflow from set-up to the final account: each
-// window with what it needs and what it gives. Neither calls the back end
-// itself.
+// do there, within the user's reach (the report list says which reports),
+// and a tick kept in the user's settings for the active project. The guide
+// walks the whole workflow from set-up to the final account: each window
+// with what it needs and what it gives.
 import type { ReactNode } from "react";
-import type { WindowKey } from "../../generated/bindings";
+import { listReports, type WindowKey } from "../../generated/bindings";
+import { useAsync } from "../../lib/useAsync";
 import { labelOf, WINDOW_KEY_LABELS, WORKFLOW_PHASE_LABELS } from "../../lib/labels";
 import { useShell, type WindowProps } from "../../lib/shellApi";
 import { singleProject } from "../../lib/singleProject";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { byPhase, checklistFor, checklistKey, tickedOf, todoFor, toggled, type PhaseSteps } from "./guideModel";
+import { byPhase, checklistFor, checklistKey, tickedOf, todoFor, toggled, type PhaseSteps, type Reach } from "./guideModel";
 import { PHASE_INTROS, WORKFLOW, type WorkflowStep } from "./workflow";
 import "./guide.css";
 
@@ -58,6 +59,14 @@ export function RoleChecklistWindow(_props: WindowProps) {
   const shell = useShell();
   const title = useTitle();
   const phases = checklistFor(shell.access);
+  // The lines wait for the user's report list, so none names a report out of reach.
+  const reports = useAsync(() =>
+    listReports().then(
+      (defs) => defs.map((d) => d.key),
+      () => [],
+    ),
+  );
+  const reach: Reach | null = reports.value ? { canWrite: shell.canWrite, reports: reports.value } : null;
   const { project, message } = singleProject(shell.openProjects, "to tick off its tasks");
   const key = project ? checklistKey(project.id) : null;
   const ticked = key ? tickedOf(shell.userSettings[key]) : [];
@@ -85,21 +94,23 @@ export function RoleChecklistWindow(_props: WindowProps) {
         )}
       </div>
       <div className="aw-scroll gd-body">
-        <Phases
-          phases={phases}
-          step={(s) => (
-            <>
-              <label className="check gd-check">
-                <input type="checkbox" checked={ticked.includes(s.window)} onChange={() => tick(s.window)} disabled={!key} />
-                <span>
-                  <span className="gd-title">{title(s.window)}</span>
-                  <span className="gd-todo">{todoFor(s, shell.access(s.window))}</span>
-                </span>
-              </label>
-              <OpenButton window={s.window} title={title(s.window)} />
-            </>
-          )}
-        />
+        {reach && (
+          <Phases
+            phases={phases}
+            step={(s) => (
+              <>
+                <label className="check gd-check">
+                  <input type="checkbox" checked={ticked.includes(s.window)} onChange={() => tick(s.window)} disabled={!key} />
+                  <span>
+                    <span className="gd-title">{title(s.window)}</span>
+                    <span className="gd-todo">{todoFor(s, shell.access(s.window), reach)}</span>
+                  </span>
+                </label>
+                <OpenButton window={s.window} title={title(s.window)} />
+              </>
+            )}
+          />
+        )}
       </div>
     </WindowFrame>
   );

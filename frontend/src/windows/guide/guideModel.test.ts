@@ -107,12 +107,35 @@ describe("the checklist's order", () => {
     expect(phases.map((p) => [WORKFLOW_PHASE_LABELS[p.phase], p.steps.map((s) => s.window)])).toEqual(expected);
   });
 
+  const everything = { canWrite: () => true, reports: ["final_account"] };
   it("asks one who may only read for no change", () => {
     const projects = WORKFLOW.find((s) => s.window === "projects")!;
-    expect(todoFor(projects, "read")).toBe("Find your project in the EPS and open it.");
-    expect(todoFor(projects, "write")).toBe(projects.todo);
+    expect(todoFor(projects, "read", everything)).toBe("Find your project in the EPS and open it.");
+    expect(todoFor(projects, "write", everything)).toBe(projects.todo);
     const cvr = WORKFLOW.find((s) => s.window === "cvr")!;
-    expect(todoFor(cvr, "read")).toBe(cvr.todo);
+    expect(todoFor(cvr, "read", everything)).toBe(cvr.todo);
+  });
+
+  // The estimator's report list holds no final account, and the payment QS
+  // may not save the contract's terms.
+  it.each([
+    ["reports", "write", everything, "Print the final account statement, and any other report, as PDF or workbook."],
+    ["reports", "write", { canWrite: () => true, reports: ["boq", "tender"] }, "Print the reports of your work as PDF or workbook."],
+    ["ipc_calendar", "write", everything, "Set the payment terms and cut-off dates, then follow each application's due dates."],
+    [
+      "ipc_calendar",
+      "write",
+      { canWrite: (k: WindowKey) => k !== "projects", reports: [] },
+      "Follow each application's due dates under the contract's payment terms and cut-off dates.",
+    ],
+  ] as const)("names for %s only what the user can reach (%#)", (key, access, reach, line) => {
+    expect(
+      todoFor(
+        WORKFLOW.find((s) => s.window === key)!,
+        access,
+        reach,
+      ),
+    ).toBe(line);
   });
 
   it("holds every window once but the checklist and the guide", () => {

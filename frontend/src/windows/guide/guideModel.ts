@@ -20,8 +20,18 @@ export function checklistFor(access: (key: WindowKey) => Access): PhaseSteps[] {
   return byPhase(WORKFLOW.filter((s) => access(s.window) !== "none"));
 }
 
-// What the user is asked to do there: one who may only read is asked for no change.
-export function todoFor(step: WorkflowStep, access: Access): string {
+// What lies in the user's reach besides the windows, as the back end answers it.
+export interface Reach {
+  canWrite(key: WindowKey): boolean;
+  // The report keys the user's report list offers.
+  reports: readonly string[];
+}
+
+// What the user is asked to do there: one who may only read is asked for no
+// change, and no one for work out of their reach.
+export function todoFor(step: WorkflowStep, access: Access, reach: Reach): string {
+  const b = step.beyond;
+  if (b && ((b.write && !reach.canWrite(b.write)) || (b.report && !reach.reports.includes(b.report)))) return b.todo;
   return access === "read" ? (step.readTodo ?? step.todo) : step.todo;
 }
 

@@ -3,7 +3,7 @@
 // and what it gives the windows after it. The role task checklist takes its
 // lines from here and the user guide walks the whole of it. Every window of
 // the catalogue is here once, except the checklist and the guide themselves.
-import type { WindowKey } from "../../generated/bindings";
+import type { ReportKey, WindowKey } from "../../generated/bindings";
 import type { WorkflowPhase } from "../../lib/labels";
 
 export interface WorkflowStep {
@@ -13,6 +13,10 @@ export interface WorkflowStep {
   todo: string;
   // The line for a user who may only read the window, where `todo` asks for changes.
   readTodo?: string;
+  // Where `todo` names work beyond the window (saving under another
+  // window's access, building one report), the line for a user who cannot
+  // reach it, whom the checklist never sends to what is out of reach.
+  beyond?: { write?: WindowKey; report?: ReportKey; todo: string };
   needs: string;
   gives: string;
 }
@@ -119,6 +123,7 @@ export const WORKFLOW: readonly WorkflowStep[] = [
     window: "ipc_calendar",
     phase: "contract",
     todo: "Set the payment terms and cut-off dates, then follow each application's due dates.",
+    beyond: { write: "projects", todo: "Follow each application's due dates under the contract's payment terms and cut-off dates." },
     needs: "The contract's payment terms.",
     gives: "When each application is due at each stage and what is overdue; the calendar workbook.",
   },
@@ -302,6 +307,7 @@ export const WORKFLOW: readonly WorkflowStep[] = [
     window: "reports",
     phase: "closeout",
     todo: "Print the final account statement, and any other report, as PDF or workbook.",
+    beyond: { report: "final_account", todo: "Print the reports of your work as PDF or workbook." },
     needs: "The project's figures; the page setup.",
     gives: "The reports as PDF and workbooks.",
   },

@@ -2,12 +2,13 @@
 // imported from a workbook) and its measurement sheets with their dimension
 // lines, on two tabs.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
-import { useEffect, useState } from "react";
-import { deleteIr, deleteSheet, listIrs, listSheets, listItemChoices, type Ir, type ItemChoice, type Sheet } from "../../generated/bindings";
+import { useState } from "react";
+import { deleteIr, deleteSheet, listIrs, listSheets, type Ir, type Sheet } from "../../generated/bindings";
+import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
 import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
-import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
@@ -49,18 +50,10 @@ function Measurement(props: { project: OpenProject }) {
   const canWrite = shell.canWrite("measurement");
   const list = useProjectVersion(props.project.id, load);
   const [tab, setTab] = useState<Tab>("irs");
-  const [items, setItems] = useState<ItemChoice[] | null>(null);
+  const items = useItemChoices(props.project.id, "measurement");
   const [selectedIr, setSelectedIr] = useState<number | null>(null);
   const [selectedSheet, setSelectedSheet] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
-
-  // Read again on coming back from another window, where the BoQ may have changed.
-  const { returns } = useWindowShown();
-  useEffect(() => {
-    listItemChoices({ projectId: props.project.id, window: "measurement" })
-      .then((v) => setItems(v.filter((i) => !i.isSummary)))
-      .catch(() => setItems(null));
-  }, [props.project.id, returns]);
 
   const irs = list.data?.irs ?? [];
   const sheets = list.data?.sheets ?? [];
@@ -68,7 +61,7 @@ function Measurement(props: { project: OpenProject }) {
   const sheetIndex = sheets.findIndex((r) => r.id === selectedSheet);
   const ir = irIndex >= 0 ? irs[irIndex] : null;
   const sheet = sheetIndex >= 0 ? sheets[sheetIndex] : null;
-  const itemRef = (id: number | null) => (id === null ? "" : (items?.find((i) => i.id === id)?.ref ?? `#${id}`));
+  const itemRef = (id: number | null) => itemRefOf(items, id);
   const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? `#${id}`));
 
   const tableKeys = <T extends { id: number | null }>(
@@ -119,7 +112,7 @@ function Measurement(props: { project: OpenProject }) {
       />
       <WindowNotices notice={list.notice} error={list.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
-        {tab === "irs" && list.data && irs.length > 0 && (
+        {tab === "irs" && list.data && items && irs.length > 0 && (
           <table
             className="grid"
             tabIndex={0}
@@ -168,7 +161,7 @@ function Measurement(props: { project: OpenProject }) {
           </table>
         )}
         {tab === "irs" && list.data && irs.length === 0 && <p className="aw-empty">No inspection requests yet.</p>}
-        {tab === "sheets" && list.data && sheets.length > 0 && (
+        {tab === "sheets" && list.data && items && sheets.length > 0 && (
           <table
             className="grid"
             tabIndex={0}

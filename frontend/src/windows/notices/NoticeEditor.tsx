@@ -83,7 +83,10 @@ export function NoticeEditor(props: {
           <Labelled label="Letter">
             <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={10} />
           </Labelled>
-          <p className="muted">Placeholders such as {"{{details}}"} can be replaced by typing over them.</p>
+          <p className="muted">
+            Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
+            {"{{event_date}}"} take the fields above when the letter is written.
+          </p>
         </div>
       </div>
     </FormDialog>

@@ -1,7 +1,8 @@
 // Contractual notices: the open project's notices with their time-bars, drafted
 // from the workspace's templates, edited, deleted and written out as letters.
 // Changes run under the project's version lock; the Enterprise menu's
-// "Notice templates" opens the templates dialog here.
+// "Notice templates" opens the workspace's templates dialog here, with or
+// without one project open.
 import { useCallback, useEffect, useState } from "react";
 import {
   deleteNotice,
@@ -15,6 +16,7 @@ import {
   type NoticeTemplate,
 } from "../../generated/bindings";
 import { WindowNotices } from "../../lib/ui/Notices";
+import { labelOf, NOTICE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
@@ -32,10 +34,38 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
   const { project, message } = onlyProject(shell.openProjects, "contractual notices");
+  // The menu's templates open once, whichever project (or none) then shows.
+  const [templatesFirst, setTemplatesFirst] = useState(props.intent === "templates");
+  const shown = useCallback(() => setTemplatesFirst(false), []);
   return (
     <WindowFrame testId="notices-window">
-      {project ? <Notices key={project.id} project={project} templatesFirst={props.intent === "templates"} /> : <NoProject>{message}</NoProject>}
+      {project ? (
+        <Notices key={project.id} project={project} templatesFirst={templatesFirst} onTemplatesShown={shown} />
+      ) : (
+        <WorkspaceTemplates message={message} templatesFirst={templatesFirst} onTemplatesShown={shown} />
+      )}
     </WindowFrame>
+  );
+}
+
+// The templates belong to the workspace, not to a project: they open with
+// no project open, or several.
+function WorkspaceTemplates(props: { message: string; templatesFirst: boolean; onTemplatesShown: () => void }) {
+  const shell = useShell();
+  const [open, setOpen] = useState(props.templatesFirst);
+  useEffect(() => {
+    if (open) props.onTemplatesShown();
+  }, []);
+  return (
+    <>
+      <NoProject>{props.message}</NoProject>
+      <div className="aw-bar">
+        <button type="button" className="btn" onClick={() => setOpen(true)}>
+          Templates…
+        </button>
+      </div>
+      {open && <TemplatesDialog canWrite={shell.canWrite("notices")} onClose={() => setOpen(false)} />}
+    </>
   );
 }
 
@@ -63,13 +93,16 @@ type Open =
   | { kind: "templates" }
   | null;
 
-function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
+function Notices(props: { project: OpenProject; templatesFirst: boolean; onTemplatesShown: () => void }) {
   const shell = useShell();
   const canWrite = shell.canWrite("notices");
   const view = useProjectVersion(props.project.id, loadView);
   const [templates, setTemplates] = useState<NoticeTemplate[]>([]);
   const [chosen, setChosen] = useState("");
   const [open, setOpen] = useState<Open>(props.templatesFirst ? { kind: "templates" } : null);
+  useEffect(() => {
+    if (props.templatesFirst) props.onTemplatesShown();
+  }, []);
   const drafting = useSubmit();
   const writing = useSubmit();
 
@@ -167,7 +200,7 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean }) {
                     <td className="mono" data-col="sent">
                       {n.status === "draft" ? "" : (n.date ?? "")}
                     </td>
-                    <td data-col="status">{n.status}</td>
+                    <td data-col="status">{labelOf(NOTICE_STATUS_LABELS, n.status)}</td>
                     <td data-col="state">{bar && <span className={bar.className}>{bar.text}</span>}</td>
                     <td className="nt-last">
                       <button type="button" className="btn btn-quiet" disabled={writing.busy} onClick={() => askThenWrite(n)}>

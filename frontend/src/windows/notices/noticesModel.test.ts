@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NoticeTemplate, RegisterRowView } from "../../generated/bindings";
-import { claimChoices, copyOf, daysOf, placeholderQuestion, placeholdersLeft, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
+import { claimChoices, copyOf, daysOf, letterText, placeholderQuestion, placeholdersLeft, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
 
 const tpl = (id: number, form: string, clause: string, title: string, days = 28): NoticeTemplate => ({
   id,
@@ -14,13 +14,37 @@ const tpl = (id: number, form: string, clause: string, title: string, days = 28)
 });
 
 describe("notices model", () => {
-  it("finds the placeholders left in a notice before its letter is written", () => {
-    const cases: [string, string, string[]][] = [
-      ["Delay", "We give notice of {{details}} on 2026-01-02.", ["{{details}}"]],
-      ["{{subject}}", "{{ details }} and {{details}}, {{details}}", ["{{subject}}", "{{ details }}", "{{details}}"]],
-      ["Delay", "Braces { alone } and {{unclosed", []],
+  // The letter fills the notice's own fields as they stand; what is left is
+  // what the question names, every placeholder of it.
+  it("finds the placeholders a letter written now would still hold", () => {
+    const notice: { no: string; clause: string; recipient: string; subject: string; date: string | null; eventDate: string | null } = {
+      no: "N-002",
+      clause: "20.1",
+      recipient: "The Engineer",
+      subject: "Delay",
+      date: null,
+      eventDate: null,
+    };
+    const cases: [string, Partial<typeof notice>, string, string, string[]][] = [
+      ["fields filled", {}, "To: {{to}}, {{ ref }} {{subject}} cl. {{clause}}", "To: The Engineer, N-002 Delay cl. 20.1", []],
+      ["an edited recipient", { recipient: "Resident Engineer" }, "To: {{to}}", "To: Resident Engineer", []],
+      [
+        "blank fields and the user's own",
+        { recipient: " ", date: null },
+        "{{date}} {{to}} {{event_date}} {{details}} {{certificate}}",
+        "{{date}} {{to}} {{event_date}} {{details}} {{certificate}}",
+        ["{{date}}", "{{to}}", "{{event_date}}", "{{details}}", "{{certificate}}"],
+      ],
+      ["dates set", { date: "2026-01-05", eventDate: "2026-01-02" }, "{{date}}: on {{event_date}}", "2026-01-05: on 2026-01-02", []],
+      ["a subject holding one", { subject: "{{details}}" }, "Re: {{subject}}; {{ details }}", "Re: {{details}}; {{ details }}", ["{{details}}", "{{ details }}"]],
+      ["the same one twice", {}, "{{details}} and {{details}}", "{{details}} and {{details}}", ["{{details}}"]],
+      ["braces alone and an unclosed one", {}, "{{to}}: braces { alone } and {{unclosed", "The Engineer: braces { alone } and {{unclosed", []],
     ];
-    for (const [subject, body, left] of cases) expect(placeholdersLeft({ subject, body })).toEqual(left);
+    for (const [name, change, body, letter, left] of cases) {
+      const n = { ...notice, ...change, body };
+      expect(letterText(n), name).toBe(letter);
+      expect(placeholdersLeft(n), name).toEqual(left);
+    }
     expect(placeholderQuestion("N-002", ["{{details}}"])).toBe(
       "The text of notice N-002 still holds the placeholder {{details}}. Write the letter with it as it stands?",
     );

@@ -1,7 +1,9 @@
 // What the notices window shows of notices and templates, without React: the
 // time-bar state's text and colour, the template chooser's groups, the
-// template dialog's time-bar, the claims list's labels and the letter's name.
-import type { NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
+// template dialog's time-bar, the claims list's labels, the letter's name and
+// the placeholders its text would still hold.
+import type { Notice as NoticeRecord, NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
+import { isBlank, trimWhiteSpace } from "../../lib/whiteSpace";
 
 export type TimeBarTone = "open" | "bad" | "good";
 const TONE_CLASS: Record<TimeBarTone, string> = { open: "nt-bar-open", bad: "nt-bar-bad", good: "nt-bar-good" };
@@ -78,11 +80,38 @@ export function daysOf(text: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-// The placeholders a notice's subject and text still hold ("{{details}}"),
-// each once, in the order they first appear: a letter written now would
-// carry them as they are.
-export function placeholdersLeft(n: { subject: string; body: string }): string[] {
-  const found = `${n.subject}\n${n.body}`.match(/\{\{[^{}]*\}\}/g) ?? [];
+// The letter as the back end writes it from the notice as it stands: one scan
+// of the text, each "{{name}}" (white space around the name trimmed) that one
+// of the notice's own fields fills replaced by it, a blank field filling
+// nothing; other placeholders, and all from an unclosed "{{" on, as written.
+export function letterText(n: Pick<NoticeRecord, "no" | "clause" | "recipient" | "subject" | "date" | "eventDate" | "body">): string {
+  const fields: Record<string, string | null> = {
+    ref: n.no,
+    clause: n.clause,
+    to: n.recipient,
+    subject: n.subject,
+    date: n.date,
+    event_date: n.eventDate,
+  };
+  let out = "";
+  let at = 0;
+  for (;;) {
+    const open = n.body.indexOf("{{", at);
+    if (open < 0) break;
+    const close = n.body.indexOf("}}", open + 2);
+    if (close < 0) break;
+    const name = trimWhiteSpace(n.body.slice(open + 2, close));
+    const value = Object.hasOwn(fields, name) ? fields[name] : null;
+    out += n.body.slice(at, open) + (value !== null && !isBlank(value) ? value : n.body.slice(open, close + 2));
+    at = close + 2;
+  }
+  return out + n.body.slice(at);
+}
+
+// The placeholders a letter written now would still carry ("{{details}}"),
+// each once, in the order they first appear.
+export function placeholdersLeft(n: Parameters<typeof letterText>[0]): string[] {
+  const found = letterText(n).match(/\{\{[^{}]*\}\}/g) ?? [];
   return [...new Set(found)];
 }
 

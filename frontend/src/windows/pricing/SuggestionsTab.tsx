@@ -11,7 +11,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { Field, SelectField } from "../../lib/ui/Field";
 import type { OpenProject } from "../../lib/shellApi";
 import { rateText } from "../../lib/decimalText";
-import { acceptedRates, confidenceOf, toggled } from "./pricingModel";
+import { acceptedRates, confidenceOf, ratesWritten, toggled } from "./pricingModel";
 import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from "../../lib/labels";
 import { Notices } from "../../lib/ui/Notices";
 import { useAssistant } from "../../lib/useAssistant";
@@ -66,7 +66,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
     void accepting.run(async () => {
       if (!(await askFor(rates))) return;
       changeValue(await boq.change((version) => acceptRates({ projectId: props.project.id, version, rates })));
-      setDone(`${rates.length} ${rates.length === 1 ? "rate" : "rates"} written into the BoQ. Undo in the BOQ workspace takes them back in one step.`);
+      setDone(ratesWritten(rates.length));
       setSuggestions(null);
       setChoice(new Map());
     });
@@ -76,7 +76,7 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
     setDone(null);
     if (!(await askFor([[itemId, rate]]))) return;
     changeValue(await boq.change((version) => acceptRates({ projectId: props.project.id, version, rates: [[itemId, rate]] })));
-    setDone("1 rate written into the BoQ. Undo in the BOQ workspace takes it back in one step.");
+    setDone(ratesWritten(1));
   };
 
   const pick = (itemId: number, k: number | null) =>

@@ -38,3 +38,10 @@ export function toggled(set: ReadonlySet<number>, id: number): Set<number> {
   else next.add(id);
   return next;
 }
+
+// What accepting rates says it did, in the number it did.
+export function ratesWritten(n: number): string {
+  return n === 1
+    ? "1 rate written into the BoQ. Undo in the BOQ workspace takes it back in one step."
+    : `${n} rates written into the BoQ. Undo in the BOQ workspace takes them back in one step.`;
+}

@@ -5,7 +5,6 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent }
 import {
   addEpsNode,
   deleteEpsNode,
-  deleteProject,
   getEpsTree,
   listProjectMembers,
   moveEpsNode,
@@ -25,6 +24,7 @@ import { MoveNodeDialog, NodeNameDialog } from "./EpsDialogs";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { nodePath, treeRows, type TreeRow } from "../../lib/epsTree";
 import { CopyProjectDialog } from "./CopyProjectDialog";
+import { DeleteProjectDialog } from "./DeleteProjectDialog";
 import { MembersDialog } from "./MembersDialog";
 import { ProjectDefaultsPanel } from "./ProjectDefaultsPanel";
 import { ProjectDialog } from "./ProjectDialog";
@@ -332,15 +332,12 @@ function EpsPanel(props: { newProject: boolean }) {
       )}
       {open?.kind === "members" && <MembersDialog project={open.project} selfId={shell.session.userId} onDone={closeAnd()} onClose={() => setOpen(null)} />}
       {open?.kind === "deleteProject" && (
-        <ConfirmDialog
-          title="Delete project"
-          text={`Delete the project ${open.project.code} – ${open.project.name}? It disappears from every list and cannot be restored here.`}
-          action="Delete project"
-          run={async () => {
-            await deleteProject({ id: open.project.id });
+        <DeleteProjectDialog
+          project={open.project}
+          onDeleted={() => {
             shell.setOpenProjects(shell.openProjects.filter((o) => o.id !== open.project.id));
+            closeAnd(null)();
           }}
-          onDone={closeAnd(null)}
           onClose={() => setOpen(null)}
         />
       )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectDefaults, ProjectSummary } from "../../generated/bindings";
-import { defaultsFormOf, defaultsOf, moveEntry, projectFormOf, projectInputOf } from "./forms";
+import { defaultsFormOf, defaultsOf, holdingsText, moveEntry, projectFormOf, projectInputOf } from "./forms";
 
 const builtIn: ProjectDefaults = {
   contractType: "remeasured",
@@ -70,5 +70,30 @@ describe("moveEntry", () => {
     const list = ["a", "b", "c"];
     expect(moveEntry(list, i, d)).toEqual(want);
     expect(list).toEqual(["a", "b", "c"]);
+  });
+});
+
+describe("what a project's deletion takes", () => {
+  const none = {
+    draftApplications: 0,
+    submittedApplications: 0,
+    certifiedApplications: 0,
+    paidApplications: 0,
+    scCertificates: 0,
+    payments: 0,
+    subcontracts: 0,
+    needsCode: false,
+  };
+  it.each([
+    ["nothing", none, null],
+    ["one draft", { ...none, draftApplications: 1 }, "With it goes 1 payment application (1 draft)."],
+    [
+      "a running contract",
+      { ...none, draftApplications: 1, submittedApplications: 1, paidApplications: 2, scCertificates: 1, payments: 3, subcontracts: 2, needsCode: true },
+      "With it go 4 payment applications (1 draft, 1 submitted, 2 paid), 1 subcontract certificate, 3 payments and 2 subcontracts.",
+    ],
+    ["subcontracts alone", { ...none, subcontracts: 1 }, "With it goes 1 subcontract."],
+  ])("%s", (_, holdings, text) => {
+    expect(holdingsText(holdings)).toBe(text);
   });
 });

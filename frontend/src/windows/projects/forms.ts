@@ -1,6 +1,6 @@
 // The project dialog and the admin preferences hold text boxes; these turn
 // them into the records the back end takes, leaving every check to it.
-import type { ProjectDefaults, ProjectInput, ProjectSummary } from "../../generated/bindings";
+import type { ProjectDefaults, ProjectHoldings, ProjectInput, ProjectSummary } from "../../generated/bindings";
 
 export type ProjectForm = Omit<ProjectInput, "start" | "completion"> & { start: string; completion: string };
 
@@ -83,4 +83,32 @@ export function defaultsOf(f: DefaultsForm): ProjectDefaults {
     payDays: dayNumber(f.payDays),
     cutoffDay: f.cutoffDay.trim() === "" ? null : dayNumber(f.cutoffDay),
   };
+}
+
+// What a project's deletion takes with it, as the question says it: its
+// payment applications by status, subcontract certificates, payments and
+// subcontracts; null when it holds none of them.
+export function holdingsText(h: ProjectHoldings): string | null {
+  const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+  const statuses = (
+    [
+      [h.draftApplications, "draft"],
+      [h.submittedApplications, "submitted"],
+      [h.certifiedApplications, "certified"],
+      [h.paidApplications, "paid"],
+    ] as const
+  )
+    .filter(([n]) => n > 0)
+    .map(([n, word]) => `${n} ${word}`);
+  const applications = h.draftApplications + h.submittedApplications + h.certifiedApplications + h.paidApplications;
+  const parts = [
+    applications > 0 ? `${count(applications, "payment application", "payment applications")} (${statuses.join(", ")})` : null,
+    h.scCertificates > 0 ? count(h.scCertificates, "subcontract certificate", "subcontract certificates") : null,
+    h.payments > 0 ? count(h.payments, "payment", "payments") : null,
+    h.subcontracts > 0 ? count(h.subcontracts, "subcontract", "subcontracts") : null,
+  ].filter((p): p is string => p !== null);
+  if (parts.length === 0) return null;
+  const listed = parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(", ")} and ${parts[parts.length - 1]}`;
+  const one = parts.length === 1 && listed.startsWith("1 ");
+  return `With it ${one ? "goes" : "go"} ${listed}.`;
 }

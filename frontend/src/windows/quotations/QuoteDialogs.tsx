@@ -19,7 +19,7 @@ import {
   PACKAGE_STATUS_VALUES,
   type PackageStatus,
 } from "../../generated/bindings";
-import { errorMessage } from "../../lib/errors";
+import { AlreadyShown, errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -232,7 +232,9 @@ export function AdoptDialog(
     void s.run(async () => {
       const supplierId = Number(supplier);
       // The rates adoption would write, so the question can name the
-      // applications they move; a cancel leaves the dialog open.
+      // applications they move; a cancel leaves the dialog open and usable,
+      // which a plain return would not: the dialog waits to close after a
+      // success.
       const rates = await adoptionRates({ packageId: props.packageId, supplierId, markupPct: markup });
       const refs = new Map(props.lines.map((l) => [l.itemId, l.itemRef || `“${l.description}”`]));
       const asked = rates.map((e) => ({ id: e.itemId, name: refs.get(e.itemId) ?? String(e.itemId) }));
@@ -242,7 +244,7 @@ export function AdoptDialog(
           rates.map((e) => ({ itemId: e.itemId, qty: null, rate: e.value ?? "0" })),
         ))
       )
-        return;
+        throw new AlreadyShown();
       const n = changeValue(await props.change((version) => adoptQuotes({ packageId: props.packageId, version, supplierId, markupPct: markup })));
       props.onAdopted(n);
     });

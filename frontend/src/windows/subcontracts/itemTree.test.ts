@@ -11,6 +11,7 @@ const item = (id: number, billId: number, parentId: number | null): ItemChoice =
   description: "",
   unit: "",
   isSummary: false,
+  deleted: false,
 });
 
 describe("itemTree", () => {

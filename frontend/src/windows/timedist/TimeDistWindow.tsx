@@ -9,6 +9,7 @@ import {
   clearDistribution,
   curvesFromSchedule,
   getDistribution,
+  getTerms,
   setDistribution,
   type DistRow,
   type DistView,
@@ -30,7 +31,8 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { money } from "../../lib/decimalText";
 import { monthsCutText } from "../../lib/monthsCut";
 import { distChartOption } from "./timedistChart";
-import { billsSpread, okMark, pctText, pctWithCell, rowKey, targetOf, thisMonth } from "./timedistModel";
+import { billsSpread, okMark, pctText, pctWithCell, rowKey, shapeProposal, targetOf } from "./timedistModel";
+import { useAsync } from "../../lib/useAsync";
 import "../../lib/ui/periodGrid.css";
 import "./timedist.css";
 import { listKeyHandler } from "../../lib/listKeys";
@@ -57,6 +59,8 @@ function Distribution(props: { project: OpenProject }) {
   const row = data?.rows.find((r) => rowKey(r) === selected) ?? null;
   const chart = useMemo(() => (data && data.months.length > 0 ? distChartOption(data) : null), [data]);
   const projectId = props.project.id;
+  // The contract's dates, which a new shape proposes to span: Shape… waits for them.
+  const terms = useAsync(() => getTerms({ projectId }), projectId);
 
   // True when the change went through.
   const run = async (change: (version: number) => Promise<unknown>, done?: (value: unknown) => void) => {
@@ -101,7 +105,7 @@ function Distribution(props: { project: OpenProject }) {
         items={
           canWrite
             ? [
-                { label: "Shape…", disabled: !row, action: () => setShaping(true) },
+                { label: "Shape…", disabled: !row || (terms.value === null && terms.error === null), action: () => setShaping(true) },
                 { label: "Clear", disabled: !row, action: clear },
                 { label: "Curves from schedule", action: curves },
               ]
@@ -171,7 +175,7 @@ function Distribution(props: { project: OpenProject }) {
       {shaping && row && (
         <ShapeDialog
           row={row}
-          first={data?.months[0] ?? thisMonth()}
+          proposed={shapeProposal(terms.value, data?.months ?? [])}
           notice={view.notice}
           onClose={() => setShaping(false)}
           apply={(shape, from, to) => view.change((version) => applyDistributionShape({ projectId, version, target: targetOf(row), shape, from, to }))}
@@ -310,14 +314,14 @@ function NewMonthRow(props: { view: DistView; canWrite: boolean }) {
 
 function ShapeDialog(props: {
   row: DistRow;
-  first: string;
+  proposed: { from: string; to: string };
   notice: string | null;
   onClose: () => void;
   apply: (shape: CurveShape, from: string, to: string) => Promise<ChangeOutcome<null>>;
 }) {
   const [shape, setShape] = useState<CurveShape>("s");
-  const [from, setFrom] = useState(props.first);
-  const [to, setTo] = useState(props.first);
+  const [from, setFrom] = useState(props.proposed.from);
+  const [to, setTo] = useState(props.proposed.to);
   const s = useSubmit({ leaves: true });
   const submit = () =>
     void s.run(async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DistRow, DistView } from "../../generated/bindings";
-import { billsSpread, okMark, pctText, pctWithCell, targetOf } from "./timedistModel";
+import { billsSpread, okMark, pctText, pctWithCell, shapeProposal, targetOf } from "./timedistModel";
 
 const row = (pct: string[], billId: number | null = 4): DistRow => ({
   billId,
@@ -52,5 +52,18 @@ describe("a row's marks", () => {
   it("names the bills a rewrite from the schedule would replace", () => {
     const unspread = { ...row([]), billId: 5, label: "2 Bill", source: null };
     expect(billsSpread(view([row(["100"]), unspread, row(["100"], null)]))).toEqual(["1 Bill"]);
+  });
+});
+
+describe("the months a new shape proposes", () => {
+  const now = new Date(2026, 4, 17);
+  it.each([
+    ["the contract's dates", { start: "2025-03-10", completion: "2026-08-31" }, ["2025-06"], { from: "2025-03", to: "2026-08" }],
+    ["a start alone", { start: "2025-03-10", completion: null }, ["2025-06", "2025-09"], { from: "2025-03", to: "2025-03" }],
+    ["no dates, months spread", { start: null, completion: null }, ["2025-06", "2025-09"], { from: "2025-06", to: "2025-09" }],
+    ["no terms, nothing spread", null, [], { from: "2026-05", to: "2026-05" }],
+    ["a completion before the start", { start: "2025-03-10", completion: "2024-12-31" }, [], { from: "2025-03", to: "2025-03" }],
+  ])("%s", (_, dates, months, proposed) => {
+    expect(shapeProposal(dates, months, now)).toEqual(proposed);
   });
 });

@@ -26,6 +26,22 @@ export function thisMonth(now: Date = new Date()): string {
   return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
 }
 
+// The months a new shape proposes: the contract's start to its completion,
+// where the terms give them; otherwise the months already spread, or this
+// month alone.
+export function shapeProposal(
+  dates: { start: string | null; completion: string | null } | null,
+  months: readonly string[],
+  now: Date = new Date(),
+): { from: string; to: string } {
+  const month = (date: string | null) => (date && /^\d{4}-\d{2}/.test(date) ? date.slice(0, 7) : null);
+  const fallbackFrom = months[0] ?? thisMonth(now);
+  const fallbackTo = months[months.length - 1] ?? fallbackFrom;
+  const from = month(dates?.start ?? null) ?? fallbackFrom;
+  const to = month(dates?.completion ?? null) ?? (month(dates?.start ?? null) ? from : fallbackTo);
+  return to < from ? { from, to: from } : { from, to };
+}
+
 // The OK column: a spread that adds up to 100 (or was cut short of it), and
 // "—" for a row not spread at all, which has nothing to be right or wrong.
 export function okMark(row: Pick<DistRow, "ok" | "source">): string {

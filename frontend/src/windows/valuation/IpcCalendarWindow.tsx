@@ -1,14 +1,15 @@
 // IPA / IPC calendar: every payment application of the open project with its
 // amounts and what is overdue first (in sight at 1280×800), then the dates it
 // is due at each stage and the dates it reached them, with a total; its
-// workbook; and the contract and cut-off terms the dates follow.
+// workbook; and the contract and cut-off terms the dates follow, which are the
+// project's and saved under its access.
 import { useState } from "react";
 import { exportCalendarExcel, listPeriods, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf, OVERDUE_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { calendarTotals } from "./applicationModel";
@@ -117,7 +118,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
       {terms && (
         <TermsDialog
           projectId={props.project.id}
-          canWrite={shell.canWrite("ipc_calendar")}
+          readOnly={readOnlyReason(shell, "projects")}
           notice={cal.notice}
           change={cal.change}
           onClose={() => setTerms(false)}

@@ -15,14 +15,15 @@ import { termsFormOf, termsOf, type TermsForm } from "./termsForm";
 
 export function TermsDialog(props: {
   projectId: number;
-  canWrite: boolean;
+  // Why the terms may only be read here, or null when they may be saved.
+  readOnly: string | null;
   notice: string | null;
   change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
   onClose: () => void;
 }) {
   const [form, setForm] = useState<TermsForm | null>(null);
   const s = useSubmit({ leaves: true });
-  const ro = !props.canWrite;
+  const ro = props.readOnly !== null;
 
   useEffect(() => {
     getTerms({ projectId: props.projectId }).then(
@@ -56,6 +57,7 @@ export function TermsDialog(props: {
       disabled={form === null}
       notice={props.notice}
       error={s.error}
+      readOnly={props.readOnly}
       onSubmit={submit}
       onClose={props.onClose}
     >
