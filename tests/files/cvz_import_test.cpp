@@ -61,7 +61,7 @@ TEST_F(CvzImport, AnExportedFileReadsBackAsTheProject) {
   auto read = read_cvz_file(path);
   ASSERT_TRUE(read.ok()) << read.error().message;
   const CvzSnapshot here = snapshot();
-  EXPECT_EQ(read.value().tables.size(), 73u);
+  EXPECT_EQ(read.value().tables.size(), 75u);
   for (const auto& [name, table] : here.tables) {
     SCOPED_TRACE(name);
     EXPECT_EQ(read.value().tables.at(name).columns, table.columns);
@@ -78,7 +78,7 @@ TEST_F(CvzImport, AnExportedFileReadsBackAsTheProject) {
   ASSERT_TRUE(is_ok(blank)) << message_of(blank);
   auto read_blank = read_cvz_file(dir.path / "e.cvz");
   ASSERT_TRUE(read_blank.ok());
-  EXPECT_EQ(read_blank.value().tables.size(), 73u);
+  EXPECT_EQ(read_blank.value().tables.size(), 75u);
   EXPECT_TRUE(read_blank.value().tables.at("boq_items").rows.empty());
 }
 

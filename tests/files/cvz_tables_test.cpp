@@ -43,7 +43,7 @@ TEST_F(CvzTables, EveryListedTableIsInTheSchemaWithItsLinkColumns) {
     ASSERT_TRUE(cols.ok());
     EXPECT_TRUE(has_column(cols.value(), "uuid")) << t;
   }
-  EXPECT_EQ(names.size(), 73u);
+  EXPECT_EQ(names.size(), 75u);
   auto none = table_columns(*conn, "no_such_table");
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none.value().empty());

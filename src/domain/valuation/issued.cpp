@@ -1,6 +1,7 @@
 #include "domain/valuation/issued.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "util/numbers.h"
 #include "util/record.h"
@@ -122,6 +123,112 @@ std::vector<std::pair<size_t, IssuedCertificate>> certificates_to_keep(const std
   for (size_t k = 0; k < periods.size() && k < lines.size(); ++k) {
     if (is_certified_or_paid(periods[k].status) && !periods[k].issued)
       out.emplace_back(k, IssuedCertificate{lines[k], original_sum, rates});
+  }
+  return out;
+}
+
+namespace {
+
+Result<int64_t> scaled_quantity_of(const std::string& text) {
+  return scale_quantity_or_error(parse_decimal_or_zero(text), kIssuedLabel);
+}
+Result<int64_t> cents_of(const std::string& text) {
+  return scale_money_or_error(parse_decimal_or_zero(text), kIssuedLabel);
+}
+Result<std::optional<int64_t>> scaled_percent_of(const std::optional<std::string>& text) {
+  if (!text) return std::optional<int64_t>();
+  CVZ_TRY_ASSIGN(const int64_t s, scaled_quantity_of(*text));
+  return std::optional<int64_t>(s);
+}
+
+Result<IssuedRow> issued_row(const PeriodItem& i) {
+  IssuedRow r;
+  r.item_id = i.item_id;
+  r.bill_id = i.bill_id;
+  r.parent_id = i.parent_id;
+  r.reference = i.reference;
+  r.description = i.description;
+  r.unit = i.unit;
+  r.basis = i.basis;
+  r.is_summary = i.is_summary;
+  r.is_vo = i.is_vo;
+  CVZ_TRY_ASSIGN(r.boq_qty_s, scaled_quantity_of(i.boq_qty));
+  CVZ_TRY_ASSIGN(r.rate_s, scaled_quantity_of(i.rate));
+  CVZ_TRY_ASSIGN(r.boq_amount_c, cents_of(i.boq_amount));
+  CVZ_TRY_ASSIGN(r.previous_applied_s, scaled_quantity_of(i.previous_applied));
+  CVZ_TRY_ASSIGN(r.applied_s, scaled_quantity_of(i.applied));
+  CVZ_TRY_ASSIGN(r.applied_value_c, cents_of(i.applied_value));
+  CVZ_TRY_ASSIGN(r.previous_certified_s, scaled_quantity_of(i.previous_certified));
+  CVZ_TRY_ASSIGN(r.certified_s, scaled_quantity_of(i.certified));
+  CVZ_TRY_ASSIGN(r.certified_value_c, cents_of(i.certified_value));
+  CVZ_TRY_ASSIGN(r.applied_percent_s, scaled_percent_of(i.applied_percent));
+  CVZ_TRY_ASSIGN(r.certified_percent_s, scaled_percent_of(i.certified_percent));
+  r.flag = i.flag;
+  return r;
+}
+
+PeriodItem item_as_issued(const IssuedRow& r) {
+  PeriodItem i;
+  i.item_id = r.item_id;
+  i.bill_id = r.bill_id;
+  i.parent_id = r.parent_id;
+  i.reference = r.reference;
+  i.description = r.description;
+  i.unit = r.unit;
+  i.is_summary = r.is_summary;
+  i.is_vo = r.is_vo;
+  i.basis = r.basis;
+  i.boq_qty = format_scaled(r.boq_qty_s);
+  i.rate = format_scaled(r.rate_s);
+  i.boq_amount = format_cents(r.boq_amount_c);
+  i.previous_applied = format_scaled(r.previous_applied_s);
+  i.applied = format_scaled(r.applied_s);
+  i.applied_value = format_cents(r.applied_value_c);
+  i.previous_certified = format_scaled(r.previous_certified_s);
+  i.certified = format_scaled(r.certified_s);
+  i.certified_value = format_cents(r.certified_value_c);
+  if (r.applied_percent_s) i.applied_percent = format_scaled(*r.applied_percent_s);
+  if (r.certified_percent_s) i.certified_percent = format_scaled(*r.certified_percent_s);
+  i.flag = r.flag;
+  return i;
+}
+
+struct IssuedBillSums {
+  Decimal boq, applied, certified;
+};
+
+}  // namespace
+
+Result<IssuedBreakdown> issued_breakdown(const PeriodBreakdown& shown) {
+  IssuedBreakdown out;
+  out.rows.reserve(shown.items.size());
+  for (const PeriodItem& i : shown.items) {
+    CVZ_TRY_ASSIGN(IssuedRow r, issued_row(i));
+    out.rows.push_back(std::move(r));
+  }
+  out.bills.reserve(shown.bills.size());
+  for (const PeriodBill& b : shown.bills) out.bills.push_back({b.bill_id, b.no, b.name});
+  return out;
+}
+
+PeriodBreakdown breakdown_as_issued(const IssuedBreakdown& stored) {
+  PeriodBreakdown out;
+  out.items.reserve(stored.rows.size());
+  std::unordered_map<int32_t, IssuedBillSums> sums;
+  for (const IssuedRow& r : stored.rows) {
+    out.items.push_back(item_as_issued(r));
+    if (r.is_summary) continue;
+    IssuedBillSums& s = sums[r.bill_id];
+    s.boq += money_from_cents(r.boq_amount_c);
+    s.applied += money_from_cents(r.applied_value_c);
+    s.certified += money_from_cents(r.certified_value_c);
+  }
+  out.bills.reserve(stored.bills.size());
+  for (const IssuedBill& b : stored.bills) {
+    IssuedBillSums s;
+    if (auto it = sums.find(b.bill_id); it != sums.end()) s = it->second;
+    out.bills.push_back({b.bill_id, b.no, b.name, format_money_rounded(s.boq), format_money_rounded(s.applied),
+                         format_money_rounded(s.certified)});
   }
   return out;
 }
