@@ -148,15 +148,17 @@ TEST_F(CvzImport, ImportGivesNewIdsAndTranslatesEveryLink) {
   EXPECT_EQ(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"], again.value["projectId"]);
 }
 
-// An issued certificate travels with its figures; a file from before they
-// were kept brings its certificate without them, and the import values it
-// once, as it stood.
+// An issued certificate travels with its figures and its rows, its links
+// translated to the new project's items; a file from before they were kept
+// brings its certificate without them, and the import values it once, as
+// it stood in the file.
 TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   set_rates({.vat = "15"});
   for (const char* action : {"submit", "certify"})
     ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
   const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
   ASSERT_NE(issued.find(R"("j":1725)"), std::string::npos) << issued;  // 15.00 of variations, 2.25 VAT
+  exec("UPDATE boq_items SET ref = 'A.9' WHERE id = " + std::to_string(item));
 
   CvzSnapshot snap = snapshot();
   const auto current = import_file(save(snap, "now.cvz"), "V-2");
@@ -166,10 +168,24 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   const auto at = column - periods.columns.begin();
   periods.columns.erase(column);
   for (auto& row : periods.rows) row.erase(row.begin() + at);
+  snap.tables.erase("issued_items");
+  snap.tables.erase("issued_bills");
   const auto older = import_file(save(snap, "old.cvz"), "V-3");
-  for (const auto& r : {current, older}) {
+  for (const auto& [r, ref] : {std::pair{current, "A.1"}, std::pair{older, "A.9"}}) {
     ASSERT_TRUE(is_ok(r)) << message_of(r);
-    EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), issued);
+    const int32_t imported = r.value["projectId"].get<int32_t>();
+    EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1", imported), issued);
+    const Json d = detail(std::stoi(scalar("SELECT id FROM periods WHERE project_id = ?1", imported)));
+    ASSERT_EQ(d["items"].size(), 2u);
+    const Json& row = d["items"][1];
+    EXPECT_EQ(row["ref"], ref);
+    EXPECT_EQ(row["apprValue"], "15.00");
+    EXPECT_EQ(row["itemId"].get<int32_t>(),
+              std::stoi(scalar("SELECT id FROM boq_items WHERE project_id = ?1 AND is_summary = 0", imported)));
+    EXPECT_EQ(row["parentId"], d["items"][0]["itemId"]);
+    EXPECT_EQ(d["bills"][0]["billId"].get<int32_t>(),
+              std::stoi(scalar("SELECT id FROM bills WHERE project_id = ?1", imported)));
+    EXPECT_EQ(d["bills"][0]["certified"], "15.00");
   }
 }
 

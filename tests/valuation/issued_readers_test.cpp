@@ -27,5 +27,27 @@ TEST_F(IssuedReadersTest, EveryReaderShowsTheCertificatesAsIssuedWhateverReaches
   }
 }
 
+// Reopening drops the rows a certificate was issued with: it is valued from
+// today's BoQ until it is certified again, and then keeps the rows of that
+// day. The certificate before it keeps its own throughout.
+TEST_F(IssuedReadersTest, AReopenedCertificateIsValuedFromTodaysBoqUntilCertifiedAgain) {
+  const auto ref_in = [&](int32_t period) { return item_of(detail(period), blinding)["ref"].get<std::string>(); };
+  const auto kept_rows = [&](int32_t period) {
+    return count("SELECT COUNT(*) FROM issued_items WHERE period_id = ?1", period) +
+           count("SELECT COUNT(*) FROM issued_bills WHERE period_id = ?1", period);
+  };
+  must("renumber_bill", {{"projectId", project}, {"billId", works}});
+  EXPECT_EQ(ref_in(certified), "2.01");
+  move(certified, "reopen", "2026-06-01");
+  EXPECT_EQ(ref_in(certified), "001.01");
+  EXPECT_EQ(kept_rows(certified), 0);
+  move(certified, "certify", "2026-06-02");
+  EXPECT_GT(kept_rows(certified), 0);
+  must("edit_boq_cells",
+       {{"projectId", project}, {"edits", {{{"itemId", blinding}, {"field", "ref"}, {"value", "X"}}}}});
+  EXPECT_EQ(ref_in(certified), "001.01");
+  EXPECT_EQ(ref_in(paid), "2.01");
+}
+
 }  // namespace
 }  // namespace corvane::testing
