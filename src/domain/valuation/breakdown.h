@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "domain/valuation/item_values.h"
@@ -17,6 +20,31 @@ namespace corvane {
 struct PeriodBreakdown {
   std::vector<PeriodItem> items;  // BoQ order
   std::vector<PeriodBill> bills;  // bill order
+};
+
+// The breakdowns of the last few issued certificates shown, as read from
+// storage, by application id: readers of the same state share them, each
+// copying what it shows, so they are guarded by a lock of their own. A
+// large certificate's rows take megabytes; only the latest few are kept.
+class IssuedBreakdowns {
+ public:
+  static constexpr size_t kKept = 2;
+
+  std::shared_ptr<const PeriodBreakdown> find(int32_t period_id) const {
+    std::lock_guard lock(mu_);
+    for (const auto& [id, b] : kept_)
+      if (id == period_id) return b;
+    return nullptr;
+  }
+  void keep(int32_t period_id, std::shared_ptr<const PeriodBreakdown> b) const {
+    std::lock_guard lock(mu_);
+    if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+    kept_.emplace_back(period_id, std::move(b));
+  }
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::vector<std::pair<int32_t, std::shared_ptr<const PeriodBreakdown>>> kept_;
 };
 
 // An application's item as the detail shows it, with its values on both sides.

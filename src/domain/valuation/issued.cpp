@@ -167,35 +167,73 @@ Result<IssuedRow> issued_row(const PeriodItem& i) {
   return r;
 }
 
-PeriodItem item_as_issued(const IssuedRow& r) {
+// The texts format_decimal and format_money give of a stored figure, made
+// straight from its integer: a certificate's rows are read back in their
+// tens of thousands.
+std::string scaled_text(int64_t v, int places, bool trim) {
+  const bool negative = v < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  // Digits from the last, the point after `places` of them; at least one
+  // digit before the point.
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  int written = 0;
+  bool significant = !trim;
+  for (; written < places; ++written, u /= 10) {
+    const char digit = static_cast<char>('0' + u % 10);
+    significant = significant || digit != '0';
+    if (significant) *--p = digit;
+  }
+  if (p != end) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) *--p = '-';
+  return std::string(p, end);
+}
+std::string quantity_text_of(int64_t scaled) { return scaled_text(scaled, 4, true); }
+std::string money_text_of(int64_t cents) { return scaled_text(cents, 2, false); }
+
+PeriodItem item_as_issued(IssuedRow&& r) {
   PeriodItem i;
   i.item_id = r.item_id;
   i.bill_id = r.bill_id;
   i.parent_id = r.parent_id;
-  i.reference = r.reference;
-  i.description = r.description;
-  i.unit = r.unit;
+  i.reference = std::move(r.reference);
+  i.description = std::move(r.description);
+  i.unit = std::move(r.unit);
   i.is_summary = r.is_summary;
   i.is_vo = r.is_vo;
-  i.basis = r.basis;
-  i.boq_qty = format_scaled(r.boq_qty_s);
-  i.rate = format_scaled(r.rate_s);
-  i.boq_amount = format_cents(r.boq_amount_c);
-  i.previous_applied = format_scaled(r.previous_applied_s);
-  i.applied = format_scaled(r.applied_s);
-  i.applied_value = format_cents(r.applied_value_c);
-  i.previous_certified = format_scaled(r.previous_certified_s);
-  i.certified = format_scaled(r.certified_s);
-  i.certified_value = format_cents(r.certified_value_c);
-  if (r.applied_percent_s) i.applied_percent = format_scaled(*r.applied_percent_s);
-  if (r.certified_percent_s) i.certified_percent = format_scaled(*r.certified_percent_s);
-  i.flag = r.flag;
+  i.basis = std::move(r.basis);
+  i.boq_qty = quantity_text_of(r.boq_qty_s);
+  i.rate = quantity_text_of(r.rate_s);
+  i.boq_amount = money_text_of(r.boq_amount_c);
+  i.previous_applied = quantity_text_of(r.previous_applied_s);
+  i.applied = quantity_text_of(r.applied_s);
+  i.applied_value = money_text_of(r.applied_value_c);
+  i.previous_certified = quantity_text_of(r.previous_certified_s);
+  i.certified = quantity_text_of(r.certified_s);
+  i.certified_value = money_text_of(r.certified_value_c);
+  if (r.applied_percent_s) i.applied_percent = quantity_text_of(*r.applied_percent_s);
+  if (r.certified_percent_s) i.certified_percent = quantity_text_of(*r.certified_percent_s);
+  i.flag = std::move(r.flag);
   return i;
 }
 
+// Cents summed without overflow: each row's fit 64 bits, a bill's sum 128.
 struct IssuedBillSums {
-  Decimal boq, applied, certified;
+  __int128 boq = 0, applied = 0, certified = 0;
 };
+
+std::string money_text_of_sum(__int128 cents) {
+  if (cents >= INT64_MIN && cents <= INT64_MAX) return money_text_of(static_cast<int64_t>(cents));
+  // Past 64 bits only a decimal holds it: split into two exact parts.
+  const int64_t high = static_cast<int64_t>(cents / 1000000000000000000LL),
+                low = static_cast<int64_t>(cents % 1000000000000000000LL);
+  return format_money_rounded(money_from_cents(high) * Decimal(1000000000000000000LL) + money_from_cents(low));
+}
 
 }  // namespace
 
@@ -211,24 +249,25 @@ Result<IssuedBreakdown> issued_breakdown(const PeriodBreakdown& shown) {
   return out;
 }
 
-PeriodBreakdown breakdown_as_issued(const IssuedBreakdown& stored) {
+PeriodBreakdown breakdown_as_issued(IssuedBreakdown stored) {
   PeriodBreakdown out;
   out.items.reserve(stored.rows.size());
   std::unordered_map<int32_t, IssuedBillSums> sums;
-  for (const IssuedRow& r : stored.rows) {
-    out.items.push_back(item_as_issued(r));
-    if (r.is_summary) continue;
-    IssuedBillSums& s = sums[r.bill_id];
-    s.boq += money_from_cents(r.boq_amount_c);
-    s.applied += money_from_cents(r.applied_value_c);
-    s.certified += money_from_cents(r.certified_value_c);
+  for (IssuedRow& r : stored.rows) {
+    if (!r.is_summary) {
+      IssuedBillSums& s = sums[r.bill_id];
+      s.boq += r.boq_amount_c;
+      s.applied += r.applied_value_c;
+      s.certified += r.certified_value_c;
+    }
+    out.items.push_back(item_as_issued(std::move(r)));
   }
   out.bills.reserve(stored.bills.size());
   for (const IssuedBill& b : stored.bills) {
     IssuedBillSums s;
     if (auto it = sums.find(b.bill_id); it != sums.end()) s = it->second;
-    out.bills.push_back({b.bill_id, b.no, b.name, format_money_rounded(s.boq), format_money_rounded(s.applied),
-                         format_money_rounded(s.certified)});
+    out.bills.push_back({b.bill_id, b.no, b.name, money_text_of_sum(s.boq), money_text_of_sum(s.applied),
+                         money_text_of_sum(s.certified)});
   }
   return out;
 }

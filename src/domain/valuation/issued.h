@@ -66,6 +66,6 @@ Result<IssuedBreakdown> issued_breakdown(const PeriodBreakdown& shown);
 // The breakdown as the detail shows it again. Each bill's totals are the sums
 // of its stored rows (summary rows left out), so they read as they were
 // issued whatever the BoQ says now.
-PeriodBreakdown breakdown_as_issued(const IssuedBreakdown& stored);
+PeriodBreakdown breakdown_as_issued(IssuedBreakdown stored);
 
 }  // namespace corvane

@@ -85,6 +85,12 @@ Status keep_issued_certificates(Connection& conn, int32_t project_id) {
 Result<std::optional<PeriodBreakdown>> read_issued_breakdown(Connection& conn, int32_t period_id) {
   IssuedBreakdown stored;
   {
+    // Room for every row at once: a row is large, and a certificate holds the whole BoQ.
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM issued_items WHERE period_id = ?1", period_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    stored.rows.reserve(static_cast<size_t>(st.int64(0)));
+  }
+  {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT boq_item_id, bill_id, parent_id, ref, description, unit, basis, is_summary, "
                               "is_vo, boq_qty_s, rate_s, boq_amount_c, prev_sub_qty_s, sub_qty_s, sub_value_c, "
@@ -120,7 +126,7 @@ Result<std::optional<PeriodBreakdown>> read_issued_breakdown(Connection& conn, i
                  conn.query("SELECT bill_id, no, name FROM issued_bills WHERE period_id = ?1 ORDER BY seq", period_id));
   CVZ_TRY_STATUS(for_each_row(st, [&] { stored.bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
   if (stored.rows.empty() && stored.bills.empty()) return std::optional<PeriodBreakdown>();
-  return std::optional<PeriodBreakdown>(breakdown_as_issued(stored));
+  return std::optional<PeriodBreakdown>(breakdown_as_issued(std::move(stored)));
 }
 
 Status forget_issued_figures(Connection& conn, int32_t period_id) {

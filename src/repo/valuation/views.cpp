@@ -75,14 +75,14 @@ PeriodsView ValuationViews::periods_view() const {
   return v;
 }
 
-PeriodDetail ValuationViews::detail(size_t k, PeriodBreakdown* issued) const {
+PeriodDetail ValuationViews::detail(size_t k, const PeriodBreakdown* issued) const {
   const PeriodRow& row = in_.rows[k];
   const ValuationPeriod& current = in_.periods[k];
   const ValuationPeriod* previous = k > 0 ? &in_.periods[k - 1] : nullptr;
   PeriodDetail d;
   if (issued) {
-    d.items = std::move(issued->items);
-    d.bills = std::move(issued->bills);
+    d.items = issued->items;
+    d.bills = issued->bills;
   } else {
     PeriodBreakdown today = period_breakdown(in_.items, in_.bills, current, previous);
     d.items = std::move(today.items);
@@ -211,11 +211,18 @@ Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session&
     const std::optional<size_t> k = views.position_of(id);
     if (!k) return CommandError::not_found("Payment application not found.");
     // An issued certificate shows the rows it was issued with, whatever the BoQ says now.
-    std::optional<PeriodBreakdown> issued;
+    std::shared_ptr<const PeriodBreakdown> issued;
     if (issued_figures(prepared->in.periods[*k])) {
-      CVZ_TRY_ASSIGN(issued, read_issued_breakdown(conn, id));
+      issued = prepared->issued_rows.find(id);
+      if (!issued) {
+        CVZ_TRY_ASSIGN(std::optional<PeriodBreakdown> read, read_issued_breakdown(conn, id));
+        if (read) {
+          issued = std::make_shared<const PeriodBreakdown>(std::move(*read));
+          prepared->issued_rows.keep(id, issued);
+        }
+      }
     }
-    out.details.push_back(views.detail(*k, issued ? &*issued : nullptr));
+    out.details.push_back(views.detail(*k, issued.get()));
   }
   return out;
 }

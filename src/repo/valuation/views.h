@@ -28,9 +28,9 @@ class ValuationViews {
   // Where a live application of the load sits; nothing for any other id.
   std::optional<size_t> position_of(int32_t period_id) const;
   PeriodSummary summary(size_t k) const;
-  // `issued`: the rows and bills the application was certified with, given
-  // up to the detail; none: its rows as today's BoQ values them.
-  PeriodDetail detail(size_t k, PeriodBreakdown* issued = nullptr) const;
+  // `issued`: the rows and bills the application was certified with; none:
+  // its rows as today's BoQ values them.
+  PeriodDetail detail(size_t k, const PeriodBreakdown* issued = nullptr) const;
   // What the window shows of application `k` after an edit of the items
   // `edited` (none for an edit of its header values).
   PeriodPatch patch(size_t k, const std::vector<int32_t>& edited) const;
