@@ -189,6 +189,21 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   }
 }
 
+// A file whose project has certificates but no terms rows imports: the
+// views cannot value such a project, so its certificates keep nothing.
+TEST_F(CvzImport, CertificatesOfAProjectWithoutTermsImportWithoutFigures) {
+  exec("UPDATE periods SET status = 'certified' WHERE id = " + std::to_string(period));
+  CvzSnapshot snap = snapshot();
+  snap.tables.at("contracts").rows.clear();
+  const auto r = import_file(save(snap, "no-terms.cvz"), "V-2");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t imported = r.value["projectId"].get<int32_t>();
+  EXPECT_EQ(scalar("SELECT IFNULL(issued, 'none') FROM periods WHERE project_id = ?1", imported), "none");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM issued_items i JOIN periods p ON p.id = i.period_id WHERE p.project_id = ?1",
+                  imported),
+            0);
+}
+
 TEST_F(CvzImport, LinksWithoutAForeignKeyFollowTheCopiedRows) {
   const int32_t package = insert(
       "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",

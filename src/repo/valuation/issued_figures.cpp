@@ -61,11 +61,24 @@ Status store_breakdown(Connection& conn, int32_t period_id, const IssuedBreakdow
   return {};
 }
 
+// Whether the project has the terms rows the views value it with.
+Result<bool> has_terms(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM contracts c JOIN project_settings s "
+                                          "ON s.project_id = c.project_id WHERE c.project_id = ?1)",
+                                          project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.boolean(0);
+}
+
 }  // namespace
 
 Status keep_issued_certificates(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(const Unkept unkept, unkept_certificates(conn, project_id));
   if (!unkept.any) return {};
+  // A project without terms rows (a file may bring one) cannot be valued by
+  // the views either: it keeps nothing, as the migrations leave it.
+  CVZ_TRY_ASSIGN(const bool valued, has_terms(conn, project_id));
+  if (!valued) return {};
   CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs(conn, project_id));
   const PreparedValuation v(std::move(in));
   for (const auto& [k, figures] : certificates_to_keep(v.in.periods, v.lines, v.in.original_sum, v.rates)) {
