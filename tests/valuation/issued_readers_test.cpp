@@ -17,6 +17,12 @@ TEST_F(IssuedReadersTest, EveryReaderShowsTheCertificatesAsIssuedWhateverReaches
   ASSERT_EQ(item_of(second, lump)["apprPct"], "120");
   EXPECT_EQ(item_of(second, lump)["apprValue"], "4500.00");
   EXPECT_EQ(item_of(second, sum)["apprValue"], "1000.00");
+  // Its bills add up to its work and variations.
+  Decimal bills;
+  for (const auto& b : second["bills"]) bills += parse_amount_or_zero(b["certified"].get<std::string>());
+  const auto line = [&](const char* l) { return parse_amount_or_zero(second["certified"][l].get<std::string>()); };
+  EXPECT_EQ(bills, line("a") + line("b"));
+  EXPECT_EQ(bills, Decimal(14813));
   for (const auto& path : paths()) {
     SCOPED_TRACE(path.name);
     path.take();
