@@ -2,7 +2,8 @@
 // items) with 24 applications of 200 newly claimed items each: a past
 // certificate, twelve certified and paid, ten certified (each keeping its
 // figures as issued), then the draft; and
-// the same at 100,000 items. Times load_boq beside get_period of the draft,
+// the same at 100,000 items. Times load_boq beside get_period of the draft
+// and of the latest certificate (read from the rows it was issued with),
 // list_periods, one quantity edit and the certificate workbook, so their
 // ratios to a plain read of the BoQ show on any machine, and reports the
 // back end's resident memory once the draft has been read. Each command is
@@ -29,6 +30,7 @@ constexpr int kClaimedEach = 200;
 struct ValuationBench : corvane::bench::BenchProject {
   int items_per_bill = 0;
   int32_t draft = 0;
+  int32_t certificate = 0;  // the latest, the one before the draft
   int32_t edited_item = 0;
   int32_t version = 0;
 
@@ -95,6 +97,7 @@ struct ValuationBench : corvane::bench::BenchProject {
           status, past, hist, draft_one ? std::nullopt : std::optional<std::string>("2026-01-01"), now));
       const int64_t period = c.last_insert_rowid();
       if (draft_one) draft = static_cast<int32_t>(period);
+      if (no == kApplications - 1) certificate = static_cast<int32_t>(period);
       if (past) continue;
       // Every item claimed so far stays claimed; 200 more each time.
       const size_t upto = std::min(claimable.size(), static_cast<size_t>((no - 1) * kClaimedEach));
@@ -111,7 +114,7 @@ struct ValuationBench : corvane::bench::BenchProject {
                       new_ulid(), period, now));
     }
     edited_item = static_cast<int32_t>(claimable[claimable.size() / 2]);
-    // Certified and paid, they keep their figures as issued.
+    // Certified and paid, they keep their figures and rows as issued.
     return keep_issued_certificates(c, project);
   }
 };
@@ -147,11 +150,13 @@ void BM_GetPeriodOfTheDraft(benchmark::State& bench) {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) bench.counters["rss_kb"] = std::stod(line.substr(6));
 }
+template <int Items>
+void BM_GetPeriodOfACertificate(benchmark::State& bench) {
+  time_text(bench, data<Items>(), "get_period", {{"periodId", data<Items>().certificate}});
+}
 // The first read after a change the valuation kept nothing of: the terms
 // saved as they are, which raises the version, before each read.
-template <int Items>
-void BM_GetPeriodAfterAChange(benchmark::State& bench) {
-  ValuationBench& b = data<Items>();
+void get_period_after_a_change(benchmark::State& bench, ValuationBench& b, int32_t period) {
   if (!b.check(bench)) return;
   const Envelope terms = call_command(b.state, "get_terms", {{"projectId", b.project}});
   for (auto _ : bench) {
@@ -164,9 +169,17 @@ void BM_GetPeriodAfterAChange(benchmark::State& bench) {
     }
     b.version = saved.value.get<int32_t>();
     bench.ResumeTiming();
-    const std::string text = call_command_text(b.state, "get_period", {{"periodId", b.draft}});
+    const std::string text = call_command_text(b.state, "get_period", {{"periodId", period}});
     benchmark::DoNotOptimize(text.size());
   }
+}
+template <int Items>
+void BM_GetPeriodAfterAChange(benchmark::State& bench) {
+  get_period_after_a_change(bench, data<Items>(), data<Items>().draft);
+}
+template <int Items>
+void BM_GetPeriodOfACertificateAfterAChange(benchmark::State& bench) {
+  get_period_after_a_change(bench, data<Items>(), data<Items>().certificate);
 }
 template <int Items>
 void BM_ListPeriods(benchmark::State& bench) {
@@ -206,14 +219,18 @@ void BM_ExportIpcWorkbook(benchmark::State& bench) {
 
 BENCHMARK(BM_LoadBoq<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodOfACertificate<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodAfterAChange<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodOfACertificateAfterAChange<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportIpcWorkbook<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBoq<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodOfACertificate<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodAfterAChange<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPeriodOfACertificateAfterAChange<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPeriods<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<100000>)->Unit(benchmark::kMillisecond);

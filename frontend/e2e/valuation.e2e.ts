@@ -3,7 +3,8 @@
 // it and exports its certificate, the edit applied without loading the
 // window again; changes a rate and the terms, which leave the certificate as
 // issued in the window and on the dashboard; records and deletes a payment; reads the valuation basis;
-// changes the cut-off rule from the Project menu and exports the calendar;
+// changes the cut-off rule from the Project menu and exports the calendar,
+// whose total, as the payment log's, leaves out a submitted application's J;
 // deletes a past certificate chosen in the list. A viewer-edition member
 // sees the same windows without a way to change anything; a payment QS reads
 // the contract's terms, which only writers of projects save.
@@ -174,6 +175,25 @@ describe("payment applications", () => {
     await answerFileDialog(p, calendar, "Export");
     await expect.poll(status).toBe("Exported calendar.xlsx.");
     expect(existsSync(calendar)).toBe(true);
+
+    // A submitted application's certified side is still being worked on: the
+    // calendar and the payment log add its J in only once it is certified.
+    const v = () => ok<number>("project_version_of", { projectId });
+    const second = await ok<number>("start_next_period", { projectId, version: await v(), cutoff: null });
+    await ok("set_period_quantities", { periodId: second, version: await v(), edits: [{ itemId, which: "sub", qty: "6", thisPeriod: null, pct: null }] });
+    await ok("transition_period", { periodId: second, version: await v(), action: "submit", on: null });
+    expect((await periods()).periods[1].certified).not.toBe("0.00");
+    await p.getByRole("toolbar", { name: "Calendar actions" }).getByTitle("Refresh").click();
+    const secondRow = p.locator('[data-testid="calendar"] tr[data-no="2"] td');
+    await expect.poll(() => secondRow.nth(4).textContent()).toBe("0.00");
+    expect(await p.getByTestId("calendar-total").locator("td").nth(4).textContent()).toBe("3,750.00");
+    await openWindow(p, "payment_log");
+    await p.locator('[data-testid="payment-status"] tr[data-no="2"]').waitFor();
+    expect(await p.locator('[data-testid="payment-status"] tr[data-no="2"] td').nth(2).textContent()).toBe("");
+    expect(await p.getByTestId("status-total").locator("td").nth(1).textContent()).toBe("3,750.00");
+    // Back to one application, as the next flow starts from.
+    await ok("transition_period", { periodId: second, version: await v(), action: "reopen", on: null });
+    await ok("delete_period", { periodId: second, version: await v() });
   });
 
   it("deletes the chosen application only when it is the last and a draft or a past certificate", async () => {

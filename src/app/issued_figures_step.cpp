@@ -1,7 +1,8 @@
-// The step reads the tables as schema 19 left them with queries of its own
-// rather than through the valuation's loaders, which follow the schema of
-// their day; the arithmetic is the valuation's own. A project without terms
-// rows cannot be valued by the views either and is left as it is.
+// The steps read the tables as schemas 19 and 20 left them with queries of
+// their own rather than through the valuation's loaders, which follow the
+// schema of their day; the arithmetic is the valuation's own. A project
+// without terms rows cannot be valued by the views either and is left as it
+// is.
 #include "app/issued_figures_step.h"
 
 #include <unordered_map>
@@ -17,7 +18,8 @@ namespace {
 
 // One project's figures as the views read them.
 struct StoredProject {
-  std::vector<ValuationItem> items, gone;
+  std::vector<BillHead> bills;             // bill order
+  std::vector<ValuationItem> items, gone;  // items: BoQ order
   std::vector<int32_t> period_ids;
   std::vector<ValuationPeriod> periods;
   Rates rates;
@@ -58,12 +60,26 @@ Result<bool> read_stored_terms(Connection& conn, int32_t project_id, StoredProje
   return true;
 }
 
+// The live bills in their order.
+Status read_stored_bills(Connection& conn, int32_t project_id, StoredProject& p) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, no, name FROM bills WHERE project_id = ?1 AND "
+                                          "deleted_at IS NULL ORDER BY sort, id",
+                                          project_id));
+  return each_stored_row(st, [&]() -> Status {
+    p.bills.push_back({st.int32(0), st.text(1), st.text(2)});
+    return {};
+  });
+}
+
 // Every item of the project: those of live bills that are live themselves,
-// and the rest, which count only where a certificate holds their rate.
+// in BoQ order, and the rest, which count only where a certificate holds
+// their rate.
 Status read_stored_items(Connection& conn, int32_t project_id, const std::string& contract_type, StoredProject& p) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.id, i.qty_s, i.rate_s, i.is_summary, i.variation_id IS NOT NULL, "
-                                          "i.basis, b.pay, i.deleted_at IS NULL AND b.deleted_at IS NULL "
-                                          "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1",
+                                          "i.basis, b.pay, i.deleted_at IS NULL AND b.deleted_at IS NULL, i.bill_id, "
+                                          "i.parent_id, i.ref, i.description, i.unit "
+                                          "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 "
+                                          "ORDER BY b.sort, b.id, i.sort, i.id",
                                           project_id));
   return each_stored_row(st, [&]() -> Status {
     ValuationItem i;
@@ -73,6 +89,11 @@ Status read_stored_items(Connection& conn, int32_t project_id, const std::string
     i.is_summary = st.int64(3) != 0;
     i.is_vo = st.int64(4) != 0;
     i.basis = effective_basis(st.opt_text(5), st.opt_text(6), contract_type);
+    i.bill_id = st.int32(8);
+    i.parent_id = st.opt_int32(9);
+    i.reference = st.text(10);
+    i.description = st.text(11);
+    i.unit = st.text(12);
     (st.int64(7) != 0 ? p.items : p.gone).push_back(std::move(i));
     return {};
   });
@@ -138,14 +159,23 @@ Status read_stored_original_sum(Connection& conn, int32_t project_id, StoredProj
   return {};
 }
 
-Status keep_project_figures(Connection& conn, int32_t project_id) {
-  StoredProject p;
+// Everything the views of the project read; false for a project without
+// terms rows.
+Result<bool> read_stored_project(Connection& conn, int32_t project_id, StoredProject& p) {
   std::string contract_type;
   CVZ_TRY_ASSIGN(const bool has_terms, read_stored_terms(conn, project_id, p, contract_type));
-  if (!has_terms) return {};
+  if (!has_terms) return false;
+  CVZ_TRY_STATUS(read_stored_bills(conn, project_id, p));
   CVZ_TRY_STATUS(read_stored_items(conn, project_id, contract_type, p));
   CVZ_TRY_STATUS(read_stored_periods(conn, project_id, p));
   CVZ_TRY_STATUS(read_stored_original_sum(conn, project_id, p));
+  return true;
+}
+
+Status keep_project_figures(Connection& conn, int32_t project_id) {
+  StoredProject p;
+  CVZ_TRY_ASSIGN(const bool readable, read_stored_project(conn, project_id, p));
+  if (!readable) return {};
   const std::vector<PeriodLines> lines =
       all_certificate_lines(ValuationBook(p.items, p.gone), p.periods, p.rates, p.original_sum);
   for (const auto& [k, figures] : certificates_to_keep(p.periods, lines, p.original_sum, p.rates)) {
@@ -155,11 +185,53 @@ Status keep_project_figures(Connection& conn, int32_t project_id) {
   return {};
 }
 
+// The rows in schema 21's tables.
+Status store_rows(Connection& conn, int32_t period_id, const IssuedBreakdown& b) {
+  for (size_t n = 0; n < b.rows.size(); ++n) {
+    const IssuedRow& r = b.rows[n];
+    CVZ_TRY_STATUS(conn.execute(
+        "INSERT INTO issued_items (period_id, seq, boq_item_id, bill_id, parent_id, ref, description, unit, basis, "
+        "is_summary, is_vo, boq_qty_s, rate_s, boq_amount_c, prev_sub_qty_s, sub_qty_s, sub_value_c, "
+        "prev_appr_qty_s, appr_qty_s, appr_value_c, sub_pct_s, appr_pct_s, flag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)",
+        period_id, static_cast<int64_t>(n), r.item_id, r.bill_id, r.parent_id, r.reference, r.description, r.unit,
+        r.basis, r.is_summary, r.is_vo, r.boq_qty_s, r.rate_s, r.boq_amount_c, r.previous_applied_s, r.applied_s,
+        r.applied_value_c, r.previous_certified_s, r.certified_s, r.certified_value_c, r.applied_percent_s,
+        r.certified_percent_s, r.flag));
+  }
+  for (size_t n = 0; n < b.bills.size(); ++n) {
+    const IssuedBill& bill = b.bills[n];
+    CVZ_TRY_STATUS(
+        conn.execute("INSERT INTO issued_bills (period_id, seq, bill_id, no, name) VALUES (?1, ?2, ?3, ?4, ?5)",
+                     period_id, static_cast<int64_t>(n), bill.bill_id, bill.no, bill.name));
+  }
+  return {};
+}
+
+Status keep_project_rows(Connection& conn, int32_t project_id) {
+  StoredProject p;
+  CVZ_TRY_ASSIGN(const bool readable, read_stored_project(conn, project_id, p));
+  if (!readable) return {};
+  for (size_t k = 0; k < p.periods.size(); ++k) {
+    if (!is_certified_or_paid(p.periods[k].status)) continue;
+    const PeriodBreakdown shown = period_breakdown(p.items, p.bills, p.periods[k], k > 0 ? &p.periods[k - 1] : nullptr);
+    CVZ_TRY_ASSIGN(const IssuedBreakdown stored, issued_breakdown(shown));
+    CVZ_TRY_STATUS(store_rows(conn, p.period_ids[k], stored));
+  }
+  return {};
+}
+
 }  // namespace
 
 Status keep_figures_issued_before_schema_20(Connection& conn) {
   CVZ_TRY_ASSIGN(const std::vector<int32_t> projects, projects_with_certificates(conn));
   for (const int32_t project_id : projects) CVZ_TRY_STATUS(keep_project_figures(conn, project_id));
+  return {};
+}
+
+Status keep_rows_issued_before_schema_21(Connection& conn) {
+  CVZ_TRY_ASSIGN(const std::vector<int32_t> projects, projects_with_certificates(conn));
+  for (const int32_t project_id : projects) CVZ_TRY_STATUS(keep_project_rows(conn, project_id));
   return {};
 }
 

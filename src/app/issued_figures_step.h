@@ -1,6 +1,7 @@
-// The step that runs after the twentieth migration's text: the certificates
-// issued before their figures were kept keep the figures they show at that
-// moment, so a workspace reads after the migration exactly as before it.
+// The steps that run after the twentieth and twenty-first migrations' texts:
+// the certificates issued before their figures, then their rows, were kept
+// keep those they show at that moment, so a workspace reads after the
+// migration exactly as before it.
 #pragma once
 
 #include "util/result.h"
@@ -12,5 +13,9 @@ namespace corvane {
 // of schema 19 value it and stores its figures. Inside the migration's
 // transaction.
 Status keep_figures_issued_before_schema_20(Connection& conn);
+
+// Stores the rows and bills every certified or paid application of every
+// project shows in the views of schema 20. Inside the migration's transaction.
+Status keep_rows_issued_before_schema_21(Connection& conn);
 
 }  // namespace corvane

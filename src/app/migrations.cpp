@@ -36,6 +36,8 @@ const std::vector<SchemaMigration>& schema_migrations() {
     if (out.size() >= 2) out[1].hook = &seed_hook;
     // The twentieth keeps the figures of the certificates already issued.
     if (out.size() >= 20) out[19].hook = &keep_figures_issued_before_schema_20;
+    // The twenty-first keeps their rows.
+    if (out.size() >= 21) out[20].hook = &keep_rows_issued_before_schema_21;
     return out;
   }();
   return list;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "domain/valuation/valuation.h"
 #include "export/xlsx.h"
 #include "util/numbers.h"
 
@@ -43,7 +44,8 @@ lxw_error write_calendar(XlsxWorkbook& wb, const PeriodsView& view, std::string_
     LXW_TRY(write_text_cell(sheet, row, 7, p.pay_due.value_or("")));
     LXW_TRY(write_text_cell(sheet, row, 8, p.paid_at.value_or("")));
     const Decimal a = parse_decimal_or_zero(p.applied);
-    const Decimal c = p.certified ? parse_decimal_or_zero(*p.certified) : Decimal();
+    const std::optional<std::string> due = certified_amount_due(p);
+    const Decimal c = due ? parse_decimal_or_zero(*due) : Decimal();
     const Decimal pd = parse_decimal_or_zero(p.paid);
     LXW_TRY(write_number_cell(sheet, row, kApplied, a, f.money_format));
     LXW_TRY(write_number_cell(sheet, row, kCertified, c, f.money_format));

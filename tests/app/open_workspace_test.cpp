@@ -172,6 +172,63 @@ TEST_F(OpenWorkspaceTest, CertificatesIssuedBeforeKeepTheFiguresTheyShowed) {
   EXPECT_EQ(scalar(path, "SELECT COUNT(*) FROM periods WHERE issued IS NULL"), 1) << "the submitted one keeps none";
 }
 
+// From schema 21 an issued certificate keeps its rows. The certificates
+// issued before keep those they showed: every live item of the live bills
+// in BoQ order, the heading's value the sum of its children's, an item at
+// the rate it was certified at, and the quantities of the application
+// before; not the item or the bill deleted. The submitted one keeps none.
+TEST_F(OpenWorkspaceTest, CertificatesIssuedBeforeKeepTheRowsTheyShowed) {
+  build_file_at_version(path, 20);
+  exec_raw(path,
+           "INSERT INTO projects (id, uuid, eps_node_id, code, name, created_at, updated_at) "
+           "VALUES (1, '01J00000000000000000000000', 1, 'P1', 'Kept', 'x', 'x');"
+           "INSERT INTO contracts (project_id, type) VALUES (1, 'remeasured');"
+           "INSERT INTO project_settings (project_id) VALUES (1);"
+           "INSERT INTO bills (id, uuid, project_id, no, name, sort, created_at, updated_at, deleted_at) VALUES "
+           "(2, 'b2', 1, '2', 'Works', 1, 'x', 'x', NULL), (1, 'b1', 1, '1', 'General', 0, 'x', 'x', NULL), "
+           "(3, 'b3', 1, '3', 'Gone', 2, 'x', 'x', 'x');"
+           "INSERT INTO boq_items (id, uuid, project_id, bill_id, parent_id, ref, description, unit, qty_s, rate_s, "
+           "basis, sort, is_summary, created_at, updated_at, deleted_at) VALUES "
+           "(5, 'i5', 1, 2, NULL, '2.00', 'Concrete', '', 0, 0, NULL, 0, 1, 'x', 'x', NULL),"
+           "(6, 'i6', 1, 2, 5, '2.01', 'Blinding', 'm3', 400000, 1234500, NULL, 1, 0, 'x', 'x', NULL),"
+           "(4, 'i4', 1, 1, NULL, '1.01', 'Mobilisation', 'item', 10000, 45000000, 'lumpsum', 0, 0, 'x', 'x', NULL),"
+           "(7, 'i7', 1, 1, NULL, '1.02', 'Omitted', 'm', 10000, 10000, NULL, 1, 0, 'x', 'x', 'x'),"
+           "(8, 'i8', 1, 3, NULL, '3.01', 'In a gone bill', 'm', 10000, 10000, NULL, 0, 0, 'x', 'x', NULL);"
+           "INSERT INTO periods (id, uuid, project_id, no, cutoff, status, created_at, updated_at) VALUES "
+           "(1, 'p1', 1, 1, '2025-01-31', 'paid', 'x', 'x'), (2, 'p2', 1, 2, '2025-02-28', 'certified', 'x', 'x'),"
+           "(3, 'p3', 1, 3, '2025-03-31', 'submitted', 'x', 'x');"
+           "INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s, cert_rate_s) VALUES "
+           "(1, 6, 100000, 100000, 1000000), (2, 6, 200000, 150000, 1000000), (2, 4, 12000, 12000, 45000000), "
+           "(3, 6, 300000, 300000, NULL);");
+  ASSERT_EQ(open().kind, Envelope::Kind::Ok);
+  close_workspace_db(state);
+
+  const auto text = [&](const std::string& sql) {
+    Connection c = open_raw(path);
+    auto st = c.prepare(sql);
+    EXPECT_TRUE(st.ok() && st->step().value()) << sql;
+    return st->is_null(0) ? std::string("none") : st->text(0);
+  };
+  const auto rows = [&](int period) {
+    return text(
+        "SELECT group_concat(r, ' ') FROM (SELECT seq || ':' || boq_item_id || ',' || bill_id || ',' || ref || ',' || "
+        "rate_s || ',' || boq_amount_c || ',' || prev_appr_qty_s || ',' || appr_qty_s || ',' || appr_value_c || ',' || "
+        "sub_value_c || ',' || ifnull(appr_pct_s, '-') || ',' || ifnull(flag, '-') AS r FROM issued_items "
+        "WHERE period_id = " +
+        std::to_string(period) + " ORDER BY seq)");
+  };
+  EXPECT_EQ(rows(1),
+            "0:4,1,1.01,45000000,450000,0,0,0,0,0,- 1:5,2,2.00,0,0,0,0,100000,100000,-,- "
+            "2:6,2,2.01,1000000,493800,0,100000,100000,100000,-,-");
+  EXPECT_EQ(rows(2),
+            "0:4,1,1.01,45000000,450000,0,12000,450000,450000,1200000,Over 100 % \u2014 not payable "
+            "1:5,2,2.00,0,0,0,0,150000,200000,-,- 2:6,2,2.01,1000000,493800,100000,150000,150000,200000,-,-");
+  EXPECT_EQ(rows(3), "none") << "the submitted one keeps none";
+  EXPECT_EQ(text("SELECT group_concat(period_id || ':' || seq || ':' || bill_id || ':' || no || ' ' || name, ', ') "
+                 "FROM (SELECT * FROM issued_bills ORDER BY period_id, seq)"),
+            "1:0:1:1 General, 1:1:2:2 Works, 2:0:1:1 General, 2:1:2:2 Works");
+}
+
 TEST_F(OpenWorkspaceTest, FailedMigrationLeavesTheFileAsItWas) {
   build_file_at_version(path, 9);
   // Migration 0011 creates this table; finding it makes that migration fail

@@ -28,7 +28,7 @@ constexpr const char* kTables =
 
 TEST_F(SchemaTest, TablesFollowTheRulesOfTheSchema) {
   EXPECT_EQ(count("PRAGMA user_version"), kSchemaVersion);
-  EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM (") + kTables + ")"), 94);
+  EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM (") + kTables + ")"), 96);
   EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                   "AND name NOT LIKE 'sqlite_%' AND strict = 0"),
             0);

@@ -61,7 +61,7 @@ TEST_F(CvzImport, AnExportedFileReadsBackAsTheProject) {
   auto read = read_cvz_file(path);
   ASSERT_TRUE(read.ok()) << read.error().message;
   const CvzSnapshot here = snapshot();
-  EXPECT_EQ(read.value().tables.size(), 73u);
+  EXPECT_EQ(read.value().tables.size(), 75u);
   for (const auto& [name, table] : here.tables) {
     SCOPED_TRACE(name);
     EXPECT_EQ(read.value().tables.at(name).columns, table.columns);
@@ -78,7 +78,7 @@ TEST_F(CvzImport, AnExportedFileReadsBackAsTheProject) {
   ASSERT_TRUE(is_ok(blank)) << message_of(blank);
   auto read_blank = read_cvz_file(dir.path / "e.cvz");
   ASSERT_TRUE(read_blank.ok());
-  EXPECT_EQ(read_blank.value().tables.size(), 73u);
+  EXPECT_EQ(read_blank.value().tables.size(), 75u);
   EXPECT_TRUE(read_blank.value().tables.at("boq_items").rows.empty());
 }
 
@@ -200,15 +200,17 @@ TEST_F(CvzImport, ImportGivesNewIdsAndTranslatesEveryLink) {
   EXPECT_EQ(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"], again.value["projectId"]);
 }
 
-// An issued certificate travels with its figures; a file from before they
-// were kept brings its certificate without them, and the import values it
-// once, as it stood.
+// An issued certificate travels with its figures and its rows, its links
+// translated to the new project's items; a file from before they were kept
+// brings its certificate without them, and the import values it once, as
+// it stood in the file.
 TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   set_rates({.vat = "15"});
   for (const char* action : {"submit", "certify"})
     ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
   const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
   ASSERT_NE(issued.find(R"("j":1725)"), std::string::npos) << issued;  // 15.00 of variations, 2.25 VAT
+  exec("UPDATE boq_items SET ref = 'A.9' WHERE id = " + std::to_string(item));
 
   CvzSnapshot snap = snapshot();
   const auto current = import_file(save(snap, "now.cvz"), "V-2");
@@ -218,11 +220,40 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   const auto at = column - periods.columns.begin();
   periods.columns.erase(column);
   for (auto& row : periods.rows) row.erase(row.begin() + at);
+  snap.tables.erase("issued_items");
+  snap.tables.erase("issued_bills");
   const auto older = import_file(save(snap, "old.cvz"), "V-3");
-  for (const auto& r : {current, older}) {
+  for (const auto& [r, ref] : {std::pair{current, "A.1"}, std::pair{older, "A.9"}}) {
     ASSERT_TRUE(is_ok(r)) << message_of(r);
-    EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), issued);
+    const int32_t imported = r.value["projectId"].get<int32_t>();
+    EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1", imported), issued);
+    const Json d = detail(std::stoi(scalar("SELECT id FROM periods WHERE project_id = ?1", imported)));
+    ASSERT_EQ(d["items"].size(), 2u);
+    const Json& row = d["items"][1];
+    EXPECT_EQ(row["ref"], ref);
+    EXPECT_EQ(row["apprValue"], "15.00");
+    EXPECT_EQ(row["itemId"].get<int32_t>(),
+              std::stoi(scalar("SELECT id FROM boq_items WHERE project_id = ?1 AND is_summary = 0", imported)));
+    EXPECT_EQ(row["parentId"], d["items"][0]["itemId"]);
+    EXPECT_EQ(d["bills"][0]["billId"].get<int32_t>(),
+              std::stoi(scalar("SELECT id FROM bills WHERE project_id = ?1", imported)));
+    EXPECT_EQ(d["bills"][0]["certified"], "15.00");
   }
+}
+
+// A file whose project has certificates but no terms rows imports: the
+// views cannot value such a project, so its certificates keep nothing.
+TEST_F(CvzImport, CertificatesOfAProjectWithoutTermsImportWithoutFigures) {
+  exec("UPDATE periods SET status = 'certified' WHERE id = " + std::to_string(period));
+  CvzSnapshot snap = snapshot();
+  snap.tables.at("contracts").rows.clear();
+  const auto r = import_file(save(snap, "no-terms.cvz"), "V-2");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  const int32_t imported = r.value["projectId"].get<int32_t>();
+  EXPECT_EQ(scalar("SELECT IFNULL(issued, 'none') FROM periods WHERE project_id = ?1", imported), "none");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM issued_items i JOIN periods p ON p.id = i.period_id WHERE p.project_id = ?1",
+                  imported),
+            0);
 }
 
 TEST_F(CvzImport, LinksWithoutAForeignKeyFollowTheCopiedRows) {

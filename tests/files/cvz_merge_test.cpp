@@ -122,6 +122,25 @@ TEST_F(CvzMerge, EachRowFollowsItsRuleAndForceTakesTheFilesCopy) {
   EXPECT_EQ(scalar("SELECT appr_qty_s FROM period_quantities WHERE period_id = ?1", paid), "10000");
 }
 
+// The rows a certificate was issued with here stay as issued here: a file's
+// copy of them, changed or not, is never written over them nor beside them.
+TEST_F(CvzMerge, ACertificateKeepsTheRowsItWasIssuedWithHere) {
+  merged(save(snapshot(), "first.cvz"));  // the paid application keeps its rows
+  const std::vector<std::string> issued = {"issued_items", "issued_bills"};
+  const std::string here = rows_of(issued);
+  ASSERT_EQ(count("SELECT COUNT(*) FROM issued_items WHERE period_id = ?1", paid), 2);
+  auto snap = snapshot();
+  auto& items = snap.tables.at("issued_items");
+  cell(items, row_of(items, "ref", "A"), "ref") = "Tampered";
+  cell(items, row_of(items, "ref", "B"), "appr_value_c") = 99999900;
+  items.rows.push_back(items.rows[0]);
+  cell(items, 2, "seq") = 2;
+  cell(snap.tables.at("issued_bills"), 0, "name") = "Renamed";
+  merged(save(snap, "tampered.cvz"));
+  EXPECT_EQ(rows_of(issued), here);
+  EXPECT_EQ(item_of(detail(paid), a)["ref"], "A");
+}
+
 TEST_F(CvzMerge, AFileCannotReachAnotherProjectsRows) {
   const int32_t other = create_project("O-1");
   const int32_t other_bill = add_bill(Bill{.no = "X", .project = other});

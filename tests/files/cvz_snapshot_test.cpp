@@ -55,7 +55,7 @@ TEST_F(CvzSnapshotTest, TakesTheProjectsRowsTheirChildrenAndTheSharedRowsTheyUse
   auto snap = collect(admin_id, project);
   ASSERT_TRUE(snap.ok()) << snap.error().message;
   const auto& s = snap.value();
-  EXPECT_EQ(s.tables.size(), 73u);
+  EXPECT_EQ(s.tables.size(), 75u);
   ASSERT_EQ(s.project.rows.size(), 1u);
   EXPECT_EQ(texts(s, "bills", "no"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(texts(s, "boq_items", "ref"), (std::vector<std::string>{"A", "B"}));  // deleted rows travel

@@ -44,7 +44,7 @@ TEST_F(CvzTables, EveryListedTableIsInTheSchemaWithItsLinkColumns) {
     ASSERT_TRUE(cols.ok());
     EXPECT_TRUE(has_column(cols.value(), "uuid")) << t;
   }
-  EXPECT_EQ(names.size(), 73u);
+  EXPECT_EQ(names.size(), 75u);
   // Every table a file carries is shown by a window, whose read access its
   // export needs; a child table goes with its parent.
   for (const auto name : names) EXPECT_TRUE(cvz_table_window(name).has_value()) << name;

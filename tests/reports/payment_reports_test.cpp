@@ -137,11 +137,17 @@ TEST_F(PaymentReports, CalendarAndLogOfAProjectWithoutApplications) {
   EXPECT_TRUE(block(log, 2)["total"].is_null());
 }
 
+// Only a certificate makes an amount due: a submitted application is
+// listed in the status table without one, and neither table adds its J in.
 TEST_F(PaymentReports, LogListsPaymentsOfUnsubmittedApplicationsButNotTheirStatus) {
   const int32_t certified =
       add_period({.no = 1, .status = "certified", .submitted_at = "2026-02-01", .certified_at = "2026-02-10"});
   set_qty(certified, a, "10", "10");
-  const int32_t draft = add_period({.no = 2, .cutoff = "2026-02-28"});
+  const int32_t submitted =
+      add_period({.no = 2, .cutoff = "2026-02-28", .status = "submitted", .submitted_at = "2026-03-01"});
+  set_qty(submitted, a, "10", "10");
+  set_qty(submitted, b, "4", "4");
+  const int32_t draft = add_period({.no = 3, .cutoff = "2026-03-31"});
   add_payment(certified, "400");
   add_payment(draft, "0.50");
   add_payment(certified, "9", /*deleted=*/true);
@@ -149,20 +155,26 @@ TEST_F(PaymentReports, LogListsPaymentsOfUnsubmittedApplicationsButNotTheirStatu
   const Json payments = block(log, 0);
   ASSERT_EQ(payments["rows"].size(), 2u);
   EXPECT_EQ(payments["rows"][0][1], "IPC 1");
-  EXPECT_EQ(payments["rows"][1][1], "IPC 2");
+  EXPECT_EQ(payments["rows"][1][1], "IPC 3");
   EXPECT_EQ(payments["total"].dump(), R"(["Total","","","400.50"])");
   const Json status = block(log, 2);
-  ASSERT_EQ(status["rows"].size(), 1u);
+  ASSERT_EQ(status["rows"].size(), 2u);
   EXPECT_EQ(status["rows"][0][0], "IPC 1");
   EXPECT_EQ(status["rows"][0][2], "1000.00");
+  EXPECT_EQ(status["rows"][1][0], "IPC 2");
+  EXPECT_EQ(status["rows"][1][2], "");
+  EXPECT_EQ(status["total"][2], "1000.00");
   EXPECT_EQ(status["total"][5], "");  // days are not summed
 
   const Json calendar = block(report("ipc_calendar"), 0);
-  ASSERT_EQ(calendar["rows"].size(), 2u);
+  ASSERT_EQ(calendar["rows"].size(), 3u);
   EXPECT_EQ(calendar["rows"][0][0], "1");
   EXPECT_EQ(calendar["rows"][0][5], "2026-02-10");
   EXPECT_EQ(calendar["rows"][1][5], "");
+  EXPECT_EQ(calendar["rows"][1][8], "102.00");
+  EXPECT_EQ(calendar["rows"][1][9], "");
   EXPECT_EQ(calendar["total"][0], "Total");
+  EXPECT_EQ(calendar["total"][9], "1000.00");
 }
 
 TEST_F(PaymentReports, LoadersCheckThePaymentWindowToo) {

@@ -73,6 +73,8 @@ class XlsxPackage {
     if (it == cells.end()) return std::nullopt;
     return it->second;
   }
+  // Every cell of a sheet that holds something, by reference.
+  const std::map<std::string, PackageCell>& cells(const std::string& sheet) const { return sheets_.at(sheet).cells; }
   std::string text(const std::string& sheet, const std::string& ref) const {
     auto c = cell(sheet, ref);
     return c ? c->value : std::string();

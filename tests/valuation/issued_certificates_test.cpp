@@ -288,6 +288,41 @@ TEST_F(IssuedCertificatesTest, ALaterDraftValuesAtTodaysRatesAgainstTheCertifica
   EXPECT_EQ(item_of(detail(first), item)["apprValue"], "400.00");
 }
 
+// A past certificate keeps the rows it was entered with: an item added later
+// is no row of it, and a bill renamed later keeps its name there.
+TEST_F(IssuedCertificatesTest, APastCertificateKeepsTheRowsItWasEnteredWith) {
+  set_rates({});
+  const int32_t bill = add_bill("1");
+  add_item({.bill = bill, .ref = "A", .qty = "10", .rate = "100"});
+  auto added = run("add_history_period", {{"projectId", project},
+                                          {"cutoff", "2026-01-31"},
+                                          {"status", "paid"},
+                                          {"certifiedAt", nullptr},
+                                          {"ipcRef", "IPC-1"},
+                                          {"hist",
+                                           {{"wd", "250"},
+                                            {"vo", "0"},
+                                            {"claims", "0"},
+                                            {"mos", "0"},
+                                            {"gross", "250"},
+                                            {"ret", "0"},
+                                            {"adv", "0"},
+                                            {"ded", "0"},
+                                            {"net", nullptr},
+                                            {"vat", nullptr}}}});
+  ok(added);
+  const int32_t past = added.value.get<int32_t>();
+  const Json before = detail(past);
+  add_item({.bill = add_bill("2"), .ref = "B", .qty = "1", .rate = "1"});
+  exec("UPDATE bills SET name = 'Renamed' WHERE id = " + std::to_string(bill));
+  const Json after = detail(past);
+  EXPECT_EQ(after["items"], before["items"]);
+  EXPECT_EQ(after["bills"], before["bills"]);
+  ASSERT_EQ(after["bills"].size(), 1u);
+  EXPECT_EQ(after["bills"][0]["name"], "Bill 1");
+  EXPECT_EQ(after["certified"]["a"], "250.00");
+}
+
 TEST_F(IssuedCertificatesTest, ALumpSumCountsAtMostAtItsBoqQuantity) {
   struct Case {
     const char* pct;

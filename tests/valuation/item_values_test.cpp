@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/valuation/issued.h"
 #include "domain/valuation/item_values.h"
 #include "util/numbers.h"
 
@@ -90,6 +91,54 @@ TEST(ItemValues, SummariesTooDeepBelowTheItemValuedAreValuedOnTheirOwnQuantity) 
   EXPECT_EQ(values[0], "5.00/6.00");
   // From anywhere below, it is within reach and counts the plain item.
   for (size_t n = 1; n < values.size(); ++n) EXPECT_EQ(values[n], "2.00/3.00") << n;
+}
+
+// An issued certificate's rows read back exactly as they were shown: every
+// quantity, rate, amount and percentage text, whatever its sign and places,
+// and each bill's totals summed from its rows, summaries left out.
+TEST(IssuedRows, ReadBackAsTheyWereShown) {
+  const auto row = [](int32_t id, int32_t bill, bool summary, const char* qty, const char* value,
+                      std::optional<std::string> pct) {
+    PeriodItem i;
+    i.item_id = id;
+    i.bill_id = bill;
+    i.reference = "R" + std::to_string(id);
+    i.description = "A description longer than a short string keeps in place";
+    i.unit = "m3";
+    i.basis = "lumpsum";
+    i.is_summary = summary;
+    i.boq_qty = qty;
+    i.rate = "0.0001";
+    i.boq_amount = value;
+    i.previous_applied = "-12.5";
+    i.applied = qty;
+    i.applied_value = value;
+    i.previous_certified = "0";
+    i.certified = "922337203685477.5807";
+    i.certified_value = "-0.05";
+    i.applied_percent = pct;
+    i.flag = summary ? std::nullopt : std::optional<std::string>("Over 100 % \xE2\x80\x94 not payable");
+    return i;
+  };
+  PeriodBreakdown shown;
+  shown.items = {row(1, 7, false, "1", "12.30", "33.3333"), row(2, 7, true, "0.0001", "1000.00", std::nullopt),
+                 row(3, 7, false, "-3.25", "-0.10", "0"), row(4, 8, false, "100000", "92233720368547758.07", "120")};
+  shown.bills = {{7, "1", "General", "12.20", "12.20", "-0.10"},
+                 {8, "2", "Works", "92233720368547758.07", "92233720368547758.07", "-0.05"},
+                 {9, "3", "Empty", "0.00", "0.00", "0.00"}};
+  const Result<IssuedBreakdown> stored = issued_breakdown(shown);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  const PeriodBreakdown read = breakdown_as_issued(stored.value());
+  ASSERT_EQ(read.items.size(), shown.items.size());
+  for (size_t n = 0; n < shown.items.size(); ++n)
+    EXPECT_EQ(to_json_value(read.items[n]).dump(), to_json_value(shown.items[n]).dump()) << n;
+  ASSERT_EQ(read.bills.size(), shown.bills.size());
+  for (size_t n = 0; n < shown.bills.size(); ++n)
+    EXPECT_EQ(to_json_value(read.bills[n]).dump(), to_json_value(shown.bills[n]).dump()) << n;
+
+  // A figure the stored form cannot hold is refused rather than cut.
+  shown.items[0].applied_value = "92233720368547758.08";
+  EXPECT_FALSE(issued_breakdown(shown).ok());
 }
 
 }  // namespace

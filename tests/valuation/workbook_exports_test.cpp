@@ -166,9 +166,9 @@ TEST_F(WorkbookExportsTest, CertificateWorkbookMatchesTheApplication) {
 }
 
 // An issued certificate's workbook shows it as issued after the BoQ and the
-// terms have changed: its work as its own figure (an item deleted since still
-// counts in it), each row at the rate it was certified at, and the sum and
-// rates its lines were capped with, so every formula gives what it caches.
+// terms have changed: the rows it was issued with (an item deleted since
+// among them), each at the rate it was certified at, and the sum and rates
+// its lines were capped with, so every formula gives what it caches.
 TEST_F(WorkbookExportsTest, IssuedCertificateKeepsItsFigures) {
   set_rates({.retention = "10", .limit = "100", .vat = "15"});
   const int32_t kept = add_item({.bill = add_bill("1"), .ref = "A", .qty = "10", .rate = "100"});
@@ -186,14 +186,16 @@ TEST_F(WorkbookExportsTest, IssuedCertificateKeepsItsFigures) {
   const auto path = dir.path / "issued.xlsx";
   ASSERT_TRUE(is_ok(export_ipc(p, path)));
   XlsxPackage x(path);
-  expect_cells(x, "IPC 1 items", {{"E3", "100", ""}, {"N3", "400.00", "ROUND(L3*E3,2)"}});
-  expect_cells(x, "IPC 1 summary",
-               {{"D3", "600.00", ""},
-                {"D7", "60.00", "ROUND(MIN(D6*$C$20/100,$C$19*$C$21/100),2)"},
-                {"D14", "621.00", "ROUND(D12+D13,2)"},
-                {"C19", "1200.00", ""},
-                {"C20", "10", ""},
-                {"C24", "15", ""}});
+  expect_cells(x, "IPC 1 items",
+               {{"A3", "A", ""}, {"E3", "100", ""}, {"N3", "400.00", "ROUND(L3*E3,2)"}, {"A4", "B", ""}});
+  expect_cells(
+      x, "IPC 1 summary",
+      {{"D3", "600.00", "ROUND(SUMPRODUCT(('IPC 1 items'!F3:F4=\"C\")*'IPC 1 items'!L3:L4*'IPC 1 items'!E3:E4),2)"},
+       {"D7", "60.00", "ROUND(MIN(D6*$C$20/100,$C$19*$C$21/100),2)"},
+       {"D14", "621.00", "ROUND(D12+D13,2)"},
+       {"C19", "1200.00", ""},
+       {"C20", "10", ""},
+       {"C24", "15", ""}});
 }
 
 TEST_F(WorkbookExportsTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
@@ -275,7 +277,7 @@ TEST_F(WorkbookExportsTest, CalendarHasOneRowPerApplicationAndATotal) {
   set_qty(p2, item, "6", "5");
   add_payment(p2, "120.50");
   const int32_t p3 = add_period({.no = 3, .cutoff = "2026-03-31", .status = "submitted", .submitted_at = "2026-04-02"});
-  set_qty(p3, item, "8", "5");
+  set_qty(p3, item, "8", "6");
 
   const Json view = periods_view();
   const auto path = dir.path / "calendar.xlsx";
@@ -297,7 +299,8 @@ TEST_F(WorkbookExportsTest, CalendarHasOneRowPerApplicationAndATotal) {
     // Statuses and what is overdue are written as their labels.
     for (const auto& o : p["overdue"])
       overdue += (overdue.empty() ? "" : ", ") + std::string(code_label<Overdue>(o.get<std::string>()));
-    const std::string cert = p["certified"].is_null() ? "0" : p["certified"].get<std::string>();
+    // Only a certificate's J is certified: a submitted one's is still being worked on.
+    const std::string cert = certificate ? p["certified"].get<std::string>() : "0";
     expect_cells(x, cal,
                  {
                      {"A" + r, std::to_string(i + 1), ""},
@@ -322,6 +325,7 @@ TEST_F(WorkbookExportsTest, CalendarHasOneRowPerApplicationAndATotal) {
   EXPECT_EQ(x.cell(cal, "A3")->type, "");  // the number stays a number
   EXPECT_EQ(x.style(cal, "A3").number_format, "");
   EXPECT_NE(view["periods"][1]["outstanding"], "0.00");
+  EXPECT_NE(view["periods"][2]["certified"], "0.00") << "the submitted one has a J the total leaves out";
   expect_cells(x, cal,
                {
                    {"C6", "Total", ""},

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/valuation/breakdown.h"
 #include "domain/valuation/valuation.h"
 #include "util/result.h"
 
@@ -31,5 +32,40 @@ std::optional<IssuedCertificate> parse_issued_json(std::string_view text);
 std::vector<std::pair<size_t, IssuedCertificate>> certificates_to_keep(const std::vector<ValuationPeriod>& periods,
                                                                        const std::vector<PeriodLines>& lines,
                                                                        const Decimal& original_sum, const Rates& rates);
+
+// One row of an issued certificate as stored: the row its detail showed,
+// quantities and rates in ten-thousandths and money in cents.
+struct IssuedRow {
+  int32_t item_id = 0, bill_id = 0;
+  std::optional<int32_t> parent_id{};
+  std::string reference{}, description{}, unit{}, basis{};
+  bool is_summary = false, is_vo = false;
+  int64_t boq_qty_s = 0, rate_s = 0, boq_amount_c = 0;
+  int64_t previous_applied_s = 0, applied_s = 0, applied_value_c = 0;
+  int64_t previous_certified_s = 0, certified_s = 0, certified_value_c = 0;
+  std::optional<int64_t> applied_percent_s{}, certified_percent_s{};
+  std::optional<std::string> flag{};
+};
+
+// A bill of an issued certificate as it was named; its totals are those of
+// its rows.
+struct IssuedBill {
+  int32_t bill_id = 0;
+  std::string no{}, name{};
+};
+
+struct IssuedBreakdown {
+  std::vector<IssuedRow> rows;    // in the order shown
+  std::vector<IssuedBill> bills;  // in the order shown
+};
+
+// The breakdown in its stored form. A figure beyond the stored range is
+// refused, as the lines' are.
+Result<IssuedBreakdown> issued_breakdown(const PeriodBreakdown& shown);
+
+// The breakdown as the detail shows it again. Each bill's totals are the sums
+// of its stored rows (summary rows left out), so they read as they were
+// issued whatever the BoQ says now.
+PeriodBreakdown breakdown_as_issued(IssuedBreakdown stored);
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "domain/valuation/breakdown.h"
 #include "domain/valuation/valuation.h"
 
 namespace corvane {
@@ -50,6 +51,10 @@ struct PreparedValuation {
   ValuationBook book;
   Rates rates;
   std::vector<PeriodLines> lines;  // parallel to in.rows
+  // The rows issued certificates keep, once a view has read them: they change
+  // only with the state these inputs were read from, and a write to an open
+  // application that brings the inputs up to date leaves them as they are.
+  IssuedBreakdowns issued_rows;
 };
 
 }  // namespace corvane

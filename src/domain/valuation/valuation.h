@@ -169,6 +169,13 @@ inline const IssuedCertificate* issued_figures(const ValuationPeriod& p) {
   return p.issued && is_certified_or_paid(p.status) ? &*p.issued : nullptr;
 }
 
+// The amount a certificate has made due: J on the certified side once the
+// application is certified or paid; none before, while a submitted one's
+// certified side is still being worked on.
+inline std::optional<std::string> certified_amount_due(const PeriodSummary& p) {
+  return is_certified_or_paid(p.status) ? p.certified : std::nullopt;
+}
+
 LineItem line_item(const ValuationItem& item);
 std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
 

@@ -6,6 +6,7 @@
 #include "repo/control/cvr.h"
 
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,11 +19,12 @@
 namespace corvane {
 namespace {
 
-// Each item's value to date in one application.
-void map_item_values(const PeriodDetail& d, bool certified, std::unordered_map<int32_t, Decimal>& out) {
-  out.reserve(d.items.size());
+// The items' values to date in one application, summed by bill. Summary
+// rows would count their children twice.
+void map_bill_values(const PeriodDetail& d, bool certified, std::unordered_map<int32_t, Decimal>& out) {
   for (const auto& item : d.items) {
-    out[item.item_id] = parse_amount_or_zero(certified ? item.certified_value : item.applied_value);
+    if (item.is_summary) continue;
+    out[item.bill_id] += parse_amount_or_zero(certified ? item.certified_value : item.applied_value);
   }
 }
 
@@ -113,13 +115,14 @@ CvrValuations cvr_valuations_of(const ValuationAnswers& answers, const Date& cut
   const CvrPeriods chosen = choose_cvr_periods(answers.view, cutoff);
   CvrValuations out;
   if (const PeriodDetail* d = detail_of(answers, chosen.certificate)) {
-    map_item_values(*d, true, out.certified);
+    map_bill_values(*d, true, out.certified);
+    out.certificate_bills = d->bills;
     out.certified_work = work_to_date(d->certified);
     for (const auto& p : answers.view.periods)
       if (p.id == *chosen.certificate) out.certificate = p;
   }
   if (const PeriodDetail* d = detail_of(answers, chosen.application)) {
-    map_item_values(*d, false, out.applied);
+    map_bill_values(*d, false, out.applied);
     out.applied_work = work_to_date(d->applied);
   }
   return out;
@@ -167,13 +170,16 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
     auto bill = sums.find(item.bill_id);
     if (bill == sums.end()) continue;
     BillSums& b = bill->second;
-    b.value += value_in(values.certified, item.id);
-    b.applied += value_in(values.applied, item.id);
     b.cost += take_item_cost(costs, item.id);
     if (item.budget) {
       b.budget += parse_amount_or_zero(*item.budget);
       b.has_budget = true;
     }
+  }
+
+  for (auto& [id, b] : sums) {
+    b.value = value_in(values.certified, id);
+    b.applied = value_in(values.applied, id);
   }
 
   CvrView view;
@@ -192,6 +198,18 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
     figures.push_back(cvr_row_figures(b.value.round_half_away(2), b.cost.round_half_away(2), budget,
                                       parse_amount_or_zero(bill.amount)));
     view.rows.push_back(build_cvr_row(bill.id, bill.no + " " + bill.name, applied, figures.back()));
+    applied_total += applied;
+  }
+  // A bill the certificate valued that is no longer in the BoQ: what was
+  // certified in it, against no cost and no final value.
+  std::unordered_set<int32_t> listed;
+  for (const auto& bill : boq.bills) listed.insert(bill.id);
+  for (const PeriodBill& bill : values.certificate_bills) {
+    if (listed.contains(bill.bill_id)) continue;
+    const Decimal applied = value_in(values.applied, bill.bill_id).round_half_away(2);
+    figures.push_back(cvr_row_figures(value_in(values.certified, bill.bill_id).round_half_away(2), Decimal(),
+                                      std::nullopt, Decimal()));
+    view.rows.push_back(build_cvr_row(bill.bill_id, bill.no + " " + bill.name, applied, figures.back()));
     applied_total += applied;
   }
   const Decimal unallocated = unallocated_cost(costs);

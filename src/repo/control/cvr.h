@@ -38,8 +38,13 @@ inline constexpr const char* kUnallocatedCostLabel = "Costs not allocated to a B
 // value to date in each.
 struct CvrValuations {
   std::optional<PeriodSummary> certificate;
-  std::unordered_map<int32_t, Decimal> certified;  // apprValue by item
-  std::unordered_map<int32_t, Decimal> applied;    // subValue by item
+  // apprValue and subValue of the items, summed by the bill each stands in:
+  // an issued certificate's rows stay in the bills they were issued in.
+  std::unordered_map<int32_t, Decimal> certified;
+  std::unordered_map<int32_t, Decimal> applied;
+  // The certificate's bills as it shows them, so that one no longer in the
+  // BoQ still shows what was certified in it.
+  std::vector<PeriodBill> certificate_bills;
   // Work and variations to date (A + B) of the certificate, certified, and
   // of the application, applied: the totals, to the cent they are issued at.
   std::optional<Decimal> certified_work, applied_work;

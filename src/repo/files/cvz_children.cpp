@@ -75,6 +75,13 @@ class ChildMerge {
     const std::string parent_table(child_.parent_table);
     const CvzImportContext::Fate* fate = fate_of(ctx_, parent_table, parent_old);
     const auto parent = lookup_new_id(ctx_, parent_table, parent_old);
+    if (is_issued_table(child_.table)) {
+      // What a certificate was issued with here stays as issued here: a file
+      // brings it only with an application the merge adds.
+      if (fate != nullptr && fate->kind == CvzImportContext::Fate::Kind::Inserted)
+        load.insert(load.end(), rows.begin(), rows.end());
+      return {};
+    }
     if (fate != nullptr && fate->kind == CvzImportContext::Fate::Kind::Kept) return keep(rows, fate->root);
     const bool locked = parent && parent_table == "periods" && ctx_.locked_periods.count(*parent) != 0;
     if (fate == nullptr || !parent || fate->kind == CvzImportContext::Fate::Kind::Inserted || locked) {

@@ -14,6 +14,8 @@ bool is_project_table(std::string_view name) {
   return std::find(PROJECT_TABLES.begin(), PROJECT_TABLES.end(), name) != PROJECT_TABLES.end();
 }
 
+bool is_issued_table(std::string_view name) { return name == "issued_items" || name == "issued_bills"; }
+
 bool is_shared_table(std::string_view name) {
   return std::find(SHARED_TABLES.begin(), SHARED_TABLES.end(), name) != SHARED_TABLES.end();
 }

@@ -76,7 +76,7 @@ struct ChildTable {
 };
 
 // Every parent is a project table or a child table earlier in the list.
-inline constexpr std::array<ChildTable, 25> CHILD_TABLES = {{
+inline constexpr std::array<ChildTable, 27> CHILD_TABLES = {{
     {"calendar_exceptions", "calendar_id", "calendars"},
     {"code_values", "type_id", "code_types"},
     {"boq_id_rules", "bill_id", "bills"},
@@ -85,6 +85,8 @@ inline constexpr std::array<ChildTable, 25> CHILD_TABLES = {{
     {"baseline_items", "baseline_id", "baselines"},
     {"period_quantities", "period_id", "periods"},
     {"period_payments", "period_id", "periods"},
+    {"issued_items", "period_id", "periods"},
+    {"issued_bills", "period_id", "periods"},
     {"attendance", "staff_id", "staff"},
     {"variation_items", "variation_id", "variations"},
     {"eng_deliverables", "stage_id", "eng_stages"},
@@ -115,6 +117,9 @@ inline constexpr std::array<std::string_view, 4> SHARED_TABLES = {
 };
 
 bool is_project_table(std::string_view name);
+// The rows and bills a certificate was issued with: the record of the
+// workspace that issued it, never overwritten from a file.
+bool is_issued_table(std::string_view name);
 bool is_shared_table(std::string_view name);
 const ChildTable* find_child_table(std::string_view name);
 

@@ -121,7 +121,7 @@ Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc) {
   for (const auto& p : view.periods) {
     rows.push_back({std::to_string(p.no), p.cutoff, p.ipa_due, text_or_empty(p.submitted_at), text_or_empty(p.ipc_due),
                     text_or_empty(p.certified_at), text_or_empty(p.pay_due), std::string(enum_label(p.status)),
-                    p.applied, text_or_empty(p.certified), p.paid, p.outstanding});
+                    p.applied, text_or_empty(certified_amount_due(p)), p.paid, p.outstanding});
   }
   doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},
                                                      {"Cut-off", ReportColKind::Date},
@@ -162,7 +162,9 @@ Status build_payment_log_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> status_rows;
   for (const auto& p : view.periods) {
     if (!p.certified) continue;  // not submitted: nothing is due yet
-    status_rows.push_back({"IPC " + std::to_string(p.no), text_or_empty(p.pay_due), *p.certified, p.paid, p.outstanding,
+    // A submitted application is listed, but only a certificate makes an amount due.
+    status_rows.push_back({"IPC " + std::to_string(p.no), text_or_empty(p.pay_due),
+                           text_or_empty(certified_amount_due(p)), p.paid, p.outstanding,
                            p.days_to_pay ? std::to_string(*p.days_to_pay) : std::string()});
   }
   doc.blocks.push_back(make_report_table_with_total({{"Certificate", ReportColKind::Text},

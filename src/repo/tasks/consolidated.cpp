@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "repo/boq/reads.h"
 #include "repo/common/checks.h"
@@ -38,19 +39,16 @@ ConsolidatedRow row_of(std::string project, std::string currency, std::string bi
           .certified_pct = certified_percent(f[3], f[2])};
 }
 
-// Bill id to its value certified to date in the latest certified or paid
-// application; empty when there is none.
-Result<std::unordered_map<int32_t, Decimal>> certified_by_bill(Connection& conn, const Session& session,
-                                                               int32_t project_id) {
+// The bills of the latest certified or paid application, with their values
+// certified to date; empty when there is none.
+Result<std::vector<PeriodBill>> certified_bills(Connection& conn, const Session& session, int32_t project_id) {
   CVZ_TRY_ASSIGN(const PeriodsView periods, load_periods_view(conn, session, project_id));
-  std::unordered_map<int32_t, Decimal> out;
   const auto chosen = std::find_if(periods.periods.rbegin(), periods.periods.rend(), [](const PeriodSummary& p) {
     return p.status == ApplicationStatus::Paid || p.status == ApplicationStatus::Certified;
   });
-  if (chosen == periods.periods.rend()) return out;
-  CVZ_TRY_ASSIGN(const PeriodDetail detail, load_period_detail(conn, session, chosen->id));
-  for (const PeriodBill& b : detail.bills) out[b.bill_id] = parse_amount_or_zero(b.certified);
-  return out;
+  if (chosen == periods.periods.rend()) return std::vector<PeriodBill>{};
+  CVZ_TRY_ASSIGN(PeriodDetail detail, load_period_detail(conn, session, chosen->id));
+  return std::move(detail.bills);
 }
 
 }  // namespace
@@ -70,7 +68,9 @@ Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session
       currency = st.text(1);
     }
     CVZ_TRY_ASSIGN(const BoqView boq, load_boq_view(conn, session, project_id));
-    CVZ_TRY_ASSIGN(const auto certified, certified_by_bill(conn, session, project_id));
+    CVZ_TRY_ASSIGN(const std::vector<PeriodBill> issued, certified_bills(conn, session, project_id));
+    std::unordered_map<int32_t, Decimal> certified;
+    for (const PeriodBill& b : issued) certified[b.bill_id] = parse_amount_or_zero(b.certified);
 
     std::unordered_map<int32_t, Decimal> variations;
     for (const ItemRow& i : boq.items) {
@@ -88,6 +88,17 @@ Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session
       const auto c = certified.find(b.id);
       f[3] = c == certified.end() ? Decimal{} : c->second;
       for (size_t k = 0; k < f.size(); ++k) total[k] += f[k];
+      view.rows.push_back(row_of(code, currency, b.no + " " + b.name, f));
+    }
+    // A bill the certificate valued that is no longer in the BoQ still shows
+    // what was certified in it.
+    std::unordered_set<int32_t> listed;
+    for (const BillRow& b : boq.bills) listed.insert(b.id);
+    for (const PeriodBill& b : issued) {
+      if (listed.contains(b.bill_id)) continue;
+      Figures f;
+      f[3] = parse_amount_or_zero(b.certified);
+      total[3] += f[3];
       view.rows.push_back(row_of(code, currency, b.no + " " + b.name, f));
     }
   }

@@ -8,6 +8,7 @@
 #include "domain/valuation/lifecycle.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/issued_figures.h"
 #include "repo/valuation/payments.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
@@ -70,9 +71,9 @@ Status reopen_certified(Connection& conn, const Session& s, const PeriodState& p
   if (later != 0) return CommandError::invalid("A later certificate exists. Reopen that one first.");
   // Reopened, it is valued at today's rates and terms again until certified anew.
   CVZ_TRY_STATUS(conn.execute("UPDATE period_quantities SET cert_rate_s = NULL WHERE period_id = ?1", p.id));
+  CVZ_TRY_STATUS(forget_issued_figures(conn, p.id));
   return conn.execute(
-      "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, issued = NULL, updated_at = ?2 "
-      "WHERE id = ?1",
+      "UPDATE periods SET status = 'submitted', certified_at = NULL, paid_at = NULL, updated_at = ?2 WHERE id = ?1",
       p.id, now_timestamp());
 }
 
@@ -102,10 +103,11 @@ Status certify(Connection& conn, const Session& s, const PeriodState& p, const s
       "WHERE period_id = ?1 AND boq_item_id IN (SELECT i.id FROM boq_items i JOIN bills b ON b.id = i.bill_id "
       "WHERE i.deleted_at IS NULL AND b.deleted_at IS NULL)",
       p.id));
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE periods SET status = 'certified', certified_at = ?2, issued = NULL, updated_at = ?3 WHERE id = ?1", p.id,
-      date, now_timestamp()));
-  // Its lines as issued today: later changes to the BoQ or the terms leave them.
+  CVZ_TRY_STATUS(forget_issued_figures(conn, p.id));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE periods SET status = 'certified', certified_at = ?2, updated_at = ?3 WHERE id = ?1", p.id,
+                   date, now_timestamp()));
+  // Its lines and rows as issued today: later changes to the BoQ or the terms leave them.
   CVZ_TRY_STATUS(keep_issued_certificates(conn, p.project_id));
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM period_payments "
                                           "WHERE period_id = ?1 AND deleted_at IS NULL)",

@@ -6,6 +6,7 @@
 #include "repo/common/read_snapshot.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/issued_figures.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -18,10 +19,6 @@ std::optional<std::string> date_text(const std::optional<Date>& d) {
   if (!d) return std::nullopt;
   return d->to_string();
 }
-
-struct BillSums {
-  Decimal boq, applied, certified;
-};
 
 }  // namespace
 
@@ -78,75 +75,19 @@ PeriodsView ValuationViews::periods_view() const {
   return v;
 }
 
-PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
-                       const Decimal& applied_value, const Decimal& certified_value) {
-  static const ValuationPeriod kNone;
-  const ValuationPeriod& before = previous ? *previous : kNone;
-  const Decimal applied = quantity_on(current, i.id, Which::Applied);
-  const Decimal certified = quantity_on(current, i.id, Which::Certified);
-  PeriodItem r;
-  r.item_id = i.id;
-  r.bill_id = i.bill_id;
-  r.parent_id = i.parent_id;
-  r.reference = i.reference;
-  r.description = i.description;
-  r.unit = i.unit;
-  r.is_summary = i.is_summary;
-  r.is_vo = i.is_vo;
-  r.basis = i.basis;
-  r.boq_qty = quantity_text(i.qty);
-  // A certified row is valued at the rate it was certified at.
-  const auto row = current.quantities.find(i.id);
-  const bool at_certified_rate = row != current.quantities.end() && row->second.certified_rate_s;
-  r.rate = quantity_text(at_certified_rate ? quantity_from_scaled(*row->second.certified_rate_s) : i.rate);
-  r.boq_amount = format_money_rounded(round2(i.qty * i.rate));
-  r.previous_applied = quantity_text(quantity_on(before, i.id, Which::Applied));
-  r.applied = quantity_text(applied);
-  r.applied_value = format_money_rounded(applied_value);
-  r.previous_certified = quantity_text(quantity_on(before, i.id, Which::Certified));
-  r.certified = quantity_text(certified);
-  r.certified_value = format_money_rounded(certified_value);
-  if (i.basis == enum_text(ValuationBasis::LumpSum)) {
-    r.applied_percent = percent_of_boq(applied, i.qty);
-    r.certified_percent = percent_of_boq(certified, i.qty);
-  }
-  r.flag = item_flag(i.basis, i.qty, applied > certified ? applied : certified);
-  return r;
-}
-
-std::vector<PeriodBill> ValuationViews::bill_rows(const std::vector<ItemValue>& values,
-                                                  const std::unordered_set<int32_t>* only) const {
-  std::unordered_map<int32_t, BillSums> sums;
-  for (size_t n = 0; n < in_.items.size(); ++n) {
-    const ValuationItem& item = in_.items[n];
-    // Summary items would count their children twice.
-    if (item.is_summary || (only && !only->contains(item.bill_id))) continue;
-    BillSums& bill = sums[item.bill_id];
-    bill.boq += round2(item.qty * item.rate);
-    bill.applied += values[n].applied;
-    bill.certified += values[n].certified;
-  }
-  std::vector<PeriodBill> bills;
-  for (const BillHead& head : in_.bills) {
-    if (only && !only->contains(head.id)) continue;
-    BillSums sum;
-    if (auto it = sums.find(head.id); it != sums.end()) sum = it->second;
-    bills.push_back({head.id, head.no, head.name, format_money_rounded(round2(sum.boq)),
-                     format_money_rounded(round2(sum.applied)), format_money_rounded(round2(sum.certified))});
-  }
-  return bills;
-}
-
-PeriodDetail ValuationViews::detail(size_t k) const {
+PeriodDetail ValuationViews::detail(size_t k, const PeriodBreakdown* issued) const {
   const PeriodRow& row = in_.rows[k];
   const ValuationPeriod& current = in_.periods[k];
   const ValuationPeriod* previous = k > 0 ? &in_.periods[k - 1] : nullptr;
-  const std::vector<ItemValue> values = item_values(in_.items, current);
   PeriodDetail d;
-  d.items.reserve(in_.items.size());
-  for (size_t n = 0; n < in_.items.size(); ++n)
-    d.items.push_back(period_item(in_.items[n], current, previous, values[n].applied, values[n].certified));
-  d.bills = bill_rows(values, nullptr);
+  if (issued) {
+    d.items = issued->items;
+    d.bills = issued->bills;
+  } else {
+    PeriodBreakdown today = period_breakdown(in_.items, in_.bills, current, previous);
+    d.items = std::move(today.items);
+    d.bills = std::move(today.bills);
+  }
   d.version = in_.version;
   d.summary = summary(k);
   if (k > 0) d.previous_id = in_.rows[k - 1].id;
@@ -208,7 +149,7 @@ PeriodPatch ValuationViews::patch(size_t k, const std::vector<int32_t>& edited) 
     if (changed.contains(item.id))
       p.items.push_back(period_item(item, current, previous, values[n].applied, values[n].certified));
   }
-  p.bills = bill_rows(values, &bills);
+  p.bills = bill_totals(in_.items, in_.bills, values, &bills);
   return p;
 }
 
@@ -269,7 +210,19 @@ Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session&
   for (const int32_t id : period_ids) {
     const std::optional<size_t> k = views.position_of(id);
     if (!k) return CommandError::not_found("Payment application not found.");
-    out.details.push_back(views.detail(*k));
+    // An issued certificate shows the rows it was issued with, whatever the BoQ says now.
+    std::shared_ptr<const PeriodBreakdown> issued;
+    if (issued_figures(prepared->in.periods[*k])) {
+      issued = prepared->issued_rows.find(id);
+      if (!issued) {
+        CVZ_TRY_ASSIGN(std::optional<PeriodBreakdown> read, read_issued_breakdown(conn, id));
+        if (read) {
+          issued = std::make_shared<const PeriodBreakdown>(std::move(*read));
+          prepared->issued_rows.keep(id, issued);
+        }
+      }
+    }
+    out.details.push_back(views.detail(*k, issued.get()));
   }
   return out;
 }

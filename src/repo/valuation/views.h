@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "domain/valuation/breakdown.h"
 #include "domain/valuation/item_values.h"
 #include "domain/valuation/ledger.h"
 #include "domain/valuation/records.h"
@@ -27,18 +28,15 @@ class ValuationViews {
   // Where a live application of the load sits; nothing for any other id.
   std::optional<size_t> position_of(int32_t period_id) const;
   PeriodSummary summary(size_t k) const;
-  PeriodDetail detail(size_t k) const;
+  // `issued`: the rows and bills the application was certified with; none:
+  // its rows as today's BoQ values them.
+  PeriodDetail detail(size_t k, const PeriodBreakdown* issued = nullptr) const;
   // What the window shows of application `k` after an edit of the items
   // `edited` (none for an edit of its header values).
   PeriodPatch patch(size_t k, const std::vector<int32_t>& edited) const;
   const PeriodLines& lines(size_t k) const { return lines_[k]; }
 
  private:
-  // The totals of the bills `only` names, or of every bill without it, from
-  // the items' values in one application.
-  std::vector<PeriodBill> bill_rows(const std::vector<ItemValue>& values,
-                                    const std::unordered_set<int32_t>* only) const;
-
   // The values of application `current`'s items in `bills`, parallel to the
   // items; zero outside them. A bill's values need none of another bill.
   std::vector<ItemValue> values_in_bills(const ValuationPeriod& current,
@@ -49,9 +47,5 @@ class ValuationViews {
   Date today_;
   const std::vector<PeriodLines>& lines_;
 };
-
-// An application's item as the detail shows it, with its values on both sides.
-PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, const ValuationPeriod* previous,
-                       const Decimal& applied_value, const Decimal& certified_value);
 
 }  // namespace corvane

@@ -12,7 +12,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { calendarTotals } from "./applicationModel";
+import { calendarTotals, certifiedDue } from "./applicationModel";
 import { money } from "../../lib/decimalText";
 import { TermsDialog } from "./TermsDialog";
 import "./valuation.css";
@@ -87,7 +87,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="mono">{p.cutoff}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
                   <td className="num mono">{money(p.applied)}</td>
-                  <td className="num mono">{money(p.certified ?? "0.00")}</td>
+                  <td className="num mono">{money(certifiedDue(p) ?? "0.00")}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
                   <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>

@@ -12,6 +12,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
+import { calendarTotals, certifiedDue } from "./applicationModel";
 import { money, sumMoney } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -46,6 +47,7 @@ function PaymentLog(props: { project: OpenProject }) {
   const payments = log.data?.payments ?? [];
   const selected = periods.find((p) => p.id === selectedId) ?? null;
   const payable = selected !== null && (selected.status === "certified" || selected.status === "paid");
+  const totals = calendarTotals(periods);
 
   return (
     <>
@@ -85,7 +87,7 @@ function PaymentLog(props: { project: OpenProject }) {
                 <tr key={p.id} aria-selected={p.id === selectedId} data-no={p.no} data-status={p.status} onClick={() => setSelectedId(p.id)}>
                   <td className="num">{p.no}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
-                  <td className="num mono">{money(p.certified)}</td>
+                  <td className="num mono">{money(certifiedDue(p))}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.outstanding)}</td>
                   <td className="mono">{p.paidAt ?? ""}</td>
@@ -95,9 +97,9 @@ function PaymentLog(props: { project: OpenProject }) {
             <tfoot>
               <tr data-testid="status-total">
                 <td colSpan={2}>Total</td>
-                <td className="num mono">{money(sumMoney(periods.flatMap((p) => (p.certified === null ? [] : [p.certified]))))}</td>
-                <td className="num mono">{money(sumMoney(periods.map((p) => p.paid)))}</td>
-                <td className="num mono">{money(sumMoney(periods.map((p) => p.outstanding)))}</td>
+                <td className="num mono">{money(totals.certified)}</td>
+                <td className="num mono">{money(totals.paid)}</td>
+                <td className="num mono">{money(totals.outstanding)}</td>
                 <td />
               </tr>
             </tfoot>

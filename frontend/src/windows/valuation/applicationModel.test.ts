@@ -4,6 +4,7 @@ import {
   applicationColumns,
   calendarTotals,
   canDelete,
+  certifiedDue,
   cellEditable,
   difference,
   draftUpdateMessage,
@@ -38,13 +39,15 @@ describe("application figures", () => {
     expect(draftUpdateMessage({ version: 4, items: 3, kept: [7, 9] })).toBe("3 items updated. 2 items measured below the certified quantity were left at it.");
   });
 
-  it("adds the calendar's totals with outstanding only where a certificate stands", () => {
-    const t = calendarTotals([
+  it("adds the calendar's totals with the certified J and outstanding only where a certificate stands", () => {
+    const periods = [
       summary({ status: "paid", applied: "100.10", certified: "90.00", paid: "90.00", outstanding: "0.00" }),
       summary({ status: "certified", applied: "50.00", certified: "40.05", paid: "10.00", outstanding: "30.05" }),
-      summary({ status: "submitted", applied: "20.00", certified: null, paid: "0.00", outstanding: "99.99" }),
-    ]);
-    expect(t).toEqual({ applied: "170.10", certified: "130.05", paid: "100.00", outstanding: "30.05" });
+      summary({ status: "submitted", applied: "20.00", certified: "18.00", paid: "0.00", outstanding: "99.99" }),
+      summary({ status: "draft", applied: "5.00", certified: null }),
+    ];
+    expect(calendarTotals(periods)).toEqual({ applied: "175.10", certified: "130.05", paid: "100.00", outstanding: "30.05" });
+    expect(periods.map(certifiedDue)).toEqual(["90.00", "40.05", null, null]);
   });
 });
 

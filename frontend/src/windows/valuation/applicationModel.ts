@@ -183,12 +183,21 @@ export function draftUpdateMessage(done: DraftUpdate): string {
   return done.kept.length === 0 ? updated : `${updated} ${done.kept.length} items measured below the certified quantity were left at it.`;
 }
 
-// The calendar's total row: outstanding counts only where a certificate stands.
+const hasCertificate = (p: PeriodSummary) => p.status === "certified" || p.status === "paid";
+
+// The J a certificate has made due; null before it is certified, while a
+// submitted application's certified side is still being worked on.
+export function certifiedDue(p: PeriodSummary): string | null {
+  return hasCertificate(p) ? p.certified : null;
+}
+
+// The calendar's and the payment log's total row: the certified J and the
+// outstanding count only where a certificate stands.
 export function calendarTotals(periods: PeriodSummary[]): { applied: string; certified: string; paid: string; outstanding: string } {
   return {
     applied: sumMoney(periods.map((p) => p.applied)),
-    certified: sumMoney(periods.map((p) => p.certified ?? "0")),
+    certified: sumMoney(periods.map((p) => certifiedDue(p) ?? "0")),
     paid: sumMoney(periods.map((p) => p.paid)),
-    outstanding: sumMoney(periods.filter((p) => p.status === "certified" || p.status === "paid").map((p) => p.outstanding)),
+    outstanding: sumMoney(periods.filter(hasCertificate).map((p) => p.outstanding)),
   };
 }
