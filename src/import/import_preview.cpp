@@ -2,6 +2,29 @@
 
 namespace corvane {
 
+namespace {
+
+// A string's own bytes, what it holds on the heap and its quoted text.
+uint64_t string_bytes(const std::string& s) {
+  return sizeof(std::string) + (s.capacity() >= 16 ? s.capacity() + 1 + 16 : 0) + s.size() + 2;
+}
+
+}  // namespace
+
+uint64_t preview_bytes(const ImportRow& row) {
+  // The members' names and the flags, as the answer writes them.
+  constexpr uint64_t kRowText = 110;
+  return sizeof(ImportRow) + kRowText + (row.bill_no ? string_bytes(*row.bill_no) : 0) + string_bytes(row.reference) +
+         string_bytes(row.description) + string_bytes(row.unit) + string_bytes(row.qty) + string_bytes(row.rate) +
+         string_bytes(row.remarks);
+}
+
+uint64_t preview_bytes(const ImportFinding& finding) {
+  constexpr uint64_t kFindingText = 45;
+  return sizeof(ImportFinding) + kFindingText + string_bytes(finding.area) + string_bytes(finding.text) +
+         string_bytes(finding.fix);
+}
+
 std::string write_import_preview_json(const ImportPreview& preview) {
   // Texts from files may hold broken UTF-8; they are repaired, not refused.
   return to_json_value(preview).dump(-1, ' ', false, Json::error_handler_t::replace);
