@@ -3,6 +3,7 @@
 // while it ran. The goals: an .ods of under a kilobyte holding eight sheets
 // of 1,040,000 rows, and an .xlsx of about a megabyte holding as many bare
 // rows (a part of 47 MB a sheet), are refused in words within 10 s and 1 GB;
+// the largest preview within the bounds and its answer stay within 1 GB;
 // 3,000 small sheets preview in well under 10 s, in time that grows with the
 // number of sheets alone (us_per_sheet stays flat from 750 sheets to 3,000).
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "import/boq_excel.h"
+#include "util/record.h"
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -181,6 +183,29 @@ void BM_XlsxOfEightLargeSheets(benchmark::State& bench) {
   preview(bench, book, true);
 }
 BENCHMARK(BM_XlsxOfEightLargeSheets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The largest preview within the bounds, and its answer as the command
+// writes it: rows, findings and answer text together stay within 1 GB.
+void BM_LargestPreviewAndItsAnswer(benchmark::State& bench) {
+  static const Book book = [] {
+    Book b{scratch("largest.ods"), {}};
+    b.error = write_ods(b.path, 1, 700'000);
+    return b;
+  }();
+  if (!book.error.empty()) return bench.SkipWithError(book.error.c_str());
+  double peak = 0;
+  size_t answer = 0;
+  for (auto _ : bench) {
+    reset_peak_memory();
+    auto result = read_boq_workbook(book.path);
+    if (!result) return bench.SkipWithError(result.error().message.c_str());
+    answer = to_json_text(*result).size();  // as the command answers it
+    peak = std::max(peak, peak_mib());
+  }
+  bench.counters["peak_mib"] = peak;
+  bench.counters["answer_mib"] = static_cast<double>(answer) / (1 << 20);
+}
+BENCHMARK(BM_LargestPreviewAndItsAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Sheets of five items each; the argument is their number.
 void BM_ManySmallSheetsXlsx(benchmark::State& bench) {
