@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <new>
 #include <thread>
 
 #include "commands/argument_texts.h"
@@ -76,6 +77,11 @@ Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, T
     return {Envelope::Kind::Ok, nullptr, std::move(r).value()};
   } catch (const DecimalError& e) {
     return {Envelope::Kind::Error, command_error_to_json(CommandError::invalid(e.message()))};
+  } catch (const std::bad_alloc&) {
+    // Too large an input, never a fault of the workspace.
+    spdlog::error("command {} ran out of memory", spec.name);
+    return {Envelope::Kind::Error,
+            command_error_to_json(CommandError::invalid("There is not enough memory to finish this command."))};
   } catch (const std::exception& e) {
     // Nothing may escape the command boundary; a broken body is a failed command.
     spdlog::error("command {} failed: {}", spec.name, e.what());

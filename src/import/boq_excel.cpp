@@ -160,7 +160,10 @@ struct SheetResult {
   std::vector<ImportFinding> findings;
 };
 
-SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header) {
+// Each row and finding is charged to `budget`; past it the sheet is left
+// part-read, for the caller to refuse the workbook.
+SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, const BoqHeader& header,
+                            ImportBudget& budget) {
   const CellRange& values = data.values;
   RoleTexts text{values, header};
   const SheetBill bill = bill_of_sheet(sheet);
@@ -220,6 +223,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
                               "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
                                   "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
+      if (!budget.add_bytes(preview_bytes(out.findings.back()))) return out;
     }
 
     ImportRow row;
@@ -232,6 +236,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.rate = rate_ok ? without_commas(trim_cell_text(rate)) : "";
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
+    if (!budget.add_row(preview_bytes(out.rows.back()))) return out;
   }
 
   const std::vector<size_t> group_end = mark_summaries(out.rows);
@@ -290,56 +295,76 @@ std::vector<StatedBillTotal> read_summary_sheet(const CellRange& values, const B
 
 }  // namespace
 
-Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path) {
-  auto reader = WorkbookReader::open(path);
-  if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
+namespace {
 
+Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem::path& path) {
+  ImportBudget& budget = reader.budget();
   BoqDocument document;
   ImportPreview& preview = document.preview;
+  // Findings are part of the answer like rows: a sheet of formulas saved
+  // without results gives one for each cell.
+  auto finding = [&](ImportFinding f) {
+    preview.findings.push_back(std::move(f));
+    return budget.add_bytes(preview_bytes(preview.findings.back()));
+  };
   bool sheet_unreadable = false;
-  const std::vector<std::string> names = reader->sheet_names();
+  const std::vector<std::string> names = reader.sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
-    auto data = reader->read_sheet(i);
+    if (reader.sheet_hidden(i)) {
+      // A superseded revision or a sheet of workings, not a bill.
+      if (!finding({FindingSeverity::Info, sheet, "The sheet is hidden; sheet skipped.",
+                    "If it holds items, show it in a spreadsheet program and import the workbook again."}))
+        return budget.refusal();
+      continue;
+    }
+    auto data = reader.read_sheet(i);
     if (!data) {
+      if (budget.exceeded()) return budget.refusal();
       // The other sheets still make a preview; the user learns which sheet
       // is missing from it and why.
-      preview.findings.push_back({FindingSeverity::Warning, sheet,
-                                  "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
-                                  std::string(kSaveAgainFix)});
+      if (!finding({FindingSeverity::Warning, sheet,
+                    "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
+                    std::string(kSaveAgainFix)}))
+        return budget.refusal();
       sheet_unreadable = true;
       continue;
     }
     auto header = find_boq_header_row(data->values);
-    if (header) {
-      // The value of such a cell is unknown: it never reads as empty
-      // without a word.
-      for (const CellPosition& pos : data->uncached_formulas) {
-        preview.findings.push_back({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
-                                    std::string(kSaveAgainFix)});
-      }
-    }
     if (!header) {
-      preview.findings.push_back({FindingSeverity::Info, sheet, "No BOQ header row found; sheet skipped.",
-                                  "Add a header row with Item / Description / Unit / Qty / Rate."});
+      if (!finding({FindingSeverity::Info, sheet, "No BOQ header row found; sheet skipped.",
+                    "Add a header row with Item / Description / Unit / Qty / Rate."}))
+        return budget.refusal();
       continue;
+    }
+    // The value of such a cell is unknown: it never reads as empty without
+    // a word.
+    for (const CellPosition& pos : data->uncached_formulas) {
+      if (!finding({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
+                    std::string(kSaveAgainFix)}))
+        return budget.refusal();
     }
     if (is_summary_header(*header)) {
-      for (StatedBillTotal& t : read_summary_sheet(data->values, *header)) document.summary.push_back(std::move(t));
-      preview.findings.push_back({FindingSeverity::Info, sheet,
-                                  "No Qty or Rate column; read as a summary of the bills, not imported.",
-                                  "If the sheet holds items, add Qty and Rate columns and import it again."});
+      for (StatedBillTotal& t : read_summary_sheet(data->values, *header)) {
+        if (!budget.add_row(sizeof t + 2 * sizeof(std::string) + held_text_bytes(t.no) + held_text_bytes(t.amount)))
+          return budget.refusal();
+        document.summary.push_back(std::move(t));
+      }
+      if (!finding({FindingSeverity::Info, sheet,
+                    "No Qty or Rate column; read as a summary of the bills, not imported.",
+                    "If the sheet holds items, add Qty and Rate columns and import it again."}))
+        return budget.refusal();
       continue;
     }
-    SheetResult result = read_bill_sheet(sheet, *data, *header);
-    if (preview.rows.empty()) {
-      preview.rows = std::move(result.rows);
-    } else {
-      preview.rows.reserve(preview.rows.size() + result.rows.size());
-      for (ImportRow& r : result.rows) preview.rows.push_back(std::move(r));
-    }
+    SheetResult result = read_bill_sheet(sheet, *data, *header, budget);
+    if (budget.exceeded()) return budget.refusal();
+    // Appended, never reserved to the exact size: that would copy every row
+    // read so far again for each sheet.
+    preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),
+                        std::make_move_iterator(result.rows.end()));
     preview.bills.push_back(std::move(result.bill));
-    for (ImportFinding& f : result.findings) preview.findings.push_back(std::move(f));
+    preview.findings.insert(preview.findings.end(), std::make_move_iterator(result.findings.begin()),
+                            std::make_move_iterator(result.findings.end()));
   }
   if (preview.rows.empty()) {
     // "No rows" alone would send the user looking for a missing header row
@@ -350,6 +375,19 @@ Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path
         {FindingSeverity::Warning, repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
   }
   return document;
+}
+
+}  // namespace
+
+Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path, ImportBudget* budget) {
+  auto reader = WorkbookReader::open(path, budget);
+  if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
+  try {
+    return read_document(*reader, path);
+  } catch (const std::bad_alloc&) {
+    reader->budget().out_of_memory();
+    return reader->budget().refusal();
+  }
 }
 
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path) {

@@ -4,7 +4,8 @@
 // is one bill of the preview, cell links and HYPERLINK formulas are carried
 // into the remarks, and odd values and totals that do not agree become
 // findings. A sheet without quantities and rates is a summary: its bill
-// totals are kept apart and nothing of it is imported. Nothing is saved here.
+// totals are kept apart and nothing of it is imported. A hidden sheet is no
+// bill: it is left out with a finding. Nothing is saved here.
 #pragma once
 
 #include <array>
@@ -46,11 +47,14 @@ bool is_number_text(std::string_view text);
 // "{text} — {link}", or just one of them when the other says it already.
 std::string merge_cell_link_text(std::string_view text, std::string_view link);
 
-// The preview, or the invalid error "Cannot read the workbook: …" or "No BOQ
-// rows were found. …". When no sheet gave a row and some sheet could not be
-// read, the preview without rows instead: its findings name each such sheet
-// and end with the no-rows words.
-Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path);
+// The preview, or the invalid error "Cannot read the workbook: …", "No BOQ
+// rows were found. …" or, past the reader's budget for the whole workbook
+// (its rows and findings counted in), "This workbook is too large to import:
+// …". When no sheet gave a row and some sheet could not be read, the preview
+// without rows instead: its findings name each such sheet and end with the
+// no-rows words.
+// `budget`, when given, stands for the reading's own (tests give a small one).
+Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path, ImportBudget* budget = nullptr);
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);
 // The entry for the BoQ editor's preview command.
 inline Result<ImportPreview> preview_boq_workbook(const std::filesystem::path& path) { return read_boq_workbook(path); }

@@ -1,6 +1,30 @@
 #include "import/import_preview.h"
 
+#include "import/workbook_reader.h"
+
 namespace corvane {
+
+namespace {
+
+// What a member string holds on the heap, and its quoted text; the string
+// itself is counted in its record's size.
+uint64_t string_bytes(const std::string& s) { return held_text_bytes(s) + s.size() + 2; }
+
+}  // namespace
+
+uint64_t preview_bytes(const ImportRow& row) {
+  // The members' names and the flags, as the answer writes them.
+  constexpr uint64_t kRowText = 110;
+  return sizeof(ImportRow) + kRowText + (row.bill_no ? string_bytes(*row.bill_no) : 4) + string_bytes(row.reference) +
+         string_bytes(row.description) + string_bytes(row.unit) + string_bytes(row.qty) + string_bytes(row.rate) +
+         string_bytes(row.remarks);
+}
+
+uint64_t preview_bytes(const ImportFinding& finding) {
+  constexpr uint64_t kFindingText = 45;
+  return sizeof(ImportFinding) + kFindingText + string_bytes(finding.area) + string_bytes(finding.text) +
+         string_bytes(finding.fix);
+}
 
 std::string write_import_preview_json(const ImportPreview& preview) {
   // Texts from files may hold broken UTF-8; they are repaired, not refused.

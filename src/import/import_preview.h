@@ -61,6 +61,11 @@ struct BoqDocument {
   std::vector<StatedBillTotal> summary;
 };
 
+// What a row or a finding of a preview takes, held and again as the text of
+// the answer, as an import's budget counts it.
+uint64_t preview_bytes(const ImportRow& row);
+uint64_t preview_bytes(const ImportFinding& finding);
+
 // Compact JSON text, members in declared order.
 std::string write_import_preview_json(const ImportPreview& preview);
 // Appends the member "findings" (members in declared order) to an object

@@ -32,8 +32,10 @@ inline constexpr uint64_t kMaxWorkbookFileBytes = 512ull << 20;
 // memory, counted as allocated, so that with the reading buffers no workbook
 // takes more than about 512 MiB.
 inline constexpr uint64_t kMaxHeldBytes = 320ull << 20;
-// No sheet takes longer than this to read.
+// No sheet takes longer than this to read, and no sheet is begun after this
+// time from opening the workbook.
 inline constexpr std::chrono::seconds kMaxSheetReadTime{60};
+inline constexpr std::chrono::seconds kMaxWorkbookReadTime{60};
 inline constexpr char kTooLarge[] = "the workbook holds more cells and text than can be read (over 320 MiB)";
 
 // Counts what a sheet being read holds, against kMaxHeldBytes and the
@@ -96,6 +98,7 @@ struct WorkbookReader::Backend {
   virtual ~Backend() = default;
   WorkbookFormat format = WorkbookFormat::Xlsx;
   std::vector<std::string> names;
+  std::vector<SheetVisibility> visibility;  // by sheet; missing ones are visible
   bool date1904 = false;
   // Errors are texts without the format prefix; the reader adds it.
   virtual Result<SheetData> read_sheet(size_t index) = 0;
@@ -117,6 +120,13 @@ struct PartRelationship {
 // none.
 std::map<std::string, PartRelationship> read_typed_relationships(ZipArchive& zip, const std::string& member);
 bool type_ends_with(const std::string& type, std::string_view tail);
+// A binary package saved under an XML workbook's name, or the reverse, told
+// by the workbook part its package names: the words that say so, which begin
+// with kSavedUnderOtherNamePrefix and go without a format prefix.
+inline constexpr char kSavedUnderOtherNamePrefix[] = "This is an .";
+std::string saved_under_other_name(bool binary, const std::filesystem::path& path);
+// Whether a member name ends with `ext` (".bin"), letters in any case.
+bool member_ends_with(std::string_view member, std::string_view ext);
 // A relationship target relative to the folder of the part that names it, as
 // an archive member name; names only ever look members up.
 std::string resolve_target(std::string_view base_dir, std::string_view target);

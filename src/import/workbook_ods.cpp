@@ -2,10 +2,13 @@
 // table of rows and cells with repeat counts. Empty repeats (a file padded to
 // the sheet's last row) cost nothing; repeats of cells that hold a value are
 // expanded only within the sheet limits and the cell budget. content.xml is
-// streamed: opening lists the tables, reading a sheet streams the part again
-// up to that table, so no more than one sheet's cells are ever held.
+// streamed: opening lists the tables and which of them are hidden, reading a
+// sheet goes on from the table read last (or streams the part again up to an
+// earlier table), so sheets read in order cost one pass over the part and no
+// more than one sheet's cells are ever held.
 #include <charconv>
 #include <cstring>
+#include <set>
 
 #include "import/workbook_backends.h"
 #include "import/zip_members.h"
@@ -44,10 +47,16 @@ struct OdsCell {
   std::optional<std::string> string_value;
   uint64_t repeat = 1;
   std::string text;  // paragraphs joined by "\n"
+  std::string link;  // the first link in its paragraphs
 };
 
-// The value of one cell, or nothing when it holds none.
+bool blank(std::string_view s) { return trim_ws(s).empty(); }
+
+// The value of one cell, or nothing when it holds none. A formula whose
+// type names a number, date, time or flag but whose value is missing or
+// blank was never calculated: it holds none either.
 std::optional<CellValue> cell_value(OdsCell& c) {
+  const bool formula = !c.formula.empty();
   if (c.calc_type == "error") {
     CellValue v;
     if (parse_cell_error(trim_ws(c.text), v.error)) {
@@ -60,7 +69,12 @@ std::optional<CellValue> cell_value(OdsCell& c) {
   if (type == "float" || type == "percentage" || type == "currency") {
     double d;
     if (parse_double(c.value, d)) return CellValue::of_number(d);
+    if (formula && blank(c.value)) return std::nullopt;
     return CellValue::of_text(valid_utf8(std::move(c.text)));
+  }
+  if (formula && ((type == "date" && blank(c.date_value)) || (type == "time" && blank(c.time_value)) ||
+                  (type == "boolean" && blank(c.boolean_value)))) {
+    return std::nullopt;
   }
   if (type == "date" || type == "time") {
     CellValue v;
@@ -96,13 +110,23 @@ struct TableCursor {
   std::vector<CellRange::Placed> values;
   std::vector<FormulaRange::Placed> formulas;
   std::vector<CellPosition> uncached;
+  SheetLinks links;
   uint64_t row = 0;
   HeldBytes held;
 };
 
-// Reads one paragraph from just after its Start: spans flattened, <text:s>
-// spaces, tabs and line breaks kept, notes left out.
-bool read_paragraph(XmlStream& x, std::string& out) {
+// A link as the other formats give it. A relative link in a package is
+// written from inside it, one folder down, so "../D-101.pdf" names the file
+// beside the workbook.
+std::string link_target(std::string_view href) {
+  if (href.starts_with("../")) href.remove_prefix(3);
+  return valid_utf8(std::string(href));
+}
+
+// Reads one paragraph from just after its Start: spans and links flattened,
+// <text:s> spaces, tabs and line breaks kept, notes left out; the target of
+// the first link goes to `link` when it is empty.
+bool read_paragraph(XmlStream& x, std::string& out, std::string& link) {
   const size_t depth = x.depth();
   for (;;) {
     Ev e = x.next();
@@ -125,6 +149,8 @@ bool read_paragraph(XmlStream& x, std::string& out) {
         if (!x.skip_element()) return false;
       } else if (name == "note" || name == "annotation") {
         if (!x.skip_element()) return false;
+      } else if (name == "a" && link.empty()) {
+        if (const std::string_view* href = x.attribute("href"); href && !blank(*href)) link = link_target(*href);
       }
     }
   }
@@ -163,7 +189,7 @@ bool read_cell(XmlStream& x, OdsCell& c) {
     if (x.name() == "p") {
       if (!first) c.text.push_back('\n');
       first = false;
-      if (!read_paragraph(x, c.text)) return false;
+      if (!read_paragraph(x, c.text, c.link)) return false;
     } else if (!x.skip_element()) {
       return false;
     }
@@ -178,6 +204,7 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
     uint64_t col, repeat;
     CellValue value;
     std::string formula;
+    std::string link;
   };
   std::vector<Item> items;
   uint64_t col = 0;
@@ -198,12 +225,12 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
     const uint64_t repeat = cell.repeat;
     std::string formula = formula_text(cell.formula);
     auto value = cell_value(cell);
-    if (value || !formula.empty()) {
+    if (value || !formula.empty() || !cell.link.empty()) {
       if (col + repeat - 1 > kMaxSheetCol) {
         xml_ok = true;
         return "cell beyond the sheet's last column";
       }
-      items.push_back({col, repeat, value.value_or(CellValue{}), std::move(formula)});
+      items.push_back({col, repeat, value.value_or(CellValue{}), std::move(formula), std::move(cell.link)});
     }
     col += repeat;
   }
@@ -213,7 +240,9 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
     // Counted before anything is expanded, so a few bytes of repeat counts
     // cannot allocate gigabytes first.
     uint64_t per_row = 0;
-    for (const Item& it : items) per_row += it.repeat * ((it.value.kind != CellKind::Empty) + !it.formula.empty());
+    for (const Item& it : items) {
+      per_row += it.repeat * ((it.value.kind != CellKind::Empty) + !it.formula.empty() + !it.link.empty());
+    }
     if (t.values.size() + t.formulas.size() + per_row * repeat_rows > kMaxCellsPerSheet) {
       return "the sheet holds more cells than can be read";
     }
@@ -232,11 +261,17 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
             }
             t.formulas.push_back({row, cc, it.formula});
             if (it.value.kind == CellKind::Empty) {
-              // A formula with no value type and no text was saved without
-              // being computed.
+              // A formula with no value was saved without being computed.
               if (!t.held.room_for_one_more(t.uncached)) return std::string(kTooLarge);
               t.uncached.push_back({row, cc});
             }
+          }
+          if (!it.link.empty()) {
+            // Counted like the other formats' links: a map node and its text.
+            constexpr uint64_t kLinkNodeBytes =
+                sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
+            if (!t.held.add(kLinkNodeBytes) || !t.held.add_text(it.link)) return std::string(kTooLarge);
+            t.links.insert_or_assign(CellPosition{row, cc}, it.link);
           }
         }
       }
@@ -246,48 +281,66 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
   return std::nullopt;
 }
 
-// Walks content.xml to the tables of the spreadsheet body, calling `table`
-// at each table's Start (depth 4); `table` consumes the table or not.
-template <class Fn>
-std::optional<std::string> each_table(XmlStream& x, Fn&& table, bool* saw_spreadsheet = nullptr) {
-  Ev e = x.next();
-  if (e == Ev::Error) return x.error();
-  // document-content 1, body 2, spreadsheet 3, table 4.
-  bool in_body = false, in_sheet = false;
-  for (;;) {
-    e = x.next();
-    if (e == Ev::Error) return x.error();
-    if (e == Ev::End_of_document) return std::nullopt;
-    const size_t d = x.depth();
-    if (e == Ev::End) {
-      if (d < 2) in_body = false;
-      if (d < 3) in_sheet = false;
-      continue;
+// Walks content.xml to the tables of the spreadsheet body one by one,
+// noting on the way the automatic table styles that hide a table.
+class ContentWalk {
+ public:
+  explicit ContentWalk(XmlStream x) : x_(std::move(x)) {}
+
+  // To the Start of the next table (depth 4): true there, false at the end
+  // of the document; an error text when the XML is broken. The caller reads
+  // the table to its End or skips it.
+  Result<bool> next_table() {
+    // document-content 1, automatic-styles 2, style 3, table-properties 4;
+    // body 2, spreadsheet 3, table 4.
+    if (!started_) {
+      started_ = true;
+      if (x_.next() == Ev::Error) return CommandError::invalid(x_.error());
     }
-    if (e != Ev::Start) continue;
-    const std::string_view name = x.name();
-    bool consumed = false;
-    if (d == 2 && name == "body") {
-      in_body = true;
-      consumed = true;
-    } else if (d == 3 && in_body && name == "spreadsheet") {
-      in_sheet = true;
-      if (saw_spreadsheet) *saw_spreadsheet = true;
-      consumed = true;
-    } else if (d == 4 && in_sheet && name == "table") {
-      bool stop = false;
-      if (auto err = table(x, stop, consumed)) return err;
-      if (stop) return std::nullopt;
+    for (;;) {
+      const Ev e = x_.next();
+      if (e == Ev::Error) return CommandError::invalid(x_.error());
+      if (e == Ev::End_of_document) return false;
+      const size_t d = x_.depth();
+      if (e == Ev::End) {
+        if (d < 2) in_body_ = in_styles_ = false;
+        if (d < 3) in_sheet_ = false, style_.clear();
+        continue;
+      }
+      if (e != Ev::Start) continue;
+      const std::string_view name = x_.name();
+      if (d == 2 && name == "body") {
+        in_body_ = true;
+      } else if (d == 2 && name == "automatic-styles") {
+        in_styles_ = true;
+      } else if (d == 3 && in_styles_ && name == "style") {
+        style_.assign(attr_or(x_, "family") == "table" ? attr_or(x_, "name") : std::string_view());
+      } else if (d == 4 && in_styles_ && name == "table-properties" && !style_.empty() &&
+                 attr_or(x_, "display") == "false") {
+        // A workbook has a few table styles; a part listing more is hostile.
+        if (hidden_styles_.size() < kMaxTableStyles) hidden_styles_.insert(style_);
+        if (!x_.skip_element()) return CommandError::invalid(x_.error());
+      } else if (d == 3 && in_body_ && name == "spreadsheet") {
+        in_sheet_ = saw_spreadsheet_ = true;
+      } else if (d == 4 && in_sheet_ && name == "table") {
+        return true;
+      } else if (!x_.skip_element()) {
+        return CommandError::invalid(x_.error());
+      }
     }
-    if (!consumed && !x.skip_element()) return x.error();
   }
-}
 
-struct OdsBackend final : WorkbookReader::Backend {
-  std::filesystem::path path;
-  bool has_spreadsheet = false;
+  XmlStream& stream() { return x_; }
+  bool saw_spreadsheet() const { return saw_spreadsheet_; }
+  // At a table's Start: whether its style hides it.
+  bool table_hidden() const { return hidden_styles_.find(attr_or(x_, "style-name")) != hidden_styles_.end(); }
 
-  Result<SheetData> read_sheet(size_t index) override;
+ private:
+  static constexpr size_t kMaxTableStyles = 0x10000;
+  XmlStream x_;
+  bool started_ = false, in_body_ = false, in_styles_ = false, in_sheet_ = false, saw_spreadsheet_ = false;
+  std::string style_;  // the table style being read
+  std::set<std::string, std::less<>> hidden_styles_;
 };
 
 std::optional<XmlStream> open_content(const std::filesystem::path& path, std::optional<ZipArchive>& zip,
@@ -303,50 +356,78 @@ std::optional<XmlStream> open_content(const std::filesystem::path& path, std::op
   return x;
 }
 
-Result<SheetData> OdsBackend::read_sheet(size_t index) {
-  // A fresh archive for each sheet: reading content.xml again is not the
-  // archive inflating beyond its limits.
+// Reads the table the stream stands at, from its Start to its End.
+std::optional<std::string> read_table(XmlStream& s, const std::string& name, TableCursor& t,
+                                      std::optional<std::string>& sheet_error) {
+  // Rows sit directly in the table or inside row groups and header rows.
+  std::vector<size_t> containers{s.depth()};
+  for (;;) {
+    Ev e = s.next();
+    if (e == Ev::Error || e == Ev::End_of_document) return s.error();
+    const size_t d = s.depth();
+    if (e == Ev::End) {
+      while (!containers.empty() && d < containers.back()) containers.pop_back();
+      if (containers.empty()) return std::nullopt;
+      continue;
+    }
+    if (e != Ev::Start) continue;
+    const std::string_view element = s.name();
+    if (d == containers.back() + 1 && element == "table-row") {
+      bool xml_ok = true;
+      if (auto err = read_row(s, t, xml_ok)) {
+        sheet_error = name + ": " + *err;
+        return std::nullopt;
+      }
+      if (!xml_ok) return s.error().empty() ? std::string("content.xml: malformed XML") : s.error();
+    } else if (d == containers.back() + 1 &&
+               (element == "table-row-group" || element == "table-header-rows" || element == "table-rows")) {
+      containers.push_back(d);
+    } else if (!s.skip_element()) {
+      return s.error();
+    }
+  }
+}
+
+struct OdsBackend final : WorkbookReader::Backend {
+  std::filesystem::path path;
+  // The walk of the last sheet read, standing just after its table, and the
+  // archive it reads from; gone after a failure.
   std::optional<ZipArchive> zip;
-  std::string error;
-  auto x = open_content(path, zip, error);
-  if (!x) return CommandError::invalid(error);
+  std::optional<ContentWalk> walk;
+  size_t next_table = 0;  // the index of the table the walk comes to next
+
+  Result<SheetData> read_sheet(size_t index) override;
+};
+
+Result<SheetData> OdsBackend::read_sheet(size_t index) {
+  if (!walk || index < next_table) {
+    // A fresh archive for a walk from the start: reading content.xml again
+    // is not the archive inflating beyond its limits.
+    walk.reset();
+    std::string error;
+    auto x = open_content(path, zip, error);
+    if (!x) return CommandError::invalid(error);
+    walk.emplace(std::move(*x));
+    next_table = 0;
+  }
+  auto failed = [&](CommandError e) {
+    walk.reset();
+    return e;
+  };
+  for (;;) {
+    auto at_table = walk->next_table();
+    if (!at_table) return failed(at_table.error());
+    if (!*at_table) return failed(CommandError::invalid("content.xml: the table of " + names[index] + " is missing"));
+    if (next_table++ == index) break;
+    if (!walk->stream().skip_element()) return failed(CommandError::invalid(walk->stream().error()));
+  }
   TableCursor t;
   std::optional<std::string> sheet_error;
-  size_t seen = 0;
-  auto failed = each_table(*x, [&](XmlStream& s, bool& stop, bool& consumed) -> std::optional<std::string> {
-    if (seen++ != index) return std::nullopt;
-    stop = consumed = true;
-    // Rows sit directly in the table or inside row groups and header rows.
-    std::vector<size_t> containers{s.depth()};
-    for (;;) {
-      Ev e = s.next();
-      if (e == Ev::Error || e == Ev::End_of_document) return s.error();
-      const size_t d = s.depth();
-      if (e == Ev::End) {
-        while (!containers.empty() && d < containers.back()) containers.pop_back();
-        if (containers.empty()) return std::nullopt;
-        continue;
-      }
-      if (e != Ev::Start) continue;
-      const std::string_view name = s.name();
-      if (d == containers.back() + 1 && name == "table-row") {
-        bool xml_ok = true;
-        if (auto err = read_row(s, t, xml_ok)) {
-          sheet_error = names[index] + ": " + *err;
-          return std::nullopt;
-        }
-        if (!xml_ok) return s.error().empty() ? std::string("content.xml: malformed XML") : s.error();
-      } else if (d == containers.back() + 1 &&
-                 (name == "table-row-group" || name == "table-header-rows" || name == "table-rows")) {
-        containers.push_back(d);
-      } else if (!s.skip_element()) {
-        return s.error();
-      }
-    }
-  });
-  if (failed) return CommandError::invalid(*failed);
-  if (sheet_error) return CommandError::invalid(*sheet_error);
-  return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)), {}, std::move(t.uncached)};
+  if (auto err = read_table(walk->stream(), names[index], t, sheet_error)) return failed(CommandError::invalid(*err));
+  // A sheet refused for its size leaves the walk inside its table.
+  if (sheet_error) return failed(CommandError::invalid(*sheet_error));
+  return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)), std::move(t.links),
+                   std::move(t.uncached)};
 }
 
 }  // namespace
@@ -374,18 +455,18 @@ BackendResult open_ods_backend(const std::filesystem::path& path) {
   std::string error;
   auto x = open_xml_part(*zip, "content.xml", error);
   if (!x) return CommandError::invalid("content.xml: " + error);
-  bool spreadsheet = false;
-  auto failed = each_table(
-      *x,
-      [&](XmlStream& s, bool&, bool&) -> std::optional<std::string> {
-        const std::string_view* name = s.attribute("name");
-        if (backend->names.size() >= 0x10000) return std::string("content.xml holds too many tables");
-        backend->names.push_back(valid_utf8(std::string(name ? *name : std::string_view())));
-        return std::nullopt;
-      },
-      &spreadsheet);
-  if (failed) return CommandError::invalid(*failed);
-  if (!spreadsheet) return CommandError::invalid("content.xml holds no spreadsheet");
+  ContentWalk walk(std::move(*x));
+  for (;;) {
+    auto at_table = walk.next_table();
+    if (!at_table) return at_table.error();
+    if (!*at_table) break;
+    if (backend->names.size() >= 0x10000) return CommandError::invalid("content.xml holds too many tables");
+    const std::string_view* name = walk.stream().attribute("name");
+    backend->names.push_back(valid_utf8(std::string(name ? *name : std::string_view())));
+    backend->visibility.push_back(walk.table_hidden() ? SheetVisibility::Hidden : SheetVisibility::Visible);
+    if (!walk.stream().skip_element()) return CommandError::invalid(walk.stream().error());
+  }
+  if (!walk.saw_spreadsheet()) return CommandError::invalid("content.xml holds no spreadsheet");
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }
 

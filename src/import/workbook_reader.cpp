@@ -139,17 +139,74 @@ bool names_damaged_data(std::string_view message) {
 
 CommandError prefixed(WorkbookFormat f, const CommandError& e) {
   if (e.message == kDamagedWorkbook || names_damaged_data(e.message)) return CommandError::invalid(kDamagedWorkbook);
+  // Words about the whole file, which a format prefix would only blur.
+  if (std::string_view(e.message).starts_with(kSavedUnderOtherNamePrefix)) return CommandError::invalid(e.message);
   return CommandError::invalid(format_prefix(f) + e.message);
+}
+
+// 16000000 as "16,000,000".
+std::string with_thousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
+  return digits;
 }
 
 }  // namespace
 
-WorkbookReader::WorkbookReader(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+// ---- the budget of an import ----
+
+bool ImportBudget::add_cells(uint64_t n) {
+  cells_ += n;
+  return cells_ <= limits_.cells ? !exceeded() : fail(Cause::Cells);
+}
+
+bool ImportBudget::add_row(uint64_t bytes) {
+  ++rows_;
+  if (rows_ > limits_.rows) return fail(Cause::Rows);
+  return add_bytes(bytes);
+}
+
+bool ImportBudget::add_bytes(uint64_t bytes) {
+  bytes_ += bytes;
+  return bytes_ <= limits_.answer_bytes ? !exceeded() : fail(Cause::Bytes);
+}
+
+void ImportBudget::out_of_time() { fail(Cause::Time); }
+void ImportBudget::out_of_memory() { fail(Cause::Memory); }
+
+CommandError ImportBudget::refusal() const {
+  std::string why;
+  switch (cause_) {
+    case Cause::None:
+    case Cause::Memory: why = "there is not enough memory to read it."; break;
+    case Cause::Cells: why = "its sheets hold more than " + with_thousands(limits_.cells) + " cells together."; break;
+    case Cause::Rows: why = "it holds more than " + with_thousands(limits_.rows) + " rows to import."; break;
+    case Cause::Bytes: {
+      const uint64_t mib = limits_.answer_bytes >> 20;
+      why = "its rows and findings would take more than " + (mib << 20 == limits_.answer_bytes
+                                                                 ? with_thousands(mib) + " MiB."
+                                                                 : with_thousands(limits_.answer_bytes) + " bytes.");
+      break;
+    }
+    case Cause::Time:
+      why = "reading its sheets takes longer than " + std::to_string(kMaxWorkbookReadTime.count()) + " seconds.";
+      break;
+  }
+  return CommandError::invalid(kWorkbookTooLarge + why);
+}
+
+// ---- the reader ----
+
+WorkbookReader::WorkbookReader(std::unique_ptr<Backend> backend, ImportBudget* budget)
+    : backend_(std::move(backend)),
+      own_budget_(budget ? nullptr : std::make_unique<ImportBudget>()),
+      budget_(budget ? budget : own_budget_.get()),
+      deadline_(std::chrono::steady_clock::now() + kMaxWorkbookReadTime) {}
 WorkbookReader::WorkbookReader(WorkbookReader&&) noexcept = default;
 WorkbookReader& WorkbookReader::operator=(WorkbookReader&&) noexcept = default;
 WorkbookReader::~WorkbookReader() = default;
 
-Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
+Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path, ImportBudget* budget) {
   auto format = workbook_format_for(path);
   if (!format) return CommandError::invalid("Cannot detect file format");
   std::error_code ec;
@@ -157,27 +214,50 @@ Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path) {
   if (!ec && size > kMaxWorkbookFileBytes) {
     return CommandError::invalid(std::string(format_prefix(*format)) + "the file is larger than 512 MiB");
   }
-  BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path)
-                          : *format == WorkbookFormat::Ods  ? open_ods_backend(path)
-                          : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path)
-                                                            : open_xlsx_backend(path);
-  if (!backend) return prefixed(*format, backend.error());
-  (*backend)->format = *format;
-  return WorkbookReader(std::move(*backend));
+  try {
+    BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path)
+                            : *format == WorkbookFormat::Ods  ? open_ods_backend(path)
+                            : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path)
+                                                              : open_xlsx_backend(path);
+    if (!backend) return prefixed(*format, backend.error());
+    (*backend)->format = *format;
+    (*backend)->visibility.resize((*backend)->names.size(), SheetVisibility::Visible);
+    return WorkbookReader(std::move(*backend), budget);
+  } catch (const std::bad_alloc&) {
+    ImportBudget own;
+    ImportBudget& spent = budget ? *budget : own;
+    spent.out_of_memory();
+    return spent.refusal();
+  }
 }
 
 WorkbookFormat WorkbookReader::format() const { return backend_->format; }
 const std::vector<std::string>& WorkbookReader::sheet_names() const { return backend_->names; }
+SheetVisibility WorkbookReader::sheet_visibility(size_t index) const {
+  return index < backend_->visibility.size() ? backend_->visibility[index] : SheetVisibility::Visible;
+}
 bool WorkbookReader::date1904() const { return backend_->date1904; }
+ImportBudget& WorkbookReader::budget() { return *budget_; }
 
 Result<SheetData> WorkbookReader::read_sheet(size_t index) {
   if (index >= backend_->names.size()) {
     return CommandError::invalid(std::string(format_prefix(backend_->format)) + "no sheet at position " +
                                  std::to_string(index + 1));
   }
-  auto sheet = backend_->read_sheet(index);
-  if (!sheet) return prefixed(backend_->format, sheet.error());
-  return sheet;
+  if (budget_->exceeded()) return budget_->refusal();
+  if (std::chrono::steady_clock::now() >= deadline_) {
+    budget_->out_of_time();
+    return budget_->refusal();
+  }
+  try {
+    auto sheet = backend_->read_sheet(index);
+    if (!sheet) return prefixed(backend_->format, sheet.error());
+    if (!budget_->add_cells(sheet->values.cell_count() + sheet->formulas.cell_count())) return budget_->refusal();
+    return sheet;
+  } catch (const std::bad_alloc&) {
+    budget_->out_of_memory();
+    return budget_->refusal();
+  }
 }
 
 // ---- shared conversions ----

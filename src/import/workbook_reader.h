@@ -6,10 +6,12 @@
 // formula texts. Files come from users: only regular files are opened; sizes,
 // cell counts, coordinates, the memory a sheet and the shared strings hold
 // and the time a sheet takes are bounded (the XML parts are streamed, never
-// held whole); .xls files are parsed in a child process with memory and time
-// limits; a malformed file gives an error text, never a crash.
+// held whole), and so are the cells and the time of all sheets together;
+// .xls files are parsed in a child process with memory and time limits; a
+// malformed file gives an error text, never a crash.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -141,6 +143,55 @@ std::string sheet_cell_place(std::string_view sheet, CellPosition pos);
 // without a stored result refuses it ("Bill 1 cell C5: Formula without…").
 std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data);
 
+// The words an import is refused with past a bound of ImportBudget.
+inline constexpr char kWorkbookTooLarge[] = "This workbook is too large to import: ";
+
+// What one import may read from a workbook and build of it, across all its
+// sheets: the limits of each sheet alone let a small file of many sheets
+// take gigabytes and minutes. Counted are the cells read and, as the import
+// charges them, the rows, texts and findings of its answer. Past a bound the
+// import is refused in words (`refusal`), not carried on in part.
+class ImportBudget {
+ public:
+  struct Limits {
+    uint64_t cells = 16'000'000;           // read, all sheets together
+    uint64_t rows = 1'000'000;             // taken into the answer
+    uint64_t answer_bytes = 256ull << 20;  // its rows, texts and findings
+  };
+  ImportBudget() = default;
+  explicit ImportBudget(Limits limits) : limits_(limits) {}
+
+  // Each false once a bound is passed, and ever after.
+  bool add_cells(uint64_t n);
+  bool add_row(uint64_t bytes);
+  bool add_bytes(uint64_t bytes);
+  // Reading ran out of time or of memory.
+  void out_of_time();
+  void out_of_memory();
+
+  bool exceeded() const { return cause_ != Cause::None; }
+  // The invalid error "This workbook is too large to import: …" saying which
+  // bound was passed.
+  CommandError refusal() const;
+
+ private:
+  enum class Cause : uint8_t { None, Cells, Rows, Bytes, Time, Memory };
+  bool fail(Cause c) {
+    if (cause_ == Cause::None) cause_ = c;
+    return false;
+  }
+  Limits limits_;
+  uint64_t cells_ = 0, rows_ = 0, bytes_ = 0;
+  Cause cause_ = Cause::None;
+};
+
+// What a string takes beyond its inline buffer, as the budgets count it.
+inline uint64_t held_text_bytes(const std::string& s) { return s.capacity() >= 16 ? s.capacity() + 1 + 16 : 0; }
+
+// Whether a sheet is shown: a hidden sheet can be shown again from the
+// spreadsheet program's menu, a very hidden one only by a macro.
+enum class SheetVisibility : uint8_t { Visible, Hidden, VeryHidden };
+
 class WorkbookReader {
  public:
   WorkbookReader(WorkbookReader&&) noexcept;
@@ -149,23 +200,35 @@ class WorkbookReader {
 
   // Errors are the reader's texts: "Cannot detect file format" for an
   // unknown extension, "The file is damaged." alone when the parser crashed
-  // or ran over its memory or time limit, else "Xls error: ", "Xlsx error: ",
-  // "Xlsb error: " or "Ods error: " followed by the cause (kind `invalid`).
-  static Result<WorkbookReader> open(const std::filesystem::path& path);
+  // or ran over its memory or time limit, the words for a binary workbook
+  // saved under an XML workbook's name or the reverse, else "Xls error: ",
+  // "Xlsx error: ", "Xlsb error: " or "Ods error: " followed by the cause
+  // (kind `invalid`). The sheets read are charged to `budget`, which must
+  // outlive the reader, or to a budget of the reader's own.
+  static Result<WorkbookReader> open(const std::filesystem::path& path, ImportBudget* budget = nullptr);
 
   WorkbookFormat format() const;
-  // Workbook order, visibility not consulted.
+  // Workbook order, hidden sheets included; chart sheets, which hold no
+  // cells, are left out.
   const std::vector<std::string>& sheet_names() const;
+  SheetVisibility sheet_visibility(size_t index) const;
+  bool sheet_hidden(size_t index) const { return sheet_visibility(index) != SheetVisibility::Visible; }
   // Serial numbers count from 1904-01-01 instead of 1899-12-30.
   bool date1904() const;
   // Values and formulas of one sheet; the error carries the format prefix.
+  // Past the budget, or past the reading time of the whole workbook, the
+  // error is the budget's refusal and `budget().exceeded()` holds.
   Result<SheetData> read_sheet(size_t index);
+  ImportBudget& budget();
 
   struct Backend;
 
  private:
-  explicit WorkbookReader(std::unique_ptr<Backend> backend);
+  WorkbookReader(std::unique_ptr<Backend> backend, ImportBudget* budget);
   std::unique_ptr<Backend> backend_;
+  std::unique_ptr<ImportBudget> own_budget_;
+  ImportBudget* budget_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 // Walks a range row by row, every row as wide as the range.

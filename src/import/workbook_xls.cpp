@@ -154,7 +154,7 @@ struct Globals {
   struct Sheet {
     std::string name;
     uint32_t offset;
-    bool chart;
+    SheetVisibility visibility;
   };
   std::vector<Sheet> sheets;
 };
@@ -208,13 +208,19 @@ std::string read_globals(std::string_view stream, Globals& g) {
       case 0x0085: {  // BOUNDSHEET8
         if (n < 8) break;
         const uint8_t type = static_cast<uint8_t>(p[5]);
-        if (type == 6) break;  // a macro module, not a sheet
+        // A macro module is no sheet, and a chart sheet holds no cells.
+        if (type == 6 || type == 2) break;
         ContinuedBody body;
         body.add(r.body.substr(6));
         std::string name;
         if (!body.byte_string(name)) return kCutShort;
         if (g.sheets.size() >= 0x10000) return kCutShort;
-        g.sheets.push_back({std::move(name), biff_u32(p), type == 2});
+        // The state's low bits: 0 visible, 1 hidden, 2 very hidden.
+        const uint8_t state = static_cast<uint8_t>(p[4]) & 3;
+        g.sheets.push_back({std::move(name), biff_u32(p),
+                            state == 1   ? SheetVisibility::Hidden
+                            : state == 2 ? SheetVisibility::VeryHidden
+                                         : SheetVisibility::Visible});
         break;
       }
       case 0x00FC: {  // SST
@@ -570,10 +576,13 @@ std::string read_in_child(int fd) {
   out.push_back(1);
   out.push_back(g.date1904 ? 1 : 0);
   put_var(out, g.sheets.size());
-  for (const Globals::Sheet& s : g.sheets) put_text(out, s.name);
+  for (const Globals::Sheet& s : g.sheets) {
+    put_text(out, s.name);
+    out.push_back(static_cast<char>(s.visibility));
+  }
   for (const Globals::Sheet& s : g.sheets) {
     SheetEncoder sheet(g);
-    if (!s.chart) read_cells(*stream, s, g, sheet);
+    read_cells(*stream, s, g, sheet);
     sheet.write(out);
     // The parent holds the answer while it builds each sheet's cells.
     if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
@@ -704,7 +713,12 @@ BackendResult open_xls_backend(const std::filesystem::path& path) {
   backend->date1904 = d.byte() != 0;
   uint64_t count = d.var();
   if (d.failed || count > 0x10000) return CommandError::invalid(kDamagedWorkbook);
-  for (uint64_t i = 0; i < count && !d.failed; ++i) backend->names.push_back(d.text());
+  for (uint64_t i = 0; i < count && !d.failed; ++i) {
+    backend->names.push_back(d.text());
+    const uint8_t shown = d.byte();
+    if (shown > static_cast<uint8_t>(SheetVisibility::VeryHidden)) d.failed = true;
+    backend->visibility.push_back(static_cast<SheetVisibility>(shown));
+  }
   if (d.failed || !index_sheets(*backend, d, count)) return CommandError::invalid(kDamagedWorkbook);
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }

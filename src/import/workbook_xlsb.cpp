@@ -487,6 +487,10 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path) {
       break;
     }
   }
+  // An XML workbook's part would read as damaged records; its name says what it is.
+  if (member_ends_with(book_member, ".xml") ||
+      (!backend->zip.find(book_member) && backend->zip.find("xl/workbook.xml")))
+    return CommandError::invalid(saved_under_other_name(false, path));
   std::string error;
   auto book = open_records(backend->zip, book_member, error);
   if (!book) return CommandError::invalid("the archive holds no readable workbook part (" + error + ")");
@@ -511,6 +515,8 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path) {
       std::string member;
       bool worksheet = false;
       if (auto it = rels.find(rel_id); it != rels.end() && !it->second.external) {
+        // A chart sheet holds no cells: it is no sheet to read.
+        if (type_ends_with(it->second.type, "/chartsheet")) continue;
         member = resolve_target(base, it->second.target);
         worksheet = type_ends_with(it->second.type, "/worksheet");
       }
@@ -518,6 +524,11 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path) {
       backend->names.push_back(std::move(name));
       backend->members.push_back(std::move(member));
       backend->worksheet.push_back(worksheet);
+      // The state's low bits: 0 visible, 1 hidden, 2 very hidden.
+      const uint32_t shown = state & 3;
+      backend->visibility.push_back(shown == 1   ? SheetVisibility::Hidden
+                                    : shown == 2 ? SheetVisibility::VeryHidden
+                                                 : SheetVisibility::Visible);
     }
   }
   if (!error.empty()) return CommandError::invalid(error);

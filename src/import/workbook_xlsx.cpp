@@ -1,6 +1,7 @@
 // OOXML workbooks (.xlsx, .xlsm, .xlam): the package relationships lead to
 // the workbook part, which lists the sheets; shared strings and cell styles
 // are read once, each sheet's part when it is asked for.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,22 @@ std::string resolve_target(std::string_view base_dir, std::string_view target) {
     out += parts[i];
   }
   return out;
+}
+
+bool member_ends_with(std::string_view member, std::string_view ext) {
+  if (member.size() < ext.size()) return false;
+  const std::string_view tail = member.substr(member.size() - ext.size());
+  for (size_t i = 0; i < ext.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string saved_under_other_name(bool binary, const std::filesystem::path& path) {
+  const std::string saved_as = path.extension().string();
+  return binary ? "This is an .xlsb workbook saved as " + saved_as + ": rename it to .xlsb and import it again."
+                : "This is an .xlsx workbook saved as " + saved_as + ": rename it to .xlsx and import it again.";
 }
 
 std::string folder_of(const std::string& member) {
@@ -284,7 +301,10 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
       value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
       has_value = true;
     }
-  } else if (c.has_v) {
+  } else if (c.has_v && (type == "str" || type == "s" || !trim_ws(c.v).empty())) {
+    // An empty or blank <v> holds no number, flag or code: programs that
+    // never calculate write it for a formula's result. Only a text result
+    // can be empty.
     std::string_view raw = c.v;
     has_value = true;
     if (type == "s") {
@@ -519,6 +539,10 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
       break;
     }
   }
+  // A binary workbook's part cannot be read as XML; its name says what it is.
+  if (member_ends_with(book_member, ".bin") ||
+      (!backend->zip.find(book_member) && backend->zip.find("xl/workbook.bin")))
+    return CommandError::invalid(saved_under_other_name(true, path));
   std::string error;
   auto book = open_xml_part(backend->zip, book_member, error);
   if (!book) return CommandError::invalid("the archive holds no readable workbook part (" + error + ")");
@@ -556,12 +580,18 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
       std::string member;
       if (id) {
         if (auto it = rels.find(std::string(*id)); it != rels.end() && !it->second.external) {
+          // A chart sheet holds no cells: it is no sheet to read.
+          if (type_ends_with(it->second.type, "/chartsheet")) continue;
           member = resolve_target(base, it->second.target);
         }
       }
       if (backend->names.size() >= 0x10000) return CommandError::invalid("the workbook lists too many sheets");
+      const std::string_view state = attr_or(*book, "state");
       backend->names.push_back(valid_utf8(std::string(*sheet_name)));
       backend->members.push_back(member);
+      backend->visibility.push_back(state == "hidden"       ? SheetVisibility::Hidden
+                                    : state == "veryHidden" ? SheetVisibility::VeryHidden
+                                                            : SheetVisibility::Visible);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <cstdio>
 
@@ -14,6 +15,9 @@ struct ZipArchive::Impl {
   zip_t* zip = nullptr;
   ZipLimits limits;
   uint64_t total_read = 0;
+  // Member names in ASCII lower case → the first member of that name, made
+  // on the first name not found as written.
+  std::optional<std::unordered_map<std::string, uint64_t>> folded;
   ~Impl() {
     if (zip) zip_discard(zip);
   }
@@ -80,10 +84,34 @@ std::string ZipArchive::entry_name(uint64_t index) const {
   return name ? name : "";
 }
 
+namespace {
+
+std::string ascii_folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<uint64_t> ZipArchive::find(std::string_view name) const {
   zip_int64_t i = zip_name_locate(impl_->zip, std::string(name).c_str(), 0);
-  if (i < 0) return std::nullopt;
-  return static_cast<uint64_t>(i);
+  if (i >= 0) return static_cast<uint64_t>(i);
+  // Package part names are compared without regard to case: a writer may
+  // name a part xl/SharedStrings.bin that a relationship calls sharedStrings.bin.
+  if (!impl_->folded) {
+    impl_->folded.emplace();
+    const uint64_t n = entry_count();
+    impl_->folded->reserve(n);
+    for (uint64_t k = 0; k < n; ++k) {
+      if (const char* entry = zip_get_name(impl_->zip, k, 0)) impl_->folded->try_emplace(ascii_folded(entry), k);
+    }
+  }
+  auto it = impl_->folded->find(ascii_folded(name));
+  if (it == impl_->folded->end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> ZipArchive::open_error(uint64_t index) {

@@ -46,6 +46,8 @@ class ZipArchive {
 
   uint64_t entry_count() const;
   std::string entry_name(uint64_t index) const;
+  // The member of exactly this name, else the first whose name differs only
+  // in the case of ASCII letters.
   std::optional<uint64_t> find(std::string_view name) const;
 
   // Opens the member without reading it; the error text when it cannot be.

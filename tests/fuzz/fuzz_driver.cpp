@@ -88,8 +88,29 @@ const char kNoncharacterRows[] =
     "end</t></is></c>"
     "<c r=\"B2\"><v>5</v></c></row>";
 
+// Formulas a script stored without calculating them: empty, self-closed and
+// blank values, of each result type, and a hidden sheet of the same.
+const char kEmptyValueRows[] =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+    "<c r=\"B1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Rate</t></is></c>"
+    "<c r=\"D1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Walls</t></is></c><c r=\"B2\"><f>10*4</f><v></v></c>"
+    "<c r=\"C2\"><f>2.5</f><v/></c><c r=\"D2\"><f>B2*C2</f><v> </v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"Roof\"</f><v></v></c><c r=\"B3\" t=\"b\"><f>TRUE()</f><v/></c>"
+    "<c r=\"C3\" t=\"e\"><f>1/0</f><v></v></c><c r=\"D3\" t=\"n\"><f t=\"shared\" si=\"0\" ref=\"D3:D4\">"
+    "B3*C3</f><v></v></c></row><row r=\"4\"><c r=\"D4\"><f t=\"shared\" si=\"0\"/><v/></c></row>";
+
 int write_seeds(const fs::path& dir) {
   fs::create_directories(dir);
+  {
+    testing::Members book = testing::xlsx_members({{"Bill 1", kEmptyValueRows}, {"Old", kEmptyValueRows}});
+    for (auto& [name, text] : book) {
+      if (name != "xl/workbook.xml") continue;
+      const size_t at = text.find("name=\"Old\"");
+      text.insert(at, "state=\"hidden\" ");
+    }
+    testing::write_zip(dir / "empty-values.xlsx", book);
+  }
   testing::write_zip(dir / "far-columns.xlsx", testing::xlsx_members({{"Sheet 1", far_column_rows()}}));
   testing::write_zip(dir / "noncharacters.xlsx", testing::xlsx_members({{"Sheet 1", kNoncharacterRows}}));
   testing::write_pdf(dir / "bomb.pdf", {{{"1.1|Excavation|m3|12.5|4.00|50.00"}}}, {.inflated_bytes = 2u << 20});

@@ -2,7 +2,8 @@
 // whose rows each hold a cell in column A and one in column XFD: a file of a
 // few kilobytes whose used range is 16,384 columns wide. A reader that laid
 // the range out as a full grid would take gigabytes; each keeps only the
-// cells it uses.
+// cells it uses. And every import given formulas a script stored with an
+// empty value, which each names rather than reading as empty or 0.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,15 +29,18 @@ std::string text_cell(const std::string& ref, const std::string& text) {
   return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
 
-// "Description" over "Rate" in the header; below it "{word} {n}" in A and n in XFD.
-void write_far_column_book(const std::filesystem::path& file, const std::string& word, uint32_t rows) {
-  std::string xml = "<row r=\"1\">" + text_cell("A1", "Description") + text_cell("XFD1", "Rate") + "</row>";
+// "Description" over "Rate" in the header; below it "{word} {n}" in A and n
+// in XFD. As the dashboard's inputs, early warnings with a title far away.
+void write_far_column_book(const std::filesystem::path& file, const std::string& word, uint32_t rows,
+                           bool inputs = false) {
+  std::string xml = "<row r=\"1\">" + text_cell("A1", inputs ? "Ref." : "Description") +
+                    text_cell("XFD1", inputs ? "Title" : "Rate") + "</row>";
   for (uint32_t r = 2; r <= rows; ++r) {
     const std::string n = std::to_string(r);
     xml += "<row r=\"" + n + "\">" + text_cell("A" + n, word + " " + n) + "<c r=\"XFD" + n + "\"><v>" + n +
            "</v></c></row>";
   }
-  write_zip(file, xlsx_members({{"Sheet 1", xml}}));
+  write_zip(file, xlsx_members({{inputs ? "Early warnings" : "Sheet 1", xml}}));
 }
 
 class FarColumnSheetsTest : public SubcontractFixture {};
@@ -84,11 +88,72 @@ TEST_F(FarColumnSheetsTest, EveryWorkbookReaderHoldsOnlyTheCellsItUses) {
       EXPECT_LT(peak_memory(), 200ull << 20);
       EXPECT_EQ(message_of(e), r.answer);
     }
+    const auto inputs = dir / (std::string(c.word) + "-inputs.xlsx");
+    write_far_column_book(inputs, c.word, c.rows, true);
+    reset_peak_memory();
+    const Envelope e =
+        call("upload_dashboard_inputs",
+             {{"projectId", project}, {"version", version()}, {"path", inputs.string()}, {"apply", false}});
+    EXPECT_LT(peak_memory(), 200ull << 20);
+    ASSERT_TRUE(is_ok(e)) << message_of(e);
+    EXPECT_EQ(e.value[0]["new"], c.rows - 1);
     // The rates were read from column XFD, every row of them.
     EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library WHERE description LIKE ?1 AND rate_s = "
                     "CAST(substr(description, length(?2) + 2) AS INTEGER) * 10000",
                     std::string(c.word) + " %", std::string(c.word)),
               c.rows - 1);
+  }
+}
+
+// The three ways a script stores a formula it never calculated.
+TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
+  const int32_t sc = add_subcontract({});
+  ScratchDir dir;
+  const auto file = dir / "script.xlsx";
+  write_zip(file, xlsx_members({
+                      {"Sheet 1", "<row r=\"1\">" + text_cell("A1", "Item") + text_cell("B1", "Description") +
+                                      text_cell("C1", "Qty") + text_cell("D1", "Rate") + "</row><row r=\"2\">" +
+                                      text_cell("A2", "1") + text_cell("B2", "Walls") +
+                                      "<c r=\"C2\"><v>2</v></c><c r=\"D2\"><f>10*4</f><v></v></c></row>"},
+                      {"Early warnings", "<row r=\"1\">" + text_cell("A1", "Ref.") + text_cell("B1", "Title") +
+                                             "</row><row r=\"2\">" + text_cell("A2", "EW-1") +
+                                             "<c r=\"B2\"><f>1+1</f><v/></c></row>"},
+                      {"Cost report", "<row r=\"1\">" + text_cell("A1", "Date") + text_cell("B1", "Amount") +
+                                          "</row><row r=\"2\"><c r=\"A2\"><v>46053</v></c>"
+                                          "<c r=\"B2\"><f>2*500</f><v> </v></c></row>"},
+                  }));
+  const std::string path = file.string();
+  const std::string unvalued = "Formula without a stored result: open and save the workbook in a spreadsheet program";
+  struct Import {
+    std::string command;
+    JsonIn args;
+    std::string refusal;  // or, with the import done, the finding it gives
+  };
+  const std::vector<Import> imports = {
+      {"import_rate_library", {{"path", path}}, "Sheet 1 cell D2: " + unvalued},
+      {"import_fee_schedule",
+       {{"projectId", project}, {"version", version()}, {"path", path}},
+       "Sheet 1 cell D2: " + unvalued},
+      {"verify_sc_application", {{"subcontractId", sc}, {"path", path}}, "Sheet 1 cell D2: " + unvalued},
+      {"import_irs", {{"projectId", project}, {"version", version()}, {"path", path}}, "Sheet 1 cell D2: " + unvalued},
+      {"upload_dashboard_inputs",
+       {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", false}},
+       "Early warnings cell B2: " + unvalued},
+      {"preview_boq_import", {{"path", path}}, "Sheet 1 cell D2"},
+      {"import_takeover", {{"projectId", project}, {"path", path}}, "Cost report cell B2"},
+  };
+  for (const Import& i : imports) {
+    SCOPED_TRACE(i.command);
+    const Envelope e = call(i.command, i.args);
+    if (!is_ok(e)) {
+      EXPECT_EQ(message_of(e), i.refusal);
+      continue;
+    }
+    std::vector<std::string> areas;
+    for (const Json& f : e.value["findings"]) {
+      if (f["text"] == unvalued) areas.push_back(f["area"]);
+    }
+    EXPECT_EQ(areas, std::vector<std::string>{i.refusal});
   }
 }
 

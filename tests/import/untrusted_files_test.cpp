@@ -1,6 +1,7 @@
 // Files from users that are not what they claim: FIFOs and folders named like
-// workbooks, a parser that crashes or runs away inside its child process, and
-// a sheet that cannot be read among sheets that can.
+// workbooks, a parser that crashes or runs away inside its child process, a
+// sheet that cannot be read among sheets that can, and workbooks whose sheets
+// together hold more than an import may take.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include "import/boq_excel.h"
 #include "import/workbook_backends.h"
 #include "repo/schedule/store.h"
+#include "repo/takeover/sheets.h"
 #include "support/spreadsheet_fixtures.h"
 
 namespace corvane {
@@ -224,6 +226,104 @@ TEST(BoqPreview, NoRowsWithAnUnreadableSheetKeepsTheSheetFindings) {
     EXPECT_EQ(preview->findings.back().fix, no_rows_fix);
     EXPECT_EQ(preview->findings[1].text.rfind("The sheet cannot be read (Xlsx error: ", 0), 0u);
   }
+}
+
+// An OpenDocument bill of `rows` item rows of four cells, repeated from one
+// row of XML.
+std::string ods_bill(const std::string& name, uint64_t rows) {
+  auto text = [](const char* t) {
+    return std::string("<table:table-cell office:value-type=\"string\"><text:p>") + t + "</text:p></table:table-cell>";
+  };
+  auto number = [](const char* v) {
+    return std::string("<table:table-cell office:value-type=\"float\" office:value=\"") + v + "\"/>";
+  };
+  return "<table:table table:name=\"" + name + "\"><table:table-row>" + text("Item") + text("Description") +
+         text("Qty") + text("Rate") + "</table:table-row><table:table-row table:number-rows-repeated=\"" +
+         std::to_string(rows) + "\">" + text("1") + text("Walls") + number("2") + number("3") +
+         "</table:table-row></table:table>";
+}
+
+// Each bound of an import holds across all the sheets it reads, and past it
+// the whole import is refused in words: no preview of the sheets before.
+TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
+  ScratchDir dir;
+  testing::write_zip(dir / "three.ods",
+                     testing::ods_members(ods_bill("Bill 1", 2) + ods_bill("Bill 2", 2) + ods_bill("Bill 3", 2)));
+  std::string unvalued =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"C1\" t=\"inlineStr\">"
+      "<is><t>Rate</t></is></c></row>";
+  for (int r = 2; r <= 41; ++r) {
+    const std::string n = std::to_string(r);
+    unvalued += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Wall</t></is></c><c r=\"B" + n +
+                "\"><f>2*2</f><v></v></c></row>";
+  }
+  testing::write_zip(dir / "unvalued.xlsx", testing::xlsx_members({{"Bill 1", unvalued}}));
+  struct Case {
+    const char* what;
+    ImportBudget::Limits limits;
+    std::filesystem::path file;
+    const char* refusal;  // nullptr: read in full
+  };
+  const Case cases[] = {
+      // Each sheet holds 12 cells.
+      {"cells", {.cells = 36}, dir / "three.ods", nullptr},
+      {"cells", {.cells = 30}, dir / "three.ods", "its sheets hold more than 30 cells together."},
+      {"rows", {.rows = 6}, dir / "three.ods", nullptr},
+      {"rows", {.rows = 5}, dir / "three.ods", "it holds more than 5 rows to import."},
+      // Forty findings of cells without results, and a row.
+      {"findings",
+       {.answer_bytes = 4096},
+       dir / "unvalued.xlsx",
+       "its rows and findings would take more than 4,096 bytes."},
+      {"findings", {.answer_bytes = 64 << 20}, dir / "unvalued.xlsx", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.limits.cells) + "/" + std::to_string(c.limits.rows));
+    ImportBudget budget(c.limits);
+    auto preview = read_boq_workbook_document(c.file, &budget);
+    if (!c.refusal) {
+      ASSERT_TRUE(preview) << preview.error().message;
+      EXPECT_FALSE(budget.exceeded());
+      continue;
+    }
+    ASSERT_FALSE(preview);
+    EXPECT_EQ(preview.error().kind, ErrorKind::Invalid);
+    EXPECT_EQ(preview.error().message, std::string("This workbook is too large to import: ") + c.refusal);
+  }
+
+  // The takeover reads its sheets one by one, each opening the workbook:
+  // the run's budget holds across them.
+  testing::write_zip(dir / "takeover.ods",
+                     testing::ods_members(ods_bill("IPC valuations", 2) + ods_bill("Payment register", 2)));
+  ImportBudget run({.rows = 3});
+  auto ipcs = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kIpcSheet], nullptr, &run);
+  ASSERT_TRUE(ipcs) << ipcs.error().message;
+  EXPECT_EQ(ipcs->size(), 2u);
+  auto payments = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kPaymentSheet], nullptr, &run);
+  ASSERT_FALSE(payments);
+  EXPECT_EQ(payments.error().message, "This workbook is too large to import: it holds more than 3 rows to import.");
+}
+
+// A workbook that needs more memory than there is ends its import in words
+// (kind invalid), not as a failure of the workspace: a small file of eight
+// sheets of a million rows each, read with a little memory to spare.
+TEST(LargeWorkbooks, RunningOutOfMemoryIsRefusedInWords) {
+  ScratchDir dir;
+  const auto file = dir / "bomb.ods";
+  std::string tables;
+  for (int i = 1; i <= 8; ++i) tables += ods_bill("Bill " + std::to_string(i), 1'040'000);
+  testing::write_zip(file, testing::ods_members(tables));
+  ASSERT_LT(std::filesystem::file_size(file), 2048u);
+  SandboxOutcome outcome = run_sandboxed(
+      [&]() -> std::string {
+        auto preview = read_boq_workbook(file);
+        if (preview) return "read";
+        return (preview.error().kind == ErrorKind::Invalid ? "invalid: " : "other: ") + preview.error().message;
+      },
+      {96ull << 20, std::chrono::seconds(60)});
+  ASSERT_EQ(outcome.end, SandboxEnd::Finished);
+  EXPECT_EQ(outcome.bytes, "invalid: This workbook is too large to import: there is not enough memory to read it.");
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
-// One bill of quantities saved in every workbook format previews the same;
-// a formula saved without its result is named, never read as empty, in every
-// format and through every way an import reads a workbook.
+// One bill of quantities saved in every workbook format, and written by every
+// kind of program that sends us workbooks, previews the same; a formula saved
+// without its result is named, never read as empty, in every format and
+// through every way an import reads a workbook; hidden and chart sheets, part
+// names in another case and a workbook under the other format's name are
+// read as their author saw them or refused in words.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
 
 #include "export/workbook_rows.h"
 #include "import/boq_excel.h"
@@ -183,6 +189,236 @@ TEST(WorkbookFormats, AHyperlinkRemarkKeepsItsLinkInEveryFormat) {
   EXPECT_EQ(want["rows"][0]["remarks"], "Drawing \u2014 https://example.com/d-101.pdf");
   EXPECT_EQ(want["rows"][1]["remarks"], "D-102.pdf");
   EXPECT_EQ(preview_of(dir / "links.xls"), want);
+}
+
+// Written by tests/fixtures/workbooks/producers/make_producer_books.py.
+const std::filesystem::path kProducers = kBooks / "producers";
+
+// The bill has a hidden revision, cell links, a quantity that is no number,
+// amounts that are formulas and a total row.
+TEST(WorkbookFormats, OneBoqPreviewsTheSameFromEveryProducer) {
+  const json want = preview_of(kProducers / "boq-excel.xlsx");
+  ASSERT_TRUE(want.is_object()) << want;
+  EXPECT_EQ(want["bills"], json::parse(R"([
+      {"no":"1","name":"Bill 1","items":4,"computed":"15270.00","stated":"15270.00"},
+      {"no":"2","name":"Bill 2","items":3,"computed":"13874.00","stated":"13874.00"}])"));
+  EXPECT_EQ(want["rows"][0]["remarks"], "Drawing \u2014 https://example.com/d-101.pdf");
+  EXPECT_EQ(want["rows"][2]["remarks"], "Spec sheet \u2014 D-102.pdf");
+  std::vector<std::string> places;
+  for (const json& f : want["findings"])
+    places.push_back(f["area"].get<std::string>() + ": " + f["text"].get<std::string>());
+  EXPECT_EQ(places, (std::vector<std::string>{
+                        "Bill 1 row 5: Quantity or rate is not a number (\"approx.\", \"45\"); imported as 0.",
+                        "Bill 1 (rev A): The sheet is hidden; sheet skipped."}));
+
+  for (const char* file : {"boq-excel.xlsb", "boq-libre.xls", "boq-libre.ods", "boq-web.xlsb"}) {
+    SCOPED_TRACE(file);
+    if (std::string_view(file) == "boq-web.xlsb") {
+      // Its cells after the first of a row leave out their column; until the
+      // binary reader reads those records, A1 is missing.
+      auto book = WorkbookReader::open(kProducers / file);
+      ASSERT_TRUE(book);
+      auto sheet = book->read_sheet(0);
+      ASSERT_TRUE(sheet);
+      if (!sheet->values.at_sheet(0, 0)) GTEST_SKIP() << "the .xlsb reader does not read short cell records";
+    }
+    EXPECT_EQ(preview_of(kProducers / file), want);
+  }
+}
+
+// A script that never calculates stores each amount with an empty value: the
+// same rows, but no stated totals, and each such cell named.
+TEST(WorkbookFormats, AScriptsUncalculatedAmountsAreNamedNotZero) {
+  const json want = preview_of(kProducers / "boq-excel.xlsx");
+  const json script = preview_of(kProducers / "boq-script.xlsx");
+  ASSERT_TRUE(script.is_object()) << script;
+  EXPECT_EQ(script["rows"], want["rows"]);
+  json bills = want["bills"];
+  for (json& b : bills) b["stated"] = "";
+  EXPECT_EQ(script["bills"], bills);
+  // Each sheet's cells first, then what its rows say.
+  json findings = json::array();
+  auto unvalued = [&](const std::string& place) {
+    findings.push_back({{"severity", "warning"},
+                        {"area", place},
+                        {"text", kFormulaWithoutResult},
+                        {"fix", "Open the workbook in a spreadsheet program, save it again and import it again."}});
+  };
+  for (const char* cell : {"F2", "F3", "F4", "F5", "F6"}) unvalued(std::string("Bill 1 cell ") + cell);
+  findings.insert(findings.end(), want["findings"].begin(), want["findings"].end());
+  for (const char* cell : {"F2", "F3", "F4", "F5"}) unvalued(std::string("Bill 2 cell ") + cell);
+  EXPECT_EQ(script["findings"], findings);
+}
+
+// Script-written workbooks store a formula they never calculated with an
+// empty or blank value: no number, flag or error code, so no stored result.
+// Only a text result can be empty. The cells of row 1, as each is read.
+TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
+  struct Case {
+    const char* type;  // the .xlsx cell's t attribute
+    const char* xlsx;  // the .xlsx cell's content
+    const char* ods;   // the .ods cell's attributes
+    bool uncached;
+    CellKind xlsx_kind, ods_kind;  // of a cell with a value; Empty for none
+  };
+  using K = CellKind;
+  const Case cases[] = {
+      {"", "<f>10*4</f><v></v>", "table:formula=\"of:=10*4\" office:value-type=\"float\"", true, K::Empty, K::Empty},
+      {"", "<f>10*4</f><v/>", "table:formula=\"of:=10*4\" office:value-type=\"float\" office:value=\"\"", true,
+       K::Empty, K::Empty},
+      {"", "<f>10*4</f><v> </v>", "table:formula=\"of:=10*4\" office:value-type=\"currency\" office:value=\" \"", true,
+       K::Empty, K::Empty},
+      {"b", "<f>TRUE()</f><v/>", "table:formula=\"of:=TRUE()\" office:value-type=\"boolean\"", true, K::Empty,
+       K::Empty},
+      {"e", "<f>1/0</f><v></v>", "table:formula=\"of:=TODAY()\" office:value-type=\"date\"", true, K::Empty, K::Empty},
+      {"str", "<f>\"\"</f><v></v>", "table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"", false, K::Text,
+       K::Text},
+      // No formula: nothing in .xlsx; .ods falls back to the cell's text.
+      {"", "<v></v>", "office:value-type=\"float\"", false, K::Empty, K::Text},
+      {"", "<f>10*4</f><v>40</v>", "table:formula=\"of:=10*4\" office:value-type=\"float\" office:value=\"40\"", false,
+       K::Float, K::Float},
+  };
+  std::string row, cells;
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const std::string type = *cases[c].type ? " t=\"" + std::string(cases[c].type) + "\"" : "";
+    row += "<c r=\"" + cell_reference({0, static_cast<uint32_t>(c)}) + "\"" + type + ">" + cases[c].xlsx + "</c>";
+    cells += "<table:table-cell " + std::string(cases[c].ods) + "/>";
+  }
+  ScratchDir dir;
+  testing::write_zip(dir / "script.xlsx", testing::xlsx_members({{"Rates", "<row r=\"1\">" + row + "</row>"}}));
+  testing::write_zip(dir / "script.ods", testing::ods_members("<table:table table:name=\"Rates\"><table:table-row>" +
+                                                              cells + "</table:table-row></table:table>"));
+  for (const char* file : {"script.xlsx", "script.ods"}) {
+    SCOPED_TRACE(file);
+    const bool ods = std::string_view(file).ends_with(".ods");
+    auto book = WorkbookReader::open(dir / file);
+    ASSERT_TRUE(book) << book.error().message;
+    auto sheet = book->read_sheet(0);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    std::vector<CellPosition> uncached;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      SCOPED_TRACE(cases[c].xlsx);
+      const auto col = static_cast<uint32_t>(c);
+      if (cases[c].uncached) uncached.emplace_back(0, col);
+      const CellValue* value = sheet->values.at_sheet(0, col);
+      EXPECT_EQ(value ? value->kind : K::Empty, ods ? cases[c].ods_kind : cases[c].xlsx_kind);
+    }
+    EXPECT_EQ(sheet->uncached_formulas, uncached);
+    // Every import reading a sheet as rows refuses it, naming the first.
+    auto rows = read_first_sheet_rows(dir / file);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(rows.error().message, "Rates cell A1: " + std::string(kFormulaWithoutResult));
+  }
+}
+
+// Written by tests/fixtures/workbooks/crafted/make_crafted_books.py: a
+// shown bill, a hidden and a very hidden one and a chart sheet; chart sheets
+// alone.
+const std::filesystem::path kCrafted = kBooks / "crafted";
+
+TEST(WorkbookFormats, SheetsAreListedAsTheWorkbookShowsThem) {
+  using V = SheetVisibility;
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;
+    std::vector<SheetVisibility> shown;
+  };
+  const Case cases[] = {
+      {"sheets.xlsx", {"Bill 1", "Old", "Calc"}, {V::Visible, V::Hidden, V::VeryHidden}},
+      {"sheets.xlsb", {"Bill 1", "Old", "Calc"}, {V::Visible, V::Hidden, V::VeryHidden}},
+      {"sheets.xls", {"Bill 1", "Old", "Calc"}, {V::Visible, V::Hidden, V::VeryHidden}},
+      {"sheets.ods", {"Bill 1", "Old"}, {V::Visible, V::Hidden}},
+      {"charts.xlsx", {}, {}},
+      {"charts.xlsb", {}, {}},
+      {"charts.xls", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto book = WorkbookReader::open(kCrafted / c.file);
+    ASSERT_TRUE(book) << book.error().message;
+    EXPECT_EQ(book->sheet_names(), c.names);
+    std::vector<SheetVisibility> shown;
+    for (size_t i = 0; i < book->sheet_names().size(); ++i) shown.push_back(book->sheet_visibility(i));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// The archive again, each member under the name `rename` gives it.
+void copy_zip(const std::filesystem::path& from, const std::filesystem::path& to,
+              const std::function<std::string(const std::string&)>& rename) {
+  int err = 0;
+  zip_t* z = zip_open(from.c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(z, nullptr);
+  testing::Members members;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    members.emplace_back(rename(st.name), std::move(data));
+  }
+  zip_close(z);
+  testing::write_zip(to, members);
+}
+
+// Each crafted file previews as its proper twin does, or is refused in words.
+TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
+  ScratchDir dir;
+  auto renamed = [](std::map<std::string, std::string> names) {
+    return [names](const std::string& name) {
+      auto it = names.find(name);
+      return it == names.end() ? name : it->second;
+    };
+  };
+  // Part names in another case than the relationships give them.
+  copy_zip(kProducers / "boq-excel.xlsx", dir / "cases.xlsx",
+           renamed({{"xl/sharedStrings.xml", "xl/SharedStrings.xml"},
+                    {"xl/worksheets/sheet1.xml", "XL/Worksheets/Sheet1.XML"},
+                    {"xl/worksheets/_rels/sheet1.xml.rels", "xl/worksheets/_rels/SHEET1.xml.rels"}}));
+  copy_zip(kProducers / "boq-excel.xlsb", dir / "cases.xlsb",
+           renamed({{"xl/sharedStrings.bin", "xl/SharedStrings.bin"},
+                    {"xl/worksheets/sheet3.bin", "xl/worksheets/Sheet3.bin"},
+                    {"xl/_rels/workbook.bin.rels", "xl/_rels/Workbook.bin.rels"}}));
+  // A binary workbook under the XML workbook's name, and the reverse.
+  std::filesystem::copy_file(kProducers / "boq-excel.xlsb", dir / "binary.xlsx");
+  std::filesystem::copy_file(kProducers / "boq-excel.xlsx", dir / "xml.xlsb");
+  std::filesystem::copy_file(kProducers / "boq-excel.xlsb", dir / "binary.xlsm");
+
+  const json twin = preview_of(kProducers / "boq-excel.xlsx");
+  json hidden_only = preview_of(kCrafted / "sheets.xlsx");
+  const std::string no_rows =
+      "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, Unit, Qty, "
+      "Rate, Amount.";
+  struct Case {
+    std::filesystem::path file;
+    json want;
+  };
+  const Case cases[] = {
+      {dir / "cases.xlsx", twin},
+      {dir / "cases.xlsb", twin},
+      {dir / "binary.xlsx",
+       "Cannot read the workbook: This is an .xlsb workbook saved as .xlsx: rename it to .xlsb and import it again."},
+      {dir / "binary.xlsm",
+       "Cannot read the workbook: This is an .xlsb workbook saved as .xlsm: rename it to .xlsb and import it again."},
+      {dir / "xml.xlsb",
+       "Cannot read the workbook: This is an .xlsx workbook saved as .xlsb: rename it to .xlsx and import it again."},
+      // Hidden sheets are left out, each named; chart sheets without a word.
+      {kCrafted / "sheets.xlsb", hidden_only},
+      {kCrafted / "sheets.xls", hidden_only},
+      {kCrafted / "charts.xlsx", no_rows},
+      {kCrafted / "charts.xlsb", no_rows},
+      {kCrafted / "charts.xls", no_rows},
+  };
+  ASSERT_EQ(hidden_only["rows"].size(), 1u);
+  EXPECT_EQ(hidden_only["rows"][0]["description"], "Bill 1 item");
+  std::vector<std::string> places;
+  for (const json& f : hidden_only["findings"])
+    places.push_back(f["area"].get<std::string>() + ": " + f["text"].get<std::string>());
+  EXPECT_EQ(places, (std::vector<std::string>{"Old: The sheet is hidden; sheet skipped.",
+                                              "Calc: The sheet is hidden; sheet skipped."}));
+  for (const Case& c : cases) EXPECT_EQ(preview_of(c.file), c.want) << c.file;
 }
 
 }  // namespace

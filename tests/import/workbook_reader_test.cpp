@@ -318,6 +318,57 @@ TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
   EXPECT_EQ(flood.error().message.rfind("Ods error: ", 0), 0u);
 }
 
+// Sheets read in order go on from the table read last; one read out of order
+// starts the part again, and so does any after a sheet that was refused.
+TEST(OdsReader, SheetsReadInAnyOrderWithTheirLinks) {
+  ScratchDir dir;
+  const auto file = dir / "links.ods";
+  auto table = [](const std::string& name, const std::string& cells) {
+    return "<table:table table:name=\"" + name + "\"><table:table-row>" + cells + "</table:table-row></table:table>";
+  };
+  const std::string linked =
+      "<table:table-cell office:value-type=\"string\"><text:p><text:a xlink:href=\"https://example.com/a.pdf\">"
+      "Drawing</text:a> and <text:a xlink:href=\"b.pdf\">more</text:a></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\" table:number-columns-repeated=\"2\"><text:p>"
+      "<text:a xlink:href=\"../specs/c.pdf\">Spec</text:a></text:p></table:table-cell>"
+      "<table:table-cell><text:p><text:a xlink:href=\"#Bill 1.A1\"/></text:p></table:table-cell>";
+  const std::string flood =
+      "<table:table table:name=\"Flood\"><table:table-row table:number-rows-repeated=\"1048576\">"
+      "<table:table-cell office:value-type=\"float\" office:value=\"1\" table:number-columns-repeated=\"16384\"/>"
+      "</table:table-row></table:table>";
+  testing::write_zip(file, testing::ods_members(table("Bill 1",
+                                                      "<table:table-cell office:value-type=\"float\" "
+                                                      "office:value=\"1\"/>") +
+                                                table("Bill 2", linked) + flood +
+                                                table("Bill 3",
+                                                      "<table:table-cell office:value-type=\"float\" "
+                                                      "office:value=\"3\"/>")));
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  ASSERT_EQ(reader->sheet_names().size(), 4u);
+  for (size_t index : {1u, 0u, 1u, 2u, 3u, 0u}) {
+    SCOPED_TRACE(index);
+    auto sheet = reader->read_sheet(index);
+    if (index == 2) {
+      EXPECT_FALSE(sheet);
+      continue;
+    }
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    if (index != 1) {
+      EXPECT_EQ(sheet->values.at(0, 0).number, index == 0 ? 1 : 3);
+      EXPECT_TRUE(sheet->links.empty());
+      continue;
+    }
+    EXPECT_EQ(sheet->values.at(0, 0).text, "Drawing and more");
+    // The first link of a cell; a relative one as seen from the workbook's
+    // folder, not from inside the package.
+    EXPECT_EQ(sheet->links, (SheetLinks{{{0, 0}, "https://example.com/a.pdf"},
+                                        {{0, 1}, "specs/c.pdf"},
+                                        {{0, 2}, "specs/c.pdf"},
+                                        {{0, 3}, "#Bill 1.A1"}}));
+  }
+}
+
 TEST(OdsReader, NotAnOpenDocumentSpreadsheet) {
   ScratchDir dir;
   testing::write_zip(dir / "text.ods",

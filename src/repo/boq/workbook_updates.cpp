@@ -185,14 +185,26 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   if (!opened.ok()) return CommandError::invalid("Cannot read the workbook: " + opened.error().message);
   WorkbookReader reader = std::move(opened).value();
   std::vector<UpdateRow> rows;
+  ImportBudget& budget = reader.budget();
   for (size_t s = 0; s < reader.sheet_names().size(); ++s) {
     auto sheet = reader.read_sheet(s);
+    // Past the budget every sheet after is refused too: the edits of the
+    // sheets before must not go in alone.
+    if (!sheet.ok() && budget.exceeded()) return budget.refusal();
     if (!sheet.ok()) continue;
     const CellRange& values = sheet->values;
     auto header = find_boq_header_row(values);
     if (!header || !header->column(BoqRole::Key)) continue;
     if (auto refused = uncached_formula_refusal(reader.sheet_names()[s], *sheet)) return *refused;
+    const size_t before = rows.size();
     read_sheet_rows(values, *header, &sheet->links, rows);
+    for (size_t i = before; i < rows.size(); ++i) {
+      const UpdateRow& row = rows[i];
+      uint64_t bytes = sizeof row + held_text_bytes(row.key);
+      for (const auto* text : {&row.ref, &row.description, &row.unit, &row.qty, &row.rate, &row.remarks})
+        bytes += *text ? held_text_bytes(**text) : 0;
+      if (!budget.add_row(bytes)) return budget.refusal();
+    }
   }
   if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage));
   return rows;

@@ -45,12 +45,14 @@ std::string upload_cell_text(const CellValue& v, bool date1904) {
   return {};
 }
 
-// One type's sheet, read and with its header found, before anything is written.
+// One type's sheet, read and with its header found, before anything is
+// written. Only the header's columns are kept of the rows below it: a sheet
+// may hold one stray cell in its last column on every row.
 struct TypeSheet {
   const InputType* type = nullptr;
-  std::vector<std::vector<std::string>> rows;
   uint32_t header_row = 0;
-  std::vector<std::pair<size_t, const InputField*>> columns;  // sheet column → field
+  std::vector<std::pair<size_t, const InputField*>> columns;  // range column → field
+  std::vector<std::vector<std::string>> rows;                 // from the header's next row, one text per column
 };
 
 const InputField* field_named(const InputType& type, std::string_view header) {
@@ -61,15 +63,17 @@ const InputField* field_named(const InputType& type, std::string_view header) {
 }
 
 // The first of the first ten rows in which at least two cells name a field.
-bool find_header(TypeSheet& sheet) {
-  const size_t last = std::min<size_t>(sheet.rows.size(), kHeaderSearchRows);
-  for (size_t r = 0; r < last; ++r) {
+bool find_header(TypeSheet& sheet, const CellRange& range, bool date1904) {
+  const uint32_t last = std::min(range.height(), kHeaderSearchRows);
+  for (uint32_t r = 0; r < last; ++r) {
     sheet.columns.clear();
-    for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
-      if (const InputField* f = field_named(*sheet.type, trim_ws(sheet.rows[r][c]))) sheet.columns.emplace_back(c, f);
+    for (const auto* c = range.row_begin(r); c != range.row_end(r); ++c) {
+      const std::string text = upload_cell_text(c->value, date1904);
+      if (const InputField* f = field_named(*sheet.type, trim_ws(text)))
+        sheet.columns.emplace_back(c->col - range.first_col(), f);
     }
     if (sheet.columns.size() >= 2) {
-      sheet.header_row = static_cast<uint32_t>(r);
+      sheet.header_row = r;
       return true;
     }
   }
@@ -86,14 +90,29 @@ std::optional<size_t> sheet_of(const std::vector<std::string>& names, const Inpu
 
 Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
   std::vector<TypeSheet> sheets;
+  ImportBudget& budget = book.budget();
   for (const InputType& type : input_types()) {
     const std::optional<size_t> index = sheet_of(book.sheet_names(), type);
     if (!index) continue;
     auto data = book.read_sheet(*index);
     if (!data.ok()) return CommandError::invalid(data.error().message);
     if (auto refused = uncached_formula_refusal(book.sheet_names()[*index], *data)) return *refused;
-    TypeSheet sheet{&type, sheet_row_texts(data->values, book.date1904()), 0, {}};
-    if (sheet.rows.empty() || !find_header(sheet)) continue;
+    const CellRange& range = data->values;
+    TypeSheet sheet{&type, 0, {}, {}};
+    if (range.height() == 0 || !find_header(sheet, range, book.date1904())) continue;
+    // All sheets are held until they are written: together they are charged
+    // to the reading's budget.
+    for (uint32_t r = sheet.header_row + 1; r < range.height(); ++r) {
+      std::vector<std::string> texts;
+      texts.reserve(sheet.columns.size());
+      uint64_t bytes = sizeof texts + sheet.columns.size() * sizeof(std::string);
+      for (const auto& [col, field] : sheet.columns) {
+        texts.push_back(upload_cell_text(range.at(r, static_cast<uint32_t>(col)), book.date1904()));
+        bytes += held_text_bytes(texts.back());
+      }
+      sheet.rows.push_back(std::move(texts));
+      if (!budget.add_row(bytes)) return budget.refusal();
+    }
     sheets.push_back(std::move(sheet));
   }
   return sheets;
@@ -103,9 +122,7 @@ Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
 // column naming a field supplies it.
 InputValues row_values(const TypeSheet& sheet, const std::vector<std::string>& row) {
   InputValues values;
-  for (const auto& [col, field] : sheet.columns) {
-    values.emplace(std::string(field->key), col < row.size() ? row[col] : std::string());
-  }
+  for (size_t k = 0; k < sheet.columns.size(); ++k) values.emplace(std::string(sheet.columns[k].second->key), row[k]);
   return values;
 }
 
@@ -140,8 +157,10 @@ Result<UploadSummary> upload_sheet(Connection& conn, int32_t project_id, const T
   }
   std::unordered_map<std::string, int64_t> uploaded;
   UploadSummary summary{*enum_from_text<DashboardInputKind>(type.key), std::string(type.label), 0, 0};
-  for (size_t r = sheet.header_row + 1; r < sheet.rows.size(); ++r) {
-    InputValues values = row_values(sheet, sheet.rows[r]);
+  for (size_t i = 0; i < sheet.rows.size(); ++i) {
+    // Its number counts from 1 at the first row of the used range.
+    const size_t r = sheet.header_row + 1 + i;
+    InputValues values = row_values(sheet, sheet.rows[i]);
     if (all_blank(values)) continue;
     values = canonical_dates(type, std::move(values));
     MatchKeys keys = row_match_keys(type, values);

@@ -107,7 +107,7 @@ Status import_certificates(TakeoverRun& run) {
   for (const PeriodSummary& p : before.periods) by_cutoff.emplace(p.cutoff, p.id);
 
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
-                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet], &run.summary.findings));
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet], &run.summary.findings, &run.budget));
   // A row imported now, or skipped as imported before, names its application;
   // a later such row wins. Refused rows name none unless another row does.
   auto names = [&](const std::string& number, int32_t id) { run.ipc_numbers[number] = id; };
@@ -165,7 +165,7 @@ Status import_payments(TakeoverRun& run) {
   for (const Payment& p : payments) existing.insert(payment_key(p.period_id, p.date, p.amount));
 
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
-                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet], &run.summary.findings));
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet], &run.summary.findings, &run.budget));
   // Where each row's findings end, and the last row that paid each application.
   std::vector<size_t> row_ends(rows.size());
   std::unordered_map<int32_t, size_t> last_row_of;
@@ -226,7 +226,7 @@ Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session
   // imported, so no row is added twice. Each writer's write is a savepoint of
   // this transaction, so a refused row takes back only its own.
   CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
-  TakeoverRun run{conn, session, project_id, path, {}, {}};
+  TakeoverRun run{conn, session, project_id, path, {}, {}, {}};
   Status ran = run_sheets(run);
   if (ran.ok()) ran = save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));
   // A run stopped part-way keeps the rows written until then.

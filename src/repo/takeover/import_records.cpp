@@ -106,7 +106,7 @@ Status import_variations(TakeoverRun& run) {
     for (const VariationRow& v : *loaded) existing.insert(v.reference);
   }
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
-                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kVariationSheet], &run.summary.findings));
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kVariationSheet], &run.summary.findings, &run.budget));
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
@@ -130,7 +130,7 @@ Status import_costs(TakeoverRun& run) {
     for (const ExpenseRow& e : *loaded) existing.insert(expense_key(e.date, e.description, e.actual));
   }
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
-                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kCostSheet], &run.summary.findings));
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kCostSheet], &run.summary.findings, &run.budget));
   for (size_t i = 0; i < rows.size(); ++i) {
     const TakeoverRow& row = rows[i];
     const std::optional<std::string> date = row_date_text(row_text(row, "Date"));
@@ -181,7 +181,7 @@ Status import_pool(TakeoverRun& run) {
     for (const Subcontractor& s : *loaded) existing.insert(to_lower_full(s.name));
   }
   CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
-                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPoolSheet], &run.summary.findings));
+                 read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPoolSheet], &run.summary.findings, &run.budget));
   for (size_t i = 0; i < rows.size(); ++i) {
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));

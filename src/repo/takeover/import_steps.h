@@ -28,6 +28,8 @@ struct TakeoverRun {
   // rows maps to nothing, so its payments are refused rather than paid to
   // whatever application happens to hold that number.
   std::unordered_map<std::string, std::optional<int32_t>> ipc_numbers;
+  // What the five sheets read and hold together.
+  ImportBudget budget;
 
   void finding(size_t sheet, size_t index, std::string text, std::string_view fix = kCorrectTheRow) {
     push_row_finding(summary.findings, TAKEOVER_SHEETS[sheet].name, index, std::move(text), fix);

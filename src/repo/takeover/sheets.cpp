@@ -72,6 +72,9 @@ bool ascii_lower_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A map entry of a row: its node, label and text.
+constexpr uint64_t kRowEntryBytes = sizeof(TakeoverRow::value_type) + 4 * sizeof(void*) + 16;
+
 // The shortest text that reads back as the same double.
 std::string shortest_number_text(double v) {
   char buf[64];
@@ -138,20 +141,32 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904) {
 }
 
 Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
-                                                     std::vector<ImportFinding>* findings) {
-  auto opened = WorkbookReader::open(path);
+                                                     std::vector<ImportFinding>* findings, ImportBudget* budget) {
+  auto opened = WorkbookReader::open(path, budget);
   if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
   WorkbookReader& book = *opened;
+  ImportBudget& spent = book.budget();
   const std::vector<std::string>& names = book.sheet_names();
   size_t index = 0;
   while (index < names.size() && !ascii_lower_equal(trim_ws(names[index]), sheet.name)) ++index;
   if (index == names.size()) return std::vector<TakeoverRow>{};
+  auto finding = [&](ImportFinding f) {
+    if (!findings) return true;
+    findings->push_back(std::move(f));
+    return spent.add_bytes(preview_bytes(findings->back()));
+  };
+  // Read all the same, as its name asks; the user is told, since a hidden
+  // sheet is often a superseded copy.
+  if (book.sheet_hidden(index) &&
+      !finding({FindingSeverity::Warn, names[index], "The sheet is hidden in the workbook; its rows were read.",
+                "If it is not the sheet to take over, delete it or rename it and import again."}))
+    return spent.refusal();
   auto data = book.read_sheet(index);
   if (!data) return CommandError::invalid(command_error_message(data.error()));
   for (const CellPosition& pos : data->uncached_formulas) {
-    if (!findings) break;
-    findings->push_back({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
-                         "Open the workbook in a spreadsheet program, save it again and import it again."});
+    if (!finding({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
+                  "Open the workbook in a spreadsheet program, save it again and import it again."}))
+      return spent.refusal();
   }
   const CellRange& range = data->values;
   if (range.empty()) return std::vector<TakeoverRow>{};
@@ -177,8 +192,14 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
     }
     if (blank) continue;
     TakeoverRow row;
-    for (const auto& [col, label] : bound) row[std::string(label)] = takeover_cell_text(range.at(r, col), date1904);
+    uint64_t bytes = sizeof row;
+    for (const auto& [col, label] : bound) {
+      const auto& [key, text] =
+          *row.insert_or_assign(std::string(label), takeover_cell_text(range.at(r, col), date1904)).first;
+      bytes += kRowEntryBytes + held_text_bytes(key) + held_text_bytes(text);
+    }
     rows.push_back(std::move(row));
+    if (!spent.add_row(bytes)) return spent.refusal();
   }
   return rows;
 }

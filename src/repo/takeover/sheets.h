@@ -61,10 +61,13 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904);
 
 // The sheet's data rows in order (blank rows left out), or none when the
 // workbook has no such sheet. A row's index plus 2 is its reported number.
-// Each formula cell saved without its result becomes a finding in
-// `findings`, when given.
+// A hidden sheet and each formula cell saved without its result become a
+// finding in `findings`, when given. The cells read, the rows and the
+// findings are charged to `budget` (the run's, across its sheets) or to the
+// reading's own; past it, its refusal.
 Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
-                                                     std::vector<ImportFinding>* findings = nullptr);
+                                                     std::vector<ImportFinding>* findings = nullptr,
+                                                     ImportBudget* budget = nullptr);
 
 // The fix of a refused row.
 inline constexpr std::string_view kCorrectTheRow =
