@@ -66,10 +66,6 @@ bool same_file(int fd, const fs::path& p) {
          held.st_ino == named.st_ino;
 }
 
-// Whether a lock failed because the file system keeps none (some network
-// shares): the work then goes on unlocked, as the workspace's marker does.
-bool no_locks_here(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL; }
-
 // A file of the backup folder, open and locked (flock, exclusive) for as
 // long as this lives. Another program's start removes only the unfinished
 // copies nobody holds (remove_partial_backups), so a copy being written

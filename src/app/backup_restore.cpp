@@ -73,9 +73,6 @@ std::optional<fs::path> listed_backup(const fs::path& workspace, const std::stri
   return std::nullopt;
 }
 
-// A lock refused because the file system keeps none (some network shares).
-bool no_locks_here(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL; }
-
 struct FileHandle {
   int fd = -1;
   ~FileHandle() {

@@ -265,7 +265,7 @@ std::error_code OpenMarker::take(const fs::path& marker, std::string_view conten
     // the workspace: the marker is then a plain file, seen by no other
     // program's writers, and removed at the close as it always was.
     const bool locked = rc == 0;
-    if (!locked && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) return failed(fd);
+    if (!locked && !no_locks_here(errno)) return failed(fd);
     // The last program to close removes the marker while it holds it alone;
     // a lock on the removed file would be seen by nobody.
     if (!still_named(fd, marker)) {
@@ -314,6 +314,8 @@ ProtectedFiles::~ProtectedFiles() {
   std::lock_guard lock(r.mu);
   r.entries.erase(id_);
 }
+
+bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
 
 bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
 

@@ -65,6 +65,11 @@ class OpenMarker {
   std::filesystem::path path_;
 };
 
+// Whether a lock failed with `err` because the file system keeps no locks
+// (some network shares): work that only guards itself with the lock may go on
+// without it, as the marker does.
+bool no_locks_here(int err);
+
 // Whether some program (this one included) has `database` open as its
 // workspace: the marker beside it is locked. A file system without locks
 // answers false. Whoever deletes a file that might be a workspace (a backup,
