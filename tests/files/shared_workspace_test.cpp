@@ -339,7 +339,9 @@ TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesN
     EXPECT_EQ(scalar(ws, "SELECT count(*) FROM audit_events WHERE user_id = " + std::to_string(pat_id) +
                              " AND action <> 'login'"),
               0);
-    if (c.restore) EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
+    if (c.restore) {
+      EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
+    }
   }
   close_both();
   opens_whole();
@@ -583,7 +585,9 @@ TEST_F(SharedWorkspace, AnyStartRemovesTheCopyOfAKilledRestoreThatNobodyHolds) {
     std::ofstream(left) << "a copy";
     const int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    if (held) ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    if (held) {
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    }
     StdioProgram d;
     ASSERT_TRUE(d.start(dir.path / "home-c", std::nullopt));
     expect_ok(d.call("app_info"));  // answered once the start is done
