@@ -396,10 +396,10 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   std::shared_lock lock(state.workspace_mutex);
   const auto ws = state.workspace;
   if (!ws) return CommandError::no_workspace();
-  auto listed = listed_backup(ws->path, chosen);
-  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
   // What a restore killed earlier left beside the workspace goes first.
   recover_interrupted_restore(ws->path);
+  auto listed = listed_backup(ws->path, chosen);
+  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
   // Taken before anything else writes into the backup folder.
   CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
   CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
