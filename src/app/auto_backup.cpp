@@ -10,6 +10,7 @@
 #include "app/backup_files.h"
 #include "app/workspace.h"
 #include "domain/files/retention.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -18,10 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // The spared file takes no part at all: it neither goes nor holds the place
-// of its day, which stays with the newest other file.
+// of its day, which stays with the newest other file. Nor does a backup that
+// some program has opened as its workspace: it would go on writing into a
+// file no name leads to.
 void apply_retention(const fs::path& workspace, const fs::path& spared) {
   auto listed = list_workspace_backups(workspace);
-  std::erase_if(listed, [&](const BackupInfo& b) { return fs::path(b.path) == spared; });
+  std::erase_if(listed, [&](const BackupInfo& b) { return fs::path(b.path) == spared || held_open(b.path); });
   for (size_t i : backups_past_retention(listed)) {
     std::error_code ec;
     fs::remove(listed[i].path, ec);  // one that cannot go stays; the others still do
@@ -40,6 +43,16 @@ void run_auto_backup(AppState& state, bool on_close, std::chrono::steady_clock::
   PoolError pool_error;
   auto conn = ws->pool->try_get(pool_error);
   if (!conn) return;
+  // Another program restored the workspace since this one last looked: the
+  // mark belongs to the replaced state, and is taken again from the restored.
+  int32_t stamp = 0;
+  if (read_restore_stamp(conn->get(), stamp)) return;
+  if (stamp != ws->restore_stamp.load()) {
+    (void)take_note_of_restore(state, *ws, conn->get(), stamp);
+    return;
+  }
+  // The same holds for one that lands while this copy is made: its row is refused.
+  conn->get().set_write_check(restore_stamp_check(stamp));
   const int64_t fingerprint = read_change_fingerprint(conn->get());
 
   std::lock_guard mark(ws->auto_backup.mu);

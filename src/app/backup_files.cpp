@@ -16,6 +16,7 @@
 #include "util/date.h"
 
 #include "util/clock.h"
+#include "util/protected_paths.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -31,12 +32,26 @@ fs::path backup_folder(const fs::path& workspace) {
   return parent / "Backups" / stem;
 }
 
+namespace {
+
+fs::path partial_of(const fs::path& dest) {
+  fs::path partial = dest;
+  partial += ".partial";
+  return partial;
+}
+
+bool name_taken(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
 fs::path make_backup_path(const fs::path& workspace, const std::string& kind) {
   const fs::path folder = backup_folder(workspace);
   const std::string base = local_stamp_for_file_name() + "-" + kind;
   fs::path candidate = folder / (base + ".cvzdb");
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+  for (int n = 2; name_taken(candidate) || name_taken(partial_of(candidate)); ++n) {
     candidate = folder / (base + "-" + std::to_string(n) + ".cvzdb");
   }
   return candidate;
@@ -65,28 +80,35 @@ class HeldFile {
   }
   bool held() const { return fd_ >= 0; }
 
-  // The copy's file, made or emptied; the lock is waited for, since a
-  // clean-up holds it only to remove the file. Taken on the file that has
-  // the name once locked: a lock on a file just removed would guard nothing.
-  static std::optional<SqlError> take_for_writing(const fs::path& p, HeldFile& out) {
-    for (int tries = 0; tries < 10; ++tries) {
-      const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0) return os_error(errno);
-      if (::flock(fd, LOCK_EX) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return os_error(err);
-      }
-      if (same_file(fd, p)) {
-        out.fd_ = fd;
-        // What a killed run left under this name starts again empty: an
-        // empty file is an empty database.
-        if (::ftruncate(fd, 0) != 0) return os_error(errno);
+  // The copy's file, made here and nowhere else: a name another copy has
+  // taken is `taken`, and no two copies ever share a file. Where the file
+  // system keeps no locks the file is held unlocked (a start elsewhere
+  // cannot tell it from a copy being written, and leaves it). A file a
+  // clean-up removed before the lock came is given up and the name is free
+  // again: `taken` too.
+  static std::optional<SqlError> take_new(const fs::path& p, HeldFile& out, bool& taken) {
+    taken = false;
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) {
+        taken = true;
         return std::nullopt;
       }
-      ::close(fd);
+      return os_error(errno);
     }
-    return os_error(EBUSY);
+    if (::flock(fd, LOCK_EX) != 0 && !no_locks_here(errno)) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(p.c_str());
+      return os_error(err);
+    }
+    if (!same_file(fd, p)) {
+      ::close(fd);
+      taken = true;
+      return std::nullopt;
+    }
+    out.fd_ = fd;
+    return std::nullopt;
   }
 
   // A file no program holds, locked so that no copy starts in it before it
@@ -99,8 +121,9 @@ class HeldFile {
     return f;
   }
 
- private:
   static SqlError os_error(int err) { return SqlError{SqlError::Kind::Other, 0, 0, std::strerror(err)}; }
+
+ private:
   int fd_ = -1;
 };
 
@@ -138,29 +161,68 @@ std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
 
 }  // namespace
 
-std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) {
-  fs::path partial = dest;
-  partial += ".partial";
+namespace {
+
+// The copy into the partial file `held` stands for, then renamed to `dest`.
+// A copy that fails takes its partial file away.
+std::optional<SqlError> copy_held(Connection& source, const fs::path& dest, const fs::path& partial) {
   std::error_code ec;
-  HeldFile held;
-  auto e = HeldFile::take_for_writing(partial, held);
-  if (!e) e = copy_pages(source, partial);
+  auto e = copy_pages(source, partial);
   if (!e) {
     crash_point("backup-copied");
     fs::rename(partial, dest, ec);
     if (ec) e = SqlError{SqlError::Kind::Other, 0, 0, ec.message()};
   }
-  if (e && held.held()) fs::remove(partial, ec);
+  if (e) fs::remove(partial, ec);
   return e;
 }
 
-Result<fs::path> create_workspace_backup(Connection& conn, const fs::path& workspace, const std::string& kind) {
-  const fs::path file = make_backup_path(workspace, kind);
+}  // namespace
+
+std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) {
+  const fs::path partial = partial_of(dest);
+  HeldFile held;
+  bool taken = false;
+  if (auto e = HeldFile::take_new(partial, held, taken)) return e;
+  if (taken) return HeldFile::os_error(EEXIST);
+  return copy_held(source, dest, partial);
+}
+
+Result<fs::path> write_new_backup(Connection& source, const fs::path& workspace, const std::string& kind) {
   std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
+  fs::create_directories(backup_folder(workspace), ec);
   if (ec) return CommandError::database("Cannot create the backup folder: " + ec.message());
-  if (auto e = copy_database(conn, file)) return command_error_from_sql(*e);
-  CVZ_TRY_STATUS(record_workspace_backup(conn, file, kind));
+  // Another program (or thread) may name its copy in the same second: the
+  // name belongs to whoever made its partial file.
+  for (int tries = 0; tries < 100; ++tries) {
+    const fs::path dest = make_backup_path(workspace, kind);
+    const fs::path partial = partial_of(dest);
+    HeldFile held;
+    bool taken = false;
+    if (auto e = HeldFile::take_new(partial, held, taken)) return command_error_from_sql(*e);
+    if (taken) continue;
+    // The copy that had the partial file before this one has renamed it.
+    if (name_taken(dest)) {
+      fs::remove(partial, ec);
+      continue;
+    }
+    if (auto e = copy_held(source, dest, partial)) return command_error_from_sql(*e);
+    return dest;
+  }
+  return command_error_from_sql(HeldFile::os_error(EEXIST));
+}
+
+Result<fs::path> create_workspace_backup(Connection& conn, const fs::path& workspace, const std::string& kind) {
+  CVZ_TRY_ASSIGN(const fs::path file, write_new_backup(conn, workspace, kind));
+  if (Status recorded = record_workspace_backup(conn, file, kind); !recorded.ok()) {
+    // Refused rather than failed (another program restored the workspace
+    // under it, the user lost the right): the copy goes with the row.
+    if (recorded.error().kind != ErrorKind::Database) {
+      std::error_code ec;
+      fs::remove(file, ec);
+    }
+    return std::move(recorded).error();
+  }
   return file;
 }
 
@@ -252,7 +314,7 @@ void remove_partial_backups(const fs::path& workspace) {
     if (const std::string name = p.filename().string(); name.ends_with("-journal"))
       partial.replace_filename(name.substr(0, name.size() - std::string_view("-journal").size()));
     const auto held = HeldFile::take_if_abandoned(partial);
-    if (!held) {
+    if (!held || held_open(partial)) {
       spdlog::info("leaving {}: a backup is being written", repair_utf8(p.string()));
       continue;
     }

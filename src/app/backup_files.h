@@ -20,22 +20,32 @@ namespace corvane {
 std::filesystem::path backup_folder(const std::filesystem::path& workspace);
 
 // A new backup file for the current local time: "%Y-%m-%d_%H%M%S-<kind>.cvzdb"
-// in the backup folder. When that name is already taken (two backups of one
-// kind in the same second), "-2", "-3" ... goes before the extension so the
-// earlier copy is never overwritten. Nothing is created.
+// in the backup folder. When that name, or the partial copy written under it,
+// is already taken (two backups of one kind in the same second), "-2", "-3"
+// ... goes before the extension so the earlier copy is never overwritten.
+// Nothing is created.
 std::filesystem::path make_backup_path(const std::filesystem::path& workspace, const std::string& kind);
 
 // Copies schema "main" of `source` into a new database file at `dest` with the
 // online backup interface, 100 pages per step, under one read transaction of
 // the source so that writers elsewhere never restart it. The copy is written
-// under a temporary name, locked while it is written, and renamed when
-// complete: a failed copy leaves no file that a listing or a retention pass
-// could take for a backup.
+// under a temporary name ("<dest>.partial", made by this copy alone and
+// refused when it exists), locked while it is written where the file system
+// keeps locks, and renamed when complete: a failed copy leaves no file that a
+// listing or a retention pass could take for a backup.
 std::optional<SqlError> copy_database(Connection& source, const std::filesystem::path& dest);
+
+// The same copy into a new backup file of `kind` in the backup folder (made
+// when missing): its name is the first of make_backup_path's that no other
+// copy has taken, its partial file included, so copies made in the same
+// second by several programs never share a name. Answers the file's path.
+Result<std::filesystem::path> write_new_backup(Connection& source, const std::filesystem::path& workspace,
+                                               const std::string& kind);
 
 // Copies the workspace into a new backup file of `kind` and records it in the
 // `backups` table ("auto", "manual" or "pre-migration"; any other kind is
-// recorded as "auto"). Answers the new file's path.
+// recorded as "auto"). Answers the new file's path. The row is a write of
+// `conn`, held to its write check: a copy whose row is refused goes too.
 Result<std::filesystem::path> create_workspace_backup(Connection& conn, const std::filesystem::path& workspace,
                                                       const std::string& kind);
 

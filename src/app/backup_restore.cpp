@@ -17,9 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <random>
 #include <shared_mutex>
 #include <string_view>
@@ -30,6 +32,8 @@
 #include "app/migrations.h"
 #include "app/valuation_cache.h"
 #include "app/workspace.h"
+#include "util/pause_point.h"
+#include "util/protected_paths.h"
 #include "util/replace_file.h"
 
 namespace corvane {
@@ -40,7 +44,6 @@ namespace {
 
 const char* const kNotOurs = "This backup is not an Corvane workspace this version can open.";
 const char* const kDamaged = "This backup is damaged and cannot be restored.";
-const char* const kRestoring = "A backup is being restored. Try again when it has finished.";
 
 // Beside the workspace file: the chosen backup's copy, checked, brought up
 // to date and written into the workspace. An earlier build also kept the
@@ -99,12 +102,20 @@ class RestoreGuard {
     RestoreGuard g;
     g.path_ = with_suffix(workspace, kIncoming);
     for (int tries = 0; tries < 10; ++tries) {
-      const int fd = ::open(g.path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      int fd = ::open(g.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      const bool made = fd >= 0;
+      if (!made && errno == EEXIST) fd = ::open(g.path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) return restore_failed_error(errno_text(errno));
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) return CommandError::invalid(kRestoring);
+        if (err == EWOULDBLOCK) return CommandError::invalid(kRestoreRunning);
+        if (made) ::unlink(g.path_.c_str());
+        // Without the lock another program could neither see this restore
+        // nor be kept from starting its own into the same copy.
+        if (no_locks_here(err))
+          return restore_failed_error("the folder " + display_path(workspace.parent_path()) +
+                                      " does not support file locks.");
         return restore_failed_error(errno_text(err));
       }
       struct stat held {
@@ -117,7 +128,7 @@ class RestoreGuard {
       }
       ::close(fd);  // removed by the restore that held it: try the new one
     }
-    return CommandError::invalid(kRestoring);
+    return CommandError::invalid(kRestoreRunning);
   }
 
  private:
@@ -181,6 +192,16 @@ std::string immutable_uri(const fs::path& file) {
   return uri + "?immutable=1";
 }
 
+// A backup file opened as it stands, read-only.
+Status open_immutable(const fs::path& file, Connection& out) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(immutable_uri(file).c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  out = Connection(raw);  // closes the handle on every road, a failed open too
+  if (rc != SQLITE_OK) return CommandError::invalid("Cannot open the backup: " + sql_error_from(raw, rc).message);
+  return {};
+}
+
 Result<bool> answers_yes(Connection& conn, const char* sql) {
   auto st = conn.query(sql);
   if (!st.ok()) return CommandError::invalid(st.error().message);
@@ -192,11 +213,8 @@ Result<bool> answers_yes(Connection& conn, const char* sql) {
 // On the copy: a sound database of a schema this build knows,
 // the tables of a workspace, and someone who can sign in and administer it.
 Status check_workspace_copy(const fs::path& file) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(immutable_uri(file).c_str(), &raw,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-  Connection conn(raw);  // closes the handle on every road, a failed open too
-  if (rc != SQLITE_OK) return CommandError::invalid("Cannot open the backup: " + sql_error_from(raw, rc).message);
+  Connection conn;
+  CVZ_TRY_STATUS(open_immutable(file, conn));
   // A check that cannot even run met a cut-short or foreign file: say so in
   // words rather than in the database's.
   auto st = conn.prepare("PRAGMA quick_check");
@@ -305,12 +323,45 @@ class WriteIntoWorkspace {
 // the user signs in again, prepared valuations go, and the next automatic
 // backup waits for a change to the restored state.
 void forget_replaced_state(AppState& state, OpenWorkspace& ws, Connection& conn, int32_t stamp) {
-  ws.restore_stamp = stamp;
+  (void)take_note_of_restore(state, ws, conn, stamp);
   clear_session(state);
-  if (ws.valuation_cache) ws.valuation_cache->clear();
-  std::lock_guard lock(ws.auto_backup.mu);
-  ws.auto_backup.last_fingerprint = read_change_fingerprint(conn);
-  ws.auto_backup.last_backup_at = std::chrono::steady_clock::now();
+}
+
+// One account as a restore compares it.
+struct Account {
+  std::string label;  // "Name (username)"
+  std::string password_hash;
+  bool live = false;  // active, not removed
+};
+
+Result<std::map<std::string, Account>> read_accounts(Connection& conn) {
+  std::map<std::string, Account> out;
+  auto st = conn.query("SELECT uuid, name, username, password_hash, active = 1 AND deleted_at IS NULL FROM users");
+  if (!st.ok()) return CommandError::invalid(st.error().message);
+  for (;;) {
+    auto row = st->step();
+    if (!row.ok()) return CommandError::invalid(row.error().message);
+    if (!row.value()) return out;
+    out[st->text(0)] = Account{st->text(1) + " (" + st->text(2) + ")", st->text(3), st->boolean(4)};
+  }
+}
+
+// The accounts `backup` brings back over `current`.
+Result<RestoredUsers> users_brought_back(Connection& backup, Connection& current) {
+  CVZ_TRY_ASSIGN(const auto before, read_accounts(backup));
+  CVZ_TRY_ASSIGN(const auto now, read_accounts(current));
+  RestoredUsers out;
+  for (const auto& [uuid, account] : before) {
+    if (!account.live) continue;
+    const auto it = now.find(uuid);
+    if (it == now.end() || !it->second.live)
+      out.reactivated.push_back(account.label);
+    else if (it->second.password_hash != account.password_hash)
+      out.old_passwords.push_back(account.label);
+  }
+  std::sort(out.reactivated.begin(), out.reactivated.end());
+  std::sort(out.old_passwords.begin(), out.old_passwords.end());
+  return out;
 }
 
 }  // namespace
@@ -325,12 +376,28 @@ CommandError restore_failed_error(const std::string& reason) {
   return CommandError::database("Could not restore the backup: " + reason);
 }
 
-Status restore_workspace_backup(AppState& state, const std::string& chosen) {
+Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string& chosen) {
+  std::shared_lock lock(state.workspace_mutex);
+  const auto ws = state.workspace;
+  if (!ws) return CommandError::no_workspace();
+  auto listed = listed_backup(ws->path, chosen);
+  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
+  Connection backup;
+  CVZ_TRY_STATUS(open_immutable(*listed, backup));
+  PoolError pool_error;
+  auto conn = ws->pool->try_get(pool_error);
+  if (!conn) return command_error_from_pool(pool_error.last_error);
+  return users_brought_back(backup, conn->get());
+}
+
+Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen) {
   // Held to the end: this program cannot close the workspace under the
   // restore, and the writers' protection of its files stays in place.
   std::shared_lock lock(state.workspace_mutex);
   const auto ws = state.workspace;
   if (!ws) return CommandError::no_workspace();
+  // What a restore killed earlier left beside the workspace goes first.
+  recover_interrupted_restore(ws->path);
   auto listed = listed_backup(ws->path, chosen);
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
   // Taken before anything else writes into the backup folder.
@@ -351,23 +418,23 @@ Status restore_workspace_backup(AppState& state, const std::string& chosen) {
   if (!reader) return command_error_from_pool(pool_error.last_error);
   WriteIntoWorkspace write(copy, conn->get());
   CVZ_TRY_STATUS(write.lock());
-  const fs::path before = make_backup_path(ws->path, "before-restore");
-  std::error_code folder_error;
-  fs::create_directories(before.parent_path(), folder_error);
-  if (folder_error) return CommandError::database("Cannot create the backup folder: " + folder_error.message());
-  if (auto e = copy_database(reader->get(), before)) return command_error_from_sql(*e);
+  pause_point("restore-locked");
+  // Under the write lock nothing changes the state being replaced: what the
+  // answer names is what the restore brings back.
+  CVZ_TRY_ASSIGN(RestoredUsers brought_back, users_brought_back(copy, reader->get()));
+  CVZ_TRY_ASSIGN(const fs::path before, write_new_backup(reader->get(), ws->path, "before-restore"));
   // Its row would go into the state being replaced, where no one sees it;
   // only a restore that fails from here records it.
   if (auto written = write.write_all(); !written.ok()) {
     (void)record_workspace_backup(reader->get(), before, "before-restore");
-    return written;
+    return std::move(written).error();
   }
   crash_point("restored");
   forget_replaced_state(state, *ws, conn->get(), stamp);
   // The restored pages are all in the log; folded into the file now rather
   // than by whichever small write comes next.
   (void)conn->get().checkpoint_passive();
-  return {};
+  return brought_back;
 }
 
 bool restore_running(const fs::path& workspace) {
@@ -379,14 +446,15 @@ bool restore_running(const fs::path& workspace) {
 void recover_interrupted_restore(const fs::path& workspace) {
   remove_partial_backups(workspace);
   std::error_code ec;
+  // A copy some program has opened as its workspace is left alone, logs and all.
   const fs::path incoming = with_suffix(workspace, kIncoming);
-  if (is_plain_file(incoming) && !restore_running(workspace)) {
+  if (is_plain_file(incoming) && !restore_running(workspace) && !held_open(incoming)) {
     spdlog::info("removing {}, left by a restore that did not finish", display_path(incoming));
     fs::remove(incoming, ec);
     remove_log_files(incoming);
   }
   const fs::path aside = with_suffix(workspace, kAside);
-  if (!is_plain_file(aside)) return;
+  if (!is_plain_file(aside) || held_open(aside)) return;
   if (path_exists(workspace)) {
     // The restored file took the workspace's name; the replaced state is in
     // the before-restore backup.

@@ -8,15 +8,22 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "domain/files/records.h"
 #include "util/result.h"
 
 namespace corvane {
+
+inline constexpr char kRestoreRunning[] = "A backup is being restored. Try again when it has finished.";
 
 // The open workspace's file; "No workspace is open." when none is.
 Result<std::filesystem::path> open_workspace_path(AppState& state);
 
 // "Could not restore the backup: <reason>", as the user reads it.
 CommandError restore_failed_error(const std::string& reason);
+
+// What restoring `chosen`, one of the open workspace's listed backups, would
+// bring back of the accounts, compared with the workspace as it is now.
+Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string& chosen);
 
 // Checks that `chosen` is one of the open workspace's listed backups, copies
 // it beside the workspace and checks the copy (a sound database of a schema
@@ -27,8 +34,12 @@ CommandError restore_failed_error(const std::string& reason);
 // online backup interface, all in one write transaction of the workspace.
 // Every program that has the file open reads either the old state or the
 // restored one and notices the new stamp on its next call; the file is never
-// closed, renamed or left unguarded. Signs this program's user out.
-Status restore_workspace_backup(AppState& state, const std::string& chosen);
+// closed, renamed or left unguarded. Signs this program's user out. Answers
+// the accounts it brought back, as they were when the backup was taken. A
+// copy left by a restore that was killed goes first; where the file system
+// keeps no locks the restore is refused in words that name the folder, since
+// other programs could not see it run.
+Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen);
 
 // Whether a program is restoring a backup into `workspace` now.
 bool restore_running(const std::filesystem::path& workspace);

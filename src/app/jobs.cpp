@@ -32,6 +32,7 @@ namespace {
 struct QueuedJob {
   std::unique_ptr<JobContext> ctx;
   JobBody body;
+  WriteCheck check;
 };
 
 struct Outcome {
@@ -39,9 +40,11 @@ struct Outcome {
   std::optional<std::string> error;
 };
 
+// Only while the workspace holds the stamp the job began under (?8), when it has one.
 constexpr const char* kUpsertJobRow =
     "INSERT INTO jobs (uuid, kind, status, progress, message, error, created_at, updated_at)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)\n"
+    "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7\n"
+    "WHERE ?8 IS NULL OR ?8 = (SELECT application_id FROM pragma_application_id())\n"
     "ON CONFLICT(uuid) DO UPDATE SET status = ?3, progress = ?4, message = ?5, error = ?6, updated_at = ?7";
 
 }  // namespace
@@ -101,6 +104,7 @@ Outcome run_body(JobHubCore& core, QueuedJob& job) {
     PoolError err;
     conn = core.pool->try_get(err);
     if (!conn) return failed(command_error_message(command_error_from_pool(err.last_error)));
+    conn->get().set_write_check(job.check);
   }
   auto from_error = [&](const CommandError& e) -> Outcome {
     // A body that saw the stop request and then broke off with an error was
@@ -187,7 +191,8 @@ void JobHubCore::write_row(JobContext& ctx, const JobProgress& report, bool fina
   const bool must_wait = final_report || !ctx.row_written_;
   (void)db.exec_raw(must_wait ? "PRAGMA busy_timeout = 5000" : "PRAGMA busy_timeout = 250");
   auto st = db.query(kUpsertJobRow, report.job_id, enum_text(report.kind), enum_text(report.status),
-                     static_cast<int64_t>(report.progress), report.message, report.error, now_timestamp());
+                     static_cast<int64_t>(report.progress), report.message, report.error, now_timestamp(),
+                     ctx.restore_stamp_);
   if (st.ok() && st->run().ok()) ctx.row_written_ = true;
 }
 
@@ -221,7 +226,7 @@ JobHub::JobHub(std::shared_ptr<EventEmitter> emitter, std::shared_ptr<Connection
 
 JobHub::~JobHub() { shutdown(); }
 
-Result<std::string> JobHub::start(JobKind kind, JobBody body) {
+Result<std::string> JobHub::start(JobKind kind, JobBody body, WriteCheck check, std::optional<int32_t> restore_stamp) {
   {
     std::lock_guard lock(core_->queue_mu);
     if (core_->stopping) return CommandError::no_workspace();
@@ -233,8 +238,9 @@ Result<std::string> JobHub::start(JobKind kind, JobBody body) {
     core_->registry.emplace(id, flag);
   }
   auto ctx = core_->make_context(id, kind, flag, core_);
+  ctx->restore_stamp_ = restore_stamp;
   (void)report_job_progress(*ctx, 0, "Started");
-  enqueue(core_, QueuedJob{std::move(ctx), std::move(body)});
+  enqueue(core_, QueuedJob{std::move(ctx), std::move(body), std::move(check)});
   return id;
 }
 
@@ -284,10 +290,11 @@ RunClaim::~RunClaim() {
 
 // ---- over the application state ----
 
-Result<std::string> start_job(AppState& state, JobKind kind, JobBody body) {
+Result<std::string> start_job(AppState& state, JobKind kind, JobBody body, const Connection* starter) {
   std::shared_lock lock(state.workspace_mutex);
   if (!state.workspace || !state.workspace->jobs) return CommandError::no_workspace();
-  return state.workspace->jobs->start(kind, std::move(body));
+  return state.workspace->jobs->start(kind, std::move(body), starter ? starter->write_check() : WriteCheck{},
+                                      state.workspace->restore_stamp.load());
 }
 
 Result<std::shared_ptr<JobHub>> workspace_jobs(AppState& state) {

@@ -89,6 +89,7 @@ class JobContext {
 
  private:
   friend struct JobHubCore;
+  friend class JobHub;
   friend bool report_job_progress(JobContext& ctx, int percent, std::string_view message);
   JobContext(std::string id, JobKind kind, std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<JobHubCore> hub)
       : job_id_(std::move(id)), kind_(kind), cancel_(std::move(cancel)), hub_(std::move(hub)) {}
@@ -103,6 +104,8 @@ class JobContext {
   // Until the row exists a report waits out other writers like any command;
   // later running reports give up quickly (see publish in jobs.cpp).
   bool row_written_ = false;
+  // Set from the start: see JobHub::start.
+  std::optional<int32_t> restore_stamp_;
   // The job's own connection for its progress rows, opened on first use, so a
   // report never takes a pooled connection while the body holds one.
   std::mutex progress_mu_;
@@ -129,8 +132,13 @@ class JobHub {
   JobHub& operator=(const JobHub&) = delete;
 
   // Registers the job, reports "Started" and queues it; answers its id.
-  // A hub that is shutting down refuses with "No workspace is open.".
-  Result<std::string> start(JobKind kind, JobBody body);
+  // A hub that is shutting down refuses with "No workspace is open.". The
+  // body's connection carries `check` (the starting command's write check),
+  // and with `restore_stamp` the job's rows are written only while the
+  // workspace holds that stamp: a job queued before another program's
+  // restore writes nothing into the restored state.
+  Result<std::string> start(JobKind kind, JobBody body, WriteCheck check = {},
+                            std::optional<int32_t> restore_stamp = std::nullopt);
   // Sets the cancel flag of a registered job; false for an unknown or ended one.
   bool cancel(std::string_view job_id);
   // Asks every job to stop, ends queued jobs as cancelled and waits for the
@@ -145,8 +153,10 @@ class JobHub {
 
 // The start procedure of every job-starting command, run after its own checks:
 // finds the open workspace's hub under the workspace read lock and starts the
-// job there. No workspace open: noWorkspace "No workspace is open.".
-Result<std::string> start_job(AppState& state, JobKind kind, JobBody body);
+// job there, its writes held to the command's write check (`starter`, the
+// command's connection) and its rows to the restore stamp this program knows.
+// No workspace open: noWorkspace "No workspace is open.".
+Result<std::string> start_job(AppState& state, JobKind kind, JobBody body, const Connection* starter = nullptr);
 // Cancels a job of the workspace open now; false when none is open.
 bool cancel_job(AppState& state, std::string_view job_id);
 // The hub of the workspace open now, for a command that claims a run. No

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "app/workspace_activity.h"
+
 namespace corvane {
 namespace {
 
@@ -49,8 +51,10 @@ PooledConnection::~PooledConnection() { give_back(); }
 
 void PooledConnection::give_back() {
   if (pool_ && conn_) {
-    // A command that failed half way must not hand an open transaction on.
+    // A command that failed half way must not hand an open transaction on,
+    // nor its checks to the next one.
     if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+    conn_->set_write_check(nullptr);
     pool_->put_back(std::move(conn_), born_);
   }
   pool_.reset();
@@ -71,6 +75,7 @@ std::unique_ptr<Connection> ConnectionPool::connect(std::string& error, int& cod
     return nullptr;
   }
   watch_commits(*c);
+  c->set_busy_words([](Connection& self) { return busy_words(self.file_path(), std::nullopt); });
   return c;
 }
 

@@ -1,10 +1,13 @@
 // The prepared valuations of the projects valued last, kept between the
 // commands of one open workspace so that the application list, an
 // application and its edits do not read the whole project again each time.
-// An entry is found by the project's id, its uuid and its version as read in
-// the reader's own read transaction: every write that changes what the
-// valuation reads raises the version, so an entry never answers for a state
-// it was not made from. A new workspace (a restore included) starts empty.
+// An entry is found by the project's id, its uuid, its version and the
+// workspace's restore stamp as read in the reader's own read transaction:
+// every write that changes what the valuation reads raises the version, and
+// a restore (which may bring the same versions back with other rows) changes
+// the stamp, so an entry never answers for a state it was not made from. A
+// new workspace starts empty, and a restore this program learns of empties
+// it. A writer that took an entry and was refused drops it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,7 @@ struct ValuationKey {
   int32_t project_id = 0;
   std::string uuid;
   int32_t version = 0;
+  int32_t restore_stamp = 0;
   bool operator==(const ValuationKey&) const = default;
 };
 

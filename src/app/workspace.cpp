@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -17,6 +21,8 @@
 #include "app/recent_workspaces.h"
 #include "app/valuation_cache.h"
 #include "util/clock.h"
+#include "util/pause_point.h"
+#include "util/replace_file.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -112,11 +118,12 @@ std::optional<WorkspaceError> check_integrity(Connection& conn) {
 // is written once the migrations have created that table.
 std::optional<WorkspaceError> take_pre_migration_copy(Connection& conn, const fs::path& workspace, int64_t version,
                                                       fs::path& copy) {
-  copy = make_backup_path(workspace, "pre-migration-v" + std::to_string(version));
   std::error_code ec;
-  fs::create_directories(copy.parent_path(), ec);
+  fs::create_directories(backup_folder(workspace), ec);
   if (ec) return WorkspaceError::io(ec);
-  if (auto e = copy_database(conn, copy)) return WorkspaceError::database(*e);
+  auto made = write_new_backup(conn, workspace, "pre-migration-v" + std::to_string(version));
+  if (!made.ok()) return WorkspaceError{WorkspaceError::Kind::Database, made.error().message};
+  copy = std::move(made).value();
   return std::nullopt;
 }
 
@@ -210,7 +217,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
     if (ec) return WorkspaceError::io(ec);
   }
   const fs::path marker = marker_path_for(path);
-  const bool unclean = path_exists(marker);
+  // A marker another program holds is its open, not a session that ended
+  // without closing; a new file has had no session at all.
+  const bool unclean = !creating && path_exists(marker) && !held_open(path);
 
   PoolError pool_error;
   auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
@@ -220,8 +229,10 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
   std::optional<fs::path> copy;
   if (auto e = prepare_schema(*pool, path, unclean, creating, copy)) return e;
   // Held until the close: the sign to every program's writers that the
-  // workspace is open here.
-  if (const std::error_code ec = OpenMarker::take(marker, "open", out.marker)) return WorkspaceError::io(ec);
+  // workspace is open here. A create took it before making the file.
+  if (!out.marker.taken()) {
+    if (const std::error_code ec = OpenMarker::take(marker, "open", out.marker)) return WorkspaceError::io(ec);
+  }
 
   out.path = path;
   out.marker_path = marker;
@@ -247,16 +258,74 @@ Status write_creation_details(ConnectionPool& pool, const NewWorkspace& details)
   return {};
 }
 
+// The claim of a new workspace file: the marker first, so that another
+// program that finds the file already there can tell it is being made and
+// leaves it alone, then the file itself, made by this program or not at all.
+struct NewFileClaim {
+  OpenMarker marker;
+  bool marker_was_there = false;
+};
+
+Status claim_new_file(const fs::path& path, NewFileClaim& claim) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return workspace_error_to_command_error(WorkspaceError::io(ec));
+  }
+  const fs::path marker = marker_path_for(path);
+  claim.marker_was_there = path_exists(marker);
+  if (const std::error_code ec = OpenMarker::take(marker, "open", claim.marker))
+    return workspace_error_to_command_error(WorkspaceError::io(ec));
+  // A database file holds password hashes: readable by its owner only, and
+  // SQLite gives its -wal and -shm files the same mode.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  const int err = errno;
+  if (!claim.marker_was_there) claim.marker.release();
+  claim.marker = OpenMarker();
+  // Another program made the file since it was looked for: its create.
+  if (err == EEXIST) return CommandError::invalid(kWorkspaceIsOpen);
+  return workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category())));
+}
+
 // A create that fails takes away what it made, so the same path can be tried
-// again. The pool must already be gone so no connection holds the files.
-void remove_new_workspace(const fs::path& path, bool marker_written) {
+// again; a marker that was there before, or that another program holds now,
+// stays. The pool must already be gone so no connection holds the files.
+void remove_new_workspace(const fs::path& path, OpenMarker& marker, bool marker_was_there) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) {
     fs::path p = path;
     p += suffix;
     fs::remove(p, ec);
   }
-  if (marker_written) fs::remove(marker_path_for(path), ec);
+  if (!marker_was_there) marker.release();
+  marker = OpenMarker();
+}
+
+// "<x>/Backups/<y>", the backups folder of a workspace <x>/<y>.cvzdb that is
+// there, or any folder within one: a workspace made there would be listed
+// among that workspace's backups, and could be restored over it.
+bool lies_in_backups_folder(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return false;
+  for (fs::path folder = absolute.parent_path(); folder.has_parent_path() && folder != folder.parent_path();
+       folder = folder.parent_path()) {
+    const fs::path above = folder.parent_path();
+    if (to_lower_full(above.filename().string()) != "backups") continue;
+    const std::string stem = to_lower_full(folder.filename().string());
+    fs::directory_iterator it(above.parent_path(), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+      const fs::path name = it->path().filename();
+      if (to_lower_full(name.extension().string()) == ".cvzdb" && to_lower_full(name.stem().string()) == stem)
+        return true;
+    }
+    ec.clear();
+  }
+  return false;
 }
 
 std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFile file) {
@@ -324,11 +393,14 @@ bool is_open_workspace(AppState& state, const fs::path& path) {
 
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
   std::lock_guard serial(state.open_close_mutex);
-  if (create && is_open_workspace(state, path))
-    return CommandError::invalid("This workspace is open. Choose another file.");
+  // Open here or in another program, or being made by one.
+  if (create && (is_open_workspace(state, path) || held_open(path))) return CommandError::invalid(kWorkspaceIsOpen);
+  // The writers' own refusal: a workspace's files and its backups are not
+  // for a new file either.
+  if (create && (is_protected_destination(path) || lies_in_backups_folder(path)))
+    return CommandError::invalid(kOpenWorkspaceRefusal);
   // Either file might be read half way through; the restore says when it is done.
-  if (!create && restore_running(path))
-    return CommandError::invalid("A backup is being restored. Try again when it has finished.");
+  if (!create && restore_running(path)) return CommandError::invalid(kRestoreRunning);
   close_locked(state);
 
   const bool exists = path_exists(path);
@@ -341,15 +413,22 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   }
 
   WorkspaceFile file;
+  NewFileClaim claim;
+  if (create) {
+    CVZ_TRY_STATUS(claim_new_file(path, claim));
+    pause_point("create-claimed");
+    file.marker = std::move(claim.marker);
+  }
   if (auto e = open_workspace_file(path, create.has_value(), file)) {
-    if (create) remove_new_workspace(path, /*marker_written=*/false);
+    file.pool.reset();
+    if (create) remove_new_workspace(path, file.marker, claim.marker_was_there);
     return workspace_error_to_command_error(*e);
   }
   if (create) {
     auto st = write_creation_details(*file.pool, *create);
     if (!st.ok()) {
       file.pool.reset();
-      remove_new_workspace(path, /*marker_written=*/true);
+      remove_new_workspace(path, file.marker, claim.marker_was_there);
       return st;
     }
   }

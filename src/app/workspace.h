@@ -47,6 +47,10 @@ struct OpenWorkspace {
   std::atomic<int32_t> restore_stamp{0};
 };
 
+// The answer to a create of a file that another program has open, or is
+// making at that moment.
+inline constexpr char kWorkspaceIsOpen[] = "This workspace is open. Choose another file.";
+
 // Why a workspace file could not be opened. Shown as one text: the variant's
 // prefix followed by the inner error's own text.
 struct WorkspaceError {
@@ -110,16 +114,21 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const std::
                                                       bool creating,
                                                       std::optional<std::filesystem::path>& pre_migration_backup);
 
-// Builds the pool, checks and migrates the file and writes the marker. On
-// failure the pool is dropped and the marker is left as it was. Unless
-// `creating`, a file that is not a workspace of ours is refused before
-// anything is written to it.
+// Builds the pool, checks and migrates the file and writes the marker (a
+// create has taken it already, in `out.marker`). On failure the pool is
+// dropped and the marker is left as it was. Unless `creating`, a file that is
+// not a workspace of ours is refused before anything is written to it. The
+// integrity check runs after a session that did not close: a marker nobody
+// holds.
 std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, bool creating, WorkspaceFile& out);
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
 // no file behind. Refused before anything is closed: creating over the open
-// workspace, and opening a file while a restore writes into it.
+// workspace, among a workspace's files or in a backups folder, and opening a
+// file while a restore writes into it. A create makes the file exclusively:
+// of two programs creating one path, one creates it and the other is told
+// kWorkspaceIsOpen, touching nothing.
 Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
 
 // Signs the user out and closes the open workspace, if any. The closing

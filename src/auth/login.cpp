@@ -97,8 +97,10 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
   return AuthError::of(AuthError::Kind::BadCredentials);
 }
 
-// The right password of an active account: clear the count, stamp the sign-in.
-std::optional<AuthError> record_success(Connection& conn, int32_t id) {
+// The right password of an active account: clear the count, stamp the
+// sign-in, and build the session and its identity from the state the
+// password was checked in.
+std::optional<AuthError> record_success(Connection& conn, int32_t id, Session& out, SessionIdentity& identity) {
   auto tx = Transaction::immediate(conn);
   if (!tx.ok()) return db_error(tx.error());
   FreshState fresh;
@@ -109,13 +111,20 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id) {
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
   if (!fresh.active) return AuthError::of(AuthError::Kind::Disabled);
   if (auto e = stamp_sign_in(conn, id)) return e;
+  std::string error;
+  auto session = load_session(conn, id, &error);
+  if (!session) return AuthError::database(error);
+  auto read = read_session_identity(conn, id);
+  if (!read.ok()) return db_error(read.error());
   auto c = tx->commit();
   if (!c.ok()) return db_error(c.error());
+  out = std::move(*session);
+  identity = std::move(read).value();
   return std::nullopt;
 }
 
 std::optional<AuthError> check_account(Connection& conn, bool found, const LoginRow& row, std::string_view password,
-                                       Session& out) {
+                                       Session& out, SessionIdentity& identity) {
   if (!found) {
     // Same cost as a real check, so the answer time does not tell whether
     // the name exists.
@@ -125,12 +134,7 @@ std::optional<AuthError> check_account(Connection& conn, bool found, const Login
   if (auto minutes = lock_minutes_left(row.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
   if (!verify_password(password, row.password_hash)) return record_failure(conn, row.id);
   if (!row.active) return AuthError::of(AuthError::Kind::Disabled);
-  if (auto e = record_success(conn, row.id)) return e;
-  std::string error;
-  auto session = load_session(conn, row.id, &error);
-  if (!session) return AuthError::database(error);
-  out = std::move(*session);
-  return std::nullopt;
+  return record_success(conn, row.id, out, identity);
 }
 
 }  // namespace
@@ -155,7 +159,7 @@ bool two_digits(std::string_view s, size_t at, int& out) {
 }  // namespace
 
 std::optional<AuthError> verify_login(Connection& conn, std::string_view username, std::string_view password,
-                                      Session& out) {
+                                      Session& out, SessionIdentity& identity) {
   const std::string name(trim_ws(username));
   bool found = false;
   LoginRow row;
@@ -164,11 +168,11 @@ std::optional<AuthError> verify_login(Connection& conn, std::string_view usernam
                               "WHERE username = ?1 AND deleted_at IS NULL",
                               name, found, row))
     return e;
-  return check_account(conn, found, row, password, out);
+  return check_account(conn, found, row, password, out, identity);
 }
 
 std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
-                                               Session& out) {
+                                               Session& out, SessionIdentity& identity) {
   bool found = false;
   LoginRow row;
   if (auto e = read_login_row(conn,
@@ -176,7 +180,7 @@ std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id
                               "WHERE id = ?1 AND deleted_at IS NULL",
                               user_id, found, row))
     return e;
-  return check_account(conn, found, row, password, out);
+  return check_account(conn, found, row, password, out, identity);
 }
 
 std::optional<SystemTime> parse_rfc3339(std::string_view s) {

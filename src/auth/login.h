@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_state.h"
 #include "auth/session.h"
 #include "util/clock.h"
 
@@ -16,15 +17,16 @@ inline constexpr int kLockThreshold = 5;
 inline constexpr std::chrono::seconds kLockDuration{300};
 
 // Signs in by user name (trimmed; compared by the column's collation).
-// On success `out` holds the user's session.
+// On success `out` holds the user's session and `identity` who it is for,
+// both read in the transaction that checked the password.
 std::optional<AuthError> verify_login(Connection& conn, std::string_view username, std::string_view password,
-                                      Session& out);
+                                      Session& out, SessionIdentity& identity);
 
 // The same check for one known account, found by id: unlocking must test the
 // password of the user who holds the session, not of whoever now carries the
 // same name.
 std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
-                                               Session& out);
+                                               Session& out, SessionIdentity& identity);
 
 // The stamp of a sign-in, inside the caller's transaction: the count of
 // wrong guesses cleared, the time of the sign-in kept and its "login" event.

@@ -49,6 +49,14 @@ struct Codec<Access> : EnumCodec<Access> {
 using SESSION_MODULES_T = std::map<std::string, Access>;
 CVZ_RECORD(Session, SESSION_FIELDS)
 
+// The answer of a sign-in (a login, an unlock): the session, and `notice`
+// when the sign-in was the first this program made after another program
+// restored the workspace, which replaced what the user had open here.
+#define SIGN_IN_FIELDS(F) \
+  SESSION_FIELDS(F)       \
+  F(std::optional<std::string>, notice, "notice")
+CVZ_RECORD(SignIn, SIGN_IN_FIELDS)
+
 struct AuthError {
   enum class Kind {
     BadCredentials,

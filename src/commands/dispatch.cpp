@@ -2,12 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <new>
 #include <thread>
 
+#include "app/workspace.h"
 #include "commands/argument_texts.h"
 #include "commands/command.h"
 #include "commands/command_error.h"
@@ -92,24 +94,114 @@ Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, T
 
 // ---- the gate ----
 
+namespace {
+
+// What a command's writes rest on beyond its own checks: the workspace state
+// its session was made in, the user it is for and the rights the session
+// had when the command began.
+struct SessionGround {
+  AppState* state = nullptr;
+  std::weak_ptr<OpenWorkspace> workspace;
+  int32_t user_id = 0;
+  SessionIdentity identity;
+  Session session;
+  std::vector<int32_t> projects;  // memberships, for a user who is no administrator
+};
+
+Result<std::vector<int32_t>> read_memberships(Connection& conn, const Session& s) {
+  std::vector<int32_t> out;
+  if (s.is_admin) return out;
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query("SELECT project_id FROM project_members WHERE user_id = ?1 ORDER BY project_id", s.user_id));
+  for (;;) {
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) return out;
+    out.push_back(st.int32(0));
+  }
+}
+
+// The rights `now` has lost against `before`, as the refusal a check made
+// now would give; gained rights refuse nothing.
+std::optional<CommandError> lost_rights(const Session& before, const std::vector<int32_t>& before_projects,
+                                        const Session& now, const std::vector<int32_t>& now_projects) {
+  if (before.edition == Edition::Full && now.edition != Edition::Full)
+    return command_error_from_auth(AuthError::of(AuthError::Kind::ReadOnly));
+  bool lost = before.is_admin && !now.is_admin;
+  for (const auto& [module, access] : before.modules) {
+    auto it = now.modules.find(module);
+    if (it == now.modules.end() || it->second < access) lost = true;
+  }
+  if (lost) return command_error_from_auth(AuthError::of(AuthError::Kind::Forbidden));
+  if (!now.is_admin &&
+      !std::includes(now_projects.begin(), now_projects.end(), before_projects.begin(), before_projects.end()))
+    return command_error_from_auth(AuthError::of(AuthError::Kind::NotMember));
+  return std::nullopt;
+}
+
+// Inside the write transaction, where no other program can change what it
+// reads before the commit: the workspace was not restored under the command,
+// the user is the same one and still active, and has lost no right.
+Status check_ground(const SessionGround& g, Connection& conn) {
+  int32_t stamp = 0;
+  if (auto e = read_restore_stamp(conn, stamp)) return command_error_from_sql(*e);
+  if (stamp != g.identity.restore_stamp) {
+    if (auto ws = g.workspace.lock()) (void)take_note_of_restore(*g.state, *ws, conn, stamp);
+    clear_session_of(*g.state, g.user_id, g.identity);
+    return workspace_restored_error();
+  }
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT active = 1, uuid FROM users WHERE id = ?1 AND deleted_at IS NULL", g.user_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  const bool same_user = row && st.boolean(0) && st.text_view(1) == g.identity.user_uuid;
+  st = Statement();
+  std::optional<Session> now = same_user ? load_session(conn, g.user_id) : std::nullopt;
+  if (!now) {
+    clear_session_of(*g.state, g.user_id, g.identity);
+    return CommandError::not_logged_in();
+  }
+  CVZ_TRY_ASSIGN(const std::vector<int32_t> projects, read_memberships(conn, *now));
+  if (auto lost = lost_rights(g.session, g.projects, *now, projects)) return *lost;
+  return {};
+}
+
+}  // namespace
+
 Result<GateResult> require_session(AppState& state) {
   SessionSlot slot = read_session(state);
   if (slot.locked || !slot.user_id) return CommandError::not_logged_in();
   const int32_t user_id = *slot.user_id;
-  auto conn = workspace_connection(state);
+  ConnectionNote note;
+  auto conn = workspace_connection(state, &note);
   if (!conn.ok()) return std::move(conn).error();
+  // The slot's session was made in a state the file no longer holds.
+  if (note.restored || note.restore_stamp != slot.identity.restore_stamp) {
+    clear_session_of(state, user_id, slot.identity);
+    return workspace_restored_error();
+  }
   {
-    auto st = conn.value()->query("SELECT active = 1 FROM users WHERE id = ?1 AND deleted_at IS NULL", user_id);
+    auto st = conn.value()->query("SELECT active = 1, uuid FROM users WHERE id = ?1 AND deleted_at IS NULL", user_id);
     if (!st.ok()) return std::move(st).error();
     auto row = st->step();
     if (!row.ok()) return std::move(row).error();
-    if (!row.value() || !st->boolean(0)) {
-      clear_session(state);
+    if (!row.value() || !st->boolean(0) || st->text_view(1) != slot.identity.user_uuid) {
+      clear_session_of(state, user_id, slot.identity);
       return CommandError::not_logged_in();
     }
   }
   auto session = load_session(conn.value().get(), user_id);
   if (!session) return CommandError::not_logged_in();
+  auto ground = std::make_shared<SessionGround>();
+  ground->state = &state;
+  {
+    std::shared_lock lock(state.workspace_mutex);
+    ground->workspace = state.workspace;
+  }
+  ground->user_id = user_id;
+  ground->identity = slot.identity;
+  ground->session = *session;
+  CVZ_TRY_ASSIGN(ground->projects, read_memberships(conn.value().get(), *session));
+  conn.value()->set_write_check([ground](Connection& c) { return check_ground(*ground, c); });
   return GateResult{std::move(conn).value(), std::move(*session)};
 }
 

@@ -115,6 +115,10 @@ std::unique_ptr<AppState> setup_app(const StartupOptions& opts, std::string& err
     state->config_dir = *isolated / "config";
   }
 
+  // A restore killed in any workspace this user has open left its copy
+  // beside that workspace, not only in the one opened now.
+  for (const auto& known : load_recent_workspaces(state->config_dir).recent) recover_interrupted_restore(known);
+
   bool opened = false;
   if (!isolated) {
     std::optional<std::string> last;

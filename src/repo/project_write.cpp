@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/workspace_activity.h"
 #include "util/clock.h"
 
 namespace corvane {
@@ -40,6 +41,8 @@ Status raise_project_version_only(Connection& conn, int32_t project_id) {
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   auto tx = Transaction::immediate(conn);
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
+  // Another program's long work (a restore, an import) says itself.
+  if (auto words = busy_words(conn.file_path(), project_id)) return *words;
   // Outside a transaction the read sees the last committed version, which is
   // what the caller has to reload.
   CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));

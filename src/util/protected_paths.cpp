@@ -118,16 +118,41 @@ bool is_protected_by(const Destination& d, const Protected& p) {
   return names_entry(d, p.backups, case_folds) || lies_in(d, p.backups);
 }
 
-// An open-file-description lock over the whole marker, shared by every
-// program that has the workspace open. Unlike flock it can be looked at
-// without being taken, so a look never makes a closing program believe
-// another still holds it; unlike a process's record lock it stays when some
-// other descriptor of the file is closed.
-struct flock whole_file(short type) {
+// Open-file-description locks on the marker's bytes. Unlike flock one can
+// be looked at without being taken, so a look never makes a closing program
+// believe another still holds it; unlike a process's record lock it stays
+// when some other descriptor of the file is closed. The first byte is the
+// open workspace's, shared by every program that has it open; the bytes from
+// kImportBytes on are the signs of imports, one a project. A lock may lie
+// beyond the end of the file.
+constexpr off_t kImportBytes = off_t{1} << 32;
+
+struct flock byte_range(short type, off_t start, off_t length) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
   return fl;
+}
+struct flock open_byte(short type) {
+  return byte_range(type, 0, 1);
+}
+
+// Whether some open file description other than the caller's own holds a
+// lock that `probe` (a write lock) meets; false when the file system keeps
+// no locks.
+bool lock_met(int fd, struct flock probe) { return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK; }
+
+int open_marker_to_look(const fs::path& marker) {
+  const int fd = ::open(marker.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool still_named(int fd, const fs::path& p) {
@@ -138,14 +163,17 @@ bool still_named(int fd, const fs::path& p) {
 
 // Whether some program holds the marker: looked at, not taken.
 bool marker_held(const fs::path& marker) {
-  const int fd = ::open(marker.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open_marker_to_look(marker);
   if (fd < 0) return false;
-  struct stat st {};
-  struct flock fl = whole_file(F_WRLCK);
-  const bool held =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  const bool held = lock_met(fd, open_byte(F_WRLCK));
   ::close(fd);
   return held;
+}
+
+fs::path marker_of(const fs::path& database) {
+  fs::path marker = database;
+  marker += ".open";
+  return marker;
 }
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
@@ -229,7 +257,7 @@ std::error_code OpenMarker::take(const fs::path& marker, std::string_view conten
   for (int tries = 0; tries < 10; ++tries) {
     const int fd = ::open(marker.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return failed(fd);
-    struct flock fl = whole_file(F_RDLCK);
+    struct flock fl = open_byte(F_RDLCK);
     int rc = 0;
     while ((rc = ::fcntl(fd, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
     }
@@ -237,7 +265,7 @@ std::error_code OpenMarker::take(const fs::path& marker, std::string_view conten
     // the workspace: the marker is then a plain file, seen by no other
     // program's writers, and removed at the close as it always was.
     const bool locked = rc == 0;
-    if (!locked && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) return failed(fd);
+    if (!locked && !no_locks_here(errno)) return failed(fd);
     // The last program to close removes the marker while it holds it alone;
     // a lock on the removed file would be seen by nobody.
     if (!still_named(fd, marker)) {
@@ -260,7 +288,7 @@ void OpenMarker::release() {
   if (fd_ < 0) return;
   // Made exclusive only when no other program holds it; the change is made
   // whole or not at all, so the shared lock stays until the close.
-  struct flock fl = whole_file(F_WRLCK);
+  struct flock fl = open_byte(F_WRLCK);
   if (!locked_ || (::fcntl(fd_, F_OFD_SETLK, &fl) == 0 && still_named(fd_, path_))) {
     std::error_code ec;
     fs::remove(path_, ec);
@@ -285,6 +313,39 @@ ProtectedFiles::~ProtectedFiles() {
   Registry& r = registry();
   std::lock_guard lock(r.mu);
   r.entries.erase(id_);
+}
+
+bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
+
+bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
+
+ImportSign::ImportSign(ImportSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+
+ImportSign::~ImportSign() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ImportSign ImportSign::take(const fs::path& database, int32_t project_id) {
+  ImportSign sign;
+  // Only a marker that is there: the sign must not leave a file behind.
+  const int fd = ::open(marker_of(database).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return sign;
+  struct flock fl = byte_range(F_RDLCK, kImportBytes + project_id, 1);
+  if (project_id < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    ::close(fd);
+    return sign;
+  }
+  sign.fd_ = fd;
+  return sign;
+}
+
+bool import_sign_held(const fs::path& database, std::optional<int32_t> project_id) {
+  const int fd = open_marker_to_look(marker_of(database));
+  if (fd < 0) return false;
+  const bool held = project_id ? *project_id >= 0 && lock_met(fd, byte_range(F_WRLCK, kImportBytes + *project_id, 1))
+                               : lock_met(fd, byte_range(F_WRLCK, kImportBytes, kImportBytes));
+  ::close(fd);
+  return held;
 }
 
 bool is_protected_destination(const fs::path& dest) {

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -56,12 +57,45 @@ class OpenMarker {
   static std::error_code take(const std::filesystem::path& marker, std::string_view content, OpenMarker& out);
   // Removes the marker unless another program holds it too, then lets go.
   void release();
+  bool taken() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
   bool locked_ = false;
   std::filesystem::path path_;
 };
+
+// Whether a lock failed with `err` because the file system keeps no locks
+// (some network shares): work that only guards itself with the lock may go on
+// without it, as the marker does.
+bool no_locks_here(int err);
+
+// Whether some program (this one included) has `database` open as its
+// workspace: the marker beside it is locked. A file system without locks
+// answers false. Whoever deletes a file that might be a workspace (a backup,
+// a copy left by a restore) asks first.
+bool held_open(const std::filesystem::path& database);
+
+// The sign a program holds while it imports into one project of a workspace,
+// for the writers of other programs that wait on the import's write lock to
+// say why: a lock on that project's byte of the workspace's marker. Nothing
+// is held where the marker is missing or the file system keeps no locks.
+class ImportSign {
+ public:
+  ImportSign() = default;
+  ImportSign(ImportSign&& o) noexcept;
+  ImportSign& operator=(ImportSign&&) = delete;
+  ImportSign(const ImportSign&) = delete;
+  ~ImportSign();
+  static ImportSign take(const std::filesystem::path& database, int32_t project_id);
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether some program holds the import sign of `project_id` of the workspace
+// `database`, or with nullopt the sign of any of its projects.
+bool import_sign_held(const std::filesystem::path& database, std::optional<int32_t> project_id);
 
 // Whether writing `dest` would replace a protected file, or put a file into a
 // protected folder, of this program's open workspace or another's.

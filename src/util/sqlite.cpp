@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include "util/pause_point.h"
+
 namespace corvane {
 
 SqlError sql_error_from(sqlite3* db, int rc) {
@@ -35,6 +37,7 @@ Result<std::optional<int32_t>> Statement::checked_opt_int32(int col) const {
 }
 
 CommandError command_error_from_sql(const SqlError& e) {
+  if (e.refusal) return *e.refusal;
   if (e.kind == SqlError::Kind::NoRows) return CommandError::not_found("Not found.");
   if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_CONSTRAINT &&
       e.message.find("UNIQUE") != std::string::npos) {
@@ -52,10 +55,13 @@ CommandError command_error_from_sql(const SqlError& e) {
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
     this->~Statement();
+    conn_ = o.conn_;
     db_ = o.db_;
     stmt_ = o.stmt_;
     owned_ = o.owned_;
+    own_write_ = o.own_write_;
     o.stmt_ = nullptr;
+    o.own_write_ = false;
   }
   return *this;
 }
@@ -63,9 +69,12 @@ Statement& Statement::operator=(Statement&& o) noexcept {
 Statement::~Statement() {
   if (!stmt_) return;
   if (owned_) {
+    sqlite3_reset(stmt_);
+    end_own_write();
     sqlite3_finalize(stmt_);
   } else {
     sqlite3_reset(stmt_);
+    end_own_write();
     sqlite3_clear_bindings(stmt_);
   }
   stmt_ = nullptr;
@@ -73,7 +82,28 @@ Statement::~Statement() {
 
 void Statement::reset() {
   sqlite3_reset(stmt_);
+  end_own_write();
   sqlite3_clear_bindings(stmt_);
+}
+
+std::optional<SqlError> Statement::begin_own_write() {
+  Status begun = conn_->begin_write();
+  if (begun.ok()) {
+    own_write_ = true;
+    return std::nullopt;
+  }
+  SqlError e{SqlError::Kind::Other, 0, 0, begun.error().message};
+  e.refusal = std::move(begun).error();
+  return e;
+}
+
+// Every change of the statement is made by its first step (rows it returns
+// are kept until read), so once it is done or reset the transaction ends.
+void Statement::end_own_write() {
+  if (!own_write_) return;
+  own_write_ = false;
+  if (sqlite3_get_autocommit(db_)) return;
+  if (conn_->exec_raw("COMMIT")) (void)conn_->exec_raw("ROLLBACK");
 }
 
 Statement& Statement::bind(int idx, int64_t v) {
@@ -90,15 +120,32 @@ Statement& Statement::bind(int idx, std::nullptr_t) {
 }
 
 std::optional<SqlError> Statement::step_raw(bool& has_row) {
+  has_row = false;
+  if (conn_ && !own_write_ && conn_->write_check() && sqlite3_get_autocommit(db_) && !sqlite3_stmt_busy(stmt_) &&
+      !sqlite3_stmt_readonly(stmt_)) {
+    if (auto e = begin_own_write()) return e;
+  }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) {
     has_row = true;
     return std::nullopt;
   }
-  has_row = false;
-  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc == SQLITE_DONE) {
+    if (own_write_) {
+      own_write_ = false;
+      if (auto e = conn_->exec_raw("COMMIT")) {
+        if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+        return e;
+      }
+    }
+    return std::nullopt;
+  }
   SqlError e = sql_error_from(db_, rc);
   sqlite3_reset(stmt_);
+  if (own_write_) {
+    own_write_ = false;
+    if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+  }
   return e;
 }
 
@@ -147,7 +194,11 @@ int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
 // ---- Connection ----
 
-Connection::Connection(Connection&& o) noexcept : db_(o.db_), cache_(std::move(o.cache_)) {
+Connection::Connection(Connection&& o) noexcept
+    : db_(o.db_),
+      cache_(std::move(o.cache_)),
+      write_check_(std::move(o.write_check_)),
+      busy_words_(std::move(o.busy_words_)) {
   o.db_ = nullptr;
   o.cache_.clear();
 }
@@ -157,6 +208,8 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     close();
     db_ = o.db_;
     cache_ = std::move(o.cache_);
+    write_check_ = std::move(o.write_check_);
+    busy_words_ = std::move(o.busy_words_);
     o.db_ = nullptr;
     o.cache_.clear();
   }
@@ -229,17 +282,22 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
   if (rc != SQLITE_OK) return command_error_from_sql(sql_error_from(db_, rc));
-  return Statement(db_, st, true);
+  return Statement(this, db_, st, true);
 }
 
 Result<Statement> Connection::cached(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it != cache_.end()) return Statement(db_, it->second, false);
+  if (it != cache_.end()) return Statement(this, db_, it->second, false);
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   if (rc != SQLITE_OK) return command_error_from_sql(sql_error_from(db_, rc));
   cache_.emplace(sql, st);
-  return Statement(db_, st, false);
+  return Statement(this, db_, st, false);
+}
+
+std::string Connection::file_path() const {
+  const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+  return name ? std::string(name) : std::string();
 }
 
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
@@ -255,6 +313,22 @@ std::optional<SqlError> Connection::checkpoint_passive() {
 bool Connection::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 SqlError Connection::last_error() const { return sql_error_from(db_, sqlite3_errcode(db_)); }
 
+Status Connection::begin_write() {
+  pause_point("write-begin");
+  if (auto e = exec_raw("BEGIN IMMEDIATE")) {
+    if (e->code == SQLITE_BUSY && busy_words_) {
+      if (auto words = busy_words_(*this)) return *words;
+    }
+    return command_error_from_sql(*e);
+  }
+  if (!write_check_) return {};
+  // A copy: the check may take the hook away (a program signing out).
+  const WriteCheck check = write_check_;
+  Status checked = check(*this);
+  if (!checked.ok() && in_transaction()) (void)exec_raw("ROLLBACK");
+  return checked;
+}
+
 // ---- Transaction ----
 
 Result<Transaction> Transaction::begin(Connection& c, const char* sql) {
@@ -263,7 +337,11 @@ Result<Transaction> Transaction::begin(Connection& c, const char* sql) {
   return Transaction(&c, nested);
 }
 
-Result<Transaction> Transaction::immediate(Connection& c) { return begin(c, "BEGIN IMMEDIATE"); }
+Result<Transaction> Transaction::immediate(Connection& c) {
+  if (c.in_transaction()) return begin(c, "SAVEPOINT nested_write");
+  CVZ_TRY_STATUS(c.begin_write());
+  return Transaction(&c, false);
+}
 
 Result<Transaction> Transaction::deferred(Connection& c) { return begin(c, "BEGIN DEFERRED"); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,13 +25,18 @@ struct SqlError {
   int code = 0;      // primary result code (engine failures)
   int extended = 0;  // extended result code
   std::string message;
+  // A write the connection's write check turned down: the check's own error.
+  std::optional<CommandError> refusal = std::nullopt;
   static SqlError no_rows() { return {Kind::NoRows, 0, 0, "Query returned no rows"}; }
 };
+
+class Connection;
 
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, sqlite3_stmt* stmt, bool owned) : db_(db), stmt_(stmt), owned_(owned) {}
+  Statement(Connection* conn, sqlite3* db, sqlite3_stmt* stmt, bool owned)
+      : conn_(conn), db_(db), stmt_(stmt), owned_(owned) {}
   Statement(Statement&& o) noexcept { *this = std::move(o); }
   Statement& operator=(Statement&& o) noexcept;
   ~Statement();
@@ -81,10 +87,29 @@ class Statement {
   void reset();
 
  private:
+  // A write stepped outside any transaction on a connection with a write
+  // check runs in a write transaction of its own, begun here and ended when
+  // the statement is done or reset.
+  std::optional<SqlError> begin_own_write();
+  void end_own_write();
+  Connection* conn_ = nullptr;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool owned_ = true;
+  bool own_write_ = false;
 };
+
+// Run first inside every write transaction of a connection that has one
+// (Transaction::immediate, and a write statement outside a transaction): the
+// checks that must see the state the write changes, with no other program
+// able to change it before the commit. A refusal rolls the transaction back
+// before anything is written. Set by whoever lends the connection to a
+// command or a job, for that use only.
+using WriteCheck = std::function<Status(Connection&)>;
+// Asked when a write transaction could not begin because the database stayed
+// locked past the busy wait: what another program is doing, in words, or
+// nothing to keep the database's own error.
+using BusyWords = std::function<std::optional<CommandError>(Connection&)>;
 
 class Connection {
  public:
@@ -127,6 +152,8 @@ class Connection {
   bool in_transaction() const;
   SqlError last_error() const;
   sqlite3* raw() const { return db_; }
+  // The file of the main database as the library names it; empty for none.
+  std::string file_path() const;
   void close();
 
   // Called after each commit with the log's length in pages, in place of
@@ -137,10 +164,19 @@ class Connection {
   // or writers; another checkpoint under way is not an error.
   std::optional<SqlError> checkpoint_passive();
 
+  // See WriteCheck and BusyWords. An empty function removes the hook.
+  void set_write_check(WriteCheck check) { write_check_ = std::move(check); }
+  const WriteCheck& write_check() const { return write_check_; }
+  void set_busy_words(BusyWords words) { busy_words_ = std::move(words); }
+  // BEGIN IMMEDIATE and the write check; on a refusal nothing is left open.
+  Status begin_write();
+
  private:
   void clear_cache();
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  WriteCheck write_check_;
+  BusyWords busy_words_;
 };
 
 // Rolls back on destruction unless committed. Begun while the connection is
@@ -150,7 +186,8 @@ class Connection {
 class Transaction {
  public:
   // BEGIN IMMEDIATE: takes the write lock at once, so two writers meet at
-  // the start instead of one failing half way.
+  // the start instead of one failing half way. The connection's write check
+  // runs first thing inside (Connection::begin_write).
   static Result<Transaction> immediate(Connection& c);
   static Result<Transaction> deferred(Connection& c);
   Transaction(Transaction&& o) noexcept : c_(o.c_), nested_(o.nested_) { o.c_ = nullptr; }
@@ -167,8 +204,9 @@ class Transaction {
 
 SqlError sql_error_from(sqlite3* db, int rc);
 // No rows is "Not found."; a broken uniqueness rule is the user's input
-// (named for the project code and the user name); anything else is the
-// engine's own text as a database error.
+// (named for the project code and the user name); a write check's refusal
+// is its own error; anything else is the engine's own text as a database
+// error.
 CommandError command_error_from_sql(const SqlError& e);
 std::string sqlite_runtime_version();
 

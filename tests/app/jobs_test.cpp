@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/jobs.h"
+#include "support/raw_files.h"
 #include "support/workspace_fixture.h"
 
 namespace corvane {
@@ -266,6 +267,40 @@ TEST_F(Jobs, CancelJobLooksInTheOpenWorkspace) {
                            [](JobContext&, Connection*) -> Result<JobEnd> { return JobEnd::Completed; });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), CommandError::no_workspace());
+}
+
+// A job started before another program restored the workspace writes
+// nothing into the restored state: its writes are held to the checks of the
+// command that started it, and its rows to the state it was started in.
+TEST_F(Jobs, AJobOvertakenByAnotherProgramsRestoreWritesNothing) {
+  *state.emitter = [this](const std::string& name, const Json& p) { log.record(name, p); };
+  exec(
+      "INSERT INTO users (uuid, name, username, password_hash, created_at, updated_at) "
+      "VALUES ('01J00000000000000000000ANN', 'Ann', 'ann', 'x', 't', 't')");
+  const int32_t ann = std::stoi(scalar("SELECT id FROM users WHERE username = 'ann'"));
+  exec("INSERT INTO user_roles (user_id, role_id) SELECT " + std::to_string(ann) +
+       ", id FROM roles WHERE key = 'admin'");
+  start_session(state, ann);
+  auto gate = require_session(state);
+  ASSERT_TRUE(gate.ok()) << gate.error().message;
+  Signal s;
+  bool restored = false;
+  auto id = start_job(
+      state, JobKind::ProjectBackup,
+      [&](JobContext&, Connection* db) -> Result<JobEnd> {
+        s.wait([&] { return restored; });
+        CVZ_TRY_STATUS(db->execute("INSERT INTO user_settings (user_id, key, value) VALUES (?1, 'late', '1')", ann));
+        return JobEnd::Completed;
+      },
+      &gate.value().conn.get());
+  ASSERT_TRUE(id.ok());
+  // Another program's restore, as this program finds it in the file: a new stamp.
+  testing::exec_raw(workspace_path, "PRAGMA application_id = 4242");
+  s.update([&] { restored = true; });
+  // A job's error of the session kind is told as a sign-in.
+  EXPECT_EQ(brief(log.until_final(id.value()).back()), "failed 0 - Please log in.");
+  EXPECT_EQ(count("SELECT count(*) FROM user_settings WHERE key = 'late'"), 0);
+  EXPECT_EQ(row(id.value()), "running 0 Started -");
 }
 
 // Two jobs run at once; the rest wait their turn. Jobs then hold at most two

@@ -48,6 +48,7 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
   const std::string kName = "Workspace name is required.";
   const std::string kCurrency = "Currency must be a three-letter code, e.g. SAR.";
   const std::string kOpen = "This workspace is open. Choose another file.";
+  const std::string kRefusal = "Choose another file: this one is the open workspace.";
   const std::string open_file = workspace_path.filename().string();
   const Case cases[] = {
       {"open_workspace", d + "a.cvzdb.bak", "", "", kPath},
@@ -65,7 +66,13 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
       {"create_workspace", d + "a.cvzdb", "Site", "", kCurrency},
       {"create_workspace", workspace_path.string(), "Site", "SAR", kOpen},
       {"create_workspace", d + "./" + open_file, "Site", "SAR", kOpen},
+      // Among the backups a listing would show and a restore would take.
+      {"create_workspace", d + "Backups/Test/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "Backups/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "Backups/Other/deeper/Site.cvzdb", "Site", "SAR", kRefusal},
   };
+  // A workspace no program has open, whose backups folder is still one.
+  std::ofstream(dir.path / "Other.cvzdb") << "x";
   start_session(state, 7);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.path);
@@ -76,6 +83,9 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
     expect_still_open_and_signed_in();
   }
   EXPECT_FALSE(fs::exists(dir.path / "a.cvzdb"));
+  EXPECT_FALSE(fs::exists(dir.path / "Backups" / "Other"));
+  // A folder of the user's named so, with no workspace of that name beside it.
+  EXPECT_EQ(create(d + "Backups/Mine/Site.cvzdb").kind, Envelope::Kind::Ok);
 }
 
 TEST_F(WorkspaceCommandsTest, CreateAnswersWithTheNewWorkspace) {

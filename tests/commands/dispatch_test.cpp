@@ -14,7 +14,7 @@ Envelope call(AppState& s, std::string_view name, const char* args = "{}") {
 
 TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
   const auto& t = command_table();
-  EXPECT_EQ(t.size(), 287u);
+  EXPECT_EQ(t.size(), 288u);
   std::set<std::string_view> names;
   int ungated = 0, async = 0, versioned = 0;
   for (const auto& c : t) {
@@ -27,7 +27,7 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
     for (const auto& a : c.args)
       if (a.key == "version") ++versioned;
   }
-  EXPECT_EQ(ungated, 17);
+  EXPECT_EQ(ungated, 18);
   EXPECT_EQ(async, 5);
   EXPECT_EQ(versioned, 108);
   EXPECT_EQ(find_command("current_session")->gate, Gate::SessionOrNull);

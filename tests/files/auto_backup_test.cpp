@@ -9,6 +9,7 @@
 #include "app/auto_backup.h"
 #include "app/backup_files.h"
 #include "support/auth_fixture.h"
+#include "support/raw_files.h"
 
 namespace corvane::testing {
 namespace {
@@ -78,6 +79,36 @@ TEST_F(AutoBackupTest, AFailedCopyKeepsTheMarkForTheNextTick) {
   fs::remove(backup_folder(workspace_path));
   run_auto_backup(state, false, taken_at + seconds(1860));
   EXPECT_EQ(files().size(), 1u);
+}
+
+// Another program's restore, as this program finds it in the file: a new stamp.
+fs::path g_restored_file;
+void stamp_as_restored(int32_t stamp) { exec_raw(g_restored_file, "PRAGMA application_id = " + std::to_string(stamp)); }
+
+// A run that finds the workspace restored by another program since this one
+// last looked copies nothing and takes its mark from the restored state; one
+// overtaken by such a restore while it copies keeps neither its copy nor a
+// row in the restored state.
+TEST_F(AutoBackupTest, ARunOvertakenByAnotherProgramsRestoreKeepsNothing) {
+  g_restored_file = workspace_path;
+  add_project("P-1");
+  stamp_as_restored(11);
+  run_auto_backup(state, /*on_close=*/true, Clock::now());
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(state.workspace->restore_stamp.load(), 11);
+  {
+    auto conn = db();
+    EXPECT_EQ(mark().last_fingerprint, read_change_fingerprint(conn.get()));
+  }
+
+  add_project("P-2");
+  crash_point_hook = [](const char* step) {
+    if (std::string_view(step) == "backup-copied") stamp_as_restored(12);
+  };
+  run_auto_backup(state, /*on_close=*/true, Clock::now());
+  crash_point_hook = nullptr;
+  EXPECT_TRUE(fs::is_empty(backup_folder(workspace_path)));
+  EXPECT_EQ(count("SELECT count(*) FROM backups"), 0);
 }
 
 TEST_F(AutoBackupTest, ClosingTheWorkspaceBacksUpOnlyWhatChanged) {

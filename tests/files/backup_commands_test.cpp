@@ -222,6 +222,42 @@ TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryo
   EXPECT_TRUE(signs_in());
 }
 
+// The accounts a restore brings back as they were: active in the backup but
+// deactivated or removed since, or with another password now. The question
+// before the restore names them, and so does its answer; an administrator
+// alone may ask.
+TEST_F(BackupCommandsTest, TheRestoreQuestionAndItsAnswerNameTheAccountsItBringsBack) {
+  const int32_t admin = add_admin();
+  const int32_t clerk = add_user({"clerk", {"viewer"}, "full", true, "Cleo Clerk"});
+  const int32_t pat = add_user({"pat", {"payment"}, "full", true, "Pat Lee"});
+  const int32_t sam = add_user({"sam", {"payment"}});
+  const int32_t kim = add_user({"kim", {"cost"}});
+  add_user({"lee", {"cost"}, "full", false});
+  sign_in_as(admin);
+  auto made = call("backup_workspace_now");
+  ASSERT_TRUE(is_ok(made)) << message_of(made);
+  const std::string chosen = made.value.get<std::string>();
+  exec("UPDATE users SET active = 0 WHERE id = " + std::to_string(pat));
+  exec("UPDATE users SET deleted_at = 'x' WHERE id = " + std::to_string(kim));
+  exec("UPDATE users SET password_hash = 'another' WHERE id = " + std::to_string(sam));
+  add_user({"new", {"cost"}});
+
+  const Json expected = {{"reactivated", {"Pat Lee (pat)", "kim (kim)"}}, {"oldPasswords", {"sam (sam)"}}};
+  sign_in_as(clerk);
+  EXPECT_EQ(message_of(call("preview_restore", {{"path", chosen}})), "Only an administrator can restore a backup.");
+  sign_in_as(admin);
+  EXPECT_EQ(message_of(call("preview_restore", {{"path", (dir.path / "elsewhere.cvzdb").string()}})),
+            "Choose one of this workspace's backups.");
+  auto asked = call("preview_restore", {{"path", chosen}});
+  ASSERT_TRUE(is_ok(asked)) << message_of(asked);
+  EXPECT_EQ(asked.value, expected);
+  auto restored = restore(chosen);
+  ASSERT_TRUE(is_ok(restored)) << message_of(restored);
+  EXPECT_EQ(restored.value, expected);
+  EXPECT_EQ(count("SELECT count(*) FROM users WHERE active = 1 AND deleted_at IS NULL AND username IN ('pat', 'kim')"),
+            2);
+}
+
 TEST_F(BackupCommandsTest, ABackupThatCannotBeMigratedLeavesTheWorkspaceAsItWas) {
   const std::string made = signed_in_admin_with_backup();
   // Sound to look at, but it claims the first schema: the second step's

@@ -185,19 +185,43 @@ TEST_F(BackupFilesTest, AFailedCopyLeavesNoFileAndNoRow) {
   conn = PooledConnection();
   EXPECT_EQ(count("SELECT count(*) FROM backups"), 0);
 
-  // A destination the database cannot write (a folder holds the name the
-  // copy goes under): nothing is left that a listing could show.
+  // A copy whose name is taken while it is written (a folder holds it by the
+  // rename): nothing is left that a listing could show.
   fs::remove(folder());
   set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
-  const fs::path target = make_backup_path(workspace_path, "manual");
-  fs::path blocked = target;
-  blocked += ".partial";
-  fs::create_directories(blocked / "inside");
+  static fs::path g_target;
+  g_target = make_backup_path(workspace_path, "manual");
+  crash_point_hook = [](const char* step) {
+    if (std::string_view(step) == "backup-copied") fs::create_directories(g_target / "inside");
+  };
   auto c2 = db();
   auto again = create_workspace_backup(c2.get(), workspace_path, "manual");
+  crash_point_hook = nullptr;
+  set_test_clock(std::nullopt);
   EXPECT_FALSE(again.ok());
-  fs::remove_all(blocked);
+  fs::remove_all(g_target);
   EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// Two copies named in the same second never share a file: a name whose
+// partial copy is still being written, or is left over, is passed by, and
+// what is there stays as it was.
+TEST_F(BackupFilesTest, ACopyPassesANameAnotherCopyHasTaken) {
+  set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
+  const fs::path first = make_backup_path(workspace_path, "manual");
+  fs::create_directories(first.parent_path());
+  fs::path partial = first;
+  partial += ".partial";
+  std::ofstream(partial) << "another copy";
+  auto conn = db();
+  auto made = create_workspace_backup(conn.get(), workspace_path, "manual");
+  set_test_clock(std::nullopt);
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  EXPECT_EQ(made.value().filename().string(), first.stem().string() + "-2.cvzdb");
+  EXPECT_FALSE(fs::exists(first));
+  std::ifstream in(partial);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "another copy");
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
-// Two programs on one workspace, each a child process on the stdio driver, as
-// two users of a team run them: a restore in one while the other writes,
-// before, during and after it, the other's signed-out file writers raced
-// against restores, and the writers of a third program that has not opened
-// the workspace aimed at its files. Whatever the
-// other program had acknowledged since the restore must be in the file that
-// is opened next, and that file must be whole.
+// Several programs on one workspace, each a child process on the stdio
+// driver, as the users of a team run them: a restore in one while another
+// writes, before, during and after it, signed-out file writers raced against
+// restores, and the writers of a program that has not opened the workspace
+// aimed at its files. Whatever a program had acknowledged since the restore
+// must be in the file that is opened next, and that file must be whole. Then
+// what one program holds in memory or decides alone against what another has
+// just replaced: sessions and rights across a restore, prepared valuations,
+// two creates of one file, backups another program has open, the words a
+// writer gets while another program works, and a file system without locks.
+// Races are held at named points (PausePoint), never timed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +25,7 @@
 #include "support/raw_files.h"
 #include "support/stdio_program.h"
 #include "support/workspace_fixture.h"
+#include "util/protected_paths.h"
 
 namespace corvane::testing {
 namespace {
@@ -45,11 +54,47 @@ std::string message(const json& answer) {
   return {};
 }
 
+std::string kind_of(const json& answer) { return answer.value("error", json::object()).value("kind", ""); }
+
+json ok_of(const json& answer) {
+  EXPECT_TRUE(answer.contains("ok")) << answer.dump();
+  return answer.value("ok", json());
+}
+
+json user_input(const std::string& username, const std::string& role) {
+  return {{"name", username},  {"username", username}, {"email", nullptr},
+          {"edition", "full"}, {"active", true},       {"roles", {role}}};
+}
+
+int version_of(StdioProgram& p, int project) {
+  return ok_of(p.call("project_version_of", {{"projectId", project}})).get<int>();
+}
+
+// The first column of the first row, as text.
+std::string text_of(const fs::path& file, const std::string& sql) {
+  Connection conn = open_raw(file);
+  auto st = conn.prepare(sql);
+  if (!st.ok()) return st.error().message;
+  bool row = false;
+  if (auto e = st->step_raw(row)) return e->message;
+  return row ? st->text(0) : std::string();
+}
+
+// The names of the files in `folder` that end with `suffix`.
+std::vector<std::string> files_ending(const fs::path& folder, const std::string& suffix) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().ends_with(suffix)) out.push_back(it->path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class SharedWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt));
-    ASSERT_TRUE(b.start(dir.path / "home-b", std::nullopt));
+    ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
+    ASSERT_TRUE(b.start(dir.path / "home-b", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_b.string()}}));
     expect_ok(
         a.call("create_workspace", {{"path", ws.string()}, {"name", "Shared"}, {"country", ""}, {"currency", "SAR"}}));
     expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
@@ -99,6 +144,8 @@ class SharedWorkspace : public ::testing::Test {
 
   TempDir dir;
   fs::path ws = dir.path / "Shared.cvzdb";
+  fs::path pause_a = dir.path / "pause-a";
+  fs::path pause_b = dir.path / "pause-b";
   StdioProgram a, b;
 };
 
@@ -234,6 +281,353 @@ TEST_F(SharedWorkspace, AProgramWithoutTheWorkspaceIsRefusedItsFiles) {
   EXPECT_EQ(c.finish(), 0);
   EXPECT_EQ(nodes_named("Kept"), 1);
   opens_whole();
+}
+
+// A command that passed its checks just before the workspace changed under
+// it is held at the start of its write while another program restores the
+// workspace (or takes a right away). When it goes on, its write is refused
+// inside the write transaction and leaves nothing: no account planted, no
+// row in the name of whoever now has its user's id.
+TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesNothing) {
+  const struct {
+    const char* what;
+    bool in_backup;  // the user is in the backup, without the administrator's role
+    bool restore;
+    bool reuse_id;  // after the restore another account takes the user's id
+    const char* refusal;
+  } cases[] = {
+      {"promoted since the backup", true, true, false, kRestored},
+      {"absent from the backup", false, true, false, kRestored},
+      {"absent, its id given to another", false, true, true, kRestored},
+      {"demoted while the command waits", true, false, false, "You do not have permission to do this."},
+  };
+  sign_in(a);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string pat = "pat" + std::to_string(i), planted = "planted" + std::to_string(i);
+    int pat_id = 0;
+    if (c.in_backup)
+      pat_id =
+          ok_of(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
+    const std::string chosen = backup_now();
+    if (c.in_backup)
+      expect_ok(a.call("update_user", {{"id", pat_id}, {"input", user_input(pat, "admin")}}));
+    else
+      pat_id = ok_of(a.call("create_user", {{"input", user_input(pat, "admin")}, {"tempPassword", kPass}})).get<int>();
+    expect_ok(b.call("login", {{"username", pat}, {"password", kPass}}));
+
+    PausePoint held(pause_b, "write-begin");
+    const int create = b.send("create_user", {{"input", user_input(planted, "admin")}, {"tempPassword", kPass}});
+    ASSERT_TRUE(held.reached());
+    if (c.restore) {
+      expect_ok(a.call("restore_backup", {{"path", chosen}}));
+      sign_in(a);
+      if (c.reuse_id) {
+        const int zed = ok_of(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "payment")},
+                                                     {"tempPassword", kPass}}))
+                            .get<int>();
+        EXPECT_EQ(zed, pat_id) << "the id is given again";
+      }
+    } else {
+      expect_ok(a.call("update_user", {{"id", pat_id}, {"input", user_input(pat, "payment")}}));
+    }
+    held.release();
+    const json refused = b.answer(create);
+    EXPECT_EQ(message(refused), c.refusal) << refused.dump();
+    EXPECT_EQ(scalar(ws, "SELECT count(*) FROM users WHERE username = '" + planted + "'"), 0);
+    EXPECT_EQ(scalar(ws, "SELECT count(*) FROM audit_events WHERE user_id = " + std::to_string(pat_id) +
+                             " AND action <> 'login'"),
+              0);
+    if (c.restore) {
+      EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
+    }
+  }
+  close_both();
+  opens_whole();
+}
+
+// B values an application, keeps its prepared valuation and edits it; A
+// restores the state before the edit and saves once, which brings back the
+// version B's kept valuation was made at. An edit B had in flight is refused,
+// and B, signed in again, is shown the restored quantity, never its own.
+TEST_F(SharedWorkspace, ValuationsKeptBeforeARestoreAreNotShownAfterIt) {
+  sign_in(a);
+  const int project = ok_of(a.call("create_project", {{"input",
+                                                       {{"epsNodeId", 1},
+                                                        {"code", "P1"},
+                                                        {"name", "Tower"},
+                                                        {"client", ""},
+                                                        {"consultant", ""},
+                                                        {"contractor", ""},
+                                                        {"currency", "SAR"},
+                                                        {"status", "active"},
+                                                        {"contractType", "remeasured"}}}}))["id"]
+                          .get<int>();
+  const json bills = ok_of(a.call(
+      "create_bill",
+      {{"projectId", project},
+       {"version", version_of(a, project)},
+       {"bill", {{"no", "1"}, {"name", "Works"}, {"kind", "measured"}, {"methodOfMeasurement", ""}, {"notes", ""}}}}));
+  const json items = ok_of(a.call("add_boq_item", {{"projectId", project},
+                                                   {"version", version_of(a, project)},
+                                                   {"item",
+                                                    {{"billId", bills["bills"][0]["id"]},
+                                                     {"ref", "A1"},
+                                                     {"description", "Concrete"},
+                                                     {"unit", "m3"},
+                                                     {"qty", "500"},
+                                                     {"rate", "100"},
+                                                     {"isSummary", false}}}}));
+  const int item = items["items"][0]["id"].get<int>();
+  const int period =
+      ok_of(a.call("start_next_period", {{"projectId", project}, {"version", version_of(a, project)}})).get<int>();
+  auto set_qty = [&](StdioProgram& p, const std::string& qty, int version) {
+    return p.send(
+        "set_period_quantities",
+        {{"periodId", period}, {"version", version}, {"edits", {{{"itemId", item}, {"which", "sub"}, {"qty", qty}}}}});
+  };
+  auto sub_of = [&](StdioProgram& p) {
+    const json detail = ok_of(p.call("get_period", {{"periodId", period}}));
+    return detail["items"][0].value("sub", "");
+  };
+  expect_ok(a.answer(set_qty(a, "222.71", version_of(a, project))));
+  const std::string chosen = backup_now();
+  const int restored_version = version_of(a, project);
+
+  EXPECT_EQ(sub_of(b), "222.71");
+  expect_ok(b.answer(set_qty(b, "300.023", restored_version)));
+  EXPECT_EQ(sub_of(b), "300.023");
+  PausePoint held(pause_b, "write-begin");
+  const int in_flight = set_qty(b, "400", restored_version + 1);
+  ASSERT_TRUE(held.reached());
+  expect_ok(a.call("restore_backup", {{"path", chosen}}));
+  sign_in(a);
+  expect_ok(a.answer(set_qty(a, "222.71", restored_version)));
+  ASSERT_EQ(version_of(a, project), restored_version + 1) << "the version B's valuation was kept at";
+  held.release();
+  EXPECT_EQ(message(b.answer(in_flight)), kRestored);
+
+  sign_in(b);
+  EXPECT_EQ(sub_of(b), "222.71");
+  EXPECT_EQ(ok_of(b.call("get_period", {{"periodId", period}}))["applied"],
+            ok_of(a.call("get_period", {{"periodId", period}}))["applied"]);
+  close_both();
+}
+
+// Two programs create one new file: the one that made it first has it, the
+// other is told so and removes nothing; so is a create over a file another
+// program has open. A file nobody has open is only "already there".
+TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing) {
+  const fs::path path = dir.path / "New.cvzdb";
+  const json create_args = {{"path", path.string()}, {"name", "New"}, {"country", ""}, {"currency", "SAR"}};
+  PausePoint held(pause_a, "create-claimed");
+  const int made = a.send("create_workspace", create_args);
+  ASSERT_TRUE(held.reached());
+  const json loser = b.call("create_workspace", create_args);
+  EXPECT_EQ(kind_of(loser), "invalid") << loser.dump();
+  EXPECT_EQ(message(loser), kWorkspaceIsOpen);
+  held.release();
+  expect_ok(a.answer(made));
+  expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
+  expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
+
+  EXPECT_EQ(message(b.call("create_workspace", create_args)), kWorkspaceIsOpen) << "another program has it open";
+  expect_ok(b.call("open_workspace", {{"path", path.string()}}));
+  sign_in(b);
+  expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
+  close_both();
+  EXPECT_EQ(scalar(path, "SELECT count(*) FROM eps_nodes WHERE name = 'Kept'"), 2);
+  EXPECT_EQ(text_of(path, "PRAGMA quick_check"), "ok");
+
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  EXPECT_EQ(message(c.call("create_workspace", create_args)), "file error: a file with this name already exists");
+  EXPECT_EQ(c.finish(), 0);
+  EXPECT_TRUE(fs::exists(path));
+}
+
+// B works in a close backup of A's workspace, opened as its own. A's
+// retention pass, which would delete it, leaves it; the others of its day go.
+TEST_F(SharedWorkspace, RetentionLeavesABackupAnotherProgramHasOpen) {
+  const std::string made = backup_now();
+  const fs::path folder = fs::path(made).parent_path();
+  std::vector<fs::path> old;
+  for (const char* time : {"090000", "100000", "110000"}) {
+    old.push_back(folder / (std::string("2020-01-01_") + time + "-close.cvzdb"));
+    fs::copy_file(made, old.back());
+  }
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  expect_ok(c.call("open_workspace", {{"path", old[1].string()}}));
+  sign_in(c);
+  sign_in(a);
+  expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Changed"}}));
+  close_both();  // each a closing backup, then its retention pass
+
+  EXPECT_FALSE(fs::exists(old[0])) << "the pass ran";
+  EXPECT_TRUE(fs::exists(old[1]));
+  expect_ok(c.call("add_eps_node", {{"parentId", nullptr}, {"name", "InTheBackup"}}));
+  EXPECT_EQ(c.finish(), 0);
+  EXPECT_EQ(scalar(old[1], "SELECT count(*) FROM eps_nodes WHERE name = 'InTheBackup'"), 1);
+}
+
+// Opening a workspace another program has open is a clean open; one whose
+// program was killed was not closed properly.
+TEST_F(SharedWorkspace, OnlyAMarkerNobodyHoldsTellsOfAnUncleanShutdown) {
+  const struct {
+    const char* what;
+    std::function<void()> first;
+    bool unclean;
+  } cases[] = {
+      {"A and B have it open", [] {}, false},
+      {"both were killed",
+       [&] {
+         a.kill9();
+         b.kill9();
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.first();
+    StdioProgram d;
+    // A home of its own, with no last workspace to open at its start.
+    ASSERT_TRUE(d.start(dir.path / (std::string("home-") + (c.unclean ? "e" : "d")), std::nullopt));
+    const json opened = ok_of(d.call("open_workspace", {{"path", ws.string()}}));
+    EXPECT_EQ(opened.value("recoveredFromUncleanShutdown", !c.unclean), c.unclean);
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
+// A writer that waits on another program's long work past the busy time-out
+// is told what that program is doing: importing into its project, or
+// restoring a backup.
+TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
+  sign_in(a);
+  const int project = ok_of(a.call("create_project", {{"input",
+                                                       {{"epsNodeId", 1},
+                                                        {"code", "P1"},
+                                                        {"name", "Tower"},
+                                                        {"client", ""},
+                                                        {"consultant", ""},
+                                                        {"contractor", ""},
+                                                        {"currency", "SAR"},
+                                                        {"status", "active"},
+                                                        {"contractType", "remeasured"}}}}))["id"]
+                          .get<int>();
+  const fs::path workbook = dir.path / "takeover.xlsx";
+  expect_ok(a.call("download_takeover_template", {{"path", workbook.string()}}));
+  const std::string chosen = backup_now();
+  const int version = version_of(b, project);
+  {
+    PausePoint held(pause_a, "takeover-import");
+    const int import = a.send("import_takeover", {{"projectId", project}, {"path", workbook.string()}});
+    ASSERT_TRUE(held.reached());
+    const json waited = b.call(
+        "create_bill",
+        {{"projectId", project},
+         {"version", version},
+         {"bill", {{"no", "1"}, {"name", "Works"}, {"kind", "measured"}, {"methodOfMeasurement", ""}, {"notes", ""}}}});
+    EXPECT_EQ(message(waited), "Another program is importing into this project. Try again in a moment.")
+        << waited.dump();
+    held.release();
+    (void)a.answer(import);
+  }
+  {
+    PausePoint held(pause_a, "restore-locked");
+    const int restore = a.send("restore_backup", {{"path", chosen}});
+    ASSERT_TRUE(held.reached());
+    const json waited = b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Waited"}});
+    EXPECT_EQ(message(waited), "A backup is being restored. Try again when it has finished.") << waited.dump();
+    held.release();
+    expect_ok(a.answer(restore));
+  }
+  close_both();
+  EXPECT_EQ(nodes_named("Waited"), 0);
+}
+
+// B is signed in (or locked) when A restores: B's next sign-in says so and
+// goes ahead in the restored workspace, as the same person.
+TEST_F(SharedWorkspace, TheFirstSignInAfterAnotherProgramsRestoreSaysSoAndSignsIn) {
+  const std::string chosen = backup_now();
+  for (const std::string command : {"login", "unlock_session"}) {
+    SCOPED_TRACE(command);
+    if (command == "unlock_session") expect_ok(b.call("lock_session"));
+    expect_ok(a.call("restore_backup", {{"path", chosen}}));
+    sign_in(a);
+    const json args = command == "login" ? json{{"username", "admin"}, {"password", kPass}} : json{{"password", kPass}};
+    const json signed_in = ok_of(b.call(command, args));
+    EXPECT_EQ(signed_in.value("notice", json()), kRestored);
+    EXPECT_EQ(signed_in.value("username", ""), "admin");
+    expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", command}}));
+    EXPECT_EQ(nodes_named(command), 1);
+    EXPECT_TRUE(ok_of(b.call("login", {{"username", "admin"}, {"password", kPass}})).value("notice", json()).is_null())
+        << "said once";
+  }
+  close_both();
+}
+
+// The copy a killed restore left beside a workspace goes at the next start of
+// any program that knows the workspace, its last one or not; a copy some
+// program holds stays.
+TEST_F(SharedWorkspace, AnyStartRemovesTheCopyOfAKilledRestoreThatNobodyHolds) {
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
+  expect_ok(
+      c.call("create_workspace",
+             {{"path", (dir.path / "Other.cvzdb").string()}, {"name", "Other"}, {"country", ""}, {"currency", "SAR"}}));
+  EXPECT_EQ(c.finish(), 0);
+  const fs::path left = ws.string() + ".restoring";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "nobody holds it");
+    std::ofstream(left) << "a copy";
+    const int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (held) {
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    }
+    StdioProgram d;
+    ASSERT_TRUE(d.start(dir.path / "home-c", std::nullopt));
+    expect_ok(d.call("app_info"));  // answered once the start is done
+    EXPECT_EQ(fs::exists(left), held);
+    EXPECT_EQ(d.finish(), 0);
+    ::close(fd);
+  }
+}
+
+// On a file system without locks (no flock, no open-file-description locks
+// for the program's own files) backups and migrations go on and leave no
+// partial copy; a restore, which other programs could not see, is refused in
+// words that name the folder and leaves nothing.
+TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefusedInWords) {
+  close_both();
+  const fs::path home = dir.path / "lockless";
+  const fs::path path = home / "Lockless.cvzdb";
+  StdioProgram l;
+  ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM}}));
+  expect_ok(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  EXPECT_FALSE(held_open(path)) << "the marker is a plain file here";
+  expect_ok(l.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
+  const json made = l.call("backup_workspace_now");
+  const std::string backup = ok_of(made).get<std::string>();
+  EXPECT_TRUE(fs::exists(backup));
+  const auto before = files_ending(home, "");
+  const json refused = l.call("restore_backup", {{"path", backup}});
+  EXPECT_EQ(message(refused),
+            "Could not restore the backup: the folder " + home.string() + " does not support file locks.");
+  EXPECT_EQ(files_ending(home, ""), before);
+
+  const fs::path older = home / "Older.cvzdb";
+  build_file_at_version(older, 9);
+  const json migrated = ok_of(l.call("open_workspace", {{"path", older.string()}}));
+  EXPECT_TRUE(migrated["preMigrationBackup"].is_string()) << migrated.dump();
+  EXPECT_EQ(l.finish(), 0);
+  EXPECT_EQ(files_ending(home / "Backups" / "Older", "-pre-migration-v9.cvzdb").size(), 1u);
+  for (const fs::path& folder : {home / "Backups" / "Lockless", home / "Backups" / "Older"})
+    EXPECT_TRUE(files_ending(folder, ".partial").empty()) << folder;
+  EXPECT_EQ(scalar(older, "PRAGMA user_version"), kSchemaVersion);
 }
 
 }  // namespace

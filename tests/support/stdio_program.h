@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -173,6 +175,51 @@ class StdioProgram {
   int next_id_ = 1;
   std::string buffer_;
   std::map<int, nlohmann::json> answers_;
+};
+
+// A named point (util/pause_point.h) where a program started with
+// CORVANE_PAUSE_DIR set to `folder` is held, so that a race between programs
+// runs the same way every time. Armed from construction: the program stops
+// when it gets there. reached() waits until it has (false if it did not come
+// within `bound`); release() lets it go on; dropping it does both.
+class PausePoint {
+ public:
+  PausePoint(const std::filesystem::path& folder, const std::string& name) : path_(folder / name) {
+    std::filesystem::create_directories(folder);
+    ::mkfifo(path_.c_str(), 0600);
+  }
+  PausePoint(const PausePoint&) = delete;
+  PausePoint& operator=(const PausePoint&) = delete;
+  ~PausePoint() {
+    ::unlink(path_.c_str());
+    release();
+  }
+
+  bool reached(std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+    // Opening the FIFO to write returns once the program has opened it to read.
+    auto opened = std::async(std::launch::async, [p = path_] { return ::open(p.c_str(), O_WRONLY | O_CLOEXEC); });
+    if (opened.wait_for(bound) != std::future_status::ready) {
+      const int unblock = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      const int fd = opened.get();
+      if (fd >= 0) ::close(fd);
+      if (unblock >= 0) ::close(unblock);
+      return false;
+    }
+    fd_ = opened.get();
+    // Gone before the program goes on, so that it does not stop here again.
+    ::unlink(path_.c_str());
+    return fd_ >= 0;
+  }
+  void release() {
+    if (fd_ < 0) return;
+    (void)!::write(fd_, "g", 1);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
 };
 
 }  // namespace corvane::testing

@@ -63,9 +63,18 @@ export function Gate() {
   screenRef.current = screen;
   lockedRef.current = locked;
 
-  const enter = useCallback((workspace: WorkspaceInfo, session: Session) => {
+  // Bumped when another program's restore replaced what the shell shows, so
+  // every window reads the restored workspace afresh.
+  const [shellKey, setShellKey] = useState(0);
+
+  // `notice`: the sign-in was the first after another program's restore.
+  const enter = useCallback((workspace: WorkspaceInfo, session: Session, notice?: string | null) => {
     forgetLock();
     setLockedAs(null);
+    if (notice) {
+      setToast(notice);
+      setShellKey((k) => k + 1);
+    }
     setScreen(session.mustChangePassword ? { kind: "changePassword", workspace, session } : { kind: "shell", workspace, session });
   }, []);
 
@@ -227,7 +236,7 @@ export function Gate() {
         <SignInScreen
           workspace={screen.workspace}
           notes={notes}
-          onSession={(s) => enter(screen.workspace, s)}
+          onSession={(s) => enter(screen.workspace, s, s.notice)}
           onChangeWorkspace={() => void showWorkspaceScreen()}
         />
       );
@@ -238,6 +247,7 @@ export function Gate() {
     case "shell":
       body = (
         <Shell
+          key={shellKey}
           workspace={screen.workspace}
           session={screen.session}
           locked={locked}
@@ -246,6 +256,10 @@ export function Gate() {
           onLock={lock}
           onSignOut={() => void signOut()}
           onRefresh={() => void resolve()}
+          onRestored={(note) => {
+            setNotes(note ? [note] : []);
+            void resolve();
+          }}
           onWorkspaceScreen={() => void showWorkspaceScreen()}
           onCloseWorkspace={() => void closeWorkspace().finally(() => void resolve())}
         />
@@ -266,7 +280,7 @@ export function Gate() {
         </div>
       )}
       {lockedAs && workspace && (
-        <LockScreen session={lockedAs} workspaceName={workspace.name} onUnlocked={(s) => enter(workspace, s)} onSignOut={() => void signOut()} />
+        <LockScreen session={lockedAs} workspaceName={workspace.name} onUnlocked={(s) => enter(workspace, s, s.notice)} onSignOut={() => void signOut()} />
       )}
       {offeredWorkspace && !locked && (
         <OfferedWorkspace path={offeredWorkspace} signedIn={session !== null} onOpened={opened} onClose={() => setOfferedWorkspace(null)} />

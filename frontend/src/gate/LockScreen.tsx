@@ -1,13 +1,13 @@
 // Covers the shell while the session is locked; the shell stays as the user
 // left it underneath.
 import { useState, type FormEvent } from "react";
-import { unlockSession, type Session } from "../generated/bindings";
+import { unlockSession, type Session, type SignIn } from "../generated/bindings";
 import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
 
-export function LockScreen(props: { session: Session; workspaceName: string; onUnlocked: (s: Session) => void; onSignOut: () => void }) {
+export function LockScreen(props: { session: Session; workspaceName: string; onUnlocked: (s: SignIn) => void; onSignOut: () => void }) {
   const [password, setPassword] = useState("");
   const s = useSubmit({ leaves: true });
 

@@ -1,11 +1,11 @@
 import { useState, type FormEvent } from "react";
-import { login, type Session, type WorkspaceInfo } from "../generated/bindings";
+import { login, type SignIn, type WorkspaceInfo } from "../generated/bindings";
 import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Notice } from "../lib/ui/Notice";
 import { GateFrame } from "./GateFrame";
 
-export function SignInScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: Session) => void; onChangeWorkspace: () => void }) {
+export function SignInScreen(props: { workspace: WorkspaceInfo; notes: string[]; onSession: (s: SignIn) => void; onChangeWorkspace: () => void }) {
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
   const s = useSubmit({ leaves: true });

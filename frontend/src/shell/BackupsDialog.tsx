@@ -1,8 +1,10 @@
 // File → Workspace backups: the backup files of the open workspace, newest
-// first, and for administrators the restore of one of them. A restore signs
-// everyone out, so the shell goes back to the sign-in once it went through.
-import { useState } from "react";
-import { backupWorkspaceNow, listBackups, restoreBackup, type BackupInfo } from "../generated/bindings";
+// first, and for administrators the restore of one of them. The question
+// names the accounts the restore brings back as they were, and so does the
+// sign-in that follows it: a restore signs everyone out, so the shell goes
+// back to the sign-in once it went through.
+import { useRef, useState } from "react";
+import { backupWorkspaceNow, listBackups, previewRestore, restoreBackup, type BackupInfo, type RestoredUsers } from "../generated/bindings";
 import { errorMessage } from "../lib/errors";
 import { backupKindLabel } from "../lib/labels";
 import { listKeyHandler } from "../lib/listKeys";
@@ -13,6 +15,17 @@ import { Notice } from "../lib/ui/Notice";
 
 export const RESTORE_QUESTION = "Restore this backup? Everyone is signed out and the workspace is replaced; a copy of the current state is kept first.";
 
+// What a restore does to the accounts, before ("will") or after it, in a
+// sentence each; nothing when it changes none.
+export function restoredUsersText(users: RestoredUsers, done: boolean): string {
+  const out: string[] = [];
+  if (users.reactivated.length > 0)
+    out.push(`Deactivated or removed since the backup, ${done ? "these accounts are" : "these accounts will be"} active again: ${users.reactivated.join(", ")}.`);
+  if (users.oldPasswords.length > 0)
+    out.push(`${done ? "These accounts sign" : "These accounts will sign"} in with the password they had then: ${users.oldPasswords.join(", ")}.`);
+  return out.join(" ");
+}
+
 // Back up now: one sentence for the status bar.
 export async function backUpWorkspace(): Promise<string> {
   try {
@@ -22,15 +35,27 @@ export async function backUpWorkspace(): Promise<string> {
   }
 }
 
-export function BackupsDialog(props: { canRestore: boolean; onClose: () => void; onRestored: () => void }) {
+export function BackupsDialog(props: { canRestore: boolean; onClose: () => void; onRestored: (note: string | null) => void }) {
   const list = useList(listBackups);
   const rows = list.rows ?? [];
   const [selected, setSelected] = useState<string | null>(null);
-  const [confirming, setConfirming] = useState(false);
+  // The question for the chosen backup, once its accounts are known.
+  const [question, setQuestion] = useState<{ path: string; text: string } | null>(null);
+  const [asking, setAsking] = useState<string | null>(null);
+  const restoredNote = useRef<string | null>(null);
   const index = rows.findIndex((r) => r.path === selected);
   const chosen: BackupInfo | undefined = rows[index];
+  const ask = () => {
+    if (!chosen) return;
+    const path = chosen.path;
+    setAsking(null);
+    previewRestore({ path }).then(
+      (users) => setQuestion({ path, text: [RESTORE_QUESTION, restoredUsersText(users, false)].filter(Boolean).join(" ") }),
+      (e) => setAsking(errorMessage(e)),
+    );
+  };
   const onKeyDown = listKeyHandler(rows, index, (r) => setSelected(r.path), {
-    enter: props.canRestore ? () => setConfirming(true) : undefined,
+    enter: props.canRestore ? ask : undefined,
   });
   return (
     <>
@@ -42,7 +67,7 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
         footer={
           <>
             {props.canRestore && (
-              <button type="button" className="btn" disabled={!chosen} onClick={() => setConfirming(true)}>
+              <button type="button" className="btn" disabled={!chosen} onClick={ask}>
                 Restore…
               </button>
             )}
@@ -52,7 +77,7 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
           </>
         }
       >
-        <Notice tone="error">{list.error}</Notice>
+        <Notice tone="error">{list.error ?? asking}</Notice>
         {list.rows && rows.length === 0 && <p className="muted">This workspace has no backups yet.</p>}
         {rows.length > 0 && (
           <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Backups" data-testid="backup-list">
@@ -75,14 +100,17 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
           </table>
         )}
       </Dialog>
-      {confirming && chosen && (
+      {question && (
         <ConfirmDialog
           title="Restore backup"
-          text={RESTORE_QUESTION}
+          text={question.text}
           action="Restore"
-          run={() => restoreBackup({ path: chosen.path })}
-          onDone={props.onRestored}
-          onClose={() => setConfirming(false)}
+          run={async () => {
+            const said = restoredUsersText(await restoreBackup({ path: question.path }), true);
+            restoredNote.current = said ? `The backup was restored. ${said}` : null;
+          }}
+          onDone={() => props.onRestored(restoredNote.current)}
+          onClose={() => setQuestion(null)}
         />
       )}
     </>

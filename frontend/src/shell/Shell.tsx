@@ -43,6 +43,8 @@ export interface ShellProps {
   onLock: () => void;
   onSignOut: () => void;
   onRefresh: () => void;
+  // A restore went through; `note` names the accounts it brought back.
+  onRestored: (note: string | null) => void;
   onWorkspaceScreen: () => void;
   onCloseWorkspace: () => void;
 }
@@ -296,9 +298,9 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         <BackupsDialog
           canRestore={session.isAdmin}
           onClose={() => setDialog(null)}
-          onRestored={() => {
+          onRestored={(note) => {
             setDialog(null);
-            props.onRefresh();
+            props.onRestored(note);
           }}
         />
       )}

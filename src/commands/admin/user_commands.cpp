@@ -57,9 +57,20 @@ CVZ_ARGS(SetRoleAccessArgs, SET_ROLE_ACCESS_ARGS)
 
 namespace {
 
-Result<Session> session_answer(AppState& state, Session s) {
-  start_session(state, s.user_id);
+Result<Session> session_answer(AppState& state, Session s, SessionIdentity identity) {
+  start_session(state, s.user_id, std::move(identity));
   return s;
+}
+
+// `restored`: the first sign-in after another program's restore, told so.
+Result<SignIn> sign_in_answer(AppState& state, Session s, SessionIdentity identity, bool restored) {
+  start_session(state, s.user_id, std::move(identity));
+  SignIn out;
+#define CVZ_SIGN_IN_COPY(type, name, key) out.name = std::move(s.name);
+  SESSION_FIELDS(CVZ_SIGN_IN_COPY)
+#undef CVZ_SIGN_IN_COPY
+  if (restored) out.notice = kWorkspaceRestored;
+  return out;
 }
 
 // ---- sessions ----
@@ -70,29 +81,47 @@ Result<Session> cmd_setup_first_admin(CommandContext& ctx, const SetupFirstAdmin
   std::string error;
   auto session = load_session(conn.get(), id, &error);
   if (!session) return command_error_from_auth(AuthError::database(error));
-  return session_answer(ctx.state, *session);
+  CVZ_TRY_ASSIGN(SessionIdentity identity, read_session_identity(conn.get(), id));
+  return session_answer(ctx.state, *session, std::move(identity));
 }
 
-Result<Session> cmd_login(CommandContext& ctx, const LoginArgs& a) {
-  CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state));
+// Another program's restore, news to this one, is told on the sign-in itself,
+// which then goes ahead in the restored state.
+Result<SignIn> cmd_login(CommandContext& ctx, const LoginArgs& a) {
+  ConnectionNote note;
+  CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state, &note));
   Session session;
-  if (auto e = verify_login(conn.get(), a.username, a.password, session)) return command_error_from_auth(*e);
+  SessionIdentity identity;
+  if (auto e = verify_login(conn.get(), a.username, a.password, session, identity)) return command_error_from_auth(*e);
   // A sign-in replaces whatever the slot held, locked or not.
-  return session_answer(ctx.state, session);
+  return sign_in_answer(ctx.state, session, identity, note.restored);
 }
 
-Result<Session> cmd_unlock_session(CommandContext& ctx, const UnlockSessionArgs& a) {
-  auto user_id = read_session(ctx.state).user_id;
-  if (!user_id) return CommandError::not_logged_in();
-  CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state));
-  {
-    auto st = conn->query("SELECT username FROM users WHERE id = ?1", *user_id);
-    if (!st.ok()) return std::move(st).error();
-    CVZ_TRY_STATUS(st->expect_row());
+// The password of the user the slot is for: after another program's restore,
+// of the same person in the restored state (found by uuid, since the id may
+// be someone else's there), who is then signed in.
+Result<SignIn> cmd_unlock_session(CommandContext& ctx, const UnlockSessionArgs& a) {
+  const SessionSlot slot = read_session(ctx.state);
+  if (!slot.user_id) return CommandError::not_logged_in();
+  ConnectionNote note;
+  CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state, &note));
+  const bool restored = note.restored || note.restore_stamp != slot.identity.restore_stamp;
+  int32_t user_id = *slot.user_id;
+  if (restored) {
+    CVZ_TRY_ASSIGN(Statement st, conn->query("SELECT id FROM users WHERE uuid = ?1", slot.identity.user_uuid));
+    CVZ_TRY_ASSIGN(const bool found, st.step());
+    if (!found) return workspace_restored_error();
+    user_id = st.int32(0);
+  } else {
+    CVZ_TRY_ASSIGN(Statement st, conn->query("SELECT uuid FROM users WHERE id = ?1", user_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (st.text_view(0) != slot.identity.user_uuid) return CommandError::not_logged_in();
   }
   Session session;
-  if (auto e = verify_login_for_user(conn.get(), *user_id, a.password, session)) return command_error_from_auth(*e);
-  return session_answer(ctx.state, session);
+  SessionIdentity identity;
+  if (auto e = verify_login_for_user(conn.get(), user_id, a.password, session, identity))
+    return command_error_from_auth(*e);
+  return sign_in_answer(ctx.state, session, identity, restored);
 }
 
 // The gate already answered null for a locked, empty or stale slot.

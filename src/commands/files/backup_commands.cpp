@@ -1,7 +1,8 @@
 // The workspace backup commands: the listing, a backup on demand and the
-// restore. The last two run the session gate themselves: a backup answers
-// "No workspace is open." before it asks who is signed in, and a restore
-// gives its connection back before it takes the ones it writes with.
+// restore with its question. The last three run the session gate
+// themselves: a backup answers "No workspace is open." before it asks who is
+// signed in, and a restore gives its connection back before it takes the
+// ones it works with.
 #include "app/backup_files.h"
 #include "app/backup_restore.h"
 #include "app/workspace.h"
@@ -32,12 +33,20 @@ Result<std::string> cmd_backup_workspace_now(CommandContext& ctx, const NoArgs&)
   return display_path(made.value());
 }
 
-Status cmd_restore_backup(CommandContext& ctx, const RestoreBackupArgs& a) {
-  {
-    auto gate = require_session(ctx.state);
-    if (!gate.ok()) return std::move(gate).error();
-    if (!gate.value().session.is_admin) return CommandError::forbidden("Only an administrator can restore a backup.");
-  }  // the connection goes back here: the restore takes the one it writes with
+Status require_restorer(CommandContext& ctx) {
+  auto gate = require_session(ctx.state);
+  if (!gate.ok()) return std::move(gate).error();
+  if (!gate.value().session.is_admin) return CommandError::forbidden("Only an administrator can restore a backup.");
+  return {};
+}  // the connection goes back here: the restore takes the ones it works with
+
+Result<RestoredUsers> cmd_preview_restore(CommandContext& ctx, const RestoreBackupArgs& a) {
+  CVZ_TRY_STATUS(require_restorer(ctx));
+  return preview_backup_restore(ctx.state, a.path);
+}
+
+Result<RestoredUsers> cmd_restore_backup(CommandContext& ctx, const RestoreBackupArgs& a) {
+  CVZ_TRY_STATUS(require_restorer(ctx));
   return restore_workspace_backup(ctx.state, a.path);
 }
 
@@ -47,9 +56,14 @@ void add_files_backup_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_backups>("list_backups", Gate::Session, "The backups of the open workspace."));
   t.push_back(command<&cmd_backup_workspace_now>("backup_workspace_now", Gate::None,
                                                  "Takes a manual backup of the whole workspace."));
+  t.push_back(command<&cmd_preview_restore>(
+      "preview_restore", Gate::None,
+      "The accounts a restore of one of the workspace's backups would bring back as they were (administrators "
+      "only), for the question before it."));
   t.push_back(command<&cmd_restore_backup>(
       "restore_backup", Gate::None,
-      "Restores the workspace from one of its backups (administrators only); signs everyone out."));
+      "Restores the workspace from one of its backups (administrators only); signs everyone out; answers the "
+      "accounts it brought back as they were."));
 }
 
 }  // namespace corvane

@@ -15,10 +15,12 @@ namespace {
 
 Result<std::string> cmd_start_project_backup(CommandContext& ctx, const StartProjectBackupArgs& a) {
   CVZ_TRY_STATUS(require_module_access(ctx.db(), ctx.user(), WindowKey::Projects, Access::Read, true, a.project_id));
-  return start_job(ctx.state, JobKind::ProjectBackup,
-                   [session = ctx.user(), a](JobContext& job, Connection* db) -> Result<JobEnd> {
-                     return run_project_backup(*db, session, a.project_id, a.path, job);
-                   });
+  return start_job(
+      ctx.state, JobKind::ProjectBackup,
+      [session = ctx.user(), a](JobContext& job, Connection* db) -> Result<JobEnd> {
+        return run_project_backup(*db, session, a.project_id, a.path, job);
+      },
+      &ctx.db());
 }
 
 }  // namespace

@@ -19,11 +19,13 @@ Result<std::string> cmd_start_project_from_documents(CommandContext& ctx, const 
   CVZ_TRY_STATUS(require_module_access(ctx.db(), ctx.user(), WindowKey::Projects, Access::Write, false, 0));
   const Session session = ctx.user();
   const FromDocsInput input = a.input;
-  return start_job(ctx.state, JobKind::ProjectFromDocuments,
-                   [session, input](JobContext& job, Connection* db) -> Result<JobEnd> {
-                     if (!db) return CommandError::database("No connection for the job.");
-                     return run_project_from_documents(job, *db, session, input);
-                   });
+  return start_job(
+      ctx.state, JobKind::ProjectFromDocuments,
+      [session, input](JobContext& job, Connection* db) -> Result<JobEnd> {
+        if (!db) return CommandError::database("No connection for the job.");
+        return run_project_from_documents(job, *db, session, input);
+      },
+      &ctx.db());
 }
 
 }  // namespace

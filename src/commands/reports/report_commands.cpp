@@ -57,10 +57,12 @@ Result<std::string> cmd_start_report_export(CommandContext& ctx, const StartRepo
   CVZ_TRY_STATUS(compose_report(ctx.db(), ctx.user(), a.project_id, a.key, check));
   const Session session = ctx.user();
   ReportExportRequest request{a.project_id, a.key, a.params, a.format, a.path};
-  return start_job(ctx.state, JobKind::ReportExport,
-                   [session, request = std::move(request)](JobContext& job, Connection* db) {
-                     return run_report_export(job, *db, session, request);
-                   });
+  return start_job(
+      ctx.state, JobKind::ReportExport,
+      [session, request = std::move(request)](JobContext& job, Connection* db) {
+        return run_report_export(job, *db, session, request);
+      },
+      &ctx.db());
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ Result<std::string> cmd_start_xer_import(CommandContext& ctx, const StartXerImpo
   const Session session = ctx.user();
   const int32_t project_id = a.project_id;
   const std::filesystem::path path(a.path);
-  return start_job(ctx.state, JobKind::XerImport, [session, project_id, path](JobContext& job, Connection* db) {
-    return run_xer_import(job, db, session, project_id, path);
-  });
+  return start_job(
+      ctx.state, JobKind::XerImport,
+      [session, project_id, path](JobContext& job, Connection* db) {
+        return run_xer_import(job, db, session, project_id, path);
+      },
+      &ctx.db());
 }
 
 Result<std::vector<ScheduleRow>> cmd_list_schedules(CommandContext& ctx, const ListSchedulesArgs& a) {

@@ -61,4 +61,13 @@ inline const char* backup_info_doc(std::string_view key) {
 }
 CVZ_RECORD_DOC(BackupInfo, BACKUP_INFO_FIELDS, backup_info_doc)
 
+// The accounts a restore brings back as they were when the backup was taken,
+// each as "Name (username)": `reactivated`, active in the backup but
+// deactivated or removed since; `oldPasswords`, whose password in the backup
+// is not the one they sign in with now.
+#define RESTORED_USERS_FIELDS(F)                          \
+  F(std::vector<std::string>, reactivated, "reactivated") \
+  F(std::vector<std::string>, old_passwords, "oldPasswords")
+CVZ_RECORD(RestoredUsers, RESTORED_USERS_FIELDS)
+
 }  // namespace corvane

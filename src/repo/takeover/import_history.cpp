@@ -9,6 +9,8 @@
 #include "repo/takeover/import_steps.h"
 #include "repo/valuation/reads.h"
 #include "util/numbers.h"
+#include "util/pause_point.h"
+#include "util/protected_paths.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -226,6 +228,9 @@ Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session
   // imported, so no row is added twice. Each writer's write is a savepoint of
   // this transaction, so a refused row takes back only its own.
   CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
+  // Another program's writers, waiting on that lock, can tell why.
+  const ImportSign sign = ImportSign::take(conn.file_path(), project_id);
+  pause_point("takeover-import");
   TakeoverRun run{conn, session, project_id, path, {}, {}, {}};
   Status ran = run_sheets(run);
   if (ran.ok()) ran = save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));

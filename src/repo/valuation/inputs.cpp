@@ -233,11 +233,12 @@ Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_
 }
 
 Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT version, uuid FROM projects WHERE id = ?1 AND deleted_at IS NULL", project_id));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT version, uuid, (SELECT application_id FROM pragma_application_id()) "
+                                          "FROM projects WHERE id = ?1 AND deleted_at IS NULL",
+                                          project_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return CommandError::not_found("Project not found.");
-  return ValuationKey{project_id, st.text(1), st.int32(0)};
+  return ValuationKey{project_id, st.text(1), st.int32(0), st.int32(2)};
 }
 
 bool reads_committed_state(Connection& conn) { return sqlite3_txn_state(conn.raw(), "main") != SQLITE_TXN_WRITE; }

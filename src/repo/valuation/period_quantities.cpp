@@ -134,22 +134,21 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   if (!out.kept) {
     CVZ_TRY_ASSIGN(out.loaded, load_valuation_inputs(conn, s, project_id));
   }
-  // A refused write leaves the kept state as it was.
-  auto give_back = [&] {
-    if (out.kept) cache->put(*key, std::move(out.kept));
-  };
+  // A refused write puts nothing back: what it took may belong to a state
+  // another program has replaced meanwhile.
+  auto drop_kept = [&] { out.kept.reset(); };
   const ValuationInputs& in = out.in();
   size_t position = 0;
   while (position < in.rows.size() && in.rows[position].id != period_id) ++position;
   if (position == in.rows.size()) {
-    give_back();
+    drop_kept();
     return CommandError::not_found("Payment application not found.");
   }
   out.position = position;
   const ApplicationStatus status = in.rows[position].status;
   auto past_certificate = holds_past_certificate(conn, period_id);
   if (!past_certificate.ok() || past_certificate.value()) {
-    give_back();
+    drop_kept();
     if (!past_certificate.ok()) return std::move(past_certificate).error();
     return CommandError::invalid("Imported past certificates have no item quantities.");
   }
@@ -190,7 +189,7 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   };
   auto written = with_project_write(conn, project_id, expected_version, write);
   if (!written.ok()) {
-    give_back();
+    drop_kept();
     return std::move(written).error();
   }
   ValuationInputs& changed = out.in();
