@@ -19,16 +19,18 @@ CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
   F(std::string, window, "window")
 CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
-#define EDIT_BOQ_CELLS_ARGS(F)        \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(std::vector<CellEdit>, edits, "edits")
+#define EDIT_BOQ_CELLS_ARGS(F)             \
+  F(int32_t, project_id, "projectId")      \
+  F(int32_t, version, "version")           \
+  F(std::vector<CellEdit>, edits, "edits") \
+  CVZ_CONFIRM_ISSUED_ARG(F)
 CVZ_ARGS(EditBoqCellsArgs, EDIT_BOQ_CELLS_ARGS)
 
 #define UNDO_BOQ_ARGS(F)              \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(bool, redo, "redo")
+  F(bool, redo, "redo")               \
+  CVZ_CONFIRM_ISSUED_ARG(F)
 CVZ_ARGS(UndoBoqArgs, UNDO_BOQ_ARGS)
 
 namespace {

@@ -158,7 +158,7 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   const JsonIn after = {
       {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "merge_cvz", std::nullopt, after));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return std::move(ctx.report);
 }
 

@@ -11,6 +11,7 @@
 #include "repo/common/read_snapshot.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/reads.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -102,6 +103,39 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
       out.item_ids.push_back(item.id);
   }
   return out;
+}
+
+namespace {
+
+MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& after, int32_t id) {
+  for (const auto* list : {&after.in.items, &before.in.items, &after.in.gone_items, &before.in.gone_items})
+    for (const ValuationItem& i : *list)
+      if (i.id == id) return {.item_id = id, .reference = i.reference, .description = i.description};
+  return {.item_id = id};
+}
+
+}  // namespace
+
+Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn,
+                                                           int32_t project_id) {
+  CVZ_TRY_ASSIGN(ValuationInputs was, read_valuation_inputs(committed, project_id));
+  CVZ_TRY_ASSIGN(ValuationInputs is, read_valuation_inputs(conn, project_id));
+  const PreparedValuation before(std::move(was)), after(std::move(is));
+  const IssuedMoves moves = issued_moves(before, after);
+  if (moves.empty()) return std::optional<IssuedChange>();
+  IssuedChange out;
+  for (const int32_t id : moves.items) out.items.push_back(moved_item(before, after, id));
+  for (const IssuedMoves::Application& a : moves.applications) {
+    const PeriodRow& row = after.in.rows[a.position];
+    out.applications.push_back({.period_id = row.id,
+                                .no = row.no,
+                                .status = row.status,
+                                .ipc_ref = row.ipc_ref,
+                                .amount = format_money_rounded(a.before),
+                                .new_amount = format_money_rounded(a.after),
+                                .change = format_money_rounded(a.after - a.before)});
+  }
+  return std::optional<IssuedChange>(std::move(out));
 }
 
 }  // namespace corvane
