@@ -338,6 +338,12 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
        {"3 submitted 9340.00→10340.00"}},
       {"a measured item's BoQ quantity moves nothing", [&](const Contract& c) { return cells(c.h1, "qty", "12"); }},
       {"an item no application sent out values", [&](const Contract& c) { return cells(c.free, "rate", "12"); }},
+      {"a certified item's BOQ ID renumbered moves nothing",
+       [&](const Contract& c) -> Write {
+         return [&, bill = c.bill1](const Contract&, bool confirm) {
+           return run("renumber_bill", with({{"projectId", project}, {"billId", bill}}, confirm));
+         };
+       }},
       {"undo of a confirmed rate",
        [&](const Contract&) -> Write {
          return [&](const Contract&, bool confirm) {

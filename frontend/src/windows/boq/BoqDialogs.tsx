@@ -115,7 +115,9 @@ export function FindReplaceDialog(props: {
   );
 }
 
-export function ConfirmDelete(props: { count: number; withSubItems: boolean; warning?: string | null; onConfirm(): void; onClose(): void }) {
+// A deletion the back end would refuse (an item an issued certificate
+// values) says so at once, and why, with nothing to confirm.
+export function ConfirmDelete(props: { count: number; withSubItems: boolean; refusal?: string | null; onConfirm(): void; onClose(): void }) {
   const what = props.count === 1 ? "the item" : `${props.count} items`;
   const under = !props.withSubItems ? "" : props.count === 1 ? " with its sub-items" : " with their sub-items";
   const back = props.count === 1 && !props.withSubItems ? "it" : "them";
@@ -125,23 +127,26 @@ export function ConfirmDelete(props: { count: number; withSubItems: boolean; war
       testId="delete-items-dialog"
       onClose={props.onClose}
       footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
+        props.refusal ? (
+          <button type="button" className="btn btn-primary" onClick={props.onClose}>
+            Close
           </button>
-          <button type="button" className="btn btn-primary btn-danger" onClick={props.onConfirm}>
-            Delete
-          </button>
-        </>
+        ) : (
+          <>
+            <button type="button" className="btn" onClick={props.onClose}>
+              Cancel
+            </button>
+            <button type="button" className="btn btn-primary btn-danger" onClick={props.onConfirm}>
+              Delete
+            </button>
+          </>
+        )
       }
     >
-      <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
-      {props.warning && <p role="alert">{props.warning}</p>}
+      {props.refusal ? <p role="alert">{props.refusal}</p> : <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>}
     </Dialog>
   );
 }
-
-export { ConfirmCertifiedChange } from "../../lib/ui/CertifiedChange";
 
 export function ConflictDialog(props: { onLoad(): void; onKeep(): void }) {
   return (
