@@ -3,10 +3,11 @@
 // BoQ items, bills and contracts whose valued columns a write changed; they
 // roll back with the write. Before the commit the notes are read: a write
 // that touched nothing, or nothing an application sent out holds a quantity
-// of, pays one small query. Only then are the project's figures valued twice,
-// as committed (read through a second connection, which sees the state from
+// of, pays a few small queries. Only then are the reached items compared, as
+// committed (read through a second connection, which sees the state from
 // before the write: the write lock keeps anyone else from committing) and as
-// the write leaves them.
+// the write leaves them; and only when one of them moved is the whole
+// project valued twice, for what the question shows.
 #include <sqlite3.h>
 
 #include <optional>
@@ -50,25 +51,43 @@ constexpr const char* kAnyNoted =
     "SELECT EXISTS(SELECT 1 FROM temp.issued_watch_items) OR EXISTS(SELECT 1 FROM temp.issued_watch_bills) "
     "OR EXISTS(SELECT 1 FROM temp.issued_watch_projects)";
 
-constexpr const char* kForget =
-    "DELETE FROM temp.issued_watch_items; DELETE FROM temp.issued_watch_bills; "
-    "DELETE FROM temp.issued_watch_projects;";
+constexpr const char* kForget[] = {"DELETE FROM temp.issued_watch_items", "DELETE FROM temp.issued_watch_bills",
+                                   "DELETE FROM temp.issued_watch_projects"};
 
-// The projects where a noted change reaches an item (or a sub-item of one:
-// they travel with it) that an application sent out holds a quantity of; or
-// an item gone from the table, whose quantity rows went with it.
-constexpr const char* kProjectsToValue =
+// The projects of the noted rows that have an application sent out: only
+// their notes can matter. Every look-up goes by an index from the notes,
+// which are few, so the BoQ's size costs nothing here.
+constexpr const char* kProjectsSentOut =
+    "SELECT n.id FROM (SELECT project_id AS id FROM temp.issued_watch_items "
+    "UNION SELECT project_id FROM bills WHERE id IN (SELECT id FROM temp.issued_watch_bills) "
+    "UNION SELECT id FROM temp.issued_watch_projects) n "
+    "WHERE EXISTS (SELECT 1 FROM periods p WHERE p.project_id = n.id AND p.deleted_at IS NULL "
+    "AND p.status != 'draft' AND p.hist IS NULL)";
+
+// The items of the project a noted change reaches (an item, or a sub-item
+// of one: they travel with it) that an application sent out holds a
+// quantity of.
+constexpr const char* kValuedReached =
     "WITH RECURSIVE touched(id) AS ("
-    "SELECT id FROM temp.issued_watch_items "
-    "UNION SELECT i.id FROM boq_items i JOIN temp.issued_watch_bills b ON b.id = i.bill_id "
-    "UNION SELECT i.id FROM boq_items i JOIN temp.issued_watch_projects p ON p.id = i.project_id "
-    "UNION SELECT c.id FROM boq_items c JOIN touched t ON c.parent_id = t.id) "
-    "SELECT DISTINCT i.project_id FROM touched t JOIN boq_items i ON i.id = t.id "
-    "WHERE EXISTS (SELECT 1 FROM period_quantities q JOIN periods p ON p.id = q.period_id "
-    "WHERE q.boq_item_id = t.id AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL "
-    "AND (q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0)) "
-    "UNION SELECT w.project_id FROM temp.issued_watch_items w "
-    "WHERE NOT EXISTS (SELECT 1 FROM boq_items i WHERE i.id = w.id)";
+    "SELECT id FROM temp.issued_watch_items WHERE project_id = ?1 "
+    "UNION SELECT i.id FROM boq_items i WHERE i.bill_id IN (SELECT id FROM temp.issued_watch_bills) "
+    "UNION SELECT i.id FROM boq_items i WHERE i.project_id = ?1 AND i.project_id IN "
+    "(SELECT id FROM temp.issued_watch_projects) "
+    "UNION SELECT c.id FROM touched t JOIN boq_items c ON c.parent_id = t.id) "
+    "SELECT t.id FROM touched t WHERE EXISTS (SELECT 1 FROM period_quantities q "
+    "JOIN periods p ON p.id = q.period_id WHERE q.boq_item_id = t.id AND p.project_id = ?1 "
+    "AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL "
+    "AND (q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0)) ORDER BY t.id";
+
+// An item row gone from the table, whose quantity rows went with it.
+constexpr const char* kItemsGone =
+    "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_items w WHERE w.project_id = ?1 "
+    "AND NOT EXISTS (SELECT 1 FROM boq_items i WHERE i.id = w.id))";
+
+Status forget_notes(Connection& conn) {
+  for (const char* sql : kForget) CVZ_TRY_STATUS(conn.execute(sql));
+  return {};
+}
 
 // The state the write started from, read beside it.
 Result<Connection> open_committed(Connection& conn) {
@@ -117,7 +136,7 @@ Status watch_issued_figures(Connection& conn) {
   CVZ_TRY_STATUS(noted.expect_row());
   const bool stale = noted.boolean(0);
   noted.reset();
-  return stale ? conn.exec(kForget) : Status{};
+  return stale ? forget_notes(conn) : Status{};
 }
 
 Status check_issued_figures(Connection& conn) {
@@ -129,21 +148,40 @@ Status check_issued_figures(Connection& conn) {
   if (!IssuedChangeConfirmation::confirmed()) {
     std::vector<int32_t> projects;
     {
-      CVZ_TRY_ASSIGN(Statement st, conn.query(kProjectsToValue));
+      CVZ_TRY_ASSIGN(Statement st, conn.query(kProjectsSentOut));
       CVZ_TRY_STATUS(for_each_row(st, [&] { projects.push_back(st.int32(0)); }));
     }
-    if (!projects.empty()) {
-      CVZ_TRY_ASSIGN(Connection committed, open_committed(conn));
-      for (const int32_t project : projects) {
-        auto change = issued_change_of_write(committed, conn, project);
-        // A project this write deleted is no one's question.
-        if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
-        if (!change.ok()) return std::move(change).error();
-        if (change.value()) return refusal(*change.value());
+    std::optional<Connection> committed;
+    for (const int32_t project : projects) {
+      std::vector<int32_t> valued;
+      {
+        CVZ_TRY_ASSIGN(Statement st, conn.query(kValuedReached, project));
+        CVZ_TRY_STATUS(for_each_row(st, [&] { valued.push_back(st.int32(0)); }));
       }
+      bool gone = false;
+      {
+        CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsGone, project));
+        CVZ_TRY_STATUS(st.expect_row());
+        gone = st.boolean(0);
+      }
+      if (valued.empty() && !gone) continue;
+      if (!committed) {
+        CVZ_TRY_ASSIGN(Connection opened, open_committed(conn));
+        committed.emplace(std::move(opened));
+      }
+      if (!gone) {
+        // The few items first; the whole project only when one of them moved.
+        CVZ_TRY_ASSIGN(const bool moved, issued_items_moved(*committed, conn, project, valued));
+        if (!moved) continue;
+      }
+      auto change = issued_change_of_write(*committed, conn, project);
+      // A project this write deleted is no one's question.
+      if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
+      if (!change.ok()) return std::move(change).error();
+      if (change.value()) return refusal(*change.value());
     }
   }
-  return conn.exec(kForget);
+  return forget_notes(conn);
 }
 
 }  // namespace corvane

@@ -126,6 +126,14 @@ Status keep_issued_certificates(Connection& conn, int32_t project_id);
 // first ("CONFIRM: ...") unless `confirm`.
 Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm);
 
+// Whether the write in progress on `conn` changed, against `committed`, the
+// value (either side, valued as a reopened application would) or the bill or
+// headings of any of `items` in an application of the project sent out that
+// holds a quantity of it: the narrow test before the whole question is
+// valued, reading only those items and their quantity rows.
+Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
+                                const std::vector<int32_t>& items);
+
 // What the write in progress on `conn` moves of the project's applications
 // sent out, against `committed`, a connection that reads the state before the
 // write; none when it moves nothing. Checks no access: the write path asks it
