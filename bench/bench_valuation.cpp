@@ -7,7 +7,9 @@
 // list_periods, one quantity edit and the certificate workbook, so their
 // ratios to a plain read of the BoQ show on any machine, and reports the
 // back end's resident memory once the draft has been read. Each command is
-// timed to its answer's text, as the drivers send it.
+// timed to its answer's text, as the drivers send it. And a BoQ edit of an
+// item the certificates value, as the write path guards it: a quantity that
+// moves no application, and a rate refused with the question's figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ struct ValuationBench : corvane::bench::BenchProject {
   int32_t draft = 0;
   int32_t certificate = 0;  // the latest, the one before the draft
   int32_t edited_item = 0;
+  int32_t valued_item = 0;  // claimed by every application sent out
   int32_t version = 0;
 
   explicit ValuationBench(int items) : items_per_bill(items / kBills) {
@@ -114,6 +117,7 @@ struct ValuationBench : corvane::bench::BenchProject {
                       new_ulid(), period, now));
     }
     edited_item = static_cast<int32_t>(claimable[claimable.size() / 2]);
+    valued_item = static_cast<int32_t>(claimable.front());
     // Certified and paid, they keep their figures and rows as issued.
     return keep_issued_certificates(c, project);
   }
@@ -211,6 +215,42 @@ void BM_ApplicationsMovedByARate(benchmark::State& bench) {
             {{"projectId", b.project},
              {"items", JsonIn::array({{{"itemId", b.edited_item}, {"qty", nullptr}, {"rate", "123.45"}}})}});
 }
+// A BoQ quantity of a measured item the certificates value: the write path
+// compares the item as committed and as written, and lets it through.
+template <int Items>
+void BM_BoqQuantityOfAValuedItem(benchmark::State& bench) {
+  ValuationBench& b = data<Items>();
+  if (!b.check(bench)) return;
+  int n = 0;
+  for (auto _ : bench) {
+    const JsonIn edit = {{"itemId", b.valued_item}, {"field", "qty"}, {"value", std::to_string(++n % 50 + 100)}};
+    const std::string text =
+        call_command_text(b.state, "edit_boq_cells",
+                          {{"projectId", b.project}, {"version", b.version}, {"edits", JsonIn::array({edit})}});
+    if (text.rfind("{\"ok\":", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+    b.version = JsonIn::parse(text)["ok"]["version"].get<int32_t>();
+  }
+}
+// A BoQ rate of such an item, unconfirmed: refused with what the question
+// shows, the whole project valued as committed and as the write left it.
+template <int Items>
+void BM_BoqRateOfAValuedItemRefused(benchmark::State& bench) {
+  ValuationBench& b = data<Items>();
+  if (!b.check(bench)) return;
+  const JsonIn edit = {{"itemId", b.valued_item}, {"field", "rate"}, {"value", "123.45"}};
+  for (auto _ : bench) {
+    const std::string text =
+        call_command_text(b.state, "edit_boq_cells",
+                          {{"projectId", b.project}, {"version", b.version}, {"edits", JsonIn::array({edit})}});
+    if (text.find("\"kind\":\"issued\"") == std::string::npos) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+  }
+}
 template <int Items>
 void BM_ExportIpcWorkbook(benchmark::State& bench) {
   time_text(bench, data<Items>(), "export_ipc_excel",
@@ -225,6 +265,8 @@ BENCHMARK(BM_GetPeriodOfACertificateAfterAChange<20000>)->Unit(benchmark::kMilli
 BENCHMARK(BM_ListPeriods<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqQuantityOfAValuedItem<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqRateOfAValuedItemRefused<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportIpcWorkbook<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBoq<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<100000>)->Unit(benchmark::kMillisecond);
@@ -234,6 +276,8 @@ BENCHMARK(BM_GetPeriodOfACertificateAfterAChange<100000>)->Unit(benchmark::kMill
 BENCHMARK(BM_ListPeriods<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqQuantityOfAValuedItem<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqRateOfAValuedItemRefused<100000>)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

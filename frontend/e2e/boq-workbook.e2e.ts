@@ -28,7 +28,7 @@ let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 
-type Item = { id: number; ref: string; description: string; qty: string; codes: Record<string, number> };
+type Item = { id: number; ref: string; description: string; qty: string; rate: string; codes: Record<string, number> };
 type View = { version: number; bills: { id: number; no: string }[]; items: Item[] };
 const view = () => ok<View>("load_boq", { projectId });
 const itemCount = async () => (await view()).items.length;
@@ -114,7 +114,7 @@ describe("BoQ workbook round trip", () => {
       .toBe('This workbook has no Corvane item keys. Use BoQ → More → Export → "Export to Excel for editing" first.');
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
 
-    // Once an application certifies A, the update asks before it changes A again.
+    // Once an application certifies A, the update asks before it moves what A is worth.
     const at = async () => (await view()).version;
     const period = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
     const certify = (which: string) => ({ itemId: a.id, which, qty: "100", pct: null, thisPeriod: null });
@@ -122,16 +122,16 @@ describe("BoQ workbook round trip", () => {
     await ok("transition_period", { periodId: period, version: await at(), action: "submit", on: "2025-02-05" });
     await ok("set_period_quantities", { periodId: period, version: await at(), edits: [certify("appr")] });
     await ok("transition_period", { periodId: period, version: await at(), action: "certify", on: "2025-02-10" });
-    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a.id, field: "qty", value: "999" }] });
+    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a.id, field: "rate", value: "9" }], confirmIssued: true });
     await p.getByRole("button", { name: "Reload", exact: true }).click();
-    await expect.poll(() => cell(a.id, "qty").textContent()).toBe("999");
+    await expect.poll(() => cell(a.id, "rate").textContent()).toBe("9.00");
     await action("Update from workbook");
     await answerFileDialog(page(), editing(), "Import");
     const asked = dialog("certified-change-dialog");
-    await expect.poll(() => asked.textContent()).toContain("Item A is in an issued certificate");
+    await expect.poll(() => asked.textContent()).toContain("Item A is valued in an application already sent out: No. 1 (certified, when reopened)");
     await asked.getByRole("button", { name: "Cancel" }).click();
     await expect.poll(() => dialog("reimport-dropped").textContent()).toBe("Not changed.");
-    expect((await view()).items.find((i) => i.id === a.id)?.qty).toBe("999");
+    expect((await view()).items.find((i) => i.id === a.id)?.rate).toBe("9");
     await dialog("reimport-dialog").getByRole("button", { name: "Close" }).click();
   });
 

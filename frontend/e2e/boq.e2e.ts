@@ -1,8 +1,9 @@
 // BOQ workspace against the real back end: a small bill of quantities is
 // built with the keyboard alone, a quantity and a rate are edited, undone and
 // redone, an item is indented, the bill renumbered, a text replaced, changes
-// saved meanwhile by another session meet the conflict dialog, and a paste or
-// an indent over a certified item asks first.
+// saved meanwhile by another session meet the conflict dialog, a paste over a
+// certified item asks first and an indent that would make it a heading is
+// refused.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { expandRows } from "../src/answerRows";
 import {
@@ -390,7 +391,7 @@ describe("BOQ workspace", () => {
     await expect.poll(() => cell(next.itemId, "description").count()).toBe(0);
   });
 
-  it("asks before a paste or an indent changes a certified item", async () => {
+  it("asks before a paste changes a certified item, and refuses to make it a heading", async () => {
     const p = page();
     const [a, b] = ids;
     // An application certifies item A, read again when the window comes back.
@@ -410,15 +411,14 @@ describe("BOQ workspace", () => {
     await cell(a, "rate").click();
     await p.evaluate(() => navigator.clipboard.writeText("999\n"));
     await p.keyboard.press("Control+v");
-    await expect.poll(() => asked.textContent()).toContain(`Item ${ref} is in an issued certificate`);
+    await expect.poll(() => asked.textContent()).toContain(`Item ${ref} is valued in an application already sent out`);
     await asked.getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => asked.count()).toBe(0);
 
-    // B under A would make A a summary item and drop its own figures.
+    // B under A would make A a summary item and drop its own figures: refused.
     await cell(b, "description").click();
     await p.keyboard.press("Alt+ArrowRight");
-    await expect.poll(() => asked.textContent()).toContain(`Item ${ref} becomes a summary item`);
-    await p.keyboard.press("Escape");
-    await expect.poll(() => asked.count()).toBe(0);
+    await expect.poll(() => p.getByTestId("window-error").textContent()).toBe(`Item ${ref} is valued in IPC 1; it cannot become a heading.`);
     const after = await view();
     expect(after.version).toBe(before.version);
     expect(after.items.find((i) => i.id === a)).toMatchObject({ rate: before.items.find((i) => i.id === a)!.rate, isSummary: false });

@@ -1,14 +1,18 @@
-// Every writer of a certified item's figures asks first, naming the items and
-// the applications already sent out that value them: typing in the BoQ grid
-// (a cancel closes the editor on the old value), renumbering a bill,
-// replacing a BOQ ID, moving an item to another bill, adopting an analysed
-// rate, accepting a suggested rate and adopting a quotation, whose dialog a
-// cancel leaves usable.
-// Reopening a partly paid certificate says what was paid. An estimator, who
-// may not see the applications, is asked all the same, and is offered only
-// the menus, reports and checklist lines the role reaches.
+// Every write that would move what an application already sent out values
+// is refused by the back end until confirmed, and the question names the
+// items and the applications with their amounts: typing in the BoQ grid (a
+// cancel closes the editor on the old value), undo, moving an item to
+// another bill, adopting an analysed rate, accepting a suggested rate,
+// adopting a quotation (whose dialog a cancel leaves usable), Build BOQ
+// items and Edit bill. Cancel changes nothing. A deletion of a certified
+// item is refused in the delete question itself. Reopening a partly paid
+// certificate says what was paid. An estimator, who may not see the
+// applications, is asked all the same, and is offered only the menus,
+// reports and checklist lines the role reaches.
 // Application No. 1 is certified (A1 at 4) and partly paid; No. 2 is
-// submitted (A1 at 6, A3 at 2). A3 is unpriced and in no certificate.
+// submitted (A1 at 6, A3 at 2, the lump sum L1 at 1.5 of 1, the
+// engineering stage ENG.01 at 1). A3 is unpriced and in no certificate. The
+// fee has doubled since the stage items were built.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   addBillWithItem,
@@ -34,6 +38,9 @@ let projectId = 0;
 let a1 = 0;
 let a3 = 0;
 let otherBill = 0;
+let lumpBill = 0;
+let l1 = 0;
+let eng1 = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
 const at = () => ok<number>("project_version_of", { projectId });
@@ -53,6 +60,18 @@ beforeAll(async () => {
   a3 = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "A3")!.id;
   const bill = { no: "2", name: "Finishes", kind: "measured", pay: null, methodOfMeasurement: "", notes: "", rule: null };
   otherBill = (await ok<{ bills: { id: number; no: string }[] }>("create_bill", { projectId, version: await at(), bill })).bills.find((b) => b.no === "2")!.id;
+  const prelims = { no: "3", name: "Preliminaries", kind: "prelims", pay: "lumpsum", methodOfMeasurement: "", notes: "", rule: null };
+  lumpBill = (await ok<{ bills: { id: number; no: string }[] }>("create_bill", { projectId, version: await at(), bill: prelims })).bills.find(
+    (b) => b.no === "3",
+  )!.id;
+  const lump = { billNo: "3", ref: "L1", description: "Site set-up", unit: "item", qty: "1", rate: "500", remarks: "", isSubItem: false, isSummary: false };
+  await ok("append_boq_rows", { projectId, version: await at(), rows: [lump] });
+  await ok("save_eng_settings", { projectId, version: await at(), fee: "10000", subPct: "50", apprPct: "100" });
+  await ok("apply_stage_template", { projectId, version: await at() });
+  await ok("build_eng_bill", { projectId, version: await at() });
+  const built = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items;
+  l1 = built.find((i) => i.ref === "L1")!.id;
+  eng1 = built.find((i) => i.ref === "ENG.01")!.id;
   const qty = (itemId: number, which: string, q: string) => ({ itemId, which, qty: q, pct: null, thisPeriod: null });
   const first = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-01-31" });
   await ok("set_period_quantities", { periodId: first, version: await at(), edits: [qty(a1, "sub", "4")] });
@@ -61,8 +80,13 @@ beforeAll(async () => {
   await ok("transition_period", { periodId: first, version: await at(), action: "certify", on: "2025-02-10" });
   await ok("add_payment", { periodId: first, version: await at(), date: "2025-02-20", amount: "100", reference: "" });
   const second = await ok<number>("start_next_period", { projectId, version: await at(), cutoff: "2025-02-28" });
-  await ok("set_period_quantities", { periodId: second, version: await at(), edits: [qty(a1, "sub", "6"), qty(a3, "sub", "2")] });
+  await ok("set_period_quantities", {
+    periodId: second,
+    version: await at(),
+    edits: [qty(a1, "sub", "6"), qty(a3, "sub", "2"), qty(l1, "sub", "1.5"), qty(eng1, "sub", "1")],
+  });
   await ok("transition_period", { periodId: second, version: await at(), action: "submit", on: "2025-03-05" });
+  await ok("save_eng_settings", { projectId, version: await at(), fee: "20000", subPct: "50", apprPct: "100" });
   await ok("save_library_rate", {
     rate: { id: null, code: "L-1", description: "Timber door set", unit: "no", rate: "850", currency: "", source: "", date: null, tags: "" },
   });
@@ -77,7 +101,7 @@ afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const asked = () => page().getByTestId("certified-change-dialog");
-const CERTIFIED = "Item A1 is in an issued certificate";
+const CERTIFIED = "Item A1 is valued in applications already sent out";
 const SUBMITTED = "No. 2 (submitted)";
 
 // Adopting the Blockwork quotation names both applications; Cancel writes
@@ -97,7 +121,7 @@ async function adoptBlockworkAndCancel() {
 }
 
 describe("writers of certified items", () => {
-  it("asks before typing, renumbering, replacing or moving to another bill; a cancel closes the editor on the old value", async () => {
+  it("asks before typing, undo or a move to another bill; a cancel closes the editor on the old value", async () => {
     const p = page();
     await enterShell(p, server, admin);
     await openProject(p, "CW-01");
@@ -118,21 +142,31 @@ describe("writers of certified items", () => {
     expect(await p.getByText("Not changed.").count()).toBe(0);
     expect(await rate.textContent()).toBe(shown);
 
-    await p.keyboard.press("Control+Alt+r");
+    // Typed again and changed: the undo asks in turn, and its cancel keeps the rate.
+    await rate.click();
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("Control+A");
+    await p.keyboard.type("999");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
+    await asked().getByRole("button", { name: "Change" }).click();
+    await expect.poll(async () => (await rateOf(a1)).rate).toBe("999");
+    await p.keyboard.press("Control+z");
     await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
     await asked().getByRole("button", { name: "Cancel" }).click();
-    expect((await rateOf(a1)).ref).toBe("A1");
+    await expect.poll(() => asked().count()).toBe(0);
+    expect((await rateOf(a1)).rate).toBe("999");
+    await p.keyboard.press("Control+z");
+    await asked().getByRole("button", { name: "Change" }).click();
+    await expect.poll(async () => (await rateOf(a1)).rate).toBe("100");
 
-    // Replace all asks as Replace does before it rewrites a certified BOQ ID.
-    await p.keyboard.press("Control+h");
-    const find = p.getByTestId("find-replace-dialog");
-    await find.getByLabel("Find").fill("A1");
-    await find.getByLabel("Replace with").fill("A9");
-    await find.getByLabel("BOQ ID").check();
-    await find.getByRole("button", { name: "Replace all" }).click();
-    await expect.poll(() => asked().textContent()).toContain(CERTIFIED);
-    await asked().getByRole("button", { name: "Cancel" }).click();
-    expect((await rateOf(a1)).ref).toBe("A1");
+    // A deletion of a certified item is refused in its own question.
+    await p.locator(`[data-item="${a1}"] [data-col="description"]`).click();
+    await p.keyboard.press("Delete");
+    const del = p.getByTestId("delete-items-dialog");
+    await expect.poll(() => del.textContent()).toContain("Item A1 is valued in an issued certificate, so it cannot be deleted");
+    expect(await del.getByRole("button", { name: "Delete" }).count()).toBe(0);
+    await del.getByRole("button", { name: "Close" }).click();
 
     // So does moving it to another bill.
     const billOfA1 = (await rateOf(a1)).billId;
@@ -196,6 +230,37 @@ describe("writers of certified items", () => {
     await ok("set_quote_prices", { packageId, version: await at(), edits: [{ lineId: pkg.lines[0].id, supplierId, rate: "90" }] });
     await adoptBlockworkAndCancel();
     await p.keyboard.press("Escape");
+  });
+
+  it("asks before Build BOQ items and Edit bill move the submitted application; Cancel changes nothing", async () => {
+    const p = page();
+    const before = await ok<{ version: number }>("load_boq", { projectId });
+    const engRate = (await rateOf(eng1)).rate;
+    await openWindow(p, "engineering_bill");
+    await toolbarAction(p, "Engineering bill actions", "Build BOQ items");
+    const confirm = p.getByTestId("confirm-dialog");
+    await confirm.getByRole("button", { name: "Build BOQ items" }).click();
+    await expect.poll(() => asked().textContent()).toContain("Item ENG.01 is valued in an application already sent out: No. 2 (submitted)");
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => asked().count()).toBe(0);
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    expect((await rateOf(eng1)).rate).toBe(engRate);
+
+    await openWindow(p, "bills");
+    await p.locator('tr[data-bill="3"]').click();
+    await p.getByRole("button", { name: "Edit bill" }).click();
+    const bill = p.getByTestId("bill-dialog");
+    await bill.getByLabel("Valuation basis").selectOption("remeasure");
+    await bill.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => asked().textContent()).toContain("Item L1 is valued in an application already sent out: No. 2 (submitted)");
+    expect(await asked().textContent()).toContain("→");
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    // The dialog stays as typed; nothing was written.
+    expect(await bill.getByLabel("Valuation basis").inputValue()).toBe("remeasure");
+    await bill.getByRole("button", { name: "Cancel" }).click();
+    const after = await ok<{ version: number; bills: { id: number; pay: string | null }[] }>("load_boq", { projectId });
+    expect(after.version).toBe(before.version);
+    expect(after.bills.find((b) => b.id === lumpBill)!.pay).toBe("lumpsum");
   });
 
   it("says what was paid before a certificate is reopened", async () => {

@@ -126,7 +126,12 @@ describe("payment applications", () => {
     // issued, in the window and on the dashboard.
     const issuedJ = () => p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(3).textContent();
     expect(await issuedJ()).toBe("3,750.00");
-    await ok("edit_boq_cells", { projectId, version: await ok<number>("project_version_of", { projectId }), edits: [{ itemId, field: "rate", value: "1400" }] });
+    await ok("edit_boq_cells", {
+      projectId,
+      version: await ok<number>("project_version_of", { projectId }),
+      edits: [{ itemId, field: "rate", value: "1400" }],
+      confirmIssued: true,
+    });
     const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
     await ok("update_terms", { projectId, version: await ok<number>("project_version_of", { projectId }), terms: { ...terms, retentionPct: "2", vatPct: "5" } });
     const reloaded = p.waitForResponse((r) => r.url().endsWith("/get_period"));

@@ -16,7 +16,21 @@ export class CommandFailure extends Error {
   }
 }
 
+// The user answered "Cancel" to the question a refusal of kind "issued"
+// raised: nothing was written, and the window has nothing to report.
+export class ChangeDeclined extends CommandFailure {}
+
 let transport: Transport | null = null;
+
+// Asks the user about a write the back end refused because it would move
+// what an application already sent out values; true sends it again,
+// confirmed. Set by the shell once it can show the question.
+export type IssuedAsker = (refusal: CommandError) => Promise<boolean>;
+let askIssued: IssuedAsker | null = null;
+
+export function setIssuedAsker(fn: IssuedAsker | null): void {
+  askIssued = fn;
+}
 
 // The gate watches every failure: a session or workspace that has gone away
 // (a deactivated user, a closed workspace) sends the user back through it.
@@ -38,6 +52,12 @@ export async function invoke<T>(name: string, args: unknown): Promise<T> {
   if ("ok" in answer) return answer.ok as T;
   if ("error" in answer) {
     watchers.forEach((fn) => fn(name, answer.error));
+    // Every writer gets the question this way, so none can forget to ask.
+    const sent = (args ?? {}) as Record<string, unknown>;
+    if (answer.error.kind === "issued" && askIssued && sent.confirmIssued !== true) {
+      if (!(await askIssued(answer.error))) throw new ChangeDeclined(answer.error, null);
+      return invoke<T>(name, { ...sent, confirmIssued: true });
+    }
     throw new CommandFailure(answer.error, null);
   }
   throw new CommandFailure(null, answer.rejected);

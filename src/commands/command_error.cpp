@@ -11,6 +11,7 @@ const char* error_kind_name(ErrorKind kind) {
     case ErrorKind::NotLoggedIn: return "notLoggedIn";
     case ErrorKind::NoWorkspace: return "noWorkspace";
     case ErrorKind::Conflict: return "conflict";
+    case ErrorKind::Issued: return "issued";
   }
   return "database";
 }
@@ -20,6 +21,10 @@ nlohmann::ordered_json command_error_to_json(const CommandError& e) {
   j["kind"] = error_kind_name(e.kind);
   j["message"] = e.message;
   if (e.kind == ErrorKind::Conflict) j["currentVersion"] = e.current_version;
+  if (e.kind == ErrorKind::Issued && !e.details.empty()) {
+    auto details = nlohmann::ordered_json::parse(e.details, nullptr, false);
+    if (!details.is_discarded()) j["issued"] = std::move(details);
+  }
   return j;
 }
 

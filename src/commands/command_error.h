@@ -1,5 +1,6 @@
 // The wire form of a CommandError: {"kind", "message"} plus "currentVersion"
-// for a conflict, as every driver sends it.
+// for a conflict and "issued" (what would move) for a change to figures sent
+// out, as every driver sends it.
 #pragma once
 
 #include <nlohmann/json.hpp>

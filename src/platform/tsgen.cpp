@@ -7,6 +7,7 @@
 
 #include "app/jobs.h"
 #include "commands/command_table.h"
+#include "domain/valuation/records.h"
 
 using namespace corvane;
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   TsEmitter types;
   // The job-progress event's payload travels outside the command table.
   Codec<JobProgress>::ts(types);
+  // So does what a refusal of kind "issued" carries.
+  const std::string issued = Codec<IssuedChange>::ts(types);
   std::ostringstream cmds;
   std::ostringstream names;
   // Answers first, so every record an answer holds gets its row maker.
@@ -57,9 +60,10 @@ int main(int argc, char** argv) {
       << "export const JOB_PROGRESS_EVENT = \"job://progress\";\n"
       << "export const FILE_OPENED_EVENT = \"file://opened\";\n\n"
       << "export type CommandErrorKind = \"database\" | \"notFound\" | \"invalid\" | \"forbidden\" | "
-         "\"notLoggedIn\" | \"noWorkspace\" | \"conflict\";\n"
+         "\"notLoggedIn\" | \"noWorkspace\" | \"conflict\" | \"issued\";\n"
       << "export interface CommandError {\n  kind: CommandErrorKind;\n  message: string;\n"
-         "  currentVersion?: number;\n}\n\n";
+         "  currentVersion?: number;\n  issued?: "
+      << issued << ";\n}\n\n";
   for (const auto& d : types.declarations()) out << d << "\n";
   // Every enumeration above by name, so the front end can hold each to a
   // label table.

@@ -39,6 +39,7 @@ Status raise_project_version_only(Connection& conn, int32_t project_id) {
 }
 
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
+  if (!conn.in_transaction()) CVZ_TRY_STATUS(watch_issued_figures(conn));
   auto tx = Transaction::immediate(conn);
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
   // Another program's long work (a restore, an import) says itself.
@@ -47,6 +48,11 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   // what the caller has to reload.
   CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
   return CommandError::conflict(current);
+}
+
+Status commit_project_write(Connection& conn, Transaction& tx) {
+  if (!tx.nested()) CVZ_TRY_STATUS(check_issued_figures(conn));
+  return tx.commit();
 }
 
 Status ProjectWrite::audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id,

@@ -48,11 +48,25 @@ Status raise_project_version(Connection& conn, int32_t project_id, std::string_v
 // 3. The same raise leaving updated_at as it is, for a new baseline.
 Status raise_project_version_only(Connection& conn, int32_t project_id);
 
+// The guard of figures sent out, a step of every write. Before the write's
+// SQL runs, the connection notes which BoQ items, bills and contract types
+// it changes in ways that can move what an application values; before it
+// commits, a write that moved the value or place of an item a submitted,
+// certified or paid application values is refused with kind `issued`, which
+// names what moved, unless the command confirmed it
+// (util/write_confirmation.h). A write inside another's transaction leaves
+// both steps to the outer one.
+Status watch_issued_figures(Connection& conn);
+Status check_issued_figures(Connection& conn);
+
 // Begins the write transaction of a change to a project (BEGIN IMMEDIATE).
 // When another writer still holds the database after the busy wait, the
 // answer is `conflict` with the version stored at that moment: the other
 // writer is in the middle of changing the project.
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id);
+// Commits a write's transaction, the guard of figures sent out first; a
+// savepoint inside another write is released, the guard left to that write.
+Status commit_project_write(Connection& conn, Transaction& tx);
 
 // What the body of a project write works with: the project, the version the
 // write raised it to, and the audit trail.
@@ -97,12 +111,12 @@ auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_v
   ProjectWrite w{conn, project_id, version};
   if constexpr (std::is_same_v<BodyAnswer, Status>) {
     CVZ_TRY_STATUS(body(w));
-    CVZ_TRY_STATUS(tx.commit());
+    CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return w.version;
   } else {
     auto answer = body(w);
     if (!answer.ok()) return answer;
-    CVZ_TRY_STATUS(tx.commit());
+    CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return answer;
   }
 }
@@ -117,10 +131,11 @@ Status update_project_row(Connection& conn, std::string_view set, std::string_vi
 // no version: BEGIN IMMEDIATE, `body`, commit.
 template <class F>
 auto with_workspace_write(Connection& conn, F&& body) -> std::invoke_result_t<F&> {
+  if (!conn.in_transaction()) CVZ_TRY_STATUS(watch_issued_figures(conn));
   CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn));
   auto answer = body();
   if (!answer.ok()) return answer;
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return answer;
 }
 

@@ -5,15 +5,21 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace corvane {
 
-enum class ErrorKind { Database, NotFound, Invalid, Forbidden, NotLoggedIn, NoWorkspace, Conflict };
+// Issued: a write would change what an application already sent out values,
+// and its caller did not confirm it.
+enum class ErrorKind { Database, NotFound, Invalid, Forbidden, NotLoggedIn, NoWorkspace, Conflict, Issued };
 
 struct CommandError {
   ErrorKind kind = ErrorKind::Database;
   std::string message;
   int32_t current_version = 0;  // only meaningful for Conflict
+  // For Issued: what the question before a confirmed retry shows, as the
+  // JSON text of its record; sent beside the message.
+  std::string details{};
 
   static CommandError database(std::string m) { return {ErrorKind::Database, std::move(m), 0}; }
   static CommandError not_found(std::string m) { return {ErrorKind::NotFound, std::move(m), 0}; }
@@ -23,6 +29,9 @@ struct CommandError {
   static CommandError no_workspace() { return {ErrorKind::NoWorkspace, "No workspace is open.", 0}; }
   static CommandError conflict(int32_t current) {
     return {ErrorKind::Conflict, "Someone saved a newer copy of this project.", current};
+  }
+  static CommandError issued(std::string m, std::string details) {
+    return {ErrorKind::Issued, std::move(m), 0, std::move(details)};
   }
   bool operator==(const CommandError&) const = default;
 };

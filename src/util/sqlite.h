@@ -194,6 +194,8 @@ class Transaction {
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
   Status commit();
+  // Whether this is a savepoint of a transaction begun before it.
+  bool nested() const { return nested_; }
 
  private:
   Transaction(Connection* c, bool nested) : c_(c), nested_(nested) {}

@@ -1,7 +1,8 @@
 // Merging a project file into its project through the command: the outcome
 // of each kind of row (updated, conflict, inserted, locked, forced), the
-// table treatments, the refusals, and that a file cannot reach the rows of
-// another project.
+// table treatments, the refusals, that a file cannot reach the rows of
+// another project, and that crafted files cannot move what applications sent
+// out value or their state.
 #include <gtest/gtest.h>
 
 #include "repo/files/cvz_loader.h"
@@ -442,6 +443,213 @@ TEST_F(CvzMerge, RefusalsLeaveTheProjectAsItWas) {
     EXPECT_EQ(version(), before);
     EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items WHERE qty_s = 123"), 0);
   }
+}
+
+// No. 1 paid, No. 2 certified, No. 3 submitted, No. 4 a draft, the first
+// three with figures issued by the commands; a heading 1 over 1.1, which
+// they value, and 2.1 in a bill of its own, which only No. 3 values.
+class CvzMergeIssued : public CvzFixture {
+ protected:
+  void SetUp() override {
+    CvzFixture::SetUp();
+    set_rates({});
+    bill1 = add_bill("1");
+    bill2 = add_bill(Bill{.no = "2", .sort = 1});
+    heading = add_item({.bill = bill1, .ref = "1", .summary = true});
+    h1 = add_item({.bill = bill1, .ref = "1.1", .qty = "10", .rate = "100", .parent = heading, .sort = 10});
+    item = add_item({.bill = bill2, .ref = "2.1", .qty = "4", .rate = "50"});
+    const char* cutoffs[] = {"2026-01-31", "2026-02-28", "2026-03-31", "2026-04-30"};
+    for (int n = 0; n < 4; ++n) {
+      auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", cutoffs[n]}});
+      ASSERT_TRUE(is_ok(opened)) << message_of(opened);
+      periods[n] = opened.value.get<int32_t>();
+      JsonIn edits = {{{"itemId", h1}, {"which", "sub"}, {"qty", std::to_string(2 * (n + 1))}}};
+      if (n == 2) edits.push_back({{"itemId", item}, {"which", "sub"}, {"qty", "1"}});
+      ok(run("set_period_quantities", {{"periodId", periods[n]}, {"edits", edits}}));
+      if (n < 3) ok(run("transition_period", {{"periodId", periods[n]}, {"action", "submit"}, {"on", cutoffs[n]}}));
+      if (n < 2) ok(run("transition_period", {{"periodId", periods[n]}, {"action", "certify"}, {"on", cutoffs[n]}}));
+    }
+    ok(run("add_payment", {{"periodId", periods[0]}, {"date", "2026-02-20"}, {"amount", "200"}, {"reference", ""}}));
+  }
+  Envelope run(const std::string& name, JsonIn args) {
+    args["version"] = version();
+    return call(name, args);
+  }
+  void ok(const Envelope& e) { ASSERT_TRUE(is_ok(e)) << e.to_json().dump(); }
+  // The file's row of a table whose `column` holds `value`.
+  static size_t row_where(const TableData& t, const std::string& column, const JsonIn& value) {
+    const size_t at = std::find(t.columns.begin(), t.columns.end(), column) - t.columns.begin();
+    for (size_t i = 0; i < t.rows.size(); ++i)
+      if (t.rows[i][at] == value) return i;
+    ADD_FAILURE() << "no row with " << column << " = " << value.dump();
+    return 0;
+  }
+  // Sets cells of the row with that id, dated later than this workspace's.
+  static void edit(CvzSnapshot& snap, const std::string& table, int32_t id, const JsonIn& cells) {
+    TableData& t = snap.tables.at(table);
+    const size_t r = row_where(t, "id", id);
+    for (const auto& [column, value] : cells.items()) cell(t, r, column) = value;
+    cell(t, r, "updated_at") = kLater;
+  }
+  Envelope merge(const CvzSnapshot& snap, bool confirm = false) {
+    JsonIn args = {{"path", save(snap).string()}, {"projectId", project}, {"force", JsonIn::array()}};
+    if (confirm) args["confirmIssued"] = true;
+    return run("merge_cvz", args);
+  }
+  // Each application's number, status and stored issued figures.
+  std::string applications() {
+    return scalar(
+        "SELECT group_concat(no || ' ' || status || ' ' || IFNULL(json_extract(issued, '$.certified_c.j'), '-'), ', ') "
+        "FROM (SELECT * FROM periods WHERE project_id = ?1 ORDER BY no)",
+        project);
+  }
+  std::string boq() {
+    return scalar(
+        "SELECT group_concat(ref || ':' || bill_id || ':' || IFNULL(parent_id, '-') || ':' || is_summary || ':' || "
+        "(deleted_at IS NULL) || ':' || rate_s, ' ') FROM (SELECT * FROM boq_items WHERE project_id = ?1 ORDER BY id)",
+        project);
+  }
+  static std::vector<std::string> sorted(const Json& warnings) {
+    std::vector<std::string> out = warnings;
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int32_t bill1 = 0, bill2 = 0, heading = 0, h1 = 0, item = 0;
+  int32_t periods[4] = {};
+};
+
+// A crafted file certifies the submitted No. 3 and pays the draft No. 4,
+// both with a made-up certificate of 1,000,000.00: No. 3 is kept as it is
+// here; No. 4 moves only as far as its life cycle lets the merging user.
+TEST_F(CvzMergeIssued, AnApplicationSentOutKeepsItsStateAndADraftMovesOnlyByItsLifeCycle) {
+  std::string made_up = scalar("SELECT issued FROM periods WHERE id = ?1", periods[1]);
+  for (size_t at = made_up.find("\"j\":20000"); at != std::string::npos; at = made_up.find("\"j\":20000"))
+    made_up.replace(at, 9, "\"j\":100000000");
+  auto snap = snapshot();
+  edit(snap, "periods", periods[2], {{"status", "certified"}, {"certified_at", "2026-04-05"}, {"issued", made_up}});
+  edit(snap, "periods", periods[3],
+       {{"status", "paid"},
+        {"submitted_at", "2026-05-02"},
+        {"certified_at", "2026-05-03"},
+        {"paid_at", "2026-05-04"},
+        {"paid_amount_c", 100000000},
+        {"issued", made_up}});
+  auto& q = snap.tables.at("period_quantities");
+  for (size_t r = 0; r < q.rows.size(); ++r)
+    if (cell(q, r, "period_id") == periods[2]) cell(q, r, "appr_qty_s") = 990000;
+  add_role("merging", {"projects"}, "write");
+  add_member(project, create_user("estimator", {"merging"}));
+  const std::string before = applications();
+  ASSERT_EQ(before, "1 paid 20000, 2 certified 20000, 3 submitted -, 4 draft -");
+  struct Case {
+    const char* user;
+    std::string after;
+    std::string refused;  // why No. 4 stopped where it did
+  };
+  const std::vector<Case> cases = {
+      {"estimator", before, "draft here: You do not have permission to do this."},
+      {"admin", "1 paid 20000, 2 certified 20000, 3 submitted -, 4 submitted -",
+       "submitted here: Certify application 3 first."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    // The draft's row as before any merge, whose change the file's is newer than.
+    exec("UPDATE periods SET updated_at = '2026-01-01T00:00:00+00:00' WHERE id = " + std::to_string(periods[3]));
+    sign_in_as_user(c.user);
+    const Envelope r = merge(snap);
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    sign_in_admin();
+    EXPECT_EQ(applications(), c.after);
+    EXPECT_EQ(sorted(r.value["warnings"]),
+              (std::vector<std::string>{"Application No. 3 is submitted in this workspace and was kept as in this "
+                                        "workspace.",
+                                        "Application No. 4 is paid in the file and " + c.refused}));
+    EXPECT_EQ(scalar("SELECT group_concat(appr_qty_s) FROM period_quantities WHERE period_id = ?1", periods[2]),
+              "60000,10000");
+  }
+  // Moved on, No. 4 was submitted on the file's date with its certified
+  // quantities taken from its applied ones, as submitting does.
+  EXPECT_EQ(scalar("SELECT submitted_at || ' ' || IFNULL(paid_at, '-') FROM periods WHERE id = ?1", periods[3]),
+            "2026-05-02 -");
+}
+
+// What an application sent out values keeps its place and stays live: the
+// file deletes 2.1 and its bill, deletes the heading, and moves 1.1 to the
+// top of bill 2; each is kept and reported.
+TEST_F(CvzMergeIssued, WhatAnApplicationSentOutValuesKeepsItsPlace) {
+  auto snap = snapshot();
+  edit(snap, "boq_items", item, {{"deleted_at", kLater}});
+  edit(snap, "bills", bill2, {{"deleted_at", kLater}});
+  edit(snap, "boq_items", heading, {{"deleted_at", kLater}, {"is_summary", 0}});
+  edit(snap, "boq_items", h1, {{"parent_id", nullptr}, {"bill_id", bill2}, {"description", "Moved"}});
+  const std::string before = boq();
+  const Envelope r = merge(snap);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(boq(), before);
+  // The rest of a row's change is taken.
+  EXPECT_EQ(scalar("SELECT description FROM boq_items WHERE id = ?1", h1), "Moved");
+  const auto kept = [](const std::string& what, const char* how) {
+    return what + " " + how + " an application sent out and was kept as in this workspace.";
+  };
+  EXPECT_EQ(sorted(r.value["warnings"]),
+            (std::vector<std::string>{kept("Bill 2", "holds items valued in"), kept("Item 1", "holds items valued in"),
+                                      kept("Item 1.1", "is valued in"), kept("Item 2.1", "is valued in")}));
+}
+
+// A file that reprices a valued item goes through the question like any
+// other write: refused unconfirmed with nothing written, then taken and
+// listed once confirmed.
+TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
+  auto snap = snapshot();
+  edit(snap, "boq_items", item, {{"rate_s", 1850000}});
+  const std::string rows = workspace_rows();
+  const int32_t v = version();
+  const Envelope refused = merge(snap);
+  ASSERT_EQ(kind_of(refused), "issued") << refused.to_json().dump();
+  EXPECT_EQ(refused.value["issued"]["items"][0]["ref"], "2.1");
+  EXPECT_EQ(refused.value["issued"]["applications"],
+            Json::parse(R"([{"periodId":)" + std::to_string(periods[2]) +
+                        R"(,"no":3,"status":"submitted","ipcRef":"","amount":"250.00","newAmount":"385.00",)"
+                        R"("change":"135.00"}])"));
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(workspace_rows(), rows);
+  const Envelope taken = merge(snap, true);
+  ASSERT_TRUE(is_ok(taken)) << message_of(taken);
+  EXPECT_EQ(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", item), "1850000");
+  EXPECT_EQ(taken.value["warnings"], Json::array({"Item 2.1 is valued in an application sent out; its quantity, "
+                                                  "rate or basis were changed as the file has them."}));
+}
+
+// A directory row a file brings is never built-in, whatever the file says;
+// and an import, like a merge, says when the file's copy of a directory row
+// differs from this workspace's.
+TEST_F(CvzMergeIssued, AFileNeverMakesABuiltInRowAndAnImportReportsDifferingDirectoryRows) {
+  const int32_t builtin = static_cast<int32_t>(count("SELECT MIN(id) FROM notice_templates WHERE builtin = 1"));
+  insert(
+      "INSERT INTO notices (uuid, project_id, no, template_id, created_at, updated_at) "
+      "VALUES (?1, ?2, 'N-1', ?3, ?4, ?4)",
+      new_ulid(), project, builtin, now_timestamp());
+  auto snap = snapshot();
+  TableData& templates = snap.tables.at("notice_templates");
+  templates.rows.push_back(templates.rows[0]);
+  cell(templates, 1, "id") = 999999;
+  cell(templates, 1, "uuid") = new_ulid();
+  cell(templates, 1, "title") = "Planted";
+  cell(templates, 1, "builtin") = 1;
+  TableData& notices = snap.tables.at("notices");
+  cell(notices, 0, "template_id") = 999999;
+  cell(notices, 0, "updated_at") = kLater;
+  const Envelope r = merge(snap);
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(scalar("SELECT builtin FROM notice_templates WHERE title = 'Planted'"), "0");
+
+  auto changed = snapshot();
+  cell(changed.tables.at("notice_templates"), 0, "title") = "Renamed";
+  const Envelope imported = import_file(save(changed, "import.cvz"), "NEW-1");
+  ASSERT_TRUE(is_ok(imported)) << message_of(imported);
+  EXPECT_EQ(imported.value["warnings"],
+            Json::array({"A row of notice_templates (\"Renamed\") differs from this workspace's and was kept as in "
+                         "this workspace."}));
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ class IssuedContract : public ReportsFixture {
     return out;
   }
 
-  // A road to the BoQ, and what the draft (valued from today's BoQ) shows after it.
+  // A road to the BoQ, taken confirmed where it would move what an application
+  // sent out values, and what the draft (valued from today's BoQ) shows after it.
   struct Path {
     const char* name;
     std::function<void()> take;
@@ -285,12 +286,13 @@ class IssuedContract : public ReportsFixture {
     return {
         {"2.01 moved to bill 1",
          [this] {
-           must("move_boq_items_to_bill", {{"projectId", project}, {"ids", {blinding}}, {"billId", general}});
+           must("move_boq_items_to_bill",
+                {{"projectId", project}, {"ids", {blinding}}, {"billId", general}, {"confirmIssued", true}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["billId"], general); }},
         {"the move undone",
          [this] {
-           must("undo_boq", {{"projectId", project}, {"redo", false}});
+           must("undo_boq", {{"projectId", project}, {"redo", false}, {"confirmIssued", true}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["billId"], works); }},
         {"bill 2 renumbered",
@@ -311,7 +313,8 @@ class IssuedContract : public ReportsFixture {
            must("edit_boq_cells", {{"projectId", project},
                                    {"edits",
                                     {{{"itemId", blinding}, {"field", "rate"}, {"value", "150"}},
-                                     {{"itemId", lump}, {"field", "rate"}, {"value", "5000"}}}}});
+                                     {{"itemId", lump}, {"field", "rate"}, {"value", "5000"}}}},
+                                   {"confirmIssued", true}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["rate"], "150"); }},
         {"items added by a re-import of the BoQ",

@@ -30,8 +30,9 @@ class IssuedCertificatesTest : public ValuationFixture {
     ok(run("transition_period", {{"periodId", period}, {"action", action}, {"on", "2026-02-10"}}));
   }
   void set_rate(int32_t item, const char* rate) {
-    ok(run("edit_boq_cells",
-           {{"projectId", project}, {"edits", {{{"itemId", item}, {"field", "rate"}, {"value", rate}}}}}));
+    ok(run("edit_boq_cells", {{"projectId", project},
+                              {"edits", {{{"itemId", item}, {"field", "rate"}, {"value", rate}}}},
+                              {"confirmIssued", true}}));
   }
   // A new project whose first application is certified, and paid when
   // `status` says so: one item kept, one in a bill of its own to delete.

@@ -128,14 +128,16 @@ TEST_F(KeptValuationTest, EachWriteIsSeenByTheNextRead) {
        [&] {
          return call("edit_boq_cells", {{"projectId", project},
                                         {"version", version()},
-                                        {"edits", {{{"itemId", measured}, {"field", "rate"}, {"value", "14"}}}}});
+                                        {"edits", {{{"itemId", measured}, {"field", "rate"}, {"value", "14"}}}},
+                                        {"confirmIssued", true}});
        }},
       {"the project's currency and contract type",
        [&] {
          JsonIn input = project_input("V-1");
          input["currency"] = "USD";
          input["contractType"] = "lumpsum";
-         return call("update_project", {{"id", project}, {"version", version()}, {"input", input}});
+         return call("update_project",
+                     {{"id", project}, {"version", version()}, {"input", input}, {"confirmIssued", true}});
        }},
       {"a payment against the certificate",
        [&] {
@@ -155,14 +157,16 @@ TEST_F(KeptValuationTest, EachWriteIsSeenByTheNextRead) {
        ShowsNothing},
       {"a claimed item deleted",
        [&] {
-         return call("delete_boq_items", {{"projectId", project}, {"version", version()}, {"ids", {other}}});
+         return call("delete_boq_items",
+                     {{"projectId", project}, {"version", version()}, {"ids", {other}}, {"confirmIssued", true}});
        }},
       {"a bill's name and way of payment",
        [&] {
          const JsonIn input = {{"no", "1"},        {"name", "Substructure"},    {"kind", "measured"},
                                {"pay", "lumpsum"}, {"methodOfMeasurement", ""}, {"notes", ""},
                                {"rule", nullptr}};
-         return call("update_bill", {{"billId", bill}, {"version", version()}, {"bill", input}});
+         return call("update_bill",
+                     {{"billId", bill}, {"version", version()}, {"bill", input}, {"confirmIssued", true}});
        }},
       {"the draft submitted",
        [&] {

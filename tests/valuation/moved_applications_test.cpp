@@ -3,7 +3,9 @@
 // submitted one at once, a certified one (whose issued figures stand) as
 // reopening would value it. Drafts and items no application holds are left out.
 // The items the latest issued certificate counts are read for the same
-// question, by the same writers.
+// question, by the same writers. Whatever path a write takes, the back end
+// refuses one that moves such an item unless the call confirms it.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -213,6 +215,273 @@ TEST_F(MovedApplicationsTest, TheQuestionIsOpenToEveryWriterOfRatesAndReaderOfAp
     EXPECT_EQ(is_ok(call("list_periods", {{"projectId", project}})), c.reads_periods);
     EXPECT_EQ(is_ok(call("get_period", {{"periodId", period}})), c.reads_periods);
   }
+}
+
+// One contract with an application of each state: No. 1 paid, No. 2
+// certified, No. 3 submitted, No. 4 a draft; a heading 1.1 over 1.1.1 and
+// 1.1.2, a variation item 1.2, an item no application sent out values 1.3,
+// a provisional sum 2.1, a lump sum 3.1 (on its bill's basis) claimed past
+// its quantity, and an engineering stage item E.01 claimed at a rate its
+// stage no longer gives.
+class IssuedPathsTest : public MovedApplicationsTest {
+ protected:
+  struct Contract {
+    int32_t bill1 = 0, bill3 = 0, heading = 0, h1 = 0, h2 = 0, vo = 0, free = 0, ps = 0, lump = 0, stage = 0;
+    int32_t paid = 0, certified = 0, submitted = 0, draft = 0;
+  };
+  int32_t open_with(const char* cutoff, const std::vector<std::pair<int32_t, const char*>>& quantities) {
+    auto opened = run("start_next_period", {{"projectId", project}, {"cutoff", cutoff}});
+    EXPECT_TRUE(is_ok(opened)) << opened.to_json().dump();
+    const int32_t period = opened.value.get<int32_t>();
+    JsonIn edits = JsonIn::array();
+    for (const auto& [item, qty] : quantities) edits.push_back({{"itemId", item}, {"which", "sub"}, {"qty", qty}});
+    ok(run("set_period_quantities", {{"periodId", period}, {"edits", edits}}));
+    return period;
+  }
+  Contract contract() {
+    Contract c;
+    project = create_project("P-" + std::to_string(++projects_));
+    set_rates({});
+    c.bill1 = add_bill("1");
+    const int32_t bill2 = add_bill(Bill{.no = "2", .sort = 1, .pay = "ps"});
+    c.bill3 = add_bill(Bill{.no = "3", .sort = 2, .pay = "lumpsum"});
+    const int32_t eng = add_bill(Bill{.no = "E", .sort = 3, .pay = "eng"});
+    c.heading = add_item({.bill = c.bill1, .ref = "1.1", .summary = true});
+    c.h1 = add_item({.bill = c.bill1, .ref = "1.1.1", .qty = "10", .rate = "100", .parent = c.heading, .sort = 10});
+    c.h2 = add_item({.bill = c.bill1, .ref = "1.1.2", .qty = "5", .rate = "40", .parent = c.heading, .sort = 20});
+    c.vo = add_item({.bill = c.bill1, .ref = "1.2", .qty = "4", .rate = "50", .variation = 1, .sort = 30});
+    c.free = add_item({.bill = c.bill1, .ref = "1.3", .qty = "1", .rate = "10", .sort = 40});
+    c.ps = add_item({.bill = bill2, .ref = "2.1", .qty = "1", .rate = "3000"});
+    c.lump = add_item({.bill = c.bill3, .ref = "3.1", .qty = "1", .rate = "5000"});
+    c.stage = add_item({.bill = eng, .ref = "E.01", .qty = "1", .rate = "1000", .basis = "eng"});
+    insert("INSERT INTO eng_settings (project_id, fee_c, bill_id) VALUES (?1, 1000000, ?2)", project, eng);
+    insert(
+        "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, boq_item_id, sort, created_at, updated_at) "
+        "VALUES (?1, ?2, 'Design', 200000, ?3, 0, ?4, ?4)",
+        new_ulid(), project, c.stage, now_timestamp());
+    c.paid = open_with("2026-01-31", {{c.h1, "2"}});
+    move(c.paid, "submit");
+    move(c.paid, "certify");
+    ok(run("add_payment", {{"periodId", c.paid}, {"date", "2026-02-15"}, {"amount", "200"}, {"reference", ""}}));
+    c.certified = open_with("2026-02-28", {{c.h1, "4"}, {c.h2, "1"}});
+    move(c.certified, "submit");
+    move(c.certified, "certify");
+    c.submitted =
+        open_with("2026-03-31", {{c.h1, "6"}, {c.h2, "2"}, {c.vo, "2"}, {c.ps, "1"}, {c.lump, "1.2"}, {c.stage, "1"}});
+    move(c.submitted, "submit");
+    c.draft = open_with("2026-04-30", {{c.h1, "8"}, {c.free, "1"}});
+    return c;
+  }
+  // What every reader of the applications shows: the list, and each one's
+  // lines and items.
+  std::string readers() {
+    Json all = periods_view();
+    for (const auto& p : periods_view()["periods"]) all["detail"].push_back(detail(p["id"].get<int32_t>()));
+    return all.dump();
+  }
+  // The certificate lines of the certified and paid applications.
+  std::string issued_lines(const Contract& c) {
+    Json lines = Json::array();
+    for (const int32_t id : {c.paid, c.certified}) {
+      const Json d = detail(id);
+      lines.push_back({d["applied"], d["certified"]});
+    }
+    return lines.dump();
+  }
+  static std::vector<std::string> refs(const Json& issued) {
+    std::vector<std::string> out;
+    for (const auto& i : issued["items"]) out.push_back(i["ref"].get<std::string>());
+    return out;
+  }
+  static std::vector<std::string> applications(const Json& issued) {
+    std::vector<std::string> out;
+    for (const auto& a : issued["applications"])
+      out.push_back(std::to_string(a["no"].get<int>()) + " " + a["status"].get<std::string>() + " " +
+                    a["amount"].get<std::string>() + "→" + a["newAmount"].get<std::string>());
+    return out;
+  }
+  int projects_ = 0;
+};
+
+TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConfirmed) {
+  using Write = std::function<Envelope(const Contract&, bool confirm)>;
+  const auto with = [](JsonIn args, bool confirm) {
+    if (confirm) args["confirmIssued"] = true;
+    return args;
+  };
+  const auto cells = [&](int32_t item, const char* field, const char* value) -> Write {
+    return [=, this](const Contract&, bool confirm) {
+      return run(
+          "edit_boq_cells",
+          with({{"projectId", project}, {"edits", {{{"itemId", item}, {"field", field}, {"value", value}}}}}, confirm));
+    };
+  };
+  const auto bill_input = [](const char* no, const char* pay) {
+    return JsonIn{{"no", no},    {"name", "Bill"}, {"kind", "measured"}, {"pay", pay}, {"methodOfMeasurement", ""},
+                  {"notes", ""}, {"rule", nullptr}};
+  };
+  struct Case {
+    const char* name;
+    std::function<Write(const Contract&)> write;
+    std::vector<std::string> items;         // named by the refusal; none: no question
+    std::vector<std::string> applications;  // "no status amount→newAmount"
+    std::function<void(const Contract&)> before = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"a rate typed into the BoQ",
+       [&](const Contract& c) { return cells(c.h1, "rate", "110"); },
+       {"1.1.1"},
+       {"1 paid 200.00→220.00", "2 certified 240.00→280.00", "3 submitted 9340.00→9400.00"}},
+      {"a lump sum's quantity below what was claimed of it",
+       [&](const Contract& c) { return cells(c.lump, "qty", "2"); },
+       {"3.1"},
+       {"3 submitted 9340.00→10340.00"}},
+      {"a measured item's BoQ quantity moves nothing", [&](const Contract& c) { return cells(c.h1, "qty", "12"); }},
+      {"an item no application sent out values", [&](const Contract& c) { return cells(c.free, "rate", "12"); }},
+      {"a certified item's BOQ ID renumbered moves nothing",
+       [&](const Contract& c) -> Write {
+         return [&, bill = c.bill1](const Contract&, bool confirm) {
+           return run("renumber_bill", with({{"projectId", project}, {"billId", bill}}, confirm));
+         };
+       }},
+      {"undo of a confirmed rate",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) {
+           return run("undo_boq", with({{"projectId", project}, {"redo", false}}, confirm));
+         };
+       },
+       {"1.1.1"},
+       {"1 paid 220.00→200.00", "2 certified 280.00→240.00", "3 submitted 9400.00→9340.00"},
+       [&](const Contract& c) {
+         ok(run("edit_boq_cells", {{"projectId", project},
+                                   {"edits", {{{"itemId", c.h1}, {"field", "rate"}, {"value", "110"}}}},
+                                   {"confirmIssued", true}}));
+       }},
+      {"redo of it",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) {
+           return run("undo_boq", with({{"projectId", project}, {"redo", true}}, confirm));
+         };
+       },
+       {"1.1.1"},
+       {"1 paid 200.00→220.00", "2 certified 240.00→280.00", "3 submitted 9340.00→9400.00"},
+       [&](const Contract& c) {
+         ok(run("edit_boq_cells", {{"projectId", project},
+                                   {"edits", {{{"itemId", c.h1}, {"field", "rate"}, {"value", "110"}}}},
+                                   {"confirmIssued", true}}));
+         ok(run("undo_boq", {{"projectId", project}, {"redo", false}, {"confirmIssued", true}}));
+       }},
+      {"a certified sub-item outdented out of its heading",
+       [&](const Contract& c) -> Write {
+         return [&, id = c.h1](const Contract&, bool confirm) {
+           return run("indent_boq_item", with({{"projectId", project}, {"itemId", id}, {"indent", false}}, confirm));
+         };
+       },
+       {"1.1.1"},
+       {"1 paid 200.00→200.00", "2 certified 240.00→240.00", "3 submitted 9340.00→9340.00"}},
+      {"an item moved to another bill",
+       [&](const Contract& c) -> Write {
+         return [&, id = c.vo, to = c.bill3](const Contract&, bool confirm) {
+           return run("move_boq_items_to_bill", with({{"projectId", project}, {"ids", {id}}, {"billId", to}}, confirm));
+         };
+       },
+       {"1.2"},
+       {"3 submitted 9340.00→9340.00"}},
+      {"a bill's basis changed under a lump sum",
+       [&](const Contract& c) -> Write {
+         return [&, bill = c.bill3](const Contract&, bool confirm) {
+           return run("update_bill", with({{"billId", bill}, {"bill", bill_input("3", "remeasure")}}, confirm));
+         };
+       },
+       {"3.1"},
+       {"3 submitted 9340.00→10340.00"}},
+      {"an item only a submitted application values deleted",
+       [&](const Contract& c) -> Write {
+         return [&, id = c.vo](const Contract&, bool confirm) {
+           return run("delete_boq_items", with({{"projectId", project}, {"ids", {id}}}, confirm));
+         };
+       },
+       {"1.2"},
+       {"3 submitted 9340.00→9240.00"}},
+      {"a sub-item added under it",
+       [&](const Contract& c) -> Write {
+         return [&, bill = c.bill1, id = c.vo](const Contract&, bool confirm) {
+           const JsonIn item = {{"billId", bill}, {"afterId", nullptr}, {"parentId", id},
+                                {"ref", ""},      {"description", ""},  {"unit", ""},
+                                {"qty", "0"},     {"rate", "0"},        {"isSummary", false}};
+           return run("add_boq_item", with({{"projectId", project}, {"item", item}}, confirm));
+         };
+       },
+       {"1.2"},
+       {"3 submitted 9340.00→9240.00"}},
+      {"Build BOQ items over a claimed stage",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) {
+           return run("build_eng_bill", with({{"projectId", project}}, confirm));
+         };
+       },
+       {"E.01"},
+       {"3 submitted 9340.00→10340.00"}},
+      {"a rate accepted from the library",
+       [&](const Contract& c) -> Write {
+         return [&, id = c.ps](const Contract&, bool confirm) {
+           return run("accept_rates", with({{"projectId", project}, {"rates", {{id, "2500"}}}}, confirm));
+         };
+       },
+       {"2.1"},
+       {"3 submitted 9340.00→8840.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Contract k = contract();
+    if (c.before) c.before(k);
+    const Write write = c.write(k);
+    const std::string read = readers(), lines = issued_lines(k);
+    const int32_t v = version();
+    const Envelope first = write(k, false);
+    if (c.items.empty()) {
+      EXPECT_TRUE(is_ok(first)) << first.to_json().dump();
+      continue;
+    }
+    ASSERT_EQ(kind_of(first), "issued") << first.to_json().dump();
+    EXPECT_EQ(refs(first.value["issued"]), c.items);
+    EXPECT_EQ(applications(first.value["issued"]), c.applications);
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(readers(), read);
+    const Envelope confirmed = write(k, true);
+    ASSERT_TRUE(is_ok(confirmed)) << confirmed.to_json().dump();
+    EXPECT_GT(version(), v);
+    // What was issued stands; only the submitted application moved.
+    EXPECT_EQ(issued_lines(k), lines);
+  }
+}
+
+// A certified item keeps its own figures: it does not become a heading by
+// its flag, by the item after it indented under it, or by a sub-item added
+// under it, confirmed or not.
+TEST_F(IssuedPathsTest, ACertifiedItemNeverBecomesAHeading) {
+  const Contract k = contract();
+  const JsonIn sub = {{"billId", k.bill1}, {"afterId", nullptr}, {"parentId", k.h1},
+                      {"ref", ""},         {"description", ""},  {"unit", ""},
+                      {"qty", "0"},        {"rate", "0"},        {"isSummary", false}};
+  const std::vector<std::pair<std::string, JsonIn>> writes = {
+      {"edit_boq_cells",
+       {{"projectId", project}, {"edits", {{{"itemId", k.h1}, {"field", "isSummary"}, {"value", "1"}}}}}},
+      {"indent_boq_item", {{"projectId", project}, {"itemId", k.h2}, {"indent", true}}},
+      {"add_boq_item", {{"projectId", project}, {"item", sub}}},
+  };
+  const std::string read = readers();
+  for (auto [name, args] : writes) {
+    SCOPED_TRACE(name);
+    for (const bool confirm : {false, true}) {
+      if (confirm) args["confirmIssued"] = true;
+      const Envelope e = run(name, args);
+      EXPECT_EQ(kind_of(e), "invalid");
+      EXPECT_EQ(message_of(e), "Item 1.1.1 is valued in IPC 2; it cannot become a heading.");
+    }
+  }
+  EXPECT_EQ(readers(), read);
+  EXPECT_EQ(scalar("SELECT is_summary FROM boq_items WHERE id = ?1", k.h1), "0");
 }
 
 }  // namespace

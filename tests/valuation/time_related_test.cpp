@@ -125,6 +125,33 @@ TEST_F(ApplyTimeRelatedTest, WritesTheAppliedQuantityOfEveryTimeRelatedItem) {
   EXPECT_EQ(stored(target, own), "3/5.5");
 }
 
+// A draft never claims less than an earlier application sent out has
+// certified: the elapsed share stops at that floor, as every draft source's.
+TEST_F(ApplyTimeRelatedTest, NeverFallsBelowWhatAnEarlierApplicationCertified) {
+  const int32_t item = add_item({.bill = bill, .ref = "T1", .qty = "28", .basis = "time", .sort = 1});
+  const int32_t free = add_item({.bill = bill, .ref = "T2", .qty = "28", .basis = "time", .sort = 2});
+  struct Case {
+    const char* status;  // of the application before the draft
+    const char* stored;  // the draft's applied quantity of the item
+  };
+  // Four of nine months of 28 is 12.4444; 15 certified before stands.
+  const std::vector<Case> cases = {
+      {"certified", "15/0"}, {"paid", "15/0"}, {"submitted", "15/0"}, {"draft", "12.4444/0"}};
+  set_dates("2025-01-01", "2025-09-30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    exec("DELETE FROM periods");
+    const int32_t before = add_period({.no = 1, .cutoff = "2025-03-31", .status = c.status});
+    set_qty(before, item, "15", "15");
+    const int32_t target = add_period({.no = 2, .cutoff = "2025-04-30"});
+    auto e = apply_time(target);
+    ASSERT_TRUE(is_ok(e)) << message_of(e);
+    EXPECT_EQ(e.value, 2);
+    EXPECT_EQ(stored(target, item), c.stored);
+    EXPECT_EQ(stored(target, free), "12.4444/0");
+  }
+}
+
 TEST_F(ApplyTimeRelatedTest, CompletionBeforeStartWritesZeroForEveryItem) {
   set_dates("2025-06-01", "2025-01-01");
   const int32_t a = add_item({.bill = bill, .ref = "T1", .qty = "12", .basis = "time"});

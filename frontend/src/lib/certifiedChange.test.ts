@@ -1,52 +1,60 @@
 import { describe, expect, it } from "vitest";
-import type { ShiftedApplication } from "../generated/bindings";
-import { certifiedWarning, joinedQuestion, movedApplicationsText } from "./certifiedChange";
+import type { IssuedChange, ShiftedApplication } from "../generated/bindings";
+import { deleteRefusal, issuedQuestion } from "./certifiedChange";
 
-describe("certified items", () => {
-  it("warns only when a certified item is among those changed, naming the certified ones", () => {
-    const certified = new Set([1, 2, 3, 4, 5, 6, 7]);
-    const nameOf = (id: number) => `1.00${id}`;
-    const cases: [number[], string | null][] = [
-      [[9], null],
-      [[], null],
-      [[1], "Item 1.001 is"],
-      [[1, 9, 1], "Item 1.001 is"],
-      [[1, 2, 9], "Items 1.001 and 1.002 are"],
-      [[3, 1, 2], "Items 1.003, 1.001 and 1.002 are"],
-      [[1, 2, 3, 4, 5, 6, 7], "Items 1.001, 1.002, 1.003, 1.004, 1.005 and 2 more are"],
-    ];
-    for (const [ids, start] of cases) {
-      const w = certifiedWarning(ids, certified, nameOf);
-      if (start === null) expect(w, ids.join()).toBeNull();
-      else expect(w, ids.join()).toBe(`${start} in an issued certificate, which keeps the figures it was issued at; the next application is valued as changed.`);
-    }
-  });
+const moved = (no: number, status: ShiftedApplication["status"], amount: string, newAmount: string, change: string): ShiftedApplication => ({
+  periodId: no,
+  no,
+  status,
+  ipcRef: "",
+  amount,
+  newAmount,
+  change,
 });
+const item = (ref: string, description = "") => ({ itemId: 0, ref, description });
 
-describe("moved applications", () => {
-  const moved = (no: number, status: ShiftedApplication["status"], amount: string, newAmount: string, change: string): ShiftedApplication => ({
-    periodId: no,
-    no,
-    status,
-    ipcRef: "",
-    amount,
-    newAmount,
-    change,
-  });
-  it("names each application sent out, with its amount before and after, or none", () => {
-    const cases: [ShiftedApplication[], string | null][] = [
-      [[], null],
+describe("the question before a change to figures sent out", () => {
+  it("names the items that move and each application with its amounts, thousands separated", () => {
+    const cases: [IssuedChange, string][] = [
       [
-        [moved(2, "submitted", "735,014.63", "766,042.52", "31,027.89")],
-        "Application already sent out that values the item: No. 2 (submitted) 735,014.63 → 766,042.52 (+31,027.89).",
+        { items: [item("2.01")], applications: [moved(2, "submitted", "296.25", "266.25", "-30.00")] },
+        "Item 2.01 is valued in an application already sent out: No. 2 (submitted) 296.25 → 266.25 (−30.00).",
       ],
       [
-        [moved(1, "paid", "400.00", "200.00", "-200.00"), moved(2, "submitted", "200.00", "200.00", "0.00")],
-        "Applications already sent out that value these items: No. 1 (paid, when reopened) 400.00 → 200.00 (−200.00); No. 2 (submitted) unchanged.",
+        {
+          items: [item("A1"), item("", "Timber door set")],
+          applications: [moved(1, "certified", "598524.49", "598695.87", "171.38"), moved(2, "submitted", "1200.00", "1200.00", "0.00")],
+        },
+        "Items A1 and “Timber door set” are valued in applications already sent out: No. 1 (certified, when reopened) 598,524.49 → 598,695.87 (+171.38); No. 2 (submitted) unchanged. An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
+      ],
+      [
+        { items: ["1", "2", "3", "4", "5", "6", "7"].map((r) => item(r)), applications: [moved(3, "paid", "31027.89", "0.00", "-31027.89")] },
+        "Items 1, 2, 3, 4, 5 and 2 more are valued in an application already sent out: No. 3 (paid, when reopened) 31,027.89 → 0.00 (−31,027.89). An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
       ],
     ];
-    for (const [list, text] of cases) expect(movedApplicationsText(list, list.length)).toBe(text);
-    expect(joinedQuestion("A.", null, "B.")).toBe("A. B.");
-    expect(joinedQuestion(null, null)).toBeNull();
+    for (const [change, text] of cases) expect(issuedQuestion(change)).toBe(text);
+  });
+
+  it("refuses at once a deletion of certified items, naming a heading's certified sub-items", () => {
+    const cases: [Parameters<typeof deleteRefusal>[0], string | null][] = [
+      [[{ name: "1.3", certified: [], heading: false }], null],
+      [
+        [{ name: "2.01", certified: ["2.01"], heading: false }],
+        "Item 2.01 is valued in an issued certificate, so it cannot be deleted; omit it by a variation instead.",
+      ],
+      [
+        [{ name: "2.1", certified: ["2.1.1", "2.1.3"], heading: true }],
+        "Heading 2.1 holds items 2.1.1 and 2.1.3, valued in an issued certificate, so it cannot be deleted; omit them by a variation instead.",
+      ],
+      [
+        [
+          { name: "1.3", certified: [], heading: false },
+          { name: "2.1", certified: ["2.1.1"], heading: true },
+          { name: "3.1", certified: ["3.1"], heading: false },
+        ],
+        "Items 2.1.1 and 3.1 are valued in an issued certificate, so they cannot be deleted; omit them by a variation instead.",
+      ],
+    ];
+    for (const [picked, text] of cases) expect(deleteRefusal(picked)).toBe(text);
   });
 });

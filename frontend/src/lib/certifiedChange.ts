@@ -1,18 +1,16 @@
-// The question every writer of BoQ items asks before it changes one that
-// applications already sent out rely on. The items an issued certificate
-// counted: the certificate keeps the rates it was issued at, and the next
-// application is valued at the new ones; read from the latest certified or
-// paid application (quantities are to date). And the submitted, certified
-// and paid applications whose amount the proposed rates or quantities move.
-// Both reads are open to every writer of items' rates, whether or not it may
-// see the applications; one refused (a user who may write no rate) gives no
-// warning rather than a refusal.
-import { applicationsMovedBy, issuedItemsOfProject, type ProposedItem, type ShiftedApplication } from "../generated/bindings";
+// The question before a write that would move what applications already
+// sent out value. The back end refuses such a write with kind "issued",
+// naming the items whose value or place changes and the applications that
+// value them, with their amounts due before and after; the question says so
+// in words, and the write goes again confirmed once the user answers
+// "Change". And the certified items a deletion is refused for, so that the
+// delete question says so at once.
+import { issuedItemsOfProject, type IssuedChange, type MovedItem, type ShiftedApplication } from "../generated/bindings";
+import { money } from "./decimalText";
 import { APPLICATION_STATUS_LABELS } from "./labels";
 
-// The certified items, and whether any application has gone past draft, so
-// that a writer with much to read first (a workbook) reads it only when a
-// question may follow.
+// The items the latest certified or paid application counts, and whether
+// any application has gone past draft; none when the read is refused.
 export interface IssuedState {
   certified: Set<number>;
   sentOut: boolean;
@@ -27,69 +25,54 @@ export async function loadIssuedItems(projectId: number): Promise<IssuedState> {
   }
 }
 
-// The warning before a change to such items, naming the certified ones among
-// them (by `nameOf`, their BOQ ID), or null when none is certified.
-export function certifiedWarning(ids: readonly number[], certified: ReadonlySet<number>, nameOf: (id: number) => string): string | null {
-  const hit = [...new Set(ids)].filter((id) => certified.has(id));
-  if (hit.length === 0) return null;
-  const names = hit.slice(0, NAMED).map(nameOf);
-  const more = hit.length - names.length;
-  const list = more > 0 ? `${names.join(", ")} and ${more} more` : names.length === 1 ? names[0] : `${names.slice(0, -1).join(", ")} and ${names.at(-1)}`;
-  return `${hit.length === 1 ? `Item ${list} is` : `Items ${list} are`} in an issued certificate, which keeps the figures it was issued at; the next application is valued as changed.`;
-}
-
-// How many certified items a warning names before counting the rest.
+// How many items a sentence names before counting the rest.
 const NAMED = 5;
 
-// Fields whose change moves what an item is worth.
-export const VALUED_FIELDS: ReadonlySet<string> = new Set(["qty", "rate"]);
-// Fields a certificate's reader goes by: what an item is worth, how it is
-// found and what kind of item it is.
-export const CERTIFIED_FIELDS: ReadonlySet<string> = new Set(["qty", "rate", "ref", "basis", "isSummary"]);
+// "2.01", "2.01 and 2.02", "2.01, 2.02, … and 3 more".
+export function namedList(names: readonly string[]): string {
+  const shown = names.slice(0, NAMED);
+  const more = names.length - shown.length;
+  if (more > 0) return `${shown.join(", ")} and ${more} more`;
+  return shown.length === 1 ? shown[0] : `${shown.slice(0, -1).join(", ")} and ${shown.at(-1)}`;
+}
 
-// The applications past draft that the proposed figures move; none when
-// nothing is proposed or the read is refused.
-export async function loadMovedApplications(projectId: number, items: readonly ProposedItem[]): Promise<ShiftedApplication[]> {
-  if (items.length === 0) return [];
-  try {
-    return await applicationsMovedBy({ projectId, items: [...items] });
-  } catch {
-    return [];
-  }
+// An item as a question names it: its BOQ ID, else its description.
+export function itemName(item: { ref: string; description: string }): string {
+  return item.ref || `“${item.description}”`;
 }
 
 // "−200.00" and "+31,027.89" as the question shows a change.
 function signed(change: string): string {
-  return change.startsWith("-") ? `−${change.slice(1)}` : `+${change}`;
+  const shown = money(change.replace(/^-/, ""));
+  return change.startsWith("-") ? `−${shown}` : `+${shown}`;
 }
 
-// The sentence naming the moved applications, or null when none is moved;
-// `items` is the number of items proposed.
-export function movedApplicationsText(moved: readonly ShiftedApplication[], items = 1): string | null {
-  const named = moved.map((a) => {
-    const status = APPLICATION_STATUS_LABELS[a.status].toLowerCase();
-    const how = /^-?0(\.0+)?$/.test(a.change) ? "unchanged" : `${a.amount} → ${a.newAmount} (${signed(a.change)})`;
-    return a.status === "submitted" ? `No. ${a.no} (${status}) ${how}` : `No. ${a.no} (${status}, when reopened) ${how}`;
-  });
-  if (named.length === 0) return null;
-  const what = items === 1 ? "the item" : "these items";
-  return `${named.length === 1 ? "Application already sent out that values" : "Applications already sent out that value"} ${what}: ${named.join("; ")}.`;
+function applicationText(a: ShiftedApplication): string {
+  const status = APPLICATION_STATUS_LABELS[a.status].toLowerCase();
+  const how = /^-?0(\.0+)?$/.test(a.change) ? "unchanged" : `${money(a.amount)} → ${money(a.newAmount)} (${signed(a.change)})`;
+  return a.status === "submitted" ? `No. ${a.no} (${status}) ${how}` : `No. ${a.no} (${status}, when reopened) ${how}`;
 }
 
-// The whole question: the certified items among `ids`, then the applications
-// the proposed figures move; null when there is nothing to ask.
-export async function certifiedQuestion(
-  projectId: number,
-  ids: readonly number[],
-  nameOf: (id: number) => string,
-  proposed: readonly ProposedItem[],
-  certified?: ReadonlySet<number>,
-): Promise<string | null> {
-  const [kept, moved] = await Promise.all([certified ?? loadIssuedItems(projectId).then((i) => i.certified), loadMovedApplications(projectId, proposed)]);
-  return joinedQuestion(certifiedWarning(ids, kept, nameOf), movedApplicationsText(moved, proposed.length));
+// The whole question, from what the refusal carries.
+export function issuedQuestion(change: IssuedChange): string {
+  const items: MovedItem[] = change.items;
+  const who = `${items.length === 1 ? "Item" : "Items"} ${namedList(items.map(itemName))} ${items.length === 1 ? "is" : "are"}`;
+  const apps = change.applications;
+  const where = apps.length === 1 ? "an application" : "applications";
+  const issued = apps.some((a) => a.status !== "submitted")
+    ? " An issued certificate keeps the figures it was issued at; the next application is valued as changed."
+    : "";
+  return `${who} valued in ${where} already sent out: ${apps.map(applicationText).join("; ")}.${issued}`;
 }
 
-export function joinedQuestion(...parts: (string | null)[]): string | null {
-  const said = parts.filter((p): p is string => !!p);
-  return said.length ? said.join(" ") : null;
+// The delete question's refusal, at once: the certified items among those
+// deleted (a heading's certified sub-items for a heading), or null when none.
+export function deleteRefusal(picked: readonly { name: string; certified: readonly string[]; heading: boolean }[]): string | null {
+  const hit = picked.filter((p) => p.certified.length > 0);
+  if (hit.length === 0) return null;
+  const one = hit[0];
+  if (hit.length === 1 && one.heading)
+    return `Heading ${one.name} holds ${one.certified.length === 1 ? "item" : "items"} ${namedList(one.certified)}, valued in an issued certificate, so it cannot be deleted; omit ${one.certified.length === 1 ? "it" : "them"} by a variation instead.`;
+  const names = hit.flatMap((p) => p.certified);
+  return `${names.length === 1 ? "Item" : "Items"} ${namedList(names)} ${names.length === 1 ? "is" : "are"} valued in an issued certificate, so ${names.length === 1 ? "it" : "they"} cannot be deleted; omit ${names.length === 1 ? "it" : "them"} by a variation instead.`;
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { CommandFailure } from "../invoke";
-import { UNREACHABLE_MESSAGE, errorMessage, isConflict, toProblem } from "./errors";
+import type { CommandError } from "../generated/bindings";
+import { CommandFailure, invoke, setIssuedAsker, setTransport } from "../invoke";
+import { UNREACHABLE_MESSAGE, errorMessage, isConflict, isDeclined, toProblem } from "./errors";
 
 describe("toProblem", () => {
   it.each([
@@ -30,5 +31,64 @@ describe("toProblem", () => {
     expect(errorMessage(e)).toBe("file error: a file with this name already exists");
     expect(isConflict(e)).toBe(false);
     expect(isConflict(new CommandFailure({ kind: "conflict", message: "x", currentVersion: 1 }, null))).toBe(true);
+  });
+});
+
+describe("a write refused for moving figures sent out", () => {
+  const refusal: CommandError = { kind: "issued", message: "Item A is valued in an application already sent out; the change needs to be confirmed." };
+  // A back end that refuses the first call of each write and takes it once
+  // confirmed, or refuses every call.
+  const serve = (always: boolean) => {
+    const sent: unknown[] = [];
+    setTransport(async (_name, args) => {
+      sent.push(args);
+      const confirmed = (args as { confirmIssued?: boolean }).confirmIssued === true;
+      return confirmed && !always ? { ok: 7 } : { error: refusal };
+    });
+    return sent;
+  };
+
+  it("asks once, then sends the same write again confirmed, or writes nothing when declined", async () => {
+    const asked: CommandError[] = [];
+    const cases: [boolean, boolean, "ok" | "declined" | "issued"][] = [
+      [true, false, "ok"],
+      [false, false, "declined"],
+      // Refused again although confirmed: no second question, the refusal stands.
+      [true, true, "issued"],
+    ];
+    for (const [answer, always, outcome] of cases) {
+      asked.length = 0;
+      const sent = serve(always);
+      setIssuedAsker(async (r) => {
+        asked.push(r);
+        return answer;
+      });
+      const got = await invoke<number>("edit_boq_cells", { projectId: 1, version: 3 }).then(
+        (v) => ({ ok: v }),
+        (e: unknown) => ({ e }),
+      );
+      expect(asked).toEqual([refusal]);
+      expect(sent).toEqual(
+        answer
+          ? [
+              { projectId: 1, version: 3 },
+              { projectId: 1, version: 3, confirmIssued: true },
+            ]
+          : [{ projectId: 1, version: 3 }],
+      );
+      if (outcome === "ok") {
+        expect(got).toEqual({ ok: 7 });
+        continue;
+      }
+      const e = (got as { e: unknown }).e;
+      expect(toProblem(e)).toEqual(outcome === "declined" ? { kind: "declined", message: "" } : { kind: "issued", message: refusal.message });
+      expect(isDeclined(e)).toBe(outcome === "declined");
+    }
+    setIssuedAsker(null);
+  });
+
+  it("stays a plain refusal where nothing can ask", async () => {
+    serve(false);
+    await expect(invoke("edit_boq_cells", {})).rejects.toMatchObject({ error: refusal });
   });
 });

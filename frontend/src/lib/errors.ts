@@ -1,9 +1,11 @@
 // Turns whatever a failed call threw into the one shape the screens show:
 // the back end's kind and message, word for word.
 import type { CommandErrorKind } from "../generated/bindings";
-import { CommandFailure } from "../invoke";
+import { ChangeDeclined, CommandFailure } from "../invoke";
 
-export type ProblemKind = CommandErrorKind | "rejected" | "unreachable";
+// "declined": the user cancelled the question before a change to figures
+// already sent out, so nothing was written and nothing is said.
+export type ProblemKind = CommandErrorKind | "rejected" | "unreachable" | "declined";
 
 export interface Problem {
   kind: ProblemKind;
@@ -14,6 +16,7 @@ export interface Problem {
 export const UNREACHABLE_MESSAGE = "Corvane could not be reached. Check that the application is still running.";
 
 export function toProblem(e: unknown): Problem {
+  if (e instanceof ChangeDeclined) return { kind: "declined", message: "" };
   if (e instanceof CommandFailure) {
     if (e.error) {
       const p: Problem = { kind: e.error.kind, message: e.error.message };
@@ -34,6 +37,10 @@ export function errorMessage(e: unknown): string {
 
 export function isConflict(e: unknown): boolean {
   return toProblem(e).kind === "conflict";
+}
+
+export function isDeclined(e: unknown): boolean {
+  return e instanceof ChangeDeclined;
 }
 
 // A failure the screen already reports another way (the conflict notice of a

@@ -59,8 +59,11 @@ export function changeQueue(): <T>(job: () => Promise<T>) => Promise<T> {
 
 // The value of a change that went through, for a form's submit action. A
 // refusal throws the back end's message; a conflict throws quietly, since the
-// window shows the conflict notice and the latest data instead.
+// window shows the conflict notice and the latest data instead, and so does a
+// change the user declined.
 export function changeValue<T>(out: ChangeOutcome<T>): T {
   if (out.ok) return out.value;
+  // A change the user declined when asked wrote nothing and says nothing.
+  if (!out.conflict && out.kind === "declined") throw new AlreadyShown(out.message);
   throw out.conflict ? new AlreadyShown(out.message) : new Error(out.message);
 }

@@ -1,9 +1,10 @@
 // A form's submission: the action runs once at a time, `busy` is set while it
-// runs, and a failure shows as the back end's message. What the user typed is
+// runs, and a failure shows as the back end's message (a change the user
+// declined to make shows none). What the user typed is
 // the form's own state and nothing here touches it, so after a refusal the
 // user corrects the text and submits again.
 import { useRef, useState } from "react";
-import { AlreadyShown, errorMessage } from "./errors";
+import { AlreadyShown, errorMessage, isDeclined } from "./errors";
 
 export interface SubmitOptions {
   // The form goes away after a success (a dialog closing, a screen giving
@@ -33,7 +34,7 @@ export function submitter(options: SubmitOptions, show: { busy(on: boolean): voi
     } catch (e) {
       running = false;
       show.busy(false);
-      show.error(e instanceof AlreadyShown ? null : errorMessage(e));
+      show.error(e instanceof AlreadyShown || isDeclined(e) ? null : errorMessage(e));
       return false;
     }
     if (!options.leaves) {

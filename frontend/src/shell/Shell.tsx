@@ -9,6 +9,7 @@ import { readUiPrefs, UI_PREFS_KEY, type UiPrefs } from "../lib/uiPrefs";
 import { withActive } from "../lib/singleProject";
 import { useUserSettings } from "../lib/useUserSettings";
 import { AiSettingsDialog } from "../lib/ui/AiSettingsDialog";
+import { IssuedQuestionHost } from "../lib/ui/CertifiedChange";
 import { Notice } from "../lib/ui/Notice";
 import { ExportProjectDialog } from "../windows/files/ExportProjectDialog";
 import { ProjectFileDialog } from "../windows/files/ProjectFileDialog";
@@ -346,6 +347,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
           }}
         />
       )}
+      <IssuedQuestionHost />
     </ShellContext.Provider>
   );
 }

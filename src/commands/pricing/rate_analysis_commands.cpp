@@ -54,7 +54,8 @@ CVZ_ARGS(DeleteRateAnalysisArgs, DELETE_RATE_ANALYSIS_ARGS)
 
 #define ADOPT_RATE_ANALYSIS_ARGS(F) \
   F(int32_t, id, "id")              \
-  F(int32_t, version, "version")
+  F(int32_t, version, "version")    \
+  CVZ_CONFIRM_ISSUED_ARG(F)
 CVZ_ARGS(AdoptRateAnalysisArgs, ADOPT_RATE_ANALYSIS_ARGS)
 
 namespace {

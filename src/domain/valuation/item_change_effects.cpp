@@ -3,7 +3,10 @@
 // are compared, so the answer names no application the change leaves alone.
 #include "domain/valuation/item_change_effects.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace corvane {
 
@@ -62,6 +65,106 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
     }
     out.push_back(s);
   }
+  return out;
+}
+
+namespace {
+
+// Where an item stands in a load: its bill and the headings above it, nearest
+// first. An item the load does not hold (deleted) stands nowhere.
+struct Place {
+  int32_t bill = 0;
+  std::vector<int32_t> headings;
+  bool operator==(const Place&) const = default;
+};
+
+class Placing {
+ public:
+  explicit Placing(const ValuationInputs& in) {
+    for (const ValuationItem& i : in.items) at_.emplace(i.id, &i);
+  }
+  std::optional<Place> of(int32_t id) const {
+    auto it = at_.find(id);
+    if (it == at_.end()) return std::nullopt;
+    Place p{it->second->bill_id, {}};
+    std::optional<int32_t> up = it->second->parent_id;
+    // Bounded, so a loop of parents stored by mistake cannot hold the write.
+    for (size_t depth = 0; up && depth < 64; ++depth) {
+      p.headings.push_back(*up);
+      auto parent = at_.find(*up);
+      up = parent == at_.end() ? std::nullopt : parent->second->parent_id;
+    }
+    return p;
+  }
+
+ private:
+  std::unordered_map<int32_t, const ValuationItem*> at_;
+};
+
+// The value to date of one row on one side at today's figures, as a
+// reopened application would value it: a summary, or an item no longer
+// live, counts nothing.
+Decimal reopened_value(const ValuationBook& book, int32_t id, const ItemQuantities& kept, Which which) {
+  const LineItem* item = book.find(id);
+  if (!item || item->is_summary || !item->live) return Decimal();
+  ItemQuantities row = kept;
+  row.certified_rate_s.reset();
+  return quantity_value(*item, row, which);
+}
+
+bool holds(const ItemQuantities& q) { return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0; }
+
+// The amount due of an application at `position` of `v`: a submitted one as
+// sent, a certified or paid one as reopening would value it.
+Decimal amount_due(const PreparedValuation& v, size_t position) {
+  const ValuationPeriod& p = v.in.periods[position];
+  if (!is_certified_or_paid(p.status)) return v.lines[position].applied.amount_due;
+  return lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
+                         net_before(v.in.periods, v.lines, position), true)
+      .certified.amount_due;
+}
+
+}  // namespace
+
+IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after) {
+  IssuedMoves out;
+  std::unordered_map<int32_t, size_t> after_at;
+  for (size_t k = 0; k < after.in.rows.size(); ++k) after_at.emplace(after.in.rows[k].id, k);
+  const Placing placed_before(before.in), placed_after(after.in);
+  std::unordered_set<int32_t> moved;
+  static const ItemQuantities kNone{};
+  for (size_t kb = 0; kb < before.in.rows.size(); ++kb) {
+    const ValuationPeriod& pb = before.in.periods[kb];
+    if (pb.status == ApplicationStatus::Draft || pb.hist) continue;
+    auto found = after_at.find(before.in.rows[kb].id);
+    if (found == after_at.end()) continue;
+    const ValuationPeriod& pa = after.in.periods[found->second];
+    bool touched = false;
+    auto compare = [&](int32_t id, const ItemQuantities& qb, const ItemQuantities& qa) {
+      if (!holds(qb) && !holds(qa)) return;
+      bool differs = placed_before.of(id) != placed_after.of(id);
+      for (Which w : {Which::Applied, Which::Certified})
+        differs = differs || reopened_value(before.book, id, qb, w) != reopened_value(after.book, id, qa, w);
+      if (!differs) return;
+      moved.insert(id);
+      touched = true;
+    };
+    for (const auto& [id, qb] : pb.quantities) {
+      auto qa = pa.quantities.find(id);
+      compare(id, qb, qa == pa.quantities.end() ? kNone : qa->second);
+    }
+    for (const auto& [id, qa] : pa.quantities)
+      if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
+    if (touched) out.applications.push_back({found->second, amount_due(before, kb), amount_due(after, found->second)});
+  }
+  for (const ValuationItem& i : after.in.items)
+    if (moved.erase(i.id)) out.items.push_back(i.id);
+  for (const ValuationItem& i : before.in.items)
+    if (moved.erase(i.id)) out.items.push_back(i.id);
+  // Items neither load holds live (deleted before, a certificate's only).
+  std::vector<int32_t> rest(moved.begin(), moved.end());
+  std::sort(rest.begin(), rest.end());
+  out.items.insert(out.items.end(), rest.begin(), rest.end());
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "domain/valuation/ledger.h"
+#include "util/decimal.h"
 
 namespace corvane {
 
@@ -31,5 +32,21 @@ struct ApplicationShift {
 // In application order; items not in the load are left out.
 std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
                                                  const std::vector<ProposedFigures>& proposed);
+
+// What a write did to the applications sent out, from the project's load
+// before it and after it: the items such an application holds a quantity of
+// whose value there changed (either side, a certified or paid one valued as
+// reopening would value it) or that left their bill or heading, and the
+// applications holding them, their amounts due as before and as after.
+struct IssuedMoves {
+  std::vector<int32_t> items;  // in BoQ order after the write, then items it took out
+  struct Application {
+    size_t position = 0;  // in the later load's rows
+    Decimal before, after;
+  };
+  std::vector<Application> applications;  // in application order
+  bool empty() const { return items.empty(); }
+};
+IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after);
 
 }  // namespace corvane

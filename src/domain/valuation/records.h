@@ -283,6 +283,23 @@ CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
   F(bool, sent_out, "sentOut")
 CVZ_RECORD(IssuedItems, ISSUED_ITEMS_FIELDS)
 
+// An item whose value or place in an application already sent out a write
+// would change: its BOQ ID and description as they stand after the write
+// (before it, for an item the write deletes).
+#define MOVED_ITEM_FIELDS(F)       \
+  F(int32_t, item_id, "itemId")    \
+  F(std::string, reference, "ref") \
+  F(std::string, description, "description")
+CVZ_RECORD(MovedItem, MOVED_ITEM_FIELDS)
+
+// What a refused write would have moved, for the question before it is sent
+// again confirmed: the items in BoQ order, and the applications sent out that
+// value them with their amounts due before and after, in application order.
+#define ISSUED_CHANGE_FIELDS(F)             \
+  F(std::vector<MovedItem>, items, "items") \
+  F(std::vector<ShiftedApplication>, applications, "applications")
+CVZ_RECORD(IssuedChange, ISSUED_CHANGE_FIELDS)
+
 // What an edit of one application changed, for the window to apply in
 // place: the items edited with the summaries above them, their bills'
 // totals, and the application's summary, certificate lines and header values.

@@ -241,7 +241,7 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
   CVZ_TRY_ASSIGN(ProjectSummary after, reread_summary(conn, project_id));
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "update", project_summary_json(before),
                              project_summary_json(after)));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return after;
 }
 

@@ -92,7 +92,7 @@ Result<std::vector<std::string>> apply_contract_particulars(Connection& conn, co
   after["keys"] = keys;
   after["source"] = source;
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "contract_data", std::nullopt, "apply", std::nullopt, after));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return keys;
 }
 

@@ -1,16 +1,19 @@
-// The refusal that keeps an issued certificate's breakdown whole: an item a
+// The refusals that keep an issued certificate's breakdown whole: an item a
 // certified or paid application values is omitted by a variation, never
-// deleted from under the certificate.
+// deleted from under the certificate, and never turned into a heading.
 #include "repo/boq/issued_items.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace corvane {
 
-Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids) {
+namespace {
+
+Status refuse_issued(Connection& conn, std::span<const int32_t> item_ids, std::string_view why) {
   if (item_ids.empty()) return {};
   const std::string ids = nlohmann::json(std::vector<int32_t>(item_ids.begin(), item_ids.end())).dump();
   // A row of zeros values nothing: the breakdown shows no amount for it.
@@ -26,8 +29,22 @@ Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids) 
   if (!row) return {};
   std::string name = st.text(0);
   if (name.empty()) name = st.text(1);
-  return CommandError::invalid("Item " + name + " is valued in IPC " + std::to_string(st.int64(2)) +
-                               "; omit it by a variation instead.");
+  return CommandError::invalid("Item " + name + " is valued in IPC " + std::to_string(st.int64(2)) + "; " +
+                               std::string(why));
+}
+
+}  // namespace
+
+Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids) {
+  return refuse_issued(conn, item_ids, "omit it by a variation instead.");
+}
+
+Status refuse_heading_issued(Connection& conn, int32_t item_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT is_summary FROM boq_items WHERE id = ?1", item_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row || st.boolean(0)) return {};
+  st.reset();
+  return refuse_issued(conn, std::span<const int32_t>(&item_id, 1), "it cannot become a heading.");
 }
 
 }  // namespace corvane

@@ -119,7 +119,19 @@ struct BuiltRow {
   std::vector<std::string> cut;  // warnings, given only when the row is written
   std::optional<int64_t> period_id;
   bool left_out = false;
+  std::optional<CvzImportContext::HeldMove> move;  // of an application written as a draft
 };
+
+// An application's columns that only its life cycle writes.
+constexpr std::string_view kLifeCycleColumns[] = {"status",  "mos_appr_c",    "submitted_at", "certified_at",
+                                                  "paid_at", "paid_amount_c", "issued"};
+
+std::string text_cell(const BuiltRow& b, std::string_view name) {
+  for (size_t i = 0; i < b.names.size(); ++i)
+    if (*b.names[i] == name)
+      if (const auto* t = std::get_if<std::string>(&b.values[i])) return *t;
+  return {};
+}
 
 class TableLoader {
  public:
@@ -137,14 +149,14 @@ class TableLoader {
     CVZ_TRY_ASSIGN(const Identity who, identify(uuid));
 
     // A directory row found here is only referred to: the workspace's copy
-    // serves every project, so a file never rewrites it. A merge says when the
-    // file's copy differs.
+    // serves every project, so a file never rewrites it. A merge or an import
+    // says when the file's copy differs.
     if (p_.shared && who.match) {
       if (old_id) {
         record_id(ctx_, file_table_, *old_id, who.match->id);
         record_id(ctx_, p_.table, *old_id, who.match->id);
       }
-      if (ctx_.merge) CVZ_TRY_STATUS(note_if_differs(who.match->id, row));
+      CVZ_TRY_STATUS(note_if_differs(who.match->id, row));
       return {};
     }
     // A merge adds a directory row only for someone who may write that directory.
@@ -180,9 +192,11 @@ class TableLoader {
       const bool period_row = p_.table == "period_payments" || p_.table == "period_quantities";
       if (locked_period || (period_row && b.period_id && ctx_.locked_periods.count(*b.period_id))) {
         ++ctx_.report.locked_skipped;
+        if (locked_period) CVZ_TRY_STATUS(note_locked(who.match->id, ctx_.roots[static_cast<size_t>(root)]));
         return {};
       }
     }
+    if (ctx_.merge && p_.table == "periods") hold_back_life_cycle(who, b);
     if (who.match && ctx_.merge) return update(*who.match, ctx_.roots[static_cast<size_t>(root)], b);
     return insert(who, old_id, b);
   }
@@ -211,6 +225,16 @@ class TableLoader {
     }
     out.insert_uuid = new_ulid();
     return out;
+  }
+
+  // An application sent out here that the file shows otherwise.
+  Status note_locked(int64_t id, const CvzImportContext::Root& root) {
+    if (root.incoming == root.local) return {};
+    CVZ_TRY_ASSIGN(Statement st, ctx_.conn.query("SELECT no, status FROM periods WHERE id = ?1", id));
+    CVZ_TRY_STATUS(st.expect_row());
+    ctx_.report.warnings.push_back("Application No. " + std::to_string(st.int64(0)) + " is " + st.text(1) +
+                                   " in this workspace and was kept as in this workspace.");
+    return {};
   }
 
   std::string label_in_brackets(const std::vector<JsonIn>& row) const {
@@ -257,6 +281,7 @@ class TableLoader {
     b.cut.clear();
     b.period_id.reset();
     b.left_out = false;
+    b.move.reset();
     for (const auto& col : p_.columns) {
       if (col.file_pos >= row.size()) continue;  // a short row: the cell is absent
       const JsonIn& cell = row[col.file_pos];
@@ -318,7 +343,36 @@ class TableLoader {
                     " was cut to " + std::to_string(col.max_chars) + " characters.");
   }
 
+  // A file's application past draft is written as a draft here (a match
+  // here is one, or it would be locked) and moved on after loading by the
+  // life cycle, which holds its order, the merging user's rights and the
+  // issued figures it computes; a past certificate is left as it is.
+  void hold_back_life_cycle(const Identity& who, BuiltRow& b) {
+    const std::string status = text_cell(b, "status");
+    bool past = false;
+    for (size_t i = 0; i < b.names.size(); ++i)
+      if (*b.names[i] == "hist") past = !std::holds_alternative<std::nullptr_t>(b.values[i]);
+    if (past || status.empty() || status == "draft") return;
+    b.move = CvzImportContext::HeldMove{0, status, text_cell(b, "submitted_at"), text_cell(b, "certified_at")};
+    for (size_t i = 0; i < b.names.size(); ++i) {
+      const std::string& name = *b.names[i];
+      if (std::find(std::begin(kLifeCycleColumns), std::end(kLifeCycleColumns), name) == std::end(kLifeCycleColumns))
+        continue;
+      if (who.match)
+        b.deferred[i] = true;  // left as the draft here has it
+      else
+        b.values[i] = name == "status"          ? SqlParam(std::string("draft"))
+                      : name == "paid_amount_c" ? SqlParam(int64_t{0})
+                                                : SqlParam(nullptr);
+    }
+  }
+
   void written(int64_t id, BuiltRow& b, bool updated) {
+    if (b.move) {
+      b.move->period = id;
+      ctx_.held_moves.push_back(std::move(*b.move));
+      b.move.reset();
+    }
     if (p_.has_id) ctx_.written[p_.table].push_back(id);
     for (auto& w : b.cut) ctx_.report.warnings.push_back(std::move(w));
     queue_links(id, b, updated);
@@ -363,6 +417,10 @@ class TableLoader {
       auto& value = b.values[static_cast<size_t>(uuid_at - b.names.begin())];
       if (std::holds_alternative<std::string>(value)) value = who.insert_uuid;
     }
+    // Built-in rows come with the workspace; a file never makes one.
+    if (p_.shared)
+      for (size_t i = 0; i < b.names.size(); ++i)
+        if (*b.names[i] == "builtin") b.values[i] = int64_t{0};
     // Rows of one table nearly always carry the same columns: the insert is
     // prepared once and only rebound while they do.
     if (!insert_st_ || b.names != insert_names_) {

@@ -45,7 +45,16 @@ struct CvzImportContext {
   // Per workspace (or file) table: the file's id of a row → its id here.
   std::map<std::string, std::unordered_map<int64_t, int64_t>, std::less<>> id_maps;
   std::set<std::string, std::less<>> force_uuids;
+  // Applications submitted, certified or paid here: a merge leaves them,
+  // their quantities and their payments as they are.
   std::set<int64_t> locked_periods;
+  // Applications a merge wrote as drafts that the file shows further on:
+  // moved after loading only as their life cycle moves them.
+  struct HeldMove {
+    int64_t period = 0;
+    std::string status, submitted_at, certified_at;  // as the file has them
+  };
+  std::vector<HeldMove> held_moves;
   int64_t project_id = 0;
   // A file row whose uuid another project's row holds is written under a
   // uuid made from its own and this one, and found by it again next time.

@@ -8,6 +8,7 @@
 
 #include "auth/audit.h"
 #include "repo/files/cvz_import.h"
+#include "repo/files/cvz_issued.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
@@ -123,13 +124,15 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   {
     CVZ_TRY_ASSIGN(
         Statement st,
-        conn.query("SELECT id FROM periods WHERE project_id = ?1 AND status IN ('certified', 'paid')", project_id));
+        conn.query("SELECT id FROM periods WHERE project_id = ?1 AND status IN ('submitted', 'certified', 'paid')",
+                   project_id));
     for (;;) {
       CVZ_TRY_ASSIGN(const bool row, st.step());
       if (!row) break;
       ctx.locked_periods.insert(st.int64(0));
     }
   }
+  CVZ_TRY_ASSIGN(const HeldRows held, read_held_rows(conn, project_id));
   const std::string incoming_stamp = project_cell_text(snap.project, "updated_at");
   const bool newer = incoming_stamp > local_stamp;
 
@@ -151,6 +154,8 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
     }
   }
   CVZ_TRY_STATUS(relink_undeclared(ctx));
+  CVZ_TRY_STATUS(keep_held_rows(conn, held, ctx.report));
+  CVZ_TRY_STATUS(move_held_applications(ctx, s));
   // Applications the file certified without their figures keep what they show now.
   CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));
   CVZ_TRY_STATUS(check_rows_in_project(ctx));
@@ -158,7 +163,7 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   const JsonIn after = {
       {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "merge_cvz", std::nullopt, after));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return std::move(ctx.report);
 }
 

@@ -201,7 +201,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     return {};
   });
   if (!saved.ok()) return CommandError::invalid(row_label(at) + command_error_message(saved.error()));
-  CVZ_TRY_STATUS(tx.commit());
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return count;
 }
 

@@ -235,7 +235,7 @@ Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session
   Status ran = run_sheets(run);
   if (ran.ok()) ran = save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));
   // A run stopped part-way keeps the rows written until then.
-  const Status committed = tx.commit();
+  const Status committed = commit_project_write(conn, tx);
   if (!ran.ok()) return std::move(ran).error();
   CVZ_TRY_STATUS(committed);
   return std::move(run.summary);

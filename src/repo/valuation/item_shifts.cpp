@@ -4,13 +4,20 @@
 #include "repo/valuation/item_shifts.h"
 
 #include <array>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "domain/valuation/item_change_effects.h"
 #include "repo/common/read_snapshot.h"
+#include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/reads.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -102,6 +109,159 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
       out.item_ids.push_back(item.id);
   }
   return out;
+}
+
+namespace {
+
+// One item as a valuation of one side sees it: its line and, while it is
+// live, its bill and the headings above it (up to the first one not live).
+struct ItemSide {
+  LineItem line{};
+  std::optional<std::pair<int32_t, std::vector<int32_t>>> place;
+};
+
+constexpr const char* kItemSideQuery =
+    "SELECT i.bill_id, i.parent_id, i.qty_s, i.rate_s, i.is_summary, i.variation_id, i.basis, b.pay, "
+    "i.deleted_at IS NULL AND b.deleted_at IS NULL FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+    "WHERE i.id = ?1 AND i.project_id = ?2";
+
+constexpr const char* kParentQuery =
+    "SELECT i.parent_id, i.deleted_at IS NULL AND b.deleted_at IS NULL FROM boq_items i "
+    "JOIN bills b ON b.id = i.bill_id WHERE i.id = ?1";
+
+Result<ItemSide> item_side(Connection& conn, int32_t project_id, int32_t id, std::string_view contract_type) {
+  ItemSide out;
+  std::optional<int32_t> up;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kItemSideQuery, id, project_id));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    if (!row) {
+      out.line.live = false;
+      return out;
+    }
+    ValuationItem v;
+    v.id = id;
+    v.bill_id = st.int32(0);
+    v.qty = quantity_from_scaled(st.int64(2));
+    v.rate = quantity_from_scaled(st.int64(3));
+    v.is_summary = st.int64(4) != 0;
+    v.is_vo = !st.is_null(5);
+    v.basis = effective_basis(st.opt_text(6), st.opt_text(7), contract_type);
+    out.line = line_item(v);
+    out.line.live = st.boolean(8);
+    if (!out.line.live) return out;
+    out.place.emplace(v.bill_id, std::vector<int32_t>{});
+    up = st.opt_int32(1);
+  }
+  // As the whole load places it: a heading not live ends the walk.
+  for (size_t depth = 0; up && depth < 64; ++depth) {
+    out.place->second.push_back(*up);
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kParentQuery, *up));
+    CVZ_TRY_ASSIGN(const bool row, st.step());
+    up = row && st.boolean(1) ? st.opt_int32(0) : std::nullopt;
+  }
+  return out;
+}
+
+Result<std::string> contract_type_of(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT type FROM contracts WHERE project_id = ?1", project_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  return row ? st.text(0) : std::string();
+}
+
+// The quantity rows of the items in the applications of the project sent
+// out as `periods` names them, by application and item.
+using SideRows = std::map<std::pair<int32_t, int32_t>, ItemQuantities>;
+Result<SideRows> side_rows(Connection& conn, const std::string& items, const std::set<int32_t>& periods) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, "
+                                          "q.amount_qty_s, q.amount_c FROM json_each(?1) j "
+                                          "JOIN period_quantities q ON q.boq_item_id = j.value",
+                                          items));
+  SideRows out;
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
+    if (!periods.count(st.int32(0))) return;
+    ItemQuantities& q = out[{st.int32(0), st.int32(1)}];
+    q.applied_s = st.int64(2);
+    q.certified_s = st.int64(3);
+    if (!st.is_null(4) && !st.is_null(5)) {
+      q.amount_quantity_s = st.int64(4);
+      q.amount_c = st.int64(5);
+    }
+  }));
+  return out;
+}
+
+Decimal reopened(const ItemSide& side, const ItemQuantities& row, Which which) {
+  if (!side.line.live || side.line.is_summary) return Decimal();
+  return quantity_value(side.line, row, which);
+}
+
+MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& after, int32_t id) {
+  for (const auto* list : {&after.in.items, &before.in.items, &after.in.gone_items, &before.in.gone_items})
+    for (const ValuationItem& i : *list)
+      if (i.id == id) return {.item_id = id, .reference = i.reference, .description = i.description};
+  return {.item_id = id};
+}
+
+}  // namespace
+
+Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn,
+                                                           int32_t project_id) {
+  CVZ_TRY_ASSIGN(ValuationInputs was, read_valuation_inputs(committed, project_id));
+  CVZ_TRY_ASSIGN(ValuationInputs is, read_valuation_inputs(conn, project_id));
+  const PreparedValuation before(std::move(was)), after(std::move(is));
+  const IssuedMoves moves = issued_moves(before, after);
+  if (moves.empty()) return std::optional<IssuedChange>();
+  IssuedChange out;
+  for (const int32_t id : moves.items) out.items.push_back(moved_item(before, after, id));
+  for (const IssuedMoves::Application& a : moves.applications) {
+    const PeriodRow& row = after.in.rows[a.position];
+    out.applications.push_back({.period_id = row.id,
+                                .no = row.no,
+                                .status = row.status,
+                                .ipc_ref = row.ipc_ref,
+                                .amount = format_money_rounded(a.before),
+                                .new_amount = format_money_rounded(a.after),
+                                .change = format_money_rounded(a.after - a.before)});
+  }
+  return std::optional<IssuedChange>(std::move(out));
+}
+
+Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
+                                const std::vector<int32_t>& items) {
+  if (items.empty()) return false;
+  // The applications sent out as the write found them.
+  std::set<int32_t> periods;
+  {
+    CVZ_TRY_ASSIGN(Statement st, committed.query("SELECT id FROM periods WHERE project_id = ?1 AND deleted_at IS NULL "
+                                                 "AND status != 'draft' AND hist IS NULL",
+                                                 project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { periods.insert(st.int32(0)); }));
+  }
+  const std::string ids = nlohmann::json(items).dump();
+  CVZ_TRY_ASSIGN(const SideRows rows_before, side_rows(committed, ids, periods));
+  CVZ_TRY_ASSIGN(const SideRows rows_after, side_rows(conn, ids, periods));
+  CVZ_TRY_ASSIGN(const std::string type_before, contract_type_of(committed, project_id));
+  CVZ_TRY_ASSIGN(const std::string type_after, contract_type_of(conn, project_id));
+  static const ItemQuantities kNone{};
+  const auto holds = [](const ItemQuantities& q) {
+    return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0;
+  };
+  for (const int32_t id : items) {
+    CVZ_TRY_ASSIGN(const ItemSide before, item_side(committed, project_id, id, type_before));
+    CVZ_TRY_ASSIGN(const ItemSide after, item_side(conn, project_id, id, type_after));
+    for (const int32_t period : periods) {
+      auto b = rows_before.find({period, id});
+      auto a = rows_after.find({period, id});
+      const ItemQuantities& qb = b == rows_before.end() ? kNone : b->second;
+      const ItemQuantities& qa = a == rows_after.end() ? kNone : a->second;
+      if (!holds(qb) && !holds(qa)) continue;
+      if (before.place != after.place) return true;
+      for (const Which w : {Which::Applied, Which::Certified})
+        if (reopened(before, qb, w) != reopened(after, qa, w)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace corvane

@@ -126,6 +126,20 @@ Status keep_issued_certificates(Connection& conn, int32_t project_id);
 // first ("CONFIRM: ...") unless `confirm`.
 Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm);
 
+// Whether the write in progress on `conn` changed, against `committed`, the
+// value (either side, valued as a reopened application would) or the bill or
+// headings of any of `items` in an application of the project sent out that
+// holds a quantity of it: the narrow test before the whole question is
+// valued, reading only those items and their quantity rows.
+Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
+                                const std::vector<int32_t>& items);
+
+// What the write in progress on `conn` moves of the project's applications
+// sent out, against `committed`, a connection that reads the state before the
+// write; none when it moves nothing. Checks no access: the write path asks it
+// of every write, for the question the refusal carries.
+Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id);
+
 // Opens the next application as a draft and returns its id.
 Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                  const std::optional<std::string>& cutoff);

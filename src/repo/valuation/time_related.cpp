@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "repo/valuation/draft_update.h"
 #include "repo/valuation/inputs.h"
-#include "repo/valuation/period_quantities.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -51,8 +51,10 @@ Result<int32_t> apply_time_related_items(Connection& conn, const Session& s, int
   CVZ_TRY_ASSIGN(const Date cutoff, parse_required_date(row->cutoff, "Cut-off"));
   CVZ_TRY_ASSIGN(const std::vector<QtyEdit> edits, time_related_edits(in.items, start, completion, cutoff));
   if (edits.empty()) return 0;
-  CVZ_TRY_STATUS(write_period_quantities(conn, s, period_id, expected_version, edits));
-  return static_cast<int32_t>(edits.size());
+  // Written as every draft source writes: never below what an earlier
+  // application sent out has certified of the item.
+  CVZ_TRY_ASSIGN(const DraftUpdate written, write_draft_edits(conn, s, period_id, expected_version, edits));
+  return written.items;
 }
 
 }  // namespace corvane

@@ -28,7 +28,8 @@ Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>
 
 // Fills the applied quantities of the application's time-related items and
 // answers how many were written; 0, with nothing written and no version
-// compared, when the project has none.
+// compared, when the project has none. An item's quantity never falls below
+// what an earlier application sent out has certified of it.
 Result<int32_t> apply_time_related_items(Connection& conn, const Session& s, int32_t period_id,
                                          int32_t expected_version);
 

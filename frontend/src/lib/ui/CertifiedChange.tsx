@@ -1,10 +1,12 @@
-// The question before a write to items that applications already sent out
-// rely on, and a hook for windows that write items' rates or quantities:
-// `ask` answers true at once when there is nothing to ask, else once the
-// user has chosen; the window renders `dialog`.
-import { useCallback, useState, type ReactNode } from "react";
-import type { ProposedItem } from "../../generated/bindings";
-import { certifiedQuestion } from "../certifiedChange";
+// The one place a write refused for moving what applications already sent
+// out value turns into the question: mounted once by the shell, it answers
+// the transport's ask (invoke.ts) with the dialog, one refusal at a time.
+// "Change" sends the write again, confirmed; "Cancel" leaves everything as
+// it was, and the window goes on as if nothing had been sent.
+import { useEffect, useRef, useState } from "react";
+import type { CommandError } from "../../generated/bindings";
+import { setIssuedAsker } from "../../invoke";
+import { issuedQuestion } from "../certifiedChange";
 import { Dialog } from "./Dialog";
 
 export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): void; onClose(): void }) {
@@ -29,40 +31,34 @@ export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): vo
   );
 }
 
-// An item the question may name, by its reference (or description).
-export interface AskedItem {
-  id: number;
-  name: string;
+interface Asking {
+  text: string;
+  answer(yes: boolean): void;
 }
 
-export function useCertifiedAsk(projectId: number | null): {
-  ask(items: readonly AskedItem[], proposed: readonly ProposedItem[]): Promise<boolean>;
-  dialog: ReactNode;
-} {
-  const [asking, setAsking] = useState<{ text: string; answer(yes: boolean): void } | null>(null);
-  const ask = useCallback(
-    async (items: readonly AskedItem[], proposed: readonly ProposedItem[]) => {
-      if (projectId === null || items.length === 0) return true;
-      const names = new Map(items.map((i) => [i.id, i.name]));
-      const text = await certifiedQuestion(
-        projectId,
-        items.map((i) => i.id),
-        (id) => names.get(id) ?? String(id),
-        proposed,
-      );
-      if (!text) return true;
-      return new Promise<boolean>((resolve) =>
-        setAsking({
-          text,
-          answer: (yes) => {
-            setAsking(null);
-            resolve(yes);
-          },
+export function IssuedQuestionHost() {
+  const [asking, setAsking] = useState<Asking | null>(null);
+  // Refusals that arrive while one is asked wait their turn.
+  const queue = useRef<Asking[]>([]);
+  useEffect(() => {
+    const next = () => setAsking(queue.current[0] ?? null);
+    setIssuedAsker(
+      (refusal: CommandError) =>
+        new Promise<boolean>((resolve) => {
+          const text = refusal.issued ? issuedQuestion(refusal.issued) : refusal.message;
+          queue.current.push({
+            text,
+            answer: (yes) => {
+              queue.current.shift();
+              next();
+              resolve(yes);
+            },
+          });
+          if (queue.current.length === 1) next();
         }),
-      );
-    },
-    [projectId],
-  );
-  const dialog = asking && <ConfirmCertifiedChange warning={asking.text} onConfirm={() => asking.answer(true)} onClose={() => asking.answer(false)} />;
-  return { ask, dialog };
+    );
+    return () => setIssuedAsker(null);
+  }, []);
+  if (!asking) return null;
+  return <ConfirmCertifiedChange warning={asking.text} onConfirm={() => asking.answer(true)} onClose={() => asking.answer(false)} />;
 }

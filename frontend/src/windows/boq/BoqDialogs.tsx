@@ -115,10 +115,12 @@ export function FindReplaceDialog(props: {
   );
 }
 
+// A deletion the back end would refuse (an item an issued certificate
+// values) says so at once, and why, with nothing to confirm.
 export function ConfirmDelete(props: {
   count: number;
   withSubItems: boolean;
-  warning?: string | null;
+  refusal?: string | null;
   // The records that link to the items, as itemLinksText names them.
   links?: string | null;
   onConfirm(): void;
@@ -133,24 +135,33 @@ export function ConfirmDelete(props: {
       testId="delete-items-dialog"
       onClose={props.onClose}
       footer={
-        <>
-          <button type="button" className="btn" onClick={props.onClose}>
-            Cancel
+        props.refusal ? (
+          <button type="button" className="btn btn-primary" onClick={props.onClose}>
+            Close
           </button>
-          <button type="button" className="btn btn-primary btn-danger" onClick={props.onConfirm}>
-            Delete
-          </button>
-        </>
+        ) : (
+          <>
+            <button type="button" className="btn" onClick={props.onClose}>
+              Cancel
+            </button>
+            <button type="button" className="btn btn-primary btn-danger" onClick={props.onConfirm}>
+              Delete
+            </button>
+          </>
+        )
       }
     >
-      <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
-      {props.links && <p data-testid="item-links">{props.links}</p>}
-      {props.warning && <p role="alert">{props.warning}</p>}
+      {props.refusal ? (
+        <p role="alert">{props.refusal}</p>
+      ) : (
+        <>
+          <p>{`Delete ${what}${under}? Undo brings ${back} back.`}</p>
+          {props.links && <p data-testid="item-links">{props.links}</p>}
+        </>
+      )}
     </Dialog>
   );
 }
-
-export { ConfirmCertifiedChange } from "../../lib/ui/CertifiedChange";
 
 export function ConflictDialog(props: { onLoad(): void; onKeep(): void }) {
   return (

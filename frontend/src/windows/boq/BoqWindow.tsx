@@ -19,8 +19,6 @@ import {
   undoBoq,
   type BillRow,
   type BoqView,
-  type CellEdit,
-  type ProposedItem,
   type CodeType,
   type ItemRow,
   type Resource,
@@ -35,13 +33,13 @@ import {
   duplicateIds,
   forgetPatchStep,
   hasSubItems,
-  indentParent,
   itemLinksText,
   itemPositions,
   patchRows,
   patchStepOf,
   pastedRows,
   prepareIndexes,
+  subtreeIds,
   treeParentId,
   type RowOptions,
 } from "./boqModel";
@@ -53,16 +51,8 @@ import { parseTsv, toTsv } from "../../lib/grid/tsv";
 import { GridMenu, type GridMenuItem } from "./GridMenu";
 import { FindBar, findCell, findCellBy, type FindCell } from "./FindBar";
 import { countOf } from "../../lib/format";
-import {
-  CERTIFIED_FIELDS,
-  certifiedWarning,
-  joinedQuestion,
-  loadIssuedItems,
-  loadMovedApplications,
-  movedApplicationsText,
-  VALUED_FIELDS,
-} from "../../lib/certifiedChange";
-import { ColumnsDialog, ConfirmCertifiedChange, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
+import { deleteRefusal, itemName, loadIssuedItems } from "../../lib/certifiedChange";
+import { ColumnsDialog, ConfirmDelete, ConflictDialog, FindReplaceDialog, replacedText, type ReplaceRequest } from "./BoqDialogs";
 import { AssignCodesDialog } from "./dialogs/AssignCodesDialog";
 import { ExportBoqDialog } from "./dialogs/ExportBoqDialog";
 import { FiltersDialog } from "./dialogs/FiltersDialog";
@@ -214,22 +204,7 @@ type Open =
   | { kind: "import" }
   | { kind: "export" }
   | { kind: "reimport" }
-  | { kind: "certified"; warning: string; run(): void; cancel(): void }
   | null;
-
-// The quantities and rates the edits write, one proposal an item, for the
-// question naming the applications they move.
-function proposedOf(edits: readonly CellEdit[]): ProposedItem[] {
-  const by = new Map<number, ProposedItem>();
-  for (const e of edits) {
-    if (!VALUED_FIELDS.has(e.field)) continue;
-    const p = by.get(e.itemId) ?? { itemId: e.itemId, qty: null, rate: null };
-    if (e.field === "qty") p.qty = e.value ?? "0";
-    else p.rate = e.value ?? "0";
-    by.set(e.itemId, p);
-  }
-  return [...by.values()];
-}
 
 function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
   const { projectId, canWrite } = props;
@@ -237,12 +212,14 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const changes = useBoqChanges(projectId);
   const { view, busy, run: runChange } = changes;
   const [open, setOpen] = useState<Open>(null);
+  // The items an issued certificate counts, for the delete question: such a
+  // deletion is refused, and the question says so at once. Every other
+  // write that would move an application sent out is asked about on its way
+  // (lib/ui/CertifiedChange.tsx).
   const certified = useRef<Set<number>>(new Set());
-  const sentOut = useRef(false);
   const readCertified = useCallback(() => {
     void loadIssuedItems(projectId).then((issued) => {
       certified.current = issued.certified;
-      sentOut.current = issued.sentOut;
     });
   }, [projectId]);
   // Read again on coming back from another window, where an application may
@@ -382,46 +359,31 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const activeParent = view && activeItem ? treeParentId(view, activeItem) : null;
   const activeBillId = activeRow?.kind === "item" ? activeRow.item.billId : activeRow?.kind === "bill" ? activeRow.bill.id : (view?.bills[0]?.id ?? null);
 
-  // An item as a warning names it: its BOQ ID, else its description.
-  const nameOf = (it: ItemRow) => it.ref || `“${it.description}”`;
-  // The warning before a change to the given items' figures, naming the
-  // certified ones; null when none is certified.
-  const certifiedAmong = (ids: readonly number[]): string | null =>
-    view &&
-    certifiedWarning(ids, certified.current, (id) => {
-      const it = view.items[itemPositions(view.items).get(id) ?? -1];
-      return it ? nameOf(it) : String(id);
+  // Why the chosen items cannot be deleted: the certified ones among them,
+  // or under a heading among them; null when nothing stands in the way.
+  const deleteRefused = (ids: readonly number[]): string | null => {
+    if (!view || certified.current.size === 0) return null;
+    const at = itemPositions(view.items);
+    const picked = ids.flatMap((id) => {
+      const it = view.items[at.get(id) ?? -1];
+      if (!it) return [];
+      // A heading's sub-tree is read only when it is one.
+      const under = it.isSummary ? subtreeIds(view, id) : [id];
+      const names = under.filter((x) => certified.current.has(x)).map((x) => itemName(view.items[at.get(x) ?? -1] ?? { ref: String(x), description: "" }));
+      return [{ name: itemName(it), certified: names, heading: it.isSummary }];
     });
-  const valuedItems = (edits: readonly CellEdit[]) => edits.filter((e) => CERTIFIED_FIELDS.has(e.field)).map((e) => e.itemId);
-  // A change to what a certified item is worth, how it is found or its kind,
-  // or one that moves an application already sent out, waits for the user's
-  // word; without one it goes at once.
-  const askFirst = (warning: string | null, change: () => void, cancel: () => void = () => undefined, proposed: readonly ProposedItem[] = []) => {
-    const asked = (text: string | null) => (text ? setOpen({ kind: "certified", warning: text, run: change, cancel }) : change());
-    if (proposed.length === 0 || !sentOut.current) return asked(warning);
-    void loadMovedApplications(projectId, proposed).then((moved) => asked(joinedQuestion(warning, movedApplicationsText(moved, proposed.length))));
-  };
-  // Indent and a new sub-item make their parent a summary item.
-  const becomingSummary = (parent: ItemRow | null): string | null => {
-    const warning = parent && !parent.isSummary ? certifiedAmong([parent.id]) : null;
-    return warning && `Item ${nameOf(parent!)} becomes a summary item: its own quantity and rate give way to its sub-items'. ${warning}`;
+    return deleteRefusal(picked);
   };
 
-  // The grid keeps the commit it was given; the commit asks with the latest view.
-  const asking = useRef({ certifiedAmong, askFirst });
-  asking.current = { certifiedAmong, askFirst };
   // Answers with the refusal, so that the cell's editor can stay open with it.
   const edit = useCallback(
     (item: ItemRow, field: string, value: string) =>
       new Promise<string | null>((answer) => {
-        const change = () =>
-          void runChange({
-            run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
-            refused: answer,
-          }).then(() => answer(null));
-        const { certifiedAmong, askFirst } = asking.current;
-        // Asked first; a cancel closes the editor on the value as it was.
-        askFirst(CERTIFIED_FIELDS.has(field) ? certifiedAmong([item.id]) : null, change, () => answer(null), proposedOf([{ itemId: item.id, field, value }]));
+        // A question on the way that is cancelled closes the editor on the value as it was.
+        void runChange({
+          run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits: [{ itemId: item.id, field, value }] }) }),
+          refused: answer,
+        }).then(() => answer(null));
       }),
     [projectId, runChange],
   );
@@ -455,10 +417,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       rate: "0",
       isSummary: false,
     };
-    askFirst(
-      sub ? becomingSummary(parent) : null,
-      () => void runChange({ run: async (version) => ({ kind: "view", view: await addBoqItem({ projectId, version, item }) }), after: focusNew }),
-    );
+    void runChange({ run: async (version) => ({ kind: "view", view: await addBoqItem({ projectId, version, item }) }), after: focusNew });
   };
 
   const targetIds = () => (selected.size ? [...selected] : activeItem ? [activeItem.id] : []);
@@ -493,19 +452,11 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const indent = (on: boolean) => {
     const it = activeItem;
     if (!canWrite || !it || (!on && activeParent === null)) return;
-    askFirst(
-      on && view ? becomingSummary(indentParent(view.items, it)) : null,
-      () => void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) }),
-    );
+    void runChange({ run: async (version) => ({ kind: "view", view: await indentBoqItem({ projectId, version, itemId: it.id, indent: on }) }) });
   };
-  // A certified item moved to another bill changes how it is found and may
-  // change its pay basis: the move asks as typing does.
   const moveToBill = (ids: number[], billId: number) => {
     setOpen(null);
-    askFirst(
-      certifiedAmong(ids),
-      () => void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) }),
-    );
+    void runChange({ run: async (version) => ({ kind: "view", view: await moveBoqItemsToBill({ projectId, version, ids, billId }) }) });
   };
   // The bill all the given items are in, or null when they span several.
   const billOfAll = (ids: number[]): number | null => {
@@ -515,11 +466,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
   const renumber = () => {
     const billId = activeBillId;
     if (!canWrite || billId === null) return;
-    // Renumbering gives certified items new references.
-    askFirst(
-      certifiedAmong(view?.items.filter((i) => i.billId === billId).map((i) => i.id) ?? []),
-      () => void runChange({ run: async (version) => ({ kind: "view", view: await renumberBill({ projectId, version, billId }) }) }),
-    );
+    void runChange({ run: async (version) => ({ kind: "view", view: await renumberBill({ projectId, version, billId }) }) });
   };
 
   // Rows pasted from a spreadsheet go to the end of the active row's bill.
@@ -549,16 +496,14 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     }
     const plan = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
     const { edits, billId } = plan;
-    askFirst(
-      certifiedAmong(valuedItems(edits)),
-      () => {
-        if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
-        if (plan.extra.length && billId !== null)
-          void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
-      },
-      undefined,
-      proposedOf(edits),
-    );
+    // The rows past the last item follow the cells only once those are in:
+    // a question on the way that is cancelled leaves the whole paste out.
+    const append = () => {
+      if (plan.extra.length && billId !== null)
+        void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
+    };
+    if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }), after: append });
+    else append();
   };
 
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
@@ -632,13 +577,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
     };
     if (cut && canWrite) {
       const edits = clearEdits(picked, cols);
-      if (edits.length)
-        askFirst(
-          certifiedAmong(valuedItems(edits)),
-          () => void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) }),
-          undefined,
-          proposedOf(edits),
-        );
+      if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
     }
     return picked.map((i) => cols.map((c) => shownValue(i, c, arr.decimals, billText(i))));
   };
@@ -866,27 +805,16 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           onRun={(req) => {
             setOpen(null);
             const itemIds = req.onlySelected ? [...selected] : [];
-            const run = () =>
-              void runChange({
-                run: async (version) => {
-                  const r = await findReplaceBoq({
-                    projectId,
-                    version,
-                    request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds },
-                  });
-                  return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
-                },
-              });
-            // Rewriting how a certified item is found asks first, as Replace does.
-            const fields = req.fields.filter((f) => CERTIFIED_FIELDS.has(f));
-            const changes = (i: ItemRow) =>
-              fields.some((f) => {
-                const text = cellText(i, f, NO_BILL_NAMES);
-                const now = replacedText(text, req);
-                return now !== null && now !== text;
-              });
-            const scope = req.onlySelected ? view.items.filter((i) => selected.has(i.id)) : view.items;
-            askFirst(certifiedAmong(fields.length ? scope.filter((i) => certified.current.has(i.id) && changes(i)).map((i) => i.id) : []), run);
+            void runChange({
+              run: async (version) => {
+                const r = await findReplaceBoq({
+                  projectId,
+                  version,
+                  request: { find: req.find, replace: req.replace, fields: req.fields, matchCase: req.matchCase, wholeCell: req.wholeCell, itemIds },
+                });
+                return { kind: "view", view: r.view, note: r.changed === 1 ? "1 cell changed." : `${r.changed} cells changed.` };
+              },
+            });
           }}
         />
       )}
@@ -952,30 +880,14 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
         />
       )}
       {open?.kind === "reimport" && view && (
-        <ReimportDialog
-          projectId={projectId}
-          version={view.version}
-          certifiedAmong={
-            !certified.current.size && !sentOut.current
-              ? null
-              : async (cells) => {
-                  const proposed = proposedOf(cells);
-                  return joinedQuestion(
-                    certifiedAmong(valuedItems(cells)),
-                    movedApplicationsText(await loadMovedApplications(projectId, proposed), proposed.length),
-                  );
-                }
-          }
-          onDone={(v) => void changes.apply({ kind: "view", view: v })}
-          onClose={() => setOpen(null)}
-        />
+        <ReimportDialog projectId={projectId} version={view.version} onDone={(v) => void changes.apply({ kind: "view", view: v })} onClose={() => setOpen(null)} />
       )}
       {open?.kind === "export" && <ExportBoqDialog projectId={projectId} onClose={() => setOpen(null)} />}
       {open?.kind === "delete" && (
         <ConfirmDelete
           count={open.ids.length}
           withSubItems={view !== null && hasSubItems(view, open.ids)}
-          warning={certifiedAmong(open.ids)}
+          refusal={deleteRefused(open.ids)}
           links={open.links}
           onConfirm={() => doDelete(open.ids)}
           onClose={() => setOpen(null)}
@@ -988,19 +900,6 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
           fromBillId={billOfAll(open.ids)}
           onMove={(billId) => moveToBill(open.ids, billId)}
           onClose={() => setOpen(null)}
-        />
-      )}
-      {open?.kind === "certified" && (
-        <ConfirmCertifiedChange
-          warning={open.warning}
-          onConfirm={() => {
-            setOpen(null);
-            open.run();
-          }}
-          onClose={() => {
-            setOpen(null);
-            open.cancel();
-          }}
         />
       )}
       {changes.conflict && <ConflictDialog onLoad={changes.loadNewer} onKeep={() => void changes.keepMine()} />}

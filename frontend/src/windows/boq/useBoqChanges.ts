@@ -117,6 +117,8 @@ export function useBoqChanges(projectId: number): BoqChanges {
           if (viewRef.current) change.after?.(before, viewRef.current);
         } catch (e) {
           const p = toProblem(e);
+          // Declined when asked: nothing was written and there is nothing to say.
+          if (p.kind === "declined") return;
           if (p.kind === "conflict") setConflict({ change, currentVersion: p.currentVersion });
           else if (change.refused) change.refused(p.message);
           else setError(p.message);

@@ -307,7 +307,7 @@ function EngBill(props: { project: OpenProject }) {
       {open?.kind === "build" && (
         <ConfirmChange
           title="Build BOQ items"
-          text="Write one BOQ item per stage into the engineering bill? Items of the engineering bill that no payment application has claimed are replaced."
+          text="Write one BOQ item per stage into the engineering bill? Items of the engineering bill that no payment application has claimed are replaced; a change to a stage item an application already sent out values is asked first."
           action="Build BOQ items"
           change={view.change}
           run={(version) => buildEngBill({ projectId: props.project.id, version })}

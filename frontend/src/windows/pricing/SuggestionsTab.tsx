@@ -16,7 +16,6 @@ import { SUGGESTION_SCOPE_LABELS, SUGGESTION_SCOPES, type SuggestionScope } from
 import { Notices } from "../../lib/ui/Notices";
 import { useAssistant } from "../../lib/useAssistant";
 import { AiRateAsk } from "./AiRateAsk";
-import { useCertifiedAsk } from "../../lib/ui/CertifiedChange";
 
 const loadView = (projectId: number) => loadBoq({ projectId });
 const versionOfView = (v: BoqView) => v.version;
@@ -32,21 +31,6 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
   const asking = useSubmit();
   const accepting = useSubmit();
   const assistant = useAssistant();
-  const certified = useCertifiedAsk(props.project.id);
-  // The question before rates are written over items applications rely on;
-  // false when the user cancels it.
-  const askFor = (written: [number, string][]) => {
-    const byId = new Map((boq.data?.items ?? []).map((i) => [i.id, i]));
-    const nameOf = (id: number) => {
-      const i = byId.get(id);
-      return i ? i.ref || `“${i.description}”` : String(id);
-    };
-    return certified.ask(
-      written.map(([id]) => ({ id, name: nameOf(id) })),
-      written.map(([itemId, rate]) => ({ itemId, qty: null, rate })),
-    );
-  };
-
   const items = (boq.data?.items ?? []).filter((i) => !i.isSummary);
 
   const suggest = () =>
@@ -64,7 +48,6 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
   const rates = suggestions ? acceptedRates(suggestions, choice) : [];
   const accept = () =>
     void accepting.run(async () => {
-      if (!(await askFor(rates))) return;
       changeValue(await boq.change((version) => acceptRates({ projectId: props.project.id, version, rates })));
       setDone(ratesWritten(rates.length));
       setSuggestions(null);
@@ -74,7 +57,6 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
   // The assistant's rate for one item, written as one undoable edit.
   const takeAiRate = async (itemId: number, rate: string) => {
     setDone(null);
-    if (!(await askFor([[itemId, rate]]))) return;
     changeValue(await boq.change((version) => acceptRates({ projectId: props.project.id, version, rates: [[itemId, rate]] })));
     setDone(ratesWritten(1));
   };
@@ -194,7 +176,6 @@ export function SuggestionsTab(props: { project: OpenProject; canWrite: boolean 
         )}
       </div>
       {assistant.dialog}
-      {certified.dialog}
     </>
   );
 }

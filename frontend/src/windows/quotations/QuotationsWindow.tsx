@@ -288,10 +288,8 @@ function Quotations(props: { project: OpenProject }) {
       )}
       {open?.kind === "adopt" && view && packageId !== null && (
         <AdoptDialog
-          projectId={props.project.id}
           packageId={packageId}
           suppliers={view.suppliers}
-          lines={view.lines}
           defaultSupplier={view.package.recommended ?? view.suppliers.find((s) => s.lowest)?.input.id ?? null}
           change={data.change}
           notice={data.notice}

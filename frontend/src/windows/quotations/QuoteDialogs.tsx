@@ -4,7 +4,6 @@
 import { useEffect, useState } from "react";
 import {
   adoptQuotes,
-  adoptionRates,
   addQuoteItems,
   getQuotePackage,
   loadBoq,
@@ -19,12 +18,11 @@ import {
   PACKAGE_STATUS_VALUES,
   type PackageStatus,
 } from "../../generated/bindings";
-import { AlreadyShown, errorMessage } from "../../lib/errors";
+import { errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { useCertifiedAsk } from "../../lib/ui/CertifiedChange";
 import { PACKAGE_STATUS_LABELS } from "../../lib/labels";
 
 export type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -214,10 +212,8 @@ export function AddItemsDialog(props: Common & { projectId: number; packageId: n
 
 export function AdoptDialog(
   props: Common & {
-    projectId: number;
     packageId: number;
     suppliers: SupplierView[];
-    lines: QuoteLine[];
     defaultSupplier: number | null;
     onAdopted: (count: number) => void;
   },
@@ -227,24 +223,11 @@ export function AdoptDialog(
   const [markup, setMarkup] = useState("0");
   const labels = Object.fromEntries(props.suppliers.map((s) => [String(s.input.id), s.input.name])) as Record<string, string>;
   const s = useSubmit({ leaves: true });
-  const certified = useCertifiedAsk(props.projectId);
+  // A write that moves an application sent out is asked about on the way; a
+  // cancel leaves the dialog open.
   const submit = () =>
     void s.run(async () => {
       const supplierId = Number(supplier);
-      // The rates adoption would write, so the question can name the
-      // applications they move; a cancel leaves the dialog open and usable,
-      // which a plain return would not: the dialog waits to close after a
-      // success.
-      const rates = await adoptionRates({ packageId: props.packageId, supplierId, markupPct: markup });
-      const refs = new Map(props.lines.map((l) => [l.itemId, l.itemRef || `“${l.description}”`]));
-      const asked = rates.map((e) => ({ id: e.itemId, name: refs.get(e.itemId) ?? String(e.itemId) }));
-      if (
-        !(await certified.ask(
-          asked,
-          rates.map((e) => ({ itemId: e.itemId, qty: null, rate: e.value ?? "0" })),
-        ))
-      )
-        throw new AlreadyShown();
       const n = changeValue(await props.change((version) => adoptQuotes({ packageId: props.packageId, version, supplierId, markupPct: markup })));
       props.onAdopted(n);
     });
@@ -267,7 +250,6 @@ export function AdoptDialog(
         </div>
         <p className="muted">The supplier&apos;s quoted rates, raised by the markup, become the rates of the BoQ items the lines were taken from.</p>
       </FormDialog>
-      {certified.dialog}
     </>
   );
 }

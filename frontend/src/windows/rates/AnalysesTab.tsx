@@ -33,7 +33,6 @@ import type { OpenProject } from "../../lib/shellApi";
 import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
-import { useCertifiedAsk } from "../../lib/ui/CertifiedChange";
 import { BUILD_UP, blankLine, lineToSave } from "./rateModel";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -44,7 +43,6 @@ const loadRows = (projectId: number) => listRateAnalyses({ projectId });
 
 export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) {
   const ra = useProjectVersion(props.project.id, loadRows);
-  const certified = useCertifiedAsk(props.project.id);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [detail, setDetail] = useState<AnalysisDetail | null>(null);
   const [open, setOpen] = useState<Open>(null);
@@ -164,14 +162,13 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
           run={async () => {
             const row = open.row;
             // A cancelled question writes nothing and closes the adoption too.
-            if (!(await certified.ask([{ id: row.itemId, name: row.itemRef || `“${row.itemDescription}”` }], [{ itemId: row.itemId, qty: null, rate: row.rate }])))
-              return;
-            changeValue(await ra.change((version) => adoptRateAnalysis({ id: row.id, version })));
+            const out = await ra.change((version) => adoptRateAnalysis({ id: row.id, version }));
+            if (!out.ok && !out.conflict && out.kind === "declined") return;
+            changeValue(out);
           }}
           onClose={() => setOpen(null)}
         />
       )}
-      {certified.dialog}
       {open?.kind === "deleteLine" && (
         <ConfirmChange
           title="Delete line"

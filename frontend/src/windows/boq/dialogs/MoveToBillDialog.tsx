@@ -1,6 +1,6 @@
 // Moving the chosen items (with their sub-items) to the end of another bill.
-// A certified item among them is asked about, as typing asks, once a bill is
-// chosen.
+// A move of an item an application sent out values is asked about on its
+// way, as every such write is.
 import { useState } from "react";
 import type { BillRow } from "../../../generated/bindings";
 import { Labelled } from "../../../lib/ui/Field";

@@ -1,13 +1,14 @@
 // Brings back a workbook exported for editing: every changed cell of a keyed
 // row becomes one cell edit, all of them one undo step. When the changes would
-// move what a certified item is worth, the user is asked first.
-import { useRef, useState } from "react";
-import { importBoqUpdates, previewBoqUpdates, type BoqView, type CellEdit, type UpdateSummary } from "../../../generated/bindings";
+// move what an application sent out values, the user is asked on the way;
+// a cancel leaves the BoQ as it was.
+import { useState } from "react";
+import { importBoqUpdates, type BoqView, type UpdateSummary } from "../../../generated/bindings";
+import { isDeclined } from "../../../lib/errors";
 import { Dialog } from "../../../lib/ui/Dialog";
 import { Notice } from "../../../lib/ui/Notice";
 import { WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useFileStep } from "../../../lib/fileSteps";
-import { ConfirmCertifiedChange } from "../BoqDialogs";
 import "./dialogs.css";
 
 export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unknownKeys">): string[] {
@@ -16,42 +17,21 @@ export function updateSummaryLines(s: Pick<UpdateSummary, "changedCells" | "unkn
   return lines;
 }
 
-export function ReimportDialog(props: {
-  projectId: number;
-  version: number;
-  // The question about the certified items among the cells' items and the
-  // applications sent out that their figures move, or null; null in place
-  // of the function when no application has been sent out.
-  certifiedAmong: ((cells: CellEdit[]) => Promise<string | null>) | null;
-  onDone: (view: BoqView) => void;
-  onClose: () => void;
-}) {
+export function ReimportDialog(props: { projectId: number; version: number; onDone: (view: BoqView) => void; onClose: () => void }) {
   const [summary, setSummary] = useState<UpdateSummary | null>(null);
-  const [asking, setAsking] = useState<string | null>(null);
-  const answer = useRef<(go: boolean) => void>(() => undefined);
   const [dropped, setDropped] = useState(false);
-  const ask = (warning: string) =>
-    new Promise<boolean>((resolve) => {
-      answer.current = resolve;
-      setAsking(warning);
-    });
-  const answered = (go: boolean) => {
-    setAsking(null);
-    answer.current(go);
-  };
   const { path, error, busy, choose } = useFileStep({
     prompt: { title: "Import changes from Excel", filters: [WORKBOOK_FILES], confirm: "Import" },
     read: async (p) => {
       setDropped(false);
-      const check = props.certifiedAmong;
-      const warning = check && (await check(await previewBoqUpdates({ projectId: props.projectId, path: p })));
-      if (warning && !(await ask(warning))) {
+      try {
+        const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
+        setSummary(s);
+        props.onDone(s.view);
+      } catch (e) {
+        if (!isDeclined(e)) throw e;
         setDropped(true);
-        return;
       }
-      const s = await importBoqUpdates({ projectId: props.projectId, version: props.version, path: p });
-      setSummary(s);
-      props.onDone(s.view);
     },
     cancelCloses: () => !path,
     onClose: props.onClose,
@@ -91,7 +71,6 @@ export function ReimportDialog(props: {
           ))}
         </div>
       )}
-      {asking && <ConfirmCertifiedChange warning={asking} onConfirm={() => answered(true)} onClose={() => answered(false)} />}
     </Dialog>
   );
 }

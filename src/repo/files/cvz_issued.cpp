@@ -1,0 +1,156 @@
+// The held rows are read before the load and put back after it, rather than
+// guarded column by column while the file's rows are written: a row's place
+// arrives through several writes (its bill at once, its parent once every row
+// is loaded), and only the end state says whether it moved.
+#include "repo/files/cvz_issued.h"
+
+#include <algorithm>
+
+#include "repo/common/rows.h"
+#include "repo/project_write.h"
+#include "repo/valuation/reads.h"
+#include "util/date.h"
+
+namespace corvane {
+
+namespace {
+
+// Items an application sent out holds a quantity of, then every heading
+// above one; a heading met twice is read once.
+constexpr const char* kHeldItems =
+    "WITH RECURSIVE valued(id) AS ("
+    "SELECT DISTINCT q.boq_item_id FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL "
+    "AND (q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0)), "
+    "held(id) AS (SELECT id FROM valued "
+    "UNION SELECT i.parent_id FROM boq_items i JOIN held h ON i.id = h.id WHERE i.parent_id IS NOT NULL) "
+    "SELECT i.id, i.ref, i.description, i.id IN (SELECT id FROM valued), i.bill_id, i.parent_id, i.is_summary, "
+    "i.deleted_at, i.qty_s, i.rate_s, i.basis FROM boq_items i JOIN held h ON h.id = i.id "
+    "WHERE i.project_id = ?1 ORDER BY i.bill_id, i.sort, i.id";
+
+constexpr const char* kItemNow =
+    "SELECT bill_id, parent_id, is_summary, deleted_at, qty_s, rate_s, basis FROM boq_items WHERE id = ?1";
+
+std::string name_of(const std::string& ref, const std::string& description) {
+  return ref.empty() ? "\"" + description + "\"" : ref;
+}
+
+std::string kept_text(const std::string& what, bool valued) {
+  return what + (valued ? " is valued in" : " holds items valued in") +
+         " an application sent out and was kept as in this workspace.";
+}
+
+// The day of a stored time or date, when it reads as one.
+std::optional<std::string> day_of(const std::string& text) {
+  if (text.size() < 10) return std::nullopt;
+  const auto day = Date::parse_iso(text.substr(0, 10));
+  if (!day) return std::nullopt;
+  return day->to_string();
+}
+
+}  // namespace
+
+Result<HeldRows> read_held_rows(Connection& conn, int64_t project_id) {
+  HeldRows held;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kHeldItems, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      held.items.push_back({.id = st.int32(0),
+                            .name = name_of(st.text(1), st.text(2)),
+                            .valued = st.boolean(3),
+                            .bill = st.int64(4),
+                            .parent = st.opt_int64(5),
+                            .summary = st.int64(6),
+                            .deleted = st.opt_text(7),
+                            .qty_s = st.int64(8),
+                            .rate_s = st.int64(9),
+                            .basis = st.opt_text(10)});
+    }));
+  }
+  std::vector<int64_t> bills;
+  for (const HeldRows::Item& i : held.items) bills.push_back(i.bill);
+  std::sort(bills.begin(), bills.end());
+  bills.erase(std::unique(bills.begin(), bills.end()), bills.end());
+  for (const int64_t id : bills) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT no, deleted_at FROM bills WHERE id = ?1", id));
+    CVZ_TRY_STATUS(st.expect_row());
+    held.bills.push_back({static_cast<int32_t>(id), st.text(0), st.opt_text(1)});
+  }
+  return held;
+}
+
+Status keep_held_rows(Connection& conn, const HeldRows& held, MergeReport& report) {
+  for (const HeldRows::Bill& b : held.bills) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT deleted_at FROM bills WHERE id = ?1", b.id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (st.opt_text(0) == b.deleted) continue;
+    st.reset();
+    CVZ_TRY_STATUS(conn.execute("UPDATE bills SET deleted_at = ?2 WHERE id = ?1", b.id, b.deleted));
+    report.warnings.push_back("Bill " + b.no +
+                              " holds items valued in an application sent out and was kept as in "
+                              "this workspace.");
+  }
+  for (const HeldRows::Item& i : held.items) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kItemNow, i.id));
+    CVZ_TRY_STATUS(st.expect_row());
+    const bool moved =
+        st.int64(0) != i.bill || st.opt_int64(1) != i.parent || st.int64(2) != i.summary || st.opt_text(3) != i.deleted;
+    const bool figures = st.int64(4) != i.qty_s || st.int64(5) != i.rate_s || st.opt_text(6) != i.basis;
+    st.reset();
+    if (moved) {
+      CVZ_TRY_STATUS(conn.execute(
+          "UPDATE boq_items SET bill_id = ?2, parent_id = ?3, is_summary = ?4, deleted_at = ?5 WHERE id = ?1", i.id,
+          i.bill, i.parent, i.summary, i.deleted));
+      report.warnings.push_back(kept_text("Item " + i.name, i.valued));
+    }
+    // Only a confirmed merge gets here with such a change: it is said.
+    if (figures && i.valued)
+      report.warnings.push_back("Item " + i.name +
+                                " is valued in an application sent out; its quantity, rate or basis were changed as "
+                                "the file has them.");
+  }
+  return {};
+}
+
+Status move_held_applications(CvzImportContext& ctx, const Session& s) {
+  struct Move {
+    int64_t no = 0;
+    const CvzImportContext::HeldMove* held = nullptr;
+  };
+  std::vector<Move> moves;
+  for (const CvzImportContext::HeldMove& m : ctx.held_moves) {
+    CVZ_TRY_ASSIGN(Statement st, ctx.conn.query("SELECT no FROM periods WHERE id = ?1", m.period));
+    CVZ_TRY_STATUS(st.expect_row());
+    moves.push_back({st.int64(0), &m});
+  }
+  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.no < b.no; });
+  for (const Move& m : moves) {
+    const CvzImportContext::HeldMove& held = *m.held;
+    const auto period = static_cast<int32_t>(held.period);
+    std::vector<std::pair<PeriodAction, std::optional<std::string>>> steps = {
+        {PeriodAction::Submit, day_of(held.submitted_at)}};
+    if (held.status == "certified" || held.status == "paid")
+      steps.emplace_back(PeriodAction::Certify, day_of(held.certified_at));
+    std::string refused;
+    for (const auto& [action, on] : steps) {
+      CVZ_TRY_ASSIGN(const int32_t version, read_project_version(ctx.conn, static_cast<int32_t>(ctx.project_id)));
+      auto moved = change_period_status(ctx.conn, s, period, version, CodeText<PeriodAction>(action), on);
+      if (!moved.ok()) {
+        // A failure of the database is no refusal to report.
+        if (moved.error().kind == ErrorKind::Database) return std::move(moved).error();
+        refused = moved.error().message;
+        break;
+      }
+    }
+    CVZ_TRY_ASSIGN(Statement st, ctx.conn.query("SELECT status FROM periods WHERE id = ?1", period));
+    CVZ_TRY_STATUS(st.expect_row());
+    const std::string now = st.text(0);
+    if (now == held.status) continue;
+    const std::string why = !refused.empty() ? refused : "an application is paid only through its payments.";
+    ctx.report.warnings.push_back("Application No. " + std::to_string(m.no) + " is " + held.status +
+                                  " in the file and " + now + " here: " + why);
+  }
+  return {};
+}
+
+}  // namespace corvane
