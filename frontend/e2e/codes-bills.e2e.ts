@@ -284,7 +284,8 @@ describe("bills, codes and baselines", () => {
     expect(await asked(del('tr[data-field="Finish"]'))).toBe("Delete the field “Finish” and its values? No item carries its value.");
     await tab("Responsible persons").click();
     await del('li[data-resource="Omar Haddad"]').click();
-    expect(await p.getByRole("dialog", { name: "Delete responsible person" }).count()).toBe(1);
+    // Titled for what it deletes; waited for, as the question opens after the click.
+    await p.getByRole("dialog", { name: "Delete responsible person" }).waitFor();
     await confirm.getByRole("button", { name: "Cancel" }).click();
     await confirm.waitFor({ state: "detached" });
     expect(await asked(del('li[data-resource="Omar Haddad"]'))).toBe("Delete the responsible person “Omar Haddad”? No item carries it as responsible person.");
