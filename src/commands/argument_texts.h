@@ -19,10 +19,11 @@ namespace corvane {
 // command keeps by a bound of its own (a stored setting of 100,000 bytes).
 inline constexpr size_t kMaxArgumentText = 1000000;
 
-// The first text of `args` that breaks the rule, as `invalid` "{Label}
+// The first text of `args` (the command's argument record written back as
+// JSON objects) that breaks the rule, as `invalid` "{Label}
 // contains a NUL character.", "{Label} contains a control character." or
 // "{Label} is too long (1,000,000 characters at most).", the label made from
 // the text's key ("projectName": "Project name").
-std::optional<CommandError> argument_text_refusal(const JsonIn& args);
+std::optional<CommandError> argument_text_refusal(const Json& args);
 
 }  // namespace corvane

@@ -110,6 +110,13 @@ std::string args_ts(TsEmitter& e) {
   return ArgsCodec<Args>::ts(e);
 }
 
+template <class Args>
+Json args_json(const std::any& args) {
+  Json out = Json::object();
+  ArgsCodec<Args>::write(out, *std::any_cast<Args>(&args));
+  return out;
+}
+
 }  // namespace args_detail
 
 // A built command: its row and its body.
@@ -125,7 +132,8 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
           &args_detail::read_args<Args>,
           &args_detail::run_body<Body>,
           &args_detail::args_ts<Args>,
-          &args_detail::AnswerTraits<typename Traits::Answer>::ts};
+          &args_detail::AnswerTraits<typename Traits::Answer>::ts,
+          &args_detail::args_json<Args>};
 }
 
 // The argument record of a command that takes none.
@@ -134,6 +142,7 @@ template <>
 struct ArgsCodec<NoArgs> {
   static std::vector<ArgKey> keys() { return {}; }
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
+  static void write(Json&, const NoArgs&) {}
   static std::string ts(TsEmitter&) { return "{}"; }
 };
 
@@ -148,6 +157,7 @@ struct ArgsCodec<NoArgs> {
 #define CVZ_ARG_READ(type, name, key) \
   if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
 #define CVZ_ARG_TS(type, name, key) decl += ::corvane::args_detail::ts_field<type>(e, key);
+#define CVZ_ARG_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
 
 // Use inside namespace corvane.
 #define CVZ_ARGS(Name, FIELDS)                                                                                \
@@ -161,6 +171,7 @@ struct ArgsCodec<NoArgs> {
       FIELDS(CVZ_ARG_READ)                                                                                    \
       return std::nullopt;                                                                                    \
     }                                                                                                         \
+    static void write(::corvane::Json& out, const Name& v) { FIELDS(CVZ_ARG_WRITE) }                          \
     static std::string ts(::corvane::TsEmitter& e) {                                                          \
       if (e.claim(#Name)) {                                                                                   \
         std::string decl = "export interface " #Name " {\n";                                                  \

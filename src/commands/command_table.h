@@ -59,6 +59,10 @@ struct CommandSpec {
   Result<std::string> (*run)(CommandContext& ctx, std::any& args) = nullptr;
   std::string (*args_ts)(TsEmitter& e) = nullptr;    // TypeScript argument type
   std::string (*result_ts)(TsEmitter& e) = nullptr;  // TypeScript result type
+  // The record read_args made, written back as JSON objects with their keys
+  // (a record sent as an array of its fields included), for the checks every
+  // command's texts pass.
+  Json (*args_json)(const std::any& args) = nullptr;
 };
 
 const std::vector<CommandSpec>& command_table();

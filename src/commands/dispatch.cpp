@@ -226,7 +226,7 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
     respond({Envelope::Kind::Rejected, *problem});
     return true;
   }
-  if (auto refusal = argument_text_refusal(args)) {
+  if (auto refusal = argument_text_refusal(spec->args_json(record))) {
     respond({Envelope::Kind::Error, command_error_to_json(*refusal)});
     return true;
   }

@@ -3,12 +3,12 @@
 // script cannot store a NUL or a megabyte through them.
 #include <gtest/gtest.h>
 
-#include "support/project_fixture.h"
+#include "support/subcontract_fixture.h"
 
 namespace corvane::testing {
 namespace {
 
-class ArgumentTextsTest : public ProjectFixture {};
+class ArgumentTextsTest : public SubcontractFixture {};
 
 JsonIn subcontractor(const std::string& name, const std::string& notes = "") {
   return {{"id", nullptr}, {"name", name}, {"trade", "Civil"}, {"contact", ""}, {"phone", ""},
@@ -21,6 +21,29 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
   const std::string megabyte(1 << 20, 'x');
   JsonIn nested_member = project_input("P-2");
   nested_member["client"] = std::string("Client\0", 7);
+  const int32_t item = add_item({.bill = bill, .ref = "1.1"});
+  // The same input as the array of its fields, as a record may be sent.
+  const JsonIn as_array = {root_node,
+                           "A\x01"
+                           "B",
+                           "N",
+                           "",
+                           "",
+                           "",
+                           "SAR",
+                           "active",
+                           "remeasured",
+                           nullptr,
+                           nullptr};
+  const auto cell = [&](const char* field, const char* value) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"edits", {{{"itemId", item}, {"field", field}, {"value", value}}}}};
+  };
+  JsonIn numbered = subcontractor("Acme");
+  numbered["crNo"] =
+      "1\x01"
+      "2";
   struct Case {
     const char* name;
     const char* command;
@@ -28,6 +51,18 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
     std::string message;
   };
   const std::vector<Case> cases = {
+      {"a record sent as an array", "create_project", {{"input", as_array}}, "Code contains a control character."},
+      {"a C1 control in a code",
+       "create_project",
+       {{"input", project_input("A\u0085B")}},
+       "Code contains a control character."},
+      {"a cell edit of a reference", "edit_boq_cells", cell("ref", "9.\x01Z"), "Ref contains a control character."},
+      {"a cell edit of a unit", "edit_boq_cells",
+       cell("unit",
+            "m\x07"
+            "2"),
+       "Unit contains a control character."},
+      {"a number", "save_subcontractor", {{"subcontractor", numbered}}, "Cr no contains a control character."},
       {"a NUL in a code", "create_project", {{"input", project_input(nul)}}, "Code contains a NUL character."},
       {"a NUL in a nested free text", "create_project", {{"input", nested_member}}, "Client contains a NUL character."},
       {"DEL in a name",
@@ -74,6 +109,7 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects);
   EXPECT_EQ(count("SELECT COUNT(*) FROM eps_nodes"), nodes);
   EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 0);
+  EXPECT_EQ(scalar("SELECT ref || '|' || unit FROM boq_items WHERE id = ?1", item), "1.1|");
 }
 
 TEST_F(ArgumentTextsTest, TypedTextsPass) {

@@ -134,6 +134,11 @@ TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
   // A member that inflates far beyond its compressed size, and a manifest past its bound.
   write_zip(dir.path / "bomb.cvz", {{"manifest.json", manifest()},
                                     {"project.json", std::string(kEmptyProjectJson) + std::string(3 << 20, ' ')}});
+  // A NUL in any text: the system would read the text only up to it.
+  write_zip(dir.path / "nul.cvz",
+            {{"manifest.json", manifest()},
+             {"project.json", R"({"project":{"columns":["code"],"rows":[["P-1"]]},)"
+                              R"("tables":{"bills":{"columns":["id","name"],"rows":[[1,"Bill\u0000X"]]}}})"}});
   write_zip(dir.path / "big.cvz", {{"manifest.json", manifest(R"("pad": ")" + std::string((1 << 20) + 10, 'x') + "\"")},
                                    {"project.json", kEmptyProjectJson}});
   struct Case {
@@ -148,6 +153,7 @@ TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
       {"plain text", dir.path / "plain.txt", kNotCvz},
       {"inflating member", dir.path / "bomb.cvz", kTooLarge},
       {"manifest over 1 MiB", dir.path / "big.cvz", kNotCvz},
+      {"a NUL in a text", dir.path / "nul.cvz", "The project file is damaged: a text of bills holds a NUL character."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,6 +106,14 @@ TEST_F(IrTest, ItemChoicesFollowTheLinkingWindowsRight) {
     EXPECT_EQ(message_of(choices(r.window)), r.message) << r.window;
   EXPECT_EQ(message_of(call("list_item_choices", {{"projectId", other}, {"window", "measurement"}})),
             "You are not a member of this project.");
+  // An administrator may read any project, so one that is not there is said
+  // so rather than answered as an empty list.
+  sign_in_admin();
+  for (const auto& [command, args] : std::vector<std::pair<std::string, JsonIn>>{
+           {"list_item_choices", {{"projectId", 99999}, {"window", "expenses"}}},
+           {"count_item_links", {{"projectId", 99999}, {"ids", {1}}}},
+           {"list_expenses", {{"projectId", 99999}}}})
+    EXPECT_EQ(message_of(call(command, args)), "Project not found.") << command;
 }
 
 // A record linked to an item that is deleted afterwards keeps naming it and

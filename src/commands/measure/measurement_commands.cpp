@@ -51,6 +51,7 @@ struct DraftSourceText {
 };
 template <>
 struct Codec<DraftSourceText> {
+  static void write(Json& out, const DraftSourceText& v) { out = v.text; }
   static std::optional<std::string> read(const JsonIn& in, DraftSourceText& v) {
     v.text = in.is_string() ? in.get<std::string>() : std::string();
     return std::nullopt;

@@ -136,6 +136,11 @@ struct DistTarget {
 template <>
 struct Codec<DistTarget> {
   static std::optional<std::string> read(const JsonIn& in, DistTarget& v);
+  static void write(Json& out, const DistTarget& v) {
+    out = Json::object();
+    Codec<std::optional<int32_t>>::write(out["billId"], v.bill_id);
+    Codec<std::optional<int32_t>>::write(out["itemId"], v.item_id);
+  }
   static std::string ts(TsEmitter& e);
 };
 
@@ -148,6 +153,7 @@ struct MonthPctText {
 template <>
 struct Codec<MonthPctText> {
   static std::optional<std::string> read(const JsonIn& in, MonthPctText& v);
+  static void write(Json& out, const MonthPctText& v) { out = Json{{"month", v.month}, {"pct", v.pct}}; }
   static std::string ts(TsEmitter&) { return "[string, string]"; }
 };
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/module_keys.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 
 namespace corvane {
@@ -57,6 +58,8 @@ Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Sessio
   if (it == kItemLinkingWindows.end())
     return CommandError::invalid("This window does not link its records to BoQ items.");
   CVZ_TRY_STATUS(require_module_access(conn, s, *key, Access::Read, true, project_id));
+  // An administrator passes membership of any id: a project that is not there is said so.
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_ASSIGN(Statement st, conn.query(item_choices_query(it->linked), project_id));
   std::vector<ItemChoice> out;
   CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
@@ -73,6 +76,8 @@ Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Sessio
 Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t project_id,
                                    const std::vector<int32_t>& ids) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
+  // An administrator passes membership of any id: a project that is not there is said so.
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_ASSIGN(
       Statement st,
       conn.query("WITH RECURSIVE gone(id) AS ("

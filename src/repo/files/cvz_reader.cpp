@@ -97,6 +97,19 @@ const JsonIn* manifest_member(const JsonIn& obj, const char* key) {
   return it == obj.end() ? nullptr : &*it;
 }
 
+// No text of a file holds a NUL: it would cut the text short wherever it is
+// passed on, and no command stores one. Other control characters are kept,
+// as a workspace may have stored them before, and every writer of a file
+// cleans them.
+Status check_table_texts(std::string_view table, const TableData& t) {
+  for (const auto& row : t.rows)
+    for (const JsonIn& cell : row)
+      if (cell.is_string() && cell.get_ref<const std::string&>().find('\0') != std::string::npos)
+        return CommandError::invalid("The project file is damaged: a text of " + std::string(table) +
+                                     " holds a NUL character.");
+  return {};
+}
+
 }  // namespace
 
 Result<CvzSnapshot> read_cvz_file(const std::filesystem::path& path) {
@@ -121,6 +134,8 @@ Result<CvzSnapshot> read_cvz_file(const std::filesystem::path& path) {
   CvzSnapshot snap;
   snap.manifest = std::move(*manifest);
   CVZ_TRY_STATUS(read_project_member(*zip, snap));
+  CVZ_TRY_STATUS(check_table_texts("projects", snap.project));
+  for (const auto& [name, table] : snap.tables) CVZ_TRY_STATUS(check_table_texts(name, table));
   return snap;
 }
 

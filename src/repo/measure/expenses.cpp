@@ -43,6 +43,8 @@ Result<std::vector<CostCategory>> list_cost_categories(Connection& conn, int32_t
 
 Result<std::vector<ExpenseRow>> load_expenses(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Read, true, project_id));
+  // An administrator passes membership of any id: a project that is not there is said so.
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT id, item_id, cost_category, description, vendor, doc_ref, date, budget_c, "
                             "actual_c, remaining_c, status FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL "
