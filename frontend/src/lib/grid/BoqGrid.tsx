@@ -582,6 +582,24 @@ const BandView = memo(function BandView(p: {
   actions: RowActions;
 }) {
   const { row: r, amountBox, actions } = p;
+  const band = (
+    <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: amountBox ? undefined : p.bandWidth }}>
+      <Fold open={r.open} onClick={() => actions.toggle(r.key)} />
+      {r.kind === "bill" ? (
+        <>
+          <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
+          <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
+          {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, p.decimals)}</span>}
+        </>
+      ) : (
+        <>
+          <span>{r.label === "" ? "(blank)" : r.label}</span>
+          <span className="boq-band-meta">{countOf(r.count, "item")}</span>
+          {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, p.decimals)}</span>}
+        </>
+      )}
+    </span>
+  );
   return (
     <div
       role="row"
@@ -592,22 +610,16 @@ const BandView = memo(function BandView(p: {
       onMouseDown={() => actions.bandDown(r.key)}
       onDoubleClick={() => actions.toggle(r.key)}
     >
-      <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: p.bandWidth }}>
-        <Fold open={r.open} onClick={() => actions.toggle(r.key)} />
-        {r.kind === "bill" ? (
-          <>
-            <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
-            <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
-            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, p.decimals)}</span>}
-          </>
-        ) : (
-          <>
-            <span>{r.label === "" ? "(blank)" : r.label}</span>
-            <span className="boq-band-meta">{countOf(r.count, "item")}</span>
-            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, p.decimals)}</span>}
-          </>
-        )}
-      </span>
+      {amountBox ? (
+        // The text stays in sight as the grid scrolls sideways, but only
+        // until it meets the total's column: then it scrolls away rather
+        // than running under the total.
+        <span className="boq-band-room" style={{ width: amountBox.left }}>
+          {band}
+        </span>
+      ) : (
+        band
+      )}
       {amountBox && (
         <span className="boq-band-total mono" style={amountBox}>
           {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, p.decimals)}
