@@ -50,6 +50,9 @@ const LONG_FROM = 24;
 
 // How much smaller a wide table may be drawn; past that its pane scrolls.
 const SMALLEST = 0.8;
+// Drawn smaller, a table is given this much more than its narrowest width,
+// so its texts are not left a word to a line.
+const ROOM_TO_READ = 1.1;
 
 // Draws the table in the wrapper smaller when, at its narrowest, it is wider
 // than the wrapper; again when the wrapper's width changes or the fonts arrive.
@@ -64,7 +67,7 @@ function useFitWidth(on: boolean, table: ReportTable) {
       // A table wider than its box is as narrow as its cells let it be.
       const need = grid.offsetWidth;
       const room = box.clientWidth;
-      if (need > room + 0.5) grid.style.zoom = String(Math.max(SMALLEST, room / need));
+      if (need > room + 0.5) grid.style.zoom = String(Math.max(SMALLEST, room / (need * ROOM_TO_READ)));
     };
     fit();
     let width = box.clientWidth;
