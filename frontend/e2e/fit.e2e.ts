@@ -51,27 +51,23 @@ async function startPage(): Promise<Page> {
   return p;
 }
 
-// What is out of sight among the headings (or, with `controls`, any
-// element) of `scope` named in `names`: each one whose right edge passes the
-// viewport is wrong where the window must `fit`, and elsewhere must sit in a pane that scrolls sideways, its foot (where the
-// bar runs) inside the viewport, and that pane, scrolled to its end, must still show the row's
-// first column at its left edge and the element inside it.
-async function outOfSight(p: Page, scope: string, names: string[], how: { controls?: boolean; fit?: boolean } = {}): Promise<string[]> {
+// What is out of sight among the headings of `scope` named in `names`: each
+// one whose right edge passes the viewport must sit in a pane that scrolls
+// sideways, its foot (where the bar runs) inside the viewport, and that pane,
+// scrolled to its end, must still show the row's first column at its left
+// edge and the heading inside it.
+async function outOfSight(p: Page, scope: string, names: string[]): Promise<string[]> {
   return p.evaluate(
-    ({ scope, names, controls, fit }) => {
+    ({ scope, names }) => {
       const root = document.querySelector(scope);
       if (!root) return [`${scope} is not shown`];
-      const candidates = Array.from(root.querySelectorAll(controls ? "th, button, [data-name]" : "th, [role=columnheader]")) as HTMLElement[];
+      const candidates = Array.from(root.querySelectorAll("th, [role=columnheader]")) as HTMLElement[];
       const bad: string[] = [];
       for (const name of names) {
-        const found = candidates.filter((el) => (el.getAttribute("data-name") ?? el.textContent ?? "").trim() === name);
+        const found = candidates.filter((el) => (el.textContent ?? "").trim() === name);
         if (found.length === 0) bad.push(`${name}: not found`);
         for (const el of found) {
           if (el.getBoundingClientRect().right <= innerWidth) continue;
-          if (fit) {
-            bad.push(`${name}: past the right edge`);
-            continue;
-          }
           let pane = el.parentElement;
           while (pane && !(pane.scrollWidth > pane.clientWidth && /auto|scroll/.test(getComputedStyle(pane).overflowX))) pane = pane.parentElement;
           if (!pane) {
@@ -93,7 +89,7 @@ async function outOfSight(p: Page, scope: string, names: string[], how: { contro
       }
       return bad;
     },
-    { scope, names, controls: how.controls ?? false, fit: how.fit ?? false },
+    { scope, names },
   );
 }
 

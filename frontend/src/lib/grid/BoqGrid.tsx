@@ -187,10 +187,10 @@ export function BoqGrid(props: GridProps) {
     [columns, amountAt],
   );
 
+  const slots = useRef(new RowSlots());
   // Every row is ROW_HEIGHT high, so nothing is measured; a few rows drawn
   // beyond each edge are enough for a wheel's step. While the grid scrolls,
   // only the edge it moves towards gets them: the rows behind are leaving.
-  const slots = useRef(new RowSlots());
   const scroller = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
   const direction = scroller.current?.scrollDirection ?? null;
   const rangeExtractor = useMemo(() => aheadOf(direction), [direction]);
