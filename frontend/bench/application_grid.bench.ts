@@ -176,12 +176,15 @@ it(`opens, scrolls and edits an application of ${ITEMS} items`, async () => {
   // Quantity edits on the first claimable row: from Enter to the new value
   // and line J painted, and the page's share from the patch's arrival. The
   // rows drawn before the scroll back are still there for a frame or two, so
-  // the row is taken once the top of the grid is drawn, and held by its id.
+  // the row is taken once the top of the grid is drawn (the first by its
+  // place, the grid keeping rows in the slots it drew them in), and held by
+  // its id.
   await p.locator(scroller).evaluate((el) => (el.scrollTop = 0));
   const firstItem = await p.waitForFunction(
     (sel) => {
       const box = document.querySelector(sel)?.getBoundingClientRect();
-      const first = document.querySelector(`${sel} .boq-row[data-item]:not(.is-summary)`);
+      const place = (e: Element) => Number(e.getAttribute("aria-rowindex"));
+      const first = [...document.querySelectorAll(`${sel} .boq-row[data-item]:not(.is-summary)`)].sort((a, b) => place(a) - place(b))[0];
       if (!box || !first) return null;
       const at = first.getBoundingClientRect();
       return at.top >= box.top && at.bottom <= box.bottom ? first.getAttribute("data-item") : null;

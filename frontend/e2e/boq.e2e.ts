@@ -60,6 +60,14 @@ afterAll(() => stopAll(browser, server));
 
 const page = () => browser.page;
 const cell = (id: number, col: string) => page().locator(`[data-item="${id}"] [data-col="${col}"]`);
+// The items drawn, top to bottom: the grid keeps the rows' elements in the
+// slots it drew them in, each saying its place.
+const shownItems = () =>
+  page()
+    .locator(".boq-row[data-item]")
+    .evaluateAll((els) =>
+      els.sort((x, y) => Number(x.getAttribute("aria-rowindex")) - Number(y.getAttribute("aria-rowindex"))).map((e) => Number(e.getAttribute("data-item"))),
+    );
 const cellText = (id: number, col: string) => cell(id, col).textContent();
 const editor = () => page().locator(".boq-editor");
 
@@ -264,7 +272,7 @@ describe("BOQ workspace", () => {
     await cell(b, "description").click();
     await p.keyboard.press("Alt+ArrowUp");
     await expect.poll(order).toEqual([b, c, a]);
-    await expect.poll(() => p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))))).toEqual([b, c, a]);
+    await expect.poll(shownItems).toEqual([b, c, a]);
     await p.keyboard.press("Alt+ArrowDown");
     await expect.poll(order).toEqual([a, b, c]);
   });
@@ -272,7 +280,6 @@ describe("BOQ workspace", () => {
   it("groups, sorts and narrows the rows without changing the BoQ", async () => {
     const p = page();
     const [a, b, c] = ids;
-    const shownItems = () => p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))));
     const bar = p.getByRole("toolbar", { name: "BOQ view" });
 
     await bar.getByLabel("Group by").selectOption({ label: "Unit" });
@@ -299,7 +306,7 @@ describe("BOQ workspace", () => {
   it("copies rows as tab-separated text and pastes a rate column into the existing items as one change", async () => {
     const p = page();
     await p.context().grantPermissions(["clipboard-read", "clipboard-write"]);
-    const shownIds = (await p.locator(".boq-row[data-item]").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-item"))))).slice(0, 3);
+    const shownIds = (await shownItems()).slice(0, 3);
     const before = await view();
     const rowOf = (id: number) => before.items.find((i) => i.id === id)!;
     await cell(shownIds[0], "description").click();

@@ -1,9 +1,10 @@
 // A new user at 1280×800 against the real back end: the start page's first
 // steps open their windows (the demo projects among them); then, on the demo
-// data, every named column and control of the wide windows and report
-// previews is in sight, or its pane scrolls with a drawn bar and keeps its
-// first column; and attendance keeps what was typed across a month change
-// and a visit to another window.
+// data, every money column of each window and report preview is in sight at
+// first view, and every other column too or in a pane that scrolls with a
+// drawn bar and keeps its first column (the days of a month, the
+// application's items); and attendance keeps what was typed across a month
+// change and a visit to another window.
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
@@ -50,27 +51,23 @@ async function startPage(): Promise<Page> {
   return p;
 }
 
-// What is out of sight among the headings (or, with `controls`, any
-// element) of `scope` named in `names`: each one whose right edge passes the
-// viewport is wrong where the window must `fit`, and elsewhere must sit in a pane that scrolls sideways, its foot (where the
-// bar runs) inside the viewport, and that pane, scrolled to its end, must still show the row's
-// first column at its left edge and the element inside it.
-async function outOfSight(p: Page, scope: string, names: string[], how: { controls?: boolean; fit?: boolean } = {}): Promise<string[]> {
+// What is out of sight among the headings of `scope` named in `names`: each
+// one whose right edge passes the viewport must sit in a pane that scrolls
+// sideways, its foot (where the bar runs) inside the viewport, and that pane,
+// scrolled to its end, must still show the row's first column at its left
+// edge and the heading inside it.
+async function outOfSight(p: Page, scope: string, names: string[]): Promise<string[]> {
   return p.evaluate(
-    ({ scope, names, controls, fit }) => {
+    ({ scope, names }) => {
       const root = document.querySelector(scope);
       if (!root) return [`${scope} is not shown`];
-      const candidates = Array.from(root.querySelectorAll(controls ? "th, button, [data-name]" : "th, [role=columnheader]")) as HTMLElement[];
+      const candidates = Array.from(root.querySelectorAll("th, [role=columnheader]")) as HTMLElement[];
       const bad: string[] = [];
       for (const name of names) {
-        const found = candidates.filter((el) => (el.getAttribute("data-name") ?? el.textContent ?? "").trim() === name);
+        const found = candidates.filter((el) => (el.textContent ?? "").trim() === name);
         if (found.length === 0) bad.push(`${name}: not found`);
         for (const el of found) {
           if (el.getBoundingClientRect().right <= innerWidth) continue;
-          if (fit) {
-            bad.push(`${name}: past the right edge`);
-            continue;
-          }
           let pane = el.parentElement;
           while (pane && !(pane.scrollWidth > pane.clientWidth && /auto|scroll/.test(getComputedStyle(pane).overflowX))) pane = pane.parentElement;
           if (!pane) {
@@ -92,16 +89,75 @@ async function outOfSight(p: Page, scope: string, names: string[], how: { contro
       }
       return bad;
     },
-    { scope, names, controls: how.controls ?? false, fit: how.fit ?? false },
+    { scope, names },
   );
 }
 
-const REPORTS: [string, string[]][] = [
-  ["IPA / IPC calendar", ["Applied", "Amount due", "Paid", "Outstanding"]],
-  ["Payment application — item valuation", ["Certified"]],
-  ["Subcontract summary", ["Retention held", "Latest"]],
-  ["Cost value reconciliation", ["Forecast %"]],
-  ["Risk & opportunity register", ["EMV", "Status"]],
+// Each money column of the active window (a heading marked as a figure), and
+// each column or control named in `names`, that is not wholly inside the
+// window's box and the page at first view, named with where it is. What lies
+// inside `aside` (a pane that scrolls sideways by design) is left out.
+async function outsideWindow(p: Page, names: string[], aside?: string): Promise<string[]> {
+  await p.evaluate(() => document.fonts.ready);
+  return p.evaluate(
+    ({ names, aside }) => {
+      const win = document.querySelector('[data-testid="active-window"]') as HTMLElement;
+      const box = win.getBoundingClientRect();
+      const right = Math.min(box.right, innerWidth);
+      const shown = (el: Element) => el.getBoundingClientRect().width > 0 && !el.closest("[aria-hidden=true]") && !(aside && el.closest(aside));
+      const all = Array.from(win.querySelectorAll("th, [role=columnheader], button")).filter(shown) as HTMLElement[];
+      const text = (el: HTMLElement) => (el.textContent ?? "").trim();
+      const bad: string[] = [];
+      const check = (el: HTMLElement) => {
+        const b = el.getBoundingClientRect();
+        if (b.left < box.left - 0.5 || b.right > right + 0.5)
+          bad.push(`${text(el)}: ${b.left.toFixed(0)} to ${b.right.toFixed(0)}, the window ${box.left.toFixed(0)} to ${right.toFixed(0)}`);
+      };
+      all.filter((el) => el.matches("th.num, [role=columnheader].num")).forEach(check);
+      for (const name of names) {
+        const found = all.filter((el) => text(el) === name);
+        if (found.length === 0) bad.push(`${name}: not found`);
+        found.forEach(check);
+      }
+      return bad;
+    },
+    { names, aside },
+  );
+}
+
+// The windows with money columns: what shows that the window's figures are
+// in, the columns and controls beyond the figures that must be in sight too,
+// and a grid of days, months or items left to scroll sideways.
+const WINDOWS: [string, string[], string[], string?][] = [
+  ["tender", ['[data-testid="tender-bills"] tbody tr'], []],
+  ["rate_analysis", ['[data-testid="analysis-list"] tbody tr'], []],
+  ["quotations", ['[data-testid="package-list"] tbody tr'], []],
+  ["boq", ['[data-testid="boq-grid"] .boq-row'], ["Remarks"]],
+  ["bills", ['[data-testid="bill-list"] tbody tr'], []],
+  ["time_distribution", ['[data-testid="dist-grid"] tbody tr'], [], '[data-testid="dist-grid"]'],
+  ["cash_flow", ['[data-testid="cashflow-grid"] tbody tr'], ["Month"]],
+  ["open_projects", ['[data-testid="consolidated-rows"] tbody tr', '[data-testid="consolidated-totals"] tbody tr'], []],
+  ["measurement", ['[data-testid="ir-list"] tbody tr'], []],
+  ["attendance", ['[data-testid="attendance-grid"] tbody tr', 'table[aria-label="Positions"] tbody tr'], [], '[data-testid="attendance-grid"]'],
+  ["expenses", ['[data-testid="expense-list"] tbody tr'], []],
+  ["valuation_basis", ['[data-testid="basis-rows"] tbody tr'], []],
+  ["ipc_calendar", ['[data-testid="calendar"] tbody tr'], ["Overdue", "Submitted", "Certified", "Payment due", "Paid on"]],
+  [
+    "payment_applications",
+    ['[data-testid="application-list"] tbody tr', '[data-testid="certificate-lines"] tbody tr', '[data-testid="bill-totals"] tbody tr'],
+    ["Overdue", "Days to pay"],
+    '[data-testid="application-grid"]',
+  ],
+  ["ps_sums", ['[data-testid="sum-list"] tbody tr'], []],
+  ["payment_log", ['[data-testid="payment-status"] tbody tr'], []],
+  ["subcontractors", ['[data-testid="subcontract-list"] tbody tr'], []],
+  ["variations", ['[data-testid="vo-list"] tbody tr'], ["Integrated"]],
+  ["notices", ['[data-testid="notice-list"] tbody tr'], ["Delete"]],
+  ["registers", ['[data-testid="register-table"] tbody tr'], ["Status", "Delete"]],
+  ["dashboard", [".rb-table tbody tr"], []],
+  ["cvr", ['[data-testid="cvr-grid"] tbody tr'], ["Forecast margin", "Forecast margin %"]],
+  ["curves", ['[data-testid="ev-grid"] tbody tr'], []],
+  ["cost_report", ['[data-testid="cost-grid"] tbody tr'], []],
 ];
 
 describe("a newcomer at 1280×800", () => {
@@ -124,7 +180,7 @@ describe("a newcomer at 1280×800", () => {
     await p.locator('.eps-project[data-project="DEMO-ST"]').waitFor({ timeout: 60_000 });
   });
 
-  it("sees every named column of the wide windows and report previews, or a bar to reach it", async () => {
+  it("sees every money column of each window and report preview at first view, and reaches the rest", async () => {
     const p = page();
     await openProject(p, "DEMO-ST");
     // The cash flow needs a bill spread over months.
@@ -137,33 +193,36 @@ describe("a newcomer at 1280×800", () => {
     await shape.getByLabel("To").fill("2026-12");
     await shape.getByLabel("To").press("Enter");
     await expect.poll(() => shape.count()).toBe(0);
-    // What must fit outright, then what may be reached by scrolling.
-    const windows: [string, string, string[], string[], boolean][] = [
-      ["ipc_calendar", '[data-testid="calendar"]', ["Applied (J)", "Outstanding"], ["Certified", "Payment due", "Paid on"], false],
-      ["cash_flow", '[data-testid="cashflow-grid"]', ["Month", "Receipts", "Certified to date", "Paid to date"], [], false],
-      ["registers", '[data-testid="register-table"]', ["EMV", "Status", "Delete"], [], true],
-    ];
-    for (const [key, scope, fit, reach, controls] of windows) {
+    for (const [key, ready, names, aside] of WINDOWS) {
       await openWindow(p, key);
-      await p.locator(scope).waitFor();
-      expect(await outOfSight(p, scope, fit, { controls, fit: true }), key).toEqual([]);
-      expect(await outOfSight(p, scope, reach, { controls }), key).toEqual([]);
+      for (const sel of ready) await p.locator(sel).first().waitFor();
+      expect(await outsideWindow(p, names, aside), key).toEqual([]);
       // The cash flow's months take the room a month needs, not a bill name's.
-      if (key === "cash_flow") expect((await p.locator(`${scope} th`, { hasText: /^Month$/ }).boundingBox())!.width).toBeLessThan(110);
+      if (key === "cash_flow") expect((await p.locator('[data-testid="cashflow-grid"] th', { hasText: /^Month$/ }).boundingBox())!.width).toBeLessThan(110);
+      // The days or months that cannot all fit are reached by scrolling, each
+      // row's name staying.
+      if (aside) {
+        const headings = await p.locator(aside).locator("th, [role=columnheader]").allTextContents();
+        expect(await outOfSight(p, aside, [...new Set(headings.map((h) => h.trim()))]), key).toEqual([]);
+      }
     }
 
     await openWindow(p, "reports");
     const win = p.getByTestId("reports-window");
-    for (const [title, names] of REPORTS) {
-      await win.getByRole("navigation", { name: "Reports" }).getByRole("button", { name: title, exact: true }).click();
+    const list = win.getByRole("navigation", { name: "Reports" });
+    const titles = await list.getByRole("button").allTextContents();
+    expect(titles).toContain("Tender register");
+    for (const title of titles) {
+      await list.getByRole("button", { name: title, exact: true }).click();
       await expect.poll(() => win.getByTestId("report-doc").locator("h2").textContent()).toBe(title);
-      await win.getByTestId("report-doc").locator("table").first().waitFor();
-      expect(await outOfSight(p, '[data-testid="report-doc"]', names), title).toEqual([]);
+      const headings = await win.getByTestId("report-doc").locator("th").allTextContents();
+      expect(await outsideWindow(p, []), title).toEqual([]);
+      expect(await outOfSight(p, '[data-testid="report-doc"]', [...new Set(headings)]), title).toEqual([]);
+      if (title === "Tender register") await snap(p, "fit-02-report-preview");
     }
-    await snap(p, "fit-02-report-preview");
   });
 
-  it("reads the payment application's headings whole and its bill totals under the values", async () => {
+  it("reads the payment application's headings whole, its sideways bar in sight and its bill totals under the values", async () => {
     const p = page();
     await openWindow(p, "payment_applications");
     await p.locator('tr[data-no="4"]').click();
@@ -173,6 +232,30 @@ describe("a newcomer at 1280×800", () => {
     expect(cut).toEqual([]);
     const band = await grid.locator(".boq-band-total").first().boundingBox();
     expect(band!.x).toBe((await grid.locator('.boq-th[data-col="udf:subValue"]').boundingBox())!.x);
+    // The items scroll sideways in their own pane, whose foot (and bar) is in
+    // the window at first view; scrolled step by step to the end, the BOQ ID
+    // stays at the left and no bill's name and count run under its total.
+    const scrolled = await grid.locator(".boq-scroll").evaluate((el) => {
+      const pane = el.getBoundingClientRect();
+      const win = el.closest('[data-testid="active-window"]')!.getBoundingClientRect();
+      const left = (sel: string) => el.querySelector(sel)!.getBoundingClientRect().left;
+      const under: string[] = [];
+      for (let x = 0; x <= el.scrollWidth - el.clientWidth + 40; x += 40) {
+        el.scrollLeft = x;
+        for (const bill of Array.from(el.querySelectorAll(".boq-bill"))) {
+          const text = bill.querySelector(".boq-band-meta")!.getBoundingClientRect();
+          const total = bill.querySelector(".boq-band-total")!.getBoundingClientRect();
+          if (text.right > pane.left && text.right > total.left + 0.5 && text.left < total.right) under.push(`${bill.textContent} at ${el.scrollLeft}`);
+        }
+      }
+      return {
+        foot: pane.bottom <= Math.min(win.bottom, innerHeight),
+        wide: el.scrollWidth > el.clientWidth,
+        idAtLeft: Math.abs(left('.boq-th[data-col="ref"]') - pane.left) < 2 && Math.abs(left('.boq-row[data-item] [data-col="ref"]') - pane.left) < 2,
+        under,
+      };
+    });
+    expect(scrolled).toEqual({ foot: true, wide: true, idAtLeft: true, under: [] });
     await snap(p, "fit-03-application-grid");
   });
 

@@ -88,15 +88,19 @@ describe("control, register and pre-contract reports", () => {
       await win.getByRole("navigation", { name: "Reports" }).getByRole("button", { name: title, exact: true }).click();
       await expect.poll(() => doc.locator("h2").textContent()).toBe(title);
       if (name === "commitments") {
-        // Wider than the view: the report scrolls sideways and the table's reference column stays put.
+        // Wider than the narrowest window even drawn smaller: the report
+        // scrolls sideways and the table's reference column stays put.
         expect(await doc.locator("tfoot td").allTextContents()).toEqual(expect.arrayContaining(["Total", "125,000.00"]));
+        await p.setViewportSize({ width: 960, height: 800 });
         const pane = win.locator(".rp-doc");
         const ref = doc.locator("tbody td").first();
+        await expect.poll(() => pane.evaluate((el) => el.scrollWidth > el.clientWidth)).toBe(true);
         const before = (await ref.boundingBox())!.x;
         await pane.evaluate((el) => (el.scrollLeft = el.scrollWidth));
         expect(await pane.evaluate((el) => el.scrollLeft)).toBeGreaterThan(0);
         expect((await ref.boundingBox())!.x).toBe(before);
         await pane.evaluate((el) => (el.scrollLeft = 0));
+        await p.setViewportSize({ width: 1280, height: 800 });
       }
       await snap(p, `reports-control-${name}`);
       for (const [action, ext] of [

@@ -99,6 +99,37 @@ export function shownValue(item: ItemRow, col: ColumnDef, decimals: number, bill
 
 let grids = 0;
 
+// Where the rows drawn live in the document. A row keeps its slot while it is
+// drawn; a row coming into sight takes a slot of its kind that a row going
+// out of sight left, so that scrolling writes new texts into the elements
+// already there rather than making and removing rows. The slots are drawn in
+// their own order, which moves no element (each row is placed by its own
+// offset and says its place in `aria-rowindex`).
+type SlotKind = "item" | "band";
+const slotKind = (r: GridRow): SlotKind => (r.kind === "item" ? "item" : "band");
+export class RowSlots {
+  private held = new Map<string, number>();
+  private kinds: SlotKind[] = [];
+  private free: Record<SlotKind, number[]> = { item: [], band: [] };
+  // The slot of each row drawn, as [slot, the row's place in `drawn`], in slot order.
+  place(drawn: readonly GridRow[]): [number, number][] {
+    const next = new Map<string, number>();
+    for (const r of drawn) {
+      const s = this.held.get(r.key);
+      if (s !== undefined && this.kinds[s] === slotKind(r)) next.set(r.key, s);
+    }
+    const kept = new Set(next.values());
+    for (const s of this.held.values()) if (!kept.has(s)) this.free[this.kinds[s]].push(s);
+    for (const r of drawn) {
+      if (next.has(r.key)) continue;
+      const kind = slotKind(r);
+      next.set(r.key, this.free[kind].pop() ?? this.kinds.push(kind) - 1);
+    }
+    this.held = next;
+    return drawn.map((r, k): [number, number] => [next.get(r.key)!, k]).sort((a, b) => a[0] - b[0]);
+  }
+}
+
 // A handler that stays one function for the component's life and calls the
 // latest one it was given.
 function useLatest<A extends unknown[]>(fn: (...args: A) => void): (...args: A) => void {
@@ -156,6 +187,7 @@ export function BoqGrid(props: GridProps) {
     [columns, amountAt],
   );
 
+  const slots = useRef(new RowSlots());
   // Every row is ROW_HEIGHT high, so nothing is measured; a few rows drawn
   // beyond each edge are enough for a wheel's step. While the grid scrolls,
   // only the edge it moves towards gets them: the rows behind are leaving.
@@ -226,8 +258,10 @@ export function BoqGrid(props: GridProps) {
     // Leaving the editor by a key also blurs it; only the first finish counts.
     const e = editRef.current;
     editRef.current = null;
-    setEditing(null);
+    // The value goes out before the grid is drawn again without its editor,
+    // so the back end works on it meanwhile.
     if (e && save) void commitDraft(e);
+    setEditing(null);
     then?.();
     focusGrid();
   };
@@ -368,6 +402,7 @@ export function BoqGrid(props: GridProps) {
   const billColumn = columns.some((c) => c.id === "bill");
 
   const items = virtualizer.getVirtualItems();
+  const slotted = slots.current.place(items.map((v) => rows[v.index]));
 
   return (
     <div
@@ -396,14 +431,16 @@ export function BoqGrid(props: GridProps) {
       <div ref={scrollRef} className="boq-scroll" data-testid="boq-scroll">
         <HeaderRow table={table} columns={columns} sizing={sizing} width={totalWidth} sort={props.sort} onSortClick={onSortClick} onWidths={onWidths} />
         <div className="boq-body" style={{ height: virtualizer.getTotalSize(), width: totalWidth }}>
-          {items.map((v) => {
+          {slotted.map(([slot, k]) => {
+            const v = items[k];
             const r = rows[v.index];
             const isActiveRow = v.index === activeIndex;
             if (r.kind !== "item")
               return (
                 <BandView
-                  key={r.key}
+                  key={slot}
                   row={r}
+                  at={v.index}
                   top={v.start}
                   width={totalWidth}
                   bandWidth={viewWidth ? Math.min(totalWidth, viewWidth) : "100%"}
@@ -415,8 +452,9 @@ export function BoqGrid(props: GridProps) {
               );
             return (
               <ItemView
-                key={r.key}
+                key={slot}
                 row={r}
+                at={v.index}
                 top={v.start}
                 width={totalWidth}
                 columns={columns}
@@ -513,6 +551,8 @@ function rowStyle(top: number, width: number): CSSProperties {
 // One item's row; drawn again only when one of its props changes.
 const ItemView = memo(function ItemView(p: {
   row: ItemGridRow;
+  // The row's place among all rows, and its offset.
+  at: number;
   top: number;
   width: number;
   columns: (ColumnDef & { width: number })[];
@@ -533,6 +573,7 @@ const ItemView = memo(function ItemView(p: {
       role="row"
       className={`boq-row${it.isSummary ? " is-summary" : ""}${p.selected ? " is-selected" : ""}${p.activeCol >= 0 ? " is-active" : ""}${p.editing ? " has-editor" : ""}`}
       style={rowStyle(p.top, p.width)}
+      aria-rowindex={p.at + 1}
       data-key={r.key}
       data-item={it.id}
       aria-selected={p.selected}
@@ -573,6 +614,7 @@ const ItemView = memo(function ItemView(p: {
 // A bill's or a group's band.
 const BandView = memo(function BandView(p: {
   row: BandGridRow;
+  at: number;
   top: number;
   width: number;
   bandWidth: number | string;
@@ -582,32 +624,45 @@ const BandView = memo(function BandView(p: {
   actions: RowActions;
 }) {
   const { row: r, amountBox, actions } = p;
+  const band = (
+    <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: amountBox ? undefined : p.bandWidth }}>
+      <Fold open={r.open} onClick={() => actions.toggle(r.key)} />
+      {r.kind === "bill" ? (
+        <>
+          <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
+          <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
+          {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, p.decimals)}</span>}
+        </>
+      ) : (
+        <>
+          <span>{r.label === "" ? "(blank)" : r.label}</span>
+          <span className="boq-band-meta">{countOf(r.count, "item")}</span>
+          {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, p.decimals)}</span>}
+        </>
+      )}
+    </span>
+  );
   return (
     <div
       role="row"
       className={`boq-row boq-${r.kind}${p.active ? " is-active" : ""}`}
       style={rowStyle(p.top, p.width)}
+      aria-rowindex={p.at + 1}
       data-key={r.key}
       aria-expanded={r.open}
       onMouseDown={() => actions.bandDown(r.key)}
       onDoubleClick={() => actions.toggle(r.key)}
     >
-      <span className="boq-band" style={{ paddingLeft: r.kind === "group" ? 8 + r.level * 18 : 8, width: p.bandWidth }}>
-        <Fold open={r.open} onClick={() => actions.toggle(r.key)} />
-        {r.kind === "bill" ? (
-          <>
-            <b className="mono">{r.bill.no}</b> <span>{r.bill.name}</span>
-            <span className="boq-band-meta">{countOf(r.bill.items, "item")}</span>
-            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.bill.amount, p.decimals)}</span>}
-          </>
-        ) : (
-          <>
-            <span>{r.label === "" ? "(blank)" : r.label}</span>
-            <span className="boq-band-meta">{countOf(r.count, "item")}</span>
-            {!amountBox && <span className="boq-band-amount mono">{formatNumber(r.amount, p.decimals)}</span>}
-          </>
-        )}
-      </span>
+      {amountBox ? (
+        // The text stays in sight as the grid scrolls sideways, but only
+        // until it meets the total's column: then it scrolls away rather
+        // than running under the total.
+        <span className="boq-band-room" style={{ width: amountBox.left }}>
+          {band}
+        </span>
+      ) : (
+        band
+      )}
       {amountBox && (
         <span className="boq-band-total mono" style={amountBox}>
           {formatNumber(r.kind === "bill" ? r.bill.amount : r.amount, p.decimals)}

@@ -190,7 +190,7 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean; onTempl
                     <td className="mono">
                       <strong>{n.no}</strong>
                     </td>
-                    <td className="nt-line">{n.subject}</td>
+                    <td className="nt-line nt-subject">{n.subject}</td>
                     <td className="nt-line">{n.clause}</td>
                     <td className="nt-line">{n.recipient}</td>
                     <td className="mono">{n.eventDate ?? ""}</td>

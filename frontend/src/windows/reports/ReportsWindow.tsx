@@ -240,7 +240,7 @@ function Reports() {
                   {doc.currency && ` · ${doc.currency}`}
                 </p>
               </header>
-              <ReportBlocks blocks={doc.blocks} lang={doc.lang} testId="report-blocks" />
+              <ReportBlocks blocks={doc.blocks} lang={doc.lang} testId="report-blocks" fit />
             </article>
           )}
           {!chosen && project && <p className="aw-empty">Choose a report.</p>}

@@ -1,6 +1,6 @@
 // IPA / IPC calendar: every payment application of the open project with its
-// amounts and what is overdue first (in sight at 1280×800), then the dates it
-// is due at each stage and the dates it reached them, with a total; its
+// amounts and what is overdue first, then at each stage the date it is due
+// over the date it reached it, all in sight at 1280×800, with a total; its
 // workbook; and the contract and cut-off terms the dates follow, which are the
 // project's and saved under its access.
 import { useState } from "react";
@@ -61,22 +61,34 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
         )}
         {cal.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
         {periods.length > 0 && (
-          <table className="grid" aria-label="IPA / IPC calendar" data-testid="calendar">
+          <table className="grid grid-close ipc-cal" aria-label="IPA / IPC calendar" data-testid="calendar">
             <thead>
               <tr>
-                <th className="num">IPC</th>
-                <th>Cut-off</th>
-                <th>Status</th>
-                <th className="num">Applied (J)</th>
-                <th className="num">Certified (J)</th>
-                <th className="num">Paid</th>
-                <th className="num">Outstanding</th>
-                <th>Overdue</th>
+                <th className="num" rowSpan={2}>
+                  IPC
+                </th>
+                <th rowSpan={2}>Cut-off</th>
+                <th rowSpan={2}>Status</th>
+                <th className="num" rowSpan={2}>
+                  Applied (J)
+                </th>
+                <th className="num" rowSpan={2}>
+                  Certified (J)
+                </th>
+                <th className="num" rowSpan={2}>
+                  Paid
+                </th>
+                <th className="num" rowSpan={2}>
+                  Outstanding
+                </th>
+                <th rowSpan={2}>Overdue</th>
                 <th>IPA due</th>
-                <th>Submitted</th>
                 <th>IPC due</th>
-                <th>Certified</th>
                 <th>Payment due</th>
+              </tr>
+              <tr className="ipc-cal-done">
+                <th>Submitted</th>
+                <th>Certified</th>
                 <th>Paid on</th>
               </tr>
             </thead>
@@ -90,13 +102,10 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="num mono">{money(certifiedDue(p) ?? "0.00")}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
-                  <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
-                  <td className="mono">{p.ipaDue}</td>
-                  <td className="mono">{p.submittedAt ?? ""}</td>
-                  <td className="mono">{p.ipcDue ?? ""}</td>
-                  <td className="mono">{p.certifiedAt ?? ""}</td>
-                  <td className="mono">{p.payDue ?? ""}</td>
-                  <td className="mono">{p.paidAt ?? ""}</td>
+                  <td className="ipa-overdue wrap">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
+                  <Stage due={p.ipaDue} done={p.submittedAt} />
+                  <Stage due={p.ipcDue} done={p.certifiedAt} />
+                  <Stage due={p.payDue} done={p.paidAt} />
                 </tr>
               ))}
             </tbody>
@@ -109,7 +118,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                 <td className="num mono">{money(totals.certified)}</td>
                 <td className="num mono">{money(totals.paid)}</td>
                 <td className="num mono">{money(totals.outstanding)}</td>
-                <td colSpan={7} />
+                <td colSpan={4} />
               </tr>
             </tfoot>
           </table>
@@ -125,5 +134,16 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
         />
       )}
     </>
+  );
+}
+
+// A stage of the application: the date it is due over the date it was
+// reached, so the three stages take three columns rather than six.
+function Stage(props: { due: string | null; done: string | null }) {
+  return (
+    <td className="mono ipc-cal-stage">
+      <span>{props.due ?? ""}</span>
+      <span className="ipc-cal-reached">{props.done ?? ""}</span>
+    </td>
   );
 }

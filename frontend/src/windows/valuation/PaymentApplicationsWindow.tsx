@@ -147,6 +147,7 @@ function Applications(props: { project: OpenProject }) {
 
   const onKeyDown = listKeyHandler(periods, index, (p) => setSelectedId(p.id));
 
+  const shown = detail && selected && detail.summary.id === selected.id ? detail : null;
   const isDraft = selected?.status === "draft";
   const deletable = canWrite && canDelete(selected, last);
 
@@ -176,27 +177,34 @@ function Applications(props: { project: OpenProject }) {
       />
       <WindowNotices notice={view.notice} error={acting.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll ipa-body">
-        {view.data && (
-          <p className="muted ipa-next" data-testid="next-cutoff">
-            Next cut-off: <span className="mono">{view.data.nextCutoff}</span>
-          </p>
-        )}
-        {view.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
-        {periods.length > 0 && <PeriodList periods={periods} selectedId={selectedId} onSelect={setSelectedId} onKeyDown={onKeyDown} />}
-        {detail && selected && detail.summary.id === selected.id && (
-          <div className="ipa-detail" data-testid="application-detail">
-            <HeaderForm
-              key={`${detail.summary.id}:${view.loads}:${headerSaves}`}
-              detail={detail}
-              canWrite={canWrite}
-              save={applyPatch}
-              onSaved={() => setHeaderSaves((n) => n + 1)}
-            />
-            <ApplicationGrid detail={detail} canWrite={canWrite && !detail.hist} onEdit={editQuantity} />
-            <div className="ipa-tables">
-              <LinesTable detail={detail} />
-              <BillTotals detail={detail} />
+        {/* The list, the header and the items fill the pane at first, so the
+            grid's foot and its sideways bar are in sight; the certificate
+            lines and bill totals follow below. */}
+        <div className="ipa-first">
+          {view.data && (
+            <p className="muted ipa-next" data-testid="next-cutoff">
+              Next cut-off: <span className="mono">{view.data.nextCutoff}</span>
+            </p>
+          )}
+          {view.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
+          {periods.length > 0 && <PeriodList periods={periods} selectedId={selectedId} onSelect={setSelectedId} onKeyDown={onKeyDown} />}
+          {shown && (
+            <div className="ipa-detail" data-testid="application-detail">
+              <HeaderForm
+                key={`${shown.summary.id}:${view.loads}:${headerSaves}`}
+                detail={shown}
+                canWrite={canWrite}
+                save={applyPatch}
+                onSaved={() => setHeaderSaves((n) => n + 1)}
+              />
+              <ApplicationGrid detail={shown} canWrite={canWrite && !shown.hist} onEdit={editQuantity} />
             </div>
+          )}
+        </div>
+        {shown && (
+          <div className="ipa-tables">
+            <LinesTable detail={shown} />
+            <BillTotals detail={shown} />
           </div>
         )}
       </div>
@@ -273,46 +281,62 @@ export function PeriodList(props: {
   onSelect: (id: number) => void;
   onKeyDown?: (e: KeyboardEvent<HTMLTableElement>) => void;
 }) {
+  // The list shows a few applications at a time; the chosen one is kept in
+  // sight below the headings, the latest at first.
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = box.current;
+    const row = el?.querySelector('tbody tr[aria-selected="true"]');
+    if (!el || !row) return;
+    const at = el.getBoundingClientRect().top;
+    const top = at + (el.querySelector("thead")?.getBoundingClientRect().height ?? 0);
+    const bottom = at + el.clientHeight;
+    const r = row.getBoundingClientRect();
+    if (r.top < top) el.scrollTop -= top - r.top;
+    else if (r.bottom > bottom) el.scrollTop += r.bottom - bottom;
+  }, [props.selectedId, props.periods.length]);
   return (
-    <table className="grid ipa-list" tabIndex={0} onKeyDown={props.onKeyDown} aria-label="Payment applications" data-testid="application-list">
-      <thead>
-        <tr>
-          <th className="num">No.</th>
-          <th>Cut-off</th>
-          <th>Status</th>
-          <th>IPA due</th>
-          <th>IPC due</th>
-          <th>Payment due</th>
-          <th className="num">Applied (J)</th>
-          <th className="num">Certified (J)</th>
-          <th className="num">Paid</th>
-          <th className="num">Outstanding</th>
-          <th>Overdue</th>
-          <th className="num">Days to pay</th>
-        </tr>
-      </thead>
-      <tbody>
-        {props.periods.map((p) => (
-          <tr key={p.id} aria-selected={p.id === props.selectedId} data-no={p.no} data-status={p.status} onClick={() => props.onSelect(p.id)}>
-            <td className="num">{p.no}</td>
-            <td className="mono">{p.cutoff}</td>
-            <td>
-              {labelOf(APPLICATION_STATUS_LABELS, p.status)}
-              {p.histOnly && <span className="muted"> (past)</span>}
-            </td>
-            <td className="mono">{p.ipaDue}</td>
-            <td className="mono">{p.ipcDue ?? ""}</td>
-            <td className="mono">{p.payDue ?? ""}</td>
-            <td className="num mono">{money(p.applied)}</td>
-            <td className="num mono">{money(p.certified)}</td>
-            <td className="num mono">{money(p.paid)}</td>
-            <td className="num mono">{money(p.outstanding)}</td>
-            <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
-            <td className="num">{p.daysToPay ?? ""}</td>
+    <div className="ipa-list-box aw-bars" ref={box}>
+      <table className="grid ipa-list" tabIndex={0} onKeyDown={props.onKeyDown} aria-label="Payment applications" data-testid="application-list">
+        <thead>
+          <tr>
+            <th className="num">No.</th>
+            <th>Cut-off</th>
+            <th>Status</th>
+            <th>IPA due</th>
+            <th>IPC due</th>
+            <th>Payment due</th>
+            <th className="num">Applied (J)</th>
+            <th className="num">Certified (J)</th>
+            <th className="num">Paid</th>
+            <th className="num">Outstanding</th>
+            <th>Overdue</th>
+            <th className="num">Days to pay</th>
           </tr>
-        ))}
-      </tbody>
-    </table>
+        </thead>
+        <tbody>
+          {props.periods.map((p) => (
+            <tr key={p.id} aria-selected={p.id === props.selectedId} data-no={p.no} data-status={p.status} onClick={() => props.onSelect(p.id)}>
+              <td className="num">{p.no}</td>
+              <td className="mono">{p.cutoff}</td>
+              <td>
+                {labelOf(APPLICATION_STATUS_LABELS, p.status)}
+                {p.histOnly && <span className="muted"> (past)</span>}
+              </td>
+              <td className="mono">{p.ipaDue}</td>
+              <td className="mono">{p.ipcDue ?? ""}</td>
+              <td className="mono">{p.payDue ?? ""}</td>
+              <td className="num mono">{money(p.applied)}</td>
+              <td className="num mono">{money(p.certified)}</td>
+              <td className="num mono">{money(p.paid)}</td>
+              <td className="num mono">{money(p.outstanding)}</td>
+              <td className="ipa-overdue">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>
+              <td className="num">{p.daysToPay ?? ""}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
   );
 }
 

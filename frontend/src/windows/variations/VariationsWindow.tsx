@@ -172,7 +172,7 @@ function Register(props: { project: OpenProject }) {
                   onDoubleClick={() => canWrite && !isLocked(r) && setOpen({ kind: "edit", row: r })}
                 >
                   <td className="mono">{r.ref}</td>
-                  <td>{r.title}</td>
+                  <td className="wrap vo-text">{r.title}</td>
                   <td className="mono">{r.date}</td>
                   <td data-testid="vo-status">{labelOf(VARIATION_STATUS_LABELS, r.status)}</td>
                   <td>{labelOf(VO_INTEGRATION_LABELS, r.integration)}</td>
@@ -303,7 +303,7 @@ function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () =>
               <tr key={l.id ?? 0} aria-selected={l.id === selectedId} onClick={() => setSelectedId(l.id)} onDoubleClick={() => props.editable && props.onEdit(l)}>
                 <td>{labelOf(VO_LINE_MODE_LABELS, l.mode)}</td>
                 <td className="mono">{l.itemRef ?? "—"}</td>
-                <td>{l.description}</td>
+                <td className="wrap vo-text">{l.description}</td>
                 <td>{l.unit}</td>
                 <td className="num mono">{formatNumber(l.qty)}</td>
                 <td className="num mono">{rateText(l.rate)}</td>

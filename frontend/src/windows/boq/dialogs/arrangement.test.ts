@@ -156,7 +156,7 @@ describe("layout texts", () => {
     const back = arrangementFromLayout(arrangementToLayoutTexts(arrangement), { knownKeys: ["ref", "remarks", "qty"] });
     expect(back).toEqual({
       ...arrangement,
-      columns: [...arrangement.columns, { key: "qty", width: 120, visible: false }],
+      columns: [...arrangement.columns, { key: "qty", width: 110, visible: false }],
     });
   });
 
@@ -176,13 +176,13 @@ describe("layout texts", () => {
     const a = arrangementFromLayout({ columns: "{}", sort: "null", filters: "{}", group1: "", group2: "unit" });
     expect(a).toEqual({
       columns: [
-        { key: "ref", width: 120, visible: true },
-        { key: "description", width: 380, visible: true },
-        { key: "unit", width: 110, visible: true },
-        { key: "qty", width: 120, visible: true },
-        { key: "rate", width: 120, visible: true },
+        { key: "ref", width: 110, visible: true },
+        { key: "description", width: 310, visible: true },
+        { key: "unit", width: 64, visible: true },
+        { key: "qty", width: 110, visible: true },
+        { key: "rate", width: 110, visible: true },
         { key: "amount", width: 120, visible: true },
-        { key: "remarks", width: 220, visible: true },
+        { key: "remarks", width: 180, visible: true },
       ],
       decimals: 2,
       group1: null,
@@ -207,7 +207,7 @@ describe("layout texts", () => {
       { columns: '{"visible":["udf:4","udf:5"]}', sort: "[]", filters: "{}", group1: null, group2: null },
       { numberUdfs: new Set(["udf:4"]) },
     );
-    expect(a?.columns.map((c) => c.width)).toEqual([120, 110]);
+    expect(a?.columns.map((c) => c.width)).toEqual([110, 120]);
   });
 
   it("refuses a text that is not JSON", () => {

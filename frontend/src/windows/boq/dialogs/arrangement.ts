@@ -249,12 +249,18 @@ export function isNumericColumn(key: string, numberUdfs: ReadonlySet<string> = n
   return NUMERIC_FIELDS.has(key) || numberUdfs.has(key);
 }
 
-// numberUdfs: the column keys ("udf:<id>") of the number fields.
+// numberUdfs: the column keys ("udf:<id>") of the number fields. The columns
+// shown at first fit beside the navigator at 1280 wide, Remarks included: a
+// unit is a short text, and a description longer than its column shows whole
+// on hover.
 export function defaultWidth(key: string, numberUdfs: ReadonlySet<string> = new Set()): number {
-  if (key === "description") return 380;
-  if (key === "remarks") return 220;
-  if (key === "ref" || isNumericColumn(key, numberUdfs)) return 120;
-  return 110;
+  if (key === "description") return 310;
+  if (key === "remarks") return 180;
+  if (key === "unit") return 64;
+  // An amount holds the bill's total in its band.
+  if (key === "amount") return 120;
+  if (key === "ref" || isNumericColumn(key, numberUdfs)) return 110;
+  return 120;
 }
 
 export interface LayoutTexts {
