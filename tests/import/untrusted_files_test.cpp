@@ -343,7 +343,7 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
   ImportBudget run({.rows = 3});
   auto ipcs = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kIpcSheet], nullptr, &run);
   ASSERT_TRUE(ipcs) << ipcs.error().message;
-  EXPECT_EQ(ipcs->size(), 2u);
+  EXPECT_EQ(ipcs->rows.size(), 2u);
   auto payments = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kPaymentSheet], nullptr, &run);
   ASSERT_FALSE(payments);
   EXPECT_EQ(payments.error().message, "This workbook is too large to import: it holds more than 3 rows to import.");
