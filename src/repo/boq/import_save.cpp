@@ -37,12 +37,14 @@ Result<std::unordered_map<std::string, int32_t>> live_bill_numbers(Connection& c
 struct BillPlaces {
   Connection& conn;
   int32_t project_id;
-  std::optional<int32_t> next = std::nullopt;
+  bool read = false;
+  int32_t next = 0;
   Result<int32_t> take() {
-    if (!next) {
+    if (!read) {
       CVZ_TRY_ASSIGN(next, next_bill_sort(conn, project_id));
+      read = true;
     }
-    return (*next)++;
+    return next++;
   }
 };
 
