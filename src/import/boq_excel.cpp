@@ -298,8 +298,6 @@ std::vector<StatedBillTotal> read_summary_sheet(const CellRange& values, const B
 
 }  // namespace
 
-namespace {}  // namespace
-
 std::string quoted_sheet(const std::string& name) {
   constexpr size_t kShown = 40;
   if (name.size() <= kShown) return "\"" + name + "\"";

@@ -169,9 +169,7 @@ Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, cons
   const std::vector<CellPosition>& uncached = data->uncached_formulas;  // by row, then column
 
   // Header positions left to right, so a label bound twice takes the
-  // rightmost cell's text. A formula cell without its result in the first
-  // used row leaves its heading unknown; the range begins at a cell with a
-  // value, so such a cell above it heads nothing.
+  // rightmost cell's text.
   std::vector<std::pair<uint32_t, std::string_view>> bound;
   std::vector<bool> is_bound_col;  // by sheet column
   const uint32_t header_row = range.empty() ? 0 : range.first_row();
@@ -190,8 +188,8 @@ Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, cons
     }
   }
   auto in_bound_col = [&](uint32_t col) { return col < is_bound_col.size() && is_bound_col[col]; };
-  // The cells without results a data row needs: they stand in its bound
-  // columns. Any other such cell is only named.
+  // The cells without results a data row needs stand in its bound columns;
+  // any other (a heading, a column no label binds) is only named.
   auto unvalued_cell = [&](const CellPosition& p) {
     return !range.empty() && p.first > header_row && in_bound_col(p.second);
   };
