@@ -267,9 +267,8 @@ void BM_EscapedTextsXlsx(benchmark::State& bench) {
 }
 BENCHMARK(BM_EscapedTextsXlsx)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 31 sheets named with 8,000,000 letters each (a file of about 240 KB): an
-// .xlsx is refused at its first name, past the formats' 31 characters; an
-// .ods, whose names have no bound, by its bills in the answer.
+// 31 sheets named with 8,000,000 letters each (a file of about 240 KB), in
+// .xlsx and .ods: refused by their bills in the answer.
 void BM_LongSheetNames(benchmark::State& bench) {
   static const Book xlsx = [] {
     Book b{scratch("names.xlsx"), {}};
@@ -281,8 +280,7 @@ void BM_LongSheetNames(benchmark::State& bench) {
     b.error = write_long_names_ods(b.path, 8'000'000);
     return b;
   }();
-  if (bench.range(0) == 0) return preview(bench, xlsx, true, "Cannot read the workbook: Xlsx error: the sheet name ");
-  preview(bench, ods, true);
+  preview(bench, bench.range(0) == 0 ? xlsx : ods, true);
 }
 BENCHMARK(BM_LongSheetNames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -84,6 +84,7 @@ void check_workbook(const std::filesystem::path& file, std::vector<std::string>&
   const std::vector<std::string> names = reader->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
+    if (count_scalars(name) > 31) problems.push_back("sheet name longer than 31 characters: " + name);
     if (name.find_first_of("[]:*?/\\") != std::string::npos) {
       problems.push_back("sheet name has a forbidden character: " + name);
     }

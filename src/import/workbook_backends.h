@@ -140,12 +140,6 @@ bool starts_with_cfb_signature(const std::filesystem::path& path);
 inline constexpr char kProtectedPackage[] =
     "the workbook is password-protected or not in the OOXML format; remove the password or save it as .xlsx";
 
-// The OOXML formats cap a sheet's name at 31 characters; a longer one comes
-// only from a damaged or crafted file, and each name goes into the answer
-// with every row of its bill. The words refusing such a name, or nothing.
-inline constexpr size_t kMaxSheetNameChars = 31;
-std::optional<std::string> sheet_name_too_long(std::string_view name);
-
 // A number format code's kind: plain number, date/time, or elapsed time.
 enum class NumberFormatKind : uint8_t { Number, Date, Duration };
 NumberFormatKind builtin_number_format_kind(uint32_t id);

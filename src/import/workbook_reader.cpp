@@ -312,18 +312,6 @@ NumberFormatKind number_format_code_kind(std::string_view code) {
   return date ? NumberFormatKind::Date : NumberFormatKind::Number;
 }
 
-std::optional<std::string> sheet_name_too_long(std::string_view name) {
-  size_t chars = 0, cut = name.size();
-  for (size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (chars == kMaxSheetNameChars) cut = i;
-    if (++chars > kMaxSheetNameChars) break;
-  }
-  if (chars <= kMaxSheetNameChars) return std::nullopt;
-  return "the sheet name \"" + std::string(name.substr(0, cut)) + "\u2026\" is longer than " +
-         std::to_string(kMaxSheetNameChars) + " characters; shorten it in a spreadsheet program";
-}
-
 bool parse_cell_error(std::string_view code, CellError& out) {
   static const std::pair<std::string_view, CellError> kCodes[] = {
       {"#DIV/0!", CellError::Div0},  {"#N/A", CellError::NA},

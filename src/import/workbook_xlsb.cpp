@@ -521,7 +521,6 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path) {
         worksheet = type_ends_with(it->second.type, "/worksheet");
       }
       if (backend->names.size() >= 0x10000) return CommandError::invalid("the workbook lists too many sheets");
-      if (auto refused = sheet_name_too_long(name)) return CommandError::invalid(*refused);
       backend->names.push_back(std::move(name));
       backend->members.push_back(std::move(member));
       backend->worksheet.push_back(worksheet);

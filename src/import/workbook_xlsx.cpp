@@ -619,7 +619,6 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
         }
       }
       if (backend->names.size() >= 0x10000) return CommandError::invalid("the workbook lists too many sheets");
-      if (auto refused = sheet_name_too_long(*sheet_name)) return CommandError::invalid(*refused);
       const std::string_view state = attr_or(*book, "state");
       backend->names.push_back(valid_utf8(std::string(*sheet_name)));
       backend->members.push_back(member);

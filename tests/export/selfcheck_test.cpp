@@ -126,6 +126,7 @@ TEST(ExportSelfCheck, ProblemsInFilesThatAreNotRight) {
                      testing::xlsx_members({{"Data", cell("A1", "ok")},
                                             {"Data", cell("B2", "tab\there")},
                                             {"DATA", cell("C3", "cr_x000D_") + cell("C4", "nel\u0085")},
+                                            {"Long name that is well over thirty-one", ""},
                                             {"Bad:name", ""}}));
   problems = check_written_workbook(dir / "data.xlsx");
   EXPECT_EQ(problems, (std::vector<std::string>{
@@ -133,13 +134,9 @@ TEST(ExportSelfCheck, ProblemsInFilesThatAreNotRight) {
                           "Data!R2C2: control character in text",
                           "DATA!R3C3: control character in text",
                           "DATA!R4C3: control character in text",
+                          "sheet name longer than 31 characters: Long name that is well over thirty-one",
                           "sheet name has a forbidden character: Bad:name",
                       }));
-  // A name past the formats' 31 characters: the reader refuses the workbook.
-  testing::write_zip(dir / "long.xlsx", testing::xlsx_members({{"Long name that is well over thirty-one", ""}}));
-  EXPECT_EQ(check_written_workbook(dir / "long.xlsx"),
-            std::vector<std::string>{"cannot open workbook: Xlsx error: the sheet name \"Long name that is well over "
-                                     "thi\u2026\" is longer than 31 characters; shorten it in a spreadsheet program"});
 
   auto members = testing::xlsx_members({{"S", cell("A1", "x")}});
   for (auto& [name, text] : members) {

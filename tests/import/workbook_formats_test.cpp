@@ -416,14 +416,9 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
   testing::write_zip(dir / "string-formula.xlsx",
                      testing::xlsx_members({{"Bill 1", items("<c r=\"D2\" t=\"s\"><f>2*5</f><v></v></c>",
                                                              unvalued("D3"), unvalued("D4"))}}));
-  // Sheet names past the formats' 31 characters.
+  // A sheet name of the formats' 31 characters is a bill's name whole.
   const std::string name31 = "Bill 1 " + std::string(24, 'a');
   testing::write_zip(dir / "name31.xlsx", testing::xlsx_members({{name31, items(unvalued("D2"), "", "")}}));
-  testing::write_zip(dir / "name32.xlsx", testing::xlsx_members({{name31 + "a", items(unvalued("D2"), "", "")}}));
-  testing::write_xlsb(dir / "name32.xlsb", {{name31 + "a", {{"Item", "Description"}, {"1", "Walls"}}}});
-  const std::string too_long = "the sheet name \"" + name31 +
-                               "\u2026\" is longer than 31 characters; shorten it in a "
-                               "spreadsheet program";
   // The bill hidden behind a cover sheet.
   testing::write_zip(dir / "hidden-bill.xlsx",
                      testing::xlsx_members({{"Cover",
@@ -468,8 +463,6 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
       {kCrafted / "charts.xls", no_rows},
       {dir / "array.xlsx", array_twin},
       {dir / "string-formula.xlsx", array_twin},
-      {dir / "name32.xlsx", "Cannot read the workbook: Xlsx error: " + too_long},
-      {dir / "name32.xlsb", "Cannot read the workbook: Xlsb error: " + too_long},
       {dir / "hidden-bill.xlsx",
        no_rows + " The hidden sheet \"Bill 1\" was left out: show it in a spreadsheet program to import it."},
       {dir / "hidden-bills.xlsb",
