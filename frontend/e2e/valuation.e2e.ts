@@ -3,7 +3,8 @@
 // it and exports its certificate, the edit applied without loading the
 // window again; changes a rate and the terms, which leave the certificate as
 // issued in the window and on the dashboard; records and deletes a payment; reads the valuation basis;
-// changes the cut-off rule from the Project menu and exports the calendar,
+// changes the cut-off rule from the Project menu, over another program's
+// change of the terms, and exports the calendar,
 // whose total, as the payment log's, leaves out a submitted application's J;
 // deletes a past certificate chosen in the list. A viewer-edition member
 // sees the same windows without a way to change anything; a payment QS reads
@@ -169,9 +170,24 @@ describe("payment applications", () => {
     const t = p.getByTestId("terms-dialog");
     await t.getByLabel("Day of the month").check();
     await t.getByLabel("Cut-off day").fill("25");
+    // Meanwhile another program changes another term: the save meets the
+    // newer copy, which the dialog shows with the cut-off typed here kept over
+    // it, and the second save stores both.
+    const before = await ok<Record<string, unknown>>("get_terms", { projectId });
+    await ok("update_terms", {
+      projectId,
+      version: await ok<number>("project_version_of", { projectId }),
+      terms: { ...before, methodOfMeasurement: "Measured as built" },
+    });
+    await t.getByRole("button", { name: "Save terms" }).click();
+    await expect
+      .poll(() => t.getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await expect.poll(() => t.getByLabel("Method of measurement").inputValue()).toBe("Measured as built");
+    expect(await t.getByLabel("Cut-off day").inputValue()).toBe("25");
     await t.getByRole("button", { name: "Save terms" }).click();
     await t.waitFor({ state: "detached" });
-    expect(await ok("get_terms", { projectId })).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25 });
+    expect(await ok("get_terms", { projectId })).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25, methodOfMeasurement: "Measured as built" });
     await expect.poll(() => p.getByTestId("next-cutoff").textContent()).toContain("-25");
     expect(await p.getByTestId("calendar-total").locator("td").nth(4).textContent()).toBe("3,750.00");
 
@@ -252,7 +268,9 @@ describe("payment applications", () => {
       .toBe("You may read this here. Saving it takes write access to Projects (EPS), which your roles do not give.");
     expect(await t.getByRole("button", { name: "Save terms" }).count()).toBe(0);
     expect(await t.getByLabel("Cut-off day").getAttribute("readonly")).not.toBeNull();
-    await t.getByRole("button", { name: "Cancel" }).click();
+    // Nothing to save, so one way out.
+    expect(await t.locator(".dialog-foot button").allTextContents()).toEqual(["Close"]);
+    await t.getByRole("button", { name: "Close" }).click();
     await t.waitFor({ state: "detached" });
 
     const reach = await shellReach(p);

@@ -1,5 +1,5 @@
 // The month grid (its bounds, values rounded once per position, deleted and
-// moved staff) and cell edits (stored forms, refusals that keep the whole
+// moved staff, named when no longer listed) and cell edits (stored forms, refusals that keep the whole
 // call out, the audit row of each call).
 #include <vector>
 
@@ -117,6 +117,20 @@ TEST_F(AttendanceTest, DeletedAndMovedStaffCountUnderTheirCurrentPosition) {
   std::vector<std::string> titles;
   for (const auto& p : r.value["positions"]) titles.push_back(p["title"]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Driver", "Foreman", "Idle"}));
+  // What is no longer listed but holds days of the month is named apart, and
+  // only that: Omar's February does not bring a deleted February-only row in.
+  auto named = [&](const Json& list, const char* key) {
+    std::vector<std::string> out;
+    for (const auto& x : list) out.push_back(x[key].get<std::string>() + " " + std::to_string(x["id"].get<int32_t>()));
+    return out;
+  };
+  EXPECT_EQ(named(r.value["deletedStaff"], "name"), (std::vector<std::string>{"Ali " + sid(ali)}));
+  EXPECT_EQ(r.value["deletedPositions"], Json::array());
+  insert("UPDATE positions SET deleted_at = 'x' WHERE id IN (?1, ?2)", foreman, idle);
+  r = month("2025-03");
+  ASSERT_TRUE(is_ok(r)) << message_of(r);
+  EXPECT_EQ(named(r.value["deletedPositions"], "title"), (std::vector<std::string>{"Foreman " + sid(foreman)}));
+  EXPECT_EQ(month("2025-06").value["deletedStaff"], Json::array());
 }
 
 TEST_F(AttendanceTest, EditsAreStoredRoundedAndBlankUnitsRemoveTheCell) {

@@ -126,21 +126,33 @@ TEST_F(IrTest, RecordsKeepTheLinkToADeletedItem) {
   struct Kind {
     std::string window;
     std::function<Envelope(JsonIn id, int32_t item)> save;
+    std::string taken_anew;  // the refusal of a new record linked to the deleted item
   };
   const std::vector<Kind> kinds = {
       {"expenses",
        [&](JsonIn id, int32_t it) {
          return save_expense(expense({{"id", id}, {"itemId", it}}));
-       }},
+       },
+       "BOQ item not found."},
       {"measurement",
        [&](JsonIn id, int32_t it) {
          return save_ir(ir({{"id", id}, {"itemId", it}}));
-       }},
+       },
+       "BOQ item not found."},
       {"measurement",
        [&](JsonIn id, int32_t it) {
          return save_sheet(sheet(it, {{"id", id}}));
-       }},
-      {"attendance", [&](JsonIn id, int32_t it) { return save_position(position("Foreman", "450", "day", it, id)); }},
+       },
+       "BOQ item not found."},
+      {"attendance", [&](JsonIn id, int32_t it) { return save_position(position("Foreman", "450", "day", it, id)); },
+       "BOQ item not found."},
+      {"milestone_payments",
+       [&](JsonIn id, int32_t it) {
+         const JsonIn m = {{"id", id},     {"no", "M1"},     {"description", "Blinding done"},
+                           {"itemId", it}, {"evidence", ""}, {"evidenceRef", ""}};
+         return call("save_milestone", {{"projectId", project}, {"version", version()}, {"milestone", m}});
+       },
+       "Record not found."},
   };
   std::vector<int32_t> ids;
   for (const auto& k : kinds) {
@@ -148,23 +160,35 @@ TEST_F(IrTest, RecordsKeepTheLinkToADeletedItem) {
     ASSERT_TRUE(is_ok(made)) << k.window << ": " << message_of(made);
     ids.push_back(made.value.get<int32_t>());
   }
+  // The engineering bill's stage items are the bill's own to set.
+  const std::string now = now_timestamp();
+  insert(
+      "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, boq_item_id, created_at, updated_at) "
+      "VALUES (?1, ?2, 'Design', 1000000, ?3, ?4, ?4)",
+      new_ulid(), project, gone, now);
   auto deleted = call("delete_boq_items", {{"projectId", project}, {"version", version()}, {"ids", {gone}}});
   ASSERT_TRUE(is_ok(deleted)) << message_of(deleted);
-  sign_in_member("site", {"site"});
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    const auto& k = kinds[i];
-    SCOPED_TRACE(k.window + " " + std::to_string(i));
-    const auto choices = call("list_item_choices", {{"projectId", project}, {"window", k.window}});
-    ASSERT_TRUE(is_ok(choices)) << message_of(choices);
+  // A site engineer with the payment QS's milestones and engineering bill.
+  sign_in_member("site", {"site", "payment"});
+  auto listed_in = [&](const std::string& window) {
+    const auto choices = call("list_item_choices", {{"projectId", project}, {"window", window}});
+    EXPECT_TRUE(is_ok(choices)) << message_of(choices);
     std::vector<std::string> listed;
     for (const auto& c : choices.value)
       listed.push_back(c["ref"].get<std::string>() + " " + c["description"].get<std::string>() +
                        (c["deleted"].get<bool>() ? " deleted" : ""));
-    EXPECT_EQ(listed, (std::vector<std::string>{"4.098 Kerbs", "4.099 Blinding deleted"}));
+    return listed;
+  };
+  const std::vector<std::string> both = {"4.098 Kerbs", "4.099 Blinding deleted"};
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const auto& k = kinds[i];
+    SCOPED_TRACE(k.window + " " + std::to_string(i));
+    EXPECT_EQ(listed_in(k.window), both);
     const auto saved = k.save(ids[i], gone);
     EXPECT_TRUE(is_ok(saved)) << message_of(saved);
-    EXPECT_EQ(message_of(k.save(nullptr, gone)), "BOQ item not found.");
+    EXPECT_EQ(message_of(k.save(nullptr, gone)), k.taken_anew);
   }
+  EXPECT_EQ(listed_in("engineering_bill"), both);
   // Another record may not take the deleted item over, and one moved off it
   // may not come back.
   sign_in_admin();
@@ -190,6 +214,15 @@ TEST_F(IrTest, CountsTheRecordsThatLinkToItemsAboutToGo) {
   new_ir({{"itemId", sub}});
   new_sheet(sheet(apart));
   ASSERT_TRUE(is_ok(save_position(position("Foreman", "450", "day", sub))));
+  const JsonIn milestone = {
+      {"no", "M1"}, {"description", ""}, {"itemId", heading}, {"evidence", ""}, {"evidenceRef", ""}};
+  ASSERT_TRUE(
+      is_ok(call("save_milestone", {{"projectId", project}, {"version", version()}, {"milestone", milestone}})));
+  const std::string now = now_timestamp();
+  insert(
+      "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, boq_item_id, created_at, updated_at) "
+      "VALUES (?1, ?2, 'Design', 1000000, ?3, ?4, ?4)",
+      new_ulid(), project, sub, now);
   const int32_t foreign = item(other);
   auto count = [&](std::vector<int32_t> ids) {
     auto r = call("count_item_links", {{"projectId", project}, {"ids", ids}});
@@ -204,14 +237,20 @@ TEST_F(IrTest, CountsTheRecordsThatLinkToItemsAboutToGo) {
   const std::vector<Case> cases = {
       {"a heading with its sub-item",
        {heading},
-       R"({"expenses":2,"inspectionRequests":1,"measurementSheets":0,"positions":1})"},
-      {"the sub-item alone", {sub}, R"({"expenses":1,"inspectionRequests":1,"measurementSheets":0,"positions":1})"},
+       R"({"expenses":2,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":1,)"
+       R"("engineeringStages":1})"},
+      {"the sub-item alone",
+       {sub},
+       R"({"expenses":1,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":0,)"
+       R"("engineeringStages":1})"},
       {"an item asked twice",
        {apart, apart},
-       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":1,"positions":0})"},
+       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":1,"positions":0,"milestones":0,)"
+       R"("engineeringStages":0})"},
       {"another project's item",
        {foreign},
-       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":0,"positions":0})"},
+       R"({"expenses":0,"inspectionRequests":0,"measurementSheets":0,"positions":0,"milestones":0,)"
+       R"("engineeringStages":0})"},
   };
   for (const auto& c : cases) EXPECT_EQ(count(c.ids), c.links) << c.name;
   sign_in_member("site", {"site"});
@@ -228,11 +267,16 @@ TEST_F(IrTest, EveryRoleReadsTheItemReferencesOfTheWindowsItOpens) {
     std::string window, command;
   };
   const std::vector<WindowRead> reads = {
-      {"measurement", "list_item_choices"}, {"attendance", "list_item_choices"},
-      {"expenses", "list_item_choices"},    {"subcontractors", "list_item_choices"},
-      {"milestone_payments", "load_boq"},   {"engineering_bill", "load_boq"},
-      {"variations", "load_boq"},           {"schedule_import", "load_boq"},
-      {"quotations", "load_boq"},           {"rate_analysis", "load_boq"},
+      {"measurement", "list_item_choices"},
+      {"attendance", "list_item_choices"},
+      {"expenses", "list_item_choices"},
+      {"subcontractors", "list_item_choices"},
+      {"milestone_payments", "list_item_choices"},
+      {"engineering_bill", "list_item_choices"},
+      {"variations", "load_boq"},
+      {"schedule_import", "load_boq"},
+      {"quotations", "load_boq"},
+      {"rate_analysis", "load_boq"},
       {"boq_pricing", "load_boq"},
   };
   for (const std::string role : {"admin", "estimator", "commercial", "payment", "subcon", "cost", "site"}) {

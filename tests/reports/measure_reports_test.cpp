@@ -1,5 +1,6 @@
 // The measurement and subcontract reports through build_report: item
-// references from the BoQ (empty when there is none), rejected expenses left
+// references from the BoQ (empty when there is none, marked when the item was
+// deleted), rejected expenses left
 // out, the subcontract summary and one statement per subcontract, empty
 // projects, and the BoQ's refusal of a user who reads measurement only.
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ class MeasureReports : public CommercialReportsFixture {
     if (HasFatalFailure()) return;
     add_ir("IR-2", item_a, "12.5", "approved", "2026-02-02", "2026-02-04");
     add_ir("IR-1", std::nullopt, "0", "submitted", "2026-02-02");
-    // An item deleted from the BoQ no longer gives a reference.
+    // An item deleted from the BoQ is named by its reference, marked deleted.
     const int32_t gone = add_item({.bill = bill1, .ref = "GONE", .qty = "1", .rate = "1", .sort = 9});
     exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(gone));
     add_ir("IR-3", gone, "1", "rejected", "2026-02-03");
@@ -40,13 +41,13 @@ TEST_F(MeasureReports, InspectionRequestsAndSheetsShowTheirItemReferences) {
             R"({"label":"Approved","kind":"date"}])");
   EXPECT_EQ(rows_of(irs), R"([["IR-1","2026-02-02","","Level 1","0","Submitted",""],)"
                           R"(["IR-2","2026-02-02","A","Level 1","12.5","Approved","2026-02-04"],)"
-                          R"(["IR-3","2026-02-03","","Level 1","1","Rejected",""]])");
+                          R"j(["IR-3","2026-02-03","GONE (deleted)","Level 1","1","Rejected",""]])j");
   EXPECT_TRUE(irs["total"].is_null());
 
   const Json sheets = block(report("sheets"), 0);
   EXPECT_EQ(sheets["columns"][0].dump(), R"({"label":"Sheet no.","kind":"text"})");
   EXPECT_EQ(rows_of(sheets), R"([["S-1","2026-01-20","L","Roof","1.2","Approved"],)"
-                             R"(["S-2","2026-01-21","","Roof","3","Draft"]])");
+                             R"j(["S-2","2026-01-21","GONE (deleted)","Roof","3","Draft"]])j");
   EXPECT_TRUE(sheets["total"].is_null());
 }
 

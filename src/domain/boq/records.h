@@ -80,7 +80,8 @@ CVZ_RECORD(BillRow, BILL_ROW_FIELDS)
 CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
 // An item as the windows that link their records to items list it (measurement,
-// attendance, expenses, subcontracts): what names it, no quantities or rates.
+// attendance, expenses, milestones, the engineering bill, subcontracts): what
+// names it, no quantities or rates.
 // `bill` is the bill's number and name. A deleted item (or one of a deleted
 // bill) is listed only while a record of the window links to it, `deleted`
 // set, so the record still names it; it is never offered as a new link.
@@ -102,7 +103,9 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, expenses, "expenses")                      \
   F(int32_t, inspection_requests, "inspectionRequests") \
   F(int32_t, measurement_sheets, "measurementSheets")   \
-  F(int32_t, positions, "positions")
+  F(int32_t, positions, "positions")                    \
+  F(int32_t, milestones, "milestones")                  \
+  F(int32_t, engineering_stages, "engineeringStages")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 
 #define BOQ_TOTALS_FIELDS(F)               \

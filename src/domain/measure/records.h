@@ -57,13 +57,17 @@ using PositionValues = std::map<std::string, std::string>;
 inline const char* attendance_month_docs(std::string_view key) {
   if (key == "units") return "staff id → (date → units).";
   if (key == "values") return "Value of the month per position (units × rate).";
+  if (key == "deletedStaff") return "Deleted staff members whose days are in `units`, to name them by.";
+  if (key == "deletedPositions") return "Deleted positions with a value in `values`, to name them by.";
   return nullptr;
 }
-#define ATTENDANCE_MONTH_FIELDS(F)                 \
-  F(std::vector<Position>, positions, "positions") \
-  F(std::vector<StaffMember>, staff, "staff")      \
-  F(StaffUnits, units, "units")                    \
-  F(PositionValues, values, "values")
+#define ATTENDANCE_MONTH_FIELDS(F)                           \
+  F(std::vector<Position>, positions, "positions")           \
+  F(std::vector<StaffMember>, staff, "staff")                \
+  F(StaffUnits, units, "units")                              \
+  F(PositionValues, values, "values")                        \
+  F(std::vector<StaffMember>, deleted_staff, "deletedStaff") \
+  F(std::vector<Position>, deleted_positions, "deletedPositions")
 CVZ_RECORD_DOC(AttendanceMonth, ATTENDANCE_MONTH_FIELDS, &attendance_month_docs)
 
 #define EXPENSE_ROW_FIELDS(F)                           \

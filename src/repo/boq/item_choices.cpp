@@ -3,6 +3,7 @@
 // so this read is allowed by the linking window's own right and carries no
 // quantity, rate or amount.
 #include "repo/boq/item_choices.h"
+#include "repo/boq/reads.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +27,14 @@ struct LinkingWindow {
   const char* linked;  // ids of the items the window's live records link to (?1 the project), or null
 };
 
-constexpr std::array<LinkingWindow, 4> kItemLinkingWindows = {{
+constexpr std::array<LinkingWindow, 6> kItemLinkingWindows = {{
     {WindowKey::Measurement,
      "SELECT item_id FROM inspection_requests WHERE project_id = ?1 AND deleted_at IS NULL UNION "
      "SELECT item_id FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL"},
     {WindowKey::Attendance, "SELECT item_id FROM positions WHERE project_id = ?1 AND deleted_at IS NULL"},
     {WindowKey::Expenses, "SELECT item_id FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL"},
+    {WindowKey::MilestonePayments, "SELECT item_id FROM milestones WHERE project_id = ?1 AND deleted_at IS NULL"},
+    {WindowKey::EngineeringBill, "SELECT boq_item_id FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL"},
     {WindowKey::Subcontractors, nullptr},
 }};
 
@@ -90,7 +93,11 @@ Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t p
                  "item_id IN gone), "
                  "(SELECT COUNT(*) FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL AND "
                  "item_id IN gone), "
-                 "(SELECT COUNT(*) FROM positions WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IN gone)",
+                 "(SELECT COUNT(*) FROM positions WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IN gone), "
+                 "(SELECT COUNT(*) FROM milestones WHERE project_id = ?1 AND deleted_at IS NULL AND "
+                 "item_id IN gone), "
+                 "(SELECT COUNT(*) FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL AND "
+                 "boq_item_id IN gone)",
                  project_id, nlohmann::json(ids).dump()));
   CVZ_TRY_STATUS(st.expect_row());
   ItemLinks out;
@@ -98,6 +105,24 @@ Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t p
   CVZ_TRY_ASSIGN(out.inspection_requests, st.checked_int32(1));
   CVZ_TRY_ASSIGN(out.measurement_sheets, st.checked_int32(2));
   CVZ_TRY_ASSIGN(out.positions, st.checked_int32(3));
+  CVZ_TRY_ASSIGN(out.milestones, st.checked_int32(4));
+  CVZ_TRY_ASSIGN(out.engineering_stages, st.checked_int32(5));
+  return out;
+}
+
+Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& conn, int32_t project_id,
+                                                                   const std::vector<int32_t>& ids) {
+  std::unordered_map<int32_t, std::string> out;
+  if (ids.empty()) return out;
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.id, i.ref FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+                                          "WHERE i.project_id = ?1 AND i.id IN (SELECT value FROM json_each(?2)) "
+                                          "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL)",
+                                          project_id, nlohmann::json(ids).dump()));
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
+    CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
+    out.emplace(id, st.text(1));
+    return {};
+  }));
   return out;
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "auth/session.h"
@@ -29,6 +31,11 @@ Result<BoqView> build_boq_view(Connection& conn, int32_t user_id, int32_t projec
 Result<BoqView> load_boq_view(Connection& conn, const Session& session, int32_t project_id);
 // Item id to item uuid for every live item of the project (boq, Read).
 Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_t project_id);
+// Item id to reference for those of `ids` that are items of the project
+// deleted since (or of a deleted bill): what a record still linked to one
+// names it by. Checks no access: callers have.
+Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& conn, int32_t project_id,
+                                                                   const std::vector<int32_t>& ids);
 
 // The item columns whose texts the cell edits bound: the column, the most
 // characters an edit may give it, and its label in the edits' messages.

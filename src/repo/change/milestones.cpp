@@ -82,8 +82,13 @@ Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t proje
   const std::string no = trim_ws_copy(m.no);
   if (no.empty()) return CommandError::invalid("Milestone number is required.");
   if (m.item_id) {
-    CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::BoqItems, *m.item_id));
-    if (owner != project_id) return CommandError::not_found("BOQ item not found.");
+    // A milestone whose item was deleted since saves with its link as it is;
+    // no milestone takes a deleted item anew.
+    CVZ_TRY_ASSIGN(const bool kept, keeps_item_link(conn, project_id, *m.item_id, RecordTable::Milestones, m.id));
+    if (!kept) {
+      CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::BoqItems, *m.item_id));
+      if (owner != project_id) return CommandError::not_found("BOQ item not found.");
+    }
   }
   CVZ_TRY_ASSIGN(const std::optional<std::string> planned, parse_optional_date(m.planned_date, "Planned date"));
   CVZ_TRY_ASSIGN(const std::optional<std::string> achieved, parse_optional_date(m.achieved_date, "Achieved date"));

@@ -27,6 +27,11 @@ Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id)
 // item anew. "BOQ item not found." otherwise.
 Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
                        std::optional<int32_t> record_id);
+// Whether the stored record `record_id` of `table` links to that item of the
+// project already (deleted or not): the part of check_item_link that lets a
+// record keep its link.
+Result<bool> keeps_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
+                             std::optional<int32_t> record_id);
 
 // "BOQ item not found." when the item is one of another project. Where a
 // record only carries an item id back (a view's read-only member), an id no

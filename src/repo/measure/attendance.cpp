@@ -1,5 +1,8 @@
 #include "repo/measure/attendance.h"
 
+#include <algorithm>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "domain/measure/month_values.h"
@@ -31,6 +34,34 @@ Result<std::vector<StaffMember>> live_staff(Connection& conn, int32_t project_id
   std::vector<StaffMember> out;
   CVZ_TRY_STATUS(for_each_row(st, [&] {
     out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
+  }));
+  return out;
+}
+
+// The deleted rows among `ids`, by name or title, so the month names them
+// rather than showing their ids. Nothing is read when none is asked for.
+Result<std::vector<StaffMember>> deleted_staff(Connection& conn, int32_t project_id, const std::vector<int32_t>& ids) {
+  std::vector<StaffMember> out;
+  if (ids.empty()) return out;
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, id_no, position_id, start, \"end\" FROM staff "
+                                          "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
+                                          "id IN (SELECT value FROM json_each(?2)) ORDER BY name, id",
+                                          project_id, nlohmann::json(ids).dump()));
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
+    out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
+  }));
+  return out;
+}
+
+Result<std::vector<Position>> deleted_positions(Connection& conn, int32_t project_id, const std::vector<int32_t>& ids) {
+  std::vector<Position> out;
+  if (ids.empty()) return out;
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, title, unit, rate_s, item_id FROM positions "
+                                          "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
+                                          "id IN (SELECT value FROM json_each(?2)) ORDER BY title, id",
+                                          project_id, nlohmann::json(ids).dump()));
+  CVZ_TRY_STATUS(for_each_row(st, [&] {
+    out.push_back({st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)});
   }));
   return out;
 }
@@ -72,12 +103,26 @@ Result<AttendanceMonth> load_attendance_month(Connection& conn, const Session& s
                                           "WHERE s.project_id = ?1 AND a.date >= ?2 AND a.date < ?3",
                                           project_id, first.to_string(), next.to_string()));
   MonthValues values;
+  std::set<int32_t> staff_seen, positions_seen;
   CVZ_TRY_STATUS(for_each_row(st, [&] {
     const int64_t units_s = st.int64(2);
     out.units[std::to_string(st.int32(0))].emplace(st.text(1), format_scaled(units_s));
     values.add(st.int32(3), units_s, st.int64(4));
+    staff_seen.insert(st.int32(0));
+    positions_seen.insert(st.int32(3));
   }));
   out.values = values.written();
+
+  // Those of the month's rows no longer listed are named too.
+  std::vector<int32_t> gone_staff, gone_positions;
+  for (const int32_t id : staff_seen)
+    if (std::none_of(out.staff.begin(), out.staff.end(), [&](const StaffMember& m) { return m.id == id; }))
+      gone_staff.push_back(id);
+  for (const int32_t id : positions_seen)
+    if (std::none_of(out.positions.begin(), out.positions.end(), [&](const Position& p) { return p.id == id; }))
+      gone_positions.push_back(id);
+  CVZ_TRY_ASSIGN(out.deleted_staff, deleted_staff(conn, project_id, gone_staff));
+  CVZ_TRY_ASSIGN(out.deleted_positions, deleted_positions(conn, project_id, gone_positions));
   return out;
 }
 

@@ -2,7 +2,8 @@
 // measurement sheets, the expenses, the subcontract summary and one statement
 // per subcontract. Cells are the loaders' texts; each loader checks access to
 // its own window, and the item references come from one BoQ load, whose
-// access check refuses a user who may not read the BoQ.
+// access check refuses a user who may not read the BoQ, and for items deleted
+// since, one read of their references.
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ std::string category_name(const std::vector<CostCategory>& categories, const std
 Result<ItemRefs> boq_item_refs(const ReportInput& in) {
   CVZ_TRY_ASSIGN(const BoqView view, load_boq_view(in.conn, in.session, in.project_id));
   return map_item_refs(view.items);
+}
+
+// A record whose item was deleted since names it as its window does, marked so.
+template <typename Row>
+Status add_deleted_refs(const ReportInput& in, const std::vector<Row>& rows, ItemRefs& refs) {
+  std::vector<int32_t> missing;
+  for (const auto& r : rows) {
+    const std::optional<int32_t> id = r.item_id;
+    if (id && !refs.contains(*id)) missing.push_back(*id);
+  }
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(in.conn, in.project_id, missing));
+  for (const auto& [id, ref] : gone) refs.emplace(id, ref + " (deleted)");
+  return {};
 }
 
 }  // namespace
@@ -89,8 +103,9 @@ std::vector<std::vector<std::string>> sc_certificate_rows(const SubcontractDetai
 }
 
 Status build_irs_report(const ReportInput& in, ReportDoc& doc) {
-  CVZ_TRY_ASSIGN(const ItemRefs refs, boq_item_refs(in));
+  CVZ_TRY_ASSIGN(ItemRefs refs, boq_item_refs(in));
   CVZ_TRY_ASSIGN(const std::vector<Ir> irs, load_inspection_requests(in.conn, in.session, in.project_id));
+  CVZ_TRY_STATUS(add_deleted_refs(in, irs, refs));
   doc.blocks.push_back(make_report_table({{"IR no.", ReportColKind::Text},
                                           {"Date", ReportColKind::Date},
                                           {"Item", ReportColKind::Text},
@@ -103,8 +118,9 @@ Status build_irs_report(const ReportInput& in, ReportDoc& doc) {
 }
 
 Status build_sheets_report(const ReportInput& in, ReportDoc& doc) {
-  CVZ_TRY_ASSIGN(const ItemRefs refs, boq_item_refs(in));
+  CVZ_TRY_ASSIGN(ItemRefs refs, boq_item_refs(in));
   CVZ_TRY_ASSIGN(const std::vector<Sheet> sheets, load_measurement_sheets(in.conn, in.session, in.project_id));
+  CVZ_TRY_STATUS(add_deleted_refs(in, sheets, refs));
   doc.blocks.push_back(make_report_table({{"Sheet no.", ReportColKind::Text},
                                           {"Date", ReportColKind::Date},
                                           {"Item", ReportColKind::Text},

@@ -16,7 +16,7 @@ namespace corvane {
 using ItemRefs = std::unordered_map<int32_t, std::string>;
 
 // "Item" is empty for a request or sheet without an item, or whose item is
-// not in the BoQ.
+// not among `refs` (where a deleted item's reference is marked "(deleted)").
 std::vector<std::vector<std::string>> irs_rows(const std::vector<Ir>& irs, const ItemRefs& refs);
 std::vector<std::vector<std::string>> sheets_rows(const std::vector<Sheet>& sheets, const ItemRefs& refs);
 // Rejected expenses (status exactly "rejected") are left out; a category

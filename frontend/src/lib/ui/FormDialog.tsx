@@ -54,7 +54,8 @@ export function FormDialog(props: {
   notice?: string | null;
   // Left of the buttons, e.g. the version the dialog holds.
   aside?: ReactNode;
-  // Why the form opens read-only, shown above its fields (readOnlyReason).
+  // Why the form opens read-only, shown above its fields (readOnlyReason);
+  // such a form has Close alone.
   readOnly?: string | null;
   children: ReactNode;
 }) {
@@ -77,9 +78,19 @@ export function FormDialog(props: {
         </Notice>
         {props.children}
         <div className="dialog-foot dialog-foot-inline">
-          <DialogButtons action={props.action} onCancel={props.onClose} busy={props.busy} disabled={props.disabled} danger={props.danger} cancel={props.cancel}>
-            {props.aside}
-          </DialogButtons>
+          {props.readOnly ? (
+            // Nothing to save: one way out.
+            <>
+              {props.aside}
+              <button type="button" className="btn btn-primary" onClick={props.onClose}>
+                Close
+              </button>
+            </>
+          ) : (
+            <DialogButtons action={props.action} onCancel={props.onClose} busy={props.busy} disabled={props.disabled} danger={props.danger} cancel={props.cancel}>
+              {props.aside}
+            </DialogButtons>
+          )}
         </div>
       </form>
     </Dialog>

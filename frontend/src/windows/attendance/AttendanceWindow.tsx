@@ -5,6 +5,8 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { attendanceMonth, deleteStaff, setAttendance, type AttendanceMonth, type Position, type StaffMember } from "../../generated/bindings";
 import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
+import { listKeyHandler } from "../../lib/listKeys";
+import { latestOf } from "../../lib/useTypedForm";
 import { changeValue } from "../../lib/projectVersion";
 import { labelOf, POSITION_UNIT_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
@@ -16,6 +18,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import {
   cellKey,
   daysOf,
+  deletedPositionValues,
   gridRows,
   monthOf,
   monthsWaiting,
@@ -78,6 +81,21 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
   const days = daysOf(month);
   const rows = m ? gridRows(m) : [];
   const positionOf = (id: number | null) => m?.positions.find((p) => p.id === id) ?? null;
+  // A deleted staff member's position may be gone too: named, marked so.
+  const positionTitle = (id: number | null) => {
+    const gone = positionOf(id) ? null : m?.deletedPositions.find((p) => p.id === id);
+    return gone ? `${gone.title} (deleted)` : (positionOf(id)?.title ?? "");
+  };
+  const positions = m?.positions ?? [];
+  const [selectedPosition, setSelectedPosition] = useState<number | null>(null);
+  const positionIndex = positions.findIndex((p) => p.id === selectedPosition);
+  // Arrows walk the positions; Enter edits the one selected.
+  const onPositionKey = listKeyHandler(
+    positions,
+    positionIndex,
+    (p) => setSelectedPosition(p.id),
+    canWrite ? { enter: (position) => setOpen({ kind: "position", position }) } : {},
+  );
   const changes = m ? pendingEdits(m, typed, rows, days) : [];
 
   const save = () =>
@@ -151,7 +169,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
               {rows.map((r) => (
                 <tr key={r.staffId} data-staff={r.name} className={r.deleted ? "muted" : undefined}>
                   <td>{r.name}</td>
-                  <td>{positionOf(r.positionId)?.title ?? ""}</td>
+                  <td>{positionTitle(r.positionId)}</td>
                   {days.map((d) => {
                     const key = cellKey(r.staffId, d);
                     const value = typed[key] ?? storedUnits(m, r.staffId, d);
@@ -189,7 +207,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
                   </button>
                 </div>
               )}
-              <table className="grid" aria-label="Positions">
+              <table className="grid" aria-label="Positions" tabIndex={0} onKeyDown={onPositionKey}>
                 <thead>
                   <tr>
                     <th>Title</th>
@@ -201,7 +219,13 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
                 </thead>
                 <tbody>
                   {m.positions.map((p) => (
-                    <tr key={p.id} data-position={p.title} onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}>
+                    <tr
+                      key={p.id}
+                      data-position={p.title}
+                      aria-selected={p.id === selectedPosition}
+                      onClick={() => setSelectedPosition(p.id)}
+                      onDoubleClick={() => canWrite && setOpen({ kind: "position", position: p })}
+                    >
                       <td>{p.title}</td>
                       <td>{labelOf(POSITION_UNIT_LABELS, p.unit)}</td>
                       <td className="num mono">{rateText(p.rate)}</td>
@@ -211,20 +235,18 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
                       </td>
                     </tr>
                   ))}
-                  {Object.keys(m.values)
-                    .filter((id) => !m.positions.some((p) => String(p.id) === id))
-                    .map((id) => (
-                      <tr key={id} className="muted">
-                        <td>Deleted position #{id}</td>
-                        <td />
-                        <td />
-                        <td />
-                        <td className="num mono">{formatNumber(m.values[id])}</td>
-                      </tr>
-                    ))}
+                  {deletedPositionValues(m).map((d) => (
+                    <tr key={d.key} className="muted">
+                      <td>{d.title}</td>
+                      <td />
+                      <td />
+                      <td />
+                      <td className="num mono">{formatNumber(d.value)}</td>
+                    </tr>
+                  ))}
                 </tbody>
               </table>
-              {canWrite && m.positions.length > 0 && <p className="muted">Double-click a position to edit it.</p>}
+              {canWrite && m.positions.length > 0 && <p className="muted">Double-click a position, or choose it and press Enter, to edit it.</p>}
             </section>
             <section className="att-panel" data-testid="staff-panel">
               <h3>Staff</h3>
@@ -251,7 +273,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
                     <tr key={s.id} data-member={s.name}>
                       <td>{s.name}</td>
                       <td className="mono">{s.idNo}</td>
-                      <td>{positionOf(s.positionId)?.title ?? ""}</td>
+                      <td>{positionTitle(s.positionId)}</td>
                       <td className="mono">{s.start ?? ""}</td>
                       <td className="mono">{s.end ?? ""}</td>
                       {canWrite && (
@@ -276,7 +298,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
       {open?.kind === "position" && (
         <PositionDialog
           projectId={props.project.id}
-          position={open.position}
+          position={latestOf(m?.positions, open.position)}
           items={items}
           change={grid.change}
           notice={grid.notice}
@@ -287,7 +309,7 @@ function Attendance(props: { project: OpenProject; typed: Typed; setTyped: (next
       {open?.kind === "staff" && m && (
         <StaffDialog
           projectId={props.project.id}
-          staff={open.staff}
+          staff={latestOf(m.staff, open.staff)}
           positions={m.positions}
           change={grid.change}
           notice={grid.notice}

@@ -1,12 +1,13 @@
 // Saving one position or one staff member under the project's version lock.
-// A save answers the record's id; the window loads the month again.
-import { useState } from "react";
+// A save answers the record's id; the window loads the month again, and a
+// form still open follows the record as read again, keeping what was typed.
 import { POSITION_UNIT_VALUES, savePosition, saveStaff, type ItemChoice, type Position, type PositionUnit, type StaffMember } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { POSITION_UNIT_LABELS } from "../../lib/labels";
 
 type Change = (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
@@ -22,10 +23,8 @@ export function PositionDialog(props: {
   onClose: () => void;
 }) {
   const p = props.position;
-  const [title, setTitle] = useState(p?.title ?? "");
-  const [unit, setUnit] = useState<PositionUnit>((p?.unit as PositionUnit) ?? "day");
-  const [rate, setRate] = useState(p?.rate ?? "");
-  const [itemId, setItemId] = useState(p?.itemId ?? null);
+  const t = useTypedForm({ title: p?.title ?? "", unit: (p?.unit as PositionUnit) ?? "day", rate: p?.rate ?? "", itemId: p?.itemId ?? null });
+  const { title, unit, rate, itemId } = t.form;
   const s = useSubmit({ leaves: true });
 
   const submit = () =>
@@ -49,12 +48,12 @@ export function PositionDialog(props: {
     >
       <div className="form-grid">
         <div className="span-2">
-          <Field label="Title" value={title} onChange={setTitle} autoFocus />
+          <Field label="Title" value={title} onChange={t.set("title")} autoFocus />
         </div>
-        <SelectField label="Unit" value={unit} values={POSITION_UNIT_VALUES} labels={POSITION_UNIT_LABELS} onChange={setUnit} />
-        <DecimalField label="Rate per unit" value={rate} onChange={setRate} mono />
+        <SelectField label="Unit" value={unit} values={POSITION_UNIT_VALUES} labels={POSITION_UNIT_LABELS} onChange={t.set("unit")} />
+        <DecimalField label="Rate per unit" value={rate} onChange={t.set("rate")} mono />
         <div className="span-2">
-          <ItemSelect items={props.items} value={itemId} onChange={setItemId} />
+          <ItemSelect items={props.items} value={itemId} onChange={t.set("itemId")} />
         </div>
       </div>
     </FormDialog>
@@ -71,11 +70,14 @@ export function StaffDialog(props: {
   onClose: () => void;
 }) {
   const m = props.staff;
-  const [name, setName] = useState(m?.name ?? "");
-  const [idNo, setIdNo] = useState(m?.idNo ?? "");
-  const [positionId, setPositionId] = useState<number>(m?.positionId ?? props.positions[0]?.id ?? 0);
-  const [start, setStart] = useState(m?.start ?? "");
-  const [end, setEnd] = useState(m?.end ?? "");
+  const t = useTypedForm({
+    name: m?.name ?? "",
+    idNo: m?.idNo ?? "",
+    positionId: m?.positionId ?? props.positions[0]?.id ?? 0,
+    start: m?.start ?? "",
+    end: m?.end ?? "",
+  });
+  const { name, idNo, positionId, start, end } = t.form;
   const s = useSubmit({ leaves: true });
 
   const submit = () =>
@@ -98,11 +100,11 @@ export function StaffDialog(props: {
       onClose={props.onClose}
     >
       <div className="form-grid">
-        <Field label="Name" value={name} onChange={setName} autoFocus />
-        <Field label="ID no" value={idNo} onChange={setIdNo} mono />
+        <Field label="Name" value={name} onChange={t.set("name")} autoFocus />
+        <Field label="ID no" value={idNo} onChange={t.set("idNo")} mono />
         <div className="span-2">
           <Labelled label="Position">
-            <select className="input" value={positionId} onChange={(e) => setPositionId(Number(e.target.value))}>
+            <select className="input" value={positionId} onChange={(e) => t.set("positionId")(Number(e.target.value))}>
               {props.positions.map((p) => (
                 <option key={p.id} value={p.id ?? 0}>
                   {p.title}
@@ -111,8 +113,8 @@ export function StaffDialog(props: {
             </select>
           </Labelled>
         </div>
-        <DateField label="Start" value={start} onChange={setStart} />
-        <DateField label="End" value={end} onChange={setEnd} />
+        <DateField label="Start" value={start} onChange={t.set("start")} />
+        <DateField label="End" value={end} onChange={t.set("end")} />
       </div>
     </FormDialog>
   );

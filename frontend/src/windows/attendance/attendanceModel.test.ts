@@ -1,12 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { AttendanceMonth } from "../../generated/bindings";
-import { daysOf, gridRows, monthsWaiting, otherMonths, pendingEdits, shiftMonth, waitingText, withoutUnchanged } from "./attendanceModel";
+import { daysOf, deletedPositionValues, gridRows, monthsWaiting, otherMonths, pendingEdits, shiftMonth, waitingText, withoutUnchanged } from "./attendanceModel";
 
 const month: AttendanceMonth = {
   positions: [{ id: 1, title: "Foreman", unit: "day", rate: "10", itemId: null }],
   staff: [{ id: 5, name: "Ali", idNo: "", positionId: 1, start: null, end: null }],
   units: { "5": { "2025-02-03": "1" }, "9": { "2025-02-04": "2" } },
   values: { "1": "30.00" },
+  deletedStaff: [],
+  deletedPositions: [],
 };
 
 describe("the month grid", () => {
@@ -17,11 +19,27 @@ describe("the month grid", () => {
     expect(daysOf("2025-02").at(-1)).toBe("2025-02-28");
   });
 
-  it("keeps deleted staff with units as read-only rows", () => {
+  it("keeps deleted staff with units as read-only rows, and names what was deleted", () => {
     expect(gridRows(month).map((r) => [r.staffId, r.deleted])).toEqual([
       [5, false],
       [9, true],
     ]);
+    const gone: AttendanceMonth = {
+      ...month,
+      values: { "1": "30.00", "2": "40.00", "3": "1.00" },
+      deletedStaff: [{ id: 9, name: "Omar", idNo: "", positionId: 2, start: null, end: null }],
+      deletedPositions: [{ id: 2, title: "Driver", unit: "day", rate: "20", itemId: null }],
+    };
+    expect(gridRows(gone).map((r) => [r.name, r.positionId])).toEqual([
+      ["Ali", 1],
+      ["Omar (deleted)", 2],
+    ]);
+    // A row the month does not name still shows no id.
+    expect(deletedPositionValues(gone)).toEqual([
+      { key: "2", title: "Driver (deleted)", value: "40.00" },
+      { key: "3", title: "A position (deleted)", value: "1.00" },
+    ]);
+    expect(gridRows(month)[1].name).toBe("A staff member (deleted)");
   });
 
   it("sends only the cells that changed: blank clears, zero is recorded", () => {

@@ -29,7 +29,10 @@ export interface GridRow {
   deleted: boolean;
 }
 
-// Live staff by name, then deleted staff who have units in the month.
+const DELETED = " (deleted)";
+
+// Live staff by name, then deleted staff who have units in the month, named
+// and marked so (a member the month does not name is still never an id).
 export function gridRows(m: AttendanceMonth): GridRow[] {
   const rows: GridRow[] = m.staff.map((s) => ({ staffId: s.id ?? 0, name: s.name, positionId: s.positionId, deleted: false }));
   const live = new Set(rows.map((r) => String(r.staffId)));
@@ -37,8 +40,19 @@ export function gridRows(m: AttendanceMonth): GridRow[] {
     .filter((id) => !live.has(id))
     .map(Number)
     .sort((a, b) => a - b);
-  for (const id of gone) rows.push({ staffId: id, name: `Deleted staff member #${id}`, positionId: null, deleted: true });
+  for (const id of gone) {
+    const member = m.deletedStaff.find((s) => s.id === id);
+    rows.push({ staffId: id, name: `${member?.name ?? "A staff member"}${DELETED}`, positionId: member?.positionId ?? null, deleted: true });
+  }
   return rows;
+}
+
+// The positions deleted since whose staff still hold days in the month, with
+// the month's value of each, named and marked so.
+export function deletedPositionValues(m: AttendanceMonth): { key: string; title: string; value: string }[] {
+  return Object.keys(m.values)
+    .filter((id) => !m.positions.some((p) => String(p.id) === id))
+    .map((id) => ({ key: id, title: `${m.deletedPositions.find((p) => String(p.id) === id)?.title ?? "A position"}${DELETED}`, value: m.values[id] }));
 }
 
 export const cellKey = (staffId: number, date: string) => `${staffId}|${date}`;

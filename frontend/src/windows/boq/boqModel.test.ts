@@ -481,18 +481,19 @@ describe("replacedText", () => {
 });
 
 describe("the records the delete question names", () => {
-  const none = { expenses: 0, inspectionRequests: 0, measurementSheets: 0, positions: 0 };
+  const none = { expenses: 0, inspectionRequests: 0, measurementSheets: 0, positions: 0, milestones: 0, engineeringStages: 0 };
   it.each([
     ["none", none, false, null],
     ["one record", { ...none, expenses: 1 }, false, "1 expense refers to it, and will show it as deleted."],
     ["two kinds", { ...none, expenses: 2, inspectionRequests: 1 }, false, "2 expenses and 1 inspection request refer to it, and will show it as deleted."],
     [
       "every kind, of several items",
-      { expenses: 1, inspectionRequests: 2, measurementSheets: 1, positions: 3 },
+      { expenses: 1, inspectionRequests: 2, measurementSheets: 1, positions: 3, milestones: 2, engineeringStages: 1 },
       true,
-      "1 expense, 2 inspection requests, 1 measurement sheet and 3 manpower positions refer to them, and will show them as deleted.",
+      "1 expense, 2 inspection requests, 1 measurement sheet, 3 manpower positions, 2 milestones and 1 engineering stage refer to them, and will show them as deleted.",
     ],
     ["two of one kind", { ...none, measurementSheets: 2 }, false, "2 measurement sheets refer to it, and will show it as deleted."],
+    ["a milestone alone", { ...none, milestones: 1 }, false, "1 milestone refers to it, and will show it as deleted."],
   ])("%s", (_, links, them, text) => {
     expect(itemLinksText(links, them)).toBe(text);
   });

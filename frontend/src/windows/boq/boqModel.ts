@@ -744,6 +744,8 @@ export function itemLinksText(links: ItemLinks, them: boolean): string | null {
       [links.inspectionRequests, "inspection request", "inspection requests"],
       [links.measurementSheets, "measurement sheet", "measurement sheets"],
       [links.positions, "manpower position", "manpower positions"],
+      [links.milestones, "milestone", "milestones"],
+      [links.engineeringStages, "engineering stage", "engineering stages"],
     ] as const
   )
     .filter(([n]) => n > 0)

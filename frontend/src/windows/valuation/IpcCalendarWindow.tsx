@@ -128,6 +128,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
         <TermsDialog
           projectId={props.project.id}
           readOnly={readOnlyReason(shell, "projects")}
+          version={cal.version}
           notice={cal.notice}
           change={cal.change}
           onClose={() => setTerms(false)}

@@ -5,6 +5,7 @@
 import { useEffect, useState } from "react";
 import { CONTRACT_TYPE_VALUES, getTerms, updateTerms, type ContractType } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { followStored, typedFrom, type Typed } from "../../lib/followStored";
 import { CONTRACT_TYPE_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
@@ -17,21 +18,39 @@ export function TermsDialog(props: {
   projectId: number;
   // Why the terms may only be read here, or null when they may be saved.
   readOnly: string | null;
+  // The project's version as the window holds it: the terms are read again
+  // whenever it moves (after a newer copy met a save, say).
+  version: number | null;
   notice: string | null;
   change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<TermsForm | null>(null);
+  // What the fields show over the terms as last read; the fields typed over
+  // keep what was typed when the terms are read again.
+  const [held, setHeld] = useState<Typed<TermsForm> | null>(null);
+  const [reading, setReading] = useState(true);
   const s = useSubmit({ leaves: true });
   const ro = props.readOnly !== null;
+  const form = held?.typed ?? null;
 
   useEffect(() => {
+    let live = true;
+    setReading(true);
     getTerms({ projectId: props.projectId }).then(
-      (t) => setForm(termsFormOf(t)),
-      (e) => s.setError(errorMessage(e)),
+      (t) => {
+        if (!live) return;
+        const stored = termsFormOf(t);
+        setHeld((h) => (h ? followStored(h, stored) : typedFrom(stored)));
+        setReading(false);
+      },
+      (e) => live && s.setError(errorMessage(e)),
     );
-  }, [props.projectId]);
+    return () => {
+      live = false;
+    };
+  }, [props.projectId, props.version]);
 
+  const setForm = (typed: TermsForm) => setHeld((h) => h && { ...h, typed });
   const set = (key: keyof TermsForm) => (value: string) => form && setForm({ ...form, [key]: value });
   const setException = (i: number, j: 0 | 1, value: string) => {
     if (!form) return;
@@ -52,9 +71,9 @@ export function TermsDialog(props: {
       title="Contract and cut-off calendar"
       testId="terms-dialog"
       width={760}
-      action={ro ? "Close" : "Save terms"}
+      action="Save terms"
       busy={s.busy}
-      disabled={form === null}
+      disabled={form === null || reading}
       notice={props.notice}
       error={s.error}
       readOnly={props.readOnly}
