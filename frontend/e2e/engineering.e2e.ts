@@ -25,9 +25,10 @@ const FIXTURE = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "te
 let server: Server;
 let browser: Browser;
 let admin: { username: string; password: string };
+let projectId = 0;
 
 beforeAll(async () => {
-  ({ server, admin } = await startWithProject("RUH-28", "Engineering Centre"));
+  ({ server, admin, projectId } = await startWithProject("RUH-28", "Engineering Centre"));
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -84,6 +85,18 @@ describe("engineering services bill", () => {
     await p.getByTestId("boq-grid").waitFor();
     await expect.poll(() => p.locator(".boq-bill").allTextContents()).toContainEqual(expect.stringContaining("Engineering services"));
     await expect.poll(() => p.locator(".boq-row").allTextContents()).toContainEqual(expect.stringContaining("ENG.01"));
+
+    // The stage's item deleted: the question counts the stage, which goes on
+    // naming its item, marked.
+    const built = (await callOk<{ items: { id: number; ref: string }[] }>(server, "load_boq", { projectId })).items.find((i) => i.ref === "ENG.01")!;
+    await p.locator(`[data-item="${built.id}"] [data-col="description"]`).click();
+    await p.keyboard.press("Delete");
+    const asked = p.getByTestId("delete-items-dialog");
+    await expect.poll(() => asked.getByTestId("item-links").textContent()).toBe("1 engineering stage refers to it, and will show it as deleted.");
+    await asked.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect.poll(() => asked.count()).toBe(0);
+    await openWindow(p, "engineering_bill");
+    await expect.poll(() => stageRow("Concept design").locator("td.mono").allTextContents()).toContain("ENG.01 (deleted)");
 
     await openWindow(p, "engineering_bill");
     await toolbarAction(p, "Engineering bill actions", "Import fee schedule…");

@@ -4,7 +4,8 @@
 // deletes an expense; a viewer-edition site member sees no write controls; a
 // site engineer, who has no BoQ access, links an IR and an expense to an item
 // and sees them listed by its reference; once the item is deleted, after a
-// question naming those records, they keep naming it and save, and the site
+// question naming those records (a milestone among them), they keep naming it
+// and save, and the site
 // engineer may not write the project file, which would carry the BoQ.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { existsSync } from "node:fs";
@@ -194,16 +195,42 @@ describe("manpower attendance and expenses", () => {
     await chooseMenu(p, "File", "Sign out");
     await enterShell(p, server, admin);
     await openProject(p, "RUH-11");
-    await openWindow(p, "boq");
     const item = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "P-1")!;
+    const milestone = {
+      id: null,
+      no: "M1",
+      description: "Cabin in place",
+      itemId: item.id,
+      plannedDate: null,
+      achievedDate: null,
+      evidence: "",
+      evidenceRef: "",
+      value: null,
+      claimed: null,
+      certified: null,
+    };
+    await ok("save_milestone", { projectId, version: await ok<number>("project_version_of", { projectId }), milestone });
+    await openWindow(p, "boq");
     await p.locator(`[data-item="${item.id}"] [data-col="description"]`).click();
     await p.keyboard.press("Delete");
     const asked = p.getByTestId("delete-items-dialog");
     await expect
       .poll(() => asked.getByTestId("item-links").textContent())
-      .toBe("1 expense, 1 inspection request and 1 manpower position refer to it, and will show it as deleted.");
+      .toBe("1 expense, 1 inspection request, 1 manpower position and 1 milestone refer to it, and will show it as deleted.");
     await asked.getByRole("button", { name: "Delete", exact: true }).click();
     await expect.poll(async () => (await ok<{ items: unknown[] }>("load_boq", { projectId })).items.length).toBe(0);
+    // The milestone names its item, which stays chosen and saves as it is.
+    await openWindow(p, "milestone_payments");
+    const m1 = p.locator('tr[data-milestone="M1"]');
+    await expect.poll(() => m1.locator("td").nth(2).textContent()).toBe("P-1 (deleted)");
+    await m1.click();
+    await p.keyboard.press("Enter");
+    const md = p.getByTestId("milestone-dialog");
+    expect(await md.getByLabel("BOQ item").locator("option:checked").textContent()).toBe("P-1 – Site staff (deleted)");
+    await md.getByLabel("Description").fill("Cabin handed over");
+    await md.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => m1.locator("td").nth(1).textContent()).toBe("Cabin handed over");
+    expect((await ok<{ no: string; itemId: number | null }[]>("list_milestones", { projectId })).find((m) => m.no === "M1")?.itemId).toBe(item.id);
 
     await chooseMenu(p, "File", "Sign out");
     await signIn(p, "sita", "site engineer 26");
@@ -235,7 +262,7 @@ describe("manpower attendance and expenses", () => {
     await answerFileDialog(p, join(server.folder, "site.cvz"), "Save");
     await expect
       .poll(() => exp.getByRole("alert").textContent())
-      .toBe("The project file would hold records you may not read: BOQ workspace. Writing it needs read access to each of them.");
+      .toBe("The project file would hold records you may not read: BOQ workspace, Milestone payment application. Writing it needs read access to each of them.");
     expect(existsSync(join(server.folder, "site.cvz"))).toBe(false);
   });
 });

@@ -10,12 +10,14 @@ import {
   deleteStage,
   getEng,
   importFeeSchedule,
-  loadBoq,
+  listItemChoices,
   saveEngSettings,
   type DeliverableRow,
   type EngView,
+  type ItemChoice,
   type StageRow,
 } from "../../generated/bindings";
+import { itemRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
@@ -45,7 +47,8 @@ export function EngineeringWindow(_props: WindowProps) {
 
 interface Loaded {
   eng: EngView;
-  refs: Map<number, string>;
+  // By the bill's own right; an item deleted since is named, marked so.
+  items: ItemChoice[];
 }
 
 type Open =
@@ -66,8 +69,11 @@ function EngBill(props: { project: OpenProject }) {
   const [cutoff, setCutoff] = useState("");
   const load = useCallback(
     async (projectId: number): Promise<Loaded> => {
-      const [eng, boq] = await Promise.all([getEng({ projectId, cutoff: cutoff.trim() === "" ? null : cutoff }), loadBoq({ projectId })]);
-      return { eng, refs: new Map(boq.items.map((i) => [i.id, i.ref])) };
+      const [eng, items] = await Promise.all([
+        getEng({ projectId, cutoff: cutoff.trim() === "" ? null : cutoff }),
+        listItemChoices({ projectId, window: "engineering_bill" }),
+      ]);
+      return { eng, items };
     },
     [cutoff],
   );
@@ -89,7 +95,7 @@ function EngBill(props: { project: OpenProject }) {
   const acting = useSubmit();
   const stage = stages.find((s) => s.id === selectedStage) ?? null;
   const deliverable = stage?.deliverables.find((d) => d.id === selectedDeliverable) ?? null;
-  const itemRef = (id: number | null) => (id === null ? "—" : (view.data?.refs.get(id) ?? `#${id}`));
+  const itemRef = (id: number | null) => (id === null ? "—" : itemRefOf(view.data?.items ?? null, id));
 
   // Arrows walk the stages; Enter edits the selected stage, Delete deletes it.
   const onKeyDown = listKeyHandler(

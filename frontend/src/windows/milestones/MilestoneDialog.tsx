@@ -1,19 +1,23 @@
 // Creating or editing one milestone, under the project's version lock. The
-// BOQ item it pays is picked from the project's priced items.
-import { useState } from "react";
-import { saveMilestone, type ItemRow, type Milestone } from "../../generated/bindings";
+// BOQ item it pays is picked from the project's priced items; one deleted
+// since stays chosen, named and marked so, and saves as it is. Read again
+// while open (after a newer copy met a save), the fields not typed over
+// follow the milestone as stored.
+import { saveMilestone, type ItemChoice, type Milestone } from "../../generated/bindings";
+import { itemChoiceLabel } from "../../lib/itemChoices";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { itemTitle, milestoneFormOf, milestoneOf, newMilestoneForm, type MilestoneForm } from "./milestoneForms";
+import { milestoneFormOf, milestoneOf, newMilestoneForm } from "./milestoneForms";
 
 export function MilestoneDialog(props: {
   projectId: number;
   milestone: Milestone | null;
   // The number a new milestone starts with.
   proposedNo: string;
-  items: ItemRow[];
+  items: ItemChoice[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
   version: number | null;
@@ -21,9 +25,11 @@ export function MilestoneDialog(props: {
   onClose: () => void;
 }) {
   const { milestone } = props;
-  const [form, setForm] = useState<MilestoneForm>(() => (milestone ? milestoneFormOf(milestone) : newMilestoneForm(props.proposedNo)));
+  const t = useTypedForm(milestone ? milestoneFormOf(milestone) : newMilestoneForm(props.proposedNo));
+  const form = t.form;
   const s = useSubmit({ leaves: true });
-  const set = (key: keyof MilestoneForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
+  const set = t.set;
+  const chosen = props.items.find((i) => String(i.id) === form.itemId);
 
   const submit = () => {
     const record = milestoneOf(form, milestone?.id ?? null);
@@ -51,11 +57,15 @@ export function MilestoneDialog(props: {
         <Labelled label="BOQ item">
           <select className="input" value={form.itemId} onChange={(e) => set("itemId")(e.target.value)}>
             <option value="">Not linked</option>
-            {props.items.map((i) => (
-              <option key={i.id} value={String(i.id)}>
-                {itemTitle(i)}
-              </option>
-            ))}
+            {chosen?.deleted && <option value={form.itemId}>{itemChoiceLabel(chosen)}</option>}
+            {form.itemId !== "" && !chosen && <option value={form.itemId}>An item no longer listed</option>}
+            {props.items
+              .filter((i) => !i.deleted)
+              .map((i) => (
+                <option key={i.id} value={String(i.id)}>
+                  {itemChoiceLabel(i)}
+                </option>
+              ))}
           </select>
         </Labelled>
         <div className="span-2">

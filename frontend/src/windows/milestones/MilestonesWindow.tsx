@@ -3,8 +3,10 @@
 // and certifies of it. Milestones are made, edited and deleted here, claimed
 // in the draft application and certified in the submitted one.
 import { useCallback, useState } from "react";
-import { claimMilestone, deleteMilestone, listMilestones, loadBoq, type ItemRow, type Milestone, type Which } from "../../generated/bindings";
+import { claimMilestone, deleteMilestone, listItemChoices, listMilestones, type ItemChoice, type Milestone, type Which } from "../../generated/bindings";
+import { itemRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
+import { latestOf } from "../../lib/useTypedForm";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -29,8 +31,7 @@ export function MilestonesWindow(_props: WindowProps) {
 
 interface MilestonesView {
   milestones: Milestone[];
-  items: ItemRow[];
-  version: number;
+  items: ItemChoice[];
 }
 
 type Open =
@@ -47,10 +48,11 @@ function MilestoneList(props: { project: OpenProject }) {
   const canWrite = shell.canWrite("milestone_payments");
   const canClaim = shell.canWrite("payment_applications");
   const load = useCallback(async (projectId: number): Promise<MilestonesView> => {
-    const [milestones, boq] = await Promise.all([listMilestones({ projectId }), loadBoq({ projectId })]);
-    return { milestones, items: linkableItems(boq.items), version: boq.version };
+    // The items by the window's own right, deleted ones its milestones link to among them.
+    const [milestones, items] = await Promise.all([listMilestones({ projectId }), listItemChoices({ projectId, window: "milestone_payments" })]);
+    return { milestones, items: linkableItems(items) };
   }, []);
-  const view = useProjectVersion(props.project.id, load, (v) => v.version);
+  const view = useProjectVersion(props.project.id, load);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
   const claiming = useSubmit();
@@ -59,7 +61,7 @@ function MilestoneList(props: { project: OpenProject }) {
   const items = view.data?.items ?? [];
   const index = milestones.findIndex((m) => m.id === selectedId);
   const selected = index >= 0 ? milestones[index] : null;
-  const itemRef = (id: number | null) => (id === null ? "—" : (items.find((i) => i.id === id)?.ref ?? `#${id}`));
+  const itemRef = (id: number | null) => (id === null ? "—" : itemRefOf(items, id));
 
   // A claim that asks first opens the question; Yes sends it again confirmed.
   const claim = async (m: Milestone, which: Which, confirm: boolean) => {
@@ -158,7 +160,7 @@ function MilestoneList(props: { project: OpenProject }) {
       {(open?.kind === "new" || open?.kind === "edit") && (
         <MilestoneDialog
           projectId={props.project.id}
-          milestone={open.kind === "edit" ? open.milestone : null}
+          milestone={open.kind === "edit" ? latestOf(milestones, open.milestone) : null}
           proposedNo={nextMilestoneNo(milestones.map((m) => m.no))}
           items={items}
           change={view.change}

@@ -1,6 +1,6 @@
 // The milestone window's texts: the form, whose texts go to the back end as
 // typed, the claim sides, and how a claim's question is recognised.
-import type { ItemRow, Milestone } from "../../generated/bindings";
+import type { ItemChoice, Milestone } from "../../generated/bindings";
 
 export interface MilestoneForm {
   no: string;
@@ -64,6 +64,6 @@ export function confirmQuestion(message: string): string | null {
   return message.startsWith(CONFIRM_PREFIX) ? message.slice(CONFIRM_PREFIX.length) : null;
 }
 
-// Items a milestone can pay: the BoQ's priced items, not its summaries.
-export const linkableItems = (items: readonly ItemRow[]): ItemRow[] => items.filter((i) => !i.isSummary);
-export const itemTitle = (i: ItemRow): string => (i.description ? `${i.ref} – ${i.description}` : i.ref);
+// Items a milestone can pay: the BoQ's priced items, not its summaries, and
+// the deleted ones milestones still link to, which keep naming them.
+export const linkableItems = (items: readonly ItemChoice[]): ItemChoice[] => items.filter((i) => !i.isSummary || i.deleted);
