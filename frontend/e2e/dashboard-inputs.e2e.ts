@@ -82,7 +82,10 @@ describe("dashboard inputs", () => {
     expect(await cell(p, "Late design", "potential_cost").textContent()).toBe("1,500.50");
     expect(await cell(p, "Late design", "likelihood").textContent()).toBe("Low");
     await expect.poll(() => tab(p, "Early warnings").textContent()).toBe("Early warnings (1)");
-    await rowWith(p, "Late design").dblclick();
+    // The rows are reached by the keyboard: arrows choose one, Enter edits it.
+    await dialog(p).getByTestId("inputs-table").focus();
+    await p.keyboard.press("ArrowDown");
+    await p.keyboard.press("Enter");
     await expect.poll(() => editor(p).locator(".dialog-head").textContent()).toBe("Early warnings — edit");
     await editor(p).getByLabel("Owner").fill("Site team");
     await editor(p).getByRole("button", { name: "Save" }).click();

@@ -125,6 +125,29 @@ async function outsideWindow(p: Page, names: string[], aside?: string): Promise<
   );
 }
 
+// What of the shell (its bars and the window's frame) reaches past the page:
+// the page itself wider than the viewport, or a bar's control beyond its right edge.
+async function shellOutside(p: Page): Promise<string[]> {
+  return p.evaluate(() => {
+    const bad: string[] = [];
+    if (document.documentElement.scrollWidth > innerWidth) bad.push(`the page is ${document.documentElement.scrollWidth} wide`);
+    const parts = Array.from(document.querySelectorAll('.shell-top, [data-testid="status-bar"], [data-testid="active-window"]')) as HTMLElement[];
+    for (const part of parts) {
+      const r = part.getBoundingClientRect();
+      if (r.right > innerWidth + 0.5) bad.push(`${part.dataset.testid ?? part.className}: to ${r.right.toFixed(0)}`);
+    }
+    // The bars' controls, and those of the window's own toolbar (its Refresh among them).
+    const controls = document.querySelectorAll('.shell-top button, [data-testid="status-bar"] > *, [data-testid="active-window"] [role=toolbar] button');
+    for (const el of Array.from(controls) as HTMLElement[]) {
+      const b = el.getBoundingClientRect();
+      // The toolbars' hidden copies, which measure what fits, are left out.
+      if (b.width > 0 && b.right > innerWidth + 0.5 && !el.closest("[aria-hidden=true]"))
+        bad.push(`${(el.textContent ?? "").trim() || el.getAttribute("aria-label")}: to ${b.right.toFixed(0)}`);
+    }
+    return bad;
+  });
+}
+
 // The windows with money columns: what shows that the window's figures are
 // in, the columns and controls beyond the figures that must be in sight too,
 // and a grid of days, months or items left to scroll sideways.
@@ -182,7 +205,19 @@ describe("a newcomer at 1280×800", () => {
 
   it("sees every money column of each window and report preview at first view, and reaches the rest", async () => {
     const p = page();
-    await openProject(p, "DEMO-ST");
+    // Three open projects, the one the windows work on last: the chips give
+    // way and nothing of the shell passes the page.
+    for (const code of ["DEMO-GV", "DEMO-LH", "DEMO-ST"]) await openProject(p, code);
+    expect(await shellOutside(p)).toEqual([]);
+    const chips = p.getByTestId("open-projects");
+    expect(await chips.locator(".chip-main").first().getAttribute("aria-pressed")).toBe("true");
+    expect(await chips.locator(".chip-main").first().textContent()).toContain("DEMO-ST");
+    // Each project is named whole, on its chip's tooltip or in the menu of those that did not fit.
+    const named = [
+      ...(await chips.locator(".chip-main").evaluateAll((els) => els.map((e) => e.getAttribute("title") ?? ""))),
+      ...(await chips.locator(".tb-more-btn").evaluateAll((els) => els.map((e) => e.getAttribute("title") ?? ""))),
+    ].join("\n");
+    for (const code of ["DEMO-GV", "DEMO-LH", "DEMO-ST"]) expect(named).toContain(code);
     // The cash flow needs a bill spread over months.
     await openWindow(p, "time_distribution");
     await p.locator("tr[data-row]").first().click();
@@ -193,10 +228,11 @@ describe("a newcomer at 1280×800", () => {
     await shape.getByLabel("To").fill("2026-12");
     await shape.getByLabel("To").press("Enter");
     await expect.poll(() => shape.count()).toBe(0);
-    for (const [key, ready, names, aside] of WINDOWS) {
+    const check = async ([key, ready, names, aside]: (typeof WINDOWS)[number]) => {
       await openWindow(p, key);
       for (const sel of ready) await p.locator(sel).first().waitFor();
       expect(await outsideWindow(p, names, aside), key).toEqual([]);
+      expect(await shellOutside(p), key).toEqual([]);
       // The cash flow's months take the room a month needs, not a bill name's.
       if (key === "cash_flow") expect((await p.locator('[data-testid="cashflow-grid"] th', { hasText: /^Month$/ }).boundingBox())!.width).toBeLessThan(110);
       // The days or months that cannot all fit are reached by scrolling, each
@@ -205,7 +241,10 @@ describe("a newcomer at 1280×800", () => {
         const headings = await p.locator(aside).locator("th, [role=columnheader]").allTextContents();
         expect(await outOfSight(p, aside, [...new Set(headings.map((h) => h.trim()))]), key).toEqual([]);
       }
-    }
+    };
+    // The windows that work on exactly one project are seen once the others are closed.
+    const single = ["notices", "registers"];
+    for (const entry of WINDOWS) if (!single.includes(entry[0])) await check(entry);
 
     await openWindow(p, "reports");
     const win = p.getByTestId("reports-window");
@@ -220,6 +259,17 @@ describe("a newcomer at 1280×800", () => {
       expect(await outOfSight(p, '[data-testid="report-doc"]', [...new Set(headings)]), title).toEqual([]);
       if (title === "Tender register") await snap(p, "fit-02-report-preview");
     }
+
+    // The projects that did not fit are closed from the chips' menu, or their own chips.
+    for (const code of ["DEMO-GV", "DEMO-LH"]) {
+      const close = chips.getByRole("button", { name: `Close ${code}`, exact: true });
+      if (!(await close.count())) {
+        await chips.locator(".tb-more-btn").click();
+        await chips.getByRole("menuitem", { name: `Close ${code}`, exact: true }).click();
+      } else await close.click();
+      await expect.poll(() => chips.textContent()).not.toContain(code);
+    }
+    for (const entry of WINDOWS) if (single.includes(entry[0])) await check(entry);
   });
 
   it("reads the payment application's headings whole, its sideways bar in sight and its bill totals under the values", async () => {

@@ -14,6 +14,7 @@ import {
   type Browser,
   callOk,
   chooseMenu,
+  createProject,
   enterShell,
   openProject,
   openWindow,
@@ -37,6 +38,7 @@ const version = () => ok<number>("project_version_of", { projectId });
 beforeAll(async () => {
   ({ server, admin, projectId } = await startWithProject("DMM-04", "Harbour Depot"));
   await addViewerMember(server, projectId, { name: "Rita Reader", username: "rita", role: "commercial" });
+  await createProject(server, "DMM-05", "Harbour Annex");
   await ok("save_register_row", {
     projectId,
     version: await version(),
@@ -63,8 +65,34 @@ describe("contractual notices", () => {
     await enterShell(p, server, admin);
     await openNotices();
     await expect.poll(() => p.getByTestId("no-project").textContent()).toBe("Open a project from Projects (EPS) to see its contractual notices.");
+
+    // With two projects open the templates open on their list, where arrows
+    // choose one and Enter copies it; what is typed in the copy stays while
+    // the other project is closed from another window.
+    await openProject(p, "DMM-05");
     await openProject(p, "DMM-04");
     await openNotices();
+    await win().getByRole("button", { name: "Templates…" }).click();
+    const list = p.getByTestId("templates-dialog").getByRole("table", { name: "Notice templates" });
+    await list.locator("tbody tr").first().waitFor();
+    expect(await list.evaluate((t) => document.activeElement === t)).toBe(true);
+    await p.keyboard.press("ArrowDown");
+    await p.keyboard.press("Enter");
+    const copy = p.getByTestId("template-editor");
+    await copy.getByLabel("Title").fill("Kept while away");
+    // The command line reaches another window past the open dialogs.
+    const goTo = async (what: string, key: string) => {
+      await p.keyboard.press("Control+k");
+      await p.keyboard.type(what);
+      await p.keyboard.press("Enter");
+      await p.locator(`[data-testid="active-window"][data-key="${key}"]`).waitFor();
+    };
+    await goTo("PROJ", "projects");
+    await p.getByTestId("open-projects").getByRole("button", { name: "Close DMM-05", exact: true }).click();
+    await goTo("Contractual notices", "notices");
+    await expect.poll(() => copy.getByLabel("Title").inputValue()).toBe("Kept while away");
+    await copy.getByRole("button", { name: "Cancel" }).click();
+    await p.getByTestId("templates-dialog").getByRole("button", { name: "Close" }).click();
     await expect.poll(() => win().textContent()).toContain("No notices yet. Choose a template to draft one.");
 
     // Draft from the 1999 notice of claim; a send without a date is refused and the editor stays.
@@ -103,8 +131,11 @@ describe("contractual notices", () => {
     await answerFileDialog(p, file, "Save");
     await expect.poll(() => existsSync(file)).toBe(true);
 
-    // Saved elsewhere while the editor is open: the conflict shows, the editor stays.
-    await row("N-001").dblclick();
+    // Saved elsewhere while the editor is open (reached from the list by the
+    // keyboard): the conflict shows, the editor stays.
+    await win().getByTestId("notice-list").focus();
+    await p.keyboard.press("ArrowDown");
+    await p.keyboard.press("Enter");
     await expect.poll(() => editor().locator(".dialog-head").textContent()).toBe("Notice N-001");
     await ok("set_price_weights", { projectId, version: await version(), weights: ["0.15", "0.35", "0.15", "0.35"] });
     await editor().getByLabel("Subject", { exact: true }).fill("Notice of claim — access");

@@ -125,6 +125,15 @@ describe("subcontract certificates", () => {
       await pd.waitFor({ state: "detached" });
     }
     await expect.poll(() => p.getByTestId("payment-list").locator("tbody tr").count()).toBe(2);
+    // The payments are reached by the keyboard: arrows move from the one last
+    // saved, Enter edits the one chosen.
+    await p.getByTestId("payment-list").focus();
+    await p.keyboard.press("ArrowUp");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => pd.locator(".dialog-head").textContent()).toBe("Edit payment");
+    expect(await pd.getByLabel("Amount").inputValue()).toBe("1600.00");
+    await pd.getByRole("button", { name: "Cancel" }).click();
+    await pd.waitFor({ state: "detached" });
     type Detail = { certificates: { status: string; paid: string }[] };
     const sc = (await ok<{ id: number }[]>("list_subcontracts", { projectId }))[0].id;
     expect((await ok<Detail>("get_subcontract", { id: sc })).certificates.map((c) => [c.status, c.paid])).toEqual([["paid", "3600.00"]]);

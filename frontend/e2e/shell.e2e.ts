@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer, stopAll } from "./harness";
+import { type Browser, chooseMenu, enterShell, openWindow, seedWorkspace, type Server, snap, startBrowser, startServer, stopAll, toolbarAction } from "./harness";
 import { HOME } from "./launch";
 
 let server: Server;
@@ -242,7 +242,11 @@ describe("idle lock", () => {
     await page.clock.install();
     await page.goto(`${server.url}&idleMs=60000`);
     await page.getByTestId("shell").waitFor();
-    await openWindow(page, "variations");
+    await openWindow(page, "projects");
+    // A dialog left open with a name half typed, which the unlock returns to.
+    await toolbarAction(page, "EPS actions", "Add top-level node");
+    const dialog = page.getByTestId("eps-name-dialog");
+    await dialog.getByLabel("Name").fill("Northern region");
 
     // Activity keeps the session open well past the idle time.
     for (let i = 0; i < 4; i++) {
@@ -265,7 +269,11 @@ describe("idle lock", () => {
     await page.getByLabel("Password", { exact: true }).fill(admin.password);
     await page.getByRole("button", { name: "Unlock" }).click();
     await expect.poll(() => page.getByTestId("lock-screen").count()).toBe(0);
-    expect(await activeKey()).toBe("variations");
+    expect(await activeKey()).toBe("projects");
+    await expect.poll(() => dialog.evaluate((d) => (document.activeElement as HTMLInputElement | null)?.closest("[role=dialog]") === d)).toBe(true);
+    expect(await dialog.evaluate(() => (document.activeElement as HTMLInputElement).value)).toBe("Northern region");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
 
     // Locked again, a reload comes back to the lock screen, not to sign-in.
     await page.clock.fastForward("02:00");

@@ -2,7 +2,7 @@
 // forced password change, then the shell. The gate also owns the idle lock
 // and the files the operating system hands over, since both outlive any one
 // screen.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
   FILE_OPENED_EVENT,
   currentSession,
@@ -145,8 +145,9 @@ export function Gate() {
     [resolve],
   );
 
-  // Nothing under the lock screen can be reached by keyboard or pointer.
-  useEffect(() => {
+  // Nothing under the lock screen can be reached by keyboard or pointer; set
+  // as the lock screen comes and goes, so the focus can go back under it.
+  useLayoutEffect(() => {
     if (layer.current) layer.current.inert = locked;
   }, [locked]);
 

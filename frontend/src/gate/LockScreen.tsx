@@ -1,15 +1,20 @@
 // Covers the shell while the session is locked; the shell stays as the user
 // left it underneath.
-import { useState, type FormEvent } from "react";
+import { useLayoutEffect, useState, type FormEvent } from "react";
 import { unlockSession, type Session, type SignIn } from "../generated/bindings";
 import { useSubmit } from "../lib/useSubmit";
 import { Field } from "../lib/ui/Field";
 import { Icon } from "../lib/ui/icons";
 import { Notice } from "../lib/ui/Notice";
+import { focusAfterCover } from "../lib/ui/Dialog";
 
 export function LockScreen(props: { session: Session; workspaceName: string; onUnlocked: (s: SignIn) => void; onSignOut: () => void }) {
   const [password, setPassword] = useState("");
   const s = useSubmit({ leaves: true });
+  // Unlocked, the user goes on where they were: in the dialog left open, say
+  // (taken before the password box takes the focus).
+  const [before] = useState(() => document.activeElement);
+  useLayoutEffect(() => () => focusAfterCover(before), []);
 
   const submit = (e: FormEvent) => {
     e.preventDefault();

@@ -87,7 +87,10 @@ export function ProjectChips(props: { openProjects: OpenProject[]; onCloseProjec
           {open && (
             <PopupMenu
               label="More open projects"
-              items={rest.map((p) => ({ label: `Work on ${fullName(p)}`, action: () => props.onActivateProject(p.id) }))}
+              items={rest.flatMap((p) => [
+                { label: `Work on ${fullName(p)}`, action: () => props.onActivateProject(p.id) },
+                { label: `Close ${p.code}`, action: () => props.onCloseProject(p.id) },
+              ])}
               opener={moreButton}
               className="tb-more-pop"
               onClose={(byKey) => {

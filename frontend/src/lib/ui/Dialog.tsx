@@ -59,6 +59,14 @@ function focusInto(box: HTMLElement): void {
   (tabStops(box)[0] ?? box).focus();
 }
 
+// The focus after something that covered the page went away (the lock
+// screen): back where it was when that was inside the top dialog open, else
+// into that dialog; with none open, as after a dialog closed.
+export function focusAfterCover(before: Element | null): void {
+  // Once the commit that took the cover away is done, and what lay under it is no longer inert.
+  queueMicrotask(() => giveBack(before));
+}
+
 // The focus after a dialog closed: into the dialog still open under it, else
 // back to the element it was opened from unless that was only the way to
 // it, else where the user last worked.

@@ -17,6 +17,7 @@ import {
   type UploadSummary,
 } from "../../generated/bindings";
 import { money } from "../../lib/decimalText";
+import { listKeyHandler } from "../../lib/listKeys";
 import { WORKBOOK_FILES, XLSX_FILES } from "../../lib/fileDialogs";
 import { saveFileStep } from "../../lib/fileSteps";
 import { fileName } from "../../lib/paths";
@@ -192,9 +193,23 @@ const CELL_CLASS: Record<InputField["kind"], string | undefined> = {
 
 function RowsTable(props: { type: InputType; rows: InputRow[]; canWrite: boolean; onEdit: (row: InputRow) => void; onDelete: (row: InputRow) => void }) {
   const fields = shownFields(props.type);
+  // Arrows walk the rows; Enter edits the one selected, Delete deletes it.
+  const [selected, setSelected] = useState<number | null>(null);
+  const onKeyDown = listKeyHandler(
+    props.rows,
+    props.rows.findIndex((r) => r.id === selected),
+    (r) => setSelected(r.id),
+    props.canWrite ? { enter: props.onEdit, remove: props.onDelete } : {},
+  );
   return (
     <div className="dash-input-scroll">
-      <table className="grid dash-input-table" aria-label={props.type.label} data-testid="inputs-table">
+      <table
+        className="grid dash-input-table"
+        aria-label={props.type.label}
+        data-testid="inputs-table"
+        tabIndex={0}
+        onKeyDown={(e) => e.target === e.currentTarget && onKeyDown(e)}
+      >
         <thead>
           <tr>
             {fields.map((f) => (
@@ -207,7 +222,13 @@ function RowsTable(props: { type: InputType; rows: InputRow[]; canWrite: boolean
         </thead>
         <tbody>
           {props.rows.map((r) => (
-            <tr key={r.id} data-id={r.id} onDoubleClick={() => props.canWrite && props.onEdit(r)}>
+            <tr
+              key={r.id}
+              data-id={r.id}
+              aria-selected={r.id === selected}
+              onClick={() => setSelected(r.id)}
+              onDoubleClick={() => props.canWrite && props.onEdit(r)}
+            >
               {fields.map((f) => (
                 <td key={f.key} data-col={f.key} className={f.key === "ref" ? "mono" : CELL_CLASS[f.kind]} title={r.values[f.key]}>
                   {f.kind === "money" ? (

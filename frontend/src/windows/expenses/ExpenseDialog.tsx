@@ -1,12 +1,13 @@
 // Recording or editing one expense. Amounts go out as typed (the remaining
 // one worked out until typed); the back end reads them and answers the
-// expense's id.
-import { useState } from "react";
+// expense's id. Read again while open, the fields not typed over follow the
+// expense as stored.
 import { EXPENSE_STATUS_VALUES, saveExpense, type CostCategory, type ExpenseRow, type ExpenseStatus, type ItemChoice } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { localToday } from "../../lib/dates";
 import { EXPENSE_STATUS_LABELS } from "../../lib/labels";
@@ -23,7 +24,7 @@ export function ExpenseDialog(props: {
   onClose: () => void;
 }) {
   const e = props.expense;
-  const [form, setForm] = useState({
+  const t = useTypedForm({
     date: e?.date ?? localToday(),
     costCategory: e?.costCategory ?? props.categories[0]?.key ?? "",
     description: e?.description ?? "",
@@ -35,11 +36,8 @@ export function ExpenseDialog(props: {
     remaining: e?.remaining ?? "",
     status: (e?.status as ExpenseStatus) ?? "approved",
   });
+  const { form, set } = t;
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof typeof form>(key: K) =>
-    (value: (typeof form)[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () =>
     void s.run(async () => {
@@ -79,8 +77,8 @@ export function ExpenseDialog(props: {
         <div className="span-2">
           <ItemSelect items={props.items} value={form.itemId} onChange={set("itemId")} />
         </div>
-        <DecimalField label="Budget" value={form.budget} onChange={(v) => setForm((f) => withAmount(f, "budget", v))} mono />
-        <DecimalField label="Actual" value={form.actual} onChange={(v) => setForm((f) => withAmount(f, "actual", v))} mono />
+        <DecimalField label="Budget" value={form.budget} onChange={(v) => t.update((f) => withAmount(f, "budget", v))} mono />
+        <DecimalField label="Actual" value={form.actual} onChange={(v) => t.update((f) => withAmount(f, "actual", v))} mono />
         <DecimalField label="Remaining" value={form.remaining} onChange={set("remaining")} mono />
         <SelectField label="Status" value={form.status} values={EXPENSE_STATUS_VALUES} labels={EXPENSE_STATUS_LABELS} onChange={set("status")} />
       </div>

@@ -8,6 +8,7 @@ import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { latestOf } from "../../lib/useTypedForm";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money, sumMoney } from "../../lib/decimalText";
@@ -131,7 +132,7 @@ function Expenses(props: { project: OpenProject }) {
       {(open?.kind === "new" || open?.kind === "edit") && (
         <ExpenseDialog
           projectId={props.project.id}
-          expense={open.kind === "edit" ? open.expense : null}
+          expense={open.kind === "edit" ? latestOf(rows, open.expense) : null}
           categories={categories}
           items={items}
           change={list.change}

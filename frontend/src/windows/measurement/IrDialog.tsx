@@ -1,11 +1,11 @@
 // Raising or editing one inspection request. Texts go out as typed; the back
 // end checks them and answers the request's id.
-import { useState } from "react";
 import { IR_STATUS_VALUES, saveIr, type Ir, type IrStatus, type ItemChoice } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { IR_STATUS_LABELS } from "../../lib/labels";
@@ -20,7 +20,8 @@ export function IrDialog(props: {
   onClose: () => void;
 }) {
   const r = props.ir;
-  const [form, setForm] = useState({
+  // Read again while open, the fields not typed over follow the request as stored.
+  const t = useTypedForm({
     no: r?.no ?? "",
     itemId: r?.itemId ?? null,
     location: r?.location ?? "",
@@ -30,11 +31,8 @@ export function IrDialog(props: {
     approvedDate: r?.approvedDate ?? "",
     remarks: r?.remarks ?? "",
   });
+  const { form, set } = t;
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof typeof form>(key: K) =>
-    (value: (typeof form)[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () =>
     void s.run(async () => {

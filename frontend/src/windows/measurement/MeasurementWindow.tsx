@@ -8,6 +8,7 @@ import { itemRefOf, useItemChoices } from "../../lib/itemChoices";
 import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { latestOf } from "../../lib/useTypedForm";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
@@ -215,7 +216,7 @@ function Measurement(props: { project: OpenProject }) {
       {open?.kind === "ir" && (
         <IrDialog
           projectId={props.project.id}
-          ir={open.ir}
+          ir={latestOf(irs, open.ir)}
           items={items}
           change={list.change}
           notice={list.notice}

@@ -17,6 +17,7 @@ import {
 } from "../../generated/bindings";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { labelOf, NOTICE_STATUS_LABELS } from "../../lib/labels";
+import { listKeyHandler } from "../../lib/listKeys";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
@@ -34,15 +35,28 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 export function NoticesWindow(props: WindowProps) {
   const shell = useShell();
   const { project, message } = onlyProject(shell.openProjects, "contractual notices");
-  // The menu's templates open once, whichever project (or none) then shows.
-  const [templatesFirst, setTemplatesFirst] = useState(props.intent === "templates");
-  const shown = useCallback(() => setTemplatesFirst(false), []);
+  // The templates dialog is the window's, not the shown project's: it stays
+  // open with what was typed in it while projects open and close (the menu's
+  // templates open it at once, whichever project or none then shows).
+  const [templates, setTemplates] = useState(props.intent === "templates");
+  // Counts the dialog's closings, so the project's template choices are read again.
+  const [closings, setClosings] = useState(0);
+  const showTemplates = useCallback(() => setTemplates(true), []);
   return (
     <WindowFrame testId="notices-window">
       {project ? (
-        <Notices key={project.id} project={project} templatesFirst={templatesFirst} onTemplatesShown={shown} />
+        <Notices key={project.id} project={project} templatesOpen={templates} templatesClosed={closings} onTemplates={showTemplates} />
       ) : (
-        <WorkspaceTemplates message={message} templatesFirst={templatesFirst} onTemplatesShown={shown} />
+        <WorkspaceTemplates message={message} onTemplates={showTemplates} />
+      )}
+      {templates && (
+        <TemplatesDialog
+          canWrite={shell.canWrite("notices")}
+          onClose={() => {
+            setTemplates(false);
+            setClosings((n) => n + 1);
+          }}
+        />
       )}
     </WindowFrame>
   );
@@ -50,21 +64,15 @@ export function NoticesWindow(props: WindowProps) {
 
 // The templates belong to the workspace, not to a project: they open with
 // no project open, or several.
-function WorkspaceTemplates(props: { message: string; templatesFirst: boolean; onTemplatesShown: () => void }) {
-  const shell = useShell();
-  const [open, setOpen] = useState(props.templatesFirst);
-  useEffect(() => {
-    if (open) props.onTemplatesShown();
-  }, []);
+function WorkspaceTemplates(props: { message: string; onTemplates: () => void }) {
   return (
     <>
       <NoProject>{props.message}</NoProject>
       <div className="aw-bar">
-        <button type="button" className="btn" onClick={() => setOpen(true)}>
+        <button type="button" className="btn" onClick={props.onTemplates}>
           Templates…
         </button>
       </div>
-      {open && <TemplatesDialog canWrite={shell.canWrite("notices")} onClose={() => setOpen(false)} />}
     </>
   );
 }
@@ -87,29 +95,22 @@ async function loadView(projectId: number): Promise<NoticesView> {
 }
 
 type Open =
-  | { kind: "edit"; notice: NoticeRecord }
-  | { kind: "delete"; notice: NoticeRecord }
-  | { kind: "placeholders"; notice: NoticeRecord; left: string[] }
-  | { kind: "templates" }
-  | null;
+  { kind: "edit"; notice: NoticeRecord } | { kind: "delete"; notice: NoticeRecord } | { kind: "placeholders"; notice: NoticeRecord; left: string[] } | null;
 
-function Notices(props: { project: OpenProject; templatesFirst: boolean; onTemplatesShown: () => void }) {
+function Notices(props: { project: OpenProject; templatesOpen: boolean; templatesClosed: number; onTemplates: () => void }) {
   const shell = useShell();
   const canWrite = shell.canWrite("notices");
   const view = useProjectVersion(props.project.id, loadView);
   const [templates, setTemplates] = useState<NoticeTemplate[]>([]);
   const [chosen, setChosen] = useState("");
-  const [open, setOpen] = useState<Open>(props.templatesFirst ? { kind: "templates" } : null);
-  useEffect(() => {
-    if (props.templatesFirst) props.onTemplatesShown();
-  }, []);
+  const [open, setOpen] = useState<Open>(null);
   const drafting = useSubmit();
   const writing = useSubmit();
 
   const loadTemplates = useCallback(() => {
     listNoticeTemplates().then(setTemplates, () => setTemplates([]));
   }, []);
-  useEffect(loadTemplates, [loadTemplates]);
+  useEffect(loadTemplates, [loadTemplates, props.templatesClosed]);
 
   const newNotice = () =>
     void drafting.run(async () => {
@@ -138,6 +139,14 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean; onTempl
 
   const notices = view.data?.notices ?? [];
   const groups = templateGroups(templates);
+  // Arrows walk the notices; Enter edits the one selected, Delete deletes it.
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const onKeyDown = listKeyHandler(
+    notices,
+    notices.findIndex((n) => n.id === selectedId),
+    (n) => setSelectedId(n.id),
+    canWrite ? { enter: (notice) => setOpen({ kind: "edit", notice }), remove: (notice) => setOpen({ kind: "delete", notice }) } : {},
+  );
   return (
     <>
       <Toolbar
@@ -160,14 +169,20 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean; onTempl
         }
         items={[
           ...(canWrite ? [{ label: "New notice", tone: "primary" as const, disabled: chosen === "" || drafting.busy, action: newNotice }] : []),
-          { label: "Templates…", action: () => setOpen({ kind: "templates" }) },
+          { label: "Templates…", action: props.onTemplates },
         ]}
         project={{ code: props.project.code, version: view.version, onRefresh: () => void view.reload().catch(() => undefined) }}
       />
-      <WindowNotices notice={view.notice} error={drafting.error ?? writing.error ?? view.error} dialogOpen={open !== null} />
+      <WindowNotices notice={view.notice} error={drafting.error ?? writing.error ?? view.error} dialogOpen={open !== null || props.templatesOpen} />
       <div className="aw-scroll">
         {view.data && notices.length > 0 && (
-          <table className="grid nt-table" aria-label="Notices" data-testid="notice-list">
+          <table
+            className="grid nt-table"
+            aria-label="Notices"
+            data-testid="notice-list"
+            tabIndex={0}
+            onKeyDown={(e) => e.target === e.currentTarget && onKeyDown(e)}
+          >
             <thead>
               <tr>
                 <th>No.</th>
@@ -186,7 +201,13 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean; onTempl
               {notices.map((n) => {
                 const bar = timeBarShown(n.timeBarState);
                 return (
-                  <tr key={n.id ?? n.no} data-no={n.no} onDoubleClick={() => canWrite && setOpen({ kind: "edit", notice: n })}>
+                  <tr
+                    key={n.id ?? n.no}
+                    data-no={n.no}
+                    aria-selected={n.id !== null && n.id === selectedId}
+                    onClick={() => setSelectedId(n.id)}
+                    onDoubleClick={() => canWrite && setOpen({ kind: "edit", notice: n })}
+                  >
                     <td className="mono">
                       <strong>{n.no}</strong>
                     </td>
@@ -260,15 +281,6 @@ function Notices(props: { project: OpenProject; templatesFirst: boolean; onTempl
             void writeLetter(open.notice);
           }}
           onClose={() => setOpen(null)}
-        />
-      )}
-      {open?.kind === "templates" && (
-        <TemplatesDialog
-          canWrite={canWrite}
-          onClose={() => {
-            setOpen(null);
-            loadTemplates();
-          }}
         />
       )}
     </>

@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { deleteNoticeTemplate, listNoticeTemplates, saveNoticeTemplate, type NoticeTemplate } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
+import { listKeyHandler } from "../../lib/listKeys";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../lib/ui/Dialog";
 import { Field, Labelled } from "../../lib/ui/Field";
@@ -30,6 +31,21 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
   useEffect(() => {
     void load();
   }, [load]);
+  // The list is the dialog's first stop, so it opens there: arrows choose a
+  // template, Enter copies or edits it, Delete deletes one users made.
+  const [selected, setSelected] = useState<number | null>(null);
+  const index = templates.findIndex((t) => t.id === selected);
+  const onKeyDown = listKeyHandler(
+    templates,
+    index,
+    (t) => setSelected(t.id),
+    props.canWrite
+      ? {
+          enter: (t) => setEditing(t.builtin ? copyOf(t) : t),
+          remove: (t) => !t.builtin && setDeleting(t),
+        }
+      : {},
+  );
 
   return (
     <>
@@ -47,7 +63,7 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
         <Notice tone="error" testId="templates-error">
           {error}
         </Notice>
-        <table className="grid" aria-label="Notice templates">
+        <table className="grid" aria-label="Notice templates" tabIndex={0} onKeyDown={(e) => e.target === e.currentTarget && onKeyDown(e)}>
           <thead>
             <tr>
               <th>Contract form</th>
@@ -59,7 +75,7 @@ export function TemplatesDialog(props: { canWrite: boolean; onClose: () => void 
           </thead>
           <tbody>
             {templates.map((t) => (
-              <tr key={t.id ?? t.title} data-template={t.title}>
+              <tr key={t.id ?? t.title} data-template={t.title} aria-selected={t.id === selected} onClick={() => setSelected(t.id)}>
                 <td>{t.form}</td>
                 <td>{t.clause}</td>
                 <td>{t.title}</td>

@@ -6,7 +6,9 @@ import { useState } from "react";
 import { deleteScPayment, saveScPayment, type ScPayment, type SubcontractDetail, SC_PAYMENT_KIND_VALUES, type ScPaymentKind } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { labelOf, SC_PAYMENT_KIND_LABELS } from "../../lib/labels";
+import { listKeyHandler } from "../../lib/listKeys";
 import { useSubmit } from "../../lib/useSubmit";
+import { latestOf, useTypedForm } from "../../lib/useTypedForm";
 import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
@@ -24,6 +26,13 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
   const [open, setOpen] = useState<Open>(null);
   const selected = payments.find((p) => p.id === selectedId) ?? null;
   const certNo = (id: number | null) => props.d.certificates.find((c) => c.id === id)?.no;
+  // Arrows walk the payments; Enter edits the one selected, Delete deletes it.
+  const onKeyDown = listKeyHandler(
+    payments,
+    payments.findIndex((p) => p.id === selectedId),
+    (p) => setSelectedId(p.id),
+    props.canWrite ? { enter: (payment) => setOpen({ kind: "edit", payment }), remove: (payment) => setOpen({ kind: "delete", payment }) } : {},
+  );
 
   return (
     <>
@@ -41,7 +50,7 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
         <p className="aw-empty">No payments yet.</p>
       ) : (
         <div className="aw-scroll">
-          <table className="grid" aria-label="Payments" data-testid="payment-list">
+          <table className="grid" aria-label="Payments" data-testid="payment-list" tabIndex={0} onKeyDown={onKeyDown}>
             <thead>
               <tr>
                 <th>Date</th>
@@ -80,7 +89,7 @@ export function PaymentsTab(props: { d: SubcontractDetail; canWrite: boolean; ch
       {open?.kind === "edit" && (
         <PaymentDialog
           d={props.d}
-          payment={open.payment}
+          payment={latestOf(payments, open.payment)}
           change={props.change}
           notice={props.notice}
           onSaved={(id) => {
@@ -117,11 +126,16 @@ function PaymentDialog(props: {
   onClose: () => void;
 }) {
   const p = props.payment;
-  const [type, setType] = useState<ScPaymentKind>(p?.type ?? "interim");
-  const [certId, setCertId] = useState<number | null>(p?.certId ?? null);
-  const [date, setDate] = useState(p?.date ?? localToday());
-  const [amount, setAmount] = useState(p?.amount ?? "");
-  const [ref, setRef] = useState(p?.ref ?? "");
+  // Read again while open, the fields not typed over follow the payment as stored.
+  const t = useTypedForm({
+    type: (p?.type ?? "interim") as ScPaymentKind,
+    certId: p?.certId ?? null,
+    date: p?.date ?? localToday(),
+    amount: p?.amount ?? "",
+    ref: p?.ref ?? "",
+  });
+  const { type, certId, date, amount, ref } = t.form;
+  const [setType, setCertId, setDate, setAmount, setRef] = [t.set("type"), t.set("certId"), t.set("date"), t.set("amount"), t.set("ref")];
   const s = useSubmit({ leaves: true });
   const payable = props.d.certificates.filter((c) => c.status === "certified" || c.status === "paid");
 

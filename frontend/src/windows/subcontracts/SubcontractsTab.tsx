@@ -1,7 +1,7 @@
 // The open project's subcontracts: one row each with its running totals and
 // a Total row, the terms made from the project's proposal, closing and
 // activating, deleting, and the selected subcontract in full below.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import {
   deleteSubcontract,
   getSubcontract,
@@ -63,6 +63,20 @@ export function SubcontractsTab(props: { project: OpenProject; canWrite: boolean
 
   const newSubcontract = () => void acting.run(async () => setOpen({ kind: "terms", terms: await subcontractDefaults({ projectId: props.project.id }) }));
   const editTerms = (row: SubcontractRow) => void acting.run(async () => setOpen({ kind: "terms", terms: (await getSubcontract({ id: row.id })).terms }));
+  // The terms being edited are read again whenever the project moves on
+  // (after a newer copy met their save, say); the dialog keeps what was typed over them.
+  const editingId = open?.kind === "terms" ? open.terms.id : null;
+  useEffect(() => {
+    if (editingId === null || rows.version === null) return;
+    let live = true;
+    getSubcontract({ id: editingId }).then(
+      ({ terms }) => live && setOpen((o) => (o?.kind === "terms" && o.terms.id === editingId ? { kind: "terms", terms } : o)),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [editingId, rows.version]);
   const toggleStatus = (row: SubcontractRow) =>
     void acting.run(async () => {
       const { terms } = await getSubcontract({ id: row.id });

@@ -1,13 +1,14 @@
 // A subcontract's terms: new from the project's proposal, or the stored ones
 // to edit. The subcontractor comes from the directory; the texts go out as
-// typed and the back end reads and checks them.
-import { useState } from "react";
+// typed and the back end reads and checks them. Terms read again while the
+// dialog is open show in the fields not typed over.
 import { SUBCONTRACT_STATUS_VALUES, listSubcontractors, saveSubcontract, type SubcontractInput, type SubcontractStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useAsync } from "../../lib/useAsync";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 
 type Form = Omit<SubcontractInput, "value" | "payDays"> & { value: string; payDays: string };
@@ -23,13 +24,10 @@ export function TermsDialog(props: {
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<Form>(() => formOf(props.initial));
+  const t = useTypedForm<Form>(formOf(props.initial));
+  const { form, set } = t;
   const pool = useAsync(() => listSubcontractors());
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof Form>(key: K) =>
-    (value: Form[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () => {
     const payDays = Number(form.payDays.trim());
