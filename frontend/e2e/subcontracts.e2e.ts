@@ -2,9 +2,10 @@
 // directory, lets a subcontract from the project's proposal, adds a line
 // linked to a BoQ item at 50 %, assigns two more items (the summary item above
 // them cannot be picked) and reads the subcontract's value in its row; a
-// nameless subcontractor is refused with the back end's words.
+// nameless subcontractor is refused with the back end's words; the terms saved
+// over another program's change keep both.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll } from "./harness";
+import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll, toolbarAction } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -102,8 +103,31 @@ describe("subcontractors", () => {
     // The row's value is the sum of its lines: 500.00 + 1,000.00 + 50.00.
     await expect.poll(() => row.locator('[data-col="value"]').textContent()).toBe("1,550.00");
     await expect.poll(() => p.getByTestId("subcontract-total").locator('[data-col="value"]').textContent()).toBe("1,550.00");
-    const rows = await ok<{ ref: string; value: string; linesValue: string }[]>("list_subcontracts", { projectId });
+    const rows = await ok<{ id: number; ref: string; value: string; linesValue: string }[]>("list_subcontracts", { projectId });
     expect(rows.map((r) => [r.ref, r.value, r.linesValue])).toEqual([["SC-001", "1550.00", "1550.00"]]);
     await snap(p, "71-subcontracts");
+
+    // The terms saved over another program's change of the package: the save
+    // meets the newer copy, which shows with the reference typed here kept
+    // over it, and the second save stores both.
+    await toolbarAction(p, "Subcontract actions", "Edit terms");
+    await expect.poll(() => td.getByLabel("Package").inputValue()).toBe("Steelwork");
+    const stored = (await ok<{ terms: Record<string, unknown> }>("get_subcontract", { id: rows[0].id })).terms;
+    await ok("save_subcontract", {
+      projectId,
+      version: await ok<number>("project_version_of", { projectId }),
+      subcontract: { ...stored, package: "Steelwork and decking" },
+    });
+    await td.getByLabel("Reference").fill("SC-001A");
+    await td.getByRole("button", { name: "Save" }).click();
+    await expect
+      .poll(() => td.getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await expect.poll(() => td.getByLabel("Package").inputValue()).toBe("Steelwork and decking");
+    expect(await td.getByLabel("Reference").inputValue()).toBe("SC-001A");
+    await td.getByRole("button", { name: "Save" }).click();
+    await td.waitFor({ state: "detached" });
+    const saved = await ok<{ ref: string; package: string }[]>("list_subcontracts", { projectId });
+    expect(saved.map((r) => [r.ref, r.package])).toEqual([["SC-001A", "Steelwork and decking"]]);
   });
 });

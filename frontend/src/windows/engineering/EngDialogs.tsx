@@ -6,6 +6,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { deliverableFormOf, deliverableOf, newDeliverableForm, newStageForm, stageFormOf, stageOf, type DeliverableForm, type StageForm } from "./engForms";
 
 type Change = (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
@@ -19,9 +20,9 @@ export function StageDialog(props: {
   onClose: () => void;
 }) {
   const { stage } = props;
-  const [form, setForm] = useState<StageForm>(() => (stage ? stageFormOf(stage) : newStageForm()));
+  // Read again while open, the fields not typed over follow the stage as stored.
+  const { form, set } = useTypedForm<StageForm>(stage ? stageFormOf(stage) : newStageForm());
   const s = useSubmit({ leaves: true });
-  const set = (key: keyof StageForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
   const submit = () => {
     const record = stageOf(form, stage);
     void s.run(async () => {

@@ -19,6 +19,7 @@ import {
 } from "../../generated/bindings";
 import { itemRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
+import { latestOf } from "../../lib/useTypedForm";
 import { labelOf, DELIVERABLE_STATUS_LABELS } from "../../lib/labels";
 import type { ChangeOutcome } from "../../lib/projectVersion";
 import { wholeDateOr } from "../../lib/dates";
@@ -259,7 +260,7 @@ function EngBill(props: { project: OpenProject }) {
       {open?.kind === "stage" && (
         <StageDialog
           projectId={props.project.id}
-          stage={open.stage}
+          stage={latestOf(stages, open.stage)}
           change={view.change}
           notice={view.notice}
           onSaved={(id) => {

@@ -1,13 +1,14 @@
 // One notice in a form: its number, clause, dates, time-bar, addressee,
 // status, subject, claim and letter. The whole notice is sent back, the
 // time-bar fields it was loaded with included; a refused or stale save leaves
-// the form open as typed.
-import { useState } from "react";
+// the form open as typed, and the notice read again shows in the fields not
+// typed over.
 import { NOTICE_STATUS_VALUES, type Notice as NoticeRecord, type NoticeStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { daysOf, type ClaimChoice } from "./noticesModel";
 import { NOTICE_STATUS_LABELS } from "../../lib/labels";
 
@@ -20,13 +21,11 @@ export function NoticeEditor(props: {
   onSaved: () => void;
   onClose: () => void;
 }) {
-  const [n, setN] = useState<NoticeRecord>(props.notice);
-  const [days, setDays] = useState(String(props.notice.days));
+  const t = useTypedForm({ ...props.notice, daysText: String(props.notice.days) });
+  const { daysText: days, ...n } = t.form;
+  const set = t.set;
+  const setDays = set("daysText");
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof NoticeRecord>(key: K) =>
-    (v: NoticeRecord[K]) =>
-      setN((x) => ({ ...x, [key]: v }));
 
   const submit = () =>
     void s.run(async () => {
@@ -40,7 +39,7 @@ export function NoticeEditor(props: {
   const claim = n.claimId === null ? "" : String(n.claimId);
   if (!claimValues.includes(claim)) {
     claimValues.push(claim);
-    claimLabels[claim] = claim;
+    claimLabels[claim] = "A claim no longer listed";
   }
   // A status from elsewhere that the list does not know still shows.
   const statuses: string[] = [...NOTICE_STATUS_VALUES];

@@ -18,6 +18,7 @@ import {
 import { WindowNotices } from "../../lib/ui/Notices";
 import { labelOf, NOTICE_STATUS_LABELS } from "../../lib/labels";
 import { listKeyHandler } from "../../lib/listKeys";
+import { latestOf } from "../../lib/useTypedForm";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
@@ -250,7 +251,7 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
 
       {open?.kind === "edit" && (
         <NoticeEditor
-          notice={open.notice}
+          notice={latestOf(notices, open.notice)}
           claims={view.data?.claims ?? []}
           conflict={view.notice}
           version={view.version}

@@ -1,11 +1,12 @@
 // Creating a variation or changing its header, under the project's version
 // lock. "Same bill" asks for the bill that takes added work without an item.
-import { useState } from "react";
+// The header read again while open shows in the fields not typed over.
 import { saveVariation, type BillRow, type VariationRow, VO_INTEGRATION_VALUES } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { headerFormOf, headerOf, type HeaderForm } from "./variationModel";
 import { VO_INTEGRATION_LABELS } from "../../lib/labels";
 
@@ -20,12 +21,8 @@ export function VariationDialog(props: {
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<HeaderForm>(() => headerFormOf(props.row, props.nextRef));
+  const { form, set } = useTypedForm<HeaderForm>(headerFormOf(props.row, props.nextRef));
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof HeaderForm>(key: K) =>
-    (value: HeaderForm[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () =>
     void s.run(async () => {

@@ -22,6 +22,7 @@ import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VO_ACTION_LABELS, VO_INTEGRATION_LABELS, VO_LINE_MODE_LABELS, VARIATION_STATUS_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { latestOf } from "../../lib/useTypedForm";
 import { useSubmit } from "../../lib/useSubmit";
 import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
@@ -205,7 +206,7 @@ function Register(props: { project: OpenProject }) {
       {(open?.kind === "new" || open?.kind === "edit") && (
         <VariationDialog
           projectId={props.project.id}
-          row={open.kind === "edit" ? open.row : null}
+          row={open.kind === "edit" ? latestOf(rows, open.row) : null}
           nextRef={nextVoRef(rows.map((r) => r.ref))}
           bills={boq?.bills ?? []}
           change={vo.change}
