@@ -1,6 +1,5 @@
 // The dialogs of the engineering bill window: a stage's name and share, and
 // one deliverable with its dates, weight and earned percentage set by hand.
-import { useState } from "react";
 import { saveDeliverable, saveStage, type DeliverableRow, type StageRow } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field } from "../../lib/ui/Field";
@@ -57,9 +56,8 @@ export function DeliverableDialog(props: {
   onClose: () => void;
 }) {
   const { deliverable } = props;
-  const [form, setForm] = useState<DeliverableForm>(() => (deliverable ? deliverableFormOf(deliverable) : newDeliverableForm()));
+  const { form, set } = useTypedForm<DeliverableForm>(deliverable ? deliverableFormOf(deliverable) : newDeliverableForm());
   const s = useSubmit({ leaves: true });
-  const set = (key: keyof DeliverableForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
   const submit = () => {
     const record = deliverableOf(form, props.stageId, deliverable);
     void s.run(async () => {

@@ -273,7 +273,10 @@ function EngBill(props: { project: OpenProject }) {
       {open?.kind === "deliverable" && (
         <DeliverableDialog
           stageId={open.stageId}
-          deliverable={open.deliverable}
+          deliverable={latestOf(
+            stages.flatMap((s) => s.deliverables),
+            open.deliverable,
+          )}
           change={view.change}
           notice={view.notice}
           onSaved={(id) => {

@@ -8,6 +8,7 @@ import { useAsync } from "../../lib/useAsync";
 import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 
 interface Form {
   boqItemId: number | null;
@@ -45,13 +46,10 @@ export function LineDialog(props: {
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<Form>(() => formOf(props.line));
+  // Read again while open, the fields not typed over follow the line as stored.
+  const { form, set } = useTypedForm<Form>(formOf(props.line));
   const boq = useAsync(() => listItemChoices({ projectId: props.projectId, window: "subcontractors" }));
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof Form>(key: K) =>
-    (value: Form[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () => {
     const line: ScLineInput = {

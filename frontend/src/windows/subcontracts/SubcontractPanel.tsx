@@ -5,6 +5,7 @@
 import { useState } from "react";
 import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
 import { type ChangeOutcome } from "../../lib/projectVersion";
+import { latestOf } from "../../lib/useTypedForm";
 import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
 import { useAsync } from "../../lib/useAsync";
 import { Notice } from "../../lib/ui/Notice";
@@ -89,7 +90,7 @@ export function SubcontractPanel(props: {
         <LineDialog
           projectId={props.projectId}
           subcontractId={props.id}
-          line={open.line}
+          line={latestOf(d?.lines, open.line)}
           change={props.change}
           notice={props.notice}
           onSaved={(id) => {

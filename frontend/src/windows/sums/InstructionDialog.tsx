@@ -1,11 +1,11 @@
 // Creating or editing one instruction against a sum, under the project's
 // version lock.
-import { useState } from "react";
 import { saveInstruction, type Instruction, type SumRow } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { localToday } from "../../lib/dates";
 import { instructionFormOf, instructionOf, newInstructionForm, sumTitle, type InstructionForm } from "./sumForms";
 
@@ -21,11 +21,11 @@ export function InstructionDialog(props: {
   onClose: () => void;
 }) {
   const { instruction } = props;
-  const [form, setForm] = useState<InstructionForm>(() =>
+  // Read again while open, the fields not typed over follow the instruction as stored.
+  const { form, set } = useTypedForm<InstructionForm>(
     instruction ? instructionFormOf(instruction) : newInstructionForm(props.defaultItemId ?? props.sums[0]?.itemId ?? null, localToday()),
   );
   const s = useSubmit({ leaves: true });
-  const set = (key: keyof InstructionForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
 
   const submit = () => {
     const read = instructionOf(form, instruction?.id ?? null);

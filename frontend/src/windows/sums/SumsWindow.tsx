@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteInstruction, listInstructions, listSums, type Instruction, type SumRow } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
+import { latestOf } from "../../lib/useTypedForm";
 import { labelOf, SUM_KIND_LABELS } from "../../lib/labels";
 import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
@@ -206,7 +207,7 @@ function SumStatement(props: { project: OpenProject }) {
         <InstructionDialog
           projectId={props.project.id}
           sums={sums}
-          instruction={open.kind === "edit" ? open.instruction : null}
+          instruction={open.kind === "edit" ? latestOf(view.data?.instructions, open.instruction) : null}
           defaultItemId={selected?.itemId ?? null}
           change={view.change}
           notice={view.notice}

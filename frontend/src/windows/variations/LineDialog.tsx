@@ -1,11 +1,11 @@
 // Adding or changing one line of a variation. Omissions and rate changes
 // name the BoQ item they change; its rate is shown beside the new one.
-import { useState } from "react";
 import { saveVoLine, type ItemRow, type VoLineRow, VO_LINE_MODE_VALUES } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { rateText } from "../../lib/decimalText";
 import { lineFormOf, lineOf, needsItem, withItem, type LineForm } from "./variationModel";
 import { VO_LINE_MODE_LABELS } from "../../lib/labels";
@@ -19,12 +19,10 @@ export function LineDialog(props: {
   onSaved: () => void;
   onClose: () => void;
 }) {
-  const [form, setForm] = useState<LineForm>(() => lineFormOf(props.line));
+  // Read again while open, the fields not typed over follow the line as stored.
+  const t = useTypedForm<LineForm>(lineFormOf(props.line));
+  const { form, set } = t;
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof LineForm>(key: K) =>
-    (value: LineForm[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
   const item = props.items.find((i) => String(i.id) === form.boqItemId) ?? null;
   const missingItem = needsItem(form.mode) && form.boqItemId === "";
 
@@ -56,7 +54,7 @@ export function LineDialog(props: {
             value={form.boqItemId}
             onChange={(e) => {
               const next = props.items.find((i) => String(i.id) === e.target.value) ?? null;
-              setForm((f) => withItem(f, next, item));
+              t.update((f) => withItem(f, next, item));
             }}
           >
             <option value="">{needsItem(form.mode) ? "Choose an item" : "None"}</option>

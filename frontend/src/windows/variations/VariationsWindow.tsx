@@ -221,7 +221,7 @@ function Register(props: { project: OpenProject }) {
       {open?.kind === "line" && selected && (
         <LineDialog
           variationId={selected.id}
-          line={open.line}
+          line={latestOf(detail?.lines, open.line)}
           items={(boq?.items ?? []).filter((i) => !i.isSummary)}
           change={lineChange}
           notice={vo.notice}
