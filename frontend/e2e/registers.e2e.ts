@@ -94,7 +94,8 @@ describe("commercial registers", () => {
     await snap(p, "registers-01-risk");
     await win().getByLabel("Filter").fill("");
 
-    // Saved elsewhere while the editor is open: the conflict shows, the editor stays.
+    // Saved elsewhere while the editor is open: the conflict shows, the editor
+    // stays and shows the row as saved there under what was typed here.
     await row("R-001").dblclick();
     await expect.poll(() => editor().locator(".dialog-head").textContent()).toBe("Risk & opportunity — R-001");
     const id = (await ok<{ rows: { id: number }[] }>("list_register", { projectId, register: "risk" })).rows[0].id;
@@ -112,6 +113,9 @@ describe("commercial registers", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => cell("R-001", "owner").textContent()).toBe("Site team");
+    // The second save sends the owner typed here over the status saved elsewhere.
+    const saved = (await ok<{ rows: { status: string; values: Record<string, string> }[] }>("list_register", { projectId, register: "risk" })).rows[0];
+    expect([saved.status, saved.values.owner, saved.values.p]).toEqual(["Mitigating", "Site team", "1"]);
 
     // Export, then delete.
     const file = join(server.folder, "risk.xlsx");

@@ -80,9 +80,15 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
     setOpen({ kind: "edit", row: { id: null, ref, status: data.def.statuses[0] ?? "", values: {} } });
   };
 
+  const draftOf = (r: RegisterRowView): RowDraft => ({ id: r.id, ref: r.ref, status: r.status, values: { ...r.values } });
   const editRow = (r: RegisterRowView) => {
     if (!canWrite) return;
-    setOpen({ kind: "edit", row: { id: r.id, ref: r.ref, status: r.status, values: { ...r.values } } });
+    setOpen({ kind: "edit", row: draftOf(r) });
+  };
+  // The row being edited as last read, so the editor follows it.
+  const latestDraft = (row: RowDraft): RowDraft => {
+    const stored = row.id === null ? undefined : data?.rows.find((r) => r.id === row.id);
+    return stored ? draftOf(stored) : row;
   };
 
   const exportIt = async () => {
@@ -216,7 +222,7 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
       {open?.kind === "edit" && data && (
         <RowEditor
           def={data.def}
-          row={open.row}
+          row={latestDraft(open.row)}
           notice={view.notice}
           version={view.version}
           save={(row) => view.change((version) => saveRegisterRow({ projectId: props.project.id, version, register: key, row }))}

@@ -1,13 +1,13 @@
 // One register row in a form: its reference and status, then one field per
 // column of the register in the definition's order (computed columns shown,
 // not entered). A refused or stale save leaves the form open with the text
-// as typed.
-import { useState } from "react";
+// as typed; the row read again shows in the fields not typed over.
 import type { ColDef, RegisterDef, RegisterRowInput } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { cellText } from "./registersModel";
 
 export interface RowDraft {
@@ -24,6 +24,8 @@ function choices(values: readonly string[]): { values: string[]; labels: Record<
   return { values: ["", ...values], labels };
 }
 
+const COL = "col:";
+
 const INPUT_MODE: Partial<Record<ColDef["kind"], "decimal" | "numeric">> = { number: "decimal", money: "decimal", pct: "decimal", int: "numeric" };
 
 export function RowEditor(props: {
@@ -36,15 +38,23 @@ export function RowEditor(props: {
   onClose: () => void;
 }) {
   const { def } = props;
-  const [draft, setDraft] = useState<RowDraft>(props.row);
+  // One field a column, so each column typed over is kept on its own.
+  const stored: Record<string, string | undefined> = { ref: props.row.ref, status: props.row.status };
+  for (const c of def.cols) stored[COL + c.key] = props.row.values[c.key];
+  const t = useTypedForm(stored);
+  const draft = { ref: t.form.ref ?? "", status: t.form.status ?? "" };
+  const valueOf = (key: string) => t.form[COL + key];
+  const setValue = (key: string) => t.set(COL + key);
   const s = useSubmit({ leaves: true });
-  const setValue = (key: string) => (v: string) => setDraft((d) => ({ ...d, values: { ...d.values, [key]: v } }));
 
   const submit = () =>
     void s.run(async () => {
       const values: Record<string, string> = {};
-      for (const c of def.cols) if (!c.computed && draft.values[c.key] !== undefined) values[c.key] = draft.values[c.key];
-      changeValue(await props.save({ id: draft.id, ref: draft.ref, status: draft.status, values }));
+      for (const c of def.cols) {
+        const v = valueOf(c.key);
+        if (!c.computed && v !== undefined) values[c.key] = v;
+      }
+      changeValue(await props.save({ id: props.row.id, ref: draft.ref, status: draft.status, values }));
       props.onSaved();
     });
 
@@ -63,16 +73,10 @@ export function RowEditor(props: {
       onClose={props.onClose}
     >
       <div className="form-grid">
-        <Field label="Ref." value={draft.ref} onChange={(v) => setDraft((d) => ({ ...d, ref: v }))} placeholder="automatic" mono autoFocus />
-        <SelectField
-          label="Status"
-          value={draft.status}
-          values={statuses.values}
-          labels={statuses.labels}
-          onChange={(v) => setDraft((d) => ({ ...d, status: v }))}
-        />
+        <Field label="Ref." value={draft.ref} onChange={t.set("ref")} placeholder="automatic" mono autoFocus />
+        <SelectField label="Status" value={draft.status} values={statuses.values} labels={statuses.labels} onChange={t.set("status")} />
         {def.cols.map((c) => (
-          <ColumnField key={c.key} col={c} value={draft.values[c.key] ?? ""} onChange={setValue(c.key)} />
+          <ColumnField key={c.key} col={c} value={valueOf(c.key) ?? ""} onChange={setValue(c.key)} />
         ))}
       </div>
     </FormDialog>
