@@ -119,7 +119,11 @@ function QsCalendar(props: { project: OpenProject }) {
       )}
       {open?.kind === "edit" && (
         <TaskDialog
-          draft={open.draft}
+          draft={(() => {
+            // The task being edited as last read, so the form follows it.
+            const stored = open.draft.id === null ? undefined : tasks.find((t) => t.id === open.draft.id);
+            return stored ? draftOf(stored) : open.draft;
+          })()}
           users={users.value ?? []}
           conflict={view.notice}
           version={view.version}

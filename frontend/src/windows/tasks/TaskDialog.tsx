@@ -1,13 +1,14 @@
 // One QS task in a form: title, kind, first date, how it repeats and until
 // when, days off, reminder, the responsible user and notes. A refused or
-// stale save leaves the form open as typed.
-import { useState } from "react";
+// stale save leaves the form open as typed; the task read again shows in the
+// fields not typed over.
 import type { UserRow } from "../../generated/bindings";
 import { QS_REPEAT_LABELS, QS_REPEATS, QS_TASK_KIND_LABELS, QS_TASK_KINDS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import type { TaskDraft } from "./calendarModel";
 
 // A stored value the lists do not know still shows, as itself.
@@ -25,12 +26,8 @@ export function TaskDialog(props: {
   onSaved: () => void;
   onClose: () => void;
 }) {
-  const [d, setD] = useState<TaskDraft>(props.draft);
+  const { form: d, set } = useTypedForm<TaskDraft>(props.draft);
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof TaskDraft>(key: K) =>
-    (v: TaskDraft[K]) =>
-      setD((x) => ({ ...x, [key]: v }));
 
   const submit = () =>
     void s.run(async () => {
