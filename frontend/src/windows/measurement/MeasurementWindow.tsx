@@ -230,7 +230,7 @@ function Measurement(props: { project: OpenProject }) {
       {open?.kind === "sheet" && (
         <SheetDialog
           projectId={props.project.id}
-          sheet={open.sheet}
+          sheet={latestOf(sheets, open.sheet)}
           items={items}
           irs={irs}
           change={list.change}

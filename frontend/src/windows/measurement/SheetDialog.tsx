@@ -7,6 +7,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { localToday } from "../../lib/dates";
 import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { formatNumber } from "../../lib/decimalText";
@@ -26,7 +27,8 @@ export function SheetDialog(props: {
   onClose: () => void;
 }) {
   const sh = props.sheet;
-  const [form, setForm] = useState({
+  // Read again while open, the header fields not typed over follow the sheet as stored.
+  const { form, set } = useTypedForm({
     no: sh?.no ?? "",
     itemId: sh?.itemId ?? null,
     location: sh?.location ?? "",
@@ -39,10 +41,6 @@ export function SheetDialog(props: {
   const [confirming, setConfirming] = useState(false);
   const grid = useRef<HTMLTableElement>(null);
   const s = useSubmit({ leaves: true });
-  const set =
-    <K extends keyof typeof form>(key: K) =>
-    (value: (typeof form)[K]) =>
-      setForm((f) => ({ ...f, [key]: value }));
 
   // A cell that exists takes the focus at once, so typing right after a key
   // lands in it; a line just added takes it once it is drawn.
