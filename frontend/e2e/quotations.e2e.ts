@@ -1,9 +1,10 @@
 // The quotation comparison against the real back end: a package of two BoQ
 // items priced by two suppliers (B lowest after its discount) and a third who
-// priced nothing, a recommendation, and one supplier's rates adopted with a
-// markup and taken back by one undo in the BOQ.
+// priced nothing, a recommendation, the package edited over another
+// program's change, and one supplier's rates adopted with a markup and taken
+// back by one undo in the BOQ.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll } from "./harness";
+import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll, toolbarAction } from "./harness";
 
 let server: Server;
 let browser: Browser;
@@ -83,6 +84,30 @@ describe("quotation comparison", () => {
     await p.getByLabel("Recommended supplier").selectOption({ label: "B" });
     await expect.poll(() => p.locator('tr[data-package="Concrete works"] td').nth(6).textContent()).toBe("B");
     await snap(p, "quotations-01-comparison");
+
+    // Edited over another program's change of the notes: the save meets the
+    // newer copy, whose notes show with the status chosen here kept over
+    // them, and the second save keeps both and the recommendation.
+    await toolbarAction(p, "Package actions", "Edit package");
+    await expect.poll(() => pkg.getByLabel("Name").inputValue()).toBe("Concrete works");
+    const pkgId = (await ok<{ id: number }[]>("list_quote_packages", { projectId }))[0].id;
+    const stored = (await ok<{ package: Record<string, unknown> }>("get_quote_package", { id: pkgId })).package;
+    await ok("save_quote_package", {
+      projectId,
+      version: await ok<number>("project_version_of", { projectId }),
+      input: { ...stored, notes: "Prices held to March" },
+    });
+    await pkg.getByLabel("Status").selectOption({ label: "Awarded" });
+    await pkg.getByRole("button", { name: "Save" }).click();
+    await expect
+      .poll(() => pkg.getByTestId("conflict-notice").textContent())
+      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+    await expect.poll(() => pkg.getByLabel("Notes").inputValue()).toBe("Prices held to March");
+    expect(await pkg.getByLabel("Status").inputValue()).toBe("awarded");
+    await pkg.getByRole("button", { name: "Save" }).click();
+    await pkg.waitFor({ state: "detached" });
+    const saved = (await ok<{ package: { notes: string; status: string; recommended: number | null } }>("get_quote_package", { id: pkgId })).package;
+    expect([saved.notes, saved.status, saved.recommended]).toEqual(["Prices held to March", "awarded", stored.recommended]);
 
     await p.getByRole("button", { name: "Adopt rates…" }).click();
     const adopt = p.getByTestId("adopt-dialog");

@@ -235,6 +235,7 @@ function Quotations(props: { project: OpenProject }) {
         <PackageDialog
           projectId={props.project.id}
           packageId={open.row?.id ?? null}
+          version={data.version}
           change={data.change}
           notice={data.notice}
           onSaved={(id) => {

@@ -23,6 +23,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { PACKAGE_STATUS_LABELS } from "../../lib/labels";
 
 export type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
@@ -33,25 +34,27 @@ interface Common {
   onClose: () => void;
 }
 
-// An existing package is read afresh, so its notes and recommendation are resent as stored.
-export function PackageDialog(props: Common & { projectId: number; packageId: number | null; onSaved: (id: number) => void }) {
+// An existing package is read afresh, so its notes and recommendation are
+// resent as stored; it is read again whenever the project moves on (after a
+// newer copy met its save, say), the fields typed over keeping what was typed.
+export function PackageDialog(props: Common & { projectId: number; packageId: number | null; version: number | null; onSaved: (id: number) => void }) {
   const [init, setInit] = useState<PackageInput | null>(null);
-  const [name, setName] = useState("");
-  const [notes, setNotes] = useState("");
-  const [status, setStatus] = useState<PackageStatus>("open");
+  const t = useTypedForm({ name: init?.name ?? "", notes: init?.notes ?? "", status: (init?.status ?? "open") as PackageStatus });
+  const { name, notes, status } = t.form;
+  const [setName, setNotes, setStatus] = [t.set("name"), t.set("notes"), t.set("status")];
   const [loadError, setLoadError] = useState<string | null>(null);
   const s = useSubmit({ leaves: true });
   useEffect(() => {
     if (props.packageId === null) return;
-    getQuotePackage({ id: props.packageId })
-      .then((v) => {
-        setInit(v.package);
-        setName(v.package.name);
-        setNotes(v.package.notes);
-        setStatus(v.package.status);
-      })
-      .catch((e) => setLoadError(errorMessage(e)));
-  }, [props.packageId]);
+    let live = true;
+    getQuotePackage({ id: props.packageId }).then(
+      (v) => live && setInit(v.package),
+      (e) => live && setLoadError(errorMessage(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [props.packageId, props.version]);
   const editing = props.packageId !== null;
   const submit = () =>
     void s.run(async () => {
