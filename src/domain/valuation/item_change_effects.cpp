@@ -7,6 +7,9 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include "domain/valuation/item_values.h"
 
 namespace corvane {
 
@@ -70,11 +73,12 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
 
 namespace {
 
-// Where an item stands in a load: its bill and the headings above it, nearest
-// first. An item the load does not hold (deleted) stands nowhere.
+// Where an item stands in a load: its bill and the headings above it,
+// nearest first, each with whether it is a heading still. An item the load
+// does not hold (deleted) stands nowhere.
 struct Place {
   int32_t bill = 0;
-  std::vector<int32_t> headings;
+  std::vector<std::pair<int32_t, bool>> headings;
   bool operator==(const Place&) const = default;
 };
 
@@ -90,11 +94,16 @@ class Placing {
     std::optional<int32_t> up = it->second->parent_id;
     // Bounded, so a loop of parents stored by mistake cannot hold the write.
     for (size_t depth = 0; up && depth < 64; ++depth) {
-      p.headings.push_back(*up);
       auto parent = at_.find(*up);
+      p.headings.emplace_back(*up, parent != at_.end() && parent->second->is_summary);
       up = parent == at_.end() ? std::nullopt : parent->second->parent_id;
     }
     return p;
+  }
+  // Whether the load holds the item as one added by a variation.
+  bool is_vo(int32_t id) const {
+    auto it = at_.find(id);
+    return it != at_.end() && it->second->is_vo;
   }
 
  private:
@@ -124,6 +133,48 @@ Decimal amount_due(const PreparedValuation& v, size_t position) {
       .certified.amount_due;
 }
 
+// The application's rows as reopening would value them: at today's rates.
+ValuationPeriod as_reopened(const ValuationPeriod& p) {
+  ValuationPeriod out = p;
+  out.quantities = QuantityRows();
+  out.quantities.reserve(p.quantities.size());
+  for (const auto& [id, row] : p.quantities) {
+    ItemQuantities& q = out.quantities.append(id);
+    q = row;
+    q.certified_rate_s.reset();
+  }
+  return out;
+}
+
+// Every item and heading of one application whose value to date differs
+// between the loads.
+std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, size_t kb, const PreparedValuation& after,
+                                             size_t ka) {
+  const ValuationPeriod pb = as_reopened(before.in.periods[kb]), pa = as_reopened(after.in.periods[ka]);
+  const std::vector<ItemValue> vb = item_values(before.in.items, pb), va = item_values(after.in.items, pa);
+  std::unordered_map<int32_t, size_t> at_before;
+  for (size_t n = 0; n < before.in.items.size(); ++n) at_before.emplace(before.in.items[n].id, n);
+  std::vector<IssuedMoves::Value> out;
+  const auto compare = [&](int32_t id, bool heading, const ItemValue& b, const ItemValue& a) {
+    if (b.applied != a.applied)
+      out.push_back({id, heading, Which::Applied, b.applied, a.applied});
+    else if (b.certified != a.certified)
+      out.push_back({id, heading, Which::Certified, b.certified, a.certified});
+  };
+  std::unordered_set<int32_t> seen;
+  for (size_t n = 0; n < after.in.items.size(); ++n) {
+    const ValuationItem& i = after.in.items[n];
+    seen.insert(i.id);
+    auto b = at_before.find(i.id);
+    compare(i.id, i.is_summary, b == at_before.end() ? ItemValue{} : vb[b->second], va[n]);
+  }
+  for (size_t n = 0; n < before.in.items.size(); ++n) {
+    const ValuationItem& i = before.in.items[n];
+    if (!seen.contains(i.id)) compare(i.id, i.is_summary, vb[n], ItemValue{});
+  }
+  return out;
+}
+
 }  // namespace
 
 IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after) {
@@ -138,11 +189,12 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     if (pb.status == ApplicationStatus::Draft || pb.hist) continue;
     auto found = after_at.find(before.in.rows[kb].id);
     if (found == after_at.end()) continue;
-    const ValuationPeriod& pa = after.in.periods[found->second];
+    const size_t ka = found->second;
+    const ValuationPeriod& pa = after.in.periods[ka];
     bool touched = false;
     auto compare = [&](int32_t id, const ItemQuantities& qb, const ItemQuantities& qa) {
       if (!holds(qb) && !holds(qa)) return;
-      bool differs = placed_before.of(id) != placed_after.of(id);
+      bool differs = placed_before.of(id) != placed_after.of(id) || placed_before.is_vo(id) != placed_after.is_vo(id);
       for (Which w : {Which::Applied, Which::Certified})
         differs = differs || reopened_value(before.book, id, qb, w) != reopened_value(after.book, id, qa, w);
       if (!differs) return;
@@ -155,7 +207,19 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     }
     for (const auto& [id, qa] : pa.quantities)
       if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
-    if (touched) out.applications.push_back({found->second, amount_due(before, kb), amount_due(after, found->second)});
+    IssuedMoves::Application a;
+    a.position = ka;
+    a.before = amount_due(before, kb);
+    a.after = amount_due(after, ka);
+    // A submitted application shows its figures live: any of them moving is a move.
+    const bool live = !is_certified_or_paid(pa.status);
+    if (live) {
+      a.certified_before = before.lines[kb].certified.amount_due;
+      a.certified_after = after.lines[ka].certified.amount_due;
+    }
+    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after))) continue;
+    a.values = moved_values(before, kb, after, ka);
+    out.applications.push_back(std::move(a));
   }
   for (const ValuationItem& i : after.in.items)
     if (moved.erase(i.id)) out.items.push_back(i.id);
