@@ -262,6 +262,14 @@ class IssuedContract : public ReportsFixture {
         {"the CVR", [this] { return cvr_values(); }},
         {"the backup pack", [this] { return pack_certificates(); }},
         {"the final account statement", [this] { return final_account_values(); }},
+        {"the sums statement",
+         [this] {
+           // IPC 2's figure of each sum, whatever the BoQ's rate is now.
+           const Json doc = report("ps_statement", {{"cutoff", "2026-02-28"}});
+           Json out = Json::object();
+           for (const auto& row : doc["blocks"][0]["rows"]) out[row[0].get<std::string>()] = row[6];
+           return out;
+         }},
     };
   }
   // Every reader's answer, by name.
@@ -326,12 +334,13 @@ class IssuedContract : public ReportsFixture {
                                      {{"itemId", blinding}, {"field", "description"}, {"value", ""}}}}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["ref"], ""); }},
-        {"2.01 and the lump sum repriced",
+        {"2.01, the lump sum and the provisional sum repriced",
          [this] {
            must("edit_boq_cells", {{"projectId", project},
                                    {"edits",
                                     {{{"itemId", blinding}, {"field", "rate"}, {"value", "150"}},
-                                     {{"itemId", lump}, {"field", "rate"}, {"value", "4000"}}}},
+                                     {{"itemId", lump}, {"field", "rate"}, {"value", "4000"}},
+                                     {{"itemId", sum}, {"field", "rate"}, {"value", "12000"}}}},
                                    {"confirmIssued", true}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["rate"], "150"); }},
