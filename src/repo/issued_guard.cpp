@@ -38,6 +38,7 @@ constexpr const char* kWatchSchema =
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_projects (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_terms (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_sums (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS issued_watch_new (id INTEGER PRIMARY KEY, project_id INTEGER NOT NULL);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_headings (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_parents (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_item_update AFTER UPDATE OF qty_s, rate_s, basis, is_summary, "
@@ -56,6 +57,9 @@ constexpr const char* kWatchSchema =
     "WHEN NEW.parent_id IS NOT NULL OR (NEW.is_summary = 0 AND NEW.variation_id IS NULL AND NEW.qty_s != 0 "
     "AND NEW.rate_s != 0) "
     "BEGIN INSERT OR IGNORE INTO issued_watch_parents (id) SELECT NEW.parent_id WHERE NEW.parent_id IS NOT NULL "
+    "AND NEW.deleted_at IS NULL; "
+    "INSERT OR IGNORE INTO issued_watch_new (id, project_id) SELECT NEW.id, NEW.project_id "
+    "WHERE NEW.is_summary = 0 AND NEW.variation_id IS NULL AND NEW.qty_s != 0 AND NEW.rate_s != 0 "
     "AND NEW.deleted_at IS NULL; "
     "INSERT OR IGNORE INTO issued_watch_sums (id) SELECT NEW.project_id WHERE NEW.is_summary = 0 "
     "AND NEW.variation_id IS NULL AND NEW.qty_s != 0 AND NEW.rate_s != 0 AND NEW.deleted_at IS NULL; END;"
@@ -104,8 +108,8 @@ constexpr const char* kAnyNoted =
 
 constexpr const char* kForget[] = {"DELETE FROM temp.issued_watch_items",    "DELETE FROM temp.issued_watch_bills",
                                    "DELETE FROM temp.issued_watch_projects", "DELETE FROM temp.issued_watch_terms",
-                                   "DELETE FROM temp.issued_watch_sums",     "DELETE FROM temp.issued_watch_headings",
-                                   "DELETE FROM temp.issued_watch_parents"};
+                                   "DELETE FROM temp.issued_watch_sums",     "DELETE FROM temp.issued_watch_new",
+                                   "DELETE FROM temp.issued_watch_headings", "DELETE FROM temp.issued_watch_parents"};
 
 // An item the write made a heading, by its flag or by giving it a live
 // sub-item while it stays priced, that a certified or paid application
@@ -158,6 +162,15 @@ constexpr const char* kItemsGone =
 
 constexpr const char* kTermsNoted = "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_terms WHERE id = ?1)";
 constexpr const char* kSumNoted = "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_sums WHERE id = ?1)";
+
+// The items of the project the write changed or added, whose part of the
+// BoQ's sum may have moved; and whether a bill of it came or went, which
+// moves the part of every item in it.
+constexpr const char* kSumItems =
+    "SELECT id FROM temp.issued_watch_items WHERE project_id = ?1 "
+    "UNION SELECT id FROM temp.issued_watch_new WHERE project_id = ?1";
+constexpr const char* kBillNoted =
+    "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_bills w JOIN bills b ON b.id = w.id WHERE b.project_id = ?1)";
 
 Result<bool> exists(Connection& conn, const char* sql, int32_t project) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project));
@@ -225,6 +238,7 @@ Status refuse_new_headings(Connection& conn) {
 }  // namespace
 
 Status watch_issued_figures(Connection& conn) {
+  forget_contract_sums_of_write();
   CVZ_TRY_ASSIGN(Statement ready, conn.query(kWatchReady));
   CVZ_TRY_STATUS(ready.expect_row());
   const bool made = ready.boolean(0);
@@ -271,7 +285,13 @@ Status check_issued_figures(Connection& conn) {
         // when one of them moved something.
         CVZ_TRY_ASSIGN(bool moved, issued_items_moved(*committed, conn, project, valued));
         if (!moved && sum) {
-          CVZ_TRY_ASSIGN(moved, contract_sum_moves_submitted(*committed, conn, project));
+          std::vector<int32_t> items;
+          {
+            CVZ_TRY_ASSIGN(Statement st, conn.query(kSumItems, project));
+            CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(st.int32(0)); }));
+          }
+          CVZ_TRY_ASSIGN(const bool bills, exists(conn, kBillNoted, project));
+          CVZ_TRY_ASSIGN(moved, contract_sum_moves_submitted(*committed, conn, project, items, bills));
         }
         if (!moved) continue;
       }

@@ -146,14 +146,42 @@ ValuationPeriod as_reopened(const ValuationPeriod& p) {
   return out;
 }
 
-// Every item and heading of one application whose value to date differs
-// between the loads.
+// The items a write moved and the headings above them on either side: the
+// only ones whose value in an application can have moved.
+struct Reached {
+  std::vector<size_t> before, after;  // positions in each load's items
+  std::optional<ItemChildren> children_before, children_after;
+};
+
+Reached reached_items(const PreparedValuation& before, const PreparedValuation& after, const Placing& placed_before,
+                      const Placing& placed_after, const std::unordered_set<int32_t>& moved) {
+  std::unordered_set<int32_t> ids;
+  for (const int32_t id : moved) {
+    ids.insert(id);
+    for (const Placing* placing : {&placed_before, &placed_after})
+      if (const auto place = placing->of(id))
+        for (const auto& [heading, is_heading] : place->headings) ids.insert(heading);
+  }
+  Reached out;
+  out.children_before.emplace(before.in.items);
+  out.children_after.emplace(after.in.items);
+  for (size_t n = 0; n < after.in.items.size(); ++n)
+    if (ids.contains(after.in.items[n].id)) out.after.push_back(n);
+  for (size_t n = 0; n < before.in.items.size(); ++n)
+    if (ids.contains(before.in.items[n].id)) out.before.push_back(n);
+  return out;
+}
+
+// Every reached item and heading of one application whose value to date
+// differs between the loads, in BoQ order after the write, then those only
+// the earlier load holds.
 std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, size_t kb, const PreparedValuation& after,
-                                             size_t ka) {
+                                             size_t ka, const Reached& reached) {
   const ValuationPeriod pb = as_reopened(before.in.periods[kb]), pa = as_reopened(after.in.periods[ka]);
-  const std::vector<ItemValue> vb = item_values(before.in.items, pb), va = item_values(after.in.items, pa);
+  const std::vector<ItemValue> vb = item_values_at(before.in.items, *reached.children_before, pb, reached.before);
+  const std::vector<ItemValue> va = item_values_at(after.in.items, *reached.children_after, pa, reached.after);
   std::unordered_map<int32_t, size_t> at_before;
-  for (size_t n = 0; n < before.in.items.size(); ++n) at_before.emplace(before.in.items[n].id, n);
+  for (size_t k = 0; k < reached.before.size(); ++k) at_before.emplace(before.in.items[reached.before[k]].id, k);
   std::vector<IssuedMoves::Value> out;
   const auto compare = [&](int32_t id, bool heading, const ItemValue& b, const ItemValue& a) {
     if (b.applied != a.applied)
@@ -162,15 +190,15 @@ std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, si
       out.push_back({id, heading, Which::Certified, b.certified, a.certified});
   };
   std::unordered_set<int32_t> seen;
-  for (size_t n = 0; n < after.in.items.size(); ++n) {
-    const ValuationItem& i = after.in.items[n];
+  for (size_t k = 0; k < reached.after.size(); ++k) {
+    const ValuationItem& i = after.in.items[reached.after[k]];
     seen.insert(i.id);
     auto b = at_before.find(i.id);
-    compare(i.id, i.is_summary, b == at_before.end() ? ItemValue{} : vb[b->second], va[n]);
+    compare(i.id, i.is_summary, b == at_before.end() ? ItemValue{} : vb[b->second], va[k]);
   }
-  for (size_t n = 0; n < before.in.items.size(); ++n) {
-    const ValuationItem& i = before.in.items[n];
-    if (!seen.contains(i.id)) compare(i.id, i.is_summary, vb[n], ItemValue{});
+  for (size_t k = 0; k < reached.before.size(); ++k) {
+    const ValuationItem& i = before.in.items[reached.before[k]];
+    if (!seen.contains(i.id)) compare(i.id, i.is_summary, vb[k], ItemValue{});
   }
   return out;
 }
@@ -183,6 +211,7 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
   for (size_t k = 0; k < after.in.rows.size(); ++k) after_at.emplace(after.in.rows[k].id, k);
   const Placing placed_before(before.in), placed_after(after.in);
   std::unordered_set<int32_t> moved;
+  std::vector<std::pair<size_t, IssuedMoves::Application>> listed;  // by the earlier load's position
   static const ItemQuantities kNone{};
   for (size_t kb = 0; kb < before.in.rows.size(); ++kb) {
     const ValuationPeriod& pb = before.in.periods[kb];
@@ -207,20 +236,26 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     }
     for (const auto& [id, qa] : pa.quantities)
       if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
+    // A submitted application shows its figures live: any of them moving is a move.
+    const bool live = !is_certified_or_paid(pa.status);
+    if (!touched && !live) continue;
     IssuedMoves::Application a;
     a.position = ka;
     a.before = amount_due(before, kb);
     a.after = amount_due(after, ka);
-    // A submitted application shows its figures live: any of them moving is a move.
-    const bool live = !is_certified_or_paid(pa.status);
     if (live) {
       a.certified_before = before.lines[kb].certified.amount_due;
       a.certified_after = after.lines[ka].certified.amount_due;
     }
     if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after))) continue;
-    a.values = moved_values(before, kb, after, ka);
-    out.applications.push_back(std::move(a));
+    listed.emplace_back(kb, std::move(a));
   }
+  // Once every application has been compared, the values of what moved.
+  if (!moved.empty()) {
+    const Reached reached = reached_items(before, after, placed_before, placed_after, moved);
+    for (auto& [kb, a] : listed) a.values = moved_values(before, kb, after, a.position, reached);
+  }
+  for (auto& [kb, a] : listed) out.applications.push_back(std::move(a));
   for (const ValuationItem& i : after.in.items)
     if (moved.erase(i.id)) out.items.push_back(i.id);
   for (const ValuationItem& i : before.in.items)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/valuation_cache.h"
 #include "auth/session.h"
@@ -33,6 +34,8 @@ Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_
 // baseline consulted); none when an item's value is too large to sum
 // exactly here, for the caller to value the whole project instead.
 Result<std::optional<int64_t>> boq_contract_sum_cents(Connection& conn, int32_t project_id);
+// The same over the items listed alone, those of them that count in it.
+Result<std::optional<int64_t>> items_contract_sum_cents(Connection& conn, const std::vector<int32_t>& items);
 
 // The same, prepared for the views, from `cache` when it holds the project's
 // state as this read sees it and the caller's reads see a committed state;

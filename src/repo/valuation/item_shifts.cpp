@@ -3,6 +3,8 @@
 // the items the latest issued certificate counts.
 #include "repo/valuation/item_shifts.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <map>
 #include <optional>
@@ -17,8 +19,10 @@
 #include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
+#include "repo/valuation/contract_sums.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/reads.h"
+#include "repo/valuation/terms.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -280,22 +284,54 @@ Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t
   return false;
 }
 
-Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(ValuationInputs in, read_submitted_inputs(conn, project_id));
-  const Rates rates = terms_rates(in.terms);
+Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
+                                          const std::vector<int32_t>& items, bool whole_boq) {
+  // The cheap looks first: the rates, a submitted application, a baseline.
+  CVZ_TRY_ASSIGN(const Terms terms, read_terms(conn, project_id));
+  const Rates rates = terms_rates(terms);
   // Neither line reads the sum at these rates.
   if ((rates.retention.is_zero() || rates.retention_limit.is_zero()) && rates.advance.is_zero()) return false;
-  bool submitted = false;
-  for (size_t k = 0; k < in.rows.size(); ++k)
-    submitted = submitted || (in.rows[k].status == ApplicationStatus::Submitted && !in.rows[k].hist);
-  if (!submitted) return false;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM periods WHERE project_id = ?1 AND "
+                                            "deleted_at IS NULL AND status = 'submitted' AND hist IS NULL)",
+                                            project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (!st.boolean(0)) return false;
+  }
   // A contract baseline fixes the sum; a change to it is a change of the terms.
   CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
   if (baseline) return false;
-  CVZ_TRY_ASSIGN(const std::optional<int64_t> was, boq_contract_sum_cents(committed, project_id));
-  CVZ_TRY_ASSIGN(const std::optional<int64_t> is, boq_contract_sum_cents(conn, project_id));
+  const char* file = sqlite3_db_filename(conn.raw(), "main");
+  auto state_before = read_valuation_key(committed, project_id);
+  auto state_after = read_valuation_key(conn, project_id);
+  // A project this write deleted moves no one's application.
+  for (const auto* read : {&state_before, &state_after})
+    if (!read->ok()) return read->error().kind == ErrorKind::NotFound ? Result<bool>(false) : read->error();
+  const ContractSumKey key_before{file ? file : "", state_before.value()},
+      key_after{file ? file : "", state_after.value()};
+  std::optional<int64_t> was, is;
+  if (whole_boq) {
+    CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
+    CVZ_TRY_ASSIGN(is, boq_contract_sum_cents(conn, project_id));
+  } else {
+    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_was, items_contract_sum_cents(committed, items));
+    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_is, items_contract_sum_cents(conn, items));
+    if (!part_was || !part_is) return true;
+    if (*part_was == *part_is) {
+      if (const auto kept = kept_contract_sum(key_before)) note_contract_sum_of_write(key_after, *kept);
+      return false;
+    }
+    // The sum before is the last write's, when this program made it; else the BoQ is read whole once.
+    was = kept_contract_sum(key_before);
+    if (!was) {
+      CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
+    }
+    if (was) is = *was + (*part_is - *part_was);
+  }
   if (!was || !is) return true;
+  note_contract_sum_of_write(key_after, *is);
   if (*was == *is) return false;
+  CVZ_TRY_ASSIGN(ValuationInputs in, read_submitted_inputs(conn, project_id));
   const Decimal sum_before = money_from_cents(*was), sum_after = money_from_cents(*is);
   const ValuationBook book(in.items);
   Decimal previous_net;

@@ -143,10 +143,18 @@ Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t
 // application sent out holds, still moves the amount due (either side) of a
 // submitted application through the original contract sum alone, against
 // `committed`: the retention limit and the advance recovered are shares of
-// it. Reads only the submitted applications' rows and the BoQ's sum; when
-// those do not settle it (a certificate before one keeps no figures, an item
-// too large to sum here), it answers true for the whole question to decide.
-Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id);
+// it. The sum moves by what `items` (every item the write changed or added)
+// add to it on each side, or, with `whole_boq` (a bill came or went), by the
+// whole BoQ's. Reads only the submitted applications' rows and the BoQ's
+// sum; when those do not settle it (a certificate before one keeps no
+// figures, an item too large to sum here), it answers true for the whole
+// question to decide.
+Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
+                                          const std::vector<int32_t>& items, bool whole_boq);
+// The sum it worked out for the state a write leaves is kept for the next
+// write only once this one has committed (repo/valuation/contract_sums.h).
+void keep_contract_sums_of_write();
+void forget_contract_sums_of_write();
 
 // What the write in progress on `conn` moves of the project's applications
 // sent out, against `committed`, a connection that reads the state before the
