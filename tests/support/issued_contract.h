@@ -374,6 +374,19 @@ class IssuedContract : public ReportsFixture {
            must("update_project", {{"id", project}, {"input", input}});
          },
          nullptr},
+        {"bill 1 renamed",
+         [this] {
+           must("update_bill", {{"billId", general},
+                                {"bill",
+                                 {{"no", "1"},
+                                  {"name", "Substructure"},
+                                  {"kind", scalar("SELECT kind FROM bills WHERE id = ?1", general)},
+                                  {"pay", nullptr},
+                                  {"methodOfMeasurement", ""},
+                                  {"notes", ""},
+                                  {"rule", nullptr}}}});
+         },
+         [this](const Json& d) { EXPECT_EQ(d["bills"][0]["name"], "Substructure"); }},
         {"a merged file marking 2.01 deleted", [this] { merge_with_deleted("boq_items", blinding); }, nullptr},
         {"a merged file marking bill 2 deleted", [this] { merge_with_deleted("bills", works); }, nullptr},
     };

@@ -55,9 +55,7 @@ describe("the question before a change to figures sent out", () => {
       [
         {
           items: [item("2.01")],
-          applications: [
-            moved(3, "submitted", "4337.23", "4337.23", "0.00", { values: [value("2.00", "11138.00", "6200.00", { isSummary: true })] }),
-          ],
+          applications: [moved(3, "submitted", "4337.23", "4337.23", "0.00", { values: [value("2.00", "11138.00", "6200.00", { isSummary: true })] })],
         },
         "Item 2.01 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, heading 2.00 11,138.00 → 6,200.00.",
       ],

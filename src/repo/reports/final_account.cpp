@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/modules.h"
+#include "domain/valuation/breakdown.h"
 #include "repo/boq/reads.h"
 #include "repo/change/reads.h"
 #include "repo/registers/reads.h"
@@ -153,9 +154,10 @@ Status build_final_account_report(const ReportInput& in, ReportDoc& doc) {
                           format_money_rounded(final_value - boq_value)});
   };
   std::unordered_set<int32_t> listed;
+  const BillLabels label(certified.bills);
   for (const auto& bill : boq.bills) {
     listed.insert(bill.id);
-    if (bill.kind != BillKind::Variations) add_row(bill.id, bill.no + " " + bill.name);
+    if (bill.kind != BillKind::Variations) add_row(bill.id, label(bill.id, bill.no, bill.name));
   }
   // A bill the certificate valued that is no longer in the BoQ still shows
   // what was certified in it.
