@@ -616,7 +616,7 @@ TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
                         R"("values":[{"itemId":)" +
                         std::to_string(item) +
                         R"(,"ref":"2.1","description":"Item 2.1","isSummary":false,"which":"sub",)"
-                        R"("amount":"50.00","newAmount":"185.00"}]}])"));
+                        R"("amount":"50.00","newAmount":"185.00"}],"lines":[]}])"));
   EXPECT_EQ(version(), v);
   EXPECT_EQ(workspace_rows(), rows);
   const Envelope taken = merge(snap, true);
@@ -630,7 +630,9 @@ TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
 // through the question, even where the merge writes a row afresh rather than
 // changing it: the contract type (1.1 is applied past its BoQ quantity, so a
 // lump sum caps it), the retention, and the link that makes V.1 a
-// variation's item. Refused, nothing is written; confirmed, it is taken.
+// variation's item, whose value moves from variations to work done and no
+// amount due moves, which the question says. Refused, nothing is written;
+// confirmed, it is taken.
 TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUntilConfirmed) {
   const int32_t vo = insert(
       "INSERT INTO variations (uuid, project_id, ref, title, date, status, created_at, updated_at) "
@@ -653,7 +655,7 @@ TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUnti
          cell(snap.tables.at("contracts"), 0, "type") = "lumpsum";
        },
        {"1.1"},
-       R"([{"no":3,"amount":"280.00","newAmount":"180.00","values":[["1","500.00"],["1.1","500.00"]]}])"},
+       R"([{"no":3,"amount":"280.00","newAmount":"180.00","values":[["1","500.00"],["1.1","500.00"]],"lines":[]}])"},
       {"the retention, its row written again",
        [&](CvzSnapshot& snap) {
          newer(snap);
@@ -662,13 +664,13 @@ TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUnti
          cell(terms, 0, "retention_limit_pct_s") = 1000000;
        },
        {},
-       R"([{"no":3,"amount":"280.00","newAmount":"144.00","values":[]}])"},
+       R"([{"no":3,"amount":"280.00","newAmount":"144.00","values":[],"lines":[]}])"},
       {"a variation's item made a contract item",
        [&](CvzSnapshot& snap) {
          edit(snap, "boq_items", extra, {{"variation_id", nullptr}});
        },
        {"V.1"},
-       R"([{"no":3,"amount":"280.00","newAmount":"280.00","values":[]}])"},
+       R"([{"no":3,"amount":"280.00","newAmount":"280.00","values":[],"lines":[["a","650.00","680.00"],["b","30.00","0.00"]]}])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -685,7 +687,13 @@ TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUnti
     for (const auto& a : refused.value["issued"]["applications"]) {
       Json values = Json::array();
       for (const auto& x : a["values"]) values.push_back({x["ref"], x["newAmount"]});
-      shown.push_back({{"no", a["no"]}, {"amount", a["amount"]}, {"newAmount", a["newAmount"]}, {"values", values}});
+      Json lines = Json::array();
+      for (const auto& x : a["lines"]) lines.push_back({x["line"], x["amount"], x["newAmount"]});
+      shown.push_back({{"no", a["no"]},
+                       {"amount", a["amount"]},
+                       {"newAmount", a["newAmount"]},
+                       {"values", values},
+                       {"lines", lines}});
     }
     EXPECT_EQ(shown, Json::parse(c.applications));
     EXPECT_EQ(version(), v);

@@ -20,6 +20,7 @@ const moved = (
   certifiedAmount: status === "submitted" ? amount : null,
   newCertifiedAmount: status === "submitted" ? newAmount : null,
   values: [],
+  lines: [],
   ...more,
 });
 const item = (ref: string, description = "") => ({ itemId: 0, ref, description });
@@ -75,6 +76,20 @@ describe("the question before a change to figures sent out", () => {
       [
         { items: [], applications: [moved(3, "submitted", "4337.23", "3257.20", "-1080.03", { certifiedAmount: "4337.23", newCertifiedAmount: "3257.20" })] },
         "The change moves an application already sent out: No. 3 (submitted) 4,337.23 → 3,257.20 (−1,080.03).",
+      ],
+      [
+        {
+          items: [item("VO-01.1")],
+          applications: [
+            moved(3, "submitted", "4337.23", "4337.23", "0.00", {
+              lines: [
+                { line: "a", amount: "17763.00", newAmount: "18783.00" },
+                { line: "b", amount: "1020.00", newAmount: "0.00" },
+              ],
+            }),
+          ],
+        },
+        "Item VO-01.1 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, work done 17,763.00 → 18,783.00 and variations 1,020.00 → 0.00.",
       ],
     ];
     for (const [change, text] of cases) expect(issuedQuestion(change)).toBe(text);

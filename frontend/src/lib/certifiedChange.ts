@@ -6,9 +6,9 @@
 // goes again confirmed once the user answers "Change". And the certified
 // items a deletion is refused for, so that the delete question says so at
 // once.
-import { issuedItemsOfProject, type IssuedChange, type MovedItem, type MovedValue, type ShiftedApplication } from "../generated/bindings";
+import { issuedItemsOfProject, type IssuedChange, type MovedItem, type MovedLine, type MovedValue, type ShiftedApplication } from "../generated/bindings";
 import { money } from "./decimalText";
-import { APPLICATION_STATUS_LABELS } from "./labels";
+import { APPLICATION_STATUS_LABELS, WORK_LINE_LABELS } from "./labels";
 
 // The items any certified or paid application holds (those a deletion is
 // refused for), and whether any application has gone past draft; none when
@@ -56,8 +56,14 @@ function valueText(v: MovedValue, submitted: boolean): string {
   return `${v.isSummary ? "heading " : ""}${itemName(v)} ${money(v.amount)} → ${money(v.newAmount)}${side}`;
 }
 
+// "work done 17,763.00 → 18,783.00": a line that moves while no amount due does.
+function lineText(l: MovedLine): string {
+  return `${WORK_LINE_LABELS[l.line].toLowerCase()} ${money(l.amount)} → ${money(l.newAmount)}`;
+}
+
 // What the application shows that moves: its amount due, a submitted one's
-// certified amount due where it moves otherwise, and its items and headings.
+// certified amount due where it moves otherwise, its items and headings, and
+// the lines that move where nothing of those does.
 function applicationText(a: ShiftedApplication): string {
   const submitted = a.status === "submitted";
   const status = APPLICATION_STATUS_LABELS[a.status].toLowerCase();
@@ -66,6 +72,7 @@ function applicationText(a: ShiftedApplication): string {
   if (submitted && certified && (a.certifiedAmount !== a.amount || a.newCertifiedAmount !== a.newAmount))
     parts.push(`certified ${money(a.certifiedAmount ?? "0")} → ${money(a.newCertifiedAmount ?? "0")}`);
   if (a.values.length > 0) parts.push(namedList(a.values.map((v) => valueText(v, submitted))));
+  if (a.lines.length > 0) parts.push(namedList(a.lines.map(lineText)));
   return `No. ${a.no} (${submitted ? status : `${status}, when reopened`}) ${parts.join(", ")}`;
 }
 

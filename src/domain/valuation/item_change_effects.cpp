@@ -123,15 +123,18 @@ Decimal reopened_value(const ValuationBook& book, int32_t id, const ItemQuantiti
 
 bool holds(const ItemQuantities& q) { return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0; }
 
-// The amount due of an application at `position` of `v`: a submitted one as
-// sent, a certified or paid one as reopening would value it.
-Decimal amount_due(const PreparedValuation& v, size_t position) {
+// The lines of an application at `position` of `v` on the side the question
+// shows: a submitted one's as sent, a certified or paid one's as reopening
+// would value it.
+LineAmounts shown_lines(const PreparedValuation& v, size_t position) {
   const ValuationPeriod& p = v.in.periods[position];
-  if (!is_certified_or_paid(p.status)) return v.lines[position].applied.amount_due;
+  if (!is_certified_or_paid(p.status)) return v.lines[position].applied;
   return lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
                          net_before(v.in.periods, v.lines, position), true)
-      .certified.amount_due;
+      .certified;
 }
+
+Decimal amount_due(const PreparedValuation& v, size_t position) { return shown_lines(v, position).amount_due; }
 
 // The application's rows as reopening would value them: at today's rates.
 ValuationPeriod as_reopened(const ValuationPeriod& p) {
@@ -254,6 +257,13 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
   if (!moved.empty()) {
     const Reached reached = reached_items(before, after, placed_before, placed_after, moved);
     for (auto& [kb, a] : listed) a.values = moved_values(before, kb, after, a.position, reached);
+  }
+  // Nothing else says what moves in such an application: its lines do.
+  for (auto& [kb, a] : listed) {
+    if (!a.values.empty() || a.before != a.after || a.certified_before != a.certified_after) continue;
+    const LineAmounts lb = shown_lines(before, kb), la = shown_lines(after, a.position);
+    if (lb.work_done != la.work_done) a.lines.push_back({WorkLine::WorkDone, lb.work_done, la.work_done});
+    if (lb.variations != la.variations) a.lines.push_back({WorkLine::Variations, lb.variations, la.variations});
   }
   for (auto& [kb, a] : listed) out.applications.push_back(std::move(a));
   for (const ValuationItem& i : after.in.items)

@@ -58,6 +58,13 @@ struct IssuedMoves {
     // A submitted application's certified side, still being worked on.
     std::optional<Decimal> certified_before, certified_after;
     std::vector<Value> values;  // in BoQ order after the write, then items it took out
+    // Where no value and no amount due moves: work done and variations, on
+    // the side of `before` and `after`, those of them that move.
+    struct Line {
+      WorkLine line = WorkLine::WorkDone;
+      Decimal before, after;
+    };
+    std::vector<Line> lines;
   };
   std::vector<Application> applications;  // in application order
   bool empty() const { return items.empty() && applications.empty(); }

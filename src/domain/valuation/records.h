@@ -275,12 +275,29 @@ CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
   F(std::string, new_amount, "newAmount")
 CVZ_RECORD(MovedValue, MOVED_VALUE_FIELDS)
 
+// The lines of a certificate a write can move while no item's value and no
+// amount due moves: an item coming into or out of a variation moves its
+// value between work done and variations.
+#define WORK_LINE_VALUES(V) \
+  V(WorkDone, "a")          \
+  V(Variations, "b")
+CVZ_ENUM(WorkLine, WORK_LINE_VALUES)
+
+// One such line of an application as the write would move it, on the side
+// its amount due is shown.
+#define MOVED_LINE_FIELDS(F)       \
+  F(WorkLine, line, "line")        \
+  F(std::string, amount, "amount") \
+  F(std::string, new_amount, "newAmount")
+CVZ_RECORD(MovedLine, MOVED_LINE_FIELDS)
+
 // An application past draft that values a proposed item and how its amount
 // due would move: applied for a submitted one, certified (as reopening would
 // value it) for a certified or paid one. A write refused for what it moves
 // also gives a submitted application's certified amount due, still being
-// worked on, and the items and headings whose value moves; the question
-// before a proposed figure leaves them out.
+// worked on, the items and headings whose value moves, and, where neither
+// they nor its amounts due move, the lines that do; the question before a
+// proposed figure leaves them out.
 #define SHIFTED_APPLICATION_FIELDS(F)                                       \
   F(int32_t, period_id, "periodId")                                         \
   F(int32_t, no, "no")                                                      \
@@ -291,7 +308,8 @@ CVZ_RECORD(MovedValue, MOVED_VALUE_FIELDS)
   F(std::string, change, "change")                                          \
   F(std::optional<std::string>, certified_amount, "certifiedAmount")        \
   F(std::optional<std::string>, new_certified_amount, "newCertifiedAmount") \
-  F(std::vector<MovedValue>, values, "values")
+  F(std::vector<MovedValue>, values, "values")                              \
+  F(std::vector<MovedLine>, lines, "lines")
 CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
 
 // What the question before a write of item figures needs of a project's

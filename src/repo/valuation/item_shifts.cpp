@@ -242,6 +242,9 @@ Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed
                               .amount = format_money_rounded(v.before),
                               .new_amount = format_money_rounded(v.after)});
     }
+    for (const IssuedMoves::Application::Line& l : a.lines)
+      shown.lines.push_back(
+          {.line = l.line, .amount = format_money_rounded(l.before), .new_amount = format_money_rounded(l.after)});
     out.applications.push_back(std::move(shown));
   }
   return std::optional<IssuedChange>(std::move(out));
