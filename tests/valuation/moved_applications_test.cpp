@@ -456,6 +456,20 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
        [&](const Contract&) {
          ok(terms_with({{"retentionLimitPct", "100"}}, true));
        }},
+      {"the VAT of the terms",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) { return terms_with({{"vatPct", "5"}}, confirm); };
+       },
+       {},
+       {"3 submitted 9340.00→9807.00"}},
+      {"the advance and its recovery of the terms",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) {
+           return terms_with({{"advancePct", "10"}, {"recoveryPct", "20"}}, confirm);
+         };
+       },
+       {},
+       {"3 submitted 9340.00→8319.00"}},
       {"an item no application holds repriced, moving the retention's limit of the contract sum",
        [&](const Contract& c) { return cells(c.free, "rate", "2000"); },
        {},
