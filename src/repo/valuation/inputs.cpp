@@ -70,9 +70,6 @@ constexpr const char* kSubmittedItemsQuery =
 
 // Each live priced item's value rounded half away from zero to the cent, as
 // the valuation sums them; products that could leave 64 bits are counted
-// apart instead.
-// Each live priced item's value rounded half away from zero to the cent, as
-// the valuation sums them; products that could leave 64 bits are counted
 // apart instead. Over the project's BoQ, or over the items listed.
 #define CVZ_ITEM_SUM_SELECT                                                                    \
   "SELECT COALESCE(SUM(CASE WHEN big THEN 0 WHEN p >= 0 THEN (p + 500000) / 1000000 "          \
