@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/workspace_activity.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 
 namespace corvane {
@@ -51,8 +52,15 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
 }
 
 Status commit_project_write(Connection& conn, Transaction& tx) {
-  if (!tx.nested()) CVZ_TRY_STATUS(check_issued_figures(conn));
-  return tx.commit();
+  if (tx.nested()) return tx.commit();
+  if (auto checked = check_issued_figures(conn); !checked.ok()) {
+    forget_contract_sums_of_write();
+    return checked;
+  }
+  CVZ_TRY_STATUS(tx.commit());
+  // What the guard worked out of the state now committed serves the next write.
+  keep_contract_sums_of_write();
+  return {};
 }
 
 Status ProjectWrite::audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id,
