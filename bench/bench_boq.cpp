@@ -4,8 +4,9 @@
 // load_boq (built and written as the drivers send it), a one-cell edit with
 // its patch, and load_boq against a plain SQLite read of the same rows, whose
 // ratio is printed beside its aim; and load_boq asked over the loopback HTTP
-// driver, the path the window uses, up to the answer's last byte read. The
-// allocator is set up as the executable sets it.
+// driver, the path the window uses, up to the answer's last byte read; and
+// an import of thousands of small bills saved. The allocator is set up as
+// the executable sets it.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -466,6 +467,55 @@ void BM_EditAndUndoWithLongLog(benchmark::State& bench) {
   if (!indexed) (void)c.execute("CREATE INDEX edit_log_undone ON edit_log (project_id, user_id, undone)");
 }
 BENCHMARK(BM_EditAndUndoWithLongLog)->ArgsProduct({{20000}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// A preview of many small bills saved, as a workbook of one bill a sheet
+// gives it, into a project of its own each time, so every bill is new. The
+// aim: time that grows with the number of bills alone (us_per_bill about
+// the same at 3,000 bills and at 10,000).
+void BM_SaveImportOfManyBills(benchmark::State& bench) {
+  if (!check(bench)) return;
+  auto& b = boq(20000);
+  auto conn = workspace_connection(b.state);
+  Connection& c = conn.value().get();
+  const int bills = static_cast<int>(bench.range(0));
+  JsonIn rows = JsonIn::array(), list = JsonIn::array();
+  for (int i = 1; i <= bills; ++i) {
+    const std::string no = std::to_string(i);
+    list.push_back({{"no", no}, {"name", "Bill " + no}, {"items", 2}, {"computed", "26.00"}, {"stated", "26.00"}});
+    for (const char* item : {"Concrete", "Formwork"}) {
+      rows.push_back({{"billNo", no},
+                      {"ref", no + ".1"},
+                      {"description", item},
+                      {"unit", "m3"},
+                      {"qty", "2"},
+                      {"rate", "3"},
+                      {"remarks", ""},
+                      {"isSubItem", false},
+                      {"isSummary", false}});
+    }
+  }
+  const JsonIn preview = {{"rows", rows}, {"bills", list}, {"findings", JsonIn::array()}};
+  double seconds = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    if (!c.execute("INSERT INTO projects (uuid, eps_node_id, code, name, created_at, updated_at) SELECT ?1, "
+                   "eps_node_id, ?1, 'Import', created_at, updated_at FROM projects WHERE id = ?2",
+                   new_ulid(), b.project)
+             .ok()) {
+      return bench.SkipWithError("could not add a project");
+    }
+    const auto project = static_cast<int32_t>(c.last_insert_rowid());
+    const int32_t version = read_project_version(c, project).value();
+    bench.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string saved = call_command_text(b.state, "import_boq_preview",
+                                                {{"projectId", project}, {"version", version}, {"preview", preview}});
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (saved.rfind(R"({"ok":)", 0) != 0) return bench.SkipWithError(saved.substr(0, 200).c_str());
+  }
+  bench.counters["us_per_bill"] = seconds * 1e6 / bills;
+}
+BENCHMARK(BM_SaveImportOfManyBills)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,16 +1,30 @@
 // The takeover of a long-running contract: 100 certificates, 500 payments,
 // 200 variations, 5,000 cost lines and 300 pool entries, imported once into a
-// fresh project (one committed write per row) and then imported again, when
-// every row is recognised as imported and skipped.
+// fresh project (one write per row) and then imported again, when every row
+// is recognised as imported and skipped; and a file of a kilobyte whose cost
+// report repeats one row 500,000 times, refused in words.
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "bench_project.h"
+#include "bench_zip.h"
 
 namespace corvane::bench {
 namespace {
+
+// The process's peak resident memory since the last reset (Linux resets it
+// when 5 is written to clear_refs).
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peak_mib() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
 
 constexpr int kCertificates = 100;
 constexpr int kPaymentsEach = 5;
@@ -154,6 +168,65 @@ void BM_TakeoverRerun(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_TakeoverRerun)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// An OpenDocument sheet of one row repeated `rows` times under its header:
+// a file of a kilobyte. Cells are texts, or numbers when they start with '#'.
+std::string write_repeated_sheet(const std::filesystem::path& file, const std::string& sheet,
+                                 const std::vector<std::string>& labels, const std::vector<std::string>& cells,
+                                 uint64_t rows) {
+  auto cell = [](const std::string& v) {
+    if (v.starts_with("#"))
+      return "<table:table-cell office:value-type=\"float\" office:value=\"" + v.substr(1) + "\"/>";
+    return "<table:table-cell office:value-type=\"string\"><text:p>" + v + "</text:p></table:table-cell>";
+  };
+  std::string table = "<table:table table:name=\"" + sheet + "\"><table:table-row>";
+  for (const std::string& l : labels) table += cell(l);
+  table += "</table:table-row><table:table-row table:number-rows-repeated=\"" + std::to_string(rows) + "\">";
+  for (const std::string& c : cells) table += cell(c);
+  return write_zip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                          {"content.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                           "<office:spreadsheet>" +
+                               table +
+                               "</table:table-row></table:table></office:spreadsheet></office:body>"
+                               "</office:document-content>"}});
+}
+
+// A cost report of 500,000 rows in a file of a kilobyte: refused in words
+// before a row is written, within 10 s and 1 GB, and nothing stored.
+void BM_TakeoverPastItsRows(benchmark::State& bench) {
+  if (!data().check(bench)) return;
+  const auto file = data().dir / "costs.ods";
+  const std::string error = write_repeated_sheet(file, "Cost report", {"Date", "Description", "Amount"},
+                                                 {"2026-01-15", "Site labour", "#100"}, 500'000);
+  if (!error.empty()) return bench.SkipWithError(error.c_str());
+  auto expenses = [] {
+    auto conn = workspace_connection(data().state);
+    auto st = conn.value().get().query("SELECT COUNT(*) FROM expenses");
+    if (!st.ok()) return int64_t{-1};
+    auto row = st->step();
+    return row.ok() && row.value() ? st->int64(0) : int64_t{-1};
+  };
+  const int64_t before = expenses();
+  for (auto _ : bench) {
+    reset_peak_memory();
+    Envelope e =
+        call_command(data().state, "import_takeover", {{"projectId", data().project}, {"path", file.string()}});
+    if (expenses() != before) return bench.SkipWithError("costs were stored");
+    const std::string message = e.value.value("message", "");
+    if (e.kind == Envelope::Kind::Ok || message.rfind("This workbook is too large to import: ", 0) != 0) {
+      bench.SkipWithError(e.value.dump().substr(0, 400).c_str());
+      break;
+    }
+    bench.SetLabel(message.substr(38));
+  }
+  bench.counters["peak_mib"] = peak_mib();
+  bench.counters["file_kib"] = static_cast<double>(std::filesystem::file_size(file)) / 1024;
+}
+BENCHMARK(BM_TakeoverPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace corvane::bench

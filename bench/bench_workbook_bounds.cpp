@@ -1,15 +1,15 @@
 // Workbooks built to take an import past its bounds, and workbooks of many
 // sheets: the preview of each, timed, with the peak memory of the process
 // while it ran. The goals: an .ods of under a kilobyte holding eight sheets
-// of 1,040,000 rows, and an .xlsx of about a megabyte holding as many bare
-// rows (a part of 47 MB a sheet), are refused in words within 10 s and 1 GB;
+// of 1,040,000 rows, an .xlsx of about a megabyte holding as many bare rows
+// (a part of 47 MB a sheet), texts that the answer's JSON writes six times
+// over and sheet names of megabytes are refused in words within 10 s and 1 GB;
 // the largest preview within the bounds and its answer stay within 1 GB;
 // 3,000 small sheets preview in well under 10 s, in time that grows with the
 // number of sheets alone (us_per_sheet stays flat from 750 sheets to 3,000).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-#include <zip.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,11 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench_zip.h"
 #include "import/boq_excel.h"
 #include "util/record.h"
 
 namespace fs = std::filesystem;
 using namespace corvane;
+using corvane::bench::write_zip;
 
 namespace {
 
@@ -39,22 +41,6 @@ double peak_mib() {
 
 fs::path scratch(const std::string& name) {
   return fs::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid()) + "-" + name);
-}
-
-// Members stored deflated at the strongest level.
-std::string write_zip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& members) {
-  int err = 0;
-  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!z) return "cannot create " + file.string();
-  for (const auto& [name, text] : members) {
-    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
-    const zip_int64_t i = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) : -1;
-    if (i < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9) < 0) {
-      zip_discard(z);
-      return "cannot write " + file.string();
-    }
-  }
-  return zip_close(z) == 0 ? "" : "cannot write " + file.string();
 }
 
 const char kOdsHead[] =
@@ -130,6 +116,84 @@ std::string write_xlsx(const fs::path& file, int sheets, uint32_t rows, bool bar
   return write_zip(file, m);
 }
 
+// One bill of `rows` rows whose description is the same shared string:
+// `text` repeated `times` times, as the XML writes it. A text cell holds it
+// once per row; the answer writes it again for each row, escaped.
+std::string write_shared_text_xlsx(const fs::path& file, const std::string& text, int times, int rows) {
+  std::string xml = "<worksheet xmlns=\"" + kNs +
+                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+                    "<c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is>"
+                    "<t>Qty</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Rate</t></is></c></row>";
+  for (int r = 2; r <= rows + 1; ++r) {
+    const std::string k = std::to_string(r);
+    xml += "<row r=\"" + k + "\"><c r=\"A" + k + "\"><v>" + k + "</v></c><c r=\"B" + k +
+           "\" t=\"s\"><v>0</v></c><c r=\"C" + k + "\"><v>1</v></c><c r=\"D" + k + "\"><v>2</v></c></row>";
+  }
+  std::string strings = "<sst xmlns=\"" + kNs + "\"><si><t>";
+  for (int i = 0; i < times; ++i) strings += text;
+  return write_zip(
+      file,
+      {{"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+       {"xl/workbook.xml", "<workbook xmlns=\"" + kNs + "\" xmlns:r=\"" + kRel +
+                               "\"><sheets><sheet name=\"Bill 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"" +
+            kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rIdS\" Type=\"" + kRel +
+            "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+       {"xl/worksheets/sheet1.xml", xml + "</sheetData></worksheet>"},
+       {"xl/sharedStrings.xml", strings + "</t></si></sst>"}});
+}
+
+// 31 sheets whose names are "Bill {n}" and `long_tail` letters: each sheet
+// a bill, its number and name from the sheet's name. All but the first
+// hold a header alone, so the names make the answer, not the rows.
+std::string write_long_names_xlsx(const fs::path& file, size_t long_tail) {
+  const std::string tail(long_tail, 'a');
+  std::string book = "<workbook xmlns=\"" + kNs + "\" xmlns:r=\"" + kRel + "\"><sheets>";
+  std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (int s = 0; s < 31; ++s) {
+    const std::string n = std::to_string(s + 1);
+    book += "<sheet name=\"Bill " + std::to_string(s) + tail + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" +
+            (s == 0 ? "1" : "2") + ".xml\"/>";
+  }
+  const std::string head =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c><c r=\"B1\" t=\"inlineStr\"><is>"
+      "<t>Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c></row>";
+  return write_zip(file,
+                   {{"_rels/.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" +
+                         kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+                    {"xl/workbook.xml", book + "</sheets></workbook>"},
+                    {"xl/_rels/workbook.xml.rels", rels + "</Relationships>"},
+                    {"xl/worksheets/sheet1.xml",
+                     "<worksheet xmlns=\"" + kNs + "\"><sheetData>" + head +
+                         "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Walls</t></is></c>"
+                         "<c r=\"C2\"><v>2</v></c></row></sheetData></worksheet>"},
+                    {"xl/worksheets/sheet2.xml",
+                     "<worksheet xmlns=\"" + kNs + "\"><sheetData>" + head + "</sheetData></worksheet>"}});
+}
+
+// The same in OpenDocument, whose sheet names have no bound of their own.
+std::string write_long_names_ods(const fs::path& file, size_t long_tail) {
+  const std::string tail(long_tail, 'a');
+  std::string content = kOdsHead;
+  for (int s = 0; s < 31; ++s) {
+    content += "<table:table table:name=\"Bill " + std::to_string(s) + tail + "\"><table:table-row>" +
+               ods_text("Item") + ods_text("Description") + ods_text("Qty") + "</table:table-row>";
+    if (s == 0)
+      content += "<table:table-row>" + ods_text("1") + ods_text("Walls") + ods_text("2") + "</table:table-row>";
+    content += "</table:table>";
+  }
+  return write_zip(
+      file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content + kOdsTail}});
+}
+
 struct Book {
   fs::path path;
   std::string error;
@@ -141,7 +205,8 @@ struct Book {
 
 // One preview an iteration: its time, the peak memory, the size of the file
 // and whether it was refused.
-void preview(benchmark::State& bench, const Book& book, bool refusal_expected) {
+void preview(benchmark::State& bench, const Book& book, bool refusal_expected,
+             const std::string& refusal_words = kWorkbookTooLarge) {
   if (!book.error.empty()) return bench.SkipWithError(book.error.c_str());
   double peak = 0, seconds = 0;
   std::string message;
@@ -154,9 +219,9 @@ void preview(benchmark::State& bench, const Book& book, bool refusal_expected) {
     if (result.ok() == refusal_expected) {
       return bench.SkipWithError(result.ok() ? "the workbook was read in full" : result.error().message.c_str());
     }
-    if (!result.ok() && result.error().message.rfind(kWorkbookTooLarge, 0) != 0)
-      return bench.SkipWithError(result.error().message.c_str());
-    if (!result.ok()) message = result.error().message.substr(sizeof kWorkbookTooLarge - 1);
+    if (!result.ok() && result.error().message.rfind(refusal_words, 0) != 0)
+      return bench.SkipWithError(result.error().message.substr(0, 300).c_str());
+    if (!result.ok()) message = result.error().message.substr(refusal_words.size(), 200);
   }
   if (refusal_expected) bench.SetLabel(message);
   bench.counters["peak_mib"] = peak;
@@ -183,6 +248,41 @@ void BM_XlsxOfEightLargeSheets(benchmark::State& bench) {
   preview(bench, book, true);
 }
 BENCHMARK(BM_XlsxOfEightLargeSheets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Texts the answer writes six times over: 40,000 control characters in one
+// shared string that 3,150 rows use (a file of about 100 KB), refused in
+// words, within 10 s and 1 GB; its quotes twin (two bytes each) likewise.
+void BM_EscapedTextsXlsx(benchmark::State& bench) {
+  static const Book controls = [] {
+    Book b{scratch("controls.xlsx"), {}};
+    b.error = write_shared_text_xlsx(b.path, "_x0001_", 40'000, 3'150);
+    return b;
+  }();
+  static const Book quotes = [] {
+    Book b{scratch("quotes.xlsx"), {}};
+    b.error = write_shared_text_xlsx(b.path, "&quot;", 40'000, 3'150);
+    return b;
+  }();
+  preview(bench, bench.range(0) == 0 ? controls : quotes, true);
+}
+BENCHMARK(BM_EscapedTextsXlsx)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 31 sheets named with 8,000,000 letters each (a file of about 240 KB), in
+// .xlsx and .ods: refused by their bills in the answer.
+void BM_LongSheetNames(benchmark::State& bench) {
+  static const Book xlsx = [] {
+    Book b{scratch("names.xlsx"), {}};
+    b.error = write_long_names_xlsx(b.path, 8'000'000);
+    return b;
+  }();
+  static const Book ods = [] {
+    Book b{scratch("names.ods"), {}};
+    b.error = write_long_names_ods(b.path, 8'000'000);
+    return b;
+  }();
+  preview(bench, bench.range(0) == 0 ? xlsx : ods, true);
+}
+BENCHMARK(BM_LongSheetNames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The largest preview within the bounds, and its answer as the command
 // writes it: rows, findings and answer text together stay within 1 GB.

@@ -259,6 +259,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
           {FindingSeverity::Warning, sheet,
            "Qty \u00d7 rate gives " + computed_text + " but the amount column totals " + stated_text + ".",
            "Check rounding or lump-sum lines in the source BOQ."});
+      if (!budget.add_bytes(preview_bytes(out.findings.back()))) return out;
     }
   }
   // One bill per sheet, whatever bill numbers its rows carry. Formulas saved
@@ -266,6 +267,8 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   // text says; 0.00 would read as a total.
   out.bill = {bill.no, bill.name, static_cast<int32_t>(std::min<size_t>(out.rows.size(), INT32_MAX)), computed_text,
               !amount_read && amount_unvalued ? "" : stated_text};
+  // Its number and name come from the sheet's name, which can be long.
+  budget.add_bytes(preview_bytes(out.bill));
   return out;
 }
 
@@ -295,6 +298,29 @@ std::vector<StatedBillTotal> read_summary_sheet(const CellRange& values, const B
 
 }  // namespace
 
+std::string quoted_sheet(const std::string& name) {
+  constexpr size_t kShown = 40;
+  if (name.size() <= kShown) return "\"" + name + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + name.substr(0, cut) + "\u2026\"";
+}
+
+std::string hidden_sheets_left_out(const std::vector<std::string>& sheets) {
+  if (sheets.empty()) return "";
+  constexpr size_t kNamed = 3;
+  std::string names;
+  const size_t named = std::min(sheets.size(), kNamed);
+  for (size_t i = 0; i < named; ++i) {
+    if (i > 0) names += i + 1 == named && sheets.size() <= kNamed ? " and " : ", ";
+    names += quoted_sheet(sheets[i]);
+  }
+  if (sheets.size() > kNamed) names += " and " + std::to_string(sheets.size() - kNamed) + " more";
+  return sheets.size() == 1
+             ? " The hidden sheet " + names + " was left out: show it in a spreadsheet program to import it."
+             : " The hidden sheets " + names + " were left out: show them in a spreadsheet program to import them.";
+}
+
 namespace {
 
 Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem::path& path) {
@@ -308,10 +334,12 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     return budget.add_bytes(preview_bytes(preview.findings.back()));
   };
   bool sheet_unreadable = false;
-  const std::vector<std::string> names = reader.sheet_names();
+  std::vector<std::string> hidden;
+  const std::vector<std::string>& names = reader.sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& sheet = names[i];
     if (reader.sheet_hidden(i)) {
+      hidden.push_back(sheet);
       // A superseded revision or a sheet of workings, not a bill.
       if (!finding({FindingSeverity::Info, sheet, "The sheet is hidden; sheet skipped.",
                     "If it holds items, show it in a spreadsheet program and import the workbook again."}))
@@ -370,7 +398,9 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     // "No rows" alone would send the user looking for a missing header row
     // when a sheet could not be read at all: the findings that say which
     // sheet and why then come back with the same words as the last one.
-    if (!sheet_unreadable) return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix);
+    if (!sheet_unreadable) {
+      return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix + hidden_sheets_left_out(hidden));
+    }
     preview.findings.push_back(
         {FindingSeverity::Warning, repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
   }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/import_preview.h"
 #include "import/workbook_links.h"
@@ -47,12 +48,20 @@ bool is_number_text(std::string_view text);
 // "{text} — {link}", or just one of them when the other says it already.
 std::string merge_cell_link_text(std::string_view text, std::string_view link);
 
+// A sheet's name in quotes as words give it, cut short past 40 bytes: a
+// name may be long in a format that sets no bound on it.
+std::string quoted_sheet(const std::string& name);
+// The sentence that names the hidden sheets an import left out, for words
+// that say nothing was found: ' The hidden sheet "Bill 1" was left out: …'
+// with a leading space, or nothing for none.
+std::string hidden_sheets_left_out(const std::vector<std::string>& sheets);
+
 // The preview, or the invalid error "Cannot read the workbook: …", "No BOQ
 // rows were found. …" or, past the reader's budget for the whole workbook
 // (its rows and findings counted in), "This workbook is too large to import:
-// …". When no sheet gave a row and some sheet could not be read, the preview
-// without rows instead: its findings name each such sheet and end with the
-// no-rows words.
+// …". The no-rows words name the hidden sheets left out. When no sheet gave
+// a row and some sheet could not be read, the preview without rows instead:
+// its findings name each such sheet and end with the no-rows words.
 // `budget`, when given, stands for the reading's own (tests give a small one).
 Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path, ImportBudget* budget = nullptr);
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);

@@ -6,11 +6,23 @@ namespace corvane {
 
 namespace {
 
-// What a member string holds on the heap, and its quoted text; the string
-// itself is counted in its record's size.
-uint64_t string_bytes(const std::string& s) { return held_text_bytes(s) + s.size() + 2; }
+// What a member string holds on the heap, and its text in the answer; the
+// string itself is counted in its record's size.
+uint64_t string_bytes(const std::string& s) { return held_text_bytes(s) + json_text_bytes(s); }
 
 }  // namespace
+
+uint64_t json_text_bytes(std::string_view s) {
+  uint64_t n = s.size() + 2;
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && c != '"' && c != '\\') continue;
+    // \b \t \n \f \r, a quote and a backslash take one byte more; every
+    // other control character five.
+    n += (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') ? 1 : 5;
+  }
+  return n;
+}
 
 uint64_t preview_bytes(const ImportRow& row) {
   // The members' names and the flags, as the answer writes them.
@@ -18,6 +30,12 @@ uint64_t preview_bytes(const ImportRow& row) {
   return sizeof(ImportRow) + kRowText + (row.bill_no ? string_bytes(*row.bill_no) : 4) + string_bytes(row.reference) +
          string_bytes(row.description) + string_bytes(row.unit) + string_bytes(row.qty) + string_bytes(row.rate) +
          string_bytes(row.remarks);
+}
+
+uint64_t preview_bytes(const ImportBill& bill) {
+  constexpr uint64_t kBillText = 50;
+  return sizeof(ImportBill) + kBillText + string_bytes(bill.no) + string_bytes(bill.name) +
+         string_bytes(bill.computed) + string_bytes(bill.stated);
 }
 
 uint64_t preview_bytes(const ImportFinding& finding) {

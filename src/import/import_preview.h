@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/boq/records.h"  // ImportRow
@@ -61,10 +62,15 @@ struct BoqDocument {
   std::vector<StatedBillTotal> summary;
 };
 
-// What a row or a finding of a preview takes, held and again as the text of
-// the answer, as an import's budget counts it.
+// What a row, a bill or a finding of a preview takes, held and again as the
+// text of the answer, as an import's budget counts it.
 uint64_t preview_bytes(const ImportRow& row);
+uint64_t preview_bytes(const ImportBill& bill);
 uint64_t preview_bytes(const ImportFinding& finding);
+// The bytes of a text in the answer's JSON, quotes included: a control
+// character is written as six ("\u0001"), a quote or a backslash as two, so
+// a small text can take six times its size there.
+uint64_t json_text_bytes(std::string_view s);
 
 // Compact JSON text, members in declared order.
 std::string write_import_preview_json(const ImportPreview& preview);

@@ -259,7 +259,12 @@ struct CellInXml {
   uint64_t style = 0;
   bool has_style = false;
   bool has_v = false, has_is = false, has_f = false;
-  std::string v, is_raw, f, f_type, f_si;
+  std::string v, is_raw, f, f_type, f_si, f_ref;
+};
+
+// The cells an array formula fills, in sheet coordinates.
+struct ArrayRange {
+  uint32_t first_row, first_col, last_row, last_col;
 };
 
 class SheetReader {
@@ -279,6 +284,9 @@ class SheetReader {
   std::vector<CellRange::Placed> values_;
   std::vector<FormulaRange::Placed> formulas_;
   std::vector<CellPosition> uncached_;
+  // Array formulas saved without results: the other cells they fill are
+  // left out of the file, and are as unknown as the formula's own.
+  std::vector<ArrayRange> unvalued_arrays_;
   std::map<std::string, SharedMaster> masters_;
   SheetLinks links_;
 };
@@ -301,10 +309,10 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
       value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
       has_value = true;
     }
-  } else if (c.has_v && (type == "str" || type == "s" || !trim_ws(c.v).empty())) {
-    // An empty or blank <v> holds no number, flag or code: programs that
-    // never calculate write it for a formula's result. Only a text result
-    // can be empty.
+  } else if (c.has_v && (type == "str" || !trim_ws(c.v).empty())) {
+    // An empty or blank <v> holds no number, flag, code or string index:
+    // programs that never calculate write it for a formula's result. Only a
+    // text result can be empty.
     std::string_view raw = c.v;
     has_value = true;
     if (type == "s") {
@@ -353,6 +361,17 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   if (c.has_f && !has_value) {
     if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
     uncached_.push_back({c.row, c.col});
+    if (c.f_type == "array" && !c.f_ref.empty()) {
+      const size_t colon = c.f_ref.find(':');
+      auto first = parse_cell_ref(std::string_view(c.f_ref).substr(0, colon));
+      auto last = colon == std::string::npos ? first : parse_cell_ref(std::string_view(c.f_ref).substr(colon + 1));
+      if (first && last && first->first <= kMaxSheetRow && last->first <= kMaxSheetRow &&
+          first->second <= kMaxSheetCol && last->second <= kMaxSheetCol) {
+        if (!held_.room_for_one_more(unvalued_arrays_)) return std::string(kTooLarge);
+        unvalued_arrays_.push_back({std::min(first->first, last->first), std::min(first->second, last->second),
+                                    std::max(first->first, last->first), std::max(first->second, last->second)});
+      }
+    }
   }
   if (c.has_f) {
     std::string text = std::move(c.f);
@@ -473,6 +492,7 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       cell.is_raw.clear();
       cell.f_type.clear();
       cell.f_si.clear();
+      cell.f_ref.clear();
       in_cell = true;
     } else if (d == 5 && in_cell) {
       // The first of each child counts, as a file holds one.
@@ -483,6 +503,7 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
         cell.has_f = true;
         cell.f_type.assign(attr_or(x, "t"));
         cell.f_si.assign(attr_or(x, "si"));
+        cell.f_ref.assign(attr_or(x, "ref"));
         into = Into::F;
       } else if (name == "is" && !cell.has_is) {
         cell.has_is = true;
@@ -494,14 +515,26 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       return xml_error();
     }
   }
+  CellRange values(std::move(values_));
+  for (const ArrayRange& a : unvalued_arrays_) {
+    for (uint32_t r = a.first_row; r <= a.last_row; ++r) {
+      for (uint32_t col = a.first_col; col <= a.last_col; ++col) {
+        if (values.at_sheet(r, col)) continue;
+        if (!held_.room_for_one_more(uncached_)) return CommandError::invalid(kTooLarge);
+        uncached_.push_back({r, col});
+        if (uncached_.size() > kMaxCellsPerSheet) {
+          return CommandError::invalid("the sheet " + name_ + " holds more cells than can be read");
+        }
+      }
+    }
+  }
   // Cells come in sheet order almost always; the list is kept by row, then
   // column, whatever the file's order.
   if (!std::is_sorted(uncached_.begin(), uncached_.end())) {
     std::sort(uncached_.begin(), uncached_.end());
-    uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
   }
-  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_),
-                   std::move(uncached_)};
+  uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
+  return SheetData{std::move(values), FormulaRange(std::move(formulas_)), std::move(links_), std::move(uncached_)};
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "commands/dispatch.h"
 #include "util/json_input.h"
@@ -23,9 +24,10 @@ void close_stdio_driver(const std::function<void()>& close) {
 
 int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
   auto out_mu = std::make_shared<std::mutex>();
-  auto write_text = [&out, out_mu](const std::string& line) {
+  // A line given in two pieces, so a large answer is not copied to join them.
+  auto write_text = [&out, out_mu](std::string_view line, std::string_view rest = {}) {
     std::lock_guard lock(*out_mu);
-    out << line << '\n';
+    out << line << rest << '\n';
     out.flush();
   };
   auto write_line = [write_text](const Json& j) { write_text(j.dump(-1, ' ', false, Json::error_handler_t::replace)); };
@@ -53,7 +55,9 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     // {"id": id} followed by the envelope's members, as text.
     auto answer = [write_text, id](Envelope e) {
       const std::string body = std::move(e).to_text();
-      write_text(R"({"id":)" + id.dump(-1, ' ', false, Json::error_handler_t::replace) + "," + body.substr(1));
+      e.text.reset();  // a large answer held once while it is written
+      write_text(R"({"id":)" + id.dump(-1, ' ', false, Json::error_handler_t::replace) + ",",
+                 std::string_view(body).substr(1));
     };
     if (input.fault == JsonInput::Fault::TooDeep) {
       answer({Envelope::Kind::Rejected, too_deep_text()});

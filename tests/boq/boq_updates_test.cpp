@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 
+#include "import/workbook_reader.h"
 #include "support/boq_workbook_fixture.h"
+#include "support/spreadsheet_fixtures.h"
 
 namespace corvane::testing {
 namespace {
@@ -210,6 +212,80 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
       ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
     }
   }
+}
+
+// A hidden sheet is a superseded copy or workings: its rows are no edits,
+// and words that say nothing was found name it. A sheet that cannot be read
+// may hold edits: the update is refused whole, naming it, rather than made
+// of the other sheets' edits alone.
+TEST_F(BoqUpdatesTest, HiddenSheetsAreLeftOutAndAnUnreadableSheetRefusesTheUpdate) {
+  auto row = [](int r, const std::vector<std::string>& cells) {
+    std::string out = "<row r=\"" + std::to_string(r) + "\">";
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const std::string ref = cell_reference({static_cast<uint32_t>(r - 1), static_cast<uint32_t>(c)});
+      const bool number =
+          !cells[c].empty() && std::isdigit(static_cast<unsigned char>(cells[c][0])) && c >= 3 && c <= 4;
+      out += number ? "<c r=\"" + ref + "\"><v>" + cells[c] + "</v></c>"
+                    : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + cells[c] + "</t></is></c>";
+    }
+    return out + "</row>";
+  };
+  // The first item as exported, its quantity as given.
+  auto bill = [&](const std::string& qty) {
+    return row(1, {"BOQ ID", "Description", "Unit", "Qty", "Rate", "Corvane item key (do not edit)"}) +
+           row(2, {"1.1", "Excavate", "m3", qty, "10", key_of(dig)});
+  };
+  const std::string cover = row(1, {"Tender for works"});
+  const std::string past_last_column = "<row r=\"9\"><c r=\"XFE9\"><v>1</v></c></row>";
+  const std::string no_keys =
+      "This workbook has no Corvane item keys. Use BoQ → More → Export → \"Export to Excel for editing\" first.";
+  struct Case {
+    const char* what;
+    std::vector<XlsxSheet> sheets;
+    int changed;          // when read
+    std::string refusal;  // else
+  };
+  const Case cases[] = {
+      {"an older copy hidden beside the bill",
+       {{"Bill 1", bill("1250.5")}, {.name = "Old revision", .sheet_data = bill("9999"), .state = "hidden"}},
+       0,
+       ""},
+      {"an edit in the bill, the hidden copy left out",
+       {{.name = "Old revision", .sheet_data = bill("9999"), .state = "veryHidden"}, {"Bill 1", bill("1300")}},
+       1,
+       ""},
+      {"the keyed sheet hidden",
+       {{"Cover", cover}, {.name = "Old revision", .sheet_data = bill("9999"), .state = "hidden"}},
+       0,
+       no_keys + " The hidden sheet \"Old revision\" was left out: show it in a spreadsheet program to import it."},
+      {"a sheet past the last column",
+       {{"Bill 1", bill("1300")}, {"Bill 2", row(1, {"BOQ ID", "Description"}) + past_last_column}},
+       0,
+       "The sheet \"Bill 2\" cannot be read (Xlsx error: cell reference beyond the sheet's limits in Bill 2); open "
+       "the workbook in a spreadsheet program, save it again and import it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = file("edited.xlsx");
+    write_zip(path, xlsx_members(c.sheets));
+    auto preview = call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}});
+    auto e = import_updates(path);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(message_of(preview), c.refusal);
+      EXPECT_EQ(kind_of(e), "invalid");
+      EXPECT_EQ(message_of(e), c.refusal);
+    } else {
+      ASSERT_EQ(preview.kind, Envelope::Kind::Ok) << message_of(preview);
+      EXPECT_EQ(preview.value.size(), static_cast<size_t>(c.changed));
+      ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+      EXPECT_EQ(e.value["changedCells"], c.changed);
+    }
+    EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", dig), c.changed ? "13000000" : "12505000");
+    if (c.changed > 0) {
+      ASSERT_EQ(undo().kind, Envelope::Kind::Ok);
+    }
+  }
+  EXPECT_EQ(batches(), 0);
 }
 
 TEST_F(BoqUpdatesTest, WriteAccessAndVersionOnlyMatterWhenSomethingChanged) {

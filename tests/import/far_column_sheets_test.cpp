@@ -139,8 +139,12 @@ TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
       {"upload_dashboard_inputs",
        {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", false}},
        "Early warnings cell B2: " + unvalued},
-      {"preview_boq_import", {{"path", path}}, "Sheet 1 cell D2"},
-      {"import_takeover", {{"projectId", project}, {"path", path}}, "Cost report cell B2"},
+      {"preview_boq_import", {{"path", path}}, "Sheet 1 cell D2: " + unvalued},
+      // A cost of an unknown amount is not stored: as 0 it would also make
+      // the corrected workbook's row read as imported already.
+      {"import_takeover",
+       {{"projectId", project}, {"path", path}},
+       "Cost report, row 2: A formula without a stored result in B2; the row was not imported."},
   };
   for (const Import& i : imports) {
     SCOPED_TRACE(i.command);
@@ -149,12 +153,15 @@ TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
       EXPECT_EQ(message_of(e), i.refusal);
       continue;
     }
-    std::vector<std::string> areas;
+    std::vector<std::string> said;
     for (const Json& f : e.value["findings"]) {
-      if (f["text"] == unvalued) areas.push_back(f["area"]);
+      const std::string text = f["text"];
+      if (text.find("without a stored result") != std::string::npos)
+        said.push_back(f["area"].get<std::string>() + ": " + text);
     }
-    EXPECT_EQ(areas, std::vector<std::string>{i.refusal});
+    EXPECT_EQ(said, std::vector<std::string>{i.refusal});
   }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expenses"), 0);
 }
 
 }  // namespace

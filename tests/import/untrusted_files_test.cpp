@@ -259,6 +259,36 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
                 "\"><f>2*2</f><v></v></c></row>";
   }
   testing::write_zip(dir / "unvalued.xlsx", testing::xlsx_members({{"Bill 1", unvalued}}));
+  // The answer's JSON writes a control character as six bytes and a quote
+  // as two: twenty rows of one shared text of 1,000 such characters take
+  // about 120 KB or 40 KB there, though the text is held once a row.
+  std::string shared_text =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"C1\" t=\"inlineStr\">"
+      "<is><t>Rate</t></is></c></row>";
+  for (int r = 2; r <= 21; ++r) {
+    const std::string n = std::to_string(r);
+    shared_text +=
+        "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n + "\"><v>2</v></c></row>";
+  }
+  std::string controls, quotes;
+  for (int i = 0; i < 1000; ++i) controls += "_x0001_", quotes += "&quot;";
+  testing::write_zip(dir / "controls.xlsx",
+                     testing::xlsx_members({{"Bill 1", shared_text}}, "<si><t>" + controls + "</t></si>"));
+  testing::write_zip(dir / "quotes.xlsx",
+                     testing::xlsx_members({{"Bill 1", shared_text}}, "<si><t>" + quotes + "</t></si>"));
+  // Each sheet a bill named after it: 30 sheets of a header alone, whose
+  // names of 2,000 letters (which OpenDocument does not bound) are the
+  // number and name of 30 bills, and one sheet with a row.
+  std::string named = ods_bill("Bill 99", 1);
+  for (int i = 0; i < 30; ++i) {
+    named += "<table:table table:name=\"Bill " + std::to_string(i) + std::string(2000, 'a') +
+             "\"><table:table-row><table:table-cell office:value-type=\"string\"><text:p>Description</text:p>"
+             "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>Qty</text:p></table:table-cell>"
+             "<table:table-cell office:value-type=\"string\"><text:p>Rate</text:p></table:table-cell>"
+             "</table:table-row></table:table>";
+  }
+  testing::write_zip(dir / "named.ods", testing::ods_members(named));
   struct Case {
     const char* what;
     ImportBudget::Limits limits;
@@ -277,6 +307,20 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
        dir / "unvalued.xlsx",
        "its rows and findings would take more than 4,096 bytes."},
       {"findings", {.answer_bytes = 64 << 20}, dir / "unvalued.xlsx", nullptr},
+      {"escaped texts",
+       {.answer_bytes = 100'000},
+       dir / "controls.xlsx",
+       "its rows and findings would take more than 100,000 bytes."},
+      {"escaped texts", {.answer_bytes = 160'000}, dir / "controls.xlsx", nullptr},
+      {"escaped texts",
+       {.answer_bytes = 60'000},
+       dir / "quotes.xlsx",
+       "its rows and findings would take more than 60,000 bytes."},
+      {"bills",
+       {.answer_bytes = 200'000},
+       dir / "named.ods",
+       "its rows and findings would take more than 200,000 bytes."},
+      {"bills", {.answer_bytes = 300'000}, dir / "named.ods", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.limits.cells) + "/" + std::to_string(c.limits.rows));
@@ -299,7 +343,7 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
   ImportBudget run({.rows = 3});
   auto ipcs = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kIpcSheet], nullptr, &run);
   ASSERT_TRUE(ipcs) << ipcs.error().message;
-  EXPECT_EQ(ipcs->size(), 2u);
+  EXPECT_EQ(ipcs->rows.size(), 2u);
   auto payments = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kPaymentSheet], nullptr, &run);
   ASSERT_FALSE(payments);
   EXPECT_EQ(payments.error().message, "This workbook is too large to import: it holds more than 3 rows to import.");

@@ -15,6 +15,7 @@
 #include "import/boq_excel.h"
 #include "import/workbook_reader.h"
 #include "support/spreadsheet_fixtures.h"
+#include "support/xlsb_writer.h"
 
 namespace corvane {
 namespace {
@@ -343,6 +344,40 @@ TEST(WorkbookFormats, SheetsAreListedAsTheWorkbookShowsThem) {
   }
 }
 
+// The imports that read one sheet take the first the workbook shows: a
+// hidden sheet before it is workings its author no longer sees.
+TEST(WorkbookFormats, AnImportOfOneSheetReadsTheFirstShown) {
+  ScratchDir dir;
+  const auto text_row = [](const char* text) {
+    return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(text) + "</t></is></c></row>";
+  };
+  testing::write_zip(dir / "old-first.xlsx",
+                     testing::xlsx_members({{.name = "Old", .sheet_data = text_row("old"), .state = "hidden"},
+                                            {.name = "Rates", .sheet_data = text_row("shown")}}));
+  testing::write_zip(dir / "all-hidden.xlsx",
+                     testing::xlsx_members({{.name = "Old", .sheet_data = text_row("old"), .state = "hidden"},
+                                            {.name = "Calc", .sheet_data = text_row("calc"), .state = "veryHidden"}}));
+  struct Case {
+    std::filesystem::path file;
+    std::string first_text;  // or the refusal
+  };
+  const Case cases[] = {
+      {dir / "old-first.xlsx", "shown"},
+      {kCrafted / "sheets.xlsx", "Item"},
+      {dir / "all-hidden.xlsx",
+       "Every sheet of the workbook is hidden. The hidden sheets \"Old\" and \"Calc\" were left out: show them in a "
+       "spreadsheet program to import them."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    auto rows = read_first_sheet_rows(c.file);
+    const std::string got = !rows                                          ? rows.error().message
+                            : rows->empty() || rows->front().cells.empty() ? std::string("(empty)")
+                                                                           : rows->front().cells.front().text;
+    EXPECT_EQ(got, c.first_text);
+  }
+}
+
 // The archive again, each member under the name `rename` gives it.
 void copy_zip(const std::filesystem::path& from, const std::filesystem::path& to,
               const std::function<std::string(const std::string&)>& rename) {
@@ -386,7 +421,57 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
   std::filesystem::copy_file(kProducers / "boq-excel.xlsx", dir / "xml.xlsb");
   std::filesystem::copy_file(kProducers / "boq-excel.xlsb", dir / "binary.xlsm");
 
+  // Quantities D2:D4 an array formula fills, saved without results: only
+  // D2 has a cell. Its twin writes each as a formula of its own.
+  auto items = [](const std::string& d2, const std::string& d3, const std::string& d4) {
+    std::string rows = "<row r=\"1\">";
+    const char* heads[] = {"Item", "Description", "Unit", "Qty", "Rate"};
+    for (int c = 0; c < 5; ++c) {
+      rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + "1\" t=\"inlineStr\"><is><t>" + heads[c] +
+              "</t></is></c>";
+    }
+    rows += "</row>";
+    const std::string qty[] = {d2, d3, d4};
+    for (int r = 2; r <= 4; ++r) {
+      const std::string n = std::to_string(r);
+      rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>1." + n + "</t></is></c><c r=\"B" + n +
+              "\" t=\"inlineStr\"><is><t>Walls</t></is></c>" + qty[r - 2] + "<c r=\"E" + n + "\"><v>10</v></c></row>";
+    }
+    return rows;
+  };
+  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>2*5</f><v></v></c>"; };
+  testing::write_zip(dir / "array.xlsx",
+                     testing::xlsx_members({{"Bill 1", items("<c r=\"D2\"><f t=\"array\" ref=\"D2:D4\">{2;3;4}*10</f>"
+                                                             "<v></v></c>",
+                                                             "", "")}}));
+  testing::write_zip(dir / "array-twin.xlsx",
+                     testing::xlsx_members({{"Bill 1", items(unvalued("D2"), unvalued("D3"), unvalued("D4"))}}));
+  // A shared-string cell whose formula was never calculated: no index.
+  testing::write_zip(dir / "string-formula.xlsx",
+                     testing::xlsx_members({{"Bill 1", items("<c r=\"D2\" t=\"s\"><f>2*5</f><v></v></c>",
+                                                             unvalued("D3"), unvalued("D4"))}}));
+  // A sheet name of the formats' 31 characters is a bill's name whole.
+  const std::string name31 = "Bill 1 " + std::string(24, 'a');
+  testing::write_zip(dir / "name31.xlsx", testing::xlsx_members({{name31, items(unvalued("D2"), "", "")}}));
+  // The bill hidden behind a cover sheet.
+  testing::write_zip(dir / "hidden-bill.xlsx",
+                     testing::xlsx_members({{"Cover",
+                                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Tender</t>"
+                                             "</is></c></row>"},
+                                            {.name = "Bill 1", .sheet_data = items("", "", ""), .state = "hidden"}}));
+  testing::write_xlsb(dir / "hidden-bills.xlsb", {{"Cover", {{"Tender"}}},
+                                                  {"Bill 1", {{"Item", "Description", "Qty"}, {"1", "Walls", 2.0}}, 1},
+                                                  {"Bill 2", {{"Item", "Description", "Qty"}, {"1", "Roof", 2.0}}, 2}});
+
   const json twin = preview_of(kProducers / "boq-excel.xlsx");
+  const json array_twin = preview_of(dir / "array-twin.xlsx");
+  ASSERT_TRUE(array_twin.is_object()) << array_twin;
+  ASSERT_EQ(array_twin["findings"].size(), 3u);
+  EXPECT_EQ(array_twin["findings"][2]["area"], "Bill 1 cell D4");
+  EXPECT_EQ(array_twin["findings"][2]["text"], kFormulaWithoutResult);
+  const json name31_preview = preview_of(dir / "name31.xlsx");
+  ASSERT_TRUE(name31_preview.is_object()) << name31_preview;
+  EXPECT_EQ(name31_preview["bills"][0]["name"], name31);
   json hidden_only = preview_of(kCrafted / "sheets.xlsx");
   const std::string no_rows =
       "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, Unit, Qty, "
@@ -410,6 +495,13 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
       {kCrafted / "charts.xlsx", no_rows},
       {kCrafted / "charts.xlsb", no_rows},
       {kCrafted / "charts.xls", no_rows},
+      {dir / "array.xlsx", array_twin},
+      {dir / "string-formula.xlsx", array_twin},
+      {dir / "hidden-bill.xlsx",
+       no_rows + " The hidden sheet \"Bill 1\" was left out: show it in a spreadsheet program to import it."},
+      {dir / "hidden-bills.xlsb",
+       no_rows + " The hidden sheets \"Bill 1\" and \"Bill 2\" were left out: show them in a spreadsheet program to "
+                 "import them."},
   };
   ASSERT_EQ(hidden_only["rows"].size(), 1u);
   EXPECT_EQ(hidden_only["rows"][0]["description"], "Bill 1 item");

@@ -74,6 +74,7 @@ struct XlsxSheet {
   std::string sheet_data{};     // the rows, inside <sheetData>
   std::string after_data = {};  // elements after </sheetData> (hyperlinks, …)
   std::string rels = {};        // the sheet's relationships part, empty for none
+  std::string state = {};       // "hidden" or "veryHidden"; empty when shown
 };
 
 inline Members xlsx_members(const std::vector<XlsxSheet>& sheets, const std::string& shared_strings = "",
@@ -98,7 +99,8 @@ inline Members xlsx_members(const std::vector<XlsxSheet>& sheets, const std::str
       "package/2006/relationships\">";
   for (size_t i = 0; i < sheets.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    book += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    const std::string state = sheets[i].state.empty() ? "" : " state=\"" + sheets[i].state + "\"";
+    book += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\"" + state + " r:id=\"rId" + n + "\"/>";
     rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet" + n +
             ".xml\"/>";
     m.push_back({"xl/worksheets/sheet" + n + ".xml",

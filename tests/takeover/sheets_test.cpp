@@ -62,8 +62,8 @@ TEST_F(TakeoverSheetsTest, TemplateAsWrittenWithoutASession) {
   for (const TakeoverSheet& sheet : TAKEOVER_SHEETS) {
     auto rows = read_takeover_sheet(path, sheet);
     ASSERT_TRUE(rows.ok()) << rows.error().message;
-    ASSERT_EQ(rows->size(), 1u) << sheet.name;
-    for (const TakeoverColumn& c : sheet.columns) EXPECT_EQ((*rows)[0].at(std::string(c.label)), c.sample);
+    ASSERT_EQ(rows->rows.size(), 1u) << sheet.name;
+    for (const TakeoverColumn& c : sheet.columns) EXPECT_EQ(rows->rows[0].at(std::string(c.label)), c.sample);
   }
 }
 
@@ -145,36 +145,56 @@ TEST_F(TakeoverSheetsTest, FindsTheSheetAndBindsItsLabels) {
   });
   auto rows = read_takeover_sheet(path, TAKEOVER_SHEETS[kPaymentSheet]);
   ASSERT_TRUE(rows.ok()) << rows.error().message;
-  ASSERT_EQ(rows->size(), 2u);  // the blank row neither counts nor numbers
-  EXPECT_EQ((*rows)[0],
+  ASSERT_EQ(rows->rows.size(), 2u);  // the blank row neither counts nor numbers
+  EXPECT_EQ(rows->rows[0],
             (TakeoverRow{{"Amount", "1196000"}, {"IPC no.", "1"}, {"Payment date", "46053"}, {"Reference", "TRF-1"}}));
-  EXPECT_EQ((*rows)[1],
+  EXPECT_EQ(rows->rows[1],
             (TakeoverRow{{"Amount", "2,000"}, {"IPC no.", "2"}, {"Payment date", ""}, {"Reference", "TRF-2"}}));
 
   // A title above the header binds nothing: every column reads empty.
   const std::string titled = book({{"Cost report", {{"Costs to date"}, {"Date", "Amount"}, {"2026-01-01", 5.0}}}});
   rows = read_takeover_sheet(titled, TAKEOVER_SHEETS[kCostSheet]);
   ASSERT_TRUE(rows.ok());
-  ASSERT_EQ(rows->size(), 2u);
-  EXPECT_TRUE((*rows)[1].empty());
-  EXPECT_EQ(row_text((*rows)[1], "Date"), "");
+  ASSERT_EQ(rows->rows.size(), 2u);
+  EXPECT_TRUE(rows->rows[1].empty());
+  EXPECT_EQ(row_text(rows->rows[1], "Date"), "");
 
   rows = read_takeover_sheet(path, TAKEOVER_SHEETS[kPoolSheet]);
   ASSERT_TRUE(rows.ok());
-  EXPECT_TRUE(rows->empty());
+  EXPECT_TRUE(rows->rows.empty());
+}
 
-  // A formula saved without its result is named, never taken as empty alone.
-  const auto unvalued = dir.path / "unvalued.xlsx";
-  write_zip(unvalued, xlsx_members({{"Payment register",
-                                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>IPC no.</t></is></c>"
-                                     "<c r=\"B1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
-                                     "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f>2*500</f></c></row>"}}));
+// A formula saved without its result leaves its cell unknown: in a column the
+// rows are read by, the row's figures are unknown and the row keeps those
+// cells for the import to refuse it by; a row of such cells alone, even below
+// the last cell with a value, is no blank row. Elsewhere the cell is named.
+TEST_F(TakeoverSheetsTest, CellsWithoutResultsStayWithTheirRows) {
+  const auto path = dir.path / "unvalued.xlsx";
+  auto text = [](const char* ref, const char* t) {
+    return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  auto number = [](const char* ref, const char* v) { return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>"; };
+  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>2*500</f><v></v></c>"; };
+  write_zip(path, xlsx_members(
+                      {{"Payment register",
+                        "<row r=\"1\">" + text("A1", "IPC no.") + text("B1", "Amount") + unvalued("C1") +
+                            "</row><row r=\"2\">" + number("A2", "1") + unvalued("B2") + "</row><row r=\"3\">" +
+                            unvalued("A3") + unvalued("B3") + "</row><row r=\"4\">" + number("A4", "2") +
+                            number("B4", "5") + unvalued("D4") + "</row><row r=\"6\">" + unvalued("A6") + "</row>"}}));
   std::vector<ImportFinding> findings;
-  rows = read_takeover_sheet(unvalued, TAKEOVER_SHEETS[kPaymentSheet], &findings);
+  auto rows = read_takeover_sheet(path, TAKEOVER_SHEETS[kPaymentSheet], &findings);
   ASSERT_TRUE(rows.ok()) << rows.error().message;
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].area, "Payment register cell B2");
-  EXPECT_EQ(findings[0].text, kFormulaWithoutResult);
+  ASSERT_EQ(rows->rows.size(), 4u);
+  using Cells = std::vector<CellPosition>;
+  EXPECT_EQ(rows->unvalued, (std::vector<Cells>{{{1, 1}}, {{2, 0}, {2, 1}}, {}, {{5, 0}}}));
+  EXPECT_EQ(rows->rows[0], (TakeoverRow{{"Amount", ""}, {"IPC no.", "1"}}));
+  EXPECT_EQ(rows->rows[2], (TakeoverRow{{"Amount", "5"}, {"IPC no.", "2"}}));
+  std::vector<std::string> places;
+  for (const ImportFinding& f : findings) {
+    EXPECT_EQ(f.text, kFormulaWithoutResult);
+    places.push_back(f.area);
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"Payment register cell C1", "Payment register cell D4"}));
 }
 
 TEST_F(TakeoverSheetsTest, UnreadableWorkbooks) {

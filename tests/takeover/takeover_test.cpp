@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "auth/session.h"
 #include "repo/takeover/import_steps.h"
 #include "repo/takeover/reads.h"
 #include "support/spreadsheet_fixtures.h"
@@ -376,6 +377,153 @@ TEST_F(TakeoverTest, UnreadableWorkbookStopsTheRunWithoutAReport) {
             "Cannot read the workbook: Cannot detect file format");
   EXPECT_EQ(message_of(import_book(template_book(), 9999)), "Project not found.");
   EXPECT_EQ(reports(), 0);
+}
+
+// Hand-written cells of one row: "#5" a number, "=2*3" a formula saved
+// without its result, "=2*3|6" one with it, anything else a text.
+std::string sheet_row(uint32_t row, const std::vector<std::string>& cells) {
+  std::string out = "<row r=\"" + std::to_string(row + 1) + "\">";
+  for (uint32_t c = 0; c < cells.size(); ++c) {
+    const std::string& v = cells[c];
+    const std::string ref = "r=\"" + cell_reference({row, c}) + "\"";
+    if (v.starts_with("#")) {
+      out += "<c " + ref + "><v>" + v.substr(1) + "</v></c>";
+    } else if (v.starts_with("=")) {
+      const size_t bar = v.find('|');
+      out += "<c " + ref + "><f>" + v.substr(1, bar == std::string::npos ? bar : bar - 1) + "</f><v>" +
+             (bar == std::string::npos ? "" : v.substr(bar + 1)) + "</v></c>";
+    } else {
+      out += "<c " + ref + " t=\"inlineStr\"><is><t>" + v + "</t></is></c>";
+    }
+  }
+  return out + "</row>";
+}
+std::string sheet_rows(const std::vector<std::vector<std::string>>& rows) {
+  std::string out;
+  for (uint32_t r = 0; r < rows.size(); ++r) out += sheet_row(r, rows[r]);
+  return out;
+}
+
+// A script that never calculates stores its formulas without results: a row
+// whose figures are such cells is refused by them, so the rows are not
+// stored as 0, and the workbook saved again by a spreadsheet program imports
+// them on the next run, next to the rows imported the first time.
+TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) {
+  auto write = [&](const std::string& name, bool calculated) {
+    auto f = [&](const std::string& formula, const char* result) {
+      return "=" + formula + (calculated ? std::string("|") + result : "");
+    };
+    const auto path = dir.path / name;
+    write_zip(
+        path,
+        xlsx_members({
+            {"IPC valuations",
+             sheet_rows({{"IPC no.", "Cut-off", "Status", "Work done", "Gross", "Retention", "Net to date",
+                          "VAT (this certificate)"},
+                         {"1", "2026-01-31", "certified", "#968070.31", f("D2", "968070.31"), f("E2*0.1", "96807.03"),
+                          f("E2-F2", "871263.28"), f("G2*0.15", "130689.49")}})},
+            {"Payment register", sheet_rows({{"IPC no.", "Payment date", "Amount"}, {"1", "2026-02-20", "#100"}})},
+            {"Variation register",
+             sheet_rows({{"Ref.", "Title", "Status", "Amount"}, {"VO-1", "Drainage", "draft", f("100*5", "500")}})},
+            {"Cost report", sheet_rows({{"Date", "Description", "Amount"},
+                                        {"2026-01-15", "Site labour", f("100*4", "400")},
+                                        {"2026-01-16", "Plant", "#50"}})},
+            {"Subcontractor pool", sheet_rows({{"Name", "Rating"}, {"Gulf Works", f("2+2", "4")}})},
+        }));
+    return path.string();
+  };
+  const Json first = imported(write("script.xlsx", false));
+  EXPECT_EQ(counts(first), "0/0/0/1/0");
+  EXPECT_EQ(findings(first),
+            (std::vector<std::string>{
+                "IPC valuations, row 2: Formulas without a stored result in E2, F2, G2 and H2; the row was not "
+                "imported.",
+                "Payment register, row 2: There is no IPC 1.",
+                "Variation register, row 2: A formula without a stored result in D2; the row was not imported.",
+                "Cost report, row 2: A formula without a stored result in C2; the row was not imported.",
+                "Subcontractor pool, row 2: A formula without a stored result in B2; the row was not imported."}));
+  EXPECT_EQ(first["findings"][0]["fix"],
+            "Open the workbook in a spreadsheet program, save it again and import it again.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM variations WHERE project_id = ?1", project), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 0);
+
+  const Json second = imported(write("saved.xlsx", true));
+  EXPECT_EQ(counts(second), "1/1/1/1/1");
+  EXPECT_EQ(findings(second), std::vector<std::string>{});
+  EXPECT_EQ(scalar("SELECT json_extract(hist, '$.gross') FROM periods WHERE project_id = ?1", project), "968070.31");
+  EXPECT_EQ(scalar("SELECT json_extract(hist, '$.net') FROM periods WHERE project_id = ?1", project), "871263.28");
+  EXPECT_EQ(listed("list_variations")[0]["amount"], "500.00");
+  std::vector<std::string> costs;
+  for (const Json& e : listed("list_expenses"))
+    costs.push_back(e["description"].get<std::string>() + " " + e["actual"].get<std::string>());
+  std::sort(costs.begin(), costs.end());
+  EXPECT_EQ(costs, (std::vector<std::string>{"Plant 50.00", "Site labour 400.00"}));
+}
+
+// An import saves all its rows or none: an error that stops the run, met at
+// any sheet, takes back what the sheets before it wrote (certificates,
+// variations and the BoQ items their approval made) and stores no report,
+// so the corrected workbook is taken over whole by the next run.
+TEST_F(TakeoverTest, ARunStoppedPartWayStoresNothing) {
+  const std::string first_sheets =
+      sheet_rows({{"IPC no.", "Cut-off", "Status", "Work done", "Gross"}, {"1", "2026-01-31", "paid", "#100", "#100"}});
+  const std::string variations =
+      sheet_rows({{"Ref.", "Title", "Status", "Amount"}, {"VO-1", "Drainage", "approved", "#500"}});
+  const std::string costs = sheet_rows(
+      {{"Date", "Description", "Amount"}, {"2026-01-15", "Site labour", "#400"}, {"2026-01-16", "Plant", "#50"}});
+  auto write = [&](const std::string& name, const std::string& cost_rows) {
+    const auto path = dir.path / name;
+    write_zip(path,
+              xlsx_members(
+                  {{"IPC valuations", first_sheets}, {"Variation register", variations}, {"Cost report", cost_rows}}));
+    return path;
+  };
+  const auto sound = write("sound.xlsx", costs);
+  // A cell past the last column damages the sheet.
+  const auto damaged = write("damaged.xlsx", costs + "<row r=\"9\"><c r=\"XFE9\"><v>1</v></c></row>");
+  // Each cost's finding quotes its category of 2,000 control characters,
+  // six bytes each in the answer: about 12 KB a finding, 2 KB a row.
+  std::string category;
+  for (int i = 0; i < 2000; ++i) category += "_x0001_";
+  const auto quoting = write("quoting.xlsx", sheet_rows({{"Date", "Description", "Amount", "Category"},
+                                                         {"2026-01-15", "Site labour", "#400", category},
+                                                         {"2026-01-16", "Plant", "#50", category}}));
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    ImportBudget::Limits limits;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a damaged sheet", damaged, {}, "Xlsx error: cell reference beyond the sheet's limits in Cost report"},
+      {"the rows bound",
+       sound,
+       {.rows = 3},
+       "This workbook is too large to import: it holds more than 3 rows to import."},
+      {"the answer's bound",
+       quoting,
+       {.answer_bytes = 16'000},
+       "This workbook is too large to import: its rows and findings would take more than 16,000 bytes."},
+  };
+  auto jobs = workspace_jobs(state);
+  ASSERT_TRUE(jobs.ok());
+  const int64_t version = std::stoll(scalar("SELECT version FROM projects WHERE id = ?1", project));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto conn = db();
+    auto session = load_session(*conn, admin_id);
+    ASSERT_TRUE(session.has_value());
+    auto run = import_takeover_workbook(*conn, *session, **jobs, project, c.path, c.limits);
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error().kind, ErrorKind::Invalid);
+    EXPECT_EQ(run.error().message, c.message);
+    for (const char* table : {"periods", "variations", "boq_items", "expenses", "import_reports"}) {
+      EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE project_id = ?1", project), 0) << table;
+    }
+    EXPECT_EQ(std::stoll(scalar("SELECT version FROM projects WHERE id = ?1", project)), version);
+  }
+  EXPECT_EQ(counts(imported(sound.string())), "1/0/1/2/0");
 }
 
 // Two imports of one project at once would each pass the other's duplicate

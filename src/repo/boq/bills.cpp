@@ -89,8 +89,14 @@ Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id) {
   return st->int32(0);
 }
 
-Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input) {
-  CVZ_TRY_ASSIGN(int32_t sort, next_bill_sort(conn, project_id));
+Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input,
+                               std::optional<int32_t> place) {
+  int32_t sort = 0;
+  if (place) {
+    sort = *place;
+  } else {
+    CVZ_TRY_ASSIGN(sort, next_bill_sort(conn, project_id));
+  }
   const std::string now = now_timestamp();
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO bills (uuid, project_id, no, name, kind, pay, method_of_measurement, notes, sort, created_at, "

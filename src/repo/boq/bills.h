@@ -22,8 +22,11 @@ Result<int32_t> project_of_bill(Connection& conn, int32_t bill_id);
 Result<int32_t> next_bill_sort(Connection& conn, int32_t project_id);
 
 // Writes a validated bill, its rule and its audit event inside the caller's
-// transaction (after the version lock); returns the new bill id.
-Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input);
+// transaction (after the version lock); returns the new bill id. `sort`, when
+// given, is the bill's place: a caller adding many bills counts them on
+// itself, as looking each up reads every bill of the project.
+Result<int32_t> write_new_bill(Connection& conn, const Session& session, int32_t project_id, const BillInput& input,
+                               std::optional<int32_t> sort = std::nullopt);
 
 // The whole creation flow in its own transaction, answered with the view.
 Result<BoqView> insert_bill(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,

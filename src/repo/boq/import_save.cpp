@@ -32,8 +32,25 @@ Result<std::unordered_map<std::string, int32_t>> live_bill_numbers(Connection& c
   return map;
 }
 
-Result<int32_t> create_row_bill(Connection& conn, int32_t project_id, const std::string& no, const std::string& now) {
-  CVZ_TRY_ASSIGN(int32_t sort, next_bill_sort(conn, project_id));
+// The next bill's place, read from the project once and then counted on:
+// reading it for each bill would read every bill each time.
+struct BillPlaces {
+  Connection& conn;
+  int32_t project_id;
+  bool read = false;
+  int32_t next = 0;
+  Result<int32_t> take() {
+    if (!read) {
+      CVZ_TRY_ASSIGN(next, next_bill_sort(conn, project_id));
+      read = true;
+    }
+    return next++;
+  }
+};
+
+Result<int32_t> create_row_bill(Connection& conn, BillPlaces& places, int32_t project_id, const std::string& no,
+                                const std::string& now) {
+  CVZ_TRY_ASSIGN(int32_t sort, places.take());
   CVZ_TRY_STATUS(
       conn.execute("INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
                    "?4, ?5, ?6, ?6)",
@@ -47,6 +64,7 @@ Status write_import_rows(Connection& conn, const Session& session, int32_t proje
                          const std::vector<ImportRow>& rows) {
   EditBatch batch = start_edit_batch("paste_rows");
   CVZ_TRY_ASSIGN(auto bill_numbers, live_bill_numbers(conn, project_id));
+  BillPlaces places{conn, project_id};
   const std::string now = now_timestamp();
   // Only summaries inserted by this call can be parents of its sub-items.
   std::unordered_map<int32_t, int32_t> open_summary;
@@ -61,7 +79,7 @@ Status write_import_rows(Connection& conn, const Session& session, int32_t proje
       if (found != bill_numbers.end()) {
         bill = found->second;
       } else {
-        CVZ_TRY_ASSIGN(bill, create_row_bill(conn, project_id, no, now));
+        CVZ_TRY_ASSIGN(bill, create_row_bill(conn, places, project_id, no, now));
         bill_numbers.emplace(key, bill);
       }
     } else if (bill_id) {
@@ -147,9 +165,11 @@ Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_
   // raise is the first of them.
   CVZ_TRY_ASSIGN(const int32_t written,
                  with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+                   BillPlaces places{conn, project_id};
                    for (size_t k = 0; k < to_create.size(); ++k) {
                      if (k > 0) CVZ_TRY_STATUS(w.bump_again());
-                     CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, to_create[k]));
+                     CVZ_TRY_ASSIGN(const int32_t sort, places.take());
+                     CVZ_TRY_STATUS(write_new_bill(conn, session, project_id, to_create[k], sort));
                    }
                    if (!to_create.empty()) CVZ_TRY_STATUS(w.bump_again());
                    return write_import_rows(conn, session, project_id, std::nullopt, preview.rows);

@@ -186,16 +186,28 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   WorkbookReader reader = std::move(opened).value();
   std::vector<UpdateRow> rows;
   ImportBudget& budget = reader.budget();
-  for (size_t s = 0; s < reader.sheet_names().size(); ++s) {
+  const std::vector<std::string>& names = reader.sheet_names();
+  std::vector<std::string> hidden;
+  for (size_t s = 0; s < names.size(); ++s) {
+    // A hidden sheet is a superseded copy or workings, not the BoQ: its
+    // quantities are no edits.
+    if (reader.sheet_hidden(s)) {
+      hidden.push_back(names[s]);
+      continue;
+    }
     auto sheet = reader.read_sheet(s);
-    // Past the budget every sheet after is refused too: the edits of the
-    // sheets before must not go in alone.
+    // Past the budget every sheet after is refused too, and a sheet that
+    // cannot be read may hold edits: the edits of the other sheets must not
+    // go in alone.
     if (!sheet.ok() && budget.exceeded()) return budget.refusal();
-    if (!sheet.ok()) continue;
+    if (!sheet.ok()) {
+      return CommandError::invalid("The sheet " + quoted_sheet(names[s]) + " cannot be read (" + sheet.error().message +
+                                   "); open the workbook in a spreadsheet program, save it again and import it again.");
+    }
     const CellRange& values = sheet->values;
     auto header = find_boq_header_row(values);
     if (!header || !header->column(BoqRole::Key)) continue;
-    if (auto refused = uncached_formula_refusal(reader.sheet_names()[s], *sheet)) return *refused;
+    if (auto refused = uncached_formula_refusal(names[s], *sheet)) return *refused;
     const size_t before = rows.size();
     read_sheet_rows(values, *header, &sheet->links, rows);
     for (size_t i = before; i < rows.size(); ++i) {
@@ -206,7 +218,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
       if (!budget.add_row(bytes)) return budget.refusal();
     }
   }
-  if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage));
+  if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage) + hidden_sheets_left_out(hidden));
   return rows;
 }
 

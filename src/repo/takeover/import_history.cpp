@@ -1,6 +1,7 @@
 // The takeover's run, and its payment history: past certificates become
 // history-only applications, payments are recorded against them.
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -75,6 +76,7 @@ Status note_overpaid(TakeoverRun& run, const std::vector<size_t>& row_ends,
     push_row_change(note, TAKEOVER_SHEETS[kPaymentSheet], paid_here->second,
                     "IPC " + std::to_string(p.no) + " has an amount due of " + grouped_amount(*p.certified) +
                         " and is now paid " + grouped_amount(p.paid) + ".");
+    run.budget.add_bytes(preview_bytes(note.back()));
     notes.emplace_back(paid_here->second, std::move(note));
   }
   // From the last row back, so the places of earlier rows stay put.
@@ -108,15 +110,21 @@ Status import_certificates(TakeoverRun& run) {
   std::unordered_map<std::string, int32_t> by_cutoff;
   for (const PeriodSummary& p : before.periods) by_cutoff.emplace(p.cutoff, p.id);
 
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+  CVZ_TRY_ASSIGN(const TakeoverRows sheet,
                  read_takeover_sheet(run.path, TAKEOVER_SHEETS[kIpcSheet], &run.summary.findings, &run.budget));
+  const std::vector<TakeoverRow>& rows = sheet.rows;
   // A row imported now, or skipped as imported before, names its application;
   // a later such row wins. Refused rows name none unless another row does.
   auto names = [&](const std::string& number, int32_t id) { run.ipc_numbers[number] = id; };
   auto refused = [&](const std::string& number) { run.ipc_numbers.try_emplace(number, std::nullopt); };
   for (size_t i = 0; i < rows.size(); ++i) {
+    CVZ_TRY_STATUS(run.within_budget());
     const TakeoverRow& row = rows[i];
     const std::string number = trim_ws_copy(row_text(row, "IPC no."));
+    if (run.refused_unvalued(kIpcSheet, sheet, i)) {
+      refused(number);
+      continue;
+    }
     const std::optional<std::string> cutoff = row_date_text(row_text(row, "Cut-off"));
     if (!cutoff) {
       run.finding(kIpcSheet, i, "The cut-off is not a date.");
@@ -154,6 +162,7 @@ Status import_certificates(TakeoverRun& run) {
     }
   }
 
+  CVZ_TRY_STATUS(run.within_budget());
   // The applications' own numbers fill only numbers the sheet did not carry.
   CVZ_TRY_ASSIGN(const PeriodsView after, load_periods_view(run.conn, run.session, run.project_id));
   for (const PeriodSummary& p : after.periods) run.ipc_numbers.try_emplace(std::to_string(p.no), p.id);
@@ -166,12 +175,15 @@ Status import_payments(TakeoverRun& run) {
   existing.reserve(payments.size());
   for (const Payment& p : payments) existing.insert(payment_key(p.period_id, p.date, p.amount));
 
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+  CVZ_TRY_ASSIGN(const TakeoverRows sheet,
                  read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPaymentSheet], &run.summary.findings, &run.budget));
+  const std::vector<TakeoverRow>& rows = sheet.rows;
   // Where each row's findings end, and the last row that paid each application.
   std::vector<size_t> row_ends(rows.size());
   std::unordered_map<int32_t, size_t> last_row_of;
   for (size_t i = 0; i < rows.size(); row_ends[i++] = run.summary.findings.size()) {
+    CVZ_TRY_STATUS(run.within_budget());
+    if (run.refused_unvalued(kPaymentSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string number = row_text(row, "IPC no.");
     auto named = run.ipc_numbers.find(trim_ws_copy(number));
@@ -199,7 +211,8 @@ Status import_payments(TakeoverRun& run) {
       run.finding(kPaymentSheet, i, writer_error_text(recorded.error()));
     }
   }
-  return note_overpaid(run, row_ends, last_row_of);
+  CVZ_TRY_STATUS(note_overpaid(run, row_ends, last_row_of));
+  return run.within_budget();
 }
 
 namespace {
@@ -219,7 +232,8 @@ std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id) 
 }
 
 Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, JobHub& jobs,
-                                                 int32_t project_id, const std::filesystem::path& path) {
+                                                 int32_t project_id, const std::filesystem::path& path,
+                                                 ImportBudget::Limits limits) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Projects, Access::Write, true, project_id));
   const std::optional<RunClaim> running = claim_takeover_import(jobs, project_id);
   if (!running) return CommandError::invalid("A takeover import of this project is already running.");
@@ -231,13 +245,21 @@ Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session
   // Another program's writers, waiting on that lock, can tell why.
   const ImportSign sign = ImportSign::take(conn.file_path(), project_id);
   pause_point("takeover-import");
-  TakeoverRun run{conn, session, project_id, path, {}, {}, {}};
-  Status ran = run_sheets(run);
-  if (ran.ok()) ran = save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));
-  // A run stopped part-way keeps the rows written until then.
-  const Status committed = commit_project_write(conn, tx);
+  TakeoverRun run{conn, session, project_id, path, {}, {}, ImportBudget(limits)};
+  Status ran = [&]() -> Status {
+    try {
+      CVZ_TRY_STATUS(run_sheets(run));
+      return save_import_report(conn, session, project_id, "takeover", takeover_summary_json(run.summary));
+    } catch (const std::bad_alloc&) {
+      run.budget.out_of_memory();
+      return run.budget.refusal();
+    }
+  }();
+  // A run stopped part-way stores nothing: the transaction, not committed,
+  // takes back every row written before, so the corrected workbook is taken
+  // over whole by the next run.
   if (!ran.ok()) return std::move(ran).error();
-  CVZ_TRY_STATUS(committed);
+  CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return std::move(run.summary);
 }
 

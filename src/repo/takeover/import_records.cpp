@@ -105,9 +105,12 @@ Status import_variations(TakeoverRun& run) {
   if (auto loaded = load_variation_rows(run.conn, run.session, run.project_id); loaded.ok()) {
     for (const VariationRow& v : *loaded) existing.insert(v.reference);
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+  CVZ_TRY_ASSIGN(const TakeoverRows sheet,
                  read_takeover_sheet(run.path, TAKEOVER_SHEETS[kVariationSheet], &run.summary.findings, &run.budget));
+  const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
+    CVZ_TRY_STATUS(run.within_budget());
+    if (run.refused_unvalued(kVariationSheet, sheet, i)) continue;
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
     std::vector<std::string> changes;
@@ -116,7 +119,7 @@ Status import_variations(TakeoverRun& run) {
     for (std::string& change : changes) run.changed(kVariationSheet, i, std::move(change));
     if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error()));
   }
-  return {};
+  return run.within_budget();
 }
 
 Status import_costs(TakeoverRun& run) {
@@ -129,9 +132,12 @@ Status import_costs(TakeoverRun& run) {
   if (auto loaded = load_expenses(run.conn, run.session, run.project_id); loaded.ok()) {
     for (const ExpenseRow& e : *loaded) existing.insert(expense_key(e.date, e.description, e.actual));
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+  CVZ_TRY_ASSIGN(const TakeoverRows sheet,
                  read_takeover_sheet(run.path, TAKEOVER_SHEETS[kCostSheet], &run.summary.findings, &run.budget));
+  const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
+    CVZ_TRY_STATUS(run.within_budget());
+    if (run.refused_unvalued(kCostSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::optional<std::string> date = row_date_text(row_text(row, "Date"));
     if (!date) {
@@ -172,7 +178,7 @@ Status import_costs(TakeoverRun& run) {
       run.finding(kCostSheet, i, writer_error_text(saved.error()));
     }
   }
-  return {};
+  return run.within_budget();
 }
 
 Status import_pool(TakeoverRun& run) {
@@ -180,9 +186,12 @@ Status import_pool(TakeoverRun& run) {
   if (auto loaded = load_subcontractors(run.conn, run.session); loaded.ok()) {
     for (const Subcontractor& s : *loaded) existing.insert(to_lower_full(s.name));
   }
-  CVZ_TRY_ASSIGN(const std::vector<TakeoverRow> rows,
+  CVZ_TRY_ASSIGN(const TakeoverRows sheet,
                  read_takeover_sheet(run.path, TAKEOVER_SHEETS[kPoolSheet], &run.summary.findings, &run.budget));
+  const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
+    CVZ_TRY_STATUS(run.within_budget());
+    if (run.refused_unvalued(kPoolSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));
     if (name.empty() || existing.contains(to_lower_full(name))) continue;
@@ -209,7 +218,7 @@ Status import_pool(TakeoverRun& run) {
       run.finding(kPoolSheet, i, writer_error_text(saved.error()));
     }
   }
-  return {};
+  return run.within_budget();
 }
 
 }  // namespace corvane

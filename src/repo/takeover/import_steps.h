@@ -28,16 +28,36 @@ struct TakeoverRun {
   // rows maps to nothing, so its payments are refused rather than paid to
   // whatever application happens to hold that number.
   std::unordered_map<std::string, std::optional<int32_t>> ipc_numbers;
-  // What the five sheets read and hold together.
+  // What the five sheets read and hold together, and the findings of the
+  // answer: one quoting a cell's text can take six times its size there.
   ImportBudget budget;
 
   void finding(size_t sheet, size_t index, std::string text, std::string_view fix = kCorrectTheRow) {
     push_row_finding(summary.findings, TAKEOVER_SHEETS[sheet].name, index, std::move(text), fix);
+    charge_last_finding();
   }
   // An imported row whose value was not kept as given.
   void changed(size_t sheet, size_t index, std::string text) {
     push_row_change(summary.findings, TAKEOVER_SHEETS[sheet], index, std::move(text));
+    charge_last_finding();
   }
+  // Refuses row `index` with a finding when a cell it needs holds a formula
+  // without its result: its figures are unknown, and stored as 0 they would
+  // also make the corrected workbook's row read as imported already.
+  bool refused_unvalued(size_t sheet, const TakeoverRows& rows, size_t index) {
+    if (rows.unvalued[index].empty()) return false;
+    push_row_unvalued(summary.findings, TAKEOVER_SHEETS[sheet].name, index, rows.unvalued[index]);
+    charge_last_finding();
+    return true;
+  }
+  // The run's refusal once its findings passed the budget.
+  Status within_budget() const {
+    if (budget.exceeded()) return budget.refusal();
+    return {};
+  }
+
+ private:
+  void charge_last_finding() { budget.add_bytes(preview_bytes(summary.findings.back())); }
 };
 
 // The text a finding quotes a value the row gave with.

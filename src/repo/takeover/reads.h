@@ -11,6 +11,7 @@
 #include "app/jobs.h"
 #include "auth/session.h"
 #include "import/import_preview.h"
+#include "import/workbook_reader.h"
 #include "util/record.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -38,12 +39,19 @@ Status download_takeover_template(const std::filesystem::path& path);
 // of the project holds it.
 std::optional<RunClaim> claim_takeover_import(JobHub& jobs, int32_t project_id);
 
+// Rows the five sheets may hold together: each is a write of its own, and
+// the whole run is one command the user waits for.
+inline constexpr uint64_t kMaxTakeoverRows = 200'000;
+
 // Write access to projects with membership before anything is read, then the
 // project's hold (refused while another import of it runs in this program),
 // then the five sheets in order in one write transaction, which an import by
 // another program waits for; each row is written by its own area's writer as a
-// savepoint of it. Stores the summary as the project's report.
+// savepoint of it. Stores the summary as the project's report. A refused row
+// is a finding; an error that stops the run (an unreadable sheet, a bound of
+// `limits` passed) takes back every row and stores no report.
 Result<TakeoverSummary> import_takeover_workbook(Connection& conn, const Session& session, JobHub& jobs,
-                                                 int32_t project_id, const std::filesystem::path& path);
+                                                 int32_t project_id, const std::filesystem::path& path,
+                                                 ImportBudget::Limits limits = {.rows = kMaxTakeoverRows});
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // helpers. Files come from users: only the shared workbook reader opens them.
 #include "repo/takeover/sheets.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -140,8 +141,8 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904) {
   return "";
 }
 
-Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
-                                                     std::vector<ImportFinding>* findings, ImportBudget* budget) {
+Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
+                                         std::vector<ImportFinding>* findings, ImportBudget* budget) {
   auto opened = WorkbookReader::open(path, budget);
   if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
   WorkbookReader& book = *opened;
@@ -149,7 +150,7 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
   const std::vector<std::string>& names = book.sheet_names();
   size_t index = 0;
   while (index < names.size() && !ascii_lower_equal(trim_ws(names[index]), sheet.name)) ++index;
-  if (index == names.size()) return std::vector<TakeoverRow>{};
+  if (index == names.size()) return TakeoverRows{};
   auto finding = [&](ImportFinding f) {
     if (!findings) return true;
     findings->push_back(std::move(f));
@@ -163,45 +164,76 @@ Result<std::vector<TakeoverRow>> read_takeover_sheet(const std::filesystem::path
     return spent.refusal();
   auto data = book.read_sheet(index);
   if (!data) return CommandError::invalid(command_error_message(data.error()));
-  for (const CellPosition& pos : data->uncached_formulas) {
-    if (!finding({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
-                  "Open the workbook in a spreadsheet program, save it again and import it again."}))
-      return spent.refusal();
-  }
   const CellRange& range = data->values;
-  if (range.empty()) return std::vector<TakeoverRow>{};
   const bool date1904 = book.date1904();
+  const std::vector<CellPosition>& uncached = data->uncached_formulas;  // by row, then column
 
   // Header positions left to right, so a label bound twice takes the
   // rightmost cell's text.
   std::vector<std::pair<uint32_t, std::string_view>> bound;
-  for (const auto* c = range.row_begin(0); c != range.row_end(0); ++c) {
-    const std::string text = takeover_cell_text(c->value, date1904);
-    const std::string_view header = trim_ws(text);
-    for (const TakeoverColumn& column : sheet.columns) {
-      if (ascii_lower_equal(header, column.label) || (!column.also.empty() && ascii_lower_equal(header, column.also)))
-        bound.emplace_back(c->col - range.first_col(), column.label);
+  std::vector<bool> is_bound_col;  // by sheet column
+  const uint32_t header_row = range.empty() ? 0 : range.first_row();
+  if (!range.empty()) {
+    for (const auto* c = range.row_begin(0); c != range.row_end(0); ++c) {
+      const std::string text = takeover_cell_text(c->value, date1904);
+      const std::string_view header = trim_ws(text);
+      for (const TakeoverColumn& column : sheet.columns) {
+        if (ascii_lower_equal(header, column.label) ||
+            (!column.also.empty() && ascii_lower_equal(header, column.also))) {
+          bound.emplace_back(c->col - range.first_col(), column.label);
+          if (is_bound_col.size() <= c->col) is_bound_col.resize(size_t{c->col} + 1, false);
+          is_bound_col[c->col] = true;
+        }
+      }
     }
   }
+  auto in_bound_col = [&](uint32_t col) { return col < is_bound_col.size() && is_bound_col[col]; };
+  // The cells without results a data row needs stand in its bound columns;
+  // any other (a heading, a column no label binds) is only named.
+  auto unvalued_cell = [&](const CellPosition& p) {
+    return !range.empty() && p.first > header_row && in_bound_col(p.second);
+  };
+  for (const CellPosition& pos : uncached) {
+    if (unvalued_cell(pos)) continue;
+    if (!finding({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
+                  "Open the workbook in a spreadsheet program, save it again and import it again."}))
+      return spent.refusal();
+  }
+  if (range.empty()) return TakeoverRows{};
 
-  std::vector<TakeoverRow> rows;
-  for (uint32_t r = 1; r < range.height(); ++r) {
-    bool blank = true;
-    for (const auto* c = range.row_begin(r); c != range.row_end(r) && blank; ++c) {
-      blank = trim_ws(takeover_cell_text(c->value, date1904)).empty();
+  TakeoverRows out;
+  auto next_uncached = uncached.begin();
+  // Rows of such cells alone may follow the last row holding a value.
+  const uint32_t last_row =
+      std::max(range.first_row() + range.height() - 1, uncached.empty() ? 0 : uncached.back().first);
+  for (uint32_t r = 1; r <= last_row - range.first_row(); ++r) {
+    const uint32_t sheet_row = range.first_row() + r;
+    std::vector<CellPosition> unvalued;
+    while (next_uncached != uncached.end() && next_uncached->first < sheet_row) ++next_uncached;
+    for (; next_uncached != uncached.end() && next_uncached->first == sheet_row; ++next_uncached) {
+      if (unvalued_cell(*next_uncached)) unvalued.push_back(*next_uncached);
+    }
+    // A row of formulas without results is no blank row: it stands for
+    // figures the file does not hold.
+    bool blank = unvalued.empty();
+    if (r < range.height()) {
+      for (const auto* c = range.row_begin(r); c != range.row_end(r) && blank; ++c) {
+        blank = trim_ws(takeover_cell_text(c->value, date1904)).empty();
+      }
     }
     if (blank) continue;
     TakeoverRow row;
-    uint64_t bytes = sizeof row;
+    uint64_t bytes = sizeof row + sizeof unvalued + unvalued.size() * sizeof(CellPosition);
     for (const auto& [col, label] : bound) {
       const auto& [key, text] =
           *row.insert_or_assign(std::string(label), takeover_cell_text(range.at(r, col), date1904)).first;
       bytes += kRowEntryBytes + held_text_bytes(key) + held_text_bytes(text);
     }
-    rows.push_back(std::move(row));
+    out.rows.push_back(std::move(row));
+    out.unvalued.push_back(std::move(unvalued));
     if (!spent.add_row(bytes)) return spent.refusal();
   }
-  return rows;
+  return out;
 }
 
 void push_row_finding(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index, std::string text,
@@ -213,6 +245,20 @@ void push_row_finding(std::vector<ImportFinding>& findings, std::string_view she
 void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& sheet, size_t index, std::string text) {
   push_row_finding(findings, sheet.name, index, std::move(text),
                    "Check it in " + std::string(sheet.window) + "; importing again skips a row already imported.");
+}
+
+void push_row_unvalued(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index,
+                       const std::vector<CellPosition>& cells) {
+  std::string places;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) places += i + 1 == cells.size() ? " and " : ", ";
+    places += cell_reference(cells[i]);
+  }
+  push_row_finding(findings, sheet, index,
+                   std::string(cells.size() == 1 ? "A formula without a stored result in "
+                                                 : "Formulas without a stored result in ") +
+                       places + "; the row was not imported.",
+                   "Open the workbook in a spreadsheet program, save it again and import it again.");
 }
 
 std::string writer_error_text(const CommandError& error) { return command_error_message(error); }
