@@ -219,7 +219,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
   const fs::path marker = marker_path_for(path);
   // A marker another program holds is its open, not a session that ended
   // without closing; a new file has had no session at all.
-  const bool unclean = !creating && path_exists(marker) && !held_open(path);
+  // A marker this program took for its own create is no sign of a crash,
+  // even where the file system keeps no locks to tell.
+  const bool unclean = !creating && !out.marker.taken() && path_exists(marker) && !held_open(path);
 
   PoolError pool_error;
   auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);

@@ -807,7 +807,9 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   const std::map<std::string, std::string> lockless = {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM},
                                                        {"CORVANE_PAUSE_DIR", pause_a.string()}};
   ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, lockless));
-  expect_ok(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  const json created =
+      ok_of(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  EXPECT_EQ(created["recoveredFromUncleanShutdown"], false) << "its own create's marker is no crash";
   EXPECT_FALSE(held_open(path)) << "the marker is a plain file here";
   expect_ok(l.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   const json made = l.call("backup_workspace_now");
