@@ -45,10 +45,9 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
   // Another program's long work (a restore, an import) says itself.
   if (auto words = busy_words(conn.file_path(), project_id)) return *words;
-  // Outside a transaction the read sees the last committed version, which is
-  // what the caller has to reload.
-  CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
-  return CommandError::conflict(current);
+  // Not a conflict: nothing says the caller's copy is stale, only that
+  // another writer held on past the wait.
+  return tx;
 }
 
 Status commit_project_write(Connection& conn, Transaction& tx) {
