@@ -345,8 +345,8 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
   struct Case {
     const char* name;
     std::function<Write(const Contract&)> write;
-    std::vector<std::string> items;         // named by the refusal; none: no question
-    std::vector<std::string> applications;  // "no status amount→newAmount"
+    std::vector<std::string> items = {};         // named by the refusal; none: no question
+    std::vector<std::string> applications = {};  // "no status amount→newAmount"
     std::function<void(const Contract&)> before = nullptr;
     std::vector<std::string> values = {};  // what `values` reads; unchecked when empty
   };
