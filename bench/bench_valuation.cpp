@@ -9,7 +9,10 @@
 // back end's resident memory once the draft has been read. Each command is
 // timed to its answer's text, as the drivers send it. And a BoQ edit of an
 // item the certificates value, as the write path guards it: a quantity that
-// moves no application, and a rate refused with the question's figures.
+// moves no application, and a rate refused with the question's figures; and,
+// with the application before the draft submitted rather than certified, a
+// rate of an item no application values, which moves the contract sum the
+// submitted application's retention limit is a share of.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,10 +37,13 @@ struct ValuationBench : corvane::bench::BenchProject {
   int32_t draft = 0;
   int32_t certificate = 0;  // the latest, the one before the draft
   int32_t edited_item = 0;
-  int32_t valued_item = 0;  // claimed by every application sent out
+  int32_t valued_item = 0;    // claimed by every application sent out
+  int32_t unvalued_item = 0;  // claimed by no application
   int32_t version = 0;
+  bool submitted = false;  // the application before the draft only submitted
 
-  explicit ValuationBench(int items) : items_per_bill(items / kBills) {
+  explicit ValuationBench(int items, bool submitted_last = false)
+      : items_per_bill(items / kBills), submitted(submitted_last) {
     open([this](Connection& c, const std::string& now) { return fill(c, now); });
     if (!ready) return;
     auto v = call_command(state, "project_version_of", {{"projectId", project}});
@@ -87,7 +93,11 @@ struct ValuationBench : corvane::bench::BenchProject {
     for (int no = 1; no <= kApplications; ++no) {
       const bool past = no == 1;
       const bool draft_one = no == kApplications;
-      const char* status = draft_one ? "draft" : no <= 13 && !past ? "paid" : "certified";
+      const char* status = draft_one                              ? "draft"
+                           : submitted && no == kApplications - 1 ? "submitted"
+                           : no <= 13 && !past                    ? "paid"
+                                                                  : "certified";
+      const bool issued = std::string(status) == "certified" || std::string(status) == "paid";
       const std::optional<std::string> hist =
           past ? std::optional<std::string>(R"({"wd":"250000","vo":"0","claims":"0","mos":"0","gross":"250000",)"
                                             R"("ret":"25000","adv":"0","ded":"0","net":null,"vat":null})")
@@ -97,7 +107,7 @@ struct ValuationBench : corvane::bench::BenchProject {
           "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9, ?9)",
           new_ulid(), project, no,
           "20" + std::to_string(24 + no / 12) + "-" + (no % 12 < 9 ? "0" : "") + std::to_string(no % 12 + 1) + "-25",
-          status, past, hist, draft_one ? std::nullopt : std::optional<std::string>("2026-01-01"), now));
+          status, past, hist, issued ? std::optional<std::string>("2026-01-01") : std::nullopt, now));
       const int64_t period = c.last_insert_rowid();
       if (draft_one) draft = static_cast<int32_t>(period);
       if (no == kApplications - 1) certificate = static_cast<int32_t>(period);
@@ -109,7 +119,7 @@ struct ValuationBench : corvane::bench::BenchProject {
             c.execute("INSERT INTO period_quantities (period_id, boq_item_id, sub_qty_s, appr_qty_s, cert_rate_s) "
                       "VALUES (?1, ?2, ?3, ?3, ?4)",
                       period, claimable[k], static_cast<int64_t>(k % 7 + 1) * 10000,
-                      draft_one ? std::nullopt : std::optional<int64_t>((k % 97) * 12345 + 5)));
+                      issued ? std::optional<int64_t>((k % 97) * 12345 + 5) : std::nullopt));
       if (std::string(status) == "paid")
         CVZ_TRY_STATUS(
             c.execute("INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, "
@@ -118,6 +128,7 @@ struct ValuationBench : corvane::bench::BenchProject {
     }
     edited_item = static_cast<int32_t>(claimable[claimable.size() / 2]);
     valued_item = static_cast<int32_t>(claimable.front());
+    unvalued_item = static_cast<int32_t>(claimable.back());
     // Certified and paid, they keep their figures and rows as issued.
     return keep_issued_certificates(c, project);
   }
@@ -126,6 +137,10 @@ struct ValuationBench : corvane::bench::BenchProject {
 template <int Items>
 ValuationBench& data() {
   return corvane::bench::kept_for_run<ValuationBench, Items>();
+}
+template <int Items>
+ValuationBench& with_submitted() {
+  return corvane::bench::kept_for_run<ValuationBench, Items, true>();
 }
 
 // Times one command as the drivers answer it, in JSON text: the back end's
@@ -251,6 +266,26 @@ void BM_BoqRateOfAValuedItemRefused(benchmark::State& bench) {
     }
   }
 }
+// A BoQ rate of an item no application values while one is submitted: the
+// write path weighs the contract sum's move against the submitted
+// application's own rows, and lets it through.
+template <int Items>
+void BM_BoqRateOfAnUnvaluedItemWhileSubmitted(benchmark::State& bench) {
+  ValuationBench& b = with_submitted<Items>();
+  if (!b.check(bench)) return;
+  int n = 0;
+  for (auto _ : bench) {
+    const JsonIn edit = {{"itemId", b.unvalued_item}, {"field", "rate"}, {"value", std::to_string(++n % 50 + 100)}};
+    const std::string text =
+        call_command_text(b.state, "edit_boq_cells",
+                          {{"projectId", b.project}, {"version", b.version}, {"edits", JsonIn::array({edit})}});
+    if (text.rfind("{\"ok\":", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+    b.version = JsonIn::parse(text)["ok"]["version"].get<int32_t>();
+  }
+}
 template <int Items>
 void BM_ExportIpcWorkbook(benchmark::State& bench) {
   time_text(bench, data<Items>(), "export_ipc_excel",
@@ -267,6 +302,7 @@ BENCHMARK(BM_OneQuantityEdit<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoqQuantityOfAValuedItem<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoqRateOfAValuedItemRefused<20000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqRateOfAnUnvaluedItemWhileSubmitted<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportIpcWorkbook<20000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBoq<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPeriodOfTheDraft<100000>)->Unit(benchmark::kMillisecond);
@@ -278,6 +314,7 @@ BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoqQuantityOfAValuedItem<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoqRateOfAValuedItemRefused<100000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoqRateOfAnUnvaluedItemWhileSubmitted<100000>)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

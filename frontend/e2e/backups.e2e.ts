@@ -37,13 +37,17 @@ describe("workspace backups", () => {
     await enterShell(page, server, admin);
     const pat = { name: "Pat Lee", username: "pat", email: null, edition: "full", active: true, roles: ["payment"] };
     const patId = await callOk<number>(server, "create_user", { input: pat, tempPassword: "temporary pass 1" });
+    const kim = { name: "Kim Ode", username: "kim", email: null, edition: "full", active: true, roles: ["admin"] };
+    const kimId = await callOk<number>(server, "create_user", { input: kim, tempPassword: "temporary pass 2" });
 
     await chooseMenu(page, "File", "Back up workspace now");
     await expect.poll(() => page.getByTestId("status-message").textContent()).toMatch(/^Workspace backed up to .*-manual\.cvzdb\.$/);
     // A project made after the backup: the restore takes it away. An account
-    // deactivated after it: the restore brings it back, and says so.
+    // deactivated after it, and an administrator demoted after it: the
+    // restore brings both back as they were, and says so.
     await createProject(server, "AFTER", "Made after the backup");
     await callOk(server, "update_user", { id: patId, input: { ...pat, active: false } });
+    await callOk(server, "update_user", { id: kimId, input: { ...kim, roles: ["payment"] } });
 
     await chooseMenu(page, "File", "Workspace backups…");
     const rows = page.getByTestId("backup-list").locator("tbody tr");
@@ -55,11 +59,17 @@ describe("workspace backups", () => {
     const confirm = page.getByTestId("confirm-dialog");
     await expect.poll(() => confirm.textContent()).toContain("a copy of the current state is kept first.");
     await expect.poll(() => confirm.textContent()).toContain("Deactivated or removed since the backup, these accounts will be active again: Pat Lee (pat).");
+    await expect
+      .poll(() => confirm.textContent())
+      .toContain("No longer administrators since the backup, these accounts will be administrators again: Kim Ode (kim).");
     await confirm.getByRole("button", { name: "Restore", exact: true }).click();
 
     await expect
       .poll(() => page.getByTestId("sign-in-screen").textContent())
       .toContain("The backup was restored. Deactivated or removed since the backup, these accounts are active again: Pat Lee (pat).");
+    await expect
+      .poll(() => page.getByTestId("sign-in-screen").textContent())
+      .toContain("No longer administrators since the backup, these accounts are administrators again: Kim Ode (kim).");
     await signIn(page, admin.username, admin.password);
     await page.getByTestId("shell").waitFor();
     const kinds = (await callOk<{ kind: string }[]>(server, "list_backups")).map((b) => b.kind).sort();

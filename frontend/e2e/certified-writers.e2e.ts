@@ -4,7 +4,8 @@
 // cancel closes the editor on the old value), undo, moving an item to
 // another bill, adopting an analysed rate, accepting a suggested rate,
 // adopting a quotation (whose dialog a cancel leaves usable), Build BOQ
-// items and Edit bill. Cancel changes nothing. A deletion of a certified
+// items, Edit bill and the contract terms, which name no item. Cancel
+// changes nothing. A deletion of a certified
 // item is refused in the delete question itself. Reopening a partly paid
 // certificate says what was paid. An estimator, who may not see the
 // applications, is asked all the same, and is offered only the menus,
@@ -261,6 +262,23 @@ describe("writers of certified items", () => {
     const after = await ok<{ version: number; bills: { id: number; pay: string | null }[] }>("load_boq", { projectId });
     expect(after.version).toBe(before.version);
     expect(after.bills.find((b) => b.id === lumpBill)!.pay).toBe("lumpsum");
+  });
+
+  it("asks before the contract terms move the submitted application; Cancel keeps what was typed", async () => {
+    const p = page();
+    const before = await ok<{ retentionPct: string }>("get_terms", { projectId });
+    const typed = before.retentionPct === "7" ? "8" : "7";
+    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    const t = p.getByTestId("terms-dialog");
+    await t.getByLabel("Retention", { exact: true }).fill(typed);
+    await t.getByRole("button", { name: "Save terms" }).click();
+    await expect.poll(() => asked().textContent()).toContain(`The change moves an application already sent out: ${SUBMITTED} `);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => asked().count()).toBe(0);
+    expect(await t.getByLabel("Retention", { exact: true }).inputValue()).toBe(typed);
+    await t.getByRole("button", { name: "Cancel" }).click();
+    await t.waitFor({ state: "detached" });
+    expect((await ok<{ retentionPct: string }>("get_terms", { projectId })).retentionPct).toBe(before.retentionPct);
   });
 
   it("says what was paid before a certificate is reopened", async () => {

@@ -23,6 +23,11 @@ bool take_note_of_restore(AppState& state, OpenWorkspace& ws, Connection& conn, 
   return signed_in;
 }
 
+bool take_note_of_restore(AppState& state, Connection& conn, int32_t stamp) {
+  std::shared_lock lock(state.workspace_mutex);
+  return state.workspace && take_note_of_restore(state, *state.workspace, conn, stamp);
+}
+
 WriteCheck restore_stamp_check(int32_t stamp) {
   return [stamp](Connection& conn) -> Status {
     int32_t now = 0;

@@ -97,6 +97,8 @@ Result<PooledConnection> workspace_connection(AppState& state, ConnectionNote* n
 // valuations and the automatic backup's mark of the replaced state go; the
 // answer is whether it was news and someone was signed in.
 bool take_note_of_restore(AppState& state, OpenWorkspace& ws, Connection& conn, int32_t stamp);
+// The same for the open workspace, whose connection `conn` read `stamp`.
+bool take_note_of_restore(AppState& state, Connection& conn, int32_t stamp);
 
 // A write check (util/sqlite.h) for a write that belongs to no session (an
 // automatic backup): refused with kWorkspaceRestored once the workspace holds

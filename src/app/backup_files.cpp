@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -16,7 +17,9 @@
 #include "util/date.h"
 
 #include "util/clock.h"
+#include "util/pause_point.h"
 #include "util/protected_paths.h"
+#include "util/scratch_files.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -34,9 +37,19 @@ fs::path backup_folder(const fs::path& workspace) {
 
 namespace {
 
+constexpr std::string_view kPartial = ".partial";
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// The copy's file while it is written: its final name, the writer's mark and
+// ".partial". Each program writes under a name of its own, so a clean-up on
+// a file system without locks can tell from the name alone whether the
+// writer is gone.
 fs::path partial_of(const fs::path& dest) {
   fs::path partial = dest;
-  partial += ".partial";
+  partial += "." + scratch_owner() + std::string(kPartial);
   return partial;
 }
 
@@ -45,15 +58,52 @@ bool name_taken(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
+// What a partial copy's name tells: the backup it is for and the mark of its
+// writer (empty in the names of earlier builds, "<backup name>.partial").
+struct PartialName {
+  std::string backup;
+  std::string owner;
+};
+
+std::optional<PartialName> read_partial_name(std::string_view name) {
+  for (std::string_view suffix : {".partial", ".partial-journal"}) {
+    if (!name.ends_with(suffix)) continue;
+    const std::string_view stem = name.substr(0, name.size() - suffix.size());
+    if (parse_backup_file_name(std::string(stem), 0)) return PartialName{std::string(stem), {}};
+    const size_t ext = stem.rfind(".cvzdb.");
+    if (ext == std::string_view::npos) return std::nullopt;
+    const std::string backup(stem.substr(0, ext + 6));
+    if (!parse_backup_file_name(backup, 0)) return std::nullopt;
+    return PartialName{backup, std::string(stem.substr(ext + 7))};
+  }
+  return std::nullopt;
+}
+
+// Whether some copy, of any program, is being written (or was left) for the
+// backup name `dest`.
+bool partial_taken(const fs::path& dest) {
+  const std::string wanted = dest.filename().string();
+  std::error_code ec;
+  fs::directory_iterator it(dest.parent_path(), ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const auto partial = read_partial_name(it->path().filename().string());
+    if (partial && partial->backup == wanted) return true;
+  }
+  return false;
+}
+
+// "<stamp>-<kind>.cvzdb", then "-2", "-3" ... before the extension.
+fs::path backup_name(const fs::path& folder, const std::string& base, int n) {
+  return folder / (n == 1 ? base + ".cvzdb" : base + "-" + std::to_string(n) + ".cvzdb");
+}
+
 }  // namespace
 
 fs::path make_backup_path(const fs::path& workspace, const std::string& kind) {
   const fs::path folder = backup_folder(workspace);
   const std::string base = local_stamp_for_file_name() + "-" + kind;
-  fs::path candidate = folder / (base + ".cvzdb");
-  for (int n = 2; name_taken(candidate) || name_taken(partial_of(candidate)); ++n) {
-    candidate = folder / (base + "-" + std::to_string(n) + ".cvzdb");
-  }
+  fs::path candidate = backup_name(folder, base, 1);
+  for (int n = 2; name_taken(candidate) || partial_taken(candidate); ++n) candidate = backup_name(folder, base, n);
   return candidate;
 }
 
@@ -112,12 +162,19 @@ class HeldFile {
   }
 
   // A file no program holds, locked so that no copy starts in it before it
-  // is removed; nullopt when a copy holds it. A name with no file is nobody's.
-  static std::optional<HeldFile> take_if_abandoned(const fs::path& p) {
+  // is removed; nullopt when a copy holds it, or when the file system keeps
+  // no locks (`no_locks` then) and nothing can be told. A name with no file
+  // is nobody's.
+  static std::optional<HeldFile> take_if_abandoned(const fs::path& p, bool& no_locks) {
+    no_locks = false;
     HeldFile f;
     f.fd_ = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f.fd_ < 0) return errno == ENOENT ? std::optional<HeldFile>(std::move(f)) : std::nullopt;
-    if (::flock(f.fd_, LOCK_EX | LOCK_NB) != 0 || !same_file(f.fd_, p)) return std::nullopt;
+    if (::flock(f.fd_, LOCK_EX | LOCK_NB) != 0) {
+      no_locks = no_locks_here(errno);
+      return std::nullopt;
+    }
+    if (!same_file(f.fd_, p)) return std::nullopt;
     return f;
   }
 
@@ -163,18 +220,40 @@ std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
 
 namespace {
 
-// The copy into the partial file `held` stands for, then renamed to `dest`.
-// A copy that fails takes its partial file away.
-std::optional<SqlError> copy_held(Connection& source, const fs::path& dest, const fs::path& partial) {
+// The copy into the partial file, then moved to `dest`, or to the next free
+// name of the same second when another program's copy took `dest`
+// meanwhile. A copy that fails takes its partial file away. Answers where it
+// went.
+Result<fs::path> copy_held(Connection& source, const fs::path& dest, const fs::path& partial) {
   std::error_code ec;
-  auto e = copy_pages(source, partial);
-  if (!e) {
-    crash_point("backup-copied");
-    fs::rename(partial, dest, ec);
-    if (ec) e = SqlError{SqlError::Kind::Other, 0, 0, ec.message()};
+  if (auto e = copy_pages(source, partial)) {
+    fs::remove(partial, ec);
+    return command_error_from_sql(*e);
   }
-  if (e) fs::remove(partial, ec);
-  return e;
+  crash_point("backup-copied");
+  // The name without its clash suffix, "<stamp>-<kind>", and its number.
+  std::string base = dest.stem().string();
+  int first = 1;
+  if (const size_t dash = base.rfind('-'); dash != std::string::npos) {
+    const std::string_view digits = std::string_view(base).substr(dash + 1);
+    if (all_digits(digits) && std::from_chars(digits.data(), digits.data() + digits.size(), first).ec == std::errc())
+      base.resize(dash);
+    else
+      first = 1;
+  }
+  for (int n = first; n < first + 1000; ++n) {
+    const fs::path to = backup_name(dest.parent_path(), base, n);
+    // A name another copy is being written for is that copy's.
+    if (n != first && partial_taken(to)) continue;
+    const int err = move_to_new_name(partial, to);
+    if (err == 0) return to;
+    if (err != EEXIST) {
+      fs::remove(partial, ec);
+      return command_error_from_sql(HeldFile::os_error(err));
+    }
+  }
+  fs::remove(partial, ec);
+  return command_error_from_sql(HeldFile::os_error(EEXIST));
 }
 
 }  // namespace
@@ -185,7 +264,16 @@ std::optional<SqlError> copy_database(Connection& source, const fs::path& dest) 
   bool taken = false;
   if (auto e = HeldFile::take_new(partial, held, taken)) return e;
   if (taken) return HeldFile::os_error(EEXIST);
-  return copy_held(source, dest, partial);
+  std::error_code ec;
+  if (auto e = copy_pages(source, partial)) {
+    fs::remove(partial, ec);
+    return e;
+  }
+  if (const int err = move_to_new_name(partial, dest)) {
+    fs::remove(partial, ec);
+    return HeldFile::os_error(err);
+  }
+  return std::nullopt;
 }
 
 Result<fs::path> write_new_backup(Connection& source, const fs::path& workspace, const std::string& kind) {
@@ -193,7 +281,7 @@ Result<fs::path> write_new_backup(Connection& source, const fs::path& workspace,
   fs::create_directories(backup_folder(workspace), ec);
   if (ec) return CommandError::database("Cannot create the backup folder: " + ec.message());
   // Another program (or thread) may name its copy in the same second: the
-  // name belongs to whoever made its partial file.
+  // name belongs to whoever gives it to a finished copy first.
   for (int tries = 0; tries < 100; ++tries) {
     const fs::path dest = make_backup_path(workspace, kind);
     const fs::path partial = partial_of(dest);
@@ -201,13 +289,8 @@ Result<fs::path> write_new_backup(Connection& source, const fs::path& workspace,
     bool taken = false;
     if (auto e = HeldFile::take_new(partial, held, taken)) return command_error_from_sql(*e);
     if (taken) continue;
-    // The copy that had the partial file before this one has renamed it.
-    if (name_taken(dest)) {
-      fs::remove(partial, ec);
-      continue;
-    }
-    if (auto e = copy_held(source, dest, partial)) return command_error_from_sql(*e);
-    return dest;
+    pause_point("backup-copying");
+    return copy_held(source, dest, partial);
   }
   return command_error_from_sql(HeldFile::os_error(EEXIST));
 }
@@ -233,10 +316,6 @@ Status record_workspace_backup(Connection& conn, const fs::path& file, const std
 }
 
 namespace {
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
 
 // "YYYY-MM-DD_HHMMSS" or the older "YYYY-MM-DD_HHMM" as "YYYY-MM-DD HH:MM:SS".
 std::optional<std::string> read_name_time(std::string_view t) {
@@ -297,24 +376,24 @@ void remove_partial_backups(const fs::path& workspace) {
   std::error_code ec;
   fs::directory_iterator it(backup_folder(workspace), ec);
   if (ec) return;
-  std::vector<fs::path> leftovers;
+  std::vector<std::pair<fs::path, std::string>> leftovers;  // and the writer's mark
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     std::error_code entry_ec;
     if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
-    const std::string name = it->path().filename().string();
-    for (std::string_view suffix : {".partial", ".partial-journal"}) {
-      if (name.ends_with(suffix) && parse_backup_file_name(name.substr(0, name.size() - suffix.size()), 0))
-        leftovers.push_back(it->path());
-    }
+    if (auto partial = read_partial_name(it->path().filename().string()))
+      leftovers.emplace_back(it->path(), std::move(partial->owner));
   }
-  for (const fs::path& p : leftovers) {
+  for (const auto& [p, owner] : leftovers) {
     // A journal goes with its copy: both stay while a copy is being written.
     fs::path partial = p;
     if (const std::string name = p.filename().string(); name.ends_with("-journal"))
       partial.replace_filename(name.substr(0, name.size() - std::string_view("-journal").size()));
-    const auto held = HeldFile::take_if_abandoned(partial);
-    if (!held || held_open(partial)) {
+    bool no_locks = false;
+    const auto held = HeldFile::take_if_abandoned(partial, no_locks);
+    // Where nothing can be locked, a copy whose writer is gone is abandoned.
+    const bool abandoned = held ? !held_open(partial) : no_locks && !owner.empty() && scratch_owner_gone(owner);
+    if (!abandoned) {
       spdlog::info("leaving {}: a backup is being written", repair_utf8(p.string()));
       continue;
     }

@@ -32,6 +32,7 @@
 #include "app/migrations.h"
 #include "app/valuation_cache.h"
 #include "app/workspace.h"
+#include "app/workspace_activity.h"
 #include "util/pause_point.h"
 #include "util/protected_paths.h"
 #include "util/replace_file.h"
@@ -44,6 +45,11 @@ namespace {
 
 const char* const kNotOurs = "This backup is not an Corvane workspace this version can open.";
 const char* const kDamaged = "This backup is damaged and cannot be restored.";
+// A backup another program has opened as its workspace changes under that
+// program: its acknowledged writes sit in a log beside the file until they
+// are folded in, so a copy of the file as it stands would lack them, and
+// could be read half way through a fold.
+const char* const kBackupInUse = "This backup is open in another program. Close it there, then restore it.";
 
 // Beside the workspace file: the chosen backup's copy, checked, brought up
 // to date and written into the workspace. An earlier build also kept the
@@ -312,7 +318,14 @@ class WriteIntoWorkspace {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (rc == wanted) return {};
-    return restore_failed_error(sql_error_from(workspace_.raw(), rc).message);
+    // The step leaves no error on the connection to read: another program
+    // kept its write lock past the waits, so say what it does, or that the
+    // workspace is busy.
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (auto words = long_write_words(workspace_.file_path(), std::nullopt)) return *words;
+      return CommandError::invalid(kWorkspaceBusy);
+    }
+    return restore_failed_error(sqlite3_errstr(rc));
   }
 
   Connection& workspace_;
@@ -332,17 +345,20 @@ struct Account {
   std::string label;  // "Name (username)"
   std::string password_hash;
   bool live = false;  // active, not removed
+  bool admin = false;
 };
 
 Result<std::map<std::string, Account>> read_accounts(Connection& conn) {
   std::map<std::string, Account> out;
-  auto st = conn.query("SELECT uuid, name, username, password_hash, active = 1 AND deleted_at IS NULL FROM users");
+  auto st = conn.query(
+      "SELECT u.uuid, u.name, u.username, u.password_hash, u.active = 1 AND u.deleted_at IS NULL, EXISTS (SELECT 1 "
+      "FROM user_roles ur JOIN roles r ON r.id = ur.role_id WHERE ur.user_id = u.id AND r.key = 'admin') FROM users u");
   if (!st.ok()) return CommandError::invalid(st.error().message);
   for (;;) {
     auto row = st->step();
     if (!row.ok()) return CommandError::invalid(row.error().message);
     if (!row.value()) return out;
-    out[st->text(0)] = Account{st->text(1) + " (" + st->text(2) + ")", st->text(3), st->boolean(4)};
+    out[st->text(0)] = Account{st->text(1) + " (" + st->text(2) + ")", st->text(3), st->boolean(4), st->boolean(5)};
   }
 }
 
@@ -358,9 +374,12 @@ Result<RestoredUsers> users_brought_back(Connection& backup, Connection& current
       out.reactivated.push_back(account.label);
     else if (it->second.password_hash != account.password_hash)
       out.old_passwords.push_back(account.label);
+    if (it != now.end() && it->second.live && account.admin && !it->second.admin)
+      out.admin_again.push_back(account.label);
   }
   std::sort(out.reactivated.begin(), out.reactivated.end());
   std::sort(out.old_passwords.begin(), out.old_passwords.end());
+  std::sort(out.admin_again.begin(), out.admin_again.end());
   return out;
 }
 
@@ -382,6 +401,7 @@ Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string&
   if (!ws) return CommandError::no_workspace();
   auto listed = listed_backup(ws->path, chosen);
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
+  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
   Connection backup;
   CVZ_TRY_STATUS(open_immutable(*listed, backup));
   PoolError pool_error;
@@ -390,7 +410,7 @@ Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string&
   return users_brought_back(backup, conn->get());
 }
 
-Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen) {
+Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen, const WriteCheck& restorer) {
   // Held to the end: this program cannot close the workspace under the
   // restore, and the writers' protection of its files stays in place.
   std::shared_lock lock(state.workspace_mutex);
@@ -401,8 +421,12 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   auto listed = listed_backup(ws->path, chosen);
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
   // Taken before anything else writes into the backup folder.
+  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
   CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
   CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
+  // Opened elsewhere while it was copied: the copy may lack what that
+  // program wrote.
+  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
   CVZ_TRY_STATUS(check_workspace_copy(guard.path()));
 
   Connection copy;
@@ -410,6 +434,7 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   const int32_t stamp = fresh_stamp(ws->restore_stamp.load());
   CVZ_TRY_STATUS(ready_copy(copy, ws->path, stamp));
   crash_point("ready");
+  pause_point("restore-ready");
 
   PoolError pool_error;
   auto conn = ws->pool->try_get(pool_error);
@@ -419,8 +444,10 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   WriteIntoWorkspace write(copy, conn->get());
   CVZ_TRY_STATUS(write.lock());
   pause_point("restore-locked");
-  // Under the write lock nothing changes the state being replaced: what the
-  // answer names is what the restore brings back.
+  // Under the write lock nothing changes the state being replaced: who asks
+  // may still restore it, and what the answer names is what the restore
+  // brings back.
+  if (restorer) CVZ_TRY_STATUS(restorer(reader->get()));
   CVZ_TRY_ASSIGN(RestoredUsers brought_back, users_brought_back(copy, reader->get()));
   CVZ_TRY_ASSIGN(const fs::path before, write_new_backup(reader->get(), ws->path, "before-restore"));
   // Its row would go into the state being replaced, where no one sees it;

@@ -22,10 +22,12 @@ Result<std::filesystem::path> open_workspace_path(AppState& state);
 CommandError restore_failed_error(const std::string& reason);
 
 // What restoring `chosen`, one of the open workspace's listed backups, would
-// bring back of the accounts, compared with the workspace as it is now.
+// bring back of the accounts, compared with the workspace as it is now; a
+// backup another program has open is refused as the restore refuses it.
 Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string& chosen);
 
-// Checks that `chosen` is one of the open workspace's listed backups, copies
+// Checks that `chosen` is one of the open workspace's listed backups, that
+// no program has it open as its workspace (its log would not be read), copies
 // it beside the workspace and checks the copy (a sound database of a schema
 // this build knows, with the tables of a workspace and an active
 // administrator), brings the copy's schema up to date and stamps it; then,
@@ -38,8 +40,11 @@ Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string&
 // the accounts it brought back, as they were when the backup was taken. A
 // copy left by a restore that was killed goes first; where the file system
 // keeps no locks the restore is refused in words that name the folder, since
-// other programs could not see it run.
-Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen);
+// other programs could not see it run. `restorer` is asked once the write
+// lock is held, before anything is written: whether whoever asks may still
+// restore (the caller's session and rights, which another program may have
+// changed meanwhile). Its refusal is the answer.
+Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::string& chosen, const WriteCheck& restorer);
 
 // Whether a program is restoring a backup into `workspace` now.
 bool restore_running(const std::filesystem::path& workspace);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app/auto_backup.h"
 #include "app/backup_files.h"
@@ -23,6 +26,7 @@
 #include "util/clock.h"
 #include "util/pause_point.h"
 #include "util/replace_file.h"
+#include "util/scratch_files.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -61,11 +65,7 @@ WorkspaceError WorkspaceError::pool(const PoolError& e) {
 
 CommandError workspace_error_to_command_error(const WorkspaceError& e) { return CommandError::database(e.message()); }
 
-fs::path marker_path_for(const fs::path& workspace) {
-  fs::path marker = workspace;
-  marker += ".open";
-  return marker;
-}
+fs::path marker_path_for(const fs::path& workspace) { return workspace_marker_path(workspace); }
 
 std::string display_path(const fs::path& p) { return repair_utf8(p.string()); }
 
@@ -219,7 +219,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
   const fs::path marker = marker_path_for(path);
   // A marker another program holds is its open, not a session that ended
   // without closing; a new file has had no session at all.
-  const bool unclean = !creating && path_exists(marker) && !held_open(path);
+  // A marker this program took for its own create is no sign of a crash,
+  // even where the file system keeps no locks to tell.
+  const bool unclean = !creating && !out.marker.taken() && path_exists(marker) && !held_open(path);
 
   PoolError pool_error;
   auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
@@ -244,11 +246,7 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
 
 namespace {
 
-Status write_creation_details(ConnectionPool& pool, const NewWorkspace& details) {
-  PoolError pool_error;
-  auto conn = pool.try_get(pool_error);
-  if (!conn) return workspace_error_to_command_error(WorkspaceError::pool(pool_error));
-  Connection& c = conn->get();
+Status write_creation_details(Connection& c, const NewWorkspace& details) {
   auto st =
       c.prepare("UPDATE workspace SET name = ?1, country = ?2, default_currency = ?3, updated_at = ?4 WHERE id = 1");
   if (!st.ok()) return workspace_error_to_command_error(WorkspaceError::database(c.last_error()));
@@ -258,15 +256,67 @@ Status write_creation_details(ConnectionPool& pool, const NewWorkspace& details)
   return {};
 }
 
+// A new workspace is built whole under a name of this program's own beside
+// its path, "<name>.<host>-<pid>.creating" (util/scratch_files.h), locked
+// while it is built, and given the path only if no other file has it: a
+// create killed half way leaves nothing under the name, and the next create
+// of the name removes the scratch file.
+constexpr std::string_view kBuilding = ".creating";
+
+fs::path scratch_of(const fs::path& path) {
+  fs::path p = path;
+  p += "." + scratch_owner() + std::string(kBuilding);
+  return p;
+}
+
+void remove_with_logs(const fs::path& p) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::path f = p;
+    f += suffix;
+    fs::remove(f, ec);
+  }
+}
+
+// The scratch files of creates of `path` whose program is gone.
+void remove_abandoned_builds(const fs::path& path) {
+  const std::string prefix = path.filename().string() + ".";
+  std::error_code ec;
+  fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
+  std::vector<std::pair<fs::path, std::string>> found;
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + kBuilding.size() || !name.starts_with(prefix) || !name.ends_with(kBuilding))
+      continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    found.emplace_back(it->path(), name.substr(prefix.size(), name.size() - prefix.size() - kBuilding.size()));
+  }
+  for (const auto& [p, owner] : found) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool abandoned = unlocked || (no_locks_here(errno) && scratch_owner_gone(owner));
+    if (abandoned) {
+      spdlog::info("removing {}, left by a create that did not finish", display_path(p));
+      remove_with_logs(p);
+    }
+    ::close(fd);
+  }
+}
+
 // The claim of a new workspace file: the marker first, so that another
-// program that finds the file already there can tell it is being made and
-// leaves it alone, then the file itself, made by this program or not at all.
+// program that finds the name taken, or comes to make it too, can tell it is
+// being made and leaves it alone; then the workspace built whole and moved
+// to its name, by this program or not at all. `lost` when another program's
+// create had the name first.
 struct NewFileClaim {
   OpenMarker marker;
   bool marker_was_there = false;
 };
 
-Status claim_new_file(const fs::path& path, NewFileClaim& claim) {
+Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, NewFileClaim& claim, bool& lost) {
+  lost = false;
   if (path.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -276,43 +326,67 @@ Status claim_new_file(const fs::path& path, NewFileClaim& claim) {
   claim.marker_was_there = path_exists(marker);
   if (const std::error_code ec = OpenMarker::take(marker, "open", claim.marker))
     return workspace_error_to_command_error(WorkspaceError::io(ec));
+  const auto give_up = [&] {
+    if (!claim.marker_was_there) claim.marker.release();
+    claim.marker = OpenMarker();
+  };
+  remove_abandoned_builds(path);
+  const fs::path scratch = scratch_of(path);
   // A database file holds password hashes: readable by its owner only, and
   // SQLite gives its -wal and -shm files the same mode.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::close(fd);
-    return {};
+  const int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int err = errno;
+    give_up();
+    return workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category())));
   }
-  const int err = errno;
-  if (!claim.marker_was_there) claim.marker.release();
-  claim.marker = OpenMarker();
-  // Another program made the file since it was looked for: its create.
-  if (err == EEXIST) return CommandError::invalid(kWorkspaceIsOpen);
-  return workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category())));
+  // Held while it is built; where nothing can be locked its name tells.
+  (void)::flock(fd, LOCK_EX);
+  pause_point("create-claimed");
+  const auto failed = [&](Status st) {
+    ::close(fd);
+    remove_with_logs(scratch);
+    give_up();
+    return st;
+  };
+  {
+    Connection c;
+    if (auto e = Connection::open(scratch.string(), true, c))
+      return failed(workspace_error_to_command_error(WorkspaceError::database(*e)));
+    if (auto e = init_connection(c)) return failed(workspace_error_to_command_error(WorkspaceError::database(*e)));
+    std::optional<fs::path> no_copy;
+    if (auto e = bring_schema_up_to_date(c, path, /*creating=*/true, no_copy))
+      return failed(workspace_error_to_command_error(*e));
+    if (Status st = write_creation_details(c, details); !st.ok()) return failed(st);
+  }  // closed: the log folded into the file and removed
+  if (const int err = move_to_new_name(scratch, path)) {
+    // Another program made the file since it was looked for: its create.
+    lost = err == EEXIST;
+    return failed(
+        lost ? CommandError::invalid(kWorkspaceIsOpen)
+             : workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category()))));
+  }
+  ::close(fd);
+  return {};
 }
 
-// A create that fails takes away what it made, so the same path can be tried
-// again; a marker that was there before, or that another program holds now,
-// stays. The pool must already be gone so no connection holds the files.
+// A create that fails once the file has its name takes away what it made,
+// so the same path can be tried again: only while no other program has
+// opened the file meanwhile. A marker that was there before stays.
 void remove_new_workspace(const fs::path& path, OpenMarker& marker, bool marker_was_there) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    fs::path p = path;
-    p += suffix;
-    fs::remove(p, ec);
-  }
+  (void)marker.while_alone([&] { remove_with_logs(path); });
   if (!marker_was_there) marker.release();
   marker = OpenMarker();
 }
 
 // "<x>/Backups/<y>", the backups folder of a workspace <x>/<y>.cvzdb that is
 // there, or any folder within one: a workspace made there would be listed
-// among that workspace's backups, and could be restored over it.
-bool lies_in_backups_folder(const fs::path& path) {
+// among that workspace's backups, and could be restored over it. Asked of
+// the path as given and of the real one, every link on the way resolved: a
+// link elsewhere may lead into a backups folder, and a link inside one out.
+bool folder_lies_in_backups(const fs::path& file) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (ec) return false;
-  for (fs::path folder = absolute.parent_path(); folder.has_parent_path() && folder != folder.parent_path();
+  for (fs::path folder = file.parent_path(); folder.has_parent_path() && folder != folder.parent_path();
        folder = folder.parent_path()) {
     const fs::path above = folder.parent_path();
     if (to_lower_full(above.filename().string()) != "backups") continue;
@@ -326,6 +400,15 @@ bool lies_in_backups_folder(const fs::path& path) {
     ec.clear();
   }
   return false;
+}
+
+bool lies_in_backups_folder(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return false;
+  if (folder_lies_in_backups(absolute.lexically_normal())) return true;
+  const fs::path real = fs::weakly_canonical(absolute, ec);
+  return !ec && folder_lies_in_backups(real);
 }
 
 std::shared_ptr<OpenWorkspace> make_open_workspace(AppState& state, WorkspaceFile file) {
@@ -396,16 +479,28 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   // Open here or in another program, or being made by one.
   if (create && (is_open_workspace(state, path) || held_open(path))) return CommandError::invalid(kWorkspaceIsOpen);
   // The writers' own refusal: a workspace's files and its backups are not
-  // for a new file either.
+  // for a new file either. A create that another program began since the
+  // look above is told so.
   if (create && (is_protected_destination(path) || lies_in_backups_folder(path)))
-    return CommandError::invalid(kOpenWorkspaceRefusal);
+    return CommandError::invalid(held_open(path) ? kWorkspaceIsOpen : kOpenWorkspaceRefusal);
   // Either file might be read half way through; the restore says when it is done.
   if (!create && restore_running(path)) return CommandError::invalid(kRestoreRunning);
+  // Whether this create makes the file is settled before anything is
+  // closed: the loser of two creates keeps the workspace it had open.
+  NewFileClaim claim;
+  Status claimed;
+  if (create && !path_exists(path)) {
+    pause_point("create-checked");
+    bool lost = false;
+    claimed = claim_new_workspace(path, *create, claim, lost);
+    if (lost) return claimed;
+  }
   close_locked(state);
+  CVZ_TRY_STATUS(claimed);
 
   const bool exists = path_exists(path);
   if (!create && !exists) return CommandError::not_found(display_path(path) + " does not exist.");
-  if (create && exists)
+  if (create && !claim.marker.taken())
     return workspace_error_to_command_error(WorkspaceError::io("a file with this name already exists"));
   // The database library would block for ever reading a FIFO or a terminal.
   if (exists && !create && !is_regular_file_path(path)) {
@@ -413,24 +508,12 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   }
 
   WorkspaceFile file;
-  NewFileClaim claim;
-  if (create) {
-    CVZ_TRY_STATUS(claim_new_file(path, claim));
-    pause_point("create-claimed");
-    file.marker = std::move(claim.marker);
-  }
-  if (auto e = open_workspace_file(path, create.has_value(), file)) {
+  if (create) file.marker = std::move(claim.marker);
+  // A created file is whole by now, and opened as any other.
+  if (auto e = open_workspace_file(path, /*creating=*/false, file)) {
     file.pool.reset();
     if (create) remove_new_workspace(path, file.marker, claim.marker_was_there);
     return workspace_error_to_command_error(*e);
-  }
-  if (create) {
-    auto st = write_creation_details(*file.pool, *create);
-    if (!st.ok()) {
-      file.pool.reset();
-      remove_new_workspace(path, file.marker, claim.marker_was_there);
-      return st;
-    }
   }
 
   auto ws = make_open_workspace(state, std::move(file));

@@ -90,9 +90,10 @@ struct WorkspaceFile {
   bool recovered_from_unclean_shutdown = false;
 };
 
-// "<file name>.open" beside the workspace file; present while a program has
-// it open, and locked by each program that has (OpenMarker): the last to
-// close removes it.
+// "<file name>.open" beside the workspace file (the real file, when the path
+// goes through links: workspace_marker_path); present while a program has it
+// open, and locked by each program that has (OpenMarker): the last to close
+// removes it.
 std::filesystem::path marker_path_for(const std::filesystem::path& workspace);
 // A path as text for the user: characters that cannot be shown become U+FFFD.
 std::string display_path(const std::filesystem::path& p);
@@ -125,10 +126,13 @@ std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& p
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
 // no file behind. Refused before anything is closed: creating over the open
-// workspace, among a workspace's files or in a backups folder, and opening a
-// file while a restore writes into it. A create makes the file exclusively:
-// of two programs creating one path, one creates it and the other is told
-// kWorkspaceIsOpen, touching nothing.
+// workspace, among a workspace's files or in a backups folder (links
+// resolved), and opening a file while a restore writes into it. A create
+// builds the file whole under another name and gives it the path
+// exclusively, before it closes anything: of two programs creating one path,
+// one creates it and the other is told kWorkspaceIsOpen, touching nothing
+// and keeping the workspace it had open; a create killed half way leaves
+// nothing under the path.
 Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
 
 // Signs the user out and closes the open workspace, if any. The closing

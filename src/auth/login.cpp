@@ -13,6 +13,7 @@ struct LoginRow {
   std::string password_hash;
   bool active = false;
   std::optional<std::string> locked_until;
+  std::string uuid;
 };
 
 AuthError db_error(const CommandError& e) { return AuthError::database(e.message); }
@@ -31,18 +32,24 @@ std::optional<AuthError> read_login_row(Connection& conn, const std::string& sql
   row.password_hash = st->text(1);
   row.active = st->boolean(2);
   row.locked_until = st->opt_text(3);
+  row.uuid = st->text(4);
   return std::nullopt;
 }
 
 // The account's lock-out columns as they are now, read inside the write
-// transaction so that parallel attempts see each other's counts.
+// transaction so that parallel attempts see each other's counts. `same` is
+// false when the row is no longer the account whose password was checked:
+// another program's restore gave its id to someone else, or its password
+// was changed meanwhile. The check is then made again from the start.
 struct FreshState {
   bool live = false;
+  bool same = false;
   bool active = false;
   std::optional<std::string> locked_until;
 };
-std::optional<AuthError> read_fresh_state(Connection& conn, int32_t id, FreshState& out) {
-  auto st = conn.query("SELECT active, locked_until FROM users WHERE id = ?1 AND deleted_at IS NULL", id);
+std::optional<AuthError> read_fresh_state(Connection& conn, const LoginRow& checked, FreshState& out) {
+  auto st = conn.query(
+      "SELECT active, locked_until, uuid, password_hash FROM users WHERE id = ?1 AND deleted_at IS NULL", checked.id);
   if (!st.ok()) return db_error(st.error());
   auto has = st->step();
   if (!has.ok()) return db_error(has.error());
@@ -50,6 +57,7 @@ std::optional<AuthError> read_fresh_state(Connection& conn, int32_t id, FreshSta
   if (!out.live) return std::nullopt;
   out.active = st->boolean(0);
   out.locked_until = st->opt_text(1);
+  out.same = st->text_view(2) == checked.uuid && st->text_view(3) == checked.password_hash;
   return std::nullopt;
 }
 
@@ -60,13 +68,16 @@ std::optional<AuthError> audit_login(Connection& conn, int32_t id, const char* a
 }
 
 // A wrong password: count it, lock at the threshold, record the attempt; all
-// in one transaction.
-std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
+// in one transaction. `stale` when the account changed since it was read.
+std::optional<AuthError> record_failure(Connection& conn, const LoginRow& checked, bool& stale) {
+  const int32_t id = checked.id;
   auto tx = Transaction::immediate(conn);
   if (!tx.ok()) return db_error(tx.error());
   FreshState fresh;
-  if (auto e = read_fresh_state(conn, id, fresh)) return e;
+  if (auto e = read_fresh_state(conn, checked, fresh)) return e;
   if (!fresh.live) return AuthError::of(AuthError::Kind::BadCredentials);
+  stale = !fresh.same;
+  if (stale) return std::nullopt;
   // Another attempt may have set the lock since this one began: it then
   // counts no further.
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
@@ -99,13 +110,17 @@ std::optional<AuthError> record_failure(Connection& conn, int32_t id) {
 
 // The right password of an active account: clear the count, stamp the
 // sign-in, and build the session and its identity from the state the
-// password was checked in.
-std::optional<AuthError> record_success(Connection& conn, int32_t id, Session& out, SessionIdentity& identity) {
+// password was checked in. `stale` when the account changed since it was
+// read: its id is someone else's now, or it has another password.
+std::optional<AuthError> record_success(Connection& conn, const LoginRow& checked, Session& out,
+                                        SessionIdentity& identity, bool& stale) {
+  const int32_t id = checked.id;
   auto tx = Transaction::immediate(conn);
   if (!tx.ok()) return db_error(tx.error());
   FreshState fresh;
-  if (auto e = read_fresh_state(conn, id, fresh)) return e;
-  if (!fresh.live) return AuthError::of(AuthError::Kind::BadCredentials);
+  if (auto e = read_fresh_state(conn, checked, fresh)) return e;
+  stale = !fresh.live || !fresh.same;
+  if (stale) return std::nullopt;
   // A lock set by a parallel wrong guess also stops a right one that was
   // checked before it, so parallel guessing gains nothing.
   if (auto minutes = lock_minutes_left(fresh.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
@@ -124,7 +139,7 @@ std::optional<AuthError> record_success(Connection& conn, int32_t id, Session& o
 }
 
 std::optional<AuthError> check_account(Connection& conn, bool found, const LoginRow& row, std::string_view password,
-                                       Session& out, SessionIdentity& identity) {
+                                       Session& out, SessionIdentity& identity, bool& stale) {
   if (!found) {
     // Same cost as a real check, so the answer time does not tell whether
     // the name exists.
@@ -132,9 +147,30 @@ std::optional<AuthError> check_account(Connection& conn, bool found, const Login
     return AuthError::of(AuthError::Kind::BadCredentials);
   }
   if (auto minutes = lock_minutes_left(row.locked_until, clock_now())) return AuthError::too_many_attempts(*minutes);
-  if (!verify_password(password, row.password_hash)) return record_failure(conn, row.id);
+  if (!verify_password(password, row.password_hash)) return record_failure(conn, row, stale);
   if (!row.active) return AuthError::of(AuthError::Kind::Disabled);
-  return record_success(conn, row.id, out, identity);
+  return record_success(conn, row, out, identity, stale);
+}
+
+// The password is checked outside any transaction, against the account as
+// read then; the sign-in's write transaction finds out whether that is still
+// the account and its password. When it is not, the whole check is made
+// again on the account as it is now, a few times at most.
+constexpr int kSignInTries = 4;
+
+template <class Key>
+std::optional<AuthError> sign_in(Connection& conn, const std::string& sql, const Key& key, std::string_view password,
+                                 Session& out, SessionIdentity& identity, std::optional<AuthError> when_missing) {
+  for (int tries = 1;; ++tries) {
+    bool found = false;
+    LoginRow row;
+    if (auto e = read_login_row(conn, sql, key, found, row)) return e;
+    if (!found && when_missing) return when_missing;
+    bool stale = false;
+    auto answer = check_account(conn, found, row, password, out, identity, stale);
+    if (!stale) return answer;
+    if (tries == kSignInTries) return AuthError::of(AuthError::Kind::BadCredentials);
+  }
 }
 
 }  // namespace
@@ -161,26 +197,18 @@ bool two_digits(std::string_view s, size_t at, int& out) {
 std::optional<AuthError> verify_login(Connection& conn, std::string_view username, std::string_view password,
                                       Session& out, SessionIdentity& identity) {
   const std::string name(trim_ws(username));
-  bool found = false;
-  LoginRow row;
-  if (auto e = read_login_row(conn,
-                              "SELECT id, password_hash, active, locked_until FROM users "
-                              "WHERE username = ?1 AND deleted_at IS NULL",
-                              name, found, row))
-    return e;
-  return check_account(conn, found, row, password, out, identity);
+  return sign_in(conn,
+                 "SELECT id, password_hash, active, locked_until, uuid FROM users "
+                 "WHERE username = ?1 AND deleted_at IS NULL",
+                 name, password, out, identity, std::nullopt);
 }
 
-std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
-                                               Session& out, SessionIdentity& identity) {
-  bool found = false;
-  LoginRow row;
-  if (auto e = read_login_row(conn,
-                              "SELECT id, password_hash, active, locked_until FROM users "
-                              "WHERE id = ?1 AND deleted_at IS NULL",
-                              user_id, found, row))
-    return e;
-  return check_account(conn, found, row, password, out, identity);
+std::optional<AuthError> verify_login_for_uuid(Connection& conn, const std::string& user_uuid,
+                                               std::string_view password, Session& out, SessionIdentity& identity) {
+  return sign_in(conn,
+                 "SELECT id, password_hash, active, locked_until, uuid FROM users "
+                 "WHERE uuid = ?1 AND deleted_at IS NULL",
+                 user_uuid, password, out, identity, AuthError::of(AuthError::Kind::NotLoggedIn));
 }
 
 std::optional<SystemTime> parse_rfc3339(std::string_view s) {

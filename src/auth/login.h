@@ -18,15 +18,17 @@ inline constexpr std::chrono::seconds kLockDuration{300};
 
 // Signs in by user name (trimmed; compared by the column's collation).
 // On success `out` holds the user's session and `identity` who it is for,
-// both read in the transaction that checked the password.
+// both read in the sign-in's write transaction, which also finds the account
+// still the one whose password was checked (see sign_in in login.cpp).
 std::optional<AuthError> verify_login(Connection& conn, std::string_view username, std::string_view password,
                                       Session& out, SessionIdentity& identity);
 
-// The same check for one known account, found by id: unlocking must test the
-// password of the user who holds the session, not of whoever now carries the
-// same name.
-std::optional<AuthError> verify_login_for_user(Connection& conn, int32_t user_id, std::string_view password,
-                                               Session& out, SessionIdentity& identity);
+// The same check for one known account, found by its uuid: unlocking must
+// test the password of the user who holds the session, not of whoever now
+// carries the same name or, after another program's restore, the same id.
+// An account no longer there is NotLoggedIn.
+std::optional<AuthError> verify_login_for_uuid(Connection& conn, const std::string& user_uuid,
+                                               std::string_view password, Session& out, SessionIdentity& identity);
 
 // The stamp of a sign-in, inside the caller's transaction: the count of
 // wrong guesses cleared, the time of the sign-in kept and its "login" event.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "export/xlsx.h"
+#include "import/boq_excel.h"
 #include "util/error.h"
 
 namespace corvane {
@@ -19,14 +20,23 @@ SheetRows sheet_text_rows(const CellRange& range) {
   return rows;
 }
 
+Result<size_t> first_shown_sheet(const WorkbookReader& reader) {
+  const std::vector<std::string>& names = reader.sheet_names();
+  if (names.empty()) return CommandError::invalid("The workbook is empty.");
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!reader.sheet_hidden(i)) return i;
+  }
+  return CommandError::invalid("Every sheet of the workbook is hidden." + hidden_sheets_left_out(names));
+}
+
 Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path) {
   auto opened = WorkbookReader::open(path);
   if (!opened.ok()) return CommandError::invalid("Cannot read the workbook: " + opened.error().message);
   WorkbookReader reader = std::move(opened).value();
-  if (reader.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
-  auto sheet = reader.read_sheet(0);
+  CVZ_TRY_ASSIGN(const size_t index, first_shown_sheet(reader));
+  auto sheet = reader.read_sheet(index);
   if (!sheet.ok()) return CommandError::invalid(sheet.error().message);
-  if (auto refused = uncached_formula_refusal(reader.sheet_names()[0], *sheet)) return *refused;
+  if (auto refused = uncached_formula_refusal(reader.sheet_names()[index], *sheet)) return *refused;
   return sheet_text_rows(sheet->values);
 }
 

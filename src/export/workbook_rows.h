@@ -1,4 +1,4 @@
-// A user's workbook read the way its imports read it: the first sheet as rows
+// A user's workbook read the way its imports read it: the first shown sheet as rows
 // of texts, holding only the cells that say something (see SheetRow). It
 // reads through the one bounded workbook reader, so every import has the
 // same limits and the same answers for a damaged or too large file.
@@ -16,8 +16,14 @@ namespace corvane {
 // cells' texts by cell_text_of; cells that give no text are left out.
 SheetRows sheet_text_rows(const CellRange& range);
 
-// "Cannot read the workbook: …" when the file cannot be opened, "The workbook
-// is empty." without a sheet, the reader's own text when the sheet cannot be
+// The sheet an import that reads one sheet takes: the first the workbook
+// shows, since a hidden one before it is workings or a superseded copy its
+// author no longer sees. Refused `invalid` when there is no sheet, or when
+// every sheet is hidden (naming them).
+Result<size_t> first_shown_sheet(const WorkbookReader& reader);
+
+// "Cannot read the workbook: …" when the file cannot be opened, the refusals
+// of first_shown_sheet, the reader's own text when the sheet cannot be
 // read, the sheet and cell of a formula saved without its result; all
 // `invalid`. The file is closed when it returns.
 Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/workspace_activity.h"
+#include "repo/valuation/reads.h"
 #include "util/clock.h"
 
 namespace corvane {
@@ -44,15 +45,21 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
   // Another program's long work (a restore, an import) says itself.
   if (auto words = busy_words(conn.file_path(), project_id)) return *words;
-  // Outside a transaction the read sees the last committed version, which is
-  // what the caller has to reload.
-  CVZ_TRY_ASSIGN(const int32_t current, read_project_version(conn, project_id));
-  return CommandError::conflict(current);
+  // Not a conflict: nothing says the caller's copy is stale, only that
+  // another writer held on past the wait.
+  return tx;
 }
 
 Status commit_project_write(Connection& conn, Transaction& tx) {
-  if (!tx.nested()) CVZ_TRY_STATUS(check_issued_figures(conn));
-  return tx.commit();
+  if (tx.nested()) return tx.commit();
+  if (auto checked = check_issued_figures(conn); !checked.ok()) {
+    forget_contract_sums_of_write();
+    return checked;
+  }
+  CVZ_TRY_STATUS(tx.commit());
+  // What the guard worked out of the state now committed serves the next write.
+  keep_contract_sums_of_write();
+  return {};
 }
 
 Status ProjectWrite::audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id,

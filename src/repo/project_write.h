@@ -61,8 +61,8 @@ Status check_issued_figures(Connection& conn);
 
 // Begins the write transaction of a change to a project (BEGIN IMMEDIATE).
 // When another writer still holds the database after the busy wait, the
-// answer is `conflict` with the version stored at that moment: the other
-// writer is in the middle of changing the project.
+// answer says what that writer does (app/workspace_activity.h), or that the
+// workspace is busy; the version lock that follows tells a stale copy.
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id);
 // Commits a write's transaction, the guard of figures sent out first; a
 // savepoint inside another write is released, the guard left to that write.
@@ -99,7 +99,7 @@ struct Answer<Status> {
 }  // namespace write_detail
 
 // Runs one change to a project: begins the write (BEGIN IMMEDIATE, a busy
-// database answering `conflict`), checks and raises the version, runs `body`,
+// database answered in words), checks and raises the version, runs `body`,
 // commits. Any failure before the commit rolls everything back. The answer is
 // the body's Result, or for a body that answers a Status, the new version.
 template <class F>

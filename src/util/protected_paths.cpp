@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/text.h"
@@ -78,8 +79,10 @@ Destination read_destination(const fs::path& dest) {
   d.name = dest.filename().string();
   d.node = stat_of(dest);
   d.folder = stat_of(folder_of(dest));
+  // Every link on the way resolved, folders still to be made included: a
+  // link may lead into a protected folder from anywhere.
   std::error_code ec;
-  fs::path real = fs::canonical(d.node ? dest : folder_of(dest), ec);
+  fs::path real = fs::weakly_canonical(fs::absolute(d.node ? dest : folder_of(dest), ec), ec);
   if (!ec) d.real_start = std::move(real);
   return d;
 }
@@ -123,9 +126,13 @@ bool is_protected_by(const Destination& d, const Protected& p) {
 // believe another still holds it; unlike a process's record lock it stays
 // when some other descriptor of the file is closed. The first byte is the
 // open workspace's, shared by every program that has it open; the bytes from
-// kImportBytes on are the signs of imports, one a project. A lock may lie
-// beyond the end of the file.
+// kImportBytes on are the signs of imports, one a project; the bytes from
+// kWorkBytes on are the signs of the other long writes, one a kind. A lock
+// may lie beyond the end of the file.
 constexpr off_t kImportBytes = off_t{1} << 32;
+constexpr off_t kWorkBytes = kImportBytes * 2;
+
+off_t work_byte(WorkSign::Work work) { return kWorkBytes + static_cast<off_t>(work); }
 
 struct flock byte_range(short type, off_t start, off_t length) {
   struct flock fl {};
@@ -170,11 +177,7 @@ bool marker_held(const fs::path& marker) {
   return held;
 }
 
-fs::path marker_of(const fs::path& database) {
-  fs::path marker = database;
-  marker += ".open";
-  return marker;
-}
+fs::path marker_of(const fs::path& database) { return workspace_marker_path(database); }
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -297,6 +300,26 @@ void OpenMarker::release() {
   fd_ = -1;
 }
 
+bool OpenMarker::while_alone(const std::function<void()>& f) {
+  if (fd_ < 0) return false;
+  if (locked_) {
+    struct flock alone = open_byte(F_WRLCK);
+    if (::fcntl(fd_, F_OFD_SETLK, &alone) != 0) return false;
+    if (!still_named(fd_, path_)) {
+      struct flock shared = open_byte(F_RDLCK);
+      (void)::fcntl(fd_, F_OFD_SETLK, &shared);
+      return false;
+    }
+  }
+  f();
+  if (locked_) {
+    // Back to the shared lock, in one step.
+    struct flock shared = open_byte(F_RDLCK);
+    (void)::fcntl(fd_, F_OFD_SETLK, &shared);
+  }
+  return true;
+}
+
 ProtectedFiles::ProtectedFiles(const fs::path& database, const fs::path& backups) {
   std::error_code ec;
   Protected entry{fs::absolute(database, ec), {}};
@@ -315,23 +338,42 @@ ProtectedFiles::~ProtectedFiles() {
   r.entries.erase(id_);
 }
 
+fs::path workspace_marker_path(const fs::path& database) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(fs::absolute(database, ec), ec);
+  if (ec || real.empty()) real = database;
+  real += ".open";
+  return real;
+}
+
 bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
 
 bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
 
-ImportSign::ImportSign(ImportSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+WorkSign::WorkSign(WorkSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
 
-ImportSign::~ImportSign() {
-  if (fd_ >= 0) ::close(fd_);
+WorkSign& WorkSign::operator=(WorkSign&& o) noexcept {
+  if (this != &o) {
+    release();
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
 }
 
-ImportSign ImportSign::take(const fs::path& database, int32_t project_id) {
-  ImportSign sign;
+WorkSign::~WorkSign() { release(); }
+
+void WorkSign::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+WorkSign WorkSign::take_byte(const fs::path& database, int64_t byte) {
+  WorkSign sign;
   // Only a marker that is there: the sign must not leave a file behind.
   const int fd = ::open(marker_of(database).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return sign;
-  struct flock fl = byte_range(F_RDLCK, kImportBytes + project_id, 1);
-  if (project_id < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+  struct flock fl = byte_range(F_RDLCK, byte, 1);
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     ::close(fd);
     return sign;
   }
@@ -339,11 +381,32 @@ ImportSign ImportSign::take(const fs::path& database, int32_t project_id) {
   return sign;
 }
 
+WorkSign WorkSign::take(const fs::path& database, int32_t project_id) {
+  if (project_id < 0) return WorkSign();
+  return take_byte(database, kImportBytes + project_id);
+}
+
+WorkSign WorkSign::take(const fs::path& database, Work work) { return take_byte(database, work_byte(work)); }
+
+WorkSign LongWrite::sign_for(const fs::path& database) {
+  if (!current_) return WorkSign();
+  if (current_->work) return WorkSign::take(database, *current_->work);
+  return WorkSign::take(database, current_->project_id);
+}
+
 bool import_sign_held(const fs::path& database, std::optional<int32_t> project_id) {
   const int fd = open_marker_to_look(marker_of(database));
   if (fd < 0) return false;
   const bool held = project_id ? *project_id >= 0 && lock_met(fd, byte_range(F_WRLCK, kImportBytes + *project_id, 1))
                                : lock_met(fd, byte_range(F_WRLCK, kImportBytes, kImportBytes));
+  ::close(fd);
+  return held;
+}
+
+bool work_sign_held(const fs::path& database, WorkSign::Work work) {
+  const int fd = open_marker_to_look(marker_of(database));
+  if (fd < 0) return false;
+  const bool held = lock_met(fd, byte_range(F_WRLCK, work_byte(work), 1));
   ::close(fd);
   return held;
 }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -57,6 +58,10 @@ class OpenMarker {
   static std::error_code take(const std::filesystem::path& marker, std::string_view content, OpenMarker& out);
   // Removes the marker unless another program holds it too, then lets go.
   void release();
+  // Runs `f` while no other program holds the marker, holding it alone for
+  // that time (a program opening the workspace meanwhile waits), and answers
+  // whether it ran. Where the file system keeps no locks it always runs.
+  bool while_alone(const std::function<void()>& f);
   bool taken() const { return fd_ >= 0; }
 
  private:
@@ -64,6 +69,12 @@ class OpenMarker {
   bool locked_ = false;
   std::filesystem::path path_;
 };
+
+// "<file>.open" beside the real file `database` leads to, every link on the
+// way resolved: programs that open one workspace through different links, or
+// through none, all hold the same marker, and whoever asks about the real
+// file finds it.
+std::filesystem::path workspace_marker_path(const std::filesystem::path& database);
 
 // Whether a lock failed with `err` because the file system keeps no locks
 // (some network shares): work that only guards itself with the lock may go on
@@ -76,26 +87,63 @@ bool no_locks_here(int err);
 // a copy left by a restore) asks first.
 bool held_open(const std::filesystem::path& database);
 
-// The sign a program holds while it imports into one project of a workspace,
-// for the writers of other programs that wait on the import's write lock to
-// say why: a lock on that project's byte of the workspace's marker. Nothing
-// is held where the marker is missing or the file system keeps no locks.
-class ImportSign {
+// The sign a program holds while a long write of it runs on a workspace, for
+// the writers of other programs that wait on that write's lock to say why:
+// a lock on one byte of the workspace's marker for the work it does. An
+// import into a project has that project's byte (0 for a project the import
+// makes); copying a project and adding the demo projects have one byte each.
+// Nothing is held where the marker is missing or the file system keeps no
+// locks.
+class WorkSign {
  public:
-  ImportSign() = default;
-  ImportSign(ImportSign&& o) noexcept;
-  ImportSign& operator=(ImportSign&&) = delete;
-  ImportSign(const ImportSign&) = delete;
-  ~ImportSign();
-  static ImportSign take(const std::filesystem::path& database, int32_t project_id);
+  enum class Work { Copy, Demo };
+  WorkSign() = default;
+  WorkSign(WorkSign&& o) noexcept;
+  WorkSign& operator=(WorkSign&& o) noexcept;
+  WorkSign(const WorkSign&) = delete;
+  ~WorkSign();
+  // An import into `project_id`.
+  static WorkSign take(const std::filesystem::path& database, int32_t project_id);
+  static WorkSign take(const std::filesystem::path& database, Work work);
+  bool held() const { return fd_ >= 0; }
+  void release();
 
  private:
+  static WorkSign take_byte(const std::filesystem::path& database, int64_t byte);
   int fd_ = -1;
 };
+using ImportSign = WorkSign;
 
 // Whether some program holds the import sign of `project_id` of the workspace
 // `database`, or with nullopt the sign of any of its projects.
 bool import_sign_held(const std::filesystem::path& database, std::optional<int32_t> project_id);
+bool work_sign_held(const std::filesystem::path& database, WorkSign::Work work);
+
+// What the write transactions this thread begins (util/sqlite.h) are for
+// while it lives: each shows itself with its WorkSign as long as it holds
+// the write lock. Set by a command that may write for a long time, for the
+// length of its body; a body runs on one thread from start to end.
+class LongWrite {
+ public:
+  struct Mark {
+    std::optional<WorkSign::Work> work;  // none: an import
+    int32_t project_id = 0;
+  };
+  explicit LongWrite(int32_t import_project_id) : previous_(current_) {
+    current_ = Mark{std::nullopt, import_project_id};
+  }
+  explicit LongWrite(WorkSign::Work work) : previous_(current_) { current_ = Mark{work, 0}; }
+  ~LongWrite() { current_ = previous_; }
+  LongWrite(const LongWrite&) = delete;
+  LongWrite& operator=(const LongWrite&) = delete;
+
+  // The sign for a write that has just taken the lock of `database`.
+  static WorkSign sign_for(const std::filesystem::path& database);
+
+ private:
+  static inline thread_local std::optional<Mark> current_;
+  std::optional<Mark> previous_;
+};
 
 // Whether writing `dest` would replace a protected file, or put a file into a
 // protected folder, of this program's open workspace or another's.

@@ -47,6 +47,7 @@ CommandError command_error_from_sql(const SqlError& e) {
       return CommandError::invalid("Another user already has this username.");
     return CommandError::invalid("This value is already in use.");
   }
+  if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_BUSY) return CommandError::invalid(kWorkspaceBusy);
   return CommandError::database(e.message);
 }
 
@@ -142,6 +143,11 @@ std::optional<SqlError> Statement::step_raw(bool& has_row) {
   }
   SqlError e = sql_error_from(db_, rc);
   sqlite3_reset(stmt_);
+  // A write that met another program's lock past the busy wait: what that
+  // program is doing, where it shows.
+  if ((rc & 0xff) == SQLITE_BUSY && conn_ && conn_->busy_words()) {
+    if (auto words = conn_->busy_words()(*conn_)) e.refusal = std::move(*words);
+  }
   if (own_write_) {
     own_write_ = false;
     if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
@@ -340,7 +346,10 @@ Result<Transaction> Transaction::begin(Connection& c, const char* sql) {
 Result<Transaction> Transaction::immediate(Connection& c) {
   if (c.in_transaction()) return begin(c, "SAVEPOINT nested_write");
   CVZ_TRY_STATUS(c.begin_write());
-  return Transaction(&c, false);
+  Transaction tx(&c, false);
+  tx.sign_ = LongWrite::sign_for(c.file_path());
+  if (tx.sign_.held()) pause_point("long-write");
+  return tx;
 }
 
 Result<Transaction> Transaction::deferred(Connection& c) { return begin(c, "BEGIN DEFERRED"); }
@@ -354,6 +363,12 @@ Status Transaction::commit() {
   if (!c_) return {};
   Connection* c = c_;
   c_ = nullptr;
+  // Once committed nobody waits on this write; the sign goes even when the
+  // commit fails, which rolls back.
+  struct ReleaseAfter {
+    WorkSign& sign;
+    ~ReleaseAfter() { sign.release(); }
+  } release{sign_};
   if (auto e = c->exec_raw(nested_ ? "RELEASE nested_write" : "COMMIT")) {
     if (c->in_transaction()) (void)c->exec_raw(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
     return command_error_from_sql(*e);

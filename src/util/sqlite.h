@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "util/protected_paths.h"
 #include "util/result.h"
 
 struct sqlite3;
@@ -168,6 +169,7 @@ class Connection {
   void set_write_check(WriteCheck check) { write_check_ = std::move(check); }
   const WriteCheck& write_check() const { return write_check_; }
   void set_busy_words(BusyWords words) { busy_words_ = std::move(words); }
+  const BusyWords& busy_words() const { return busy_words_; }
   // BEGIN IMMEDIATE and the write check; on a refusal nothing is left open.
   Status begin_write();
 
@@ -187,10 +189,12 @@ class Transaction {
  public:
   // BEGIN IMMEDIATE: takes the write lock at once, so two writers meet at
   // the start instead of one failing half way. The connection's write check
-  // runs first thing inside (Connection::begin_write).
+  // runs first thing inside (Connection::begin_write). Begun under a
+  // LongWrite (util/protected_paths.h), it shows itself to other programs
+  // until it ends.
   static Result<Transaction> immediate(Connection& c);
   static Result<Transaction> deferred(Connection& c);
-  Transaction(Transaction&& o) noexcept : c_(o.c_), nested_(o.nested_) { o.c_ = nullptr; }
+  Transaction(Transaction&& o) noexcept : c_(o.c_), nested_(o.nested_), sign_(std::move(o.sign_)) { o.c_ = nullptr; }
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
   Status commit();
@@ -202,12 +206,18 @@ class Transaction {
   static Result<Transaction> begin(Connection& c, const char* sql);
   Connection* c_ = nullptr;
   bool nested_ = false;
+  WorkSign sign_;
 };
+
+// A database another connection kept locked past the busy wait, when the
+// connection could not tell what the other program is doing.
+inline constexpr char kWorkspaceBusy[] = "Another program is writing to this workspace. Try again in a moment.";
 
 SqlError sql_error_from(sqlite3* db, int rc);
 // No rows is "Not found."; a broken uniqueness rule is the user's input
 // (named for the project code and the user name); a write check's refusal
-// is its own error; anything else is the engine's own text as a database
+// is its own error; a database still locked after the busy wait is
+// kWorkspaceBusy; anything else is the engine's own text as a database
 // error.
 CommandError command_error_from_sql(const SqlError& e);
 std::string sqlite_runtime_version();

@@ -2,6 +2,10 @@
 // checked column reads and the record look-up, on a real workspace.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include "app/workspace_activity.h"
 #include "repo/project_write.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
@@ -86,25 +90,56 @@ TEST_F(VersionLockTest, DeletedOrMissingProjectIsNotFound) {
   }
 }
 
-TEST_F(VersionLockTest, WriterThatFindsTheDatabaseBusyGetsAConflict) {
-  auto other = db();
-  auto first = begin_project_write(*other, live);
-  ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(bump_project_version(*other, live, 7).ok());
-
-  // Keep this test quick: the second writer gives up after a short wait.
+// A writer that waits past the busy time-out is told what holds the lock in
+// words, never a conflict: the version it sent may well be the project's.
+// The other writer's long work shows in the sign its transaction holds.
+TEST_F(VersionLockTest, WriterThatFindsTheDatabaseBusyIsToldWhyInWords) {
+  const struct {
+    const char* what;
+    std::function<std::optional<LongWrite>()> mark;
+    const char* project_write;    // a write to `live`
+    const char* workspace_write;  // a write of no project
+  } cases[] = {
+      {"a plain write", [] { return std::nullopt; }, kWorkspaceBusy, kWorkspaceBusy},
+      {"an import into the project", [&] { return std::make_optional<LongWrite>(live); }, kImportingIntoProject,
+       kImportingIntoSome},
+      {"an import of a new project", [] { return std::make_optional<LongWrite>(0); }, kImportingIntoAnother,
+       kImportingIntoSome},
+      {"a copy", [] { return std::make_optional<LongWrite>(WorkSign::Work::Copy); }, kCopyingProject, kCopyingProject},
+      {"the demo projects", [] { return std::make_optional<LongWrite>(WorkSign::Work::Demo); }, kAddingDemoProjects,
+       kAddingDemoProjects},
+  };
+  // Keep this test quick: the waiting writer gives up after a short wait.
   ASSERT_FALSE(conn->exec_raw("PRAGMA busy_timeout = 50"));
-  auto second = begin_project_write(*conn, live);
-  ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.error(), CommandError::conflict(7)) << "the version committed so far";
-  EXPECT_FALSE(conn->in_transaction());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto other = db();
+    std::optional<Result<Transaction>> first;
+    {
+      const auto mark = c.mark();
+      first.emplace(begin_project_write(*other, live));
+    }
+    ASSERT_TRUE(first->ok());
+    ASSERT_TRUE(bump_project_version(*other, live, 7).ok());
 
-  ASSERT_TRUE(first->commit().ok());
+    auto second = begin_project_write(*conn, live);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), CommandError::invalid(c.project_write));
+    EXPECT_FALSE(conn->in_transaction());
+    const Status single = conn->execute(
+        "INSERT INTO eps_nodes (uuid, parent_id, name, created_at, updated_at) VALUES ('w', 1, 'W', 'x', 'x')");
+    ASSERT_FALSE(single.ok());
+    EXPECT_EQ(single.error().message, c.workspace_write);
+
+    ASSERT_TRUE((*first)->commit().ok());
+    EXPECT_EQ(long_write_words(workspace_path, live), std::nullopt) << "the sign goes with the commit";
+    ASSERT_TRUE(conn->exec("UPDATE projects SET version = 7 WHERE id = " + std::to_string(live)).ok());
+  }
   auto third = begin_project_write(*conn, live);
   ASSERT_TRUE(third.ok());
-  auto stale = bump_project_version(*conn, live, 7);
+  auto stale = bump_project_version(*conn, live, 6);
   ASSERT_FALSE(stale.ok());
-  EXPECT_EQ(stale.error(), CommandError::conflict(8));
+  EXPECT_EQ(stale.error(), CommandError::conflict(7));
 }
 
 TEST_F(VersionLockTest, ProjectWriteCommitsEverythingOrNothing) {

@@ -70,9 +70,21 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
       {"create_workspace", d + "Backups/Test/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
       {"create_workspace", d + "Backups/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
       {"create_workspace", d + "Backups/Other/deeper/Site.cvzdb", "Site", "SAR", kRefusal},
+      // The same folders reached through links: to the folder itself, to a
+      // folder above it, and into a folder not made yet.
+      {"create_workspace", d + "ToOther/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "Elsewhere/B2/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "ToOther/new/Site.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "ToTest/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
   };
   // A workspace no program has open, whose backups folder is still one.
   std::ofstream(dir.path / "Other.cvzdb") << "x";
+  fs::create_directories(dir.path / "Backups" / "Other");
+  fs::create_directories(dir.path / "Backups" / "Test");
+  fs::create_directories(dir.path / "Elsewhere");
+  fs::create_directory_symlink(dir.path / "Backups" / "Other", dir.path / "ToOther");
+  fs::create_directory_symlink(dir.path / "Backups" / "Test", dir.path / "ToTest");
+  fs::create_directory_symlink(dir.path / "Backups", dir.path / "Elsewhere" / "B2");
   start_session(state, 7);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.path);
@@ -83,7 +95,7 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
     expect_still_open_and_signed_in();
   }
   EXPECT_FALSE(fs::exists(dir.path / "a.cvzdb"));
-  EXPECT_FALSE(fs::exists(dir.path / "Backups" / "Other"));
+  EXPECT_TRUE(fs::is_empty(dir.path / "Backups" / "Other"));
   // A folder of the user's named so, with no workspace of that name beside it.
   EXPECT_EQ(create(d + "Backups/Mine/Site.cvzdb").kind, Envelope::Kind::Ok);
 }

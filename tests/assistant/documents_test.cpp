@@ -91,10 +91,14 @@ TEST(AssistantDocuments, WorkbookRowsAreTabSeparatedUnderSheetMarkers) {
                            R"(<row r="3"><c r="C3" t="inlineStr"><is><t></t></is></c></row>)"
                            R"(<row r="5"><c r="D5" t="inlineStr"><is><t>x</t></is></c></row>)"
                            R"(<row r="6"><c r="B6" t="e"><v>#DIV/0!</v></c><c r="C6"><v>-3</v></c></row>)";
-  write_zip(dir / "bills.xlsx", xlsx_members({{"Data", data}, {"Empty", ""}}));
+  write_zip(dir / "bills.xlsx",
+            xlsx_members({{"Data", data}, {"Empty", ""}, {.name = "Old", .sheet_data = "", .state = "hidden"}}));
   const auto text = read_document_text((dir / "bills.xlsx").string());
   ASSERT_TRUE(text.ok()) << text.error().message;
-  EXPECT_EQ(text.value(), "\n[sheet Data]\nRef\t12.5\t100\ttrue\n\t\tx\t\n#DIV/0!\t-3\t\t\n\n[sheet Empty]\n");
+  EXPECT_EQ(
+      text.value(),
+      "\n[sheet Data]\nRef\t12.5\t100\ttrue\n\t\tx\t\n#DIV/0!\t-3\t\t\n\n[sheet Empty]\n\n[sheet Old (hidden in the "
+      "workbook)]\n");
 
   write_bytes(dir / "bad.ods", "not a workbook");
   const auto bad = read_document_text((dir / "bad.ods").string());

@@ -65,6 +65,8 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
   fs::create_symlink(workspace_path, dir.path / "link.cvzdb");
   fs::create_hard_link(workspace_path, dir.path / "hard.cvzdb");
   fs::create_directory(dir.path / "sub");
+  fs::create_directory_symlink(backups, dir.path / "to-backups");
+  fs::create_directory_symlink(backups.parent_path(), dir.path / "sub" / "above");
   const fs::path ws = workspace_path;
   auto with = [&](const char* suffix) { return fs::path(ws.string() + suffix); };
   const std::vector<std::pair<const char*, fs::path>> destinations = {
@@ -78,6 +80,9 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
       {"a new file among the backups", backups / "new.xlsx"},
       {"a link to it", dir.path / "link.cvzdb"},
       {"a hard link to it", dir.path / "hard.cvzdb"},
+      {"a new file through a link to the backups", dir.path / "to-backups" / "new.xlsx"},
+      {"a folder not made yet through a link", dir.path / "to-backups" / "later" / "new.xlsx"},
+      {"a folder not made yet under a link above", dir.path / "sub" / "above" / backups.filename() / "x" / "new.xlsx"},
       {"a relative spelling through ..", fs::relative(dir.path, fs::current_path()) / "sub" / ".." / ws.filename()},
   };
 

@@ -24,7 +24,7 @@ class DashboardInputsWorkbookTest : public DashboardInputsFixture {
     std::string out;
     for (const Json& s : r.value) {
       out += (out.empty() ? "" : " ") + s["kind"].get<std::string>() + ":" + std::to_string(s["new"].get<int>()) + "/" +
-             std::to_string(s["updates"].get<int>());
+             std::to_string(s["updates"].get<int>()) + (s["hiddenSheet"].get<bool>() ? " (hidden)" : "");
     }
     return out;
   }
@@ -138,6 +138,7 @@ TEST_F(DashboardInputsWorkbookTest, SheetsAndHeadersFound) {
     const char* name;
     std::vector<Sheet> sheets;
     const char* summary;
+    std::vector<std::string> hidden = {};
   };
   const Case cases[] = {
       {"names in any letter case", {{"EARLY WARNINGS ", ew}, {"remarks", remarks}}, "early_warnings:1/0 remarks:1/0"},
@@ -151,11 +152,16 @@ TEST_F(DashboardInputsWorkbookTest, SheetsAndHeadersFound) {
        {{"Early warnings", one_header}},
        "No sheet named after an input type (e.g. \"Early warnings\") with a matching header row was found."},
       {"header only", {{"Other information", {{std::string("Date"), std::string("Subject")}}}}, "other_info:0/0"},
+      // Read by its name all the same, and said: its author may not see it.
+      {"a hidden sheet",
+       {{"Cover", {}}, {"Early warnings", ew}, {"Remarks", remarks}},
+       "early_warnings:1/0 (hidden) remarks:1/0",
+       {"Early warnings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto path = files.path / "upload.xlsx";
-    write_book(path, c.sheets);
+    write_book(path, c.sheets, c.hidden);
     EXPECT_EQ(summary_text(upload(path, false)), c.summary);
     EXPECT_EQ(summary_text(upload(path, true)), c.summary);
     exec("DELETE FROM dash_early_warnings; DELETE FROM dash_remarks; DELETE FROM dash_other_info");

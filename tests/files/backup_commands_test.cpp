@@ -223,7 +223,9 @@ TEST_F(BackupCommandsTest, RestoringTheDaysCloseBackupBringsItBackAndSignsEveryo
 }
 
 // The accounts a restore brings back as they were: active in the backup but
-// deactivated or removed since, or with another password now. The question
+// deactivated or removed since, with another password now, or administrators
+// then who are no longer (an administrator deactivated since is named once,
+// as brought back). The question
 // before the restore names them, and so does its answer; an administrator
 // alone may ask.
 TEST_F(BackupCommandsTest, TheRestoreQuestionAndItsAnswerNameTheAccountsItBringsBack) {
@@ -233,6 +235,8 @@ TEST_F(BackupCommandsTest, TheRestoreQuestionAndItsAnswerNameTheAccountsItBrings
   const int32_t sam = add_user({"sam", {"payment"}});
   const int32_t kim = add_user({"kim", {"cost"}});
   add_user({"lee", {"cost"}, "full", false});
+  const int32_t ada = add_user({"ada", {"admin"}});
+  const int32_t bo = add_user({"bo", {"admin"}});
   sign_in_as(admin);
   auto made = call("backup_workspace_now");
   ASSERT_TRUE(is_ok(made)) << message_of(made);
@@ -240,9 +244,16 @@ TEST_F(BackupCommandsTest, TheRestoreQuestionAndItsAnswerNameTheAccountsItBrings
   exec("UPDATE users SET active = 0 WHERE id = " + std::to_string(pat));
   exec("UPDATE users SET deleted_at = 'x' WHERE id = " + std::to_string(kim));
   exec("UPDATE users SET password_hash = 'another' WHERE id = " + std::to_string(sam));
+  exec("DELETE FROM user_roles WHERE user_id = " + std::to_string(ada));
+  exec("INSERT INTO user_roles (user_id, role_id) SELECT " + std::to_string(ada) +
+       ", id FROM roles WHERE key = 'cost'");
+  exec("UPDATE users SET active = 0 WHERE id = " + std::to_string(bo));
+  exec("DELETE FROM user_roles WHERE user_id = " + std::to_string(bo));
   add_user({"new", {"cost"}});
 
-  const Json expected = {{"reactivated", {"Pat Lee (pat)", "kim (kim)"}}, {"oldPasswords", {"sam (sam)"}}};
+  const Json expected = {{"reactivated", {"Pat Lee (pat)", "bo (bo)", "kim (kim)"}},
+                         {"oldPasswords", {"sam (sam)"}},
+                         {"adminAgain", {"ada (ada)"}}};
   sign_in_as(clerk);
   EXPECT_EQ(message_of(call("preview_restore", {{"path", chosen}})), "Only an administrator can restore a backup.");
   sign_in_as(admin);
@@ -256,6 +267,44 @@ TEST_F(BackupCommandsTest, TheRestoreQuestionAndItsAnswerNameTheAccountsItBrings
   EXPECT_EQ(restored.value, expected);
   EXPECT_EQ(count("SELECT count(*) FROM users WHERE active = 1 AND deleted_at IS NULL AND username IN ('pat', 'kim')"),
             2);
+}
+
+// Who restores is asked again once the restore holds the write lock: a
+// restorer demoted or deactivated while the chosen backup was copied and
+// checked is refused, and the workspace and the accounts stay as they were.
+fs::path g_workspace;
+std::string g_change;
+TEST_F(BackupCommandsTest, ARestorerWhoLostTheRightWhileTheCopyWasMadeIsRefused) {
+  const std::string chosen = signed_in_admin_with_backup();
+  add_project("P-2");
+  const struct {
+    const char* what;
+    std::string change;
+    std::string refusal;
+  } cases[] = {
+      {"demoted", "UPDATE user_roles SET role_id = (SELECT id FROM roles WHERE key = 'cost') WHERE user_id = ",
+       "Only an administrator can restore a backup."},
+      {"deactivated", "UPDATE users SET active = 0 WHERE id = ", "Please log in."},
+  };
+  g_workspace = workspace_path;
+  crash_point_hook = [](const char* step) {
+    if (std::string_view(step) == "ready") exec_raw(g_workspace, g_change);
+  };
+  struct Unhook {
+    ~Unhook() { crash_point_hook = nullptr; }
+  } unhook;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t restorer = add_admin(std::string("restorer-") + c.what);
+    sign_in_as(restorer);
+    g_change = c.change + std::to_string(restorer);
+    const Envelope e = restore(chosen);
+    EXPECT_EQ(message_of(e), c.refusal);
+    EXPECT_EQ(count("SELECT count(*) FROM projects WHERE code = 'P-2'"), 1);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"manual"})) << "no before-restore copy";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM users WHERE active = 0"), 1);
 }
 
 TEST_F(BackupCommandsTest, ABackupThatCannotBeMigratedLeavesTheWorkspaceAsItWas) {

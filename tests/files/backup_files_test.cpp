@@ -185,8 +185,9 @@ TEST_F(BackupFilesTest, AFailedCopyLeavesNoFileAndNoRow) {
   conn = PooledConnection();
   EXPECT_EQ(count("SELECT count(*) FROM backups"), 0);
 
-  // A copy whose name is taken while it is written (a folder holds it by the
-  // rename): nothing is left that a listing could show.
+  // A copy whose name another program takes while it is written (a folder
+  // holds it here) goes under the next name of its second; what took the
+  // name stays, and no partial copy is left.
   fs::remove(folder());
   set_test_clock(make_utc_time(2025, 3, 14, 9, 30, 5));
   static fs::path g_target;
@@ -198,9 +199,13 @@ TEST_F(BackupFilesTest, AFailedCopyLeavesNoFileAndNoRow) {
   auto again = create_workspace_backup(c2.get(), workspace_path, "manual");
   crash_point_hook = nullptr;
   set_test_clock(std::nullopt);
-  EXPECT_FALSE(again.ok());
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(again.value().filename().string(), g_target.stem().string() + "-2.cvzdb");
+  EXPECT_TRUE(fs::is_directory(g_target / "inside"));
   fs::remove_all(g_target);
-  EXPECT_TRUE(fs::is_empty(folder()));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{again.value().filename().string()});
 }
 
 // Two copies named in the same second never share a file: a name whose

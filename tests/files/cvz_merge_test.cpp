@@ -5,6 +5,8 @@
 // out value or their state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "repo/files/cvz_loader.h"
 #include "support/cvz_fixture.h"
 
@@ -610,7 +612,11 @@ TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
   EXPECT_EQ(refused.value["issued"]["applications"],
             Json::parse(R"([{"periodId":)" + std::to_string(periods[2]) +
                         R"(,"no":3,"status":"submitted","ipcRef":"","amount":"250.00","newAmount":"385.00",)"
-                        R"("change":"135.00"}])"));
+                        R"("change":"135.00","certifiedAmount":"250.00","newCertifiedAmount":"385.00",)"
+                        R"("values":[{"itemId":)" +
+                        std::to_string(item) +
+                        R"(,"ref":"2.1","description":"Item 2.1","isSummary":false,"which":"sub",)"
+                        R"("amount":"50.00","newAmount":"185.00"}],"lines":[]}])"));
   EXPECT_EQ(version(), v);
   EXPECT_EQ(workspace_rows(), rows);
   const Envelope taken = merge(snap, true);
@@ -618,6 +624,166 @@ TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
   EXPECT_EQ(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", item), "1850000");
   EXPECT_EQ(taken.value["warnings"], Json::array({"Item 2.1 is valued in an application sent out; its quantity, "
                                                   "rate or basis were changed as the file has them."}));
+}
+
+// Whatever a file rewrites that the submitted No. 3 is valued from goes
+// through the question, even where the merge writes a row afresh rather than
+// changing it: the contract type (1.1 is applied past its BoQ quantity, so a
+// lump sum caps it), the retention, and the link that makes V.1 a
+// variation's item, whose value moves from variations to work done and no
+// amount due moves, which the question says. Refused, nothing is written;
+// confirmed, it is taken.
+TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUntilConfirmed) {
+  const int32_t vo = insert(
+      "INSERT INTO variations (uuid, project_id, ref, title, date, status, created_at, updated_at) "
+      "VALUES (?1, ?2, 'VO-1', 'Extra', '2026-02-01', 'approved', ?3, ?3)",
+      new_ulid(), project, now_timestamp());
+  const int32_t extra = add_item({.bill = bill2, .ref = "V.1", .qty = "2", .rate = "30", .variation = vo, .sort = 5});
+  set_qty(periods[2], extra, "1", "1");
+  exec("UPDATE boq_items SET qty_s = 50000 WHERE id = " + std::to_string(h1));
+  const auto newer = [](CvzSnapshot& snap) { cell(snap.project, 0, "updated_at") = kLater; };
+  struct Case {
+    const char* name;
+    std::function<void(CvzSnapshot&)> craft;
+    std::vector<std::string> items;
+    std::string applications;
+  };
+  const std::vector<Case> cases = {
+      {"the contract type, its row written again",
+       [&](CvzSnapshot& snap) {
+         newer(snap);
+         cell(snap.tables.at("contracts"), 0, "type") = "lumpsum";
+       },
+       {"1.1"},
+       R"([{"no":3,"amount":"280.00","newAmount":"180.00","values":[["1","500.00"],["1.1","500.00"]],"lines":[]}])"},
+      {"the retention, its row written again",
+       [&](CvzSnapshot& snap) {
+         newer(snap);
+         TableData& terms = snap.tables.at("project_settings");
+         cell(terms, 0, "retention_pct_s") = 200000;
+         cell(terms, 0, "retention_limit_pct_s") = 1000000;
+       },
+       {},
+       R"([{"no":3,"amount":"280.00","newAmount":"144.00","values":[],"lines":[]}])"},
+      {"a variation's item made a contract item",
+       [&](CvzSnapshot& snap) {
+         edit(snap, "boq_items", extra, {{"variation_id", nullptr}});
+       },
+       {"V.1"},
+       R"([{"no":3,"amount":"280.00","newAmount":"280.00","values":[],"lines":[["a","650.00","680.00"],["b","30.00","0.00"]]}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto snap = snapshot();
+    c.craft(snap);
+    const std::string rows = workspace_rows();
+    const int32_t v = version();
+    const Envelope refused = merge(snap);
+    ASSERT_EQ(kind_of(refused), "issued") << refused.to_json().dump();
+    std::vector<std::string> refs;
+    for (const auto& i : refused.value["issued"]["items"]) refs.push_back(i["ref"]);
+    EXPECT_EQ(refs, c.items);
+    Json shown = Json::array();
+    for (const auto& a : refused.value["issued"]["applications"]) {
+      Json values = Json::array();
+      for (const auto& x : a["values"]) values.push_back({x["ref"], x["newAmount"]});
+      Json lines = Json::array();
+      for (const auto& x : a["lines"]) lines.push_back({x["line"], x["amount"], x["newAmount"]});
+      shown.push_back({{"no", a["no"]},
+                       {"amount", a["amount"]},
+                       {"newAmount", a["newAmount"]},
+                       {"values", values},
+                       {"lines", lines}});
+    }
+    EXPECT_EQ(shown, Json::parse(c.applications));
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(workspace_rows(), rows);
+  }
+  auto snap = snapshot();
+  cases[1].craft(snap);
+  const Envelope taken = merge(snap, true);
+  ASSERT_TRUE(is_ok(taken)) << message_of(taken);
+  EXPECT_EQ(scalar("SELECT retention_pct_s FROM project_settings WHERE project_id = ?1", project), "200000");
+}
+
+// What a merge leaves as this workspace has it, it says: a sub-item the
+// file puts under 1.1, which certificates value, stands under the heading
+// instead and 1.1 stays an item; a payment of the certified No. 2 is not
+// taken; and issued rows planted with a new draft are dropped.
+TEST_F(CvzMergeIssued, AMergeKeepsWhatACertificateHoldsAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<void(CvzSnapshot&)> craft;
+    std::vector<std::string> warnings;
+    std::function<void()> then;
+  };
+  const std::vector<Case> cases = {
+      {"a sub-item under a certified item",
+       [&](CvzSnapshot& snap) {
+         TableData& t = snap.tables.at("boq_items");
+         t.rows.push_back(t.rows[row_where(t, "id", item)]);
+         const size_t n = t.rows.size() - 1;
+         cell(t, n, "id") = 990001;
+         cell(t, n, "uuid") = new_ulid();
+         cell(t, n, "ref") = "1.1.1";
+         cell(t, n, "bill_id") = bill1;
+         cell(t, n, "parent_id") = h1;
+         cell(t, n, "updated_at") = kLater;
+       },
+       {"Item 1.1 is valued in an application sent out and was kept as in this workspace."},
+       [&] {
+         EXPECT_EQ(scalar("SELECT is_summary FROM boq_items WHERE id = ?1", h1), "0");
+         EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items WHERE parent_id = ?1 AND deleted_at IS NULL", h1), 0);
+         EXPECT_EQ(scalar("SELECT parent_id FROM boq_items WHERE ref = '1.1.1' AND project_id = ?1", project),
+                   std::to_string(heading));
+       }},
+      {"a payment of a certified application",
+       [&](CvzSnapshot& snap) {
+         TableData& t = snap.tables.at("period_payments");
+         t.rows.push_back(t.rows[0]);
+         const size_t n = t.rows.size() - 1;
+         cell(t, n, "id") = 990002;
+         cell(t, n, "uuid") = new_ulid();
+         cell(t, n, "period_id") = periods[1];
+       },
+       {"Application No. 2 is certified in this workspace; its payments were kept as in this workspace."},
+       [&] { EXPECT_EQ(count("SELECT COUNT(*) FROM period_payments WHERE period_id = ?1", periods[1]), 0); }},
+      {"issued rows planted with a new draft",
+       [&](CvzSnapshot& snap) {
+         TableData& p = snap.tables.at("periods");
+         p.rows.push_back(p.rows[row_where(p, "id", periods[3])]);
+         const size_t n = p.rows.size() - 1;
+         cell(p, n, "id") = 990003;
+         cell(p, n, "uuid") = new_ulid();
+         cell(p, n, "no") = 5;
+         cell(p, n, "cutoff") = "2026-05-31";
+         cell(p, n, "issued") = scalar("SELECT issued FROM periods WHERE id = ?1", periods[1]);
+         for (const char* table : {"issued_items", "issued_bills"}) {
+           TableData& t = snap.tables.at(table);
+           t.rows.push_back(t.rows[row_where(t, "period_id", periods[1])]);
+           cell(t, t.rows.size() - 1, "period_id") = 990003;
+         }
+       },
+       {},
+       [&] {
+         const std::string fifth =
+             scalar("SELECT id FROM periods WHERE project_id = ?1 AND no = 5 AND status = 'draft'", project);
+         ASSERT_NE(fifth, "");
+         EXPECT_EQ(scalar("SELECT IFNULL(issued, '-') FROM periods WHERE id = " + fifth), "-");
+         EXPECT_EQ(count("SELECT COUNT(*) FROM issued_items WHERE period_id = " + fifth) +
+                       count("SELECT COUNT(*) FROM issued_bills WHERE period_id = " + fifth),
+                   0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto snap = snapshot();
+    c.craft(snap);
+    const Envelope r = merge(snap);
+    ASSERT_TRUE(is_ok(r)) << r.to_json().dump();
+    EXPECT_EQ(sorted(r.value["warnings"]), c.warnings);
+    c.then();
+  }
 }
 
 // A directory row a file brings is never built-in, whatever the file says;

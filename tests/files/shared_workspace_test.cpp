@@ -66,6 +66,26 @@ json user_input(const std::string& username, const std::string& role) {
           {"edition", "full"}, {"active", true},       {"roles", {role}}};
 }
 
+int create_project(StdioProgram& p, const std::string& code) {
+  return ok_of(p.call("create_project", {{"input",
+                                          {{"epsNodeId", 1},
+                                           {"code", code},
+                                           {"name", "Tower"},
+                                           {"client", ""},
+                                           {"consultant", ""},
+                                           {"contractor", ""},
+                                           {"currency", "SAR"},
+                                           {"status", "active"},
+                                           {"contractType", "remeasured"}}}}))["id"]
+      .get<int>();
+}
+
+json bill_args(int project, int version, const std::string& no) {
+  return {{"projectId", project},
+          {"version", version},
+          {"bill", {{"no", no}, {"name", "Works"}, {"kind", "measured"}, {"methodOfMeasurement", ""}, {"notes", ""}}}};
+}
+
 int version_of(StdioProgram& p, int project) {
   return ok_of(p.call("project_version_of", {{"projectId", project}})).get<int>();
 }
@@ -347,6 +367,103 @@ TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesN
   opens_whole();
 }
 
+// A sign-in checks the password outside any transaction. Held just before
+// its write while another program changes the account under it (a restore
+// gives its id to another account, or the password is reset), it is judged
+// again on the account as it is then: refused, nobody signed in, and nothing
+// counted against the account that now has the id. So is an unlock.
+TEST_F(SharedWorkspace, ASignInOvertakenByAChangeToItsAccountIsRefused) {
+  const struct {
+    const char* what;
+    const char* command;  // an unlock is of a locked session of the account
+    bool restore;         // else the password is reset
+    const char* refusal;
+  } cases[] = {
+      {"login, its id given to another by a restore", "login", true, "Incorrect username or password."},
+      {"login, its password reset", "login", false, "Incorrect username or password."},
+      {"unlock, its id given to another by a restore", "unlock_session", true, kRestored},
+      {"unlock, its password reset", "unlock_session", false, "Incorrect username or password."},
+  };
+  sign_in(a);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string pat = "pat" + std::to_string(i);
+    const std::string chosen = backup_now();
+    const int pat_id =
+        ok_of(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
+    const json args = {{"username", pat}, {"password", kPass}};
+    if (std::string(c.command) == "unlock_session") {
+      expect_ok(b.call("login", args));
+      expect_ok(b.call("lock_session"));
+    } else {
+      expect_ok(b.call("logout"));
+    }
+    PausePoint held(pause_b, "write-begin");
+    const int signing = b.send(c.command, std::string(c.command) == "login" ? args : json{{"password", kPass}});
+    ASSERT_TRUE(held.reached());
+    if (c.restore) {
+      expect_ok(a.call("restore_backup", {{"path", chosen}}));
+      sign_in(a);
+      const int zed = ok_of(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "admin")},
+                                                   {"tempPassword", kPass}}))
+                          .get<int>();
+      ASSERT_EQ(zed, pat_id) << "the id is given again";
+    } else {
+      expect_ok(a.call("reset_user_password", {{"id", pat_id}, {"tempPassword", "brand new password"}}));
+    }
+    held.release();
+    EXPECT_EQ(message(b.answer(signing)), c.refusal);
+    EXPECT_TRUE(ok_of(b.call("current_session")).is_null());
+    if (c.restore) {
+      EXPECT_EQ(scalar(ws, "SELECT failed_attempts FROM users WHERE id = " + std::to_string(pat_id)), 0);
+      EXPECT_EQ(scalar(ws, "SELECT count(*) FROM audit_events WHERE user_id = " + std::to_string(pat_id)), 0);
+    }
+    sign_in(b);
+  }
+  close_both();
+}
+
+// A restore checks who asks again once it holds the write lock: an
+// administrator demoted or deactivated by another program while the backup
+// was copied and checked is refused, and the workspace stays as it was.
+TEST_F(SharedWorkspace, ARestoreByAnAdministratorDemotedMeanwhileIsRefused) {
+  const struct {
+    const char* what;
+    const char* role;
+    bool active;
+    const char* refusal;
+  } cases[] = {
+      {"demoted", "payment", true, "Only an administrator can restore a backup."},
+      {"deactivated", "admin", false, "Please log in."},
+  };
+  sign_in(a);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string bob = "bob" + std::to_string(i), after = "After" + std::to_string(i);
+    const int bob_id =
+        ok_of(a.call("create_user", {{"input", user_input(bob, "admin")}, {"tempPassword", kPass}})).get<int>();
+    const std::string chosen = backup_now();
+    expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", after}}));
+    expect_ok(b.call("login", {{"username", bob}, {"password", kPass}}));
+
+    PausePoint held(pause_b, "restore-ready");
+    const int restore = b.send("restore_backup", {{"path", chosen}});
+    ASSERT_TRUE(held.reached());
+    json changed = user_input(bob, c.role);
+    changed["active"] = c.active;
+    expect_ok(a.call("update_user", {{"id", bob_id}, {"input", changed}}));
+    held.release();
+    EXPECT_EQ(message(b.answer(restore)), c.refusal);
+    EXPECT_EQ(nodes_named(after), 1);
+    EXPECT_EQ(scalar(ws, "SELECT active FROM users WHERE id = " + std::to_string(bob_id)), c.active ? 1 : 0);
+    sign_in(b);
+  }
+  close_both();
+  opens_whole();
+}
+
 // B values an application, keeps its prepared valuation and edits it; A
 // restores the state before the edit and saves once, which brings back the
 // version B's kept valuation was made at. An edit B had in flight is refused,
@@ -416,19 +533,27 @@ TEST_F(SharedWorkspace, ValuationsKeptBeforeARestoreAreNotShownAfterIt) {
 }
 
 // Two programs create one new file: the one that made it first has it, the
-// other is told so and removes nothing; so is a create over a file another
-// program has open. A file nobody has open is only "already there".
+// other is told so, removes nothing and keeps the workspace it had open;
+// whether it sees the other's create under way, or finds the name taken only
+// when its own file is built. So is a create over a file another program has
+// open. A file nobody has open is only "already there".
 TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing) {
   const fs::path path = dir.path / "New.cvzdb";
   const json create_args = {{"path", path.string()}, {"name", "New"}, {"country", ""}, {"currency", "SAR"}};
-  PausePoint held(pause_a, "create-claimed");
-  const int made = a.send("create_workspace", create_args);
-  ASSERT_TRUE(held.reached());
-  const json loser = b.call("create_workspace", create_args);
-  EXPECT_EQ(kind_of(loser), "invalid") << loser.dump();
-  EXPECT_EQ(message(loser), kWorkspaceIsOpen);
-  held.release();
-  expect_ok(a.answer(made));
+  const auto keeps_its_workspace = [&](StdioProgram& p) {
+    EXPECT_EQ(ok_of(p.call("workspace_status"))["open"].value("path", ""), ws.string());
+  };
+  {
+    PausePoint held(pause_a, "create-claimed");
+    const int made = a.send("create_workspace", create_args);
+    ASSERT_TRUE(held.reached());
+    const json loser = b.call("create_workspace", create_args);
+    EXPECT_EQ(kind_of(loser), "invalid") << loser.dump();
+    EXPECT_EQ(message(loser), kWorkspaceIsOpen);
+    keeps_its_workspace(b);
+    held.release();
+    expect_ok(a.answer(made));
+  }
   expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
 
@@ -445,31 +570,92 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
   EXPECT_EQ(message(c.call("create_workspace", create_args)), "file error: a file with this name already exists");
   EXPECT_EQ(c.finish(), 0);
   EXPECT_TRUE(fs::exists(path));
+
+  // C looked before D began, and builds its file while D makes the same one.
+  const fs::path second = dir.path / "Second.cvzdb";
+  const json second_args = {{"path", second.string()}, {"name", "Second"}, {"country", ""}, {"currency", "SAR"}};
+  StdioProgram d;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
+  ASSERT_TRUE(d.start(dir.path / "home-d", std::nullopt));
+  expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
+  PausePoint checked(pause_a, "create-checked");
+  const int late = c.send("create_workspace", second_args);
+  ASSERT_TRUE(checked.reached());
+  expect_ok(d.call("create_workspace", second_args));
+  checked.release();
+  const json loser = c.answer(late);
+  EXPECT_EQ(message(loser), kWorkspaceIsOpen) << loser.dump();
+  keeps_its_workspace(c);
+  expect_ok(d.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
+  EXPECT_EQ(c.finish(), 0);
+  EXPECT_EQ(d.finish(), 0);
+  EXPECT_EQ(scalar(second, "SELECT count(*) FROM users"), 1);
+  EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
 }
 
-// B works in a close backup of A's workspace, opened as its own. A's
-// retention pass, which would delete it, leaves it; the others of its day go.
-TEST_F(SharedWorkspace, RetentionLeavesABackupAnotherProgramHasOpen) {
+// A create killed while it builds its file leaves nothing under the name:
+// the path is not there to open, and the next create makes it and takes
+// away the killed one's unfinished file.
+TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
+  const fs::path path = dir.path / "Killed.cvzdb";
+  const json create_args = {{"path", path.string()}, {"name", "K"}, {"country", ""}, {"currency", "SAR"}};
+  {
+    PausePoint held(pause_a, "create-claimed");
+    (void)a.send("create_workspace", create_args);
+    ASSERT_TRUE(held.reached());
+    a.kill9();
+    held.killed();
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(files_ending(dir.path, ".creating").size(), 1u);
+  EXPECT_EQ(message(b.call("open_workspace", {{"path", path.string()}})), path.string() + " does not exist.");
+  expect_ok(b.call("create_workspace", create_args));
+  expect_ok(b.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
+  EXPECT_EQ(b.finish(), 0);
+  EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
+  EXPECT_EQ(text_of(path, "PRAGMA quick_check"), "ok");
+}
+
+// C works in a close backup of A's workspace, opened as its own, and D in
+// another, opened through a link to it. A's retention pass, which would
+// delete them, leaves both; the others of their day go. Neither can be
+// restored while it is open: the writes in its log would be lost.
+TEST_F(SharedWorkspace, RetentionAndRestoreLeaveABackupAnotherProgramHasOpen) {
   const std::string made = backup_now();
   const fs::path folder = fs::path(made).parent_path();
   std::vector<fs::path> old;
-  for (const char* time : {"090000", "100000", "110000"}) {
+  for (const char* time : {"080000", "090000", "100000", "110000"}) {
     old.push_back(folder / (std::string("2020-01-01_") + time + "-close.cvzdb"));
     fs::copy_file(made, old.back());
   }
-  StdioProgram c;
+  const fs::path link = dir.path / "Mine.cvzdb";
+  fs::create_symlink(old[0], link);
+  StdioProgram c, d;
   ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
-  expect_ok(c.call("open_workspace", {{"path", old[1].string()}}));
-  sign_in(c);
+  ASSERT_TRUE(d.start(dir.path / "home-d", std::nullopt));
+  expect_ok(c.call("open_workspace", {{"path", old[2].string()}}));
+  expect_ok(d.call("open_workspace", {{"path", link.string()}}));
+  for (StdioProgram* p : {&c, &d}) {
+    sign_in(*p);
+    expect_ok(p->call("add_eps_node", {{"parentId", nullptr}, {"name", "InTheBackup"}}));
+  }
   sign_in(a);
+  for (const fs::path& held : {old[2], old[0]}) {
+    SCOPED_TRACE(held.filename().string());
+    const std::string refused = "This backup is open in another program. Close it there, then restore it.";
+    EXPECT_EQ(message(a.call("preview_restore", {{"path", held.string()}})), refused);
+    EXPECT_EQ(message(a.call("restore_backup", {{"path", held.string()}})), refused);
+  }
   expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Changed"}}));
   close_both();  // each a closing backup, then its retention pass
 
-  EXPECT_FALSE(fs::exists(old[0])) << "the pass ran";
-  EXPECT_TRUE(fs::exists(old[1]));
-  expect_ok(c.call("add_eps_node", {{"parentId", nullptr}, {"name", "InTheBackup"}}));
-  EXPECT_EQ(c.finish(), 0);
-  EXPECT_EQ(scalar(old[1], "SELECT count(*) FROM eps_nodes WHERE name = 'InTheBackup'"), 1);
+  EXPECT_FALSE(fs::exists(old[1])) << "the pass ran";
+  for (StdioProgram* p : {&c, &d}) {
+    expect_ok(p->call("add_eps_node", {{"parentId", nullptr}, {"name", "InTheBackup"}}));
+    EXPECT_EQ(p->finish(), 0);
+  }
+  for (const fs::path& kept : {old[0], old[2]})
+    EXPECT_EQ(scalar(kept, "SELECT count(*) FROM eps_nodes WHERE name = 'InTheBackup'"), 2) << kept;
 }
 
 // Opening a workspace another program has open is a clean open; one whose
@@ -501,38 +687,47 @@ TEST_F(SharedWorkspace, OnlyAMarkerNobodyHoldsTellsOfAnUncleanShutdown) {
 }
 
 // A writer that waits on another program's long work past the busy time-out
-// is told what that program is doing: importing into its project, or
-// restoring a backup.
+// is told what that program is doing, never a conflict over the version it
+// sent: importing into its project (or into another, for a restore, which
+// writes the whole workspace), copying a project, or restoring a backup. A
+// third program waits beside B, so the waits overlap.
 TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
   sign_in(a);
-  const int project = ok_of(a.call("create_project", {{"input",
-                                                       {{"epsNodeId", 1},
-                                                        {"code", "P1"},
-                                                        {"name", "Tower"},
-                                                        {"client", ""},
-                                                        {"consultant", ""},
-                                                        {"contractor", ""},
-                                                        {"currency", "SAR"},
-                                                        {"status", "active"},
-                                                        {"contractType", "remeasured"}}}}))["id"]
-                          .get<int>();
+  const int project = create_project(a, "P1");
+  const int other = create_project(b, "P2");
   const fs::path workbook = dir.path / "takeover.xlsx";
   expect_ok(a.call("download_takeover_template", {{"path", workbook.string()}}));
   const std::string chosen = backup_now();
-  const int version = version_of(b, project);
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
+  sign_in(c);
   {
     PausePoint held(pause_a, "takeover-import");
     const int import = a.send("import_takeover", {{"projectId", project}, {"path", workbook.string()}});
     ASSERT_TRUE(held.reached());
-    const json waited = b.call(
-        "create_bill",
-        {{"projectId", project},
-         {"version", version},
-         {"bill", {{"no", "1"}, {"name", "Works"}, {"kind", "measured"}, {"methodOfMeasurement", ""}, {"notes", ""}}}});
+    const int restore = c.send("restore_backup", {{"path", chosen}});
+    const json waited = b.call("create_bill", bill_args(project, version_of(b, project), "1"));
     EXPECT_EQ(message(waited), "Another program is importing into this project. Try again in a moment.")
         << waited.dump();
+    const json restore_waited = c.answer(restore);
+    EXPECT_EQ(message(restore_waited), "Another program is importing into a project. Try again in a moment.")
+        << restore_waited.dump();
     held.release();
-    (void)a.answer(import);
+    expect_ok(a.answer(import));
+  }
+  {
+    PausePoint held(pause_a, "long-write");
+    const int copy = a.send("copy_project", {{"id", project}, {"code", "P1-copy"}, {"name", "Copy"}});
+    ASSERT_TRUE(held.reached());
+    const int node = c.send("add_eps_node", {{"parentId", nullptr}, {"name", "Waited"}});
+    const int version = version_of(b, other);
+    const json waited = b.call("create_bill", bill_args(other, version, "1"));
+    EXPECT_EQ(message(waited), "Another program is copying a project. Try again in a moment.") << waited.dump();
+    EXPECT_EQ(message(c.answer(node)), "Another program is copying a project. Try again in a moment.");
+    held.release();
+    expect_ok(a.answer(copy));
+    expect_ok(b.call("create_bill", bill_args(other, version, "1")));  // the version it sent was the project's
   }
   {
     PausePoint held(pause_a, "restore-locked");
@@ -543,6 +738,7 @@ TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
     held.release();
     expect_ok(a.answer(restore));
   }
+  EXPECT_EQ(c.finish(), 0);
   close_both();
   EXPECT_EQ(nodes_named("Waited"), 0);
 }
@@ -600,14 +796,20 @@ TEST_F(SharedWorkspace, AnyStartRemovesTheCopyOfAKilledRestoreThatNobodyHolds) {
 // On a file system without locks (no flock, no open-file-description locks
 // for the program's own files) backups and migrations go on and leave no
 // partial copy; a restore, which other programs could not see, is refused in
-// words that name the folder and leaves nothing.
+// words that name the folder and leaves nothing. A backup killed half way
+// leaves its partial copy, which the next start removes: its name tells that
+// its writer is gone.
 TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefusedInWords) {
   close_both();
   const fs::path home = dir.path / "lockless";
   const fs::path path = home / "Lockless.cvzdb";
   StdioProgram l;
-  ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM}}));
-  expect_ok(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  const std::map<std::string, std::string> lockless = {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM},
+                                                       {"CORVANE_PAUSE_DIR", pause_a.string()}};
+  ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, lockless));
+  const json created =
+      ok_of(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  EXPECT_EQ(created["recoveredFromUncleanShutdown"], false) << "its own create's marker is no crash";
   EXPECT_FALSE(held_open(path)) << "the marker is a plain file here";
   expect_ok(l.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   const json made = l.call("backup_workspace_now");
@@ -618,6 +820,16 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   EXPECT_EQ(message(refused),
             "Could not restore the backup: the folder " + home.string() + " does not support file locks.");
   EXPECT_EQ(files_ending(home, ""), before);
+  {
+    PausePoint held(pause_a, "backup-copying");
+    (void)l.send("backup_workspace_now");
+    ASSERT_TRUE(held.reached());
+    l.kill9();
+    held.killed();
+  }
+  EXPECT_EQ(files_ending(home / "Backups" / "Lockless", ".partial").size(), 1u);
+  ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, lockless));
+  expect_ok(l.call("app_info"));  // answered once the start is done
 
   const fs::path older = home / "Older.cvzdb";
   build_file_at_version(older, 9);

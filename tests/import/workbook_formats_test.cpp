@@ -344,6 +344,40 @@ TEST(WorkbookFormats, SheetsAreListedAsTheWorkbookShowsThem) {
   }
 }
 
+// The imports that read one sheet take the first the workbook shows: a
+// hidden sheet before it is workings its author no longer sees.
+TEST(WorkbookFormats, AnImportOfOneSheetReadsTheFirstShown) {
+  ScratchDir dir;
+  const auto text_row = [](const char* text) {
+    return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(text) + "</t></is></c></row>";
+  };
+  testing::write_zip(dir / "old-first.xlsx",
+                     testing::xlsx_members({{.name = "Old", .sheet_data = text_row("old"), .state = "hidden"},
+                                            {.name = "Rates", .sheet_data = text_row("shown")}}));
+  testing::write_zip(dir / "all-hidden.xlsx",
+                     testing::xlsx_members({{.name = "Old", .sheet_data = text_row("old"), .state = "hidden"},
+                                            {.name = "Calc", .sheet_data = text_row("calc"), .state = "veryHidden"}}));
+  struct Case {
+    std::filesystem::path file;
+    std::string first_text;  // or the refusal
+  };
+  const Case cases[] = {
+      {dir / "old-first.xlsx", "shown"},
+      {kCrafted / "sheets.xlsx", "Item"},
+      {dir / "all-hidden.xlsx",
+       "Every sheet of the workbook is hidden. The hidden sheets \"Old\" and \"Calc\" were left out: show them in a "
+       "spreadsheet program to import them."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    auto rows = read_first_sheet_rows(c.file);
+    const std::string got = !rows                                          ? rows.error().message
+                            : rows->empty() || rows->front().cells.empty() ? std::string("(empty)")
+                                                                           : rows->front().cells.front().text;
+    EXPECT_EQ(got, c.first_text);
+  }
+}
+
 // The archive again, each member under the name `rename` gives it.
 void copy_zip(const std::filesystem::path& from, const std::filesystem::path& to,
               const std::function<std::string(const std::string&)>& rename) {

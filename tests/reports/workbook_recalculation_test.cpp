@@ -179,7 +179,9 @@ TEST_F(WorkbookRecalculation, EveryWorkbookWrittenRecalculatesToItsCachedFigures
       EXPECT_EQ(recalculation_mismatches(x), std::vector<std::string>{}) << path;
       formulas += formula_cell_count(x);
     }
-    if (w.formulas) EXPECT_GT(formulas, 0u);
+    if (w.formulas) {
+      EXPECT_GT(formulas, 0u);
+    }
   }
 }
 

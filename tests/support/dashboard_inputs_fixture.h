@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -94,13 +95,16 @@ class DashboardInputsFixture : public ProjectFixture {
   using Serial = SheetSerial;
   using Cell = SheetCell;
   using Sheet = std::pair<std::string, std::vector<std::vector<Cell>>>;
-  static void write_book(const std::filesystem::path& path, const std::vector<Sheet>& sheets) {
+  // Sheets named in `hidden` are hidden in the workbook.
+  static void write_book(const std::filesystem::path& path, const std::vector<Sheet>& sheets,
+                         const std::vector<std::string>& hidden = {}) {
     lxw_workbook* wb = workbook_new(path.c_str());
     lxw_format* date = workbook_add_format(wb);
     format_set_num_format(date, "yyyy-mm-dd");
     for (const auto& [name, rows] : sheets) {
       lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
       write_sheet_rows(ws, rows, date);
+      if (std::find(hidden.begin(), hidden.end(), name) != hidden.end()) worksheet_hide(ws);
     }
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
   }

@@ -214,6 +214,19 @@ class IssuedContract : public ReportsFixture {
     return Json(out);
   }
 
+  // Bill by bill, what the statement counts as finally worth: the latest
+  // certificate's (IPC 2) values; a bill it holds nothing of is left out.
+  Json final_account_values() {
+    const Json doc = report("final_account");
+    std::map<std::string, Json> out;
+    for (const auto& b : doc["blocks"]) {
+      if (b["type"] != "table" || b["columns"].size() != 4) continue;
+      for (const auto& row : b["rows"])
+        if (row[2] != "0.00") out[row[0].get<std::string>()] = row[2];
+    }
+    return Json(out);
+  }
+
   std::vector<Reader> readers() {
     return {
         {"get_period",
@@ -227,8 +240,12 @@ class IssuedContract : public ReportsFixture {
          }},
         {"the certificate report",
          [this] {
-           return Json{report("ipc", {{"periodId", paid}})["blocks"],
-                       report("ipc", {{"periodId", certified}})["blocks"]};
+           Json out = Json::array();
+           for (const int32_t p : {paid, certified}) {
+             const Json doc = report("ipc", {{"periodId", p}});
+             out.push_back({doc["currency"], doc["blocks"]});
+           }
+           return out;
          }},
         {"the certificate workbook",
          [this] {
@@ -244,6 +261,15 @@ class IssuedContract : public ReportsFixture {
         {"the consolidated BoQ", [this] { return consolidated_certified(); }},
         {"the CVR", [this] { return cvr_values(); }},
         {"the backup pack", [this] { return pack_certificates(); }},
+        {"the final account statement", [this] { return final_account_values(); }},
+        {"the sums statement",
+         [this] {
+           // IPC 2's figure of each sum, whatever the BoQ's rate is now.
+           const Json doc = report("ps_statement", {{"cutoff", "2026-02-28"}});
+           Json out = Json::object();
+           for (const auto& row : doc["blocks"][0]["rows"]) out[row[0].get<std::string>()] = row[6];
+           return out;
+         }},
     };
   }
   // Every reader's answer, by name.
@@ -308,12 +334,13 @@ class IssuedContract : public ReportsFixture {
                                      {{"itemId", blinding}, {"field", "description"}, {"value", ""}}}}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["ref"], ""); }},
-        {"2.01 and the lump sum repriced",
+        {"2.01, the lump sum and the provisional sum repriced",
          [this] {
            must("edit_boq_cells", {{"projectId", project},
                                    {"edits",
                                     {{{"itemId", blinding}, {"field", "rate"}, {"value", "150"}},
-                                     {{"itemId", lump}, {"field", "rate"}, {"value", "5000"}}}},
+                                     {{"itemId", lump}, {"field", "rate"}, {"value", "4000"}},
+                                     {{"itemId", sum}, {"field", "rate"}, {"value", "12000"}}}},
                                    {"confirmIssued", true}});
          },
          [this](const Json& d) { EXPECT_EQ(draft_row(d, blinding)["rate"], "150"); }},
@@ -340,6 +367,26 @@ class IssuedContract : public ReportsFixture {
            must("delete_boq_items", {{"projectId", project}, {"ids", {added}}});
          },
          [this](const Json& d) { EXPECT_EQ(d["items"].size(), 9u); }},
+        {"the project's currency changed",
+         [this] {
+           JsonIn input = project_input("IC-" + std::to_string(contracts));
+           input["currency"] = "USD";
+           must("update_project", {{"id", project}, {"input", input}});
+         },
+         nullptr},
+        {"bill 1 renamed",
+         [this] {
+           must("update_bill", {{"billId", general},
+                                {"bill",
+                                 {{"no", "1"},
+                                  {"name", "Substructure"},
+                                  {"kind", scalar("SELECT kind FROM bills WHERE id = ?1", general)},
+                                  {"pay", nullptr},
+                                  {"methodOfMeasurement", ""},
+                                  {"notes", ""},
+                                  {"rule", nullptr}}}});
+         },
+         [this](const Json& d) { EXPECT_EQ(d["bills"][0]["name"], "Substructure"); }},
         {"a merged file marking 2.01 deleted", [this] { merge_with_deleted("boq_items", blinding); }, nullptr},
         {"a merged file marking bill 2 deleted", [this] { merge_with_deleted("bills", works); }, nullptr},
     };

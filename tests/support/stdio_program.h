@@ -216,6 +216,12 @@ class PausePoint {
     ::close(fd_);
     fd_ = -1;
   }
+  // The program held here was killed: nothing is left to let go, and a write
+  // to the FIFO with no reader would end the test with SIGPIPE.
+  void killed() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
 
  private:
   std::filesystem::path path_;

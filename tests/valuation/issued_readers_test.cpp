@@ -23,6 +23,10 @@ TEST_F(IssuedReadersTest, EveryReaderShowsTheCertificatesAsIssuedWhateverReaches
   const auto line = [&](const char* l) { return parse_amount_or_zero(second["certified"][l].get<std::string>()); };
   EXPECT_EQ(bills, line("a") + line("b"));
   EXPECT_EQ(bills, Decimal(14813));
+  // The final account counts the lump sum at its BoQ amount, the provisional
+  // sum through its adjustment, in the bills the certificate held them in.
+  EXPECT_EQ(issued["the final account statement"], Json({{"1 Bill 1", "5375.00"}, {"2 Bill 2", "7418.00"}}));
+  EXPECT_EQ(issued["the sums statement"], Json({{"1.03", "1000.00"}}));
   for (const auto& path : paths()) {
     SCOPED_TRACE(path.name);
     path.take();

@@ -81,10 +81,12 @@ TEST_F(MovedApplicationsTest, NamesTheApplicationsPastDraftThatHoldTheItem) {
   EXPECT_EQ(message_of(bad), "Rate must be a number.");
 }
 
-// The items the question names as certified are those the application's own
-// detail shows certified: the latest certified or paid one that is more than
-// past figures, its non-zero certified quantities, no summary item.
-TEST_F(MovedApplicationsTest, IssuedItemsAreTheLatestCertificatesAsItsDetailShowsThem) {
+// The items the delete question names as certified are exactly those the
+// back end refuses to delete: every item a certified or paid application
+// holds a quantity of, not the latest certificate's alone, a summary
+// included; a submitted or draft application's, or a past certificate entered
+// as figures only, hold none.
+TEST_F(MovedApplicationsTest, IssuedItemsAreThoseEveryCertificateHoldsAsADeletionIsRefused) {
   struct Row {
     const char* status;
     std::vector<std::pair<const char*, const char*>> appr;  // ref, certified to date
@@ -101,12 +103,12 @@ TEST_F(MovedApplicationsTest, IssuedItemsAreTheLatestCertificatesAsItsDetailShow
       {"a draft only", {{"draft", {{"A", "4"}}}}, {}, false},
       {"a submitted application goes out but certifies nothing", {{"submitted", {{"A", "4"}}}}, {}, true},
       {"a past certificate only", {{"certified", {}, true}}, {}, false},
-      {"the latest certificate, without its summaries or the items it certifies none of",
+      {"every certificate's items, one a later certificate holds none of among them",
        {{"certified", {{"A", "4"}, {"B", "2"}}},
         {"paid", {{"A", "6"}, {"B", "0"}, {"S", "1"}, {"D", "1"}}},
-        {"submitted", {{"A", "8"}, {"B", "3"}}},
-        {"draft", {{"A", "9"}, {"B", "4"}}}},
-       {"A", "D"},
+        {"submitted", {{"A", "8"}, {"B", "3"}, {"C", "1"}}},
+        {"draft", {{"A", "9"}, {"B", "4"}, {"C", "2"}}}},
+       {"A", "B", "S", "D"},
        true},
       {"a past certificate after it passed over", {{"certified", {{"B", "2"}}}, {"certified", {}, true}}, {"B"}, true},
   };
@@ -116,7 +118,7 @@ TEST_F(MovedApplicationsTest, IssuedItemsAreTheLatestCertificatesAsItsDetailShow
     project = create_project("I-" + std::to_string(++n));
     const int32_t bill = add_bill("1");
     std::map<std::string, int32_t> ids;
-    for (const char* ref : {"A", "B"}) ids[ref] = add_item({.bill = bill, .ref = ref, .qty = "10", .rate = "100"});
+    for (const char* ref : {"A", "B", "C"}) ids[ref] = add_item({.bill = bill, .ref = ref, .qty = "10", .rate = "100"});
     ids["S"] = add_item({.bill = bill, .ref = "S", .summary = true});
     ids["D"] = add_item({.bill = bill, .ref = "D", .qty = "1", .rate = "50", .parent = ids["S"]});
     int32_t no = 0;
@@ -139,24 +141,22 @@ TEST_F(MovedApplicationsTest, IssuedItemsAreTheLatestCertificatesAsItsDetailShow
     EXPECT_EQ(named, c.items);
     EXPECT_EQ(answer.value["sentOut"], c.sent_out);
 
-    // The same items read the long way, as a reader of the applications would.
-    std::vector<int32_t> from_detail;
-    bool sent_out = false;
-    std::optional<int32_t> issued;
-    const Json list = periods_view();
-    for (const auto& p : list["periods"]) {
-      if (p["histOnly"].get<bool>()) continue;
-      sent_out = sent_out || p["status"] != "draft";
-      if (p["status"] == "certified" || p["status"] == "paid") issued = p["id"].get<int32_t>();
+    // The same items as the back end finds them: a deletion of each alone,
+    // confirmed, is refused exactly for those (an item's deletion undone to
+    // try the next).
+    std::vector<std::string> refused;
+    for (const char* ref : {"A", "B", "C", "S", "D"}) {
+      const Envelope e =
+          run("delete_boq_items", {{"projectId", project}, {"ids", {ids[ref]}}, {"confirmIssued", true}});
+      if (is_ok(e)) {
+        ok(run("undo_boq", {{"projectId", project}, {"redo", false}, {"confirmIssued", true}}));
+      } else {
+        EXPECT_EQ(kind_of(e), "invalid") << ref;
+        if (std::string(ref) != "S" || std::find(c.items.begin(), c.items.end(), "S") != c.items.end())
+          refused.push_back(ref);
+      }
     }
-    if (issued) {
-      const Json d = detail(*issued);
-      for (const auto& i : d["items"])
-        if (!i["isSummary"].get<bool>() && std::stod(i["appr"].get<std::string>()) != 0)
-          from_detail.push_back(i["itemId"].get<int32_t>());
-    }
-    EXPECT_EQ(answer.value["itemIds"].get<std::vector<int32_t>>(), from_detail);
-    EXPECT_EQ(answer.value["sentOut"], sent_out);
+    EXPECT_EQ(refused, c.items);
   }
 }
 
@@ -300,6 +300,28 @@ class IssuedPathsTest : public MovedApplicationsTest {
                     a["amount"].get<std::string>() + "→" + a["newAmount"].get<std::string>());
     return out;
   }
+  // The items and headings whose value moves in each application, as
+  // "no: ref amount→newAmount", and a submitted one's certified side.
+  static std::vector<std::string> values(const Json& issued) {
+    std::vector<std::string> out;
+    for (const auto& a : issued["applications"]) {
+      const std::string no = std::to_string(a["no"].get<int>()) + ": ";
+      if (a.value("certifiedAmount", Json()).is_string())
+        out.push_back(no + "certified " + a["certifiedAmount"].get<std::string>() + "→" +
+                      a["newCertifiedAmount"].get<std::string>());
+      for (const auto& v : a.value("values", Json::array()))
+        out.push_back(no + v["ref"].get<std::string>() + " " + v["amount"].get<std::string>() + "→" +
+                      v["newAmount"].get<std::string>());
+    }
+    return out;
+  }
+  Envelope terms_with(const std::map<std::string, std::string>& changes, bool confirm) {
+    Json terms = call("get_terms", {{"projectId", project}}).value;
+    for (const auto& [key, value] : changes) terms[key] = value;
+    JsonIn args = {{"projectId", project}, {"terms", terms}};
+    if (confirm) args["confirmIssued"] = true;
+    return run("update_terms", args);
+  }
   int projects_ = 0;
 };
 
@@ -323,9 +345,10 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
   struct Case {
     const char* name;
     std::function<Write(const Contract&)> write;
-    std::vector<std::string> items;         // named by the refusal; none: no question
-    std::vector<std::string> applications;  // "no status amount→newAmount"
+    std::vector<std::string> items = {};         // named by the refusal; none: no question
+    std::vector<std::string> applications = {};  // "no status amount→newAmount"
     std::function<void(const Contract&)> before = nullptr;
+    std::vector<std::string> values = {};  // what `values` reads; unchecked when empty
   };
   const std::vector<Case> cases = {
       {"a rate typed into the BoQ",
@@ -378,7 +401,9 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
          };
        },
        {"1.1.1"},
-       {"1 paid 200.00→200.00", "2 certified 240.00→240.00", "3 submitted 9340.00→9340.00"}},
+       {"1 paid 200.00→200.00", "2 certified 240.00→240.00", "3 submitted 9340.00→9340.00"},
+       nullptr,
+       {"1: 1.1 200.00→0.00", "2: 1.1 440.00→40.00", "3: certified 9340.00→9340.00", "3: 1.1 680.00→80.00"}},
       {"an item moved to another bill",
        [&](const Contract& c) -> Write {
          return [&, id = c.vo, to = c.bill3](const Contract&, bool confirm) {
@@ -422,6 +447,43 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
        },
        {"E.01"},
        {"3 submitted 9340.00→10340.00"}},
+      {"the retention of the terms",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) { return terms_with({{"retentionPct", "10"}}, confirm); };
+       },
+       {},
+       {"3 submitted 9340.00→8362.00"},
+       [&](const Contract&) {
+         ok(terms_with({{"retentionLimitPct", "100"}}, true));
+       }},
+      {"the VAT of the terms",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) { return terms_with({{"vatPct", "5"}}, confirm); };
+       },
+       {},
+       {"3 submitted 9340.00→9807.00"}},
+      {"the advance and its recovery of the terms",
+       [&](const Contract&) -> Write {
+         return [&](const Contract&, bool confirm) {
+           return terms_with({{"advancePct", "10"}, {"recoveryPct", "20"}}, confirm);
+         };
+       },
+       {},
+       {"3 submitted 9340.00→8319.00"}},
+      {"an item no application holds repriced, moving the retention's limit of the contract sum",
+       [&](const Contract& c) { return cells(c.free, "rate", "2000"); },
+       {},
+       {"3 submitted 9237.90→9218.00"},
+       [&](const Contract&) {
+         ok(terms_with({{"retentionPct", "10"}, {"retentionLimitPct", "1"}}, true));
+       }},
+      {"an item no application holds repriced within the limit moves nothing",
+       [&](const Contract& c) { return cells(c.free, "rate", "2000"); },
+       {},
+       {},
+       [&](const Contract&) {
+         ok(terms_with({{"retentionPct", "1"}, {"retentionLimitPct", "10"}}, true));
+       }},
       {"a rate accepted from the library",
        [&](const Contract& c) -> Write {
          return [&, id = c.ps](const Contract&, bool confirm) {
@@ -439,13 +501,16 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     const std::string read = readers(), lines = issued_lines(k);
     const int32_t v = version();
     const Envelope first = write(k, false);
-    if (c.items.empty()) {
+    if (c.applications.empty()) {
       EXPECT_TRUE(is_ok(first)) << first.to_json().dump();
       continue;
     }
     ASSERT_EQ(kind_of(first), "issued") << first.to_json().dump();
     EXPECT_EQ(refs(first.value["issued"]), c.items);
     EXPECT_EQ(applications(first.value["issued"]), c.applications);
+    if (!c.values.empty()) {
+      EXPECT_EQ(values(first.value["issued"]), c.values);
+    }
     EXPECT_EQ(version(), v);
     EXPECT_EQ(readers(), read);
     const Envelope confirmed = write(k, true);
@@ -482,6 +547,46 @@ TEST_F(IssuedPathsTest, ACertifiedItemNeverBecomesAHeading) {
   }
   EXPECT_EQ(readers(), read);
   EXPECT_EQ(scalar("SELECT is_summary FROM boq_items WHERE id = ?1", k.h1), "0");
+
+  // Nor by undoing or redoing an edit made before it was certified: 1.3's
+  // flag set and cleared, then 1.3 certified in No. 3, and its clearing
+  // undone; a new item's flag set and undone, then it is certified in
+  // No. 4, and the flag redone.
+  const auto cell = [&](int32_t item, const char* value) {
+    ok(run("edit_boq_cells",
+           {{"projectId", project}, {"edits", {{{"itemId", item}, {"field", "isSummary"}, {"value", value}}}}}));
+  };
+  const auto history = [&](bool redo, const char* message) {
+    const std::string before = readers();
+    for (const bool confirm : {false, true}) {
+      JsonIn args = {{"projectId", project}, {"redo", redo}};
+      if (confirm) args["confirmIssued"] = true;
+      const Envelope e = run("undo_boq", args);
+      EXPECT_EQ(kind_of(e), "invalid") << e.to_json().dump();
+      EXPECT_EQ(message_of(e), message);
+    }
+    EXPECT_EQ(readers(), before);
+  };
+  cell(k.free, "1");
+  cell(k.free, "0");
+  ok(run("set_period_quantities",
+         {{"periodId", k.submitted}, {"edits", {{{"itemId", k.free}, {"which", "appr"}, {"qty", "1"}}}}}));
+  move(k.submitted, "certify");
+  {
+    SCOPED_TRACE("undo");
+    history(false, "Item 1.3 is valued in IPC 3; it cannot become a heading.");
+  }
+  const int32_t added = add_item({.bill = k.bill1, .ref = "1.4", .qty = "1", .rate = "10", .sort = 50});
+  cell(added, "1");
+  ok(run("undo_boq", {{"projectId", project}, {"redo", false}, {"confirmIssued", true}}));
+  ok(run("set_period_quantities",
+         {{"periodId", k.draft}, {"edits", {{{"itemId", added}, {"which", "sub"}, {"qty", "1"}}}}}));
+  move(k.draft, "submit");
+  move(k.draft, "certify");
+  {
+    SCOPED_TRACE("redo");
+    history(true, "Item 1.4 is valued in IPC 4; it cannot become a heading.");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 import { describe, expect, it } from "vitest";
-import type { IssuedChange, ShiftedApplication } from "../generated/bindings";
+import type { IssuedChange, MovedValue, ShiftedApplication } from "../generated/bindings";
 import { deleteRefusal, issuedQuestion } from "./certifiedChange";
 
-const moved = (no: number, status: ShiftedApplication["status"], amount: string, newAmount: string, change: string): ShiftedApplication => ({
+const moved = (
+  no: number,
+  status: ShiftedApplication["status"],
+  amount: string,
+  newAmount: string,
+  change: string,
+  more: Partial<ShiftedApplication> = {},
+): ShiftedApplication => ({
   periodId: no,
   no,
   status,
@@ -10,8 +17,23 @@ const moved = (no: number, status: ShiftedApplication["status"], amount: string,
   amount,
   newAmount,
   change,
+  certifiedAmount: status === "submitted" ? amount : null,
+  newCertifiedAmount: status === "submitted" ? newAmount : null,
+  values: [],
+  lines: [],
+  ...more,
 });
 const item = (ref: string, description = "") => ({ itemId: 0, ref, description });
+const value = (ref: string, amount: string, newAmount: string, more: Partial<MovedValue> = {}): MovedValue => ({
+  itemId: 0,
+  ref,
+  description: "",
+  isSummary: false,
+  which: "sub",
+  amount,
+  newAmount,
+  ...more,
+});
 
 describe("the question before a change to figures sent out", () => {
   it("names the items that move and each application with its amounts, thousands separated", () => {
@@ -25,11 +47,49 @@ describe("the question before a change to figures sent out", () => {
           items: [item("A1"), item("", "Timber door set")],
           applications: [moved(1, "certified", "598524.49", "598695.87", "171.38"), moved(2, "submitted", "1200.00", "1200.00", "0.00")],
         },
-        "Items A1 and “Timber door set” are valued in applications already sent out: No. 1 (certified, when reopened) 598,524.49 → 598,695.87 (+171.38); No. 2 (submitted) unchanged. An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
+        "Items A1 and “Timber door set” are valued in applications already sent out: No. 1 (certified, when reopened) 598,524.49 → 598,695.87 (+171.38); No. 2 (submitted) amount due unchanged. An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
       ],
       [
         { items: ["1", "2", "3", "4", "5", "6", "7"].map((r) => item(r)), applications: [moved(3, "paid", "31027.89", "0.00", "-31027.89")] },
         "Items 1, 2, 3, 4, 5 and 2 more are valued in an application already sent out: No. 3 (paid, when reopened) 31,027.89 → 0.00 (−31,027.89). An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
+      ],
+      [
+        {
+          items: [item("2.01")],
+          applications: [moved(3, "submitted", "4337.23", "4337.23", "0.00", { values: [value("2.00", "11138.00", "6200.00", { isSummary: true })] })],
+        },
+        "Item 2.01 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, heading 2.00 11,138.00 → 6,200.00.",
+      ],
+      [
+        {
+          items: [item("ENG.01")],
+          applications: [
+            moved(3, "submitted", "4337.23", "4337.23", "0.00", {
+              certifiedAmount: "6522.23",
+              newCertifiedAmount: "9799.73",
+              values: [value("ENG.01", "0.00", "3277.50", { which: "appr" })],
+            }),
+          ],
+        },
+        "Item ENG.01 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, certified 6,522.23 → 9,799.73, ENG.01 0.00 → 3,277.50 certified.",
+      ],
+      [
+        { items: [], applications: [moved(3, "submitted", "4337.23", "3257.20", "-1080.03", { certifiedAmount: "4337.23", newCertifiedAmount: "3257.20" })] },
+        "The change moves an application already sent out: No. 3 (submitted) 4,337.23 → 3,257.20 (−1,080.03).",
+      ],
+      [
+        {
+          items: [item("VO-01.1")],
+          applications: [
+            moved(3, "submitted", "4337.23", "4337.23", "0.00", {
+              lines: [
+                { line: "a", amount: "17763.00", newAmount: "18783.00" },
+                { line: "b", amount: "1020.00", newAmount: "0.00" },
+              ],
+            }),
+          ],
+        },
+        "Item VO-01.1 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, work done 17,763.00 → 18,783.00 and variations 1,020.00 → 0.00.",
       ],
     ];
     for (const [change, text] of cases) expect(issuedQuestion(change)).toBe(text);

@@ -1,16 +1,18 @@
 // The question before a write that would move what applications already
 // sent out value. The back end refuses such a write with kind "issued",
 // naming the items whose value or place changes and the applications that
-// value them, with their amounts due before and after; the question says so
-// in words, and the write goes again confirmed once the user answers
-// "Change". And the certified items a deletion is refused for, so that the
-// delete question says so at once.
-import { issuedItemsOfProject, type IssuedChange, type MovedItem, type ShiftedApplication } from "../generated/bindings";
+// value them, with their amounts due before and after and the items and
+// headings whose value moves; the question says so in words, and the write
+// goes again confirmed once the user answers "Change". And the certified
+// items a deletion is refused for, so that the delete question says so at
+// once.
+import { issuedItemsOfProject, type IssuedChange, type MovedItem, type MovedLine, type MovedValue, type ShiftedApplication } from "../generated/bindings";
 import { money } from "./decimalText";
-import { APPLICATION_STATUS_LABELS } from "./labels";
+import { APPLICATION_STATUS_LABELS, WORK_LINE_LABELS } from "./labels";
 
-// The items the latest certified or paid application counts, and whether
-// any application has gone past draft; none when the read is refused.
+// The items any certified or paid application holds (those a deletion is
+// refused for), and whether any application has gone past draft; none when
+// the read is refused.
 export interface IssuedState {
   certified: Set<number>;
   sentOut: boolean;
@@ -47,22 +49,46 @@ function signed(change: string): string {
   return change.startsWith("-") ? `−${shown}` : `+${shown}`;
 }
 
+// "2.00 11,138.00 → 6,200.00": an item or heading whose value moves; on a
+// submitted application's certified side, said so.
+function valueText(v: MovedValue, submitted: boolean): string {
+  const side = submitted && v.which === "appr" ? " certified" : "";
+  return `${v.isSummary ? "heading " : ""}${itemName(v)} ${money(v.amount)} → ${money(v.newAmount)}${side}`;
+}
+
+// "work done 17,763.00 → 18,783.00": a line that moves while no amount due does.
+function lineText(l: MovedLine): string {
+  return `${WORK_LINE_LABELS[l.line].toLowerCase()} ${money(l.amount)} → ${money(l.newAmount)}`;
+}
+
+// What the application shows that moves: its amount due, a submitted one's
+// certified amount due where it moves otherwise, its items and headings, and
+// the lines that move where nothing of those does.
 function applicationText(a: ShiftedApplication): string {
+  const submitted = a.status === "submitted";
   const status = APPLICATION_STATUS_LABELS[a.status].toLowerCase();
-  const how = /^-?0(\.0+)?$/.test(a.change) ? "unchanged" : `${money(a.amount)} → ${money(a.newAmount)} (${signed(a.change)})`;
-  return a.status === "submitted" ? `No. ${a.no} (${status}) ${how}` : `No. ${a.no} (${status}, when reopened) ${how}`;
+  const parts = [/^-?0(\.0+)?$/.test(a.change) ? "amount due unchanged" : `${money(a.amount)} → ${money(a.newAmount)} (${signed(a.change)})`];
+  const certified = a.certifiedAmount !== null && a.newCertifiedAmount !== null && a.certifiedAmount !== a.newCertifiedAmount;
+  if (submitted && certified && (a.certifiedAmount !== a.amount || a.newCertifiedAmount !== a.newAmount))
+    parts.push(`certified ${money(a.certifiedAmount ?? "0")} → ${money(a.newCertifiedAmount ?? "0")}`);
+  if (a.values.length > 0) parts.push(namedList(a.values.map((v) => valueText(v, submitted))));
+  if (a.lines.length > 0) parts.push(namedList(a.lines.map(lineText)));
+  return `No. ${a.no} (${submitted ? status : `${status}, when reopened`}) ${parts.join(", ")}`;
 }
 
 // The whole question, from what the refusal carries.
 export function issuedQuestion(change: IssuedChange): string {
   const items: MovedItem[] = change.items;
-  const who = `${items.length === 1 ? "Item" : "Items"} ${namedList(items.map(itemName))} ${items.length === 1 ? "is" : "are"}`;
   const apps = change.applications;
   const where = apps.length === 1 ? "an application" : "applications";
+  const who =
+    items.length === 0
+      ? `The change moves ${where} already sent out`
+      : `${items.length === 1 ? "Item" : "Items"} ${namedList(items.map(itemName))} ${items.length === 1 ? "is" : "are"} valued in ${where} already sent out`;
   const issued = apps.some((a) => a.status !== "submitted")
     ? " An issued certificate keeps the figures it was issued at; the next application is valued as changed."
     : "";
-  return `${who} valued in ${where} already sent out: ${apps.map(applicationText).join("; ")}.${issued}`;
+  return `${who}: ${apps.map(applicationText).join("; ")}.${issued}`;
 }
 
 // The delete question's refusal, at once: the certified items among those

@@ -66,6 +66,7 @@ import type {
   VoLineMode,
   Which,
   WindowKey,
+  WorkLine,
 } from "../generated/bindings";
 import { AUDIT_AREA_VALUES, AUDIT_SEVERITY_VALUES } from "../generated/bindings";
 
@@ -370,6 +371,9 @@ export const APPLICATION_STATUS_LABELS: Record<ApplicationStatus, string> = {
 export const PERIOD_ACTION_LABELS: Record<PeriodAction, string> = { submit: "Submit", certify: "Certify", reopen: "Reopen" };
 
 export const WHICH_LABELS: Record<Which, string> = { sub: "Applied", appr: "Certified" };
+
+// The certificate's lines A and B, as a sentence names them.
+export const WORK_LINE_LABELS: Record<WorkLine, string> = { a: "Work done", b: "Variations" };
 
 // What a milestone's claim does on each side.
 export const MILESTONE_CLAIM_LABELS: Record<Which, string> = { sub: "Claim in draft IPA", appr: "Certify in submitted IPC" };
@@ -743,5 +747,6 @@ export const ENUMERATION_LABELS: LabelTables = {
   VoIntegration: VO_INTEGRATION_LABELS,
   VoLineMode: VO_LINE_MODE_LABELS,
   Which: WHICH_LABELS,
+  WorkLine: WORK_LINE_LABELS,
   WindowKey: WINDOW_KEY_LABELS,
 };

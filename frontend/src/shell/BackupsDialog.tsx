@@ -23,6 +23,10 @@ export function restoredUsersText(users: RestoredUsers, done: boolean): string {
     out.push(`Deactivated or removed since the backup, ${done ? "these accounts are" : "these accounts will be"} active again: ${users.reactivated.join(", ")}.`);
   if (users.oldPasswords.length > 0)
     out.push(`${done ? "These accounts sign" : "These accounts will sign"} in with the password they had then: ${users.oldPasswords.join(", ")}.`);
+  if (users.adminAgain.length > 0)
+    out.push(
+      `No longer administrators since the backup, ${done ? "these accounts are" : "these accounts will be"} administrators again: ${users.adminAgain.join(", ")}.`,
+    );
   return out.join(" ");
 }
 

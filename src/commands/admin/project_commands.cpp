@@ -7,6 +7,7 @@
 #include "repo/admin/project_defaults.h"
 #include "repo/admin/projects.h"
 #include "repo/files/reads.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -114,6 +115,7 @@ Result<ProjectHoldings> cmd_project_holdings(CommandContext& ctx, const ProjectH
 }
 
 Result<ProjectSummary> cmd_copy_project(CommandContext& ctx, const CopyProjectArgs& a) {
+  const LongWrite shown(WorkSign::Work::Copy);
   return copy_project(ctx.db(), ctx.user(), a.id, a.code, a.name);
 }
 

@@ -1,5 +1,6 @@
 // Commands of users, roles, sessions and settings: they read their
 // arguments, call one repository or login operation and shape the answer.
+#include "app/workspace.h"
 #include "auth/login.h"
 #include "commands/areas.h"
 #include "commands/command.h"
@@ -86,42 +87,50 @@ Result<Session> cmd_setup_first_admin(CommandContext& ctx, const SetupFirstAdmin
 }
 
 // Another program's restore, news to this one, is told on the sign-in itself,
-// which then goes ahead in the restored state.
+// which then goes ahead in the restored state. A restore that commits while
+// the password is checked is seen in the stamp the sign-in's own write
+// transaction read, and noted here before the new session starts.
 Result<SignIn> cmd_login(CommandContext& ctx, const LoginArgs& a) {
   ConnectionNote note;
   CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state, &note));
   Session session;
   SessionIdentity identity;
   if (auto e = verify_login(conn.get(), a.username, a.password, session, identity)) return command_error_from_auth(*e);
+  bool restored = note.restored;
+  if (identity.restore_stamp != note.restore_stamp)
+    restored = take_note_of_restore(ctx.state, conn.get(), identity.restore_stamp) || restored;
   // A sign-in replaces whatever the slot held, locked or not.
-  return sign_in_answer(ctx.state, session, identity, note.restored);
+  return sign_in_answer(ctx.state, session, identity, restored);
 }
 
-// The password of the user the slot is for: after another program's restore,
-// of the same person in the restored state (found by uuid, since the id may
-// be someone else's there), who is then signed in.
+// The password of the user the slot is for, found by uuid: after another
+// program's restore the id may be someone else's, and the same person in the
+// restored state is signed in.
 Result<SignIn> cmd_unlock_session(CommandContext& ctx, const UnlockSessionArgs& a) {
   const SessionSlot slot = read_session(ctx.state);
   if (!slot.user_id) return CommandError::not_logged_in();
   ConnectionNote note;
   CVZ_TRY_ASSIGN(auto conn, workspace_connection(ctx.state, &note));
-  const bool restored = note.restored || note.restore_stamp != slot.identity.restore_stamp;
-  int32_t user_id = *slot.user_id;
-  if (restored) {
-    CVZ_TRY_ASSIGN(Statement st, conn->query("SELECT id FROM users WHERE uuid = ?1", slot.identity.user_uuid));
-    CVZ_TRY_ASSIGN(const bool found, st.step());
-    if (!found) return workspace_restored_error();
-    user_id = st.int32(0);
-  } else {
-    CVZ_TRY_ASSIGN(Statement st, conn->query("SELECT uuid FROM users WHERE id = ?1", user_id));
-    CVZ_TRY_STATUS(st.expect_row());
-    if (st.text_view(0) != slot.identity.user_uuid) return CommandError::not_logged_in();
-  }
+  const bool restored_before = note.restored || note.restore_stamp != slot.identity.restore_stamp;
   Session session;
   SessionIdentity identity;
-  if (auto e = verify_login_for_user(conn.get(), user_id, a.password, session, identity))
-    return command_error_from_auth(*e);
-  return sign_in_answer(ctx.state, session, identity, restored);
+  if (auto e = verify_login_for_uuid(conn.get(), slot.identity.user_uuid, a.password, session, identity)) {
+    if (e->kind != AuthError::Kind::NotLoggedIn) return command_error_from_auth(*e);
+    // The account is not in the workspace as it is now: a restore took it
+    // away, whether this program had seen the restore or not.
+    int32_t stamp = note.restore_stamp;
+    if (restored_before || (!read_restore_stamp(conn.get(), stamp) && stamp != slot.identity.restore_stamp))
+      return workspace_restored_error();
+    // Removed here: gone for good is not found, removed by a flag is a
+    // sign-in of an account that cannot sign in.
+    CVZ_TRY_ASSIGN(Statement st, conn->query("SELECT 1 FROM users WHERE id = ?1", *slot.user_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    return command_error_from_auth(AuthError::of(AuthError::Kind::BadCredentials));
+  }
+  if (identity.restore_stamp != note.restore_stamp)
+    (void)take_note_of_restore(ctx.state, conn.get(), identity.restore_stamp);
+  return sign_in_answer(ctx.state, session, identity,
+                        restored_before || identity.restore_stamp != slot.identity.restore_stamp);
 }
 
 // The gate already answered null for a locked, empty or stale slot.

@@ -16,6 +16,7 @@
 #include "repo/boq/import_save.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/structure.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -156,10 +157,12 @@ Result<ReplaceResult> cmd_find_replace_boq(CommandContext& ctx, const FindReplac
 }
 
 Result<BoqView> cmd_append_boq_rows(CommandContext& ctx, const AppendBoqRowsArgs& a) {
+  const LongWrite shown(a.project_id);
   return insert_import_rows(ctx.db(), ctx.user(), a.project_id, a.version, a.bill_id, a.rows);
 }
 
 Result<BoqView> cmd_import_boq_preview(CommandContext& ctx, const ImportBoqPreviewArgs& a) {
+  const LongWrite shown(a.project_id);
   return save_boq_import(ctx.db(), ctx.user(), a.project_id, a.version, a.preview);
 }
 

@@ -4,6 +4,7 @@
 #include "commands/command.h"
 #include "domain/boq/records.h"
 #include "repo/boq/workbook_updates.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -32,6 +33,7 @@ Status cmd_export_boq_excel(CommandContext& ctx, const ExportBoqExcelArgs& a) {
 }
 
 Result<UpdateSummary> cmd_import_boq_updates(CommandContext& ctx, const ImportBoqUpdatesArgs& a) {
+  const LongWrite shown(a.project_id);
   return import_boq_updates(ctx.db(), ctx.user(), a.project_id, a.version, std::filesystem::path(a.path));
 }
 

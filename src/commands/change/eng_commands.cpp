@@ -8,6 +8,7 @@
 #include "repo/change/eng_import.h"
 #include "repo/change/eng_stages.h"
 #include "repo/change/eng_view.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -97,6 +98,7 @@ Status cmd_build_eng_bill(CommandContext& ctx, const BuildEngBillArgs& a) {
 }
 
 Result<int32_t> cmd_import_fee_schedule(CommandContext& ctx, const ImportFeeScheduleArgs& a) {
+  const LongWrite shown(a.project_id);
   return import_fee_schedule(ctx.db(), ctx.user(), a.project_id, a.version, a.path);
 }
 

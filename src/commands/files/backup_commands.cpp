@@ -9,6 +9,7 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "commands/dispatch.h"
+#include "util/sqlite.h"
 
 namespace corvane {
 
@@ -33,11 +34,26 @@ Result<std::string> cmd_backup_workspace_now(CommandContext& ctx, const NoArgs&)
   return display_path(made.value());
 }
 
-Status require_restorer(CommandContext& ctx) {
+constexpr char kOnlyAdministrators[] = "Only an administrator can restore a backup.";
+
+// The restorer's session and rights, first as any command's and then again
+// once the restore holds the workspace's write lock, answered here as the
+// check to make then: the copy and its checks take seconds, in which another
+// program may demote or deactivate the restorer, or restore the workspace.
+Result<WriteCheck> require_restorer(CommandContext& ctx) {
   auto gate = require_session(ctx.state);
   if (!gate.ok()) return std::move(gate).error();
-  if (!gate.value().session.is_admin) return CommandError::forbidden("Only an administrator can restore a backup.");
-  return {};
+  if (!gate.value().session.is_admin) return CommandError::forbidden(kOnlyAdministrators);
+  const int32_t user_id = gate.value().session.user_id;
+  WriteCheck ground = gate.value().conn->write_check();
+  return WriteCheck([ground = std::move(ground), user_id](Connection& conn) -> Status {
+    Status checked = ground ? ground(conn) : Status{};
+    if (checked.ok() || checked.error().kind == ErrorKind::Forbidden) {
+      const auto now = load_session(conn, user_id);
+      if (!now || !now->is_admin) return CommandError::forbidden(kOnlyAdministrators);
+    }
+    return checked;
+  });
 }  // the connection goes back here: the restore takes the ones it works with
 
 Result<RestoredUsers> cmd_preview_restore(CommandContext& ctx, const RestoreBackupArgs& a) {
@@ -46,8 +62,8 @@ Result<RestoredUsers> cmd_preview_restore(CommandContext& ctx, const RestoreBack
 }
 
 Result<RestoredUsers> cmd_restore_backup(CommandContext& ctx, const RestoreBackupArgs& a) {
-  CVZ_TRY_STATUS(require_restorer(ctx));
-  return restore_workspace_backup(ctx.state, a.path);
+  CVZ_TRY_ASSIGN(const WriteCheck restorer, require_restorer(ctx));
+  return restore_workspace_backup(ctx.state, a.path, restorer);
 }
 
 }  // namespace

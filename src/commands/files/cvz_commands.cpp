@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "repo/files/cvz_import.h"
 #include "repo/files/cvz_reader.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -43,11 +44,13 @@ Result<CvzInfo> cmd_read_cvz_info(CommandContext& ctx, const ReadCvzInfoArgs& a)
 
 Result<MergeReport> cmd_import_cvz_new(CommandContext& ctx, const ImportCvzNewArgs& a) {
   CVZ_TRY_ASSIGN(const CvzSnapshot snap, read_cvz_file(a.path));
+  const LongWrite shown(0);  // a project it makes
   return import_cvz_as_project(ctx.db(), ctx.user(), snap, a.eps_node_id, a.code, a.name);
 }
 
 Result<MergeReport> cmd_merge_cvz(CommandContext& ctx, const MergeCvzArgs& a) {
   CVZ_TRY_ASSIGN(const CvzSnapshot snap, read_cvz_file(a.path));
+  const LongWrite shown(a.project_id);
   return merge_cvz_into_project(ctx.db(), ctx.user(), snap, a.project_id, a.version, a.force);
 }
 

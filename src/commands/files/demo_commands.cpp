@@ -3,12 +3,14 @@
 #include "commands/areas.h"
 #include "commands/command.h"
 #include "repo/files/demo.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
 namespace {
 
 Result<std::vector<int32_t>> cmd_add_demo_projects(CommandContext& ctx, const NoArgs&) {
+  const LongWrite shown(WorkSign::Work::Demo);
   return add_demo_projects(ctx.db(), ctx.user());
 }
 

@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "domain/documents/records.h"
 #include "repo/documents/reads.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -23,6 +24,7 @@ Result<std::string> cmd_start_project_from_documents(CommandContext& ctx, const 
       ctx.state, JobKind::ProjectFromDocuments,
       [session, input](JobContext& job, Connection* db) -> Result<JobEnd> {
         if (!db) return CommandError::database("No connection for the job.");
+        const LongWrite shown(0);  // a project it makes
         return run_project_from_documents(job, *db, session, input);
       },
       &ctx.db());

@@ -7,6 +7,7 @@
 #include "repo/measure/ir_import.h"
 #include "repo/measure/sheets.h"
 #include "repo/valuation/reads.h"
+#include "util/protected_paths.h"
 
 namespace corvane {
 
@@ -80,6 +81,7 @@ Status cmd_delete_ir(CommandContext& ctx, const DeleteIrArgs& a) {
 }
 
 Result<ImportCount> cmd_import_irs(CommandContext& ctx, const ImportIrsArgs& a) {
+  const LongWrite shown(a.project_id);
   return import_inspection_requests(ctx.db(), ctx.user(), a.project_id, a.version, a.path);
 }
 

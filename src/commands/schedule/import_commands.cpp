@@ -7,6 +7,7 @@
 #include "commands/command.h"
 #include "repo/schedule/schedules.h"
 #include "repo/schedule/store.h"
+#include "util/protected_paths.h"
 #include "util/user_file.h"
 
 namespace corvane {
@@ -44,6 +45,7 @@ Result<std::string> cmd_start_xer_import(CommandContext& ctx, const StartXerImpo
   return start_job(
       ctx.state, JobKind::XerImport,
       [session, project_id, path](JobContext& job, Connection* db) {
+        const LongWrite shown(project_id);
         return run_xer_import(job, db, session, project_id, path);
       },
       &ctx.db());

@@ -99,7 +99,7 @@ void add_valuation_application_commands(std::vector<CommandSpec>& t) {
       "The submitted, certified and paid applications that proposed item figures would move."));
   t.push_back(command<&cmd_issued_items_of_project>(
       "issued_items_of_project", Gate::Session,
-      "The items the latest issued certificate counts, and whether any application has gone out."));
+      "The items any issued certificate holds, and whether any application has gone out."));
   t.push_back(command<&cmd_start_next_period>("start_next_period", Gate::Session,
                                               "Opens the next payment application as a draft."));
   t.push_back(command<&cmd_delete_period>("delete_period", Gate::Session,

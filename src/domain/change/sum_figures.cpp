@@ -12,12 +12,16 @@ CommandError too_large() { return CommandError::invalid("An amount in this BoQ i
 }  // namespace
 
 Result<SumFigures> state_sum(const Decimal& qty, const Decimal& rate, int64_t instructed_cents,
-                             const Decimal& certified_qty) {
+                             const Decimal& certified_qty, const std::optional<Decimal>& issued) {
   SumFigures f;
   CVZ_TRY_ASSIGN(const Decimal allowance, line_amount(qty, rate));
-  CVZ_TRY_ASSIGN(const Decimal certified, line_amount(certified_qty, rate));
   f.allowance = round2(allowance);
-  f.certified = round2(certified);
+  if (issued) {
+    f.certified = *issued;
+  } else {
+    CVZ_TRY_ASSIGN(const Decimal certified, line_amount(certified_qty, rate));
+    f.certified = round2(certified);
+  }
   f.instructed = money_from_cents(instructed_cents);
   const auto balance = f.allowance.checked_sub(f.instructed);
   const auto adjustment = f.certified.checked_sub(f.allowance);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "util/decimal.h"
 #include "util/result.h"
@@ -16,9 +17,10 @@ struct SumFigures {
 };
 
 // Allowance and certified amount are the rate times the BoQ and certified
-// quantities, each rounded half away from zero to cents. An amount beyond
-// decimal arithmetic is refused.
+// quantities, each rounded half away from zero to cents; a certificate that
+// keeps the figure it was issued with certifies that instead. An amount
+// beyond decimal arithmetic is refused.
 Result<SumFigures> state_sum(const Decimal& qty, const Decimal& rate, int64_t instructed_cents,
-                             const Decimal& certified_qty);
+                             const Decimal& certified_qty, const std::optional<Decimal>& issued = std::nullopt);
 
 }  // namespace corvane

@@ -114,7 +114,13 @@ CVZ_RECORD_DOC(InputsView, INPUTS_VIEW_FIELDS, inputs_view_doc)
   F(DashboardInputKind, kind, "kind") \
   F(std::string, label, "label")      \
   F(int32_t, new_rows, "new")         \
-  F(int32_t, updates, "updates")
-CVZ_RECORD(UploadSummary, UPLOAD_SUMMARY_FIELDS)
+  F(int32_t, updates, "updates")      \
+  F(bool, hidden_sheet, "hiddenSheet")
+inline const char* upload_summary_doc(std::string_view key) {
+  if (key == "hiddenSheet")
+    return "The type's sheet is hidden in the workbook: its rows were read all the same, which the user is told.";
+  return nullptr;
+}
+CVZ_RECORD_DOC(UploadSummary, UPLOAD_SUMMARY_FIELDS, upload_summary_doc)
 
 }  // namespace corvane

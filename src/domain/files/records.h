@@ -64,10 +64,12 @@ CVZ_RECORD_DOC(BackupInfo, BACKUP_INFO_FIELDS, backup_info_doc)
 // The accounts a restore brings back as they were when the backup was taken,
 // each as "Name (username)": `reactivated`, active in the backup but
 // deactivated or removed since; `oldPasswords`, whose password in the backup
-// is not the one they sign in with now.
-#define RESTORED_USERS_FIELDS(F)                          \
-  F(std::vector<std::string>, reactivated, "reactivated") \
-  F(std::vector<std::string>, old_passwords, "oldPasswords")
+// is not the one they sign in with now; `adminAgain`, administrators in the
+// backup who are active but no longer administrators now.
+#define RESTORED_USERS_FIELDS(F)                             \
+  F(std::vector<std::string>, reactivated, "reactivated")    \
+  F(std::vector<std::string>, old_passwords, "oldPasswords") \
+  F(std::vector<std::string>, admin_again, "adminAgain")
 CVZ_RECORD(RestoredUsers, RESTORED_USERS_FIELDS)
 
 }  // namespace corvane

@@ -83,4 +83,14 @@ PeriodBreakdown period_breakdown(const std::vector<ValuationItem>& items, const 
   return out;
 }
 
+BillLabels::BillLabels(const std::vector<PeriodBill>& shown) {
+  labels_.reserve(shown.size());
+  for (const PeriodBill& b : shown) labels_.emplace(b.bill_id, b.no + " " + b.name);
+}
+
+std::string BillLabels::operator()(int32_t bill_id, const std::string& no, const std::string& name) const {
+  const auto found = labels_.find(bill_id);
+  return found == labels_.end() ? no + " " + name : found->second;
+}
+
 }  // namespace corvane

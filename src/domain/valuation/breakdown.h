@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -61,5 +63,18 @@ std::vector<PeriodBill> bill_totals(const std::vector<ValuationItem>& items, con
 // for the first application).
 PeriodBreakdown period_breakdown(const std::vector<ValuationItem>& items, const std::vector<BillHead>& bills,
                                  const ValuationPeriod& current, const ValuationPeriod* previous);
+
+// "1 Substructure": a bill as an application names it, so that a report
+// showing a certificate's figures beside today's bills names them as the
+// certificate does (as it was issued), and a bill the application does not
+// hold as the BoQ names it now.
+class BillLabels {
+ public:
+  explicit BillLabels(const std::vector<PeriodBill>& shown);
+  std::string operator()(int32_t bill_id, const std::string& no, const std::string& name) const;
+
+ private:
+  std::unordered_map<int32_t, std::string> labels_;
+};
 
 }  // namespace corvane

@@ -7,6 +7,9 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include "domain/valuation/item_values.h"
 
 namespace corvane {
 
@@ -70,11 +73,12 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
 
 namespace {
 
-// Where an item stands in a load: its bill and the headings above it, nearest
-// first. An item the load does not hold (deleted) stands nowhere.
+// Where an item stands in a load: its bill and the headings above it,
+// nearest first, each with whether it is a heading still. An item the load
+// does not hold (deleted) stands nowhere.
 struct Place {
   int32_t bill = 0;
-  std::vector<int32_t> headings;
+  std::vector<std::pair<int32_t, bool>> headings;
   bool operator==(const Place&) const = default;
 };
 
@@ -90,11 +94,16 @@ class Placing {
     std::optional<int32_t> up = it->second->parent_id;
     // Bounded, so a loop of parents stored by mistake cannot hold the write.
     for (size_t depth = 0; up && depth < 64; ++depth) {
-      p.headings.push_back(*up);
       auto parent = at_.find(*up);
+      p.headings.emplace_back(*up, parent != at_.end() && parent->second->is_summary);
       up = parent == at_.end() ? std::nullopt : parent->second->parent_id;
     }
     return p;
+  }
+  // Whether the load holds the item as one added by a variation.
+  bool is_vo(int32_t id) const {
+    auto it = at_.find(id);
+    return it != at_.end() && it->second->is_vo;
   }
 
  private:
@@ -114,14 +123,87 @@ Decimal reopened_value(const ValuationBook& book, int32_t id, const ItemQuantiti
 
 bool holds(const ItemQuantities& q) { return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0; }
 
-// The amount due of an application at `position` of `v`: a submitted one as
-// sent, a certified or paid one as reopening would value it.
-Decimal amount_due(const PreparedValuation& v, size_t position) {
+// The lines of an application at `position` of `v` on the side the question
+// shows: a submitted one's as sent, a certified or paid one's as reopening
+// would value it.
+LineAmounts shown_lines(const PreparedValuation& v, size_t position) {
   const ValuationPeriod& p = v.in.periods[position];
-  if (!is_certified_or_paid(p.status)) return v.lines[position].applied.amount_due;
+  if (!is_certified_or_paid(p.status)) return v.lines[position].applied;
   return lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
                          net_before(v.in.periods, v.lines, position), true)
-      .certified.amount_due;
+      .certified;
+}
+
+Decimal amount_due(const PreparedValuation& v, size_t position) { return shown_lines(v, position).amount_due; }
+
+// The application's rows as reopening would value them: at today's rates.
+ValuationPeriod as_reopened(const ValuationPeriod& p) {
+  ValuationPeriod out = p;
+  out.quantities = QuantityRows();
+  out.quantities.reserve(p.quantities.size());
+  for (const auto& [id, row] : p.quantities) {
+    ItemQuantities& q = out.quantities.append(id);
+    q = row;
+    q.certified_rate_s.reset();
+  }
+  return out;
+}
+
+// The items a write moved and the headings above them on either side: the
+// only ones whose value in an application can have moved.
+struct Reached {
+  std::vector<size_t> before, after;  // positions in each load's items
+  std::optional<ItemChildren> children_before, children_after;
+};
+
+Reached reached_items(const PreparedValuation& before, const PreparedValuation& after, const Placing& placed_before,
+                      const Placing& placed_after, const std::unordered_set<int32_t>& moved) {
+  std::unordered_set<int32_t> ids;
+  for (const int32_t id : moved) {
+    ids.insert(id);
+    for (const Placing* placing : {&placed_before, &placed_after})
+      if (const auto place = placing->of(id))
+        for (const auto& [heading, is_heading] : place->headings) ids.insert(heading);
+  }
+  Reached out;
+  out.children_before.emplace(before.in.items);
+  out.children_after.emplace(after.in.items);
+  for (size_t n = 0; n < after.in.items.size(); ++n)
+    if (ids.contains(after.in.items[n].id)) out.after.push_back(n);
+  for (size_t n = 0; n < before.in.items.size(); ++n)
+    if (ids.contains(before.in.items[n].id)) out.before.push_back(n);
+  return out;
+}
+
+// Every reached item and heading of one application whose value to date
+// differs between the loads, in BoQ order after the write, then those only
+// the earlier load holds.
+std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, size_t kb, const PreparedValuation& after,
+                                             size_t ka, const Reached& reached) {
+  const ValuationPeriod pb = as_reopened(before.in.periods[kb]), pa = as_reopened(after.in.periods[ka]);
+  const std::vector<ItemValue> vb = item_values_at(before.in.items, *reached.children_before, pb, reached.before);
+  const std::vector<ItemValue> va = item_values_at(after.in.items, *reached.children_after, pa, reached.after);
+  std::unordered_map<int32_t, size_t> at_before;
+  for (size_t k = 0; k < reached.before.size(); ++k) at_before.emplace(before.in.items[reached.before[k]].id, k);
+  std::vector<IssuedMoves::Value> out;
+  const auto compare = [&](int32_t id, bool heading, const ItemValue& b, const ItemValue& a) {
+    if (b.applied != a.applied)
+      out.push_back({id, heading, Which::Applied, b.applied, a.applied});
+    else if (b.certified != a.certified)
+      out.push_back({id, heading, Which::Certified, b.certified, a.certified});
+  };
+  std::unordered_set<int32_t> seen;
+  for (size_t k = 0; k < reached.after.size(); ++k) {
+    const ValuationItem& i = after.in.items[reached.after[k]];
+    seen.insert(i.id);
+    auto b = at_before.find(i.id);
+    compare(i.id, i.is_summary, b == at_before.end() ? ItemValue{} : vb[b->second], va[k]);
+  }
+  for (size_t k = 0; k < reached.before.size(); ++k) {
+    const ValuationItem& i = before.in.items[reached.before[k]];
+    if (!seen.contains(i.id)) compare(i.id, i.is_summary, vb[k], ItemValue{});
+  }
+  return out;
 }
 
 }  // namespace
@@ -132,17 +214,19 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
   for (size_t k = 0; k < after.in.rows.size(); ++k) after_at.emplace(after.in.rows[k].id, k);
   const Placing placed_before(before.in), placed_after(after.in);
   std::unordered_set<int32_t> moved;
+  std::vector<std::pair<size_t, IssuedMoves::Application>> listed;  // by the earlier load's position
   static const ItemQuantities kNone{};
   for (size_t kb = 0; kb < before.in.rows.size(); ++kb) {
     const ValuationPeriod& pb = before.in.periods[kb];
     if (pb.status == ApplicationStatus::Draft || pb.hist) continue;
     auto found = after_at.find(before.in.rows[kb].id);
     if (found == after_at.end()) continue;
-    const ValuationPeriod& pa = after.in.periods[found->second];
+    const size_t ka = found->second;
+    const ValuationPeriod& pa = after.in.periods[ka];
     bool touched = false;
     auto compare = [&](int32_t id, const ItemQuantities& qb, const ItemQuantities& qa) {
       if (!holds(qb) && !holds(qa)) return;
-      bool differs = placed_before.of(id) != placed_after.of(id);
+      bool differs = placed_before.of(id) != placed_after.of(id) || placed_before.is_vo(id) != placed_after.is_vo(id);
       for (Which w : {Which::Applied, Which::Certified})
         differs = differs || reopened_value(before.book, id, qb, w) != reopened_value(after.book, id, qa, w);
       if (!differs) return;
@@ -155,8 +239,33 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     }
     for (const auto& [id, qa] : pa.quantities)
       if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
-    if (touched) out.applications.push_back({found->second, amount_due(before, kb), amount_due(after, found->second)});
+    // A submitted application shows its figures live: any of them moving is a move.
+    const bool live = !is_certified_or_paid(pa.status);
+    if (!touched && !live) continue;
+    IssuedMoves::Application a;
+    a.position = ka;
+    a.before = amount_due(before, kb);
+    a.after = amount_due(after, ka);
+    if (live) {
+      a.certified_before = before.lines[kb].certified.amount_due;
+      a.certified_after = after.lines[ka].certified.amount_due;
+    }
+    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after))) continue;
+    listed.emplace_back(kb, std::move(a));
   }
+  // Once every application has been compared, the values of what moved.
+  if (!moved.empty()) {
+    const Reached reached = reached_items(before, after, placed_before, placed_after, moved);
+    for (auto& [kb, a] : listed) a.values = moved_values(before, kb, after, a.position, reached);
+  }
+  // Nothing else says what moves in such an application: its lines do.
+  for (auto& [kb, a] : listed) {
+    if (!a.values.empty() || a.before != a.after || a.certified_before != a.certified_after) continue;
+    const LineAmounts lb = shown_lines(before, kb), la = shown_lines(after, a.position);
+    if (lb.work_done != la.work_done) a.lines.push_back({WorkLine::WorkDone, lb.work_done, la.work_done});
+    if (lb.variations != la.variations) a.lines.push_back({WorkLine::Variations, lb.variations, la.variations});
+  }
+  for (auto& [kb, a] : listed) out.applications.push_back(std::move(a));
   for (const ValuationItem& i : after.in.items)
     if (moved.erase(i.id)) out.items.push_back(i.id);
   for (const ValuationItem& i : before.in.items)

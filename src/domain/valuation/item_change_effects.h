@@ -34,18 +34,40 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
                                                  const std::vector<ProposedFigures>& proposed);
 
 // What a write did to the applications sent out, from the project's load
-// before it and after it: the items such an application holds a quantity of
-// whose value there changed (either side, a certified or paid one valued as
-// reopening would value it) or that left their bill or heading, and the
-// applications holding them, their amounts due as before and as after.
+// before it and after it. An item moved when an application sent out holds a
+// quantity of it and its value there changed (either side, a certified or
+// paid one valued as reopening would value it), or it left its bill or
+// heading, or it came into or out of a variation. A certified or paid
+// application is named when an item it holds moved; a submitted one, whose
+// figures are live, also when its amount due on either side or the value of
+// any of its items or headings moves (the terms, the contract type or the
+// original sum may move them with no item moving).
 struct IssuedMoves {
   std::vector<int32_t> items;  // in BoQ order after the write, then items it took out
+  // An item or heading of one application whose value to date moves: on the
+  // applied side where that moves, else on the certified side.
+  struct Value {
+    int32_t item_id = 0;
+    bool heading = false;
+    Which which = Which::Applied;
+    Decimal before, after;
+  };
   struct Application {
     size_t position = 0;  // in the later load's rows
     Decimal before, after;
+    // A submitted application's certified side, still being worked on.
+    std::optional<Decimal> certified_before, certified_after;
+    std::vector<Value> values;  // in BoQ order after the write, then items it took out
+    // Where no value and no amount due moves: work done and variations, on
+    // the side of `before` and `after`, those of them that move.
+    struct Line {
+      WorkLine line = WorkLine::WorkDone;
+      Decimal before, after;
+    };
+    std::vector<Line> lines;
   };
   std::vector<Application> applications;  // in application order
-  bool empty() const { return items.empty(); }
+  bool empty() const { return items.empty() && applications.empty(); }
 };
 IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after);
 

@@ -15,16 +15,8 @@ namespace {
 
 class ItemValuer {
  public:
-  ItemValuer(const std::vector<ValuationItem>& items, const ValuationPeriod& period)
-      : items_(items), period_(period), children_(items.size()) {
-    std::unordered_map<int32_t, size_t> position;
-    position.reserve(items.size());
-    for (size_t n = 0; n < items.size(); ++n) position.emplace(items[n].id, n);
-    for (size_t n = 0; n < items.size(); ++n) {
-      if (!items[n].parent_id) continue;
-      if (auto at = position.find(*items[n].parent_id); at != position.end()) children_[at->second].push_back(n);
-    }
-  }
+  ItemValuer(const std::vector<ValuationItem>& items, const ItemChildren& children, const ValuationPeriod& period)
+      : items_(items), period_(period), children_(children.of) {}
 
   ItemValue value(size_t n, int depth) {
     const ValuationItem& item = items_[n];
@@ -53,17 +45,37 @@ class ItemValuer {
 
   const std::vector<ValuationItem>& items_;
   const ValuationPeriod& period_;
-  std::vector<std::vector<size_t>> children_;
+  const std::vector<std::vector<size_t>>& children_;
   std::unordered_map<uint64_t, ItemValue> memo_;
 };
 
 }  // namespace
 
+ItemChildren::ItemChildren(const std::vector<ValuationItem>& items) : of(items.size()) {
+  std::unordered_map<int32_t, size_t> position;
+  position.reserve(items.size());
+  for (size_t n = 0; n < items.size(); ++n) position.emplace(items[n].id, n);
+  for (size_t n = 0; n < items.size(); ++n) {
+    if (!items[n].parent_id) continue;
+    if (auto at = position.find(*items[n].parent_id); at != position.end()) of[at->second].push_back(n);
+  }
+}
+
 std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period) {
-  ItemValuer valuer(items, period);
+  const ItemChildren children(items);
+  ItemValuer valuer(items, children, period);
   std::vector<ItemValue> out;
   out.reserve(items.size());
   for (size_t n = 0; n < items.size(); ++n) out.push_back(valuer.value(n, 0));
+  return out;
+}
+
+std::vector<ItemValue> item_values_at(const std::vector<ValuationItem>& items, const ItemChildren& children,
+                                      const ValuationPeriod& period, const std::vector<size_t>& positions) {
+  ItemValuer valuer(items, children, period);
+  std::vector<ItemValue> out;
+  out.reserve(positions.size());
+  for (const size_t n : positions) out.push_back(valuer.value(n, 0));
   return out;
 }
 

@@ -24,4 +24,17 @@ inline constexpr int kMaxSummaryDepth = 31;
 // summary.
 std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period);
 
+// Which items hang under which (positions in `items`), made once for a load
+// and used for any number of its applications.
+struct ItemChildren {
+  explicit ItemChildren(const std::vector<ValuationItem>& items);
+  std::vector<std::vector<size_t>> of;
+};
+
+// The values of the items at `positions` alone (parallel to it): a
+// summary's children are valued as far as it needs, the rest of the BoQ not
+// at all.
+std::vector<ItemValue> item_values_at(const std::vector<ValuationItem>& items, const ItemChildren& children,
+                                      const ValuationPeriod& period, const std::vector<size_t>& positions);
+
 }  // namespace corvane

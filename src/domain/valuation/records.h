@@ -261,22 +261,60 @@ CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
   F(std::optional<std::string>, rate, "rate")
 CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
 
+// An item or heading of an application sent out whose value to date a
+// write would move: on the applied side where that moves, else on the
+// certified side; a certified or paid application's as reopening would
+// value it.
+#define MOVED_VALUE_FIELDS(F)                \
+  F(int32_t, item_id, "itemId")              \
+  F(std::string, reference, "ref")           \
+  F(std::string, description, "description") \
+  F(bool, is_summary, "isSummary")           \
+  F(Which, which, "which")                   \
+  F(std::string, amount, "amount")           \
+  F(std::string, new_amount, "newAmount")
+CVZ_RECORD(MovedValue, MOVED_VALUE_FIELDS)
+
+// The lines of a certificate a write can move while no item's value and no
+// amount due moves: an item coming into or out of a variation moves its
+// value between work done and variations.
+#define WORK_LINE_VALUES(V) \
+  V(WorkDone, "a")          \
+  V(Variations, "b")
+CVZ_ENUM(WorkLine, WORK_LINE_VALUES)
+
+// One such line of an application as the write would move it, on the side
+// its amount due is shown.
+#define MOVED_LINE_FIELDS(F)       \
+  F(WorkLine, line, "line")        \
+  F(std::string, amount, "amount") \
+  F(std::string, new_amount, "newAmount")
+CVZ_RECORD(MovedLine, MOVED_LINE_FIELDS)
+
 // An application past draft that values a proposed item and how its amount
 // due would move: applied for a submitted one, certified (as reopening would
-// value it) for a certified or paid one.
-#define SHIFTED_APPLICATION_FIELDS(F)     \
-  F(int32_t, period_id, "periodId")       \
-  F(int32_t, no, "no")                    \
-  F(ApplicationStatus, status, "status")  \
-  F(std::string, ipc_ref, "ipcRef")       \
-  F(std::string, amount, "amount")        \
-  F(std::string, new_amount, "newAmount") \
-  F(std::string, change, "change")
+// value it) for a certified or paid one. A write refused for what it moves
+// also gives a submitted application's certified amount due, still being
+// worked on, the items and headings whose value moves, and, where neither
+// they nor its amounts due move, the lines that do; the question before a
+// proposed figure leaves them out.
+#define SHIFTED_APPLICATION_FIELDS(F)                                       \
+  F(int32_t, period_id, "periodId")                                         \
+  F(int32_t, no, "no")                                                      \
+  F(ApplicationStatus, status, "status")                                    \
+  F(std::string, ipc_ref, "ipcRef")                                         \
+  F(std::string, amount, "amount")                                          \
+  F(std::string, new_amount, "newAmount")                                   \
+  F(std::string, change, "change")                                          \
+  F(std::optional<std::string>, certified_amount, "certifiedAmount")        \
+  F(std::optional<std::string>, new_certified_amount, "newCertifiedAmount") \
+  F(std::vector<MovedValue>, values, "values")                              \
+  F(std::vector<MovedLine>, lines, "lines")
 CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
 
 // What the question before a write of item figures needs of a project's
-// applications: the items the latest certified or paid application (not one
-// entered as figures only) certifies a quantity of, and whether any
+// applications: the items any certified or paid application holds a
+// quantity or amount of (those a deletion is refused for), and whether any
 // application has gone past draft.
 #define ISSUED_ITEMS_FIELDS(F)                 \
   F(std::vector<int32_t>, item_ids, "itemIds") \
@@ -293,8 +331,10 @@ CVZ_RECORD(IssuedItems, ISSUED_ITEMS_FIELDS)
 CVZ_RECORD(MovedItem, MOVED_ITEM_FIELDS)
 
 // What a refused write would have moved, for the question before it is sent
-// again confirmed: the items in BoQ order, and the applications sent out that
-// value them with their amounts due before and after, in application order.
+// again confirmed: the items in BoQ order (none when only the terms or the
+// contract sum move what a submitted application shows), and the
+// applications sent out that it moves with their amounts due before and
+// after, in application order.
 #define ISSUED_CHANGE_FIELDS(F)             \
   F(std::vector<MovedItem>, items, "items") \
   F(std::vector<ShiftedApplication>, applications, "applications")

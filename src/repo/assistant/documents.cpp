@@ -156,7 +156,8 @@ Result<std::string> workbook_text(const std::string& path) {
   for (size_t i = 0; i < names.size(); ++i) {
     auto sheet = book->read_sheet(i);
     if (!sheet) continue;  // an unreadable sheet is left out
-    out += "\n[sheet " + names[i] + "]\n";
+    // Marked, so an answer drawn from workings or a superseded copy says so.
+    out += "\n[sheet " + names[i] + (book->sheet_hidden(i) ? " (hidden in the workbook)" : "") + "]\n";
     append_rows(out, sheet->values, book->date1904());
     if (out.size() > kEnoughBytes) break;
   }

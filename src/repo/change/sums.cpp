@@ -6,10 +6,15 @@
 #include <pcre2.h>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "domain/change/sum_figures.h"
 #include "domain/valuation/valuation.h"
+#include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -80,8 +85,24 @@ Result<std::optional<int32_t>> reference_application(Connection& conn, int32_t p
   return std::optional<int32_t>(id);
 }
 
+// The values the reference application was issued with for the sums: its
+// rate of that day, an instructed amount to the cent. Read in one pass over
+// its rows, which hold the whole BoQ.
+Result<std::unordered_map<int32_t, Decimal>> issued_sum_values(Connection& conn, std::optional<int32_t> reference,
+                                                               const std::vector<SumItem>& sums) {
+  std::unordered_map<int32_t, Decimal> out;
+  if (!reference || sums.empty()) return out;
+  std::vector<int32_t> ids;
+  for (const auto& sum : sums) ids.push_back(sum.item_id);
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT boq_item_id, appr_value_c FROM issued_items WHERE period_id = ?1 "
+                                          "AND boq_item_id IN (SELECT value FROM json_each(?2))",
+                                          *reference, nlohmann::json(ids).dump()));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out[st.int32(0)] = money_from_cents(st.int64(1)); }));
+  return out;
+}
+
 Result<SumRow> state_one(Connection& conn, const SumItem& sum, const std::string& cutoff,
-                         std::optional<int32_t> reference) {
+                         std::optional<int32_t> reference, const std::unordered_map<int32_t, Decimal>& issued_values) {
   CVZ_TRY_ASSIGN(Statement spent, conn.cached("SELECT COALESCE(SUM(amount_c), 0), COUNT(*) FROM ps_instructions "
                                               "WHERE item_id = ?1 AND deleted_at IS NULL AND date <= ?2"));
   spent.bind_all(sum.item_id, cutoff);
@@ -89,14 +110,16 @@ Result<SumRow> state_one(Connection& conn, const SumItem& sum, const std::string
   const int64_t instructed_cents = spent.int64(0);
   CVZ_TRY_ASSIGN(const int32_t count, spent.checked_int32(1));
   Decimal certified_qty;
+  std::optional<Decimal> issued;
   if (reference) {
     CVZ_TRY_ASSIGN(Statement q, conn.cached("SELECT appr_qty_s FROM period_quantities "
                                             "WHERE period_id = ?1 AND boq_item_id = ?2"));
     q.bind_all(*reference, sum.item_id);
     CVZ_TRY_ASSIGN(const bool row, q.step());
     if (row) certified_qty = quantity_from_scaled(q.int64(0));
+    if (auto kept = issued_values.find(sum.item_id); kept != issued_values.end()) issued = kept->second;
   }
-  CVZ_TRY_ASSIGN(const SumFigures f, state_sum(sum.qty, sum.rate, instructed_cents, certified_qty));
+  CVZ_TRY_ASSIGN(const SumFigures f, state_sum(sum.qty, sum.rate, instructed_cents, certified_qty, issued));
   return SumRow{sum.item_id,
                 sum.reference,
                 sum.description,
@@ -236,10 +259,11 @@ Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s
   CVZ_TRY_ASSIGN(const std::string date, statement_cutoff(cutoff));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> reference, reference_application(conn, project_id, date));
   CVZ_TRY_ASSIGN(const std::vector<SumItem> sums, load_sum_items(conn, project_id));
+  CVZ_TRY_ASSIGN(const auto issued, issued_sum_values(conn, reference, sums));
   std::vector<SumRow> rows;
   rows.reserve(sums.size());
   for (const auto& sum : sums) {
-    CVZ_TRY_ASSIGN(SumRow row, state_one(conn, sum, date, reference));
+    CVZ_TRY_ASSIGN(SumRow row, state_one(conn, sum, date, reference, issued));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "domain/control/figures.h"
+#include "domain/valuation/breakdown.h"
 #include "domain/valuation/valuation.h"
 #include "repo/boq/reads.h"
 #include "repo/valuation/reads.h"
@@ -190,6 +191,7 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
   std::vector<CvrFigures> figures;
   figures.reserve(boq.bills.size() + 1);
   Decimal applied_total;
+  const BillLabels label(values.certificate_bills);
   for (const auto& bill : boq.bills) {
     const BillSums& b = sums[bill.id];
     const Decimal applied = b.applied.round_half_away(2);
@@ -197,7 +199,7 @@ Result<CvrView> compute_cvr(Connection& conn, const Session& s, int32_t project_
     if (b.has_budget) budget = b.budget.round_half_away(2);
     figures.push_back(cvr_row_figures(b.value.round_half_away(2), b.cost.round_half_away(2), budget,
                                       parse_amount_or_zero(bill.amount)));
-    view.rows.push_back(build_cvr_row(bill.id, bill.no + " " + bill.name, applied, figures.back()));
+    view.rows.push_back(build_cvr_row(bill.id, label(bill.id, bill.no, bill.name), applied, figures.back()));
     applied_total += applied;
   }
   // A bill the certificate valued that is no longer in the BoQ: what was

@@ -53,6 +53,7 @@ struct TypeSheet {
   uint32_t header_row = 0;
   std::vector<std::pair<size_t, const InputField*>> columns;  // range column → field
   std::vector<std::vector<std::string>> rows;                 // from the header's next row, one text per column
+  bool hidden = false;  // read all the same, as its name asks; the summary says so
 };
 
 const InputField* field_named(const InputType& type, std::string_view header) {
@@ -98,7 +99,7 @@ Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
     if (!data.ok()) return CommandError::invalid(data.error().message);
     if (auto refused = uncached_formula_refusal(book.sheet_names()[*index], *data)) return *refused;
     const CellRange& range = data->values;
-    TypeSheet sheet{&type, 0, {}, {}};
+    TypeSheet sheet{&type, 0, {}, {}, book.sheet_hidden(*index)};
     if (range.height() == 0 || !find_header(sheet, range, book.date1904())) continue;
     // All sheets are held until they are written: together they are charged
     // to the reading's budget.
@@ -156,7 +157,7 @@ Result<UploadSummary> upload_sheet(Connection& conn, int32_t project_id, const T
     }
   }
   std::unordered_map<std::string, int64_t> uploaded;
-  UploadSummary summary{*enum_from_text<DashboardInputKind>(type.key), std::string(type.label), 0, 0};
+  UploadSummary summary{*enum_from_text<DashboardInputKind>(type.key), std::string(type.label), 0, 0, sheet.hidden};
   for (size_t i = 0; i < sheet.rows.size(); ++i) {
     // Its number counts from 1 at the first row of the used range.
     const size_t r = sheet.header_row + 1 + i;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
@@ -27,6 +29,26 @@ constexpr const char* kHeldItems =
     "SELECT i.id, i.ref, i.description, i.id IN (SELECT id FROM valued), i.bill_id, i.parent_id, i.is_summary, "
     "i.deleted_at, i.qty_s, i.rate_s, i.basis FROM boq_items i JOIN held h ON h.id = i.id "
     "WHERE i.project_id = ?1 ORDER BY i.bill_id, i.sort, i.id";
+
+// The live sub-items of the items listed.
+constexpr const char* kChildren =
+    "SELECT c.id FROM json_each(?1) j JOIN boq_items c ON c.parent_id = j.value WHERE c.deleted_at IS NULL "
+    "ORDER BY c.id";
+
+Result<std::vector<int32_t>> live_children(Connection& conn, const std::vector<int32_t>& parents) {
+  std::vector<int32_t> out;
+  if (parents.empty()) return out;
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kChildren, nlohmann::json(parents).dump()));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(st.int32(0)); }));
+  return out;
+}
+
+std::vector<int32_t> valued_items(const HeldRows& held) {
+  std::vector<int32_t> out;
+  for (const HeldRows::Item& i : held.items)
+    if (i.valued && i.summary == 0) out.push_back(i.id);
+  return out;
+}
 
 constexpr const char* kItemNow =
     "SELECT bill_id, parent_id, is_summary, deleted_at, qty_s, rate_s, basis FROM boq_items WHERE id = ?1";
@@ -67,6 +89,7 @@ Result<HeldRows> read_held_rows(Connection& conn, int64_t project_id) {
                             .basis = st.opt_text(10)});
     }));
   }
+  CVZ_TRY_ASSIGN(held.children, live_children(conn, valued_items(held)));
   std::vector<int64_t> bills;
   for (const HeldRows::Item& i : held.items) bills.push_back(i.bill);
   std::sort(bills.begin(), bills.end());
@@ -97,12 +120,20 @@ Status keep_held_rows(Connection& conn, const HeldRows& held, MergeReport& repor
         st.int64(0) != i.bill || st.opt_int64(1) != i.parent || st.int64(2) != i.summary || st.opt_text(3) != i.deleted;
     const bool figures = st.int64(4) != i.qty_s || st.int64(5) != i.rate_s || st.opt_text(6) != i.basis;
     st.reset();
-    if (moved) {
+    if (moved)
       CVZ_TRY_STATUS(conn.execute(
           "UPDATE boq_items SET bill_id = ?2, parent_id = ?3, is_summary = ?4, deleted_at = ?5 WHERE id = ?1", i.id,
           i.bill, i.parent, i.summary, i.deleted));
-      report.warnings.push_back(kept_text("Item " + i.name, i.valued));
+    bool parent_of_new = false;
+    if (i.valued && i.summary == 0) {
+      CVZ_TRY_ASSIGN(const std::vector<int32_t> now, live_children(conn, {i.id}));
+      for (const int32_t child : now) {
+        if (std::binary_search(held.children.begin(), held.children.end(), child)) continue;
+        CVZ_TRY_STATUS(conn.execute("UPDATE boq_items SET parent_id = ?2 WHERE id = ?1", child, i.parent));
+        parent_of_new = true;
+      }
     }
+    if (moved || parent_of_new) report.warnings.push_back(kept_text("Item " + i.name, i.valued));
     // Only a confirmed merge gets here with such a change: it is said.
     if (figures && i.valued)
       report.warnings.push_back("Item " + i.name +
@@ -110,6 +141,16 @@ Status keep_held_rows(Connection& conn, const HeldRows& held, MergeReport& repor
                                 "the file has them.");
   }
   return {};
+}
+
+Status drop_unissued_figures(Connection& conn, int64_t project_id) {
+  constexpr const char* kOpen = "SELECT id FROM periods WHERE project_id = ?1 AND status NOT IN ('certified', 'paid')";
+  CVZ_TRY_STATUS(conn.execute(std::string("DELETE FROM issued_items WHERE period_id IN (") + kOpen + ")", project_id));
+  CVZ_TRY_STATUS(conn.execute(std::string("DELETE FROM issued_bills WHERE period_id IN (") + kOpen + ")", project_id));
+  return conn.execute(
+      "UPDATE periods SET issued = NULL WHERE project_id = ?1 AND status NOT IN ('certified', 'paid') "
+      "AND issued IS NOT NULL",
+      project_id);
 }
 
 Status move_held_applications(CvzImportContext& ctx, const Session& s) {

@@ -38,13 +38,17 @@ struct HeldRows {
   };
   std::vector<Item> items;
   std::vector<Bill> bills;
+  // The live sub-items of the valued items that are no headings here: none,
+  // in a BoQ the editor has kept whole.
+  std::vector<int32_t> children;
 };
 
 Result<HeldRows> read_held_rows(Connection& conn, int64_t project_id);
 
 // Puts back the place and the liveness of every held row the load changed,
 // each reported "kept as in this workspace", and reports the held items whose
-// figures the file changed.
+// figures the file changed. A valued item stays an item: a sub-item the file
+// put under it stands beside it instead, under its heading.
 Status keep_held_rows(Connection& conn, const HeldRows& held, MergeReport& report);
 
 // Moves each application of `ctx.held_moves`, in number order, through
@@ -52,5 +56,9 @@ Status keep_held_rows(Connection& conn, const HeldRows& held, MergeReport& repor
 // settle that), on the file's dates; a move the life cycle refuses leaves it
 // where it stands, with the reason reported.
 Status move_held_applications(CvzImportContext& ctx, const Session& s);
+
+// Drops what a file brought as issued for an application that is not
+// certified or paid here: only certifying it here keeps its figures.
+Status drop_unissued_figures(Connection& conn, int64_t project_id);
 
 }  // namespace corvane

@@ -193,6 +193,12 @@ class TableLoader {
       if (locked_period || (period_row && b.period_id && ctx_.locked_periods.count(*b.period_id))) {
         ++ctx_.report.locked_skipped;
         if (locked_period) CVZ_TRY_STATUS(note_locked(who.match->id, ctx_.roots[static_cast<size_t>(root)]));
+        // A payment the file adds or changes is no payment here.
+        const bool payment_differs =
+            p_.table == "period_payments" && (!who.match || ctx_.roots[static_cast<size_t>(root)].incoming !=
+                                                                ctx_.roots[static_cast<size_t>(root)].local);
+        if (payment_differs && ctx_.payments_kept.insert(*b.period_id).second)
+          CVZ_TRY_STATUS(note_payments_kept(*b.period_id));
         return {};
       }
     }
@@ -234,6 +240,14 @@ class TableLoader {
     CVZ_TRY_STATUS(st.expect_row());
     ctx_.report.warnings.push_back("Application No. " + std::to_string(st.int64(0)) + " is " + st.text(1) +
                                    " in this workspace and was kept as in this workspace.");
+    return {};
+  }
+
+  Status note_payments_kept(int64_t period) {
+    CVZ_TRY_ASSIGN(Statement st, ctx_.conn.query("SELECT no, status FROM periods WHERE id = ?1", period));
+    CVZ_TRY_STATUS(st.expect_row());
+    ctx_.report.warnings.push_back("Application No. " + std::to_string(st.int64(0)) + " is " + st.text(1) +
+                                   " in this workspace; its payments were kept as in this workspace.");
     return {};
   }
 

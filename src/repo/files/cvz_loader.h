@@ -48,6 +48,8 @@ struct CvzImportContext {
   // Applications submitted, certified or paid here: a merge leaves them,
   // their quantities and their payments as they are.
   std::set<int64_t> locked_periods;
+  // Those of them whose payments the file would change, said once each.
+  std::set<int64_t> payments_kept;
   // Applications a merge wrote as drafts that the file shows further on:
   // moved after loading only as their life cycle moves them.
   struct HeldMove {

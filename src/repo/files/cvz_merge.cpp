@@ -155,6 +155,7 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   }
   CVZ_TRY_STATUS(relink_undeclared(ctx));
   CVZ_TRY_STATUS(keep_held_rows(conn, held, ctx.report));
+  CVZ_TRY_STATUS(drop_unissued_figures(conn, project_id));
   CVZ_TRY_STATUS(move_held_applications(ctx, s));
   // Applications the file certified without their figures keep what they show now.
   CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));

@@ -74,8 +74,8 @@ struct PackWriter {
           using T = std::decay_t<decltype(d)>;
           if constexpr (std::is_same_v<T, PackBoq>)
             return write_boq_workbook(d.view, label, out, &d.keys);
-          else if constexpr (std::is_same_v<T, PeriodDetail>)
-            return write_ipc_workbook(d, label, currency, out);
+          else if constexpr (std::is_same_v<T, PackCertificate>)
+            return write_ipc_workbook(d.detail, label, d.currency, out);
           else if constexpr (std::is_same_v<T, PeriodsView>)
             return write_calendar_workbook(d, label, out);
           else if constexpr (std::is_same_v<T, PackVariations>)

@@ -103,9 +103,10 @@ void collect_payments(Collector& c, Connection& conn, const Session& s, int32_t 
   if (!periods.ok()) return;
   for (const PeriodSummary& p : periods.value().periods) {
     auto detail = load_period_detail(conn, s, p.id);
-    if (detail.ok())
+    auto currency = certificate_currency(conn, p.id);
+    if (detail.ok() && currency.ok())
       c.add("04_Payment_certificates/IPC " + two_digit_number(p.no) + " " + p.cutoff + ".xlsx",
-            std::move(detail).value());
+            PackCertificate{std::move(detail).value(), std::move(currency).value()});
   }
   c.add("04_Payment_certificates/IPA-IPC calendar.xlsx", std::move(periods).value());
 }

@@ -34,9 +34,14 @@ struct PackScCertificate {
   std::string value;
   std::string label;  // "{ref} — {subcontractor}", as the user typed them
 };
+// An application's workbook, in the currency its figures are in.
+struct PackCertificate {
+  PeriodDetail detail;
+  std::string currency;
+};
 using PackVariations = std::vector<VariationDetail>;
 using PackData =
-    std::variant<PackBoq, PeriodDetail, PeriodsView, PackVariations, PackScCertificate, RegisterView, ReportDoc>;
+    std::variant<PackBoq, PackCertificate, PeriodsView, PackVariations, PackScCertificate, RegisterView, ReportDoc>;
 
 // One workbook: its path below the pack's top folder ("02_BOQ/BOQ.xlsx") and its data.
 struct PackEntry {

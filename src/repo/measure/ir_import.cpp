@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "export/workbook_rows.h"
 #include "repo/common/rows.h"
 #include "repo/measure/inspections.h"
 #include "repo/project_write.h"
@@ -122,10 +123,10 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
   auto opened = WorkbookReader::open(path);
   if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
   WorkbookReader& book = *opened;
-  if (book.sheet_names().empty()) return CommandError::invalid("The workbook is empty.");
-  auto sheet = book.read_sheet(0);
+  CVZ_TRY_ASSIGN(const size_t index, first_shown_sheet(book));
+  auto sheet = book.read_sheet(index);
   if (!sheet) return CommandError::invalid(command_error_message(sheet.error()));
-  if (auto refused = uncached_formula_refusal(book.sheet_names()[0], *sheet)) return *refused;
+  if (auto refused = uncached_formula_refusal(book.sheet_names()[index], *sheet)) return *refused;
   const CellRange& range = sheet->values;
   const bool date1904 = book.date1904();
 

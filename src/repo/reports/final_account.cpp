@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/modules.h"
+#include "domain/valuation/breakdown.h"
 #include "repo/boq/reads.h"
 #include "repo/change/reads.h"
 #include "repo/registers/reads.h"
@@ -23,9 +24,18 @@ namespace corvane {
 
 namespace {
 
+// An item as the certificate reported shows it: where it stood, what it was
+// then, and its value certified to date.
 struct CertifiedValue {
-  Decimal value;
-  bool lump_sum = false;
+  int32_t bill_id = 0;
+  Decimal value, boq_amount;
+  bool lump_sum = false, counted = false;  // counted: a priced contract item, neither heading nor variation
+};
+
+// The certificate's value of its items and the bills it showed them in.
+struct Certificate {
+  std::unordered_map<int32_t, CertifiedValue> items;
+  std::vector<PeriodBill> bills;
 };
 
 // One register line: the money of one column over the rows of exact statuses.
@@ -48,26 +58,31 @@ bool is_access_refusal(const CommandError& e) { return e.kind == ErrorKind::Forb
 
 std::string window_title(WindowKey key) { return std::string(kModules[static_cast<std::size_t>(key)].title); }
 
-// The last application certified or paid, item by item; empty when none is.
-// The list and that application's detail come from one load of the
+// The last application certified or paid, item by item as it was issued
+// (its bills and BoQ amounts those of that day, not today's); empty when
+// none is. The list and that application's detail come from one load of the
 // project's valuation: reading it twice would double the statement's time.
-Result<std::unordered_map<int32_t, CertifiedValue>> certified_values(const ReportInput& in) {
+Result<Certificate> certified_values(const ReportInput& in) {
   auto last_certified = [](const PeriodsView& view) {
     for (auto it = view.periods.rbegin(); it != view.periods.rend(); ++it)
       if (it->status == ApplicationStatus::Certified || it->status == ApplicationStatus::Paid)
         return std::vector<int32_t>{it->id};
     return std::vector<int32_t>{};
   };
-  CVZ_TRY_ASSIGN(const ValuationAnswers answers,
+  CVZ_TRY_ASSIGN(ValuationAnswers answers,
                  load_valuation_answers(in.conn, in.session, in.project_id, ChoosePeriods(last_certified)));
-  std::unordered_map<int32_t, CertifiedValue> out;
+  Certificate out;
   if (answers.details.empty()) return out;
-  const PeriodDetail& detail = answers.details.front();
-  out.reserve(detail.items.size());
+  PeriodDetail& detail = answers.details.front();
+  out.items.reserve(detail.items.size());
   for (const auto& item : detail.items) {
-    out[item.item_id] = {parse_amount_or_zero(item.certified_value),
-                         std::string_view(item.basis) == enum_text(ValuationBasis::LumpSum)};
+    out.items[item.item_id] = {.bill_id = item.bill_id,
+                               .value = parse_amount_or_zero(item.certified_value),
+                               .boq_amount = parse_amount_or_zero(item.boq_amount),
+                               .lump_sum = std::string_view(item.basis) == enum_text(ValuationBasis::LumpSum),
+                               .counted = !item.is_summary && !item.is_vo};
   }
+  out.bills = std::move(detail.bills);
   return out;
 }
 
@@ -117,36 +132,38 @@ Status build_final_account_report(const ReportInput& in, ReportDoc& doc) {
   std::unordered_set<int32_t> sum_items;
   for (const auto& s : sums) sum_items.insert(s.item_id);
 
-  // Contract works: the BoQ's own items, without variations and sums.
-  std::unordered_map<int32_t, std::vector<const ItemRow*>> works_of_bill;
+  // Contract works: the BoQ's own items, without variations and sums; the
+  // final value of each bill the certificate's rows it held when issued.
+  std::unordered_map<int32_t, Decimal> boq_of_bill, final_of_bill;
   for (const auto& item : boq.items) {
     if (item.is_summary || item.variation_id || sum_items.contains(item.id)) continue;
-    works_of_bill[item.bill_id].push_back(&item);
+    boq_of_bill[item.bill_id] += number_or_zero(item.amount);
+  }
+  for (const auto& [id, c] : certified.items) {
+    if (!c.counted || sum_items.contains(id)) continue;
+    // A lump sum is never worth more than its bill amount.
+    final_of_bill[c.bill_id] += c.lump_sum && c.boq_amount < c.value ? c.boq_amount : c.value;
   }
   Decimal boq_total, final_total;
   std::vector<std::vector<std::string>> works_rows;
-  for (const auto& bill : boq.bills) {
-    if (bill.kind == BillKind::Variations) continue;
-    Decimal boq_value, final_value;
-    if (auto it = works_of_bill.find(bill.id); it != works_of_bill.end()) {
-      for (const ItemRow* item : it->second) {
-        boq_value += number_or_zero(item->amount);
-        auto c = certified.find(item->id);
-        if (c == certified.end()) continue;
-        if (c->second.lump_sum) {
-          // A lump sum is never worth more than its bill amount.
-          const Decimal amount = parse_amount_or_zero(item->amount);
-          final_value += c->second.value < amount ? c->second.value : amount;
-        } else {
-          final_value += c->second.value;
-        }
-      }
-    }
+  const auto add_row = [&](int32_t bill_id, const std::string& label) {
+    const Decimal boq_value = boq_of_bill[bill_id], final_value = final_of_bill[bill_id];
     boq_total += boq_value;
     final_total += final_value;
-    works_rows.push_back({bill.no + " " + bill.name, format_money_rounded(boq_value), format_money_rounded(final_value),
+    works_rows.push_back({label, format_money_rounded(boq_value), format_money_rounded(final_value),
                           format_money_rounded(final_value - boq_value)});
+  };
+  std::unordered_set<int32_t> listed;
+  const BillLabels label(certified.bills);
+  for (const auto& bill : boq.bills) {
+    listed.insert(bill.id);
+    if (bill.kind != BillKind::Variations) add_row(bill.id, label(bill.id, bill.no, bill.name));
   }
+  // A bill the certificate valued that is no longer in the BoQ still shows
+  // what was certified in it.
+  for (const PeriodBill& bill : certified.bills)
+    if (!listed.contains(bill.bill_id) && !final_of_bill[bill.bill_id].is_zero())
+      add_row(bill.bill_id, bill.no + " " + bill.name);
 
   Decimal approved;
   for (const auto& v : variations)

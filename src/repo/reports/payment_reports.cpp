@@ -34,8 +34,9 @@ Result<PeriodDetail> chosen_application(const ReportInput& in) {
   return load_period_detail(in.conn, in.session, id);
 }
 
-void add_application_header(const PeriodDetail& d, ReportDoc& doc) {
+Status add_application_header(const ReportInput& in, const PeriodDetail& d, ReportDoc& doc) {
   const PeriodSummary& s = d.summary;
+  CVZ_TRY_ASSIGN(doc.currency, certificate_currency(in.conn, s.id));
   doc.subtitle = "No. " + std::to_string(s.no);
   if (!s.ipc_ref.empty()) doc.subtitle += " — " + s.ipc_ref;
   std::get<ReportFields>(doc.blocks.emplace_back(std::in_place_type<ReportFields>)).pairs = {
@@ -43,6 +44,7 @@ void add_application_header(const PeriodDetail& d, ReportDoc& doc) {
       {"Cut-off", s.cutoff},
       {"Status", std::string(enum_label(s.status))},
       {"Contract sum", format_amount_text(d.original_sum, true)}};
+  return {};
 }
 
 // Line K stands between F and Hc, as on the certificate itself.
@@ -69,7 +71,7 @@ constexpr CertificateLine kCertificateLines[] = {
 
 Status build_ipc_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const PeriodDetail d, chosen_application(in));
-  add_application_header(d, doc);
+  CVZ_TRY_STATUS(add_application_header(in, d, doc));
   std::vector<std::vector<std::string>> rows;
   for (const auto& line : kCertificateLines)
     rows.push_back({line.label, d.applied.*line.field, d.certified.*line.field});
@@ -83,7 +85,7 @@ Status build_ipc_report(const ReportInput& in, ReportDoc& doc) {
 
 Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const PeriodDetail d, chosen_application(in));
-  add_application_header(d, doc);
+  CVZ_TRY_STATUS(add_application_header(in, d, doc));
   std::vector<std::vector<std::string>> rows;
   std::vector<int32_t> strong;
   rows.reserve(d.items.size());

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "domain/valuation/breakdown.h"
 #include "repo/boq/reads.h"
 #include "repo/common/checks.h"
 #include "repo/tasks/compare.h"
@@ -71,6 +72,7 @@ Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session
     CVZ_TRY_ASSIGN(const std::vector<PeriodBill> issued, certified_bills(conn, session, project_id));
     std::unordered_map<int32_t, Decimal> certified;
     for (const PeriodBill& b : issued) certified[b.bill_id] = parse_amount_or_zero(b.certified);
+    const BillLabels label(issued);
 
     std::unordered_map<int32_t, Decimal> variations;
     for (const ItemRow& i : boq.items) {
@@ -88,7 +90,7 @@ Result<ConsolidatedView> build_consolidated_view(Connection& conn, const Session
       const auto c = certified.find(b.id);
       f[3] = c == certified.end() ? Decimal{} : c->second;
       for (size_t k = 0; k < f.size(); ++k) total[k] += f[k];
-      view.rows.push_back(row_of(code, currency, b.no + " " + b.name, f));
+      view.rows.push_back(row_of(code, currency, label(b.id, b.no, b.name), f));
     }
     // A bill the certificate valued that is no longer in the BoQ still shows
     // what was certified in it.

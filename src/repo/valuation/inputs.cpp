@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "domain/valuation/issued.h"
 #include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
@@ -50,6 +52,39 @@ constexpr const char* kPaidQuery =
 
 constexpr const char* kBillsQuery =
     "SELECT id, no, name, pay FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
+
+// The submitted applications' rows, by item, each with its live item and
+// the pay basis of its bill.
+constexpr const char* kSubmittedQuantitiesQuery =
+    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, q.amount_qty_s, q.amount_c "
+    "FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status = 'submitted' AND p.hist IS NULL";
+
+// Driven from the submitted rows, never from the whole BoQ.
+constexpr const char* kSubmittedItemsQuery =
+    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM periods p CROSS JOIN period_quantities q ON q.period_id = p.id "
+    "CROSS JOIN boq_items i ON i.id = q.boq_item_id CROSS JOIN bills b ON b.id = i.bill_id "
+    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status = 'submitted' AND p.hist IS NULL "
+    "AND i.project_id = ?1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL";
+
+// Each live priced item's value rounded half away from zero to the cent, as
+// the valuation sums them; products that could leave 64 bits are counted
+// apart instead. Over the project's BoQ, or over the items listed.
+#define CVZ_ITEM_SUM_SELECT                                                                    \
+  "SELECT COALESCE(SUM(CASE WHEN big THEN 0 WHEN p >= 0 THEN (p + 500000) / 1000000 "          \
+  "ELSE (p - 500000) / 1000000 END), 0), COALESCE(SUM(big), 0) FROM "                          \
+  "(SELECT abs(i.qty_s * 1.0 * i.rate_s) >= 9.0e18 AS big, "                                   \
+  "CASE WHEN abs(i.qty_s * 1.0 * i.rate_s) >= 9.0e18 THEN 0 ELSE i.qty_s * i.rate_s END AS p " \
+  "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE "
+#define CVZ_ITEM_SUM_LIVE \
+  "i.deleted_at IS NULL AND b.deleted_at IS NULL AND i.is_summary = 0 AND i.variation_id IS NULL)"
+constexpr const char* kBoqSumQuery =
+    CVZ_ITEM_SUM_SELECT "i.project_id = ?1 AND b.project_id = ?1 AND " CVZ_ITEM_SUM_LIVE;
+constexpr const char* kItemsSumQuery =
+    CVZ_ITEM_SUM_SELECT "i.id IN (SELECT value FROM json_each(?1)) AND " CVZ_ITEM_SUM_LIVE;
+#undef CVZ_ITEM_SUM_SELECT
+#undef CVZ_ITEM_SUM_LIVE
 
 constexpr const char* kBaselineSumQuery =
     "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
@@ -230,6 +265,57 @@ Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_
     in.original_sum = original_contract_sum(lines);
   }
   return in;
+}
+
+Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_id) {
+  const ReadSnapshot snapshot(conn);
+  ValuationInputs in;
+  CVZ_TRY_ASSIGN(in.terms, read_terms(conn, project_id));
+  in.project_id = project_id;
+  CVZ_TRY_STATUS(read_periods(conn, project_id, in));
+  std::unordered_map<int32_t, size_t> at;
+  for (size_t k = 0; k < in.rows.size(); ++k) at.emplace(in.rows[k].id, k);
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kSubmittedQuantitiesQuery, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      auto k = at.find(st.int32(0));
+      if (k == at.end()) return;
+      ItemQuantities& q = in.periods[k->second].quantities.append(st.int32(1));
+      q.applied_s = st.int64(2);
+      q.certified_s = st.int64(3);
+      q.certified_rate_s = st.opt_int64(4);
+      auto amount_qty = st.opt_int64(5);
+      auto amount = st.opt_int64(6);
+      if (amount_qty && amount) {
+        q.amount_quantity_s = amount_qty;
+        q.amount_c = amount;
+      }
+    }));
+    for (ValuationPeriod& p : in.periods) p.quantities.settle();
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kSubmittedItemsQuery, project_id));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { in.items.push_back(item_of_row(st, st.opt_text(11), in.terms)); }));
+  return in;
+}
+
+namespace {
+
+Result<std::optional<int64_t>> summed_cents(Statement& st) {
+  CVZ_TRY_STATUS(st.expect_row());
+  if (st.int64(1) != 0) return std::optional<int64_t>();
+  return std::optional<int64_t>(st.int64(0));
+}
+
+}  // namespace
+
+Result<std::optional<int64_t>> boq_contract_sum_cents(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBoqSumQuery, project_id));
+  return summed_cents(st);
+}
+
+Result<std::optional<int64_t>> items_contract_sum_cents(Connection& conn, const std::vector<int32_t>& items) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsSumQuery, nlohmann::json(items).dump()));
+  return summed_cents(st);
 }
 
 Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/valuation_cache.h"
 #include "auth/session.h"
@@ -22,6 +23,19 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
 // The same without an access check, for the writers that value what their
 // caller's own check has let them change.
 Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_id);
+
+// What the applications still submitted read of the project, for a write
+// that moves no item they hold: the terms, every live application's row,
+// the submitted ones' quantity rows, and only the live items those rows
+// name. The original sum is left at zero, for the caller to value at.
+Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_id);
+
+// The original contract sum the live BoQ gives, in hundredths (no contract
+// baseline consulted); none when an item's value is too large to sum
+// exactly here, for the caller to value the whole project instead.
+Result<std::optional<int64_t>> boq_contract_sum_cents(Connection& conn, int32_t project_id);
+// The same over the items listed alone, those of them that count in it.
+Result<std::optional<int64_t>> items_contract_sum_cents(Connection& conn, const std::vector<int32_t>& items);
 
 // The same, prepared for the views, from `cache` when it holds the project's
 // state as this read sees it and the caller's reads see a committed state;

@@ -83,7 +83,10 @@ Status keep_issued_certificates(Connection& conn, int32_t project_id) {
   const PreparedValuation v(std::move(in));
   for (const auto& [k, figures] : certificates_to_keep(v.in.periods, v.lines, v.in.original_sum, v.rates)) {
     CVZ_TRY_ASSIGN(const std::string text, issued_json(figures));
-    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET issued = ?2 WHERE id = ?1", v.in.rows[k].id, text));
+    // The currency goes with the figures: a later change of the project's
+    // relabels no certificate.
+    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET issued = json_set(?2, '$.currency', ?3) WHERE id = ?1",
+                                v.in.rows[k].id, text, v.in.currency));
   }
   for (size_t k = 0; k < v.in.rows.size(); ++k) {
     if (!unkept.rows.contains(v.in.rows[k].id)) continue;
@@ -140,6 +143,16 @@ Result<std::optional<PeriodBreakdown>> read_issued_breakdown(Connection& conn, i
   CVZ_TRY_STATUS(for_each_row(st, [&] { stored.bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
   if (stored.rows.empty() && stored.bills.empty()) return std::optional<PeriodBreakdown>();
   return std::optional<PeriodBreakdown>(breakdown_as_issued(std::move(stored)));
+}
+
+Result<std::string> certificate_currency(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(CASE WHEN p.status IN ('certified', 'paid') THEN "
+                                          "json_extract(p.issued, '$.currency') END, r.currency) "
+                                          "FROM periods p JOIN projects r ON r.id = p.project_id WHERE p.id = ?1",
+                                          period_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row) return CommandError::not_found("Payment application not found.");
+  return st.text(0);
 }
 
 Status forget_issued_figures(Connection& conn, int32_t period_id) {

@@ -3,11 +3,14 @@
 // the items the latest issued certificate counts.
 #include "repo/valuation/item_shifts.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -16,8 +19,10 @@
 #include "repo/common/read_snapshot.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
+#include "repo/valuation/contract_sums.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/reads.h"
+#include "repo/valuation/terms.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -96,28 +101,29 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
                  load_for_question(conn, s, project_id, cache));
   const ValuationInputs& in = prepared->in;
   IssuedItems out;
-  std::optional<size_t> latest;
+  // Every certificate, not the latest alone: an item one of them holds is
+  // refused a deletion though a later one holds none of it.
+  std::unordered_set<int32_t> held;
   for (size_t k = 0; k < in.rows.size(); ++k) {
     const PeriodRow& row = in.rows[k];
-    if (row.hist) continue;
-    if (row.status != ApplicationStatus::Draft) out.sent_out = true;
-    if (is_certified_or_paid(row.status)) latest = k;
+    if (!row.hist && row.status != ApplicationStatus::Draft) out.sent_out = true;
+    if (!is_certified_or_paid(row.status)) continue;
+    for (const auto& [id, q] : in.periods[k].quantities)
+      if (q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0) held.insert(id);
   }
-  if (!latest) return out;
-  for (const ValuationItem& item : in.items) {
-    if (!item.is_summary && !quantity_on(in.periods[*latest], item.id, Which::Certified).is_zero())
-      out.item_ids.push_back(item.id);
-  }
+  for (const ValuationItem& item : in.items)
+    if (held.erase(item.id)) out.item_ids.push_back(item.id);
   return out;
 }
 
 namespace {
 
 // One item as a valuation of one side sees it: its line and, while it is
-// live, its bill and the headings above it (up to the first one not live).
+// live, its bill and the headings above it (up to the first one not live),
+// each with whether it is a heading still.
 struct ItemSide {
   LineItem line{};
-  std::optional<std::pair<int32_t, std::vector<int32_t>>> place;
+  std::optional<std::pair<int32_t, std::vector<std::pair<int32_t, bool>>>> place;
 };
 
 constexpr const char* kItemSideQuery =
@@ -126,7 +132,7 @@ constexpr const char* kItemSideQuery =
     "WHERE i.id = ?1 AND i.project_id = ?2";
 
 constexpr const char* kParentQuery =
-    "SELECT i.parent_id, i.deleted_at IS NULL AND b.deleted_at IS NULL FROM boq_items i "
+    "SELECT i.parent_id, i.deleted_at IS NULL AND b.deleted_at IS NULL, i.is_summary FROM boq_items i "
     "JOIN bills b ON b.id = i.bill_id WHERE i.id = ?1";
 
 Result<ItemSide> item_side(Connection& conn, int32_t project_id, int32_t id, std::string_view contract_type) {
@@ -150,15 +156,16 @@ Result<ItemSide> item_side(Connection& conn, int32_t project_id, int32_t id, std
     out.line = line_item(v);
     out.line.live = st.boolean(8);
     if (!out.line.live) return out;
-    out.place.emplace(v.bill_id, std::vector<int32_t>{});
+    out.place.emplace(v.bill_id, std::vector<std::pair<int32_t, bool>>{});
     up = st.opt_int32(1);
   }
   // As the whole load places it: a heading not live ends the walk.
   for (size_t depth = 0; up && depth < 64; ++depth) {
-    out.place->second.push_back(*up);
     CVZ_TRY_ASSIGN(Statement st, conn.query(kParentQuery, *up));
     CVZ_TRY_ASSIGN(const bool row, st.step());
-    up = row && st.boolean(1) ? st.opt_int32(0) : std::nullopt;
+    const bool live = row && st.boolean(1);
+    out.place->second.emplace_back(*up, live && st.int64(2) != 0);
+    up = live ? st.opt_int32(0) : std::nullopt;
   }
   return out;
 }
@@ -216,13 +223,29 @@ Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed
   for (const int32_t id : moves.items) out.items.push_back(moved_item(before, after, id));
   for (const IssuedMoves::Application& a : moves.applications) {
     const PeriodRow& row = after.in.rows[a.position];
-    out.applications.push_back({.period_id = row.id,
-                                .no = row.no,
-                                .status = row.status,
-                                .ipc_ref = row.ipc_ref,
-                                .amount = format_money_rounded(a.before),
-                                .new_amount = format_money_rounded(a.after),
-                                .change = format_money_rounded(a.after - a.before)});
+    ShiftedApplication shown{.period_id = row.id,
+                             .no = row.no,
+                             .status = row.status,
+                             .ipc_ref = row.ipc_ref,
+                             .amount = format_money_rounded(a.before),
+                             .new_amount = format_money_rounded(a.after),
+                             .change = format_money_rounded(a.after - a.before)};
+    if (a.certified_before) shown.certified_amount = format_money_rounded(*a.certified_before);
+    if (a.certified_after) shown.new_certified_amount = format_money_rounded(*a.certified_after);
+    for (const IssuedMoves::Value& v : a.values) {
+      const MovedItem named = moved_item(before, after, v.item_id);
+      shown.values.push_back({.item_id = v.item_id,
+                              .reference = named.reference,
+                              .description = named.description,
+                              .is_summary = v.heading,
+                              .which = v.which,
+                              .amount = format_money_rounded(v.before),
+                              .new_amount = format_money_rounded(v.after)});
+    }
+    for (const IssuedMoves::Application::Line& l : a.lines)
+      shown.lines.push_back(
+          {.line = l.line, .amount = format_money_rounded(l.before), .new_amount = format_money_rounded(l.after)});
+    out.applications.push_back(std::move(shown));
   }
   return std::optional<IssuedChange>(std::move(out));
 }
@@ -256,10 +279,83 @@ Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t
       const ItemQuantities& qb = b == rows_before.end() ? kNone : b->second;
       const ItemQuantities& qa = a == rows_after.end() ? kNone : a->second;
       if (!holds(qb) && !holds(qa)) continue;
-      if (before.place != after.place) return true;
+      if (before.place != after.place || before.line.is_vo != after.line.is_vo) return true;
       for (const Which w : {Which::Applied, Which::Certified})
         if (reopened(before, qb, w) != reopened(after, qa, w)) return true;
     }
+  }
+  return false;
+}
+
+Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
+                                          const std::vector<int32_t>& items, bool whole_boq) {
+  // The cheap looks first: the rates, a submitted application, a baseline.
+  CVZ_TRY_ASSIGN(const Terms terms, read_terms(conn, project_id));
+  const Rates rates = terms_rates(terms);
+  // Neither line reads the sum at these rates.
+  if ((rates.retention.is_zero() || rates.retention_limit.is_zero()) && rates.advance.is_zero()) return false;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM periods WHERE project_id = ?1 AND "
+                                            "deleted_at IS NULL AND status = 'submitted' AND hist IS NULL)",
+                                            project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (!st.boolean(0)) return false;
+  }
+  // A contract baseline fixes the sum; a change to it is a change of the terms.
+  CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
+  if (baseline) return false;
+  const char* file = sqlite3_db_filename(conn.raw(), "main");
+  auto state_before = read_valuation_key(committed, project_id);
+  auto state_after = read_valuation_key(conn, project_id);
+  // A project this write deleted moves no one's application.
+  for (const auto* read : {&state_before, &state_after})
+    if (!read->ok()) return read->error().kind == ErrorKind::NotFound ? Result<bool>(false) : read->error();
+  const ContractSumKey key_before{file ? file : "", state_before.value()},
+      key_after{file ? file : "", state_after.value()};
+  std::optional<int64_t> was, is;
+  if (whole_boq) {
+    CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
+    CVZ_TRY_ASSIGN(is, boq_contract_sum_cents(conn, project_id));
+  } else {
+    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_was, items_contract_sum_cents(committed, items));
+    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_is, items_contract_sum_cents(conn, items));
+    if (!part_was || !part_is) return true;
+    if (*part_was == *part_is) {
+      if (const auto kept = kept_contract_sum(key_before)) note_contract_sum_of_write(key_after, *kept);
+      return false;
+    }
+    // The sum before is the last write's, when this program made it; else the BoQ is read whole once.
+    was = kept_contract_sum(key_before);
+    if (!was) {
+      CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
+    }
+    if (was) is = *was + (*part_is - *part_was);
+  }
+  if (!was || !is) return true;
+  note_contract_sum_of_write(key_after, *is);
+  if (*was == *is) return false;
+  CVZ_TRY_ASSIGN(ValuationInputs in, read_submitted_inputs(conn, project_id));
+  const Decimal sum_before = money_from_cents(*was), sum_after = money_from_cents(*is);
+  const ValuationBook book(in.items);
+  Decimal previous_net;
+  for (size_t k = 0; k < in.periods.size(); ++k) {
+    const ValuationPeriod& p = in.periods[k];
+    if (is_certified_or_paid(p.status)) {
+      if (const IssuedCertificate* issued = issued_figures(p)) {
+        previous_net = issued->lines.certified.net_to_date;
+      } else if (p.hist) {
+        previous_net = lines_as_valued(book, in.periods, k, rates, sum_after, previous_net).certified.net_to_date;
+      } else {
+        return true;  // valued from rows this read leaves out
+      }
+      continue;
+    }
+    if (p.status != ApplicationStatus::Submitted || p.hist) continue;
+    const PeriodLines before = lines_as_valued(book, in.periods, k, rates, sum_before, previous_net);
+    const PeriodLines after = lines_as_valued(book, in.periods, k, rates, sum_after, previous_net);
+    if (before.applied.amount_due != after.applied.amount_due ||
+        before.certified.amount_due != after.certified.amount_due)
+      return true;
   }
   return false;
 }

@@ -119,6 +119,11 @@ Result<DraftUpdate> update_draft_from_subcontracts(Connection& conn, const Sessi
 // caller's transaction; checks no access.
 Status keep_issued_certificates(Connection& conn, int32_t project_id);
 
+// The currency an application's figures are in: the one a certified or paid
+// application was issued in, else the project's. Checks no access: callers
+// have read the application itself.
+Result<std::string> certificate_currency(Connection& conn, int32_t period_id);
+
 // Writes a payment milestone's linked item's BoQ quantity as the cumulative
 // applied quantity of the highest-numbered draft application (Applied) or the
 // certified quantity of the highest-numbered submitted one (Certified),
@@ -133,6 +138,23 @@ Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t v
 // valued, reading only those items and their quantity rows.
 Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
                                 const std::vector<int32_t>& items);
+
+// Whether the write in progress on `conn`, having moved no item an
+// application sent out holds, still moves the amount due (either side) of a
+// submitted application through the original contract sum alone, against
+// `committed`: the retention limit and the advance recovered are shares of
+// it. The sum moves by what `items` (every item the write changed or added)
+// add to it on each side, or, with `whole_boq` (a bill came or went), by the
+// whole BoQ's. Reads only the submitted applications' rows and the BoQ's
+// sum; when those do not settle it (a certificate before one keeps no
+// figures, an item too large to sum here), it answers true for the whole
+// question to decide.
+Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
+                                          const std::vector<int32_t>& items, bool whole_boq);
+// The sum it worked out for the state a write leaves is kept for the next
+// write only once this one has committed (repo/valuation/contract_sums.h).
+void keep_contract_sums_of_write();
+void forget_contract_sums_of_write();
 
 // What the write in progress on `conn` moves of the project's applications
 // sent out, against `committed`, a connection that reads the state before the

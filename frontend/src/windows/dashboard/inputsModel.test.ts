@@ -26,7 +26,10 @@ describe("inputs dialog rules", () => {
   });
 
   it("words a preview line", () => {
-    expect(previewLine({ kind: "remarks", label: "Remarks", new: 2, updates: 1 })).toBe("Remarks: 2 new, 1 update(s)");
+    expect(previewLine({ kind: "remarks", label: "Remarks", new: 2, updates: 1, hiddenSheet: false })).toBe("Remarks: 2 new, 1 update(s)");
+    expect(previewLine({ kind: "remarks", label: "Remarks", new: 0, updates: 3, hiddenSheet: true })).toBe(
+      "Remarks: 0 new, 3 update(s) (from a sheet hidden in the workbook)",
+    );
   });
 
   it.each([

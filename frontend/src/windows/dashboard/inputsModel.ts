@@ -14,7 +14,9 @@ export function tabLabel(type: InputType, rows: readonly InputRow[] | undefined)
 }
 
 export function previewLine(summary: UploadSummary): string {
-  return `${summary.label}: ${summary.new} new, ${summary.updates} update(s)`;
+  const line = `${summary.label}: ${summary.new} new, ${summary.updates} update(s)`;
+  // Read by its name all the same; its author may not have seen it.
+  return summary.hiddenSheet ? `${line} (from a sheet hidden in the workbook)` : line;
 }
 
 // What the editor shows for a field: the row's value, a choice's first option when it has none.
