@@ -16,15 +16,23 @@
 namespace corvane {
 namespace {
 
+// A row of the position queries here: id, title, unit, rate_s, item_id.
+Position position_of_row(const Statement& st) {
+  return {st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)};
+}
+
 Result<std::vector<Position>> live_positions(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, title, unit, rate_s, item_id FROM positions "
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY title",
                                           project_id));
   std::vector<Position> out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)});
-  }));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(position_of_row(st)); }));
   return out;
+}
+
+// A row of the staff queries here: id, name, id_no, position_id, start, end.
+StaffMember staff_of_row(const Statement& st) {
+  return {st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)};
 }
 
 Result<std::vector<StaffMember>> live_staff(Connection& conn, int32_t project_id) {
@@ -32,9 +40,7 @@ Result<std::vector<StaffMember>> live_staff(Connection& conn, int32_t project_id
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY name",
                                           project_id));
   std::vector<StaffMember> out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
-  }));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(staff_of_row(st)); }));
   return out;
 }
 
@@ -47,9 +53,7 @@ Result<std::vector<StaffMember>> deleted_staff(Connection& conn, int32_t project
                                           "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
                                           "id IN (SELECT value FROM json_each(?2)) ORDER BY name, id",
                                           project_id, nlohmann::json(ids).dump()));
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.text(1), st.text(2), st.int32(3), st.opt_text(4), st.opt_text(5)});
-  }));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(staff_of_row(st)); }));
   return out;
 }
 
@@ -60,9 +64,7 @@ Result<std::vector<Position>> deleted_positions(Connection& conn, int32_t projec
                                           "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
                                           "id IN (SELECT value FROM json_each(?2)) ORDER BY title, id",
                                           project_id, nlohmann::json(ids).dump()));
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.text(1), st.text(2), format_scaled(st.int64(3)), st.opt_int32(4)});
-  }));
+  CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(position_of_row(st)); }));
   return out;
 }
 

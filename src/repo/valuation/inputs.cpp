@@ -136,6 +136,21 @@ Result<std::vector<ValuationItem>> read_gone_items(Connection& conn, int32_t pro
 }
 
 // The live applications, each with what its valuation reads of it.
+// One application's row of an item, from the columns the quantity queries
+// share after the period and item: applied, certified, certified rate, and an
+// amount with the quantity it was set at (both or neither).
+void read_quantities(const Statement& st, ItemQuantities& q) {
+  q.applied_s = st.int64(2);
+  q.certified_s = st.int64(3);
+  q.certified_rate_s = st.opt_int64(4);
+  auto amount_qty = st.opt_int64(5);
+  auto amount = st.opt_int64(6);
+  if (amount_qty && amount) {
+    q.amount_quantity_s = amount_qty;
+    q.amount_c = amount;
+  }
+}
+
 Status read_periods(Connection& conn, int32_t project_id, ValuationInputs& in) {
   CVZ_TRY_ASSIGN(Statement st, conn.query(kPeriodsQuery, project_id));
   return for_each_row(st, [&]() -> Status {
@@ -181,17 +196,8 @@ Status read_period_figures(Connection& conn, int32_t project_id, ValuationInputs
       if (k == at.end()) return;
       QuantityRows& rows = in.periods[k->second].quantities;
       if (rows.empty()) rows.reserve(last_rows + last_rows / 8);
-      ItemQuantities& q = rows.append(st.int32(1));
+      read_quantities(st, rows.append(st.int32(1)));
       last_rows = std::max(last_rows, rows.size());
-      q.applied_s = st.int64(2);
-      q.certified_s = st.int64(3);
-      q.certified_rate_s = st.opt_int64(4);
-      auto amount_qty = st.opt_int64(5);
-      auto amount = st.opt_int64(6);
-      if (amount_qty && amount) {
-        q.amount_quantity_s = amount_qty;
-        q.amount_c = amount;
-      }
     }));
     for (ValuationPeriod& p : in.periods) p.quantities.settle();
   }
@@ -280,16 +286,7 @@ Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_
     CVZ_TRY_STATUS(for_each_row(st, [&] {
       auto k = at.find(st.int32(0));
       if (k == at.end()) return;
-      ItemQuantities& q = in.periods[k->second].quantities.append(st.int32(1));
-      q.applied_s = st.int64(2);
-      q.certified_s = st.int64(3);
-      q.certified_rate_s = st.opt_int64(4);
-      auto amount_qty = st.opt_int64(5);
-      auto amount = st.opt_int64(6);
-      if (amount_qty && amount) {
-        q.amount_quantity_s = amount_qty;
-        q.amount_c = amount;
-      }
+      read_quantities(st, in.periods[k->second].quantities.append(st.int32(1)));
     }));
     for (ValuationPeriod& p : in.periods) p.quantities.settle();
   }
