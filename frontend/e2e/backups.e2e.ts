@@ -52,6 +52,8 @@ describe("workspace backups", () => {
     await chooseMenu(page, "File", "Workspace backups…");
     const rows = page.getByTestId("backup-list").locator("tbody tr");
     await expect.poll(() => rows.count()).toBe(1);
+    // The list, read after the dialog opened, takes the focus from Close.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("backup-list");
     await expect.poll(() => rows.first().locator("td").nth(1).textContent()).toBe("Manual");
     await snap(page, "backups-list");
     await rows.first().click();

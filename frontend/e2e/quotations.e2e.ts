@@ -109,6 +109,39 @@ describe("quotation comparison", () => {
     const saved = (await ok<{ package: { notes: string; status: string; recommended: number | null } }>("get_quote_package", { id: pkgId })).package;
     expect([saved.notes, saved.status, saved.recommended]).toEqual(["Prices held to March", "awarded", stored.recommended]);
 
+    // A supplier and a line edited over another program's change keep both
+    // on the second save, as the package does.
+    const conflict = "Someone saved a newer copy. The latest data is shown — please apply your change again.";
+    const sup = p.getByTestId("supplier-dialog");
+    await p.getByRole("button", { name: "Edit C" }).click();
+    await expect.poll(() => sup.getByLabel("Name").inputValue()).toBe("C");
+    const view = () => ok<{ suppliers: { input: Record<string, unknown> }[]; lines: Record<string, unknown>[] }>("get_quote_package", { id: pkgId });
+    const c = (await view()).suppliers.find((v) => v.input.name === "C")!.input;
+    await ok("save_quote_supplier", { packageId: pkgId, version: await ok<number>("project_version_of", { projectId }), supplier: { ...c, notes: "No reply yet" } });
+    await sup.getByLabel("Discount").fill("5");
+    await sup.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => sup.getByTestId("conflict-notice").textContent()).toBe(conflict);
+    await expect.poll(() => sup.getByLabel("Notes").inputValue()).toBe("No reply yet");
+    expect(await sup.getByLabel("Discount").inputValue()).toBe("5");
+    await sup.getByRole("button", { name: "Save" }).click();
+    await sup.waitFor({ state: "detached" });
+    const cSaved = (await view()).suppliers.find((v) => v.input.id === c.id)!.input;
+    expect([cSaved.notes, Number(cSaved.discountPct)]).toEqual(["No reply yet", 5]);
+
+    const lineDialog = p.getByTestId("line-dialog");
+    await p.locator('tr[data-line="Formwork"]').dblclick();
+    await expect.poll(() => lineDialog.getByLabel("Unit").inputValue()).toBe("m3");
+    const formwork = (await view()).lines.find((l) => l.description === "Formwork")!;
+    await ok("save_quote_line", { packageId: pkgId, version: await ok<number>("project_version_of", { projectId }), line: { ...formwork, unit: "m2" } });
+    await lineDialog.getByLabel("Description").fill("Formwork to walls");
+    await lineDialog.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => lineDialog.getByTestId("conflict-notice").textContent()).toBe(conflict);
+    await expect.poll(() => lineDialog.getByLabel("Unit").inputValue()).toBe("m2");
+    await lineDialog.getByRole("button", { name: "Save" }).click();
+    await lineDialog.waitFor({ state: "detached" });
+    const lineSaved = (await view()).lines.find((l) => l.id === formwork.id)!;
+    expect([lineSaved.description, lineSaved.unit]).toEqual(["Formwork to walls", "m2"]);
+
     await p.getByRole("button", { name: "Adopt rates…" }).click();
     const adopt = p.getByTestId("adopt-dialog");
     await adopt.getByLabel("Supplier").selectOption({ label: "A" });

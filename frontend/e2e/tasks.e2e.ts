@@ -59,6 +59,23 @@ beforeAll(async () => {
     { ref: "P-1", description: "Bored piles", unit: "nr", qty: "10", rate: "1250" },
   );
   await twoApplications(itemId);
+  // A task given to a user since made inactive: the window names them so and a save keeps the link.
+  const gil = { name: "Gil Gone", username: "gil", email: null, edition: "full", active: true, roles: ["payment"] };
+  const gilId = await ok<number>("create_user", { input: gil, tempPassword: "temporary pass 1" });
+  const task = {
+    id: null,
+    title: "Site walk",
+    type: "task",
+    repeat: "none",
+    date: "2025-03-03",
+    until: null,
+    nonWorking: false,
+    reminderDays: 0,
+    assigneeId: gilId,
+    notes: "",
+  };
+  await ok("save_qs_task", { projectId, version: await version(), task });
+  await ok("update_user", { id: gilId, input: { ...gil, active: false } });
   const annex = await createProject(server, "QS-02", "Annex");
   await addBillWithItem(server, annex, { no: "1", name: "Civil" }, { ref: "C-1", description: "Blinding", unit: "m3", qty: "20", rate: "100" });
   browser = await signOutToBrowser(server);
@@ -103,6 +120,16 @@ describe("QS tasks and the comparisons", () => {
     await win.getByRole("button", { name: "Next month" }).click();
     await win.getByRole("button", { name: "Previous month" }).click();
     await expect.poll(() => entry("09").getAttribute("data-state")).toBe("done");
+
+    const walk = win.locator('[data-testid="task-table"] tr[data-task="Site walk"] td');
+    await expect.poll(() => walk.nth(7).textContent()).toBe("A user no longer listed");
+    await walk.first().dblclick();
+    await expect.poll(() => d.getByLabel("Assigned to").evaluate((s: HTMLSelectElement) => s.selectedOptions[0]?.textContent)).toBe("A user no longer listed");
+    await d.getByLabel("Title").fill("Site walk, east");
+    await d.getByRole("button", { name: "Save" }).click();
+    await d.waitFor({ state: "detached" });
+    const walked = win.locator('[data-testid="task-table"] tr[data-task="Site walk, east"] td');
+    await expect.poll(() => walked.nth(7).textContent()).toBe("A user no longer listed");
   });
 
   it("compares two applications", async () => {

@@ -161,6 +161,22 @@ describe("payment applications", () => {
     await p.locator('[data-testid="payment-status"] tr[data-no="1"][data-status="certified"]').waitFor();
     expect(await p.getByTestId("payment-list").count()).toBe(0);
 
+    // A payment another program records while the dialog is open: the save
+    // meets the newer copy, and the amount offered follows what is now
+    // outstanding while the reference typed stays.
+    await p.getByRole("button", { name: "Record payment…" }).click();
+    const v = () => ok<number>("project_version_of", { projectId });
+    await ok("add_payment", { periodId: (await periods()).periods[0].id, version: await v(), date: "2026-01-20", amount: "1000", reference: "" });
+    await pay.getByLabel("Reference").fill("TT-7");
+    await pay.getByRole("button", { name: "Record payment" }).click();
+    await pay.getByTestId("conflict-notice").waitFor();
+    const left = (await periods()).periods[0].outstanding;
+    await expect.poll(() => pay.getByLabel("Amount").inputValue()).toBe(left);
+    expect(await pay.getByLabel("Reference").inputValue()).toBe("TT-7");
+    await pay.getByRole("button", { name: "Cancel" }).click();
+    const other = (await ok<{ id: number }[]>("list_payments", { projectId }))[0];
+    await ok("delete_payment", { paymentId: other.id, version: await v() });
+
     await openWindow(p, "valuation_basis");
     await expect.poll(() => p.locator('[data-testid="basis-rows"] tbody tr').count()).toBe(11);
     expect(await p.locator('tr[data-basis="remeasure"] td').nth(2).textContent()).toBe("1");
@@ -199,7 +215,6 @@ describe("payment applications", () => {
 
     // A submitted application's certified side is still being worked on: the
     // calendar and the payment log add its J in only once it is certified.
-    const v = () => ok<number>("project_version_of", { projectId });
     const second = await ok<number>("start_next_period", { projectId, version: await v(), cutoff: null });
     await ok("set_period_quantities", { periodId: second, version: await v(), edits: [{ itemId, which: "sub", qty: "6", thisPeriod: null, pct: null }] });
     await ok("transition_period", { periodId: second, version: await v(), action: "submit", on: null });

@@ -3,7 +3,7 @@
 // names the accounts the restore brings back as they were, and so does the
 // sign-in that follows it: a restore signs everyone out, so the shell goes
 // back to the sign-in once it went through.
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { backupWorkspaceNow, listBackups, previewRestore, restoreBackup, type BackupInfo, type RestoredUsers } from "../generated/bindings";
 import { errorMessage } from "../lib/errors";
 import { backupKindLabel } from "../lib/labels";
@@ -58,6 +58,15 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
       (e) => setAsking(errorMessage(e)),
     );
   };
+  // The list arrives after the dialog took the focus (on Close, the only
+  // control then): once there, it takes the focus unless the user moved on.
+  const table = useRef<HTMLTableElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  const listed = rows.length > 0;
+  useEffect(() => {
+    const at = document.activeElement;
+    if (listed && (at === closeButton.current || at === document.body || at?.contains(table.current ?? null))) table.current?.focus();
+  }, [listed]);
   const onKeyDown = listKeyHandler(rows, index, (r) => setSelected(r.path), {
     enter: props.canRestore ? ask : undefined,
   });
@@ -75,7 +84,7 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
                 Restore…
               </button>
             )}
-            <button type="button" className="btn btn-primary" onClick={props.onClose}>
+            <button type="button" className="btn btn-primary" onClick={props.onClose} ref={closeButton}>
               Close
             </button>
           </>
@@ -84,7 +93,7 @@ export function BackupsDialog(props: { canRestore: boolean; onClose: () => void;
         <Notice tone="error">{list.error ?? asking}</Notice>
         {list.rows && rows.length === 0 && <p className="muted">This workspace has no backups yet.</p>}
         {rows.length > 0 && (
-          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} aria-label="Backups" data-testid="backup-list">
+          <table className="grid" tabIndex={0} onKeyDown={onKeyDown} ref={table} aria-label="Backups" data-testid="backup-list">
             <thead>
               <tr>
                 <th>Created</th>

@@ -312,7 +312,7 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       groupText: (i, key) => {
         if (key.startsWith("code:")) {
           const v = i.codes[key.slice(5)];
-          return v === undefined ? "" : (codeText.get(`${key.slice(5)}:${v}`) ?? String(v));
+          return v === undefined ? "" : (codeText.get(`${key.slice(5)}:${v}`) ?? (codeTypes.length === 0 ? "" : "A code no longer listed"));
         }
         if (key === "bill") {
           const b = bills.get(i.billId);

@@ -25,7 +25,7 @@ export function IssueDialog(props: { projectId: number; issue: IssueRow; onSaved
   const choices =
     members.some((m) => m.userId === issue.assigneeId) || issue.assigneeId === null
       ? members
-      : [...members, { userId: issue.assigneeId, name: issue.assignee ?? `#${issue.assigneeId}`, username: "", role: "member" as const }];
+      : [...members, { userId: issue.assigneeId, name: issue.assignee ?? "A user no longer listed", username: "", role: "member" as const }];
 
   const submit = () =>
     void s.run(async () => {

@@ -163,7 +163,7 @@ function ThresholdsAndIssues(props: { project: OpenProject }) {
                   <td className="wrap">{i.title}</td>
                   <td className="wrap">{i.detail}</td>
                   <td data-testid="issue-status">{labelOf(ISSUE_STATUS_LABELS, i.status)}</td>
-                  <td data-testid="issue-assignee">{i.assignee ?? ""}</td>
+                  <td data-testid="issue-assignee">{i.assignee ?? (i.assigneeId === null ? "" : "A user no longer listed")}</td>
                   <td className="wrap">{i.note}</td>
                   <td className="mono">{i.createdAt.slice(0, 10)}</td>
                   <td className="mono">{i.closedAt?.slice(0, 10) ?? ""}</td>

@@ -14,7 +14,7 @@ import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
 import { IrImportDialog } from "./IrImportDialog";
-import { SheetDialog } from "./SheetDialog";
+import { GONE_IR, SheetDialog } from "./SheetDialog";
 import { linesLost } from "./dimLines";
 import { listKeyHandler } from "../../lib/listKeys";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -63,7 +63,7 @@ function Measurement(props: { project: OpenProject }) {
   const ir = irIndex >= 0 ? irs[irIndex] : null;
   const sheet = sheetIndex >= 0 ? sheets[sheetIndex] : null;
   const itemRef = (id: number | null) => itemRefOf(items, id);
-  const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? `#${id}`));
+  const irNo = (id: number | null) => (id === null ? "" : (irs.find((r) => r.id === id)?.no ?? GONE_IR));
 
   const tableKeys = <T extends { id: number | null }>(
     rows: T[],

@@ -14,6 +14,9 @@ import { formatNumber } from "../../lib/decimalText";
 import { DIM_FIELDS, emptyLine, linesLost, moveLine, type DimField } from "./dimLines";
 import { SHEET_STATUS_LABELS } from "../../lib/labels";
 
+// A request deleted since the sheet was read: the link stays as stored, named so.
+export const GONE_IR = "An inspection request no longer listed";
+
 const HEADINGS: Record<DimField, string> = { desc: "Description", n: "N", l: "L", w: "W", h: "H", factor: "Factor" };
 
 export function SheetDialog(props: {
@@ -127,6 +130,7 @@ export function SheetDialog(props: {
         <Labelled label="Inspection request">
           <select className="input" value={form.irId ?? ""} onChange={(e) => set("irId")(e.target.value === "" ? null : Number(e.target.value))}>
             <option value="">None</option>
+            {form.irId !== null && !props.irs.some((r) => r.id === form.irId) && <option value={form.irId}>{GONE_IR}</option>}
             {props.irs.map((r) => (
               <option key={r.id} value={r.id ?? ""}>
                 {r.no} – {r.date}

@@ -22,6 +22,7 @@ import { labelOf, PACKAGE_STATUS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
 import { WindowNotices, Notices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
+import { latestOf } from "../../lib/useTypedForm";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -257,7 +258,17 @@ function Quotations(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "supplier" && packageId !== null && (
-        <SupplierDialog packageId={packageId} supplier={open.supplier} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
+        <SupplierDialog
+          packageId={packageId}
+          supplier={latestOf(
+            view?.suppliers.map((v) => v.input),
+            open.supplier,
+          )}
+          change={data.change}
+          notice={data.notice}
+          onSaved={closeAnd()}
+          onClose={closeAnd()}
+        />
       )}
       {open?.kind === "deleteSupplier" && (
         <ConfirmChange
@@ -271,7 +282,14 @@ function Quotations(props: { project: OpenProject }) {
         />
       )}
       {open?.kind === "line" && packageId !== null && (
-        <LineDialog packageId={packageId} line={open.line} change={data.change} notice={data.notice} onSaved={closeAnd()} onClose={closeAnd()} />
+        <LineDialog
+          packageId={packageId}
+          line={latestOf(view?.lines, open.line)}
+          change={data.change}
+          notice={data.notice}
+          onSaved={closeAnd()}
+          onClose={closeAnd()}
+        />
       )}
       {open?.kind === "deleteLine" && (
         <ConfirmChange

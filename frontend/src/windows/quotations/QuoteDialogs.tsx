@@ -85,11 +85,13 @@ export function PackageDialog(props: Common & { projectId: number; packageId: nu
   );
 }
 
+// The supplier and line dialogs take their record as the window last read it,
+// so the fields not typed over follow it after a newer copy met a save.
 export function SupplierDialog(props: Common & { packageId: number; supplier: SupplierInput | null; onSaved: () => void }) {
   const init = props.supplier;
-  const [name, setName] = useState(init?.name ?? "");
-  const [discountPct, setDiscount] = useState(init?.discountPct ?? "0");
-  const [notes, setNotes] = useState(init?.notes ?? "");
+  const t = useTypedForm({ name: init?.name ?? "", discountPct: init?.discountPct ?? "0", notes: init?.notes ?? "" });
+  const { name, discountPct, notes } = t.form;
+  const [setName, setDiscount, setNotes] = [t.set("name"), t.set("discountPct"), t.set("notes")];
   const s = useSubmit({ leaves: true });
   const submit = () =>
     void s.run(async () => {
@@ -121,9 +123,9 @@ export function SupplierDialog(props: Common & { packageId: number; supplier: Su
 
 export function LineDialog(props: Common & { packageId: number; line: QuoteLine | null; onSaved: () => void }) {
   const init = props.line;
-  const [description, setDescription] = useState(init?.description ?? "");
-  const [unit, setUnit] = useState(init?.unit ?? "");
-  const [qty, setQty] = useState(init?.qty ?? "");
+  const t = useTypedForm({ description: init?.description ?? "", unit: init?.unit ?? "", qty: init?.qty ?? "" });
+  const { description, unit, qty } = t.form;
+  const [setDescription, setUnit, setQty] = [t.set("description"), t.set("unit"), t.set("qty")];
   const s = useSubmit({ leaves: true });
   const submit = () =>
     void s.run(async () => {

@@ -200,7 +200,7 @@ function MappingPane(props: { projectId: number; data: ScheduleData; canWrite: b
   };
   const billName = (id: number) => {
     const b = bills.find((x) => x.id === id);
-    return b ? `bill ${b.no}${b.name ? ` (${b.name})` : ""}` : `bill ${id}`;
+    return b ? `bill ${b.no}${b.name ? ` (${b.name})` : ""}` : "a bill no longer listed";
   };
   const keyLabel = (key: string) => `"${options.find((o) => o.key === key)?.label ?? key}"`;
   const overlaps = overlapsOf(

@@ -113,7 +113,7 @@ function QsCalendar(props: { project: OpenProject }) {
             onSelect={(t) => setSelected(t.id)}
             onEdit={edit}
             onRemove={remove}
-            userName={(id) => users.value?.find((u) => u.id === id)?.name ?? String(id)}
+            userName={(id) => users.value?.find((u) => u.id === id)?.name ?? (users.value ? "A user no longer listed" : "")}
           />
         </div>
       )}
@@ -124,7 +124,7 @@ function QsCalendar(props: { project: OpenProject }) {
             const stored = open.draft.id === null ? undefined : tasks.find((t) => t.id === open.draft.id);
             return stored ? draftOf(stored) : open.draft;
           })()}
-          users={users.value ?? []}
+          users={users.value ?? null}
           conflict={view.notice}
           version={view.version}
           save={(d) => view.change((version) => saveQsTask({ projectId, version, task: taskOf(d) }))}

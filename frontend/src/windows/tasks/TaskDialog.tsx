@@ -11,15 +11,15 @@ import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
 import type { TaskDraft } from "./calendarModel";
 
-// A stored value the lists do not know still shows, as itself.
+// A stored value the lists do not know still shows, as itself unless labelled.
 function choices(values: readonly string[], labels: Record<string, string>, current: string) {
   if (values.includes(current)) return { values, labels };
-  return { values: [...values, current], labels: { ...labels, [current]: current } };
+  return { values: [...values, current], labels: { [current]: current, ...labels } };
 }
 
 export function TaskDialog(props: {
   draft: TaskDraft;
-  users: UserRow[];
+  users: UserRow[] | null; // null while the directory is read
   conflict: string | null;
   version: number | null;
   save: (draft: TaskDraft) => Promise<ChangeOutcome<number>>;
@@ -38,8 +38,11 @@ export function TaskDialog(props: {
   const kinds = choices(QS_TASK_KINDS, QS_TASK_KIND_LABELS, d.kind);
   const repeats = choices(QS_REPEATS, QS_REPEAT_LABELS, d.repeat);
   const userLabels: Record<string, string> = { "": "—" };
-  for (const u of props.users) userLabels[String(u.id)] = u.name;
-  const assignees = choices(["", ...props.users.map((u) => String(u.id))], userLabels, d.assigneeId);
+  const users = props.users ?? [];
+  for (const u of users) userLabels[String(u.id)] = u.name;
+  // A responsible user since removed stays chosen, named as such, so a save keeps the link.
+  if (d.assigneeId !== "" && !(d.assigneeId in userLabels)) userLabels[d.assigneeId] = props.users === null ? "Loading…" : "A user no longer listed";
+  const assignees = choices(["", ...users.map((u) => String(u.id))], userLabels, d.assigneeId);
 
   return (
     <FormDialog

@@ -1,6 +1,7 @@
 // The small forms of the payment-application windows: a new application with
 // its cut-off, a move with its date, a past certificate with its stored
-// figures, and a payment received.
+// figures, and a payment received. Those offering a stored figure follow it
+// as read again while open, keeping what was typed over it.
 import { useState } from "react";
 import type { Hist, PeriodAction } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
@@ -9,6 +10,7 @@ import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
+import { useTypedForm } from "../../lib/useTypedForm";
 import { PERIOD_ACTION_LABELS } from "../../lib/labels";
 import { reopenWarning } from "./applicationModel";
 
@@ -26,7 +28,9 @@ export function DateDialog(props: {
   onClose: () => void;
   warning?: string | null;
 }) {
-  const [date, setDate] = useState(props.initial);
+  const t = useTypedForm({ date: props.initial });
+  const date = t.form.date;
+  const setDate = t.set("date");
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
@@ -148,9 +152,10 @@ export function PaymentDialog(props: {
   run: (version: number, p: { date: string; amount: string; reference: string }) => Promise<unknown>;
   onClose: () => void;
 }) {
-  const [date, setDate] = useState(localToday());
-  const [amount, setAmount] = useState(compareDecimal(props.outstanding, "0") > 0 ? props.outstanding : "");
-  const [reference, setReference] = useState("");
+  const [today] = useState(localToday);
+  const t = useTypedForm({ date: today, amount: compareDecimal(props.outstanding, "0") > 0 ? props.outstanding : "", reference: "" });
+  const { date, amount, reference } = t.form;
+  const [setDate, setAmount, setReference] = [t.set("date"), t.set("amount"), t.set("reference")];
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog

@@ -146,7 +146,7 @@ function PaymentLog(props: { project: OpenProject }) {
       {open?.kind === "pay" && (
         <PaymentDialog
           no={open.no}
-          outstanding={open.outstanding}
+          outstanding={periods.find((p) => p.id === open.periodId)?.outstanding ?? open.outstanding}
           notice={log.notice}
           change={log.change}
           run={(version, p) => addPayment({ periodId: open.periodId, version, ...p })}
