@@ -121,7 +121,7 @@ void BM_Restore(benchmark::State& bench) {
     return;
   }
   for (auto _ : bench) {
-    auto st = restore_workspace_backup(w.state, listed.front().path);
+    auto st = restore_workspace_backup(w.state, listed.front().path, {});
     if (!st.ok()) {
       bench.SkipWithError(st.error().message.c_str());
       break;
@@ -186,7 +186,7 @@ void BM_RestoreAgainstCopy(benchmark::State& bench) {
       ::close(fd);
     }
     const auto t1 = Clock::now();
-    auto st = restore_workspace_backup(p.state, chosen);
+    auto st = restore_workspace_backup(p.state, chosen, {});
     const auto t2 = Clock::now();
     if (!st.ok()) {
       bench.SkipWithError(st.error().message.c_str());
