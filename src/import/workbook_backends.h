@@ -39,20 +39,28 @@ inline constexpr std::chrono::seconds kMaxSheetReadTime{60};
 inline constexpr std::chrono::seconds kMaxWorkbookReadTime{60};
 inline constexpr char kTooLarge[] = "the workbook holds more cells and text than can be read (over 320 MiB)";
 
+// Which of the bounds above a reading passed. Past one the file is not
+// damaged but too large, and the whole import is refused, not the sheet
+// skipped.
+enum class ReadBound : uint8_t { None, Held, Cells, Time };
+
 // Counts what a sheet being read holds, against kMaxHeldBytes and the
-// reading time.
+// reading time, and remembers the first of them passed.
 class HeldBytes {
  public:
   static constexpr uint64_t kAllocationOverhead = 16;
   explicit HeldBytes(uint64_t already = 0)
       : used_(already), deadline_(std::chrono::steady_clock::now() + kMaxSheetReadTime) {}
   uint64_t used() const { return used_; }
+  ReadBound passed() const { return passed_; }
   // A text's bytes beyond what its string holds inline.
   bool add_text(const std::string& s) { return add(s.size() >= 16 ? s.capacity() + 1 + kAllocationOverhead : 0); }
   bool add(uint64_t n) {
     used_ += n;
-    return used_ <= kMaxHeldBytes;
+    return used_ <= kMaxHeldBytes || pass(ReadBound::Held);
   }
+  // Whether `cells` held for the sheet stay within kMaxCellsPerSheet.
+  bool cells_within(uint64_t cells) { return cells <= kMaxCellsPerSheet || pass(ReadBound::Cells); }
   // Before a push that makes the vector grow: its new block is counted, and
   // while the elements move the old block is held too.
   template <class V>
@@ -60,10 +68,10 @@ class HeldBytes {
     if (v.size() < v.capacity()) return true;
     const uint64_t old_block = v.capacity() * sizeof(typename V::value_type);
     const uint64_t grown = std::max<uint64_t>(v.capacity() * 2, 16) * sizeof(typename V::value_type);
-    if (used_ + grown > kMaxHeldBytes) return false;
+    if (used_ + grown > kMaxHeldBytes) return pass(ReadBound::Held);
     add(grown - old_block);
     // Checking the clock on growth only keeps it off the per-cell path.
-    return std::chrono::steady_clock::now() < deadline_;
+    return in_time();
   }
   // Room made at once for about as many elements as a part of `part_bytes`
   // holds, at `bytes_per_element` bytes of XML each, within the budget.
@@ -75,11 +83,16 @@ class HeldBytes {
     v.reserve(n);
     add(v.capacity() * sizeof(typename V::value_type));
   }
-  bool in_time() const { return std::chrono::steady_clock::now() < deadline_; }
+  bool in_time() { return std::chrono::steady_clock::now() < deadline_ || pass(ReadBound::Time); }
 
  private:
+  bool pass(ReadBound bound) {
+    if (passed_ == ReadBound::None) passed_ = bound;
+    return false;
+  }
   uint64_t used_;
   std::chrono::steady_clock::time_point deadline_;
+  ReadBound passed_ = ReadBound::None;
 };
 
 // The reader's whole text when a parsing library crashed or ran over its
@@ -101,15 +114,20 @@ struct WorkbookReader::Backend {
   std::vector<std::string> names;
   std::vector<SheetVisibility> visibility;  // by sheet; missing ones are visible
   bool date1904 = false;
-  // Errors are texts without the format prefix; the reader adds it.
+  // Errors are texts without the format prefix; the reader adds it. A sheet
+  // that failed at one of the bounds above sets `bound`, which the reader
+  // clears before each sheet.
   virtual Result<SheetData> read_sheet(size_t index) = 0;
+  ReadBound bound = ReadBound::None;
 };
 
 using BackendResult = Result<std::unique_ptr<WorkbookReader::Backend>>;
-BackendResult open_xlsx_backend(const std::filesystem::path& path);
-BackendResult open_ods_backend(const std::filesystem::path& path);
-BackendResult open_xls_backend(const std::filesystem::path& path);
-BackendResult open_xlsb_backend(const std::filesystem::path& path);
+// A workbook that cannot be opened because it passed a bound (its shared
+// strings, say) sets `bound`.
+BackendResult open_xlsx_backend(const std::filesystem::path& path, ReadBound& bound);
+BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound& bound);
+BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bound);
+BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bound);
 
 // The OOXML package both zip formats share (.xlsx and .xlsb): relationships
 // lead from one part to the next.

@@ -243,7 +243,7 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
     for (const Item& it : items) {
       per_row += it.repeat * ((it.value.kind != CellKind::Empty) + !it.formula.empty() + !it.link.empty());
     }
-    if (t.values.size() + t.formulas.size() + per_row * repeat_rows > kMaxCellsPerSheet) {
+    if (!t.held.cells_within(t.values.size() + t.formulas.size() + per_row * repeat_rows)) {
       return "the sheet holds more cells than can be read";
     }
     for (uint64_t r = 0; r < repeat_rows; ++r) {
@@ -423,16 +423,19 @@ Result<SheetData> OdsBackend::read_sheet(size_t index) {
   }
   TableCursor t;
   std::optional<std::string> sheet_error;
-  if (auto err = read_table(walk->stream(), names[index], t, sheet_error)) return failed(CommandError::invalid(*err));
-  // A sheet refused for its size leaves the walk inside its table.
-  if (sheet_error) return failed(CommandError::invalid(*sheet_error));
+  auto err = read_table(walk->stream(), names[index], t, sheet_error);
+  if (err || sheet_error) {
+    bound = t.held.passed();
+    // A sheet refused for its size leaves the walk inside its table.
+    return failed(CommandError::invalid(err ? *err : *sheet_error));
+  }
   return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)), std::move(t.links),
                    std::move(t.uncached)};
 }
 
 }  // namespace
 
-BackendResult open_ods_backend(const std::filesystem::path& path) {
+BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound&) {
   ZipArchive::OpenError open_error;
   auto zip = ZipArchive::open(path, open_error);
   if (!zip) {

@@ -144,6 +144,16 @@ CommandError prefixed(WorkbookFormat f, const CommandError& e) {
   return CommandError::invalid(format_prefix(f) + e.message);
 }
 
+// A bound of the reader passed, as the import's budget counts it.
+void charge(ImportBudget& budget, ReadBound bound) {
+  switch (bound) {
+    case ReadBound::None: break;
+    case ReadBound::Held: budget.sheet_bytes_passed(); break;
+    case ReadBound::Cells: budget.sheet_cells_passed(); break;
+    case ReadBound::Time: budget.out_of_time(); break;
+  }
+}
+
 // 16000000 as "16,000,000".
 std::string with_thousands(uint64_t n) {
   std::string digits = std::to_string(n);
@@ -173,6 +183,8 @@ bool ImportBudget::add_bytes(uint64_t bytes) {
 
 void ImportBudget::out_of_time() { fail(Cause::Time); }
 void ImportBudget::out_of_memory() { fail(Cause::Memory); }
+void ImportBudget::sheet_cells_passed() { fail(Cause::SheetCells); }
+void ImportBudget::sheet_bytes_passed() { fail(Cause::SheetBytes); }
 
 CommandError ImportBudget::refusal() const {
   std::string why;
@@ -190,6 +202,10 @@ CommandError ImportBudget::refusal() const {
     }
     case Cause::Time:
       why = "reading its sheets takes longer than " + std::to_string(kMaxWorkbookReadTime.count()) + " seconds.";
+      break;
+    case Cause::SheetCells: why = "a sheet holds more than " + with_thousands(kMaxCellsPerSheet) + " cells."; break;
+    case Cause::SheetBytes:
+      why = "it holds more cells and text than can be read (over " + std::to_string(kMaxHeldBytes >> 20) + " MiB).";
       break;
   }
   return CommandError::invalid(kWorkbookTooLarge + why);
@@ -214,11 +230,18 @@ Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path, I
   if (!ec && size > kMaxWorkbookFileBytes) {
     return CommandError::invalid(std::string(format_prefix(*format)) + "the file is larger than 512 MiB");
   }
+  ReadBound bound = ReadBound::None;
   try {
-    BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path)
-                            : *format == WorkbookFormat::Ods  ? open_ods_backend(path)
-                            : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path)
-                                                              : open_xlsx_backend(path);
+    BackendResult backend = *format == WorkbookFormat::Xls    ? open_xls_backend(path, bound)
+                            : *format == WorkbookFormat::Ods  ? open_ods_backend(path, bound)
+                            : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path, bound)
+                                                              : open_xlsx_backend(path, bound);
+    if (!backend && bound != ReadBound::None) {
+      ImportBudget own;
+      ImportBudget& spent = budget ? *budget : own;
+      charge(spent, bound);
+      return spent.refusal();
+    }
     if (!backend) return prefixed(*format, backend.error());
     (*backend)->format = *format;
     (*backend)->visibility.resize((*backend)->names.size(), SheetVisibility::Visible);
@@ -250,8 +273,15 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
     return budget_->refusal();
   }
   try {
+    backend_->bound = ReadBound::None;
     auto sheet = backend_->read_sheet(index);
-    if (!sheet) return prefixed(backend_->format, sheet.error());
+    if (!sheet) {
+      // A bound of the reader is one of the whole import: the sheet is not
+      // damaged, and the others must not go in without it.
+      if (backend_->bound == ReadBound::None) return prefixed(backend_->format, sheet.error());
+      charge(*budget_, backend_->bound);
+      return budget_->refusal();
+    }
     if (!budget_->add_cells(sheet->values.cell_count() + sheet->formulas.cell_count())) return budget_->refusal();
     return sheet;
   } catch (const std::bad_alloc&) {

@@ -168,6 +168,10 @@ class ImportBudget {
   // Reading ran out of time or of memory.
   void out_of_time();
   void out_of_memory();
+  // A sheet passed the reader's own bound of cells, or of what its cells
+  // and texts may hold: the file is too large, not damaged.
+  void sheet_cells_passed();
+  void sheet_bytes_passed();
 
   bool exceeded() const { return cause_ != Cause::None; }
   // The invalid error "This workbook is too large to import: …" saying which
@@ -175,7 +179,7 @@ class ImportBudget {
   CommandError refusal() const;
 
  private:
-  enum class Cause : uint8_t { None, Cells, Rows, Bytes, Time, Memory };
+  enum class Cause : uint8_t { None, Cells, Rows, Bytes, Time, Memory, SheetCells, SheetBytes };
   bool fail(Cause c) {
     if (cause_ == Cause::None) cause_ = c;
     return false;
@@ -216,8 +220,10 @@ class WorkbookReader {
   // Serial numbers count from 1904-01-01 instead of 1899-12-30.
   bool date1904() const;
   // Values and formulas of one sheet; the error carries the format prefix.
-  // Past the budget, or past the reading time of the whole workbook, the
-  // error is the budget's refusal and `budget().exceeded()` holds.
+  // Past the budget, past the reading time of the whole workbook, or past a
+  // bound of the reader's own on one sheet (its cells, what they hold, its
+  // reading time), the error is the budget's refusal and
+  // `budget().exceeded()` holds.
   Result<SheetData> read_sheet(size_t index);
   ImportBudget& budget();
 

@@ -37,9 +37,10 @@ constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
 // ---- the encoding between child and parent ----
 // Varints for counts and coordinates, 8 raw bytes for a double, texts as a
 // length and their bytes. Layout:
-//   ok:u8 (0: error text follows and nothing else)
+//   ok:u8 (0: error text follows and nothing else; 2: a bound passed,
+//          ReadBound:u8 and text follow)
 //   date1904:u8 sheets:var names:text…
-//   per sheet: ok:u8 (0: error text)
+//   per sheet: ok:u8 (0: error text; 2: a bound passed, ReadBound:u8 and text)
 //              | cells:var (row:var col:var kind:u8 payload)…
 //                uncached:var (row:var col:var)… links:var (row:var col:var text)…
 //                formulas:var (row:var col:var text)…
@@ -157,6 +158,8 @@ struct Globals {
     SheetVisibility visibility;
   };
   std::vector<Sheet> sheets;
+  // Set when reading stopped at a bound rather than at damage.
+  ReadBound bound = ReadBound::None;
 };
 
 CellError biff_error(uint8_t code) {
@@ -235,7 +238,10 @@ std::string read_globals(std::string_view stream, Globals& g) {
           std::string s;
           if (!body.rich_string(s)) break;  // a short table: its cells say so
           held += s.capacity() + sizeof s;
-          if (held > kMaxHeldBytes) return kTooLarge;
+          if (held > kMaxHeldBytes) {
+            g.bound = ReadBound::Held;
+            return kTooLarge;
+          }
           g.shared.push_back(std::move(s));
         }
         break;
@@ -294,7 +300,7 @@ class SheetEncoder {
     if (col > kMaxSheetCol || !error_.empty()) return;
     // The parent refuses an answer this large anyway; the child stops
     // growing it here.
-    if (size() + formulas_.size() + text.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
+    if (size() + formulas_.size() + text.size() > kMaxXlsAnswerBytes) return fail(kTooLarge, ReadBound::Held);
     ++formula_count_;
     put_var(formulas_, row), put_var(formulas_, col);
     put_text(formulas_, text);
@@ -304,12 +310,19 @@ class SheetEncoder {
     links_[{row, col}] = std::move(target);
   }
   const std::string& error() const { return error_; }
-  void fail(std::string why) {
-    if (error_.empty()) error_ = std::move(why);
+  void fail(std::string why, ReadBound bound = ReadBound::None) {
+    if (!error_.empty()) return;
+    error_ = std::move(why);
+    bound_ = bound;
   }
   void write(std::string& out) const {
     if (!error_.empty()) {
-      out.push_back(0);
+      if (bound_ == ReadBound::None) {
+        out.push_back(0);
+      } else {
+        out.push_back(2);
+        out.push_back(static_cast<char>(bound_));
+      }
       put_text(out, error_);
       return;
     }
@@ -335,7 +348,7 @@ class SheetEncoder {
       return false;
     }
     if (++count_ > kMaxCellsPerSheet) {
-      fail("the sheet holds more cells than can be read");
+      fail("the sheet holds more cells than can be read", ReadBound::Cells);
       return false;
     }
     put_var(cells_, row), put_var(cells_, col);
@@ -345,6 +358,7 @@ class SheetEncoder {
 
   const Globals& g_;
   std::string cells_, uncached_, formulas_, error_;
+  ReadBound bound_ = ReadBound::None;
   uint64_t count_ = 0, uncached_count_ = 0, formula_count_ = 0;
   std::map<CellPosition, std::string> links_;
 };
@@ -553,8 +567,9 @@ bool older_than_biff8(int fd) {
 // Runs in the child: the whole workbook, encoded.
 std::string read_in_child(int fd) {
   std::string out;
-  auto fail = [&](const std::string& why) {
-    out.assign(1, '\0');
+  auto fail = [&](const std::string& why, ReadBound bound = ReadBound::None) {
+    out.assign(1, bound == ReadBound::None ? '\0' : '\2');
+    if (bound != ReadBound::None) out.push_back(static_cast<char>(bound));
     put_text(out, why);
     return out;
   };
@@ -572,7 +587,7 @@ std::string read_in_child(int fd) {
   auto stream = file->read_stream(name, why);
   if (!stream) return fail(why);
   Globals g;
-  if (std::string e = read_globals(*stream, g); !e.empty()) return fail(e);
+  if (std::string e = read_globals(*stream, g); !e.empty()) return fail(e, g.bound);
   out.push_back(1);
   out.push_back(g.date1904 ? 1 : 0);
   put_var(out, g.sheets.size());
@@ -585,7 +600,7 @@ std::string read_in_child(int fd) {
     read_cells(*stream, s, g, sheet);
     sheet.write(out);
     // The parent holds the answer while it builds each sheet's cells.
-    if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge);
+    if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge, ReadBound::Held);
   }
   return out;
 }
@@ -595,8 +610,17 @@ struct XlsBackend final : WorkbookReader::Backend {
   std::vector<std::string_view> sheets;  // each sheet's part of it
 
   Result<SheetData> read_sheet(size_t index) override {
+    HeldBytes held(bytes.size());
+    auto sheet = decode_sheet(index, held);
+    if (!sheet && bound == ReadBound::None) bound = held.passed();
+    return sheet;
+  }
+
+  Result<SheetData> decode_sheet(size_t index, HeldBytes& held) {
     Decoder d{sheets[index]};
-    if (d.byte() == 0) {
+    if (const uint8_t ok = d.byte(); ok != 1) {
+      // The child names the bound a sheet passed; the index checked it.
+      if (ok == 2) bound = static_cast<ReadBound>(d.byte());
       std::string why = d.text();
       return CommandError::invalid(d.failed ? std::string(kDamagedWorkbook) : why);
     }
@@ -604,7 +628,6 @@ struct XlsBackend final : WorkbookReader::Backend {
     if (d.failed || count > kMaxCellsPerSheet) return CommandError::invalid(kDamagedWorkbook);
     SheetData data;
     std::vector<CellRange::Placed> cells;
-    HeldBytes held(bytes.size());
     held.reserve_for(cells, sheets[index].size(), 12);
     for (uint64_t i = 0; i < count && !d.failed; ++i) {
       uint64_t row = d.var(), col = d.var();
@@ -654,8 +677,11 @@ struct XlsBackend final : WorkbookReader::Backend {
 bool index_sheets(XlsBackend& b, Decoder& d, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i) {
     const char* start = d.in.data();
-    if (d.byte() == 0) {
+    if (const uint8_t ok = d.byte(); ok == 0 || ok == 2) {
+      if (ok == 2 && d.byte() > static_cast<uint8_t>(ReadBound::Time)) return false;
       d.text();
+    } else if (ok != 1) {
+      return false;
     } else {
       uint64_t cells = d.var();
       for (uint64_t k = 0; k < cells && !d.failed; ++k) {
@@ -682,7 +708,7 @@ XlsSandboxSettings& xls_sandbox_settings() {
   return settings;
 }
 
-BackendResult open_xls_backend(const std::filesystem::path& path) {
+BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bound) {
   // Opened and checked here, so the child reads exactly this regular file.
   std::string why;
   int fd = open_user_file(path, why);
@@ -706,9 +732,14 @@ BackendResult open_xls_backend(const std::filesystem::path& path) {
   auto backend = std::make_unique<XlsBackend>();
   backend->bytes = std::move(outcome.bytes);
   Decoder d{backend->bytes};
-  if (d.byte() == 0) {
+  if (const uint8_t ok = d.byte(); ok != 1) {
+    const uint8_t passed = ok == 2 ? d.byte() : 0;
     std::string text = d.text();
-    return CommandError::invalid(d.failed ? std::string(kDamagedWorkbook) : text);
+    if (d.failed || (ok != 0 && ok != 2) || passed > static_cast<uint8_t>(ReadBound::Time)) {
+      return CommandError::invalid(kDamagedWorkbook);
+    }
+    bound = static_cast<ReadBound>(passed);
+    return CommandError::invalid(text);
   }
   backend->date1904 = d.byte() != 0;
   uint64_t count = d.var();

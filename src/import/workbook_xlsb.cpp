@@ -209,6 +209,10 @@ std::optional<std::string> load_binary_strings(XlsbBackend& b, const std::string
   auto records = open_records(b.zip, member, error);
   if (!records) return member + ": " + error;
   HeldBytes held;
+  auto too_large = [&] {
+    b.bound = held.passed();
+    return std::string(kTooLarge);
+  };
   uint32_t type;
   std::string_view body;
   while (records->next(type, body, error)) {
@@ -218,9 +222,9 @@ std::optional<std::string> load_binary_strings(XlsbBackend& b, const std::string
     std::string text;
     // Rich runs and phonetic guides follow the text; they are not part of it.
     if (!f.u8(flags) || !f.wide(text)) return member + ": a shared string is damaged";
-    if (!held.room_for_one_more(b.shared)) return std::string(kTooLarge);
+    if (!held.room_for_one_more(b.shared)) return too_large();
     b.shared.push_back(std::move(text));
-    if (!held.add_text(b.shared.back())) return std::string(kTooLarge);
+    if (!held.add_text(b.shared.back())) return too_large();
   }
   if (!error.empty()) return error;
   b.shared_bytes = held.used();
@@ -269,6 +273,7 @@ class BinarySheetReader {
   BinarySheetReader(const XlsbBackend& b, const std::string& name, const Relationships& rels)
       : b_(b), name_(name), rels_(rels), held_(b.shared_bytes) {}
   Result<SheetData> read(RecordStream& records);
+  ReadBound passed() const { return held_.passed(); }
 
  private:
   std::optional<std::string> cell(uint32_t type, std::string_view body);
@@ -385,7 +390,7 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
       }
     }
   }
-  if (values_.size() + formulas_.size() > kMaxCellsPerSheet) {
+  if (!held_.cells_within(values_.size() + formulas_.size())) {
     return "the sheet " + name_ + " holds more cells than can be read";
   }
   return std::nullopt;
@@ -465,12 +470,14 @@ Result<SheetData> XlsbBackend::read_sheet(size_t index) {
   auto records = open_records(zip, member, error);
   if (!records) return CommandError::invalid(member + ": " + error);
   BinarySheetReader reader(*this, name, rels);
-  return reader.read(*records);
+  auto sheet = reader.read(*records);
+  if (!sheet) bound = reader.passed();
+  return sheet;
 }
 
 }  // namespace
 
-BackendResult open_xlsb_backend(const std::filesystem::path& path) {
+BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bound) {
   ZipArchive::OpenError open_error;
   auto zip = ZipArchive::open(path, open_error);
   if (!zip) {
@@ -541,7 +548,10 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path) {
     else if (type_ends_with(rel.type, "/styles"))
       styles_member = resolve_target(base, rel.target);
   }
-  if (auto err = load_binary_strings(*backend, strings_member)) return CommandError::invalid(*err);
+  if (auto err = load_binary_strings(*backend, strings_member)) {
+    bound = backend->bound;
+    return CommandError::invalid(*err);
+  }
   load_binary_styles(*backend, styles_member);
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }

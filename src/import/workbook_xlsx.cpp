@@ -171,6 +171,10 @@ std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string
   auto x = open_xml_part(b.zip, member, error);
   if (!x) return member + ": " + error;
   HeldBytes held;
+  auto too_large = [&] {
+    b.bound = held.passed();
+    return std::string(kTooLarge);
+  };
   std::string raw;
   for (;;) {
     Ev e = x->next();
@@ -179,9 +183,9 @@ std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string
     if (e != Ev::Start || x->depth() != 2 || x->name() != "si") continue;
     raw.clear();
     if (!read_rich_text(*x, 2, raw)) return x->error();
-    if (!held.room_for_one_more(b.shared)) return std::string(kTooLarge);
+    if (!held.room_for_one_more(b.shared)) return too_large();
     b.shared.push_back(unescape_ooxml_text(raw));
-    if (!held.add_text(b.shared.back())) return std::string(kTooLarge);
+    if (!held.add_text(b.shared.back())) return too_large();
   }
   b.shared_bytes = held.used();
   return std::nullopt;
@@ -272,6 +276,7 @@ class SheetReader {
   SheetReader(const XlsxBackend& b, const std::string& name, const Relationships& rels)
       : b_(b), name_(name), rels_(rels), held_(b.shared_bytes) {}
   Result<SheetData> read(XmlStream& x, uint64_t part_bytes);
+  ReadBound passed() const { return held_.passed(); }
 
  private:
   std::optional<std::string> finish_cell(CellInXml& c);
@@ -389,7 +394,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
       if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
     }
   }
-  if (values_.size() + formulas_.size() > kMaxCellsPerSheet) {
+  if (!held_.cells_within(values_.size() + formulas_.size())) {
     return "the sheet " + name_ + " holds more cells than can be read";
   }
   return std::nullopt;
@@ -522,7 +527,7 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
         if (values.at_sheet(r, col)) continue;
         if (!held_.room_for_one_more(uncached_)) return CommandError::invalid(kTooLarge);
         uncached_.push_back({r, col});
-        if (uncached_.size() > kMaxCellsPerSheet) {
+        if (!held_.cells_within(uncached_.size())) {
           return CommandError::invalid("the sheet " + name_ + " holds more cells than can be read");
         }
       }
@@ -548,12 +553,14 @@ Result<SheetData> XlsxBackend::read_sheet(size_t index) {
   auto x = open_xml_part(zip, member, error, &part_bytes);
   if (!x) return CommandError::invalid(member + ": " + error);
   SheetReader reader(*this, name, rels);
-  return reader.read(*x, part_bytes);
+  auto sheet = reader.read(*x, part_bytes);
+  if (!sheet) bound = reader.passed();
+  return sheet;
 }
 
 }  // namespace
 
-BackendResult open_xlsx_backend(const std::filesystem::path& path) {
+BackendResult open_xlsx_backend(const std::filesystem::path& path, ReadBound& bound) {
   ZipArchive::OpenError open_error;
   auto zip = ZipArchive::open(path, open_error);
   if (!zip) {
@@ -636,7 +643,10 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path) {
     else if (type_ends_with(rel.type, "/styles"))
       styles_member = resolve_target(base, rel.target);
   }
-  if (auto err = load_shared_strings(*backend, strings_member)) return CommandError::invalid(*err);
+  if (auto err = load_shared_strings(*backend, strings_member)) {
+    bound = backend->bound;
+    return CommandError::invalid(*err);
+  }
   load_styles(*backend, styles_member);
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }

@@ -13,6 +13,7 @@
 #include "repo/schedule/store.h"
 #include "repo/takeover/sheets.h"
 #include "support/spreadsheet_fixtures.h"
+#include "support/xlsb_writer.h"
 
 namespace corvane {
 namespace {
@@ -129,7 +130,7 @@ TEST(XlsSandbox, EverySheetCellKindAndTheDateModeComeBack) {
 TEST(LargeWorkbooks, MemoryStaysBoundedAndPastTheCapTheErrorSaysSo) {
   // 352,000 cells of one 2,000-character shared string: 10 MB of XML that
   // compresses to little, but over 700 MB as cells. The reader stops at its
-  // cap with a clear error, within 512 MiB.
+  // cap, within 512 MiB, and refuses the workbook as too large.
   ScratchDir dir;
   const auto file = dir / "large.xlsx";
   {
@@ -152,7 +153,8 @@ TEST(LargeWorkbooks, MemoryStaysBoundedAndPastTheCapTheErrorSaysSo) {
       },
       {512ull << 20, std::chrono::seconds(60)});
   ASSERT_EQ(outcome.end, SandboxEnd::Finished) << "the reader went past 512 MiB or a minute";
-  EXPECT_EQ(outcome.bytes, "Xlsx error: the workbook holds more cells and text than can be read (over 320 MiB)");
+  EXPECT_EQ(outcome.bytes,
+            "This workbook is too large to import: it holds more cells and text than can be read (over 320 MiB).");
 }
 
 TEST(BoqPreview, AnUnreadableSheetBecomesAFinding) {
@@ -347,6 +349,69 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
   auto payments = read_takeover_sheet(dir / "takeover.ods", TAKEOVER_SHEETS[kPaymentSheet], nullptr, &run);
   ASSERT_FALSE(payments);
   EXPECT_EQ(payments.error().message, "This workbook is too large to import: it holds more than 3 rows to import.");
+}
+
+// A sheet past a bound of the reader's own (the cells one sheet may hold,
+// what its cells and texts may take) makes the workbook too large to import,
+// in every format: it is not skipped as damaged with the bill before it
+// previewed alone.
+TEST(LargeWorkbooks, ASheetPastTheReadersBoundRefusesTheWholeWorkbook) {
+  ScratchDir dir;
+  auto text = [](const std::string& ref, const char* t) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + std::string(t) + "</t></is></c>";
+  };
+  const std::string bill = "<row r=\"1\">" + text("A1", "Item") + text("B1", "Description") + text("C1", "Qty") +
+                           text("D1", "Rate") + "</row><row r=\"2\">" + text("A2", "1") + text("B2", "Walls") +
+                           "<c r=\"C2\"><v>2</v></c><c r=\"D2\"><v>3</v></c></row>";
+  // 400 rows of 16,384 columns filled by one array formula saved without
+  // its result, each cell of them unknown.
+  testing::write_zip(dir / "boq.xlsx", testing::xlsx_members({{"Bill 1", bill},
+                                                              {"Bill 2",
+                                                               "<row r=\"1\"><c r=\"A1\"><f t=\"array\" "
+                                                               "ref=\"A1:XFD400\">1</f></c></row>"}}));
+  testing::write_zip(dir / "boq.ods",
+                     testing::ods_members(ods_bill("Bill 1", 1) +
+                                          "<table:table table:name=\"Bill 2\"><table:table-row "
+                                          "table:number-rows-repeated=\"400000\"><table:table-cell "
+                                          "office:value-type=\"float\" office:value=\"1\" "
+                                          "table:number-columns-repeated=\"16\"/></table:table-row></table:table>"));
+  // Two million links of one cell: each is counted as held, though only the
+  // last is kept.
+  {
+    using namespace testing::xlsb;
+    const std::string link = rec(494, u32(0) + u32(0) + u32(0) + u32(0) + u32(0xFFFFFFFF) + wide(u"A"));
+    std::string links;
+    links.reserve(link.size() * 2'000'000);
+    for (int i = 0; i < 2'000'000; ++i) links += link;
+    testing::write_xlsb(dir / "boq.xlsb",
+                        {{"Bill 1", {{"Item", "Description", "Qty", "Rate"}, {"1", "Walls", 2.0, 3.0}}},
+                         {"Bill 2", {{1.0}}, 0, std::move(links)}});
+  }
+  // A bill, then one text of 60,000 letters in 2,300 cells: 138 MB to send
+  // back from the parsing child.
+  {
+    std::vector<testing::XlsCell> cells = kXlsBill;
+    cells.push_back({2, 1, std::string(60'000, 'x')});
+    for (uint16_t r = 3; r < 2'303; ++r) {
+      testing::Biff labelsst;
+      labelsst.u16(r), labelsst.u16(1), labelsst.u16(15), labelsst.u32(5);
+      cells.push_back({r, 1, testing::XlsRecord{0x00FD, labelsst.bytes()}});
+    }
+    cells.push_back(testing::xls_formula(2'303, 2, std::string(8, '\0'), testing::xls_ptg_int(1)));
+    testing::write_xls(dir / "boq.xls", "Bill 1", cells);
+  }
+  const std::string cells_past = "a sheet holds more than 5,000,000 cells.";
+  const std::string held_past = "it holds more cells and text than can be read (over 320 MiB).";
+  const std::pair<const char*, const std::string*> cases[] = {
+      {"boq.xlsx", &cells_past}, {"boq.ods", &cells_past}, {"boq.xlsb", &held_past}, {"boq.xls", &held_past}};
+  for (const auto& [name, refusal] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_LT(std::filesystem::file_size(dir / name), 1u << 20);
+    auto preview = read_boq_workbook(dir / name);
+    ASSERT_FALSE(preview) << preview->rows.size() << " rows";
+    EXPECT_EQ(preview.error().kind, ErrorKind::Invalid);
+    EXPECT_EQ(preview.error().message, "This workbook is too large to import: " + *refusal);
+  }
 }
 
 // A workbook that needs more memory than there is ends its import in words

@@ -312,10 +312,12 @@ TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
   EXPECT_EQ(*sheet->formulas.at_sheet(4, 1), "HYPERLINK(\"a.pdf\";\"A\")");
   EXPECT_EQ(*sheet->formulas.at_sheet(4, 3), "1/0");
 
-  // Seventeen billion repeated cells are refused before any is expanded.
+  // Seventeen billion repeated cells are refused before any is expanded,
+  // and the workbook with them: it is too large, not damaged.
   auto flood = reader->read_sheet(1);
   ASSERT_FALSE(flood);
-  EXPECT_EQ(flood.error().message.rfind("Ods error: ", 0), 0u);
+  EXPECT_EQ(flood.error().message, "This workbook is too large to import: a sheet holds more than 5,000,000 cells.");
+  EXPECT_TRUE(reader->budget().exceeded());
 }
 
 // Sheets read in order go on from the table read last; one read out of order
@@ -332,9 +334,10 @@ TEST(OdsReader, SheetsReadInAnyOrderWithTheirLinks) {
       "<table:table-cell office:value-type=\"string\" table:number-columns-repeated=\"2\"><text:p>"
       "<text:a xlink:href=\"../specs/c.pdf\">Spec</text:a></text:p></table:table-cell>"
       "<table:table-cell><text:p><text:a xlink:href=\"#Bill 1.A1\"/></text:p></table:table-cell>";
+  // Rows past the sheet's last, refused as damaged.
   const std::string flood =
-      "<table:table table:name=\"Flood\"><table:table-row table:number-rows-repeated=\"1048576\">"
-      "<table:table-cell office:value-type=\"float\" office:value=\"1\" table:number-columns-repeated=\"16384\"/>"
+      "<table:table table:name=\"Flood\"><table:table-row table:number-rows-repeated=\"1048577\">"
+      "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
       "</table:table-row></table:table>";
   testing::write_zip(file, testing::ods_members(table("Bill 1",
                                                       "<table:table-cell office:value-type=\"float\" "

@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/compound_file_writer.h"
+
 namespace corvane::testing {
 
 class ScratchDir {
@@ -302,6 +304,14 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
   w.record(0x000A, Biff());
 
   std::string& stream = w.bytes();
+  // The container below has one allocation-table sector: a longer stream
+  // goes in one laid out in full.
+  if (stream.size() > 126 * 512) {
+    CompoundFileWriter container;
+    container.add_stream(CompoundFileWriter::kRoot, "Workbook", stream);
+    write_bytes(file, container.bytes());
+    return;
+  }
   const uint32_t stream_size = static_cast<uint32_t>(stream.size());
   const size_t sectors = (stream.size() + 511) / 512;
   stream.resize(sectors * 512, '\0');

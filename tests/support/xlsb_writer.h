@@ -88,6 +88,7 @@ struct XlsbSheet {
   std::string name{};
   std::vector<std::vector<XlsbValue>> rows{};  // from cell A1
   uint32_t state = 0;                          // 0 visible, 1 hidden, 2 very hidden
+  std::string records_after_cells{};           // raw records (links, …) after the cells
 };
 
 enum class XlsbCells { Full, Short };
@@ -154,7 +155,7 @@ inline void write_xlsb(const std::filesystem::path& file, const std::vector<Xlsb
         after_cell = true;
       }
     }
-    return out + rec(146, "") + rec(130, "");
+    return out + rec(146, "") + sheet.records_after_cells + rec(130, "");
   };
 
   const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
