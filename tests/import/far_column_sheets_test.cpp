@@ -164,5 +164,72 @@ TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM expenses"), 0);
 }
 
+// A sheet past a bound of the reader's own (here the cells one sheet may
+// hold) makes the workbook too large, not damaged: every import refuses it
+// whole, in the words of its budget, and stores nothing, not even what its
+// other sheets hold. Each such sheet is a few bytes: an array formula saved
+// without its result over 400 rows of 16,384 columns, or 400,000 repeated
+// rows of 16 numbers.
+TEST_F(FarColumnSheetsTest, EveryImportRefusesAWorkbookWithASheetPastTheReadersBound) {
+  const int32_t sc = add_subcontract({});
+  ScratchDir dir;
+  const std::string xlsx_past = "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD400\">1</f></c></row>";
+  const std::string variation = "<row r=\"1\">" + text_cell("A1", "Ref.") + text_cell("B1", "Title") +
+                                text_cell("C1", "Status") + text_cell("D1", "Amount") + "</row><row r=\"2\">" +
+                                text_cell("A2", "VO-1") + text_cell("B2", "Drain") + text_cell("C2", "approved") +
+                                "<c r=\"D2\"><v>5</v></c></row>";
+  // The first sheet, the one the single-sheet imports read, and the one the
+  // dashboard's inputs read are past the bound; the takeover reads the
+  // variation register, then the cost report.
+  write_zip(
+      dir / "past.xlsx",
+      xlsx_members({{"Cost report", xlsx_past}, {"Variation register", variation}, {"Early warnings", xlsx_past}}));
+  auto ods_past = [](const std::string& name) {
+    return "<table:table table:name=\"" + name +
+           "\"><table:table-row table:number-rows-repeated=\"400000\"><table:table-cell "
+           "office:value-type=\"float\" office:value=\"1\" table:number-columns-repeated=\"16\"/>"
+           "</table:table-row></table:table>";
+  };
+  auto ods_text = [](const char* t) {
+    return std::string("<table:table-cell office:value-type=\"string\"><text:p>") + t + "</text:p></table:table-cell>";
+  };
+  write_zip(
+      dir / "past.ods",
+      ods_members(ods_past("Cost report") + "<table:table table:name=\"Variation register\"><table:table-row>" +
+                  ods_text("Ref.") + ods_text("Title") + ods_text("Status") + ods_text("Amount") +
+                  "</table:table-row><table:table-row>" + ods_text("VO-1") + ods_text("Drain") + ods_text("approved") +
+                  "<table:table-cell office:value-type=\"float\" office:value=\"5\"/></table:table-row>"
+                  "</table:table>" +
+                  ods_past("Early warnings")));
+  const char* kStores[] = {
+      "rate_library",   "eng_stages", "inspection_requests", "dash_early_warnings", "variations", "expenses", "periods",
+      "import_reports", "boq_items"};
+  std::vector<int64_t> before;
+  for (const char* table : kStores) before.push_back(count(std::string("SELECT COUNT(*) FROM ") + table));
+  for (const char* name : {"past.xlsx", "past.ods"}) {
+    const std::string path = (dir / name).string();
+    EXPECT_LT(std::filesystem::file_size(path), 4096u) << name;
+    const std::vector<std::pair<std::string, JsonIn>> imports = {
+        {"import_rate_library", {{"path", path}}},
+        {"import_fee_schedule", {{"projectId", project}, {"version", version()}, {"path", path}}},
+        {"verify_sc_application", {{"subcontractId", sc}, {"path", path}}},
+        {"import_irs", {{"projectId", project}, {"version", version()}, {"path", path}}},
+        {"upload_dashboard_inputs", {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", true}}},
+        {"preview_boq_import", {{"path", path}}},
+        {"import_boq_updates", {{"projectId", project}, {"version", version()}, {"path", path}}},
+        {"import_takeover", {{"projectId", project}, {"path", path}}},
+    };
+    for (const auto& [command, args] : imports) {
+      SCOPED_TRACE(command + " " + name);
+      const Envelope e = call(command, args);
+      ASSERT_FALSE(is_ok(e)) << e.to_json().dump();
+      EXPECT_EQ(message_of(e), "This workbook is too large to import: a sheet holds more than 5,000,000 cells.");
+    }
+  }
+  for (size_t i = 0; i < std::size(kStores); ++i) {
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + kStores[i]), before[i]) << kStores[i];
+  }
+}
+
 }  // namespace
 }  // namespace corvane::testing
