@@ -592,6 +592,8 @@ std::string cell_text_of(const CellValue& v) {
       return d ? d->round_half_even(4).normalize().without_negative_zero().to_string() : "";
     }
     case CellKind::Text: return trim_ws_copy(v.text);
+    case CellKind::Bool:
+    case CellKind::Error: return std::string(error_or_flag_text(v));
     default: return "";
   }
 }

@@ -128,7 +128,7 @@ Status write_workbook_replacing(const std::filesystem::path& path, const std::fu
 CommandError workbook_write_error(lxw_error error);
 
 // A cell as the imports read it: numbers plainly (to 4 places, ties to even),
-// text trimmed, anything else empty.
+// text trimmed, errors and flags by error_or_flag_text, anything else empty.
 std::string cell_text_of(const CellValue& v);
 // The next row of a range as texts by cell_text_of; nothing when no row is
 // left.

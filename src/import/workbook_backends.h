@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -168,6 +169,22 @@ NumberFormatKind number_format_code_kind(std::string_view code);
 // `declared_size`, when given, receives the size the archive declares.
 std::optional<XmlStream> open_xml_part(ZipArchive& zip, const std::string& member, std::string& error,
                                        uint64_t* declared_size = nullptr);
+
+// A number as a cell holds it. An infinity or NaN is no number a cell can
+// show (spreadsheet programs show #NUM!), so it becomes that error: every
+// import then names the cell instead of reading it as 0 or blank.
+inline CellValue number_cell(double d, CellKind kind = CellKind::Float) {
+  if (std::isfinite(d)) return CellValue::of_number(d, kind);
+  CellValue v;
+  v.kind = CellKind::Error;
+  v.error = CellError::Num;
+  return v;
+}
+// A number as the XML formats store it: optional white space and sign, then
+// decimal or scientific notation, or the words scripts write for infinity and
+// NaN ("inf", "nan"). One beyond a double's range reads as infinite (and so
+// as #NUM! through number_cell), one too small for it as zero.
+bool parse_stored_number(std::string_view s, double& out);
 
 // "#DIV/0!" and the other error codes as written in a file.
 bool parse_cell_error(std::string_view code, CellError& out);

@@ -34,13 +34,6 @@ std::string_view attr_or(const XmlStream& x, std::string_view local) {
 
 std::string valid_utf8(std::string s) { return is_valid_utf8(s) ? s : repair_utf8(s); }
 
-bool parse_double(std::string_view v, double& out) {
-  v = trim_ws(v);
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  auto r = std::from_chars(v.data(), v.data() + v.size(), out);
-  return !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size();
-}
-
 // One table cell as read: its attributes and the text of its paragraphs.
 struct OdsCell {
   std::string office_type, calc_type, value, date_value, time_value, boolean_value, formula;
@@ -68,7 +61,7 @@ std::optional<CellValue> cell_value(OdsCell& c) {
   const std::string_view type = c.office_type;
   if (type == "float" || type == "percentage" || type == "currency") {
     double d;
-    if (parse_double(c.value, d)) return CellValue::of_number(d);
+    if (parse_stored_number(c.value, d)) return number_cell(d);
     if (formula && blank(c.value)) return std::nullopt;
     return CellValue::of_text(valid_utf8(std::move(c.text)));
   }

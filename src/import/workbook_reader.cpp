@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "import/workbook_backends.h"
@@ -32,6 +34,28 @@ const char* cell_error_name(CellError e) {
     case CellError::GettingData: return "GettingData";
   }
   return "Value";
+}
+
+namespace {
+// The codes as files write them, which is also how spreadsheet programs show them.
+constexpr std::pair<std::string_view, CellError> kErrorCodes[] = {
+    {"#DIV/0!", CellError::Div0},  {"#N/A", CellError::NA},
+    {"#NAME?", CellError::Name},   {"#NULL!", CellError::Null},
+    {"#NUM!", CellError::Num},     {"#REF!", CellError::Ref},
+    {"#VALUE!", CellError::Value}, {"#GETTING_DATA", CellError::GettingData}};
+}  // namespace
+
+const char* cell_error_text(CellError e) {
+  for (const auto& [text, kind] : kErrorCodes) {
+    if (kind == e) return text.data();
+  }
+  return "#VALUE!";
+}
+
+std::string_view error_or_flag_text(const CellValue& v) {
+  if (v.kind == CellKind::Error) return cell_error_text(v.error);
+  if (v.kind == CellKind::Bool) return v.boolean ? "true" : "false";
+  return {};
 }
 
 // ---- SheetGrid ----
@@ -342,13 +366,48 @@ NumberFormatKind number_format_code_kind(std::string_view code) {
   return date ? NumberFormatKind::Date : NumberFormatKind::Number;
 }
 
+namespace {
+// Whether a number text that a double cannot hold is too large for it rather
+// than too small: its first significant digit stands at the units or above.
+bool too_large_for_double(std::string_view s) {
+  int64_t place = -1;  // power of ten of the first significant digit
+  bool significant = false, point = false;
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      point = true;
+    } else {
+      if (s[i] != '0') significant = true;
+      if (!point && significant) ++place;
+      if (point && !significant) --place;
+    }
+  }
+  int64_t exponent = 0;
+  bool negative = false;
+  if (i < s.size()) ++i;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  for (; i < s.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (s[i] - '0'), 1'000'000'000);
+  return place + (negative ? -exponent : exponent) >= 0;
+}
+}  // namespace
+
+bool parse_stored_number(std::string_view s, double& out) {
+  s = trim_ws(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  const auto r = std::from_chars(s.data(), end, out);
+  if (r.ptr != end) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    out = too_large_for_double(s) ? HUGE_VAL : 0.0;
+    if (s.front() == '-') out = -out;
+    return true;
+  }
+  return r.ec == std::errc();
+}
+
 bool parse_cell_error(std::string_view code, CellError& out) {
-  static const std::pair<std::string_view, CellError> kCodes[] = {
-      {"#DIV/0!", CellError::Div0},  {"#N/A", CellError::NA},
-      {"#NAME?", CellError::Name},   {"#NULL!", CellError::Null},
-      {"#NUM!", CellError::Num},     {"#REF!", CellError::Ref},
-      {"#VALUE!", CellError::Value}, {"#GETTING_DATA", CellError::GettingData}};
-  for (const auto& [text, kind] : kCodes) {
+  for (const auto& [text, kind] : kErrorCodes) {
     if (code == text) {
       out = kind;
       return true;

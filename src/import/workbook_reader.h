@@ -69,6 +69,13 @@ struct CellValue {
 };
 
 const char* cell_error_name(CellError e);  // "Div0", "NA", …
+// The error as spreadsheet programs show it: "#DIV/0!", "#N/A", "#REF!", …
+const char* cell_error_text(CellError e);
+// What an import reads in a cell that holds an error or a flag: the error as
+// the spreadsheet shows it, the flag as "true" or "false"; empty for any
+// other cell. Read as words, such cells fail an import's number and date
+// checks and are named, instead of passing for blanks (0, or today).
+std::string_view error_or_flag_text(const CellValue& v);
 
 // A rectangle of cells stored sparsely: sheets may place one cell far away
 // from the others, so only the cells present are held. Coordinates given to

@@ -269,6 +269,12 @@ class SheetEncoder {
       if (g_.xf_kinds[xf] == NumberFormatKind::Date) kind = CellKind::DateTime;
       if (g_.xf_kinds[xf] == NumberFormatKind::Duration) kind = CellKind::Duration;
     }
+    // As number_cell has it: an infinity or NaN is the error #NUM!.
+    if (!std::isfinite(d)) {
+      if (!start(row, col, CellKind::Error)) return false;
+      cells_.push_back(static_cast<char>(CellError::Num));
+      return true;
+    }
     if (!start(row, col, kind)) return false;
     put_number(cells_, d);
     return true;

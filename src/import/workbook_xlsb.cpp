@@ -321,16 +321,14 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
     case kCellRk: {
       uint32_t rk;
       if (!f.u32(rk)) return damaged();
-      value = CellValue::of_number(rk_number(rk), number_kind());
+      value = number_cell(rk_number(rk), number_kind());
       break;
     }
     case kCellReal:
     case kFmlaNum: {
       double d;
       if (!f.f64(d)) return damaged();
-      // A result that is not a number has no place in a cell.
-      if (!std::isfinite(d)) return std::nullopt;
-      value = CellValue::of_number(d, number_kind());
+      value = number_cell(d, number_kind());
       break;
     }
     case kCellError:

@@ -120,14 +120,6 @@ bool parse_uint(std::string_view s, uint64_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool parse_double(std::string_view s, double& out) {
-  s = trim_ws(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // The text of a shared or inline string, read from inside its element (<si>
 // or <is>, at `depth`): plain <t>, or the runs of rich text; phonetic guides
 // (<rPh>) are not part of the text. Returns with the element's End consumed;
@@ -345,7 +337,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
       value.text = std::string(raw);
     } else {
       double d;
-      if (!parse_double(raw, d)) {
+      if (!parse_stored_number(raw, d)) {
         value = CellValue::of_text(std::string(raw));
       } else {
         CellKind kind = CellKind::Float;
@@ -355,7 +347,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
           else if (b_.xf_kinds[c.style] == NumberFormatKind::Duration)
             kind = CellKind::Duration;
         }
-        value = CellValue::of_number(d, kind);
+        value = number_cell(d, kind);
       }
     }
   }

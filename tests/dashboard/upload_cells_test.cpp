@@ -46,7 +46,7 @@ TEST(UploadCells, TextsByCellKind) {
       {"date and time", of_kind(CellKind::DateTime, 45292.5), false, "45292.5"},
       {"1904-based date", of_kind(CellKind::DateTime, 43830), true, "45292"},
       {"ISO date-time", iso, false, "2024-01-01T10:00:00"},
-      {"error", of_kind(CellKind::Error), false, ""},
+      {"error, as the spreadsheet shows it", of_kind(CellKind::Error), false, "#VALUE!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,12 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "export/workbook_rows.h"
 #include "import/boq_excel.h"
 #include "import/workbook_reader.h"
+#include "repo/dashboard/inputs_upload.h"
+#include "repo/measure/ir_import.h"
+#include "repo/subcontract/application_check.h"
+#include "repo/takeover/sheets.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/xlsb_writer.h"
 
@@ -309,6 +315,120 @@ TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
     auto rows = read_first_sheet_rows(dir / file);
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error().message, "Rates cell A1: " + std::string(kFormulaWithoutResult));
+  }
+}
+
+// An error cell, a flag and a number no cell can hold (infinite, NaN, or
+// beyond a double's range as stored) are words to every import, never a
+// blank read as 0 or today: the BoQ preview names the row, the other
+// imports read the word and refuse it as any other word. Each is the
+// quantity of a one-item bill.
+TEST(WorkbookFormats, ErrorsFlagsAndImpossibleNumbersAreNamedByEveryImport) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string qty;   // the .xlsx cell's type and content, or the .ods cell's attributes
+    double number;     // the .xls and .xlsb quantity
+    const char* boq;   // the quantity as the BoQ preview quotes it; nothing when read as a number
+    const char* text;  // as the other imports read it
+  };
+  const Case cases[] = {
+      {"error cell", "ref.xlsx", " t=\"e\"><v>#REF!</v>", 0, "#Ref", "#REF!"},
+      {"calculated error", "div.xlsx", " t=\"e\"><f>C2/0</f><v>#DIV/0!</v>", 0, "#Div0", "#DIV/0!"},
+      {"flag", "true.xlsx", " t=\"b\"><v>1</v>", 0, "true", "true"},
+      {"inf", "inf.xlsx", "><v>inf</v>", 0, "#Num", "#NUM!"},
+      {"nan", "nan.xlsx", "><v>nan</v>", 0, "#Num", "#NUM!"},
+      {"beyond a double", "huge.xlsx", "><v>1e400</v>", 0, "#Num", "#NUM!"},
+      {"beyond a double, negative", "minus.xlsx", "><v>-2.5E+309</v>", 0, "#Num", "#NUM!"},
+      {"below a double", "tiny.xlsx", "><v>1e-400</v>", 0, nullptr, "0"},
+      {"NaN in NUMBER", "nan.xls", "", nan, "#Num", "#NUM!"},
+      {"infinite real", "inf.xlsb", "", inf, "#Num", "#NUM!"},
+      {"infinite formula result", "fmla.xlsb", "", -inf, "#Num", "#NUM!"},
+      {"INF value", "inf.ods", "office:value-type=\"float\" office:value=\"INF\"", 0, "#Num", "#NUM!"},
+  };
+  const std::vector<std::string> heads = {"Item", "Description", "Unit", "Qty", "Rate"};
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = dir / c.file;
+    const std::string_view ext = file.extension().native();
+    if (ext == ".xlsx") {
+      std::string head = "<row r=\"1\">", item = "<row r=\"2\">";
+      const std::vector<std::string> texts = {"1.1", "Paint", "m2"};
+      for (uint32_t col = 0; col < heads.size(); ++col) {
+        auto inline_text = [&](uint32_t row, const std::string& t) {
+          return "<c r=\"" + cell_reference({row, col}) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+        };
+        head += inline_text(0, heads[col]);
+        if (col < 3) item += inline_text(1, texts[col]);
+      }
+      item += "<c r=\"D2\"" + c.qty + "</c><c r=\"E2\"><v>10</v></c>";
+      testing::write_zip(file, testing::xlsx_members({{"Bill 1", head + "</row>" + item + "</row>"}}));
+    } else if (ext == ".xls") {
+      std::vector<testing::XlsCell> cells;
+      for (uint16_t col = 0; col < heads.size(); ++col) cells.push_back({0, col, heads[col]});
+      cells.insert(cells.end(), {{1, 0, std::string("1.1")},
+                                 {1, 1, std::string("Paint")},
+                                 {1, 2, std::string("m2")},
+                                 {1, 3, c.number},
+                                 {1, 4, 10.0}});
+      testing::write_xls(file, "Bill 1", cells);
+    } else if (ext == ".xlsb") {
+      std::vector<testing::XlsbValue> head(heads.begin(), heads.end());
+      const testing::XlsbValue qty = std::string_view(c.file).starts_with("fmla")
+                                         ? testing::XlsbValue(testing::XlsbFormula{c.number})
+                                         : testing::XlsbValue(c.number);
+      const std::vector<testing::XlsbValue> item = {std::string("1.1"), std::string("Paint"), std::string("m2"), qty,
+                                                    10.0};
+      testing::write_xlsb(file, {{"Bill 1", {head, item}}});
+    } else {
+      std::string row = "<table:table-row>";
+      for (const std::string& h : heads)
+        row += "<table:table-cell office:value-type=\"string\"><text:p>" + h + "</text:p></table:table-cell>";
+      row += "</table:table-row><table:table-row>";
+      for (const char* t : {"1.1", "Paint", "m2"})
+        row +=
+            "<table:table-cell office:value-type=\"string\"><text:p>" + std::string(t) + "</text:p></table:table-cell>";
+      row += "<table:table-cell " + c.qty + "/>";
+      row += "<table:table-cell office:value-type=\"float\" office:value=\"10\"/></table:table-row>";
+      testing::write_zip(file, testing::ods_members("<table:table table:name=\"Bill 1\">" + row + "</table:table>"));
+    }
+
+    // The BoQ preview, which its import follows.
+    auto preview = read_boq_workbook(file);
+    ASSERT_TRUE(preview) << preview.error().message;
+    ASSERT_EQ(preview->rows.size(), 1u);
+    std::vector<std::string> findings;
+    for (const ImportFinding& f : preview->findings) findings.push_back(f.area + ": " + f.text);
+    if (c.boq) {
+      EXPECT_EQ(findings, std::vector<std::string>{"Bill 1 row 2: Quantity or rate is not a number (\"" +
+                                                   std::string(c.boq) + "\", \"10\"); imported as 0."});
+      EXPECT_EQ(preview->bills.at(0).computed, "0.00");
+    } else {
+      EXPECT_EQ(findings, std::vector<std::string>{});
+    }
+
+    // The cell as each of the other imports reads it.
+    auto book = WorkbookReader::open(file);
+    ASSERT_TRUE(book) << book.error().message;
+    auto sheet = book->read_sheet(0);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    const CellValue* cell = sheet->values.at_sheet(1, 3);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(takeover_cell_text(*cell, false), c.text) << "takeover";
+    EXPECT_EQ(ir_cell_text(*cell, false), c.text) << "inspection requests";
+    EXPECT_EQ(sheet_row_texts(sheet->values).at(1).at(3), c.text) << "dashboard inputs";
+    // Rate library, fee schedule and subcontract application.
+    auto rows = read_first_sheet_rows(file);
+    ASSERT_TRUE(rows) << rows.error().message;
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1].at(3), c.text) << "rows of the first sheet";
+    auto claimed = read_sc_application(file.string());
+    ASSERT_TRUE(claimed) << claimed.error().message;
+    // A quantity that is not a number is no claim, never a claim of 0.
+    EXPECT_EQ(claimed->size(), c.boq ? 0u : 1u) << "subcontract application";
   }
 }
 

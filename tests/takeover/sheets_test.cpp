@@ -109,8 +109,8 @@ TEST(TakeoverCellText, ByKindOfCell) {
       {number(44591, CellKind::DateTime), true, "46053"},  // 31 January 2026 counted from 1904
       {number(1, CellKind::Duration), false, ""},
       {iso, false, "2026-01-31T10:00:00"},
-      {boolean, false, ""},
-      {error, false, ""},
+      {boolean, false, "true"},  // words, which the amount and date checks refuse
+      {error, false, "#VALUE!"},
       {CellValue{}, false, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(takeover_cell_text(c.cell, c.date1904), c.text) << c.text;

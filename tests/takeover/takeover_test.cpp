@@ -580,6 +580,83 @@ TEST_F(TakeoverTest, DatesOfA1904Workbook) {
 // The same takeover workbook as each kind of program writes it, written by
 // tests/fixtures/workbooks/producers/make_producer_books.py: dates, amounts
 // with cents and a hidden pool sheet, taken over into a project of its own.
+// An amount is a number or its row is refused: an error cell, a flag, a
+// number no cell can hold or a word, in any amount of a certificate (its net
+// and VAT too, from which the amount certified follows) or of a cost, is
+// never stored as 0.00; nor is an error cell a date.
+TEST_F(TakeoverTest, AnAmountThatIsNoNumberIsRefusedNotStoredAsZero) {
+  const std::string text = " t=\"inlineStr\"><is><t>abc</t></is>";
+  struct Case {
+    const char* column;  // of the IPC valuations sheet, or "Cost report"
+    std::string cell;    // the cell's type and content
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"Net to date", " t=\"e\"><v>#REF!</v>", "Net to date must be a number."},
+      {"Net to date", " t=\"e\"><f>C1/0</f><v>#DIV/0!</v>", "Net to date must be a number."},
+      {"Net to date", " t=\"b\"><v>1</v>", "Net to date must be a number."},
+      {"Net to date", "><v>inf</v>", "Net to date must be a number."},
+      {"Net to date", "><v>1e400</v>", "Net to date must be a number."},
+      {"Net to date", text, "Net to date must be a number."},
+      {"VAT", text, "VAT must be a number."},
+      {"VAT", "><v>nan</v>", "VAT must be a number."},
+      {"Work done", " t=\"e\"><v>#N/A</v>", "Work done must be a number."},
+      {"Cost report", " t=\"e\"><v>#REF!</v>", "Actual must be a number."},
+      {"Cost report", " t=\"b\"><v>0</v>", "Actual must be a number."},
+      {"Cost report", "><v>-inf</v>", "Actual must be a number."},
+  };
+  const std::vector<std::string> ipc_heads = {"IPC no.", "Cut-off", "Work done", "Net to date", "VAT"};
+  auto inline_text = [](uint32_t row, uint32_t col, const std::string& t) {
+    return "<c r=\"" + cell_reference({row, col}) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  auto header = [&](const std::vector<std::string>& heads) {
+    std::string out = "<row r=\"1\">";
+    for (uint32_t c = 0; c < heads.size(); ++c) out += inline_text(0, c, heads[c]);
+    return out + "</row>";
+  };
+  std::string ipc = header(ipc_heads), costs = header({"Amount", "Date", "Description"});
+  std::vector<std::string> expected;
+  uint32_t ipc_row = 1, cost_row = 1;
+  for (const Case& c : cases) {
+    const bool cost = std::string_view(c.column) == "Cost report";
+    uint32_t& r = cost ? cost_row : ipc_row;
+    const std::string n = std::to_string(r + 1);
+    std::string row = "<row r=\"" + n + "\">";
+    if (cost) {
+      row += "<c r=\"A" + n + "\"" + c.cell + "</c>" + inline_text(r, 1, "2026-01-15") + inline_text(r, 2, "Labour");
+      costs += row + "</row>";
+      expected.push_back("Cost report, row " + n + ": " + c.finding);
+    } else {
+      // Each refused certificate on its own month, in order.
+      row += inline_text(r, 0, n) +
+             inline_text(r, 1, "2026-" + std::string(r < 9 ? "0" : "") + std::to_string(r + 1) + "-01");
+      for (uint32_t col = 2; col < ipc_heads.size(); ++col) {
+        const std::string ref = cell_reference({r, col});
+        row += ipc_heads[col] == c.column ? "<c r=\"" + ref + "\"" + c.cell + "</c>"
+                                          : "<c r=\"" + ref + "\"><v>968070.31</v></c>";
+      }
+      ipc += row + "</row>";
+      expected.push_back("IPC valuations, row " + n + ": " + c.finding);
+    }
+    ++r;
+  }
+  // A last certificate as it should be is imported, its amount kept.
+  const std::string n = std::to_string(ipc_row + 1);
+  ipc += "<row r=\"" + n + "\">" + inline_text(ipc_row, 0, n) + inline_text(ipc_row, 1, "2026-12-31") + "<c r=\"C" + n +
+         "\"><v>968070.31</v></c><c r=\"D" + n + "\"><v>968070.31</v></c></row>";
+  const auto path = dir.path / "amounts.xlsx";
+  write_zip(path, xlsx_members({{"IPC valuations", ipc}, {"Cost report", costs}}));
+  const Json summary = imported(path.string());
+  EXPECT_EQ(counts(summary), "1/0/0/0/0");
+  // The sheets in the order they are read.
+  std::stable_partition(expected.begin(), expected.end(), [](const std::string& f) { return f.starts_with("IPC"); });
+  EXPECT_EQ(findings(summary), expected);
+  const Json periods = listed("list_periods")["periods"];
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0]["certified"], "968070.31");
+  EXPECT_EQ(listed("list_expenses"), Json::array());
+}
+
 TEST_F(TakeoverTest, AWorkbookFromEveryProducerStoresTheSameRecords) {
   const auto books = std::filesystem::path(CORVANE_FIXTURES) / "workbooks" / "producers";
   // What a project's records are, whichever project holds them.

@@ -34,12 +34,12 @@ std::string upload_cell_text(const CellValue& v, bool date1904) {
       return d ? format_decimal(d->round_half_even(6).without_negative_zero()) : std::string();
     }
     case CellKind::Text: return trim_ws_copy(v.text);
-    case CellKind::Bool: return v.boolean ? "true" : "false";
+    case CellKind::Bool:
+    case CellKind::Error: return std::string(error_or_flag_text(v));
     case CellKind::DateTime: return shortest_text(date1904 ? v.number + kDate1904Offset : v.number);
     case CellKind::Duration: return shortest_text(v.number);
     case CellKind::DateTimeIso: return v.text;
     case CellKind::DurationIso:
-    case CellKind::Error:
     case CellKind::Empty: break;
   }
   return {};

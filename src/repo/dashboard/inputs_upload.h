@@ -19,9 +19,9 @@ namespace corvane {
 
 // Every row of the range as texts, one per column: whole numbers as digits,
 // other numbers to six places (ties to even), text trimmed, booleans as
-// true/false, dates and times as their serial day (counted from 1899-12-30
-// also in a 1904-based workbook), ISO date-times as stored, anything else
-// empty.
+// true/false, errors as the spreadsheet shows them ("#REF!"), dates and times
+// as their serial day (counted from 1899-12-30 also in a 1904-based
+// workbook), ISO date-times as stored, anything else empty.
 std::vector<std::vector<std::string>> sheet_row_texts(const CellRange& range, bool date1904 = false);
 
 // Read access for a preview, write access for an apply; answers one summary

@@ -113,6 +113,8 @@ std::string ir_cell_text(const CellValue& v, bool date1904) {
     case CellKind::Text: return trim_ws_copy(v.text);
     case CellKind::DateTime: return serial_date(v.number, date1904);
     case CellKind::DateTimeIso: return v.text.substr(0, 10);
+    case CellKind::Bool:
+    case CellKind::Error: return std::string(error_or_flag_text(v));
     default: return "";
   }
 }

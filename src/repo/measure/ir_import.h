@@ -17,7 +17,9 @@ namespace corvane {
 
 // The text the import reads from a cell: integers as digits, numbers to 4
 // places (ties to even), texts trimmed, date serials as YYYY-MM-DD (1900 or
-// 1904 system), ISO date-times cut to the date; anything else empty.
+// 1904 system), ISO date-times cut to the date, errors and flags by
+// error_or_flag_text (so they fail the number and date checks); anything
+// else empty.
 std::string ir_cell_text(const CellValue& cell, bool date1904);
 
 // All rows or none: a failing row is answered as "Row n: ..." and nothing is saved.

@@ -43,6 +43,16 @@ Hist hist_of(const TakeoverRow& row) {
           optional_amount(row, "VAT (this certificate)")};
 }
 
+// The writer reads the eight amounts of a certificate and leaves its net and
+// VAT as given, but the amount certified follows from the net: a word or an
+// error cell there is refused as in the other amounts, never kept to read as
+// 0.00.
+Status check_net_and_vat(const Hist& hist) {
+  if (hist.net) CVZ_TRY_STATUS(parse_number_input(*hist.net, "Net to date"));
+  if (hist.vat) CVZ_TRY_STATUS(parse_number_input(*hist.vat, "VAT"));
+  return {};
+}
+
 // "1196000.00" as "1,196,000.00", the way amounts stand in findings.
 std::string grouped_amount(std::string_view amount) {
   const size_t sign = !amount.empty() && amount.front() == '-' ? 1 : 0;
@@ -136,6 +146,11 @@ Status import_certificates(TakeoverRun& run) {
       continue;
     }
     const Hist hist = hist_of(row);
+    if (Status amounts = check_net_and_vat(hist); !amounts.ok()) {
+      run.finding(kIpcSheet, i, writer_error_text(amounts.error()));
+      refused(number);
+      continue;
+    }
     const std::string given_status = row_word(row_text(row, "Status"));
     const std::string status = given_status == "paid" ? "paid" : "certified";
     CVZ_TRY_ASSIGN(const int32_t version, read_project_version(run.conn, run.project_id));

@@ -132,11 +132,11 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904) {
     // The 1904 system counts 1462 days fewer for the same day.
     case CellKind::DateTime: return shortest_number_text(date1904 ? cell.number + 1462 : cell.number);
     case CellKind::DateTimeIso: return cell.text;
-    case CellKind::Empty:
     case CellKind::Bool:
+    case CellKind::Error: return std::string(error_or_flag_text(cell));
+    case CellKind::Empty:
     case CellKind::Duration:
-    case CellKind::DurationIso:
-    case CellKind::Error: break;
+    case CellKind::DurationIso: break;
   }
   return "";
 }

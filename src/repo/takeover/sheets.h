@@ -56,7 +56,9 @@ std::optional<std::string> row_date_text(std::string_view text);
 std::string row_word(std::string_view text);
 
 // A cell as the takeover reads it. Date cells give their serial number,
-// counted from 1899-12-30 whatever the workbook's date system.
+// counted from 1899-12-30 whatever the workbook's date system; errors and
+// flags as error_or_flag_text gives them, so an amount or date check refuses
+// them rather than reading a blank.
 std::string takeover_cell_text(const CellValue& cell, bool date1904);
 
 // The data rows of a sheet, in order, and beside each the cells of its bound
