@@ -119,9 +119,22 @@ TEST_F(DashboardInputsWorkbookTest, TemplateLayout) {
 }
 
 TEST_F(DashboardInputsWorkbookTest, DownloadFailureLeavesNothing) {
-  auto r = download(files.path / "missing" / "inputs.xlsx");
-  EXPECT_EQ(kind_of(r), "database");
-  EXPECT_TRUE(message_of(r).starts_with("Could not write the workbook: ")) << message_of(r);
+  struct Case {
+    const char* what;
+    int32_t project_id;
+    std::filesystem::path path;
+    const char* kind;
+    const char* message_start;
+  } cases[] = {
+      {"folder missing", project, files.path / "missing" / "inputs.xlsx", "database", "Could not write the workbook: "},
+      {"project missing", 999999, files.path / "no-project.xlsx", "notFound", "Project not found."},
+  };
+  for (const auto& c : cases) {
+    auto r = call("download_dashboard_inputs", {{"projectId", c.project_id}, {"path", c.path.string()}});
+    EXPECT_EQ(kind_of(r), c.kind) << c.what;
+    EXPECT_TRUE(message_of(r).starts_with(c.message_start)) << c.what << ": " << message_of(r);
+    EXPECT_FALSE(std::filesystem::exists(c.path)) << c.what;
+  }
 }
 
 TEST_F(DashboardInputsWorkbookTest, SheetsAndHeadersFound) {

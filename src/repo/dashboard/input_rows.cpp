@@ -8,6 +8,7 @@
 
 #include "domain/dashboard/input_values.h"
 #include "export/dashboard_inputs_workbook.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
@@ -201,6 +202,8 @@ Status delete_input_row(Connection& conn, const Session& session, int32_t projec
 Status download_dashboard_inputs(Connection& conn, const Session& session, int32_t project_id,
                                  const std::string& path) {
   CVZ_TRY_ASSIGN(const InputsView view, list_dashboard_inputs(conn, session, project_id));
+  // An administrator passes the access check for any id; no file for a project that is not there.
+  CVZ_TRY_STATUS(check_project_exists(conn, project_id));
   return write_dashboard_inputs_workbook(view, path);
 }
 
