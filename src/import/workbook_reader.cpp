@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "import/workbook_backends.h"
+#include "util/file_errors.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -247,6 +248,8 @@ WorkbookReader& WorkbookReader::operator=(WorkbookReader&&) noexcept = default;
 WorkbookReader::~WorkbookReader() = default;
 
 Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path, ImportBudget* budget) {
+  // A missing file is named as missing, whatever its extension.
+  CVZ_TRY_STATUS(check_file_to_read(path));
   auto format = workbook_format_for(path);
   if (!format) return CommandError::invalid("Cannot detect file format");
   std::error_code ec;

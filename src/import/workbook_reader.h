@@ -209,12 +209,13 @@ class WorkbookReader {
   WorkbookReader& operator=(WorkbookReader&&) noexcept;
   ~WorkbookReader();
 
-  // Errors are the reader's texts: "Cannot detect file format" for an
-  // unknown extension, "The file is damaged." alone when the parser crashed
-  // or ran over its memory or time limit, the words for a binary workbook
-  // saved under an XML workbook's name or the reverse, else "Xls error: ",
-  // "Xlsx error: ", "Xlsb error: " or "Ods error: " followed by the cause
-  // (kind `invalid`). The sheets read are charged to `budget`, which must
+  // Errors are the reader's texts: the words of check_file_to_read
+  // (util/file_errors.h) for a file that is not there or a folder, "Cannot
+  // detect file format" for an unknown extension, "The file is damaged."
+  // alone when the parser crashed or ran over its memory or time limit, the
+  // words for a binary workbook saved under an XML workbook's name or the
+  // reverse, else "Xls error: ", "Xlsx error: ", "Xlsb error: " or "Ods
+  // error: " followed by the cause (kind `invalid`). The sheets read are charged to `budget`, which must
   // outlive the reader, or to a budget of the reader's own.
   static Result<WorkbookReader> open(const std::filesystem::path& path, ImportBudget* budget = nullptr);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "util/file_errors.h"
 #include "util/protected_paths.h"
 #include "util/text.h"
 #include "util/user_file.h"
@@ -18,7 +19,7 @@ namespace corvane {
 namespace {
 
 CommandError failure(std::string reason) { return CommandError::database(std::move(reason)); }
-CommandError os_error(int err) { return failure(std::strerror(err)); }
+CommandError os_error(int err) { return failure(write_error_text(err)); }
 
 // The target as it stands before anything is written: its permission bits
 // when it is a plain file (kept on the new one), nothing when it is not there
@@ -43,7 +44,6 @@ Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, Re
   if (folder.empty()) folder = ".";
   const bool there = ::stat(folder.c_str(), &st) == 0;
   if (there && S_ISDIR(st.st_mode)) return std::optional<mode_t>();
-  if (sentence) return failure("The folder " + repair_utf8(folder.native()) + " does not exist.");
   return os_error(there ? ENOTDIR : errno);
 }
 

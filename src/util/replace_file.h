@@ -16,16 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "util/file_errors.h"
 #include "util/result.h"
 
 namespace corvane {
 
-// How a refused target reads. Sentence: "… is not a regular file.", "The
-// folder … does not exist.". System: the system's own words where it has
-// them ("No such file or directory"), else "not a regular file". Either way
-// a folder is `invalid` "Choose a file, not a folder." and a NUL is
-// `invalid` "The path contains a NUL character.". Failures after the checks
-// carry the system's text either way.
+// How a target that is not a plain file reads. Sentence: "… is not a
+// regular file.". System: "not a regular file". Either way a folder is
+// `invalid` "Choose a file, not a folder.", a NUL is `invalid` "The path
+// contains a NUL character.", and a failure of the system carries the words
+// of write_error_text (util/file_errors.h): "Choose a folder that exists.",
+// "The file name is too long.", or the system's text where there are none.
 enum class RefusalWords { Sentence, System };
 
 struct ReplaceSteps {
@@ -41,8 +42,9 @@ struct ReplaceSteps {
 // every writer.
 inline constexpr char kOpenWorkspaceRefusal[] = "Choose another file: this one is the open workspace.";
 
-// A folder as the destination, from every writer: `invalid`, in these words.
-inline constexpr char kChooseAFile[] = "Choose a file, not a folder.";
+// A folder as the destination, from every writer: `invalid`, kChooseAFile
+// (util/file_errors.h).
+
 // A path holding a NUL, where the system's own words are asked for.
 inline constexpr char kPathHasNulSentence[] = "The path contains a NUL character.";
 

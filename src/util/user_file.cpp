@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "util/file_errors.h"
+
 namespace corvane {
 
 int open_user_file(const std::filesystem::path& path, std::string& error) {
@@ -17,7 +19,7 @@ int open_user_file(const std::filesystem::path& path, std::string& error) {
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = std::generic_category().message(errno);
+    error = read_error_text(errno, path);
     return -1;
   }
   struct stat st {};
@@ -27,8 +29,7 @@ int open_user_file(const std::filesystem::path& path, std::string& error) {
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    // A folder gets the system's own words, as reading it would.
-    error = S_ISDIR(st.st_mode) ? std::generic_category().message(EISDIR) : kNotRegularFile;
+    error = S_ISDIR(st.st_mode) ? kChooseAFile : kNotRegularFile;
     ::close(fd);
     return -1;
   }

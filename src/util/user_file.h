@@ -15,8 +15,9 @@ inline constexpr char kNotRegularFile[] = "not a regular file";
 inline constexpr char kPathHasNul[] = "the path contains a NUL character.";
 
 // A descriptor of a regular file opened read-only (close-on-exec), or -1 with
-// `error` set to the reason: the system's text ("No such file or directory",
-// "Is a directory"), kNotRegularFile or kPathHasNul.
+// `error` set to the reason: the words of read_error_text
+// (util/file_errors.h), kChooseAFile for a folder, kNotRegularFile or
+// kPathHasNul.
 int open_user_file(const std::filesystem::path& path, std::string& error);
 
 // The same, as a stdio stream; nullptr with `error` set.

@@ -138,7 +138,7 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
   write_file(dir.path / "out" / "diag.zip", "previous archive");
   ASSERT_EQ(::mkfifo((dir.path / "out" / "pipe.zip").c_str(), 0600), 0);
   const std::vector<Case> cases = {
-      {"folder missing", dir.path / "out" / "missing" / "diag.zip", "No such file or directory"},
+      {"folder missing", dir.path / "out" / "missing" / "diag.zip", "Choose a folder that exists."},
       {"path is a folder", dir.path / "out" / "taken.zip", "Choose a file, not a folder.", ErrorKind::Invalid},
       {"a NUL in the path", dir.path / "out" / std::string("d\0.zip", 6), "The path contains a NUL character.",
        ErrorKind::Invalid},

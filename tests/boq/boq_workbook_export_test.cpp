@@ -329,7 +329,7 @@ TEST_F(BoqWorkbookExportTest, ADescriptionLongerThanACellIsCutToFit) {
   EXPECT_EQ(XlsxPackage(path).text("Bill 1 Bill 1", "B5"), std::string(32766, 'x') + "\u2026");
 }
 
-TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolder) {
+TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndAMissingFolder) {
   const auto mine = file("mine.xlsx");
   { std::ofstream(mine) << "the user's own file"; }
   const auto fifo = file("pipe.xlsx");
@@ -350,9 +350,8 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndNamesAMissingFolde
       {link, prefix + link.string() + " is not a regular file."},
       {folder, "Choose a file, not a folder.", "invalid"},
       {dir.path / std::string("x\0y.xlsx", 8), "The path contains a NUL character.", "invalid"},
-      {dir.path / "no-such-folder" / "boq.xlsx",
-       prefix + "The folder " + (dir.path / "no-such-folder").string() + " does not exist."},
-      {mine / "boq.xlsx", prefix + "The folder " + mine.string() + " does not exist."},
+      {dir.path / "no-such-folder" / "boq.xlsx", prefix + "Choose a folder that exists."},
+      {mine / "boq.xlsx", prefix + "Choose a folder that exists."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());

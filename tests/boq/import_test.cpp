@@ -126,7 +126,7 @@ TEST_F(Import, AFailedSaveLeavesNoBillAndNoVersionStepBehind) {
 TEST_F(Import, PreviewPicksTheReaderByTheFileEnding) {
   auto pdf = call("preview_boq_import", {{"path", "/nonexistent/contract.PDF"}});
   EXPECT_EQ(kind_of(pdf), "invalid");
-  EXPECT_EQ(message_of(pdf), "Cannot read the file: No such file or directory");
+  EXPECT_EQ(message_of(pdf), "Cannot read the file: The file /nonexistent/contract.PDF does not exist.");
   // Any other ending goes to the workbook reader, whose refusal is invalid.
   auto missing = call("preview_boq_import", {{"path", "/nonexistent/contract.pdf.xlsx"}});
   EXPECT_EQ(kind_of(missing), "invalid");

@@ -114,8 +114,9 @@ TEST_F(PdfImport, FilesThatCannotBeReadAnswerTheReadersMessage) {
     std::string message;  // exact, or the opening when it ends in "…"
   };
   const Case cases[] = {
-      {dir.path / "missing.pdf", "Cannot read the file: No such file or directory"},
-      {dir.path / "folder.pdf", "Cannot read the file: Is a directory"},
+      {dir.path / "missing.pdf",
+       "Cannot read the file: The file " + (dir.path / "missing.pdf").string() + " does not exist."},
+      {dir.path / "folder.pdf", "Cannot read the file: Choose a file, not a folder."},
       {fifo, "Cannot read the file: not a regular file"},
       {huge, "Cannot read the file: the file is larger than 512 MiB"},
       {text, "Cannot read the text of this PDF (…"},

@@ -185,6 +185,7 @@ TEST_F(EngImportTest, RefusalsWriteNothing) {
   }
   const auto damaged = scratch / "damaged.xlsx";
   write_bytes(damaged, "not a zip");
+  write_bytes(scratch / "fees.csv", "Stage,Amount");
   struct Case {
     std::string path;
     const char* answer;

@@ -280,9 +280,8 @@ TEST_F(AuditOutput, AFailedExportLeavesNoFileAndTheUsersFileWhole) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {run, "xlsx", path("missing/audit.xlsx"),
-       "Could not write the workbook: The folder " + path("missing") + " does not exist."},
-      {run, "pdf", path("missing/audit.pdf"), "No such file or directory"},
+      {run, "xlsx", path("missing/audit.xlsx"), "Could not write the workbook: Choose a folder that exists."},
+      {run, "pdf", path("missing/audit.pdf"), "Choose a folder that exists."},
       {run + 100, "xlsx", kept, "Audit run not found."},
       {run + 100, "pdf", kept, "Audit run not found."},
   };

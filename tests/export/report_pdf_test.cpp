@@ -186,7 +186,8 @@ TEST_F(ReportPdf, TheLogoIsCheckedBeforeAnythingIsTypeset) {
       {(dir.path / "logo").string(), "The logo must be a PNG, JPG, GIF or SVG image."},
       {(dir.path / ".png").string(), "The logo must be a PNG, JPG, GIF or SVG image."},
       {(dir.path / "missing.bmp").string(), "The logo must be a PNG, JPG, GIF or SVG image."},
-      {(dir.path / "missing.png").string(), "Cannot read the logo: No such file or directory"},
+      {(dir.path / "missing.png").string(),
+       "Cannot read the logo: The file " + (dir.path / "missing.png").string() + " does not exist."},
       {fifo.string(), "Cannot read the logo: not a regular file"},
       {dir.path.string() + "/", "The logo must be a PNG, JPG, GIF or SVG image."},
   };

@@ -117,7 +117,7 @@ TEST(ExportSelfCheck, ProblemsInFilesThatAreNotRight) {
 
   problems = check_written_workbook(dir / "absent.xlsx");
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0], "cannot open file: No such file or directory");
+  EXPECT_EQ(problems[0], "cannot open file: The file " + (dir / "absent.xlsx").string() + " does not exist.");
 
   auto cell = [](const char* ref, const std::string& text) {
     return std::string("<row><c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";

@@ -341,7 +341,7 @@ TEST_F(CvzImport, RefusalsLeaveNothingBehind) {
     std::filesystem::path path;
     std::string code;
     int32_t node;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"blank code", "admin", path, "   ", 0, "Give the project a code and a name."},
@@ -351,7 +351,7 @@ TEST_F(CvzImport, RefusalsLeaveNothingBehind) {
       {"read-only edition", "viewer", path, "N-3", 0, "This edition is read-only."},
       {"no write access", "reader", path, "N-4", 0, "You do not have permission to do this."},
       {"a damaged file before access", "reader", dir.path / "none", "N-5", 0,
-       "Cannot open the file: No such file or directory"},
+       "Cannot open the file: The file " + (dir.path / "none").string() + " does not exist."},
   };
   const int64_t projects = count("SELECT COUNT(*) FROM projects");
   const int64_t items = count("SELECT COUNT(*) FROM boq_items");

@@ -147,8 +147,9 @@ TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing", dir.path / "missing.cvz", "Cannot open the file: No such file or directory"},
-      {"a folder", dir.path, "Cannot open the file: Is a directory"},
+      {"missing", dir.path / "missing.cvz",
+       "Cannot open the file: The file " + (dir.path / "missing.cvz").string() + " does not exist."},
+      {"a folder", dir.path, "Cannot open the file: Choose a file, not a folder."},
       {"a pipe", fifo, "Cannot open the file: not a regular file"},
       {"plain text", dir.path / "plain.txt", kNotCvz},
       {"inflating member", dir.path / "bomb.cvz", kTooLarge},

@@ -75,7 +75,7 @@ TEST_F(CvzWriter, ReplacesAnExistingFileAndRefusesOtherTargets) {
     ErrorKind kind = ErrorKind::Database;
   };
   const Case cases[] = {
-      {"missing folder", dir.path / "missing" / "x.cvz", "Could not write the file: No such file or directory"},
+      {"missing folder", dir.path / "missing" / "x.cvz", "Could not write the file: Choose a folder that exists."},
       {"a folder", folder, "Choose a file, not a folder.", ErrorKind::Invalid},
       {"a NUL in the name", dir.path / std::string("x\0.cvz", 6), "The path contains a NUL character.",
        ErrorKind::Invalid},

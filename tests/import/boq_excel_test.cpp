@@ -427,12 +427,14 @@ TEST(ReadBoqWorkbook, TheTwoFailures) {
       "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, "
       "Unit, Qty, Rate, Amount.";
   EXPECT_EQ(preview_json(no_header), no_rows);
+  testing::write_bytes(dir / "boq.XLSX", "not a workbook");
   EXPECT_EQ(preview_json(dir / "boq.XLSX"), "Cannot read the workbook: Cannot detect file format");
   testing::write_bytes(dir / "broken.xlsx", "not a zip archive");
   auto broken = preview_boq_workbook(dir / "broken.xlsx");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().kind, ErrorKind::Invalid);
   EXPECT_EQ(broken.error().message.rfind("Cannot read the workbook: Xlsx error: ", 0), 0u);
+  testing::write_bytes(dir / "boq.xlsb", "not a workbook");
   auto xlsb = preview_boq_workbook(dir / "boq.xlsb");
   ASSERT_FALSE(xlsb);
   EXPECT_EQ(xlsb.error().message.rfind("Cannot read the workbook: Xlsb error: ", 0), 0u);

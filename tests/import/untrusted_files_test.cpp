@@ -39,7 +39,7 @@ TEST(UserFiles, OnlyRegularFilesAreRead) {
       {"pipe.xlsx", "Xlsx error: cannot open the file: not a regular file"},
       {"pipe.ods", "Ods error: cannot open the file: not a regular file"},
       {"pipe.xls", "Xls error: cannot open the file: not a regular file"},
-      {"folder.xlsx", "Xlsx error: cannot open the file: Is a directory"},
+      {"folder.xlsx", "Choose a file, not a folder."},
   };
   for (const Case& c : cases) {
     auto r = WorkbookReader::open(dir / c.name);
@@ -53,13 +53,14 @@ TEST(UserFiles, OnlyRegularFilesAreRead) {
   auto xer = read_xer_path(dir / "pipe.xer", [](uint8_t) { return false; });
   ASSERT_FALSE(xer);
   EXPECT_EQ(xer.error().message, "Cannot open the file: not a regular file");
-  // Missing files keep the system's text.
+  // Missing files are named as missing.
   auto missing = read_xer_path(dir / "missing.xer", [](uint8_t) { return false; });
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "Cannot open the file: No such file or directory");
+  EXPECT_EQ(missing.error().message,
+            "Cannot open the file: The file " + (dir / "missing.xer").string() + " does not exist.");
   auto missing_xls = WorkbookReader::open(dir / "missing.xls");
   ASSERT_FALSE(missing_xls);
-  EXPECT_EQ(missing_xls.error().message, "Xls error: cannot open the file: it does not exist or cannot be read");
+  EXPECT_EQ(missing_xls.error().message, "The file " + (dir / "missing.xls").string() + " does not exist.");
 }
 
 // Restores the child's settings whatever the test does.

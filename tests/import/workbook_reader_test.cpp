@@ -29,10 +29,13 @@ TEST(WorkbookFormat, ChosenByTheExactExtension) {
         Case{"boq", std::nullopt}, Case{"boq.csv", std::nullopt}}) {
     EXPECT_EQ(workbook_format_for(c.name), c.format) << c.name;
   }
-  auto unknown = WorkbookReader::open("boq.XLSX");
+  ScratchDir dir;
+  testing::write_bytes(dir / "boq.XLSX", "not a workbook");
+  testing::write_bytes(dir / "boq.xlsb", "not a workbook");
+  auto unknown = WorkbookReader::open(dir / "boq.XLSX");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message, "Cannot detect file format");
-  auto binary = WorkbookReader::open("boq.xlsb");
+  auto binary = WorkbookReader::open(dir / "boq.xlsb");
   ASSERT_FALSE(binary);
   EXPECT_EQ(binary.error().message.rfind("Xlsb error: ", 0), 0u);
   EXPECT_EQ(binary.error().message.find("save the workbook as .xlsx"), std::string::npos);
@@ -176,7 +179,7 @@ TEST(XlsxReader, DamagedOrHostileFilesGiveErrorsNotCrashes) {
   }
   auto missing = WorkbookReader::open(dir / "missing.xlsx");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "Xlsx error: cannot open the file: No such file or directory");
+  EXPECT_EQ(missing.error().message, "The file " + (dir / "missing.xlsx").string() + " does not exist.");
 
   testing::write_zip(dir / "nobook.xlsx", {{"hello.txt", "hi"}});
   EXPECT_FALSE(WorkbookReader::open(dir / "nobook.xlsx"));

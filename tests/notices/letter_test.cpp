@@ -181,7 +181,7 @@ TEST_F(NoticeLetterTest, FailuresAndRefusals) {
   ASSERT_EQ(::mkfifo((dir.path / "pipe.docx").c_str(), 0600), 0);
   fs::create_symlink(out, dir.path / "link.docx");
   const std::tuple<fs::path, std::string, std::string> failures[] = {
-      {dir.path / "missing" / "letter.docx", "Could not write the letter: No such file or directory", "database"},
+      {dir.path / "missing" / "letter.docx", "Could not write the letter: Choose a folder that exists.", "database"},
       {dir.path / "folder.docx", "Choose a file, not a folder.", "invalid"},
       {fs::path((dir.path / "letter.docx").string() + std::string(1, '\0') + "x"), "The path contains a NUL character.",
        "invalid"},

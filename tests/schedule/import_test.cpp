@@ -98,7 +98,7 @@ TEST_F(XerImport, JobsFailWithTheReadersAndTheStoresTexts) {
     std::string report;
   } cases[] = {
       {"missing file", (dir.path / "nowhere.xer").string(),
-       "failed 0 - Cannot open the file: No such file or directory"},
+       "failed 0 - Cannot open the file: The file " + (dir.path / "nowhere.xer").string() + " does not exist."},
       {"empty file", write_file("empty.xer", ""), "failed 0 - This is not a schedule (XER) file."},
       {"no activities", write_file("header.xer", "ERMHDR\t19.12\n"),
        "failed 0 - The schedule (XER file) has no activities."},

@@ -58,6 +58,7 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
   const fs::path nul = dir.path / std::string("x\0y", 3);
   const fs::path missing = dir.path / "nowhere" / "x.txt";
   const fs::path under_file = mine / "x.txt";
+  const fs::path long_name = dir.path / (std::string(300, 'n') + ".txt");
   const auto before = names_in(dir.path);
 
   // A folder and a NUL are the user's choice to correct rather than a
@@ -72,8 +73,11 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
       {link, link.string() + " is not a regular file.", "not a regular file"},
       {folder, "Choose a file, not a folder.", "Choose a file, not a folder.", I, I},
       {nul, "The path contains a NUL character.", "The path contains a NUL character.", I, I},
-      {missing, "The folder " + (dir.path / "nowhere").string() + " does not exist.", "No such file or directory"},
-      {under_file, "The folder " + mine.string() + " does not exist.", "Not a directory"},
+      // What the system says of these, "No such file or directory", "Not a
+      // directory" and "File name too long", does not tell the user what to do.
+      {missing, "Choose a folder that exists.", "Choose a folder that exists."},
+      {under_file, "Choose a folder that exists.", "Choose a folder that exists."},
+      {long_name, "The file name is too long.", "The file name is too long."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
