@@ -1,7 +1,8 @@
 // The rule every text argument of every command keeps, whatever its command
 // checks of its own. No text holds a NUL: it would cut the text short
-// wherever it is passed on. A name, code or reference is one line a person
-// typed, so it holds no control character at all; longer texts (titles,
+// wherever it is passed on. A name, code or reference, a party's name, and
+// a key of a map (a field's key, an id) are one line a person typed, so they
+// hold no control character at all; longer texts (titles,
 // descriptions, notes) may hold what a paste brings, which every writer of a
 // file cleans. And no text is longer than a person could have typed. Paths
 // have rules of their own (a NUL in a path is refused in their words) and

@@ -72,6 +72,19 @@ std::string_view trim_ws(std::string_view s) {
 
 std::string trim_ws_copy(std::string_view s) { return std::string(trim_ws(s)); }
 
+bool holds_control_character(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // C1 characters are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+    if (c == 0xC2 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
 size_t count_scalars(std::string_view s) {
   size_t count = 0;
   int32_t i = 0;

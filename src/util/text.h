@@ -25,6 +25,9 @@ void append_utf8(std::string& out, char32_t c);
 // The first n scalar values.
 std::string utf8_prefix(std::string_view s, size_t n);
 bool is_valid_utf8(std::string_view s);
+// Whether the text holds a control character as the workbook check counts
+// one: C0 (tab and line breaks included), DEL or C1.
+bool holds_control_character(std::string_view s);
 // Invalid sequences replaced by U+FFFD.
 std::string repair_utf8(std::string_view s);
 

@@ -1,6 +1,8 @@
 // Texts a person cannot have typed are refused by every command before its
 // body runs, and the fields that had no bound of their own keep one, so a
-// script cannot store a NUL or a megabyte through them.
+// script cannot store a NUL or a megabyte through them. The roads that make
+// an identifier from texts of their own (find and replace, a bill's
+// numbering rule) keep the same rule.
 #include <gtest/gtest.h>
 
 #include "support/subcontract_fixture.h"
@@ -44,6 +46,110 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
   numbered["crNo"] =
       "1\x01"
       "2";
+  JsonIn contact = subcontractor("Acme");
+  contact["contact"] = "Omar\u0085";
+  const std::string line(201, 'x');
+  const auto with = [](JsonIn record, const char* key, const std::string& value) {
+    record[key] = value;
+    return record;
+  };
+  const auto project_with = [&](const char* key, const std::string& value) {
+    return JsonIn{{"input", with(project_input("P-9"), key, value)}};
+  };
+  const auto update_with = [&](const char* key, const std::string& value) {
+    return JsonIn{{"id", project}, {"version", version()}, {"input", with(project_input("S-1"), key, value)}};
+  };
+  // A certified application takes payments; a draft certificate takes values.
+  const int32_t certified = insert(
+      "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
+      "VALUES (?1, ?2, 1, '2025-01-31', 'certified', ?3, ?3)",
+      new_ulid(), project, now_timestamp());
+  const int32_t sc = add_subcontract({});
+  const int32_t cert = add_cert(sc, {});
+  const auto payment = [&](const std::string& reference) {
+    return JsonIn{{"periodId", certified},
+                  {"version", version()},
+                  {"date", "2025-02-10"},
+                  {"amount", "10"},
+                  {"reference", reference}};
+  };
+  const auto expense = [&](const char* key, const std::string& value) {
+    JsonIn row = {{"id", nullptr},    {"itemId", nullptr},    {"costCategory", "labour"}, {"description", "Hire"},
+                  {"vendor", "Acme"}, {"docRef", "INV-1"},    {"date", "2025-01-10"},     {"budget", nullptr},
+                  {"actual", "10"},   {"remaining", nullptr}, {"status", "draft"}};
+    row[key] = value;
+    return JsonIn{{"projectId", project}, {"version", version()}, {"expense", row}};
+  };
+  const auto subcontract = [&](const char* key, const std::string& value) {
+    JsonIn terms = {{"id", nullptr},
+                    {"subcontractorId", add_subcontractor("Beta")},
+                    {"ref", "SC-002"},
+                    {"package", "Piling"},
+                    {"value", nullptr},
+                    {"retentionPct", "0"},
+                    {"retentionLimitPct", "0"},
+                    {"advancePct", "0"},
+                    {"recoveryPct", "0"},
+                    {"vatPct", "0"},
+                    {"payDays", 30},
+                    {"mosPct", "0"},
+                    {"status", "active"}};
+    terms[key] = value;
+    return JsonIn{{"projectId", project}, {"version", version()}, {"subcontract", terms}};
+  };
+  const auto position = [&](const std::string& title) {
+    return JsonIn{
+        {"projectId", project},
+        {"version", version()},
+        {"position", {{"id", nullptr}, {"title", title}, {"unit", "day"}, {"rate", "100"}, {"itemId", nullptr}}}};
+  };
+  const auto bill_rule = [&](const char* prefix, const char* separator) {
+    const JsonIn rule = {{"prefix", prefix}, {"separator", separator}, {"digits", 3}, {"start", 1}, {"step", 1}};
+    return JsonIn{{"billId", bill},
+                  {"version", version()},
+                  {"bill",
+                   {{"no", "1"},
+                    {"name", "Bill 1"},
+                    {"kind", "measured"},
+                    {"pay", nullptr},
+                    {"methodOfMeasurement", ""},
+                    {"notes", ""},
+                    {"rule", rule}}}};
+  };
+  const JsonIn replace_ref = {{"projectId", project},
+                              {"version", version()},
+                              {"request",
+                               {{"find", "1.1"},
+                                {"replace", "Z\x01Z"},
+                                {"fields", JsonIn::array({"ref"})},
+                                {"matchCase", false},
+                                {"wholeCell", true},
+                                {"itemIds", JsonIn::array()}}}};
+  // A rule stored before its texts were checked, or brought in by a file.
+  exec("INSERT INTO boq_id_rules (bill_id, prefix, separator, digits, start, step) VALUES (" + std::to_string(bill) +
+       ", 'B' || char(1), '-', 3, 1, 1)");
+  const auto task = [&](const char* type) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"task",
+                   {{"id", nullptr},
+                    {"title", "Progress meeting"},
+                    {"type", type},
+                    {"repeat", "weekly"},
+                    {"date", "2025-01-06"},
+                    {"until", nullptr},
+                    {"nonWorking", false},
+                    {"reminderDays", 1},
+                    {"assigneeId", nullptr},
+                    {"notes", ""}}}};
+  };
+  const auto concern = [&](const std::string& key) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"kind", "concerns"},
+                  {"id", nullptr},
+                  {"values", {{key, "hello"}}}};
+  };
   struct Case {
     const char* name;
     const char* command;
@@ -63,6 +169,49 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
             "2"),
        "Unit contains a control character."},
       {"a number", "save_subcontractor", {{"subcontractor", numbered}}, "Cr no contains a control character."},
+      {"a payment's reference", "add_payment", payment("TT\x01\u0085X"), "Reference contains a control character."},
+      {"a project's client", "create_project", project_with("client", "Acme\x01"),
+       "Client contains a control character."},
+      {"an expense's vendor", "save_expense", expense("vendor", "Acme\x7f"), "Vendor contains a control character."},
+      {"a subcontractor's contact",
+       "save_subcontractor",
+       {{"subcontractor", contact}},
+       "Contact contains a control character."},
+      {"a package stored untrimmed", "save_subcontract", subcontract("package", "\tPiling"),
+       "Package contains a control character."},
+      {"a position's title", "save_position", position("Fore\x01man"), "Position title contains a control character."},
+      {"a reference made by find and replace", "find_replace_boq", replace_ref, "Ref contains a control character."},
+      {"a numbering rule's prefix", "update_bill", bill_rule("B\x01", "-"), "Prefix contains a control character."},
+      {"a numbering rule's separator", "update_bill", bill_rule("B", "\x02"),
+       "Separator contains a control character."},
+      {"a renumbering by a stored rule",
+       "renumber_bill",
+       {{"projectId", project}, {"version", version()}, {"billId", bill}},
+       "Prefix contains a control character."},
+      {"an unknown kind of task", "save_qs_task", task("zzz_unknown"), "Choose the kind of task."},
+      {"an unknown field of a dashboard input", "save_dashboard_input", concern("zzz_unknown"), "Unknown field."},
+      {"a NUL in a map's key", "save_dashboard_input", concern(std::string("te\0xt", 5)),
+       "Values contains a NUL character."},
+      {"a project's client past its bound", "create_project", project_with("client", line),
+       "Client is too long (200 characters at most)."},
+      {"a project's contractor past its bound", "update_project", update_with("contractor", line),
+       "Contractor is too long (200 characters at most)."},
+      {"a payment's reference past its bound", "add_payment", payment(line),
+       "Reference is too long (200 characters at most)."},
+      {"a certificate's reference past its bound",
+       "set_sc_cert_values",
+       {{"id", cert}, {"version", version()}, {"mos", "0"}, {"ded", "0"}, {"dedNote", ""}, {"reference", line}},
+       "Reference is too long (200 characters at most)."},
+      {"an expense's vendor past its bound", "save_expense", expense("vendor", line),
+       "Vendor is too long (200 characters at most)."},
+      {"an expense's document past its bound", "save_expense", expense("docRef", line),
+       "Doc ref is too long (200 characters at most)."},
+      {"a package past its bound", "save_subcontract", subcontract("package", line),
+       "Package is too long (200 characters at most)."},
+      {"a subcontract's reference past its bound", "save_subcontract", subcontract("ref", line),
+       "Subcontract reference is too long (200 characters at most)."},
+      {"a position's title past its bound", "save_position", position(line),
+       "Position title is too long (200 characters at most)."},
       {"a NUL in a code", "create_project", {{"input", project_input(nul)}}, "Code contains a NUL character."},
       {"a NUL in a nested free text", "create_project", {{"input", nested_member}}, "Client contains a NUL character."},
       {"DEL in a name",
@@ -98,18 +247,24 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
        {{"id", source}, {"code", "C-1"}, {"name", std::string(201, 'n')}},
        "Project name is too long (200 characters at most)."},
   };
-  const int64_t projects = count("SELECT COUNT(*) FROM projects");
-  const int64_t nodes = count("SELECT COUNT(*) FROM eps_nodes");
+  const std::vector<std::string> tables = {"projects", "eps_nodes", "subcontractors", "subcontracts", "period_payments",
+                                           "expenses", "positions", "qs_tasks",       "dash_concerns"};
+  std::vector<int64_t> rows;
+  for (const auto& t : tables) rows.push_back(count("SELECT COUNT(*) FROM " + t));
+  const std::string stamp =
+      scalar("SELECT version || '|' || client || contractor FROM projects WHERE id = ?1", project);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Envelope e = call(c.command, c.args);
     EXPECT_EQ(kind_of(e), "invalid");
     EXPECT_EQ(message_of(e), c.message);
   }
-  EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM eps_nodes"), nodes);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 0);
+  for (size_t t = 0; t < tables.size(); ++t)
+    EXPECT_EQ(count("SELECT COUNT(*) FROM " + tables[t]), rows[t]) << tables[t];
+  EXPECT_EQ(scalar("SELECT version || '|' || client || contractor FROM projects WHERE id = ?1", project), stamp);
   EXPECT_EQ(scalar("SELECT ref || '|' || unit FROM boq_items WHERE id = ?1", item), "1.1|");
+  EXPECT_EQ(scalar("SELECT ref FROM sc_certificates WHERE id = ?1", cert), "");
+  EXPECT_EQ(scalar("SELECT unicode(substr(prefix, 2)) || separator FROM boq_id_rules WHERE bill_id = ?1", bill), "1-");
 }
 
 TEST_F(ArgumentTextsTest, TypedTextsPass) {
@@ -121,6 +276,7 @@ TEST_F(ArgumentTextsTest, TypedTextsPass) {
   ASSERT_TRUE(is_ok(e)) << message_of(e);
   EXPECT_EQ(scalar("SELECT notes FROM subcontractors"), "Line one\r\nLine\ttwo\x0b");
   JsonIn input = project_input(std::string(40, 'C'), std::string(200, 'n'));
+  input["client"] = std::string(200, 'c');
   EXPECT_TRUE(is_ok(call("create_project", {{"input", input}})));
   // A path keeps its own words for a NUL, and a password is never quoted back.
   const Envelope open = call("open_workspace", {{"path", std::string("/tmp/x\0.cvzdb", 13)}});

@@ -45,9 +45,9 @@ TEST_F(TaskWrites, StoresTheTaskCanonically) {
       {"negative reminder is none",
        {{"reminderDays", -5}, {"nonWorking", false}},
        "Valuation meeting|meeting|none|2025-03-10|NULL|0|0||live"},
-      {"long reminder kept, any kind, notes as typed",
-       {{"reminderDays", 400}, {"type", "errand"}, {"notes", " n "}},
-       "Valuation meeting|errand|none|2025-03-10|NULL|1|400| n |live"},
+      {"long reminder kept, another kind, notes as typed",
+       {{"reminderDays", 400}, {"type", "payment"}, {"notes", " n "}},
+       "Valuation meeting|payment|none|2025-03-10|NULL|1|400| n |live"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,6 +64,8 @@ TEST_F(TaskWrites, RefusesBadInputBeforeAnyWrite) {
   const Case cases[] = {
       {{{"title", "   "}}, "Give the task a title."},
       {{{"title", ""}, {"repeat", "fortnightly"}}, "Give the task a title."},
+      {{{"type", "errand"}}, "Choose the kind of task."},
+      {{{"type", "Meeting"}, {"repeat", "fortnightly"}}, "Choose the kind of task."},
       {{{"repeat", "Weekly"}}, "Choose how the task repeats."},
       {{{"repeat", " weekly"}}, "Choose how the task repeats."},
       {{{"date", "2025-02-30"}}, "Date must be a date (YYYY-MM-DD)."},

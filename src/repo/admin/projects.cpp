@@ -83,6 +83,9 @@ Result<CheckedProjectInput> validate_project_input(Connection& conn, const Proje
   out.client = trim_ws_copy(input.client);
   out.consultant = trim_ws_copy(input.consultant);
   out.contractor = trim_ws_copy(input.contractor);
+  for (const auto& [party, label] : {std::pair{&out.client, "Client"}, std::pair{&out.consultant, "Consultant"},
+                                     std::pair{&out.contractor, "Contractor"}})
+    CVZ_TRY_STATUS(check_max_length(*party, kMaxLineText, label));
   return out;
 }
 

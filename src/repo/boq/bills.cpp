@@ -40,6 +40,13 @@ nlohmann::json optional_text(const std::optional<std::string>& v) {
 
 }  // namespace
 
+Status check_rule_texts(std::string_view prefix, std::string_view separator) {
+  CVZ_TRY_STATUS(check_one_line(prefix, "Prefix"));
+  // The separator is stored untrimmed, so all of it is looked at.
+  if (holds_control_character(separator)) return CommandError::invalid("Separator contains a control character.");
+  return {};
+}
+
 Status validate_bill_input(const BillInput& input) {
   if (trim_ws(input.no).empty() || trim_ws(input.name).empty()) {
     return CommandError::invalid("Bill number and name are required.");
@@ -54,6 +61,7 @@ Status validate_bill_input(const BillInput& input) {
         count_scalars(r.prefix) > 20) {
       return CommandError::invalid("Numbering rule: 1–6 digits, step ≥ 1, start ≥ 0.");
     }
+    CVZ_TRY_STATUS(check_rule_texts(r.prefix, r.separator));
   }
   return {};
 }

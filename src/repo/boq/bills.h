@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "auth/session.h"
 #include "domain/boq/records.h"
@@ -14,6 +15,10 @@
 
 namespace corvane {
 
+// Every reference a rule gives begins with its prefix and separator, so
+// neither may hold a control character: "Prefix contains a control
+// character." or "Separator contains a control character.".
+Status check_rule_texts(std::string_view prefix, std::string_view separator);
 Status validate_bill_input(const BillInput& input);
 // Stores the rule (prefix trimmed) or, without one, removes the bill's rule.
 Status save_id_rule(Connection& conn, int32_t bill_id, const std::optional<IdRuleDto>& rule);

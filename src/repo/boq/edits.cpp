@@ -10,6 +10,7 @@
 #include "repo/boq/issued_items.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
@@ -33,12 +34,15 @@ struct ColumnSpec {
   size_t max_chars = 0;
   bool trim = false;
   std::string_view label;
+  // An identifier's column holds one line, refused in the words the command
+  // road refuses its argument in; empty for every other column.
+  std::string_view line_label = {};
 };
 
 constexpr std::array<ColumnSpec, 13> kColumns = {{
-    {"ref", "ref", Cell::Text, Scale::Quantity, 60, true, "BOQ ID"},
+    {"ref", "ref", Cell::Text, Scale::Quantity, 60, true, "BOQ ID", "Ref"},
     {"qty", "qty_s", Cell::Number, Scale::Quantity, 0, false, "Quantity"},
-    {"unit", "unit", Cell::Text, Scale::Quantity, 20, true, "Unit"},
+    {"unit", "unit", Cell::Text, Scale::Quantity, 20, true, "Unit", "Unit"},
     {"rate", "rate_s", Cell::Number, Scale::Quantity, 0, false, "Rate"},
     {"basis", "basis", Cell::Basis, Scale::Quantity, 0, true, ""},
     {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, 0, false, "Budget"},
@@ -46,7 +50,7 @@ constexpr std::array<ColumnSpec, 13> kColumns = {{
     {"section", "section", Cell::Text, Scale::Quantity, 200, false, "Section"},
     {"remarks", "remarks", Cell::Text, Scale::Quantity, 20000, false, "Remarks"},
     {"description", "description", Cell::Text, Scale::Quantity, 20000, false, "Description"},
-    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, 60, true, "Activity code"},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, 60, true, "Activity code", "Activity code"},
     {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, 0, false, ""},
     {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
 }};
@@ -64,6 +68,9 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
   switch (spec.cell) {
     case Cell::Text: {
       CVZ_TRY_ASSIGN(std::string text, check_text_length(value, spec.max_chars, spec.label));
+      // Find and replace, workbook updates and adoptions write through here
+      // too, with texts the command's own argument check never saw.
+      if (!spec.line_label.empty()) CVZ_TRY_STATUS(check_one_line(text, spec.line_label));
       return CellValue(spec.trim ? trim_ws_copy(text) : std::move(text));
     }
     case Cell::Number: {

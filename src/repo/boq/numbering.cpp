@@ -133,6 +133,8 @@ Result<BoqView> renumber_bill(Connection& conn, const Session& session, int32_t 
                  with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
                    CVZ_TRY_ASSIGN(std::optional<IdRule> stored, load_id_rule(conn, bill_id));
                    const IdRule rule = stored.value_or(default_id_rule());
+                   // A rule stored before its texts were checked, or brought by a file.
+                   CVZ_TRY_STATUS(check_rule_texts(rule.prefix, rule.separator));
                    // Parents first, so each sub-item finds its parent's new reference.
                    CVZ_TRY_STATUS(normalize_bill_sort(conn, bill_id));
                    CVZ_TRY_ASSIGN(const std::vector<WalkRow> rows, read_walk_rows(conn, bill_id));

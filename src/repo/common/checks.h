@@ -61,6 +61,16 @@ Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey
 Result<std::optional<int32_t>> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
                                                   Result<std::optional<int32_t>> project, std::string_view missing);
 
+// A one-line text (a reference, a party's name, a title that names one
+// thing) holds no control character, white space around it aside as it is
+// stored trimmed: "{label} contains a control character." otherwise, the
+// words every identifier argument is refused in.
+Status check_one_line(std::string_view text, std::string_view label);
+// "{label} is too long ({max} characters at most)." past `max` characters.
+Status check_max_length(std::string_view text, size_t max, std::string_view label);
+// The bound of a one-line text that has none of its own: a name, a reference.
+inline constexpr size_t kMaxLineText = 200;
+
 // A required date: trimmed, one- or two-digit month and day accepted, a real
 // calendar date; "{label} must be a date (YYYY-MM-DD)." otherwise. Answers
 // the date written back as YYYY-MM-DD.

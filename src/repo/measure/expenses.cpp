@@ -78,6 +78,8 @@ Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t proje
   const std::string description = trim_ws_copy(expense.description);
   const std::string vendor = trim_ws_copy(expense.vendor);
   const std::string doc_ref = trim_ws_copy(expense.doc_ref);
+  CVZ_TRY_STATUS(check_max_length(vendor, kMaxLineText, "Vendor"));
+  CVZ_TRY_STATUS(check_max_length(doc_ref, kMaxLineText, "Doc ref"));
 
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     const std::string now = now_timestamp();

@@ -29,6 +29,9 @@ Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t proj
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   const std::string title = trim_ws_copy(position.title);
   if (title.empty()) return CommandError::invalid("Position title is required.");
+  // A title names one trade or role, a line like a name.
+  CVZ_TRY_STATUS(check_one_line(title, "Position title"));
+  CVZ_TRY_STATUS(check_max_length(title, kMaxLineText, "Position title"));
   if (!enum_from_text<PositionUnit>(position.unit)) return CommandError::invalid("Unit must be day, week or month.");
   if (position.item_id)
     CVZ_TRY_STATUS(check_item_link(conn, project_id, *position.item_id, RecordTable::Positions, position.id));

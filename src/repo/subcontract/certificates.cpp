@@ -6,6 +6,7 @@
 #include "domain/subcontract/certificate_lines.h"
 #include "domain/subcontract/lifecycle.h"
 #include "export/sc_cert_workbook.h"
+#include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "repo/subcontract/lookup.h"
@@ -201,6 +202,7 @@ Status apply_sc_cert_values(Connection& conn, const Session& s, int32_t cert_id,
   CVZ_TRY_ASSIGN(const int64_t mos_c, scale_money_or_error(mos_value, "Materials on site"));
   CVZ_TRY_ASSIGN(const Decimal ded_value, parse_number_input(ded, "Deductions"));
   CVZ_TRY_ASSIGN(const int64_t ded_c, scale_money_or_error(ded_value, "Deductions"));
+  CVZ_TRY_STATUS(check_max_length(trim_ws(reference), kMaxLineText, "Reference"));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
     return conn.execute(
         "UPDATE sc_certificates SET mos_c = ?2, ded_c = ?3, ded_note = ?4, ref = ?5, updated_at = ?6 WHERE id = ?1",

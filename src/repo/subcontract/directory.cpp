@@ -22,7 +22,8 @@ Status require_pool_write(Connection& conn, const Session& s) {
 }
 
 // The directory's texts are a line each, the notes a page: bounds a person
-// could have typed, so a script cannot fill the workspace through them.
+// could have typed, so a script cannot fill the workspace through them. A
+// line holds no control character.
 Status check_entry_lengths(const std::string& name, const Subcontractor& e) {
   constexpr size_t kLine = 200, kNotes = 20000;
   const struct {
@@ -34,10 +35,15 @@ Status check_entry_lengths(const std::string& name, const Subcontractor& e) {
       {e.phone, kLine, "Phone"},           {e.email, kLine, "Email"},  {e.cr_no, kLine, "CR number"},
       {e.vat_no, kLine, "VAT number"},     {e.notes, kNotes, "Notes"},
   };
-  for (const auto& f : fields)
+  for (const auto& f : fields) {
     if (count_scalars(f.text) > f.max)
       return CommandError::invalid(std::string(f.label) + " is too long (" + std::to_string(f.max) +
                                    " characters at most).");
+    // The lines are stored as sent, white space around them included, so
+    // all of each is looked at.
+    if (f.max == kLine && holds_control_character(f.text))
+      return CommandError::invalid(std::string(f.label) + " contains a control character.");
+  }
   return {};
 }
 

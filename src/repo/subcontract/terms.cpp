@@ -33,6 +33,10 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
   StoredTerms t;
   t.reference = std::string(trim_ws(in.reference));
   if (t.reference.empty()) return CommandError::invalid("Subcontract reference is required.");
+  CVZ_TRY_STATUS(check_max_length(t.reference, kMaxLineText, "Subcontract reference"));
+  // The package is stored as sent, white space around it included.
+  if (holds_control_character(in.package)) return CommandError::invalid("Package contains a control character.");
+  CVZ_TRY_STATUS(check_max_length(in.package, kMaxLineText, "Package"));
   if (!in.status.value()) return CommandError::invalid("Status is active or closed.");
   {
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM subcontractors WHERE id = ?1 "

@@ -71,6 +71,7 @@ Status record_payment(Connection& conn, const Session& s, int32_t period_id, int
   CVZ_TRY_ASSIGN(const Date on, parse_required_date(date, "Payment date"));
   CVZ_TRY_ASSIGN(const Decimal value, parse_number_input(amount, "Amount"));
   if (!(value > Decimal())) return CommandError::invalid("The amount must be more than zero.");
+  CVZ_TRY_STATUS(check_max_length(trim_ws(reference), kMaxLineText, "Reference"));
 
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_ASSIGN(const int64_t amount_c, scale_money_or_error(value, "Amount"));
