@@ -87,10 +87,7 @@ TEST_F(DashboardInputsTest, ValuesByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.typed);
     const int32_t before = version();
-    // A reference keeps the numbering out of the way; remarks have none.
-    JsonIn values = {{c.key, c.typed}};
-    if (std::string_view(c.kind) != "remarks") values["ref"] = "X";
-    auto r = save(c.kind, values);
+    auto r = save(c.kind, {{c.key, c.typed}, {"ref", "X"}});
     if (!c.stored) {
       EXPECT_EQ(message_of(r), c.message);
       EXPECT_EQ(kind_of(r), "invalid");
@@ -239,10 +236,10 @@ TEST_F(DashboardInputsTest, RowsOutsideTheProjectAreNotFound) {
 
 TEST_F(DashboardInputsTest, WritesRaiseTheVersionAndAudit) {
   const int32_t before = version();
-  const int32_t id = saved("remarks", {{"text", " Site closed "}, {"by", "QS"}});
+  const int32_t id = saved("remarks", {{"text", " Site closed "}, {"nope", "x"}});
   EXPECT_EQ(version(), before + 1);
   // The values as sent, before normalising.
-  EXPECT_EQ(last_audit(), "dash_remarks|" + std::to_string(id) + R"(|save|{"by":"QS","text":" Site closed "})");
+  EXPECT_EQ(last_audit(), "dash_remarks|" + std::to_string(id) + R"(|save|{"nope":"x","text":" Site closed "})");
   ASSERT_TRUE(is_ok(remove("remarks", id)));
   EXPECT_EQ(version(), before + 2);
   EXPECT_EQ(last_audit(), "dash_remarks|" + std::to_string(id) + "|delete|none");

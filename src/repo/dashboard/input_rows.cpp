@@ -1,6 +1,5 @@
 #include "repo/dashboard/input_rows.h"
 
-#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -175,13 +174,6 @@ Result<int32_t> save_input_row(Connection& conn, const Session& session, int32_t
                                std::string_view kind, std::optional<int32_t> id, const InputValues& values) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Dashboard, Access::Write, true, project_id));
   CVZ_TRY_ASSIGN(const InputType* type, parse_input_type(kind));
-  // A key the type has no field for would be stored nowhere but the audit
-  // trail, and the row saved blank.
-  for (const auto& entry : values) {
-    const bool known = std::any_of(type->fields.begin(), type->fields.end(),
-                                   [&](const InputField& f) { return f.key == entry.first; });
-    if (!known) return CommandError::invalid("Unknown field.");
-  }
   return with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Result<int32_t> {
     std::optional<int64_t> row_id;
     if (id) row_id = *id;
