@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -78,6 +79,11 @@ bool path_exists(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   return !ec && st.type() != fs::file_type::not_found;
+}
+
+bool has_another_name(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
 std::optional<SqlError> read_restore_stamp(Connection& conn, int32_t& stamp) {
@@ -485,6 +491,7 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
     return CommandError::invalid(held_open(path) ? kWorkspaceIsOpen : kOpenWorkspaceRefusal);
   // Either file might be read half way through; the restore says when it is done.
   if (!create && restore_running(path)) return CommandError::invalid(kRestoreRunning);
+  if (!create && has_another_name(path)) return CommandError::invalid(kWorkspaceHasAnotherName);
   // Whether this create makes the file is settled before anything is
   // closed: the loser of two creates keeps the workspace it had open.
   NewFileClaim claim;

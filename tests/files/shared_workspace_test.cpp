@@ -686,6 +686,36 @@ TEST_F(SharedWorkspace, OnlyAMarkerNobodyHoldsTellsOfAnUncleanShutdown) {
   }
 }
 
+// A second name of the workspace file (a hard link) would give the programs
+// that open it by each name a log of their own in one file, each losing the
+// other's writes: while it lasts, an open by either name and a restore into
+// the file are refused, and who asked keeps the workspace it had open.
+TEST_F(SharedWorkspace, AWorkspaceFileWithASecondNameIsNeitherOpenedNorRestoredInto) {
+  constexpr const char* kTwoNames = "This workspace file also has another name. Open it by one name only.";
+  const std::string chosen = backup_now();
+  const fs::path other = dir.path / "Other.cvzdb";
+  fs::create_hard_link(ws, other);
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  for (const fs::path& name : {other, ws}) {
+    SCOPED_TRACE(name.filename().string());
+    EXPECT_EQ(message(c.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+    EXPECT_EQ(message(b.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+  }
+  sign_in(a);
+  EXPECT_EQ(message(a.call("restore_backup", {{"path", chosen}})), kTwoNames);
+  expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
+  EXPECT_EQ(nodes_named("Kept"), 1);
+
+  fs::remove(other);
+  expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
+  expect_ok(a.call("restore_backup", {{"path", chosen}}));
+  EXPECT_EQ(c.finish(), 0);
+  close_both();
+  EXPECT_EQ(nodes_named("Kept"), 0) << "restored";
+  EXPECT_EQ(text_of(ws, "PRAGMA integrity_check"), "ok");
+}
+
 // A writer that waits on another program's long work past the busy time-out
 // is told what that program is doing, never a conflict over the version it
 // sent: importing into its project (or into another, for a restore, which
