@@ -129,7 +129,7 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const std::
 // dropped and the marker is left as it was. Unless `creating`, a file that is
 // not a workspace of ours is refused before anything is written to it. The
 // integrity check runs after a session that did not close: a marker nobody
-// holds.
+// holds (marker_in_use).
 std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, bool creating, WorkspaceFile& out);
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
