@@ -416,6 +416,9 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   std::shared_lock lock(state.workspace_mutex);
   const auto ws = state.workspace;
   if (!ws) return CommandError::no_workspace();
+  // A program that opened the file by another name would not see the
+  // restored pages, and its log would write its own over them.
+  if (has_another_name(ws->path)) return CommandError::invalid(kWorkspaceHasAnotherName);
   // What a restore killed earlier left beside the workspace goes first.
   recover_interrupted_restore(ws->path);
   auto listed = listed_backup(ws->path, chosen);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -78,6 +79,11 @@ bool path_exists(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   return !ec && st.type() != fs::file_type::not_found;
+}
+
+bool has_another_name(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
 std::optional<SqlError> read_restore_stamp(Connection& conn, int32_t& stamp) {
@@ -217,11 +223,12 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
     if (ec) return WorkspaceError::io(ec);
   }
   const fs::path marker = marker_path_for(path);
-  // A marker another program holds is its open, not a session that ended
-  // without closing; a new file has had no session at all.
+  // A marker another program holds, or where nothing can be locked one
+  // whose program still runs, is its open, not a session that ended without
+  // closing; a new file has had no session at all.
   // A marker this program took for its own create is no sign of a crash,
   // even where the file system keeps no locks to tell.
-  const bool unclean = !creating && !out.marker.taken() && path_exists(marker) && !held_open(path);
+  const bool unclean = !creating && !out.marker.taken() && path_exists(marker) && !marker_in_use(path);
 
   PoolError pool_error;
   auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
@@ -233,7 +240,7 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool cre
   // Held until the close: the sign to every program's writers that the
   // workspace is open here. A create took it before making the file.
   if (!out.marker.taken()) {
-    if (const std::error_code ec = OpenMarker::take(marker, "open", out.marker)) return WorkspaceError::io(ec);
+    if (const std::error_code ec = OpenMarker::take(marker, out.marker)) return WorkspaceError::io(ec);
   }
 
   out.path = path;
@@ -324,7 +331,7 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
   }
   const fs::path marker = marker_path_for(path);
   claim.marker_was_there = path_exists(marker);
-  if (const std::error_code ec = OpenMarker::take(marker, "open", claim.marker))
+  if (const std::error_code ec = OpenMarker::take(marker, claim.marker))
     return workspace_error_to_command_error(WorkspaceError::io(ec));
   const auto give_up = [&] {
     if (!claim.marker_was_there) claim.marker.release();
@@ -485,6 +492,7 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
     return CommandError::invalid(held_open(path) ? kWorkspaceIsOpen : kOpenWorkspaceRefusal);
   // Either file might be read half way through; the restore says when it is done.
   if (!create && restore_running(path)) return CommandError::invalid(kRestoreRunning);
+  if (!create && has_another_name(path)) return CommandError::invalid(kWorkspaceHasAnotherName);
   // Whether this create makes the file is settled before anything is
   // closed: the loser of two creates keeps the workspace it had open.
   NewFileClaim claim;

@@ -51,6 +51,13 @@ struct OpenWorkspace {
 // making at that moment.
 inline constexpr char kWorkspaceIsOpen[] = "This workspace is open. Choose another file.";
 
+// The answer to an open of, or a restore into, a workspace file that has a
+// second name (a hard link). SQLite keeps its log beside the name it was
+// given, so programs that open one file by two names write two logs into it:
+// each loses the other's writes, and the file is damaged.
+inline constexpr char kWorkspaceHasAnotherName[] =
+    "This workspace file also has another name. Open it by one name only.";
+
 // Why a workspace file could not be opened. Shown as one text: the variant's
 // prefix followed by the inner error's own text.
 struct WorkspaceError {
@@ -99,6 +106,8 @@ std::filesystem::path marker_path_for(const std::filesystem::path& workspace);
 std::string display_path(const std::filesystem::path& p);
 // A path exists when its metadata can be read.
 bool path_exists(const std::filesystem::path& p);
+// Whether the file `p` leads to has more than one name (st_nlink > 1).
+bool has_another_name(const std::filesystem::path& p);
 
 // The restore stamp a restore writes into the workspace (the database
 // header's application id): it changes with every restore.
@@ -120,14 +129,15 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const std::
 // dropped and the marker is left as it was. Unless `creating`, a file that is
 // not a workspace of ours is refused before anything is written to it. The
 // integrity check runs after a session that did not close: a marker nobody
-// holds.
+// holds (marker_in_use).
 std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, bool creating, WorkspaceFile& out);
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
 // no file behind. Refused before anything is closed: creating over the open
 // workspace, among a workspace's files or in a backups folder (links
-// resolved), and opening a file while a restore writes into it. A create
+// resolved), opening a file while a restore writes into it, and opening a
+// file that has another name (kWorkspaceHasAnotherName). A create
 // builds the file whole under another name and gives it the path
 // exclusively, before it closes anything: of two programs creating one path,
 // one creates it and the other is told kWorkspaceIsOpen, touching nothing

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/scratch_files.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -251,7 +253,8 @@ OpenMarker::~OpenMarker() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code OpenMarker::take(const fs::path& marker, std::string_view content, OpenMarker& out) {
+std::error_code OpenMarker::take(const fs::path& marker, OpenMarker& out) {
+  const std::string content = scratch_owner() + "\n";
   const auto failed = [](int fd) {
     const int err = errno;
     if (fd >= 0) ::close(fd);
@@ -349,6 +352,23 @@ fs::path workspace_marker_path(const fs::path& database) {
 bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
 
 bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
+
+bool marker_in_use(const fs::path& database) {
+  const int fd = open_marker_to_look(marker_of(database));
+  if (fd < 0) return false;
+  struct flock probe = open_byte(F_WRLCK);
+  bool in_use = false;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+    in_use = probe.l_type != F_UNLCK;
+  } else if (no_locks_here(errno)) {
+    std::array<char, 256> text{};
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    const std::string_view written(text.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    in_use = scratch_owner_running(written.substr(0, written.find('\n')));
+  }
+  ::close(fd);
+  return in_use;
+}
 
 WorkSign::WorkSign(WorkSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
 

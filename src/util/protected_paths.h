@@ -54,8 +54,12 @@ class OpenMarker {
   OpenMarker(const OpenMarker&) = delete;
   OpenMarker& operator=(const OpenMarker&) = delete;
 
-  // Creates or opens the marker, locks it and writes `content` into it.
-  static std::error_code take(const std::filesystem::path& marker, std::string_view content, OpenMarker& out);
+  // Creates or opens the marker, locks it and writes this program's mark
+  // into it, "<host>-<pid>" (scratch_owner) and a line end: where the file
+  // system keeps no locks, that tells another program whether the marker's
+  // program still runs. Programs that open the workspace at once each write
+  // from the start, so the text up to the first line end is the last one's.
+  static std::error_code take(const std::filesystem::path& marker, OpenMarker& out);
   // Removes the marker unless another program holds it too, then lets go.
   void release();
   // Runs `f` while no other program holds the marker, holding it alone for
@@ -86,6 +90,12 @@ bool no_locks_here(int err);
 // answers false. Whoever deletes a file that might be a workspace (a backup,
 // a copy left by a restore) asks first.
 bool held_open(const std::filesystem::path& database);
+
+// Whether the marker of `database` is a running program's: held, or, where
+// the file system keeps no locks, written by a program of this host that
+// still runs. A marker of another host, or one an earlier version wrote
+// ("open"), cannot tell, and is taken for one a crash left.
+bool marker_in_use(const std::filesystem::path& database);
 
 // The sign a program holds while a long write of it runs on a workspace, for
 // the writers of other programs that wait on that write's lock to say why:

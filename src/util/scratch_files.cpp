@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -31,14 +32,29 @@ std::string host_mark() {
 
 std::string scratch_owner() { return host_mark() + "-" + std::to_string(::getpid()); }
 
-bool scratch_owner_gone(std::string_view owner) {
+namespace {
+
+// The process `owner` names, when it names one of this host.
+std::optional<pid_t> process_of_this_host(std::string_view owner) {
   const size_t dash = owner.rfind('-');
-  if (dash == std::string_view::npos || owner.substr(0, dash) != host_mark()) return false;
+  if (dash == std::string_view::npos || owner.substr(0, dash) != host_mark()) return std::nullopt;
   const std::string_view digits = owner.substr(dash + 1);
   long pid = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-  if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 1) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 1) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+bool scratch_owner_gone(std::string_view owner) {
+  const auto pid = process_of_this_host(owner);
+  return pid && ::kill(*pid, 0) != 0 && errno == ESRCH;
+}
+
+bool scratch_owner_running(std::string_view owner) {
+  const auto pid = process_of_this_host(owner);
+  return pid && (::kill(*pid, 0) == 0 || errno == EPERM);
 }
 
 int move_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to) {

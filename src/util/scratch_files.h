@@ -22,6 +22,10 @@ std::string scratch_owner();
 // gone.
 bool scratch_owner_gone(std::string_view owner);
 
+// Whether `owner` names a process of this host that is still running.
+// Another host's process, or one that cannot be told, is not.
+bool scratch_owner_running(std::string_view owner);
+
 // Gives the file `from` the name `to` in one step unless `to` is taken: 0, or
 // EEXIST when another file has the name, or the system's error. Where the
 // file system can move only by replacing, the name is looked at just before.

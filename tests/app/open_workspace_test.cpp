@@ -11,6 +11,7 @@
 #include "support/raw_files.h"
 #include "support/workspace_fixture.h"
 #include "util/clock.h"
+#include "util/scratch_files.h"
 
 namespace corvane::testing {
 namespace {
@@ -285,7 +286,7 @@ TEST_F(OpenWorkspaceTest, MarkerFromAnUncleanSessionIsReportedOnce) {
   {
     std::ifstream in(marker_path_for(path), std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "open");
+    EXPECT_EQ(content, scratch_owner() + "\n") << "written again, by this program";
   }
   close_workspace_db(state);
 

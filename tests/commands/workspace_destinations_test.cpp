@@ -150,6 +150,7 @@ TEST_F(WorkspaceDestinations, EveryWriterRefusesTheOpenWorkspace) {
   const int32_t later = create_project("LATER");
   ASSERT_GT(later, 0);
   close_workspace_db(state);
+  fs::remove(dir.path / "hard.cvzdb");  // a file with a second name is not opened
   ASSERT_TRUE(open_workspace_db(state, ws, std::nullopt).ok());
   EXPECT_EQ(scalar("SELECT code FROM projects WHERE id = ?1", later), "LATER");
 }

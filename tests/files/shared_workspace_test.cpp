@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -684,6 +686,79 @@ TEST_F(SharedWorkspace, OnlyAMarkerNobodyHoldsTellsOfAnUncleanShutdown) {
     EXPECT_EQ(opened.value("recoveredFromUncleanShutdown", !c.unclean), c.unclean);
     EXPECT_EQ(d.finish(), 0);
   }
+}
+
+// Without locks (some network shares) the marker names the program that
+// wrote it last: a marker whose program still runs here is a clean open, one
+// whose program is gone, or that cannot tell (another host's, an earlier
+// version's "open"), was not closed properly. Each case leaves the marker
+// as another program would, then a third program opens the workspace.
+TEST_F(SharedWorkspace, WithoutLocksOnlyAMarkerWhoseProgramIsGoneTellsOfAnUncleanShutdown) {
+  close_both();
+  const std::map<std::string, std::string> lockless = {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM}};
+  const fs::path marker = ws.string() + ".open";
+  StdioProgram owner;
+  int run = 0;
+  const auto opened_by_a_program = [&] {
+    ASSERT_TRUE(owner.start(dir.path / ("home-o" + std::to_string(run)), std::nullopt, lockless));
+    expect_ok(owner.call("open_workspace", {{"path", ws.string()}}));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    bool unclean;
+  } cases[] = {
+      {"its program runs", opened_by_a_program, false},
+      {"its program was killed",
+       [&] {
+         opened_by_a_program();
+         owner.kill9();
+       },
+       true},
+      {"written by an earlier version", [&] { std::ofstream(marker) << "open"; }, true},
+      {"written on another host", [&] { std::ofstream(marker) << "elsewhere.example-" << ::getpid() << "\n"; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.leave();
+    ASSERT_TRUE(fs::exists(marker));
+    StdioProgram d;
+    ASSERT_TRUE(d.start(dir.path / ("home-l" + std::to_string(run++)), std::nullopt, lockless));
+    const json opened = ok_of(d.call("open_workspace", {{"path", ws.string()}}));
+    EXPECT_EQ(opened.value("recoveredFromUncleanShutdown", !c.unclean), c.unclean);
+    EXPECT_EQ(d.finish(), 0);
+    owner.kill9();
+  }
+}
+
+// A second name of the workspace file (a hard link) would give the programs
+// that open it by each name a log of their own in one file, each losing the
+// other's writes: while it lasts, an open by either name and a restore into
+// the file are refused, and who asked keeps the workspace it had open.
+TEST_F(SharedWorkspace, AWorkspaceFileWithASecondNameIsNeitherOpenedNorRestoredInto) {
+  constexpr const char* kTwoNames = "This workspace file also has another name. Open it by one name only.";
+  const std::string chosen = backup_now();
+  const fs::path other = dir.path / "Other.cvzdb";
+  fs::create_hard_link(ws, other);
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  for (const fs::path& name : {other, ws}) {
+    SCOPED_TRACE(name.filename().string());
+    EXPECT_EQ(message(c.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+    EXPECT_EQ(message(b.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+  }
+  sign_in(a);
+  EXPECT_EQ(message(a.call("restore_backup", {{"path", chosen}})), kTwoNames);
+  expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
+  EXPECT_EQ(nodes_named("Kept"), 1);
+
+  fs::remove(other);
+  expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
+  expect_ok(a.call("restore_backup", {{"path", chosen}}));
+  EXPECT_EQ(c.finish(), 0);
+  close_both();
+  EXPECT_EQ(nodes_named("Kept"), 0) << "restored";
+  EXPECT_EQ(text_of(ws, "PRAGMA integrity_check"), "ok");
 }
 
 // A writer that waits on another program's long work past the busy time-out
