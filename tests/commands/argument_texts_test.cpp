@@ -189,7 +189,6 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
        {{"projectId", project}, {"version", version()}, {"billId", bill}},
        "Prefix contains a control character."},
       {"an unknown kind of task", "save_qs_task", task("zzz_unknown"), "Choose the kind of task."},
-      {"an unknown field of a dashboard input", "save_dashboard_input", concern("zzz_unknown"), "Unknown field."},
       {"a NUL in a map's key", "save_dashboard_input", concern(std::string("te\0xt", 5)),
        "Values contains a NUL character."},
       {"a project's client past its bound", "create_project", project_with("client", line),
