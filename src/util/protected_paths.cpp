@@ -171,10 +171,22 @@ bool still_named(int fd, const fs::path& p) {
 }
 
 // Whether some program holds the marker: looked at, not taken.
+// Held by a lock, or, where the file system keeps no locks, written by a
+// program of this host that still runs: retention, restores and creates must
+// not take a file such a program writes into for a crash's leftover.
 bool marker_held(const fs::path& marker) {
   const int fd = open_marker_to_look(marker);
   if (fd < 0) return false;
-  const bool held = lock_met(fd, open_byte(F_WRLCK));
+  struct flock probe = open_byte(F_WRLCK);
+  bool held = false;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+    held = probe.l_type != F_UNLCK;
+  } else if (no_locks_here(errno)) {
+    std::array<char, 256> text{};
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    const std::string_view written(text.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    held = scratch_owner_running(written.substr(0, written.find('\n')));
+  }
   ::close(fd);
   return held;
 }
@@ -353,22 +365,7 @@ bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EO
 
 bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
 
-bool marker_in_use(const fs::path& database) {
-  const int fd = open_marker_to_look(marker_of(database));
-  if (fd < 0) return false;
-  struct flock probe = open_byte(F_WRLCK);
-  bool in_use = false;
-  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
-    in_use = probe.l_type != F_UNLCK;
-  } else if (no_locks_here(errno)) {
-    std::array<char, 256> text{};
-    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
-    const std::string_view written(text.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    in_use = scratch_owner_running(written.substr(0, written.find('\n')));
-  }
-  ::close(fd);
-  return in_use;
-}
+bool marker_in_use(const fs::path& database) { return marker_held(marker_of(database)); }
 
 WorkSign::WorkSign(WorkSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
 

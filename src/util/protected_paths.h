@@ -86,8 +86,9 @@ std::filesystem::path workspace_marker_path(const std::filesystem::path& databas
 bool no_locks_here(int err);
 
 // Whether some program (this one included) has `database` open as its
-// workspace: the marker beside it is locked. A file system without locks
-// answers false. Whoever deletes a file that might be a workspace (a backup,
+// workspace: the marker beside it is locked or, where the file system keeps
+// no locks, names a program of this host that still runs (as
+// marker_in_use). Whoever deletes a file that might be a workspace (a backup,
 // a copy left by a restore) asks first.
 bool held_open(const std::filesystem::path& database);
 

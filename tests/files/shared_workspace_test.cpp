@@ -731,6 +731,35 @@ TEST_F(SharedWorkspace, WithoutLocksOnlyAMarkerWhoseProgramIsGoneTellsOfAnUnclea
   }
 }
 
+// Without locks the marker's program tells retention too: a closing pass
+// leaves a backup another program still writes into, and prunes the others.
+TEST_F(SharedWorkspace, WithoutLocksRetentionLeavesABackupWhoseProgramRuns) {
+  const std::string made = backup_now();
+  close_both();
+  const fs::path folder = fs::path(made).parent_path();
+  std::vector<fs::path> old;
+  for (const char* time : {"080000", "090000", "100000", "110000"}) {
+    old.push_back(folder / (std::string("2020-01-01_") + time + "-close.cvzdb"));
+    fs::copy_file(made, old.back());
+  }
+  const std::map<std::string, std::string> lockless = {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM}};
+  StdioProgram in_backup, closing;
+  ASSERT_TRUE(in_backup.start(dir.path / "home-kept", std::nullopt, lockless));
+  expect_ok(in_backup.call("open_workspace", {{"path", old[2].string()}}));
+  sign_in(in_backup);
+  ASSERT_TRUE(closing.start(dir.path / "home-closing", std::nullopt, lockless));
+  expect_ok(closing.call("open_workspace", {{"path", ws.string()}}));
+  sign_in(closing);
+  expect_ok(closing.call("add_eps_node", {{"parentId", nullptr}, {"name", "Changed"}}));
+  EXPECT_EQ(closing.finish(), 0);  // a closing backup, then its retention pass
+
+  EXPECT_FALSE(fs::exists(old[1])) << "the pass ran";
+  ASSERT_TRUE(fs::exists(old[2]));
+  expect_ok(in_backup.call("add_eps_node", {{"parentId", nullptr}, {"name", "InTheBackup"}}));
+  EXPECT_EQ(in_backup.finish(), 0);
+  EXPECT_EQ(scalar(old[2], "SELECT count(*) FROM eps_nodes WHERE name = 'InTheBackup'"), 1);
+}
+
 // A second name of the workspace file (a hard link) would give the programs
 // that open it by each name a log of their own in one file, each losing the
 // other's writes: while it lasts, an open by either name and a restore into
