@@ -43,8 +43,7 @@ nlohmann::json optional_text(const std::optional<std::string>& v) {
 Status check_rule_texts(std::string_view prefix, std::string_view separator) {
   CVZ_TRY_STATUS(check_one_line(prefix, "Prefix"));
   // The separator is stored untrimmed, so all of it is looked at.
-  if (holds_control_character(separator)) return CommandError::invalid("Separator contains a control character.");
-  return {};
+  return check_whole_line(separator, "Separator");
 }
 
 Status validate_bill_input(const BillInput& input) {

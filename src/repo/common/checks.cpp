@@ -102,11 +102,13 @@ Result<std::optional<std::string>> parse_optional_date(const std::optional<std::
   return std::optional<std::string>(d.to_string());
 }
 
-Status check_one_line(std::string_view text, std::string_view label) {
-  if (holds_control_character(trim_ws(text)))
+Status check_whole_line(std::string_view text, std::string_view label) {
+  if (holds_control_character(text))
     return CommandError::invalid(std::string(label) + " contains a control character.");
   return {};
 }
+
+Status check_one_line(std::string_view text, std::string_view label) { return check_whole_line(trim_ws(text), label); }
 
 Status check_max_length(std::string_view text, size_t max, std::string_view label) {
   if (count_scalars(text) > max)

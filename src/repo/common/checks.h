@@ -66,6 +66,9 @@ Result<std::optional<int32_t>> record_project_for(Connection& conn, const Sessio
 // stored trimmed: "{label} contains a control character." otherwise, the
 // words every identifier argument is refused in.
 Status check_one_line(std::string_view text, std::string_view label);
+// The same for a line stored as sent, white space around it included: all of
+// it is looked at.
+Status check_whole_line(std::string_view text, std::string_view label);
 // "{label} is too long ({max} characters at most)." past `max` characters.
 Status check_max_length(std::string_view text, size_t max, std::string_view label);
 // The bound of a one-line text that has none of its own: a name, a reference.

@@ -4,6 +4,7 @@
 
 #include "app/module_keys.h"
 #include "auth/audit.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -41,8 +42,7 @@ Status check_entry_lengths(const std::string& name, const Subcontractor& e) {
                                    " characters at most).");
     // The lines are stored as sent, white space around them included, so
     // all of each is looked at.
-    if (f.max == kLine && holds_control_character(f.text))
-      return CommandError::invalid(std::string(f.label) + " contains a control character.");
+    if (f.max == kLine) CVZ_TRY_STATUS(check_whole_line(f.text, f.label));
   }
   return {};
 }

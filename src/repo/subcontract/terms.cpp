@@ -35,7 +35,7 @@ Result<StoredTerms> check_terms(Connection& conn, const SubcontractInput& in) {
   if (t.reference.empty()) return CommandError::invalid("Subcontract reference is required.");
   CVZ_TRY_STATUS(check_max_length(t.reference, kMaxLineText, "Subcontract reference"));
   // The package is stored as sent, white space around it included.
-  if (holds_control_character(in.package)) return CommandError::invalid("Package contains a control character.");
+  CVZ_TRY_STATUS(check_whole_line(in.package, "Package"));
   CVZ_TRY_STATUS(check_max_length(in.package, kMaxLineText, "Package"));
   if (!in.status.value()) return CommandError::invalid("Status is active or closed.");
   {
