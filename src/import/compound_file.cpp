@@ -237,8 +237,11 @@ std::optional<std::string> CompoundFile::read_stream(std::string_view name, std:
       minis.size() * uint64_t{kMiniSectorBytes} < e->size) {
     return std::nullopt;
   }
+  // Some writers give the mini stream's size to its last byte rather than to
+  // the end of its last 64-byte sector; the sector is read whole.
   std::string mini_stream;
-  if (!read_chain(root.start, root.size, mini_stream)) return std::nullopt;
+  const uint64_t mini_bytes = (root.size + kMiniSectorBytes - 1) / kMiniSectorBytes * kMiniSectorBytes;
+  if (!read_chain(root.start, mini_bytes, mini_stream)) return std::nullopt;
   out.reserve(e->size);
   for (uint32_t m : minis) {
     const uint64_t at = uint64_t{m} * kMiniSectorBytes;

@@ -115,11 +115,21 @@ struct WorkbookReader::Backend {
   std::vector<std::string> names;
   std::vector<SheetVisibility> visibility;  // by sheet; missing ones are visible
   bool date1904 = false;
+  // Set when the program that saved the workbook asked for every formula to
+  // be calculated when it is opened: its stored results are stand-ins, and
+  // a backend lists each formula cell it gives no text for among those
+  // without a result.
+  bool results_untrusted = false;
   // Errors are texts without the format prefix; the reader adds it. A sheet
   // that failed at one of the bounds above sets `bound`, which the reader
   // clears before each sheet.
   virtual Result<SheetData> read_sheet(size_t index) = 0;
   ReadBound bound = ReadBound::None;
+  // Sheets read ahead for the formulas of another, their results settled;
+  // and the sheets being settled, which no formula may wait for.
+  std::map<size_t, SheetData> read_ahead;
+  uint64_t read_ahead_cells = 0;
+  std::vector<bool> settling;
 };
 
 using BackendResult = Result<std::unique_ptr<WorkbookReader::Backend>>;
@@ -193,5 +203,20 @@ std::string unescape_ooxml_text(std::string_view s);
 // A shared formula's text as seen from a cell `rows`/`cols` away from the
 // cell that defines it: relative references move, absolute ones stay.
 std::string shift_formula(std::string_view formula, int64_t rows, int64_t cols);
+
+// Another sheet of the workbook by the name a formula gives, its formulas
+// settled; nullptr when it cannot be given.
+using SettledSheets = std::function<const SheetData*(std::string_view name)>;
+// Makes every formula cell of a sheet just read hold its author's result,
+// or no value and a place among `uncached_formulas` (formula_results.cpp).
+// `untrusted`: the workbook's stored results are stand-ins, and every
+// formula is computed again from the cells; else only those that give no
+// sign of a result.
+void settle_formula_results(SheetData& data, std::string_view sheet, bool untrusted, bool date1904,
+                            const SettledSheets& others);
+// Gives every cell of each merged range the value of its first (and lists
+// it without a result when that is), within the rectangle the sheet's cells
+// span; false, with `bound` set, when the cells would pass the sheet's bounds.
+bool spread_merged_cells(SheetData& data, ReadBound& bound);
 
 }  // namespace corvane

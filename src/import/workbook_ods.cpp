@@ -6,6 +6,7 @@
 // sheet goes on from the table read last (or streams the part again up to an
 // earlier table), so sheets read in order cost one pass over the part and no
 // more than one sheet's cells are ever held.
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <set>
@@ -39,8 +40,9 @@ struct OdsCell {
   std::string office_type, calc_type, value, date_value, time_value, boolean_value, formula;
   std::optional<std::string> string_value;
   uint64_t repeat = 1;
-  std::string text;  // paragraphs joined by "\n"
-  std::string link;  // the first link in its paragraphs
+  uint64_t rows_spanned = 1, columns_spanned = 1;  // a merged range it begins
+  std::string text;                                // paragraphs joined by "\n"
+  std::string link;                                // the first link in its paragraphs
 };
 
 bool blank(std::string_view s) { return trim_ws(s).empty(); }
@@ -50,13 +52,17 @@ bool blank(std::string_view s) { return trim_ws(s).empty(); }
 // blank was never calculated: it holds none either.
 std::optional<CellValue> cell_value(OdsCell& c) {
   const bool formula = !c.formula.empty();
-  if (c.calc_type == "error") {
+  // Writers without the extended value type store a formula's error as an
+  // empty text that shows the error's code: it is that error.
+  const bool error_as_text = formula && c.calc_type.empty() && (c.office_type == "string" || c.office_type.empty()) &&
+                             (!c.string_value || c.string_value->empty());
+  if (c.calc_type == "error" || error_as_text) {
     CellValue v;
     if (parse_cell_error(trim_ws(c.text), v.error)) {
       v.kind = CellKind::Error;
       return v;
     }
-    return CellValue::of_text(valid_utf8(std::move(c.text)));
+    if (!error_as_text) return CellValue::of_text(valid_utf8(std::move(c.text)));
   }
   const std::string_view type = c.office_type;
   if (type == "float" || type == "percentage" || type == "currency") {
@@ -104,6 +110,7 @@ struct TableCursor {
   std::vector<FormulaRange::Placed> formulas;
   std::vector<CellPosition> uncached;
   SheetLinks links;
+  std::vector<CellSpan> merged;
   uint64_t row = 0;
   HeldBytes held;
 };
@@ -170,6 +177,10 @@ bool read_cell(XmlStream& x, OdsCell& c) {
       c.formula.assign(a.value);
     } else if (n == "number-columns-repeated") {
       c.repeat = repeat_count(a.value);
+    } else if (n == "number-rows-spanned") {
+      c.rows_spanned = repeat_count(a.value);
+    } else if (n == "number-columns-spanned") {
+      c.columns_spanned = repeat_count(a.value);
     }
   }
   const size_t depth = x.depth();
@@ -214,8 +225,19 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
       if (!x.skip_element()) return std::nullopt;
       continue;
     }
+    const bool covered = name == "covered-table-cell";
     if (!read_cell(x, cell)) return std::nullopt;
     const uint64_t repeat = cell.repeat;
+    if ((cell.rows_spanned > 1 || cell.columns_spanned > 1) && !covered && col <= kMaxSheetCol &&
+        t.row <= kMaxSheetRow) {
+      // Kept for the row's first repeat only: a repeated row that starts a
+      // range downwards would overlap its own repeats.
+      if (!t.held.room_for_one_more(t.merged)) return std::string(kTooLarge);
+      const auto row = static_cast<uint32_t>(t.row), first = static_cast<uint32_t>(col);
+      t.merged.push_back({row, first,
+                          static_cast<uint32_t>(std::min<uint64_t>(t.row + cell.rows_spanned - 1, kMaxSheetRow)),
+                          static_cast<uint32_t>(std::min<uint64_t>(col + cell.columns_spanned - 1, kMaxSheetCol))});
+    }
     std::string formula = formula_text(cell.formula);
     auto value = cell_value(cell);
     if (value || !formula.empty() || !cell.link.empty()) {
@@ -423,7 +445,45 @@ Result<SheetData> OdsBackend::read_sheet(size_t index) {
     return failed(CommandError::invalid(err ? *err : *sheet_error));
   }
   return SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)), std::move(t.links),
-                   std::move(t.uncached)};
+                   std::move(t.uncached), std::move(t.merged)};
+}
+
+// The programs that calculate every formula before they save, as the
+// generator they name in meta.xml begins. Other writers store what their
+// caller gave them, or a stand-in, where a formula's result belongs; a file
+// that names no generator was written by such a program too.
+constexpr std::string_view kCalculatingGenerators[] = {
+    "LibreOffice", "OpenOffice", "StarOffice", "NeoOffice", "Collabora",
+    "gnumeric",    "Calligra",   "KOffice",    "KSpread",   "MicrosoftOffice",
+};
+
+bool saved_by_calculating_program(ZipArchive& zip) {
+  std::string error;
+  auto meta = open_xml_part(zip, "meta.xml", error);
+  if (!meta) return false;
+  bool in_generator = false;
+  std::string generator;
+  for (Ev e; (e = meta->next()) != Ev::End_of_document && e != Ev::Error;) {
+    if (e == Ev::Start) {
+      in_generator = meta->name() == "generator" && meta->depth() == 3;
+    } else if (e == Ev::Text && in_generator) {
+      generator += meta->text();
+      if (generator.size() > 1024) break;
+    } else if (e == Ev::End && in_generator) {
+      break;
+    }
+  }
+  const std::string_view g = trim_ws(generator);
+  for (std::string_view name : kCalculatingGenerators) {
+    if (g.size() >= name.size()) {
+      bool same = true;
+      for (size_t i = 0; i < name.size() && same; ++i) {
+        same = std::tolower(static_cast<unsigned char>(g[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+      }
+      if (same) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -448,6 +508,7 @@ BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound&) {
   }
   auto backend = std::make_unique<OdsBackend>();
   backend->path = path;
+  backend->results_untrusted = !saved_by_calculating_program(*zip);
   std::string error;
   auto x = open_xml_part(*zip, "content.xml", error);
   if (!x) return CommandError::invalid("content.xml: " + error);

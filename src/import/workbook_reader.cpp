@@ -97,6 +97,13 @@ SheetGrid<T>::SheetGrid(std::vector<Placed> cells) {
 }
 
 template <class T>
+std::vector<typename SheetGrid<T>::Placed> SheetGrid<T>::release() {
+  std::vector<Placed> out = std::move(cells_);
+  *this = SheetGrid();
+  return out;
+}
+
+template <class T>
 const T& SheetGrid<T>::at(uint32_t row, uint32_t col) const {
   static const T kEmpty{};
   if (row >= height_ || col >= width_) return kEmpty;
@@ -289,6 +296,56 @@ SheetVisibility WorkbookReader::sheet_visibility(size_t index) const {
 bool WorkbookReader::date1904() const { return backend_->date1904; }
 ImportBudget& WorkbookReader::budget() { return *budget_; }
 
+namespace {
+
+// Read ahead for formulas at most this many cells, and this many sheets one
+// inside another.
+constexpr uint64_t kMaxReadAheadCells = 4'000'000;
+constexpr int kMaxReadAheadDepth = 8;
+
+// The sheet a formula names: sheet names compare without regard to case.
+std::optional<size_t> sheet_named(const std::vector<std::string>& names, std::string_view name) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < n.size() && same; ++k) {
+      same = std::tolower(static_cast<unsigned char>(n[k])) == std::tolower(static_cast<unsigned char>(name[k]));
+    }
+    if (same) return i;
+  }
+  return std::nullopt;
+}
+
+// Settles the results of a sheet just read. A formula that reads another
+// sheet has it read ahead and settled in turn, and kept for when it is asked
+// for; one that cannot be (it is being settled itself, or past the bounds)
+// leaves the formula without a result.
+void settle_sheet(WorkbookReader::Backend& b, ImportBudget& budget, size_t index, SheetData& data, int depth) {
+  b.settling.resize(b.names.size());
+  b.settling[index] = true;
+  const SettledSheets others = [&](std::string_view name) -> const SheetData* {
+    const auto j = sheet_named(b.names, name);
+    if (!j || b.settling[*j]) return nullptr;
+    if (auto it = b.read_ahead.find(*j); it != b.read_ahead.end()) return &it->second;
+    if (depth >= kMaxReadAheadDepth || b.read_ahead_cells > kMaxReadAheadCells || budget.exceeded()) return nullptr;
+    const ReadBound kept = b.bound;
+    b.bound = ReadBound::None;
+    auto sheet = b.read_sheet(*j);
+    b.bound = kept;
+    if (!sheet) return nullptr;
+    const uint64_t cells = sheet->values.cell_count() + sheet->formulas.cell_count();
+    if (!budget.add_cells(cells)) return nullptr;
+    settle_sheet(b, budget, *j, *sheet, depth + 1);
+    b.read_ahead_cells += cells;
+    return &b.read_ahead.emplace(*j, std::move(*sheet)).first->second;
+  };
+  settle_formula_results(data, b.names[index], b.results_untrusted, b.date1904, others);
+  b.settling[index] = false;
+}
+
+}  // namespace
+
 Result<SheetData> WorkbookReader::read_sheet(size_t index) {
   if (index >= backend_->names.size()) {
     return CommandError::invalid(std::string(format_prefix(backend_->format)) + "no sheet at position " +
@@ -300,21 +357,129 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
     return budget_->refusal();
   }
   try {
-    backend_->bound = ReadBound::None;
-    auto sheet = backend_->read_sheet(index);
-    if (!sheet) {
-      // A bound of the reader is one of the whole import: the sheet is not
-      // damaged, and the others must not go in without it.
-      if (backend_->bound == ReadBound::None) return prefixed(backend_->format, sheet.error());
-      charge(*budget_, backend_->bound);
+    SheetData data;
+    if (auto ahead = backend_->read_ahead.find(index); ahead != backend_->read_ahead.end()) {
+      // Read, charged and settled already, for another sheet's formulas.
+      data = std::move(ahead->second);
+      backend_->read_ahead.erase(ahead);
+    } else {
+      backend_->bound = ReadBound::None;
+      auto sheet = backend_->read_sheet(index);
+      if (!sheet) {
+        // A bound of the reader is one of the whole import: the sheet is not
+        // damaged, and the others must not go in without it.
+        if (backend_->bound == ReadBound::None) return prefixed(backend_->format, sheet.error());
+        charge(*budget_, backend_->bound);
+        return budget_->refusal();
+      }
+      if (!budget_->add_cells(sheet->values.cell_count() + sheet->formulas.cell_count())) return budget_->refusal();
+      data = std::move(*sheet);
+      settle_sheet(*backend_, *budget_, index, data, 0);
+    }
+    ReadBound bound = ReadBound::None;
+    if (!spread_merged_cells(data, bound)) {
+      charge(*budget_, bound);
       return budget_->refusal();
     }
-    if (!budget_->add_cells(sheet->values.cell_count() + sheet->formulas.cell_count())) return budget_->refusal();
-    return sheet;
+    return data;
   } catch (const std::bad_alloc&) {
     budget_->out_of_memory();
     return budget_->refusal();
   }
+}
+
+bool spread_merged_cells(SheetData& data, ReadBound& bound) {
+  if (data.merged.empty() || (data.values.empty() && data.uncached_formulas.empty())) return true;
+  // The rectangle the cells span: a range reaching past it covers nothing
+  // the sheet holds.
+  uint32_t top = UINT32_MAX, left = UINT32_MAX, bottom = 0, right = 0;
+  if (!data.values.empty()) {
+    top = data.values.first_row(), left = data.values.first_col();
+    bottom = top + data.values.height() - 1, right = left + data.values.width() - 1;
+  }
+  for (const CellPosition& p : data.uncached_formulas) {
+    top = std::min(top, p.first), bottom = std::max(bottom, p.first);
+    left = std::min(left, p.second), right = std::max(right, p.second);
+  }
+  struct Source {
+    std::optional<CellValue> value;
+    bool unknown;
+  };
+  struct Covered {
+    uint32_t row, col, source;
+  };
+  std::vector<Source> sources;
+  std::vector<Covered> covered;
+  for (const CellSpan& m : data.merged) {
+    const uint32_t r0 = std::max(m.first_row, top), r1 = std::min(m.last_row, bottom);
+    const uint32_t c0 = std::max(m.first_col, left), c1 = std::min(m.last_col, right);
+    if (r0 > r1 || c0 > c1 || (m.first_row == m.last_row && m.first_col == m.last_col)) continue;
+    if (covered.size() + (uint64_t{r1} - r0 + 1) * (uint64_t{c1} - c0 + 1) > kMaxCellsPerSheet) {
+      bound = ReadBound::Cells;
+      return false;
+    }
+    const CellValue* first = data.values.at_sheet(m.first_row, m.first_col);
+    const bool unknown = std::binary_search(data.uncached_formulas.begin(), data.uncached_formulas.end(),
+                                            CellPosition{m.first_row, m.first_col});
+    sources.push_back({first ? std::optional<CellValue>(*first) : std::nullopt, unknown});
+    const auto source = static_cast<uint32_t>(sources.size() - 1);
+    for (uint32_t r = r0; r <= r1; ++r) {
+      for (uint32_t c = c0; c <= c1; ++c) {
+        if (r != m.first_row || c != m.first_col) covered.push_back({r, c, source});
+      }
+    }
+  }
+  if (covered.empty()) return true;
+  // Ranges that overlap (a damaged file): the one listed last wins.
+  std::stable_sort(covered.begin(), covered.end(),
+                   [](const Covered& a, const Covered& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+  std::vector<Covered> unique;
+  unique.reserve(covered.size());
+  for (const Covered& c : covered) {
+    if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col)
+      unique.back() = c;
+    else
+      unique.push_back(c);
+  }
+  std::vector<CellRange::Placed> cells = data.values.release();
+  std::vector<CellRange::Placed> out;
+  out.reserve(cells.size() + unique.size());
+  uint64_t held = 0;
+  size_t k = 0;
+  auto spread_until = [&](uint32_t row, uint32_t col) {
+    for (; k < unique.size() && (unique[k].row < row || (unique[k].row == row && unique[k].col < col)); ++k) {
+      const Source& s = sources[unique[k].source];
+      if (!s.value) continue;
+      out.push_back({unique[k].row, unique[k].col, *s.value});
+      held += sizeof(CellRange::Placed) + held_text_bytes(out.back().value.text);
+    }
+    return held <= kMaxHeldBytes;
+  };
+  for (CellRange::Placed& c : cells) {
+    if (!spread_until(c.row, c.col)) break;
+    if (k < unique.size() && unique[k].row == c.row && unique[k].col == c.col) continue;  // covered: spread below
+    out.push_back(std::move(c));
+  }
+  if (held > kMaxHeldBytes || !spread_until(UINT32_MAX, UINT32_MAX)) {
+    bound = ReadBound::Held;
+    return false;
+  }
+  data.values = CellRange(std::move(out));
+  // A covered cell is as unknown as the range's first, and no more.
+  std::vector<CellPosition> uncached;
+  uncached.reserve(data.uncached_formulas.size());
+  size_t u = 0;
+  for (const CellPosition& p : data.uncached_formulas) {
+    while (u < unique.size() && CellPosition{unique[u].row, unique[u].col} < p) ++u;
+    if (u < unique.size() && CellPosition{unique[u].row, unique[u].col} == p) continue;
+    uncached.push_back(p);
+  }
+  for (const Covered& c : unique) {
+    if (sources[c.source].unknown) uncached.emplace_back(c.row, c.col);
+  }
+  std::sort(uncached.begin(), uncached.end());
+  data.uncached_formulas = std::move(uncached);
+  return true;
 }
 
 // ---- shared conversions ----

@@ -112,6 +112,8 @@ class SheetGrid {
   // The cells present in one row of the rectangle, by column.
   const Placed* row_begin(uint32_t row) const { return cells_.data() + row_start_[row]; }
   const Placed* row_end(uint32_t row) const { return cells_.data() + row_start_[row + 1]; }
+  // Every cell, by row then column, leaving the grid empty.
+  std::vector<Placed> release();
 
  private:
   std::vector<Placed> cells_;        // sorted by row, then column
@@ -126,6 +128,11 @@ using FormulaRange = SheetGrid<std::string>;  // formula text without "="
 using CellPosition = std::pair<uint32_t, uint32_t>;
 // A cell's link target (a web address, a file or a place in the workbook).
 using SheetLinks = std::map<CellPosition, std::string>;
+// A rectangle of cells in sheet coordinates, both corners included.
+struct CellSpan {
+  uint32_t first_row = 0, first_col = 0, last_row = 0, last_col = 0;
+  bool operator==(const CellSpan&) const = default;
+};
 
 struct SheetData {
   CellRange values;
@@ -133,10 +140,16 @@ struct SheetData {
   // The cells' links, read with the cells (OOXML, .xlsb and .xls; else empty). Links
   // that cannot be resolved are left out, never an error.
   SheetLinks links = {};
-  // Formula cells that carry no stored result, in sheet coordinates, by row
-  // then column. Their value is unknown, so an import names them rather than
-  // reading them as empty.
+  // Formula cells without their author's result, in sheet coordinates, by
+  // row then column: saved without one, or with a stand-in (a workbook
+  // whose program asks for every formula to be calculated on opening, an
+  // empty text for a formula that computes a number) that could not be
+  // computed again from the workbook's cells. They hold no value: an import
+  // names them rather than reading them as empty or as the stand-in.
   std::vector<CellPosition> uncached_formulas = {};
+  // The merged ranges of the sheet. Every cell of one holds the value of
+  // its first cell (and is unknown when that is), as the author sees it.
+  std::vector<CellSpan> merged = {};
 };
 
 // What an import says of a formula cell saved without its result.

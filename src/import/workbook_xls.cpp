@@ -11,8 +11,10 @@
 // the same memory and time limits whatever the file holds.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "import/compound_file.h"
 #include "import/formula_tokens.h"
@@ -44,6 +46,8 @@ constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
 //              | cells:var (row:var col:var kind:u8 payload)…
 //                uncached:var (row:var col:var)… links:var (row:var col:var text)…
 //                formulas:var (row:var col:var text)…
+//                untexted:var (row:var col:var)… merged:var (row:var col:var row:var col:var)…
+//   results_untrusted:u8
 
 void put_var(std::string& out, uint64_t v) {
   while (v >= 0x80) {
@@ -158,6 +162,9 @@ struct Globals {
     SheetVisibility visibility;
   };
   std::vector<Sheet> sheets;
+  // A calculation engine's RECALCID: the program that saved the workbook
+  // calculated its formulas.
+  bool recalc_id = false;
   // Set when reading stopped at a bound rather than at damage.
   ReadBound bound = ReadBound::None;
 };
@@ -197,7 +204,8 @@ std::string read_globals(std::string_view stream, Globals& g) {
       case 0x0022:                             // DATEMODE
         if (n >= 2) g.date1904 = biff_u16(p) != 0;
         break;
-      case 0x041E: {  // FORMAT
+      case 0x01C1: g.recalc_id = true; break;  // RECALCID
+      case 0x041E: {                           // FORMAT
         if (n < 2) break;
         ContinuedBody body;
         body.add(r.body.substr(2));
@@ -311,6 +319,17 @@ class SheetEncoder {
     put_var(formulas_, row), put_var(formulas_, col);
     put_text(formulas_, text);
   }
+  // A formula cell whose text is not given (a shared formula, or tokens
+  // not rendered), for a workbook whose stored results may be stand-ins.
+  void untexted(uint16_t row, uint16_t col) {
+    ++untexted_count_;
+    put_var(untexted_, row), put_var(untexted_, col);
+  }
+  void merged(uint16_t first_row, uint16_t last_row, uint16_t first_col, uint16_t last_col) {
+    if (first_row > last_row || first_col > last_col || last_col > kMaxSheetCol || merged_count_ >= 0x100000) return;
+    ++merged_count_;
+    put_var(merged_, first_row), put_var(merged_, first_col), put_var(merged_, last_row), put_var(merged_, last_col);
+  }
   void link(uint16_t row, uint16_t col, std::string target) {
     if (target.empty() || target.size() > 0x10000) return;
     links_[{row, col}] = std::move(target);
@@ -344,8 +363,12 @@ class SheetEncoder {
     }
     put_var(out, formula_count_);
     out += formulas_;
+    put_var(out, untexted_count_);
+    out += untexted_;
+    put_var(out, merged_count_);
+    out += merged_;
   }
-  size_t size() const { return cells_.size() + uncached_.size(); }
+  size_t size() const { return cells_.size() + uncached_.size() + untexted_.size() + merged_.size(); }
 
  private:
   bool start(uint16_t row, uint16_t col, CellKind kind) {
@@ -363,9 +386,9 @@ class SheetEncoder {
   }
 
   const Globals& g_;
-  std::string cells_, uncached_, formulas_, error_;
+  std::string cells_, uncached_, formulas_, untexted_, merged_, error_;
   ReadBound bound_ = ReadBound::None;
-  uint64_t count_ = 0, uncached_count_ = 0, formula_count_ = 0;
+  uint64_t count_ = 0, uncached_count_ = 0, formula_count_ = 0, untexted_count_ = 0, merged_count_ = 0;
   std::map<CellPosition, std::string> links_;
 };
 
@@ -457,7 +480,10 @@ std::string damaged_cell(const std::string& sheet, std::string_view body) {
   return "a damaged cell in " + sheet + " at row " + std::to_string(biff_u16(body.data()) + 1);
 }
 
-void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals& g, SheetEncoder& sheet) {
+// `calc_on_open` is set by a formula whose record asks for it to be
+// calculated when the workbook is opened.
+void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals& g, SheetEncoder& sheet,
+                bool& calc_on_open) {
   BiffRecords records(stream, s.offset);
   BiffRecord r;
   if (!records.next(r) || r.type != kBiffBof) return sheet.fail(kCutShort);
@@ -489,6 +515,15 @@ void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals&
     }
     if (r.type == 0x01B8) {  // HLINK
       read_hyperlink(r.body, sheet);
+      continue;
+    }
+    if (r.type == 0x00E5) {  // MERGEDCELLS: a count, then each range's rows and columns
+      const std::string_view b = r.body;
+      const size_t count = b.size() >= 2 ? std::min<size_t>(biff_u16(b.data()), (b.size() - 2) / 8) : 0;
+      for (size_t i = 0; i < count; ++i) {
+        const char* m = b.data() + 2 + 8 * i;
+        sheet.merged(biff_u16(m), biff_u16(m + 2), biff_u16(m + 4), biff_u16(m + 6));
+      }
       continue;
     }
     const size_t least = cell_record_minimum(r.type);
@@ -551,11 +586,17 @@ void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals&
         }
         // After the result: flags, a reserved word, the size of the parsed
         // tokens and the tokens; a shared formula's stand in another record.
+        if (n >= 16 && (biff_u16(p + 14) & 0x0002)) calc_on_open = true;
+        bool has_text = false;
         if (n >= 22 && biff_u16(p + 20) <= n - 22) {
           if (auto text = parsed_formula_text(r.body.substr(22, biff_u16(p + 20)), FormulaTokens::Biff8)) {
             sheet.formula(row, col, *text);
+            has_text = true;
           }
         }
+        // Only a workbook without a calculation engine's mark may hold
+        // stand-ins; its formulas without a text are listed for the parent.
+        if (!has_text && !g.recalc_id) sheet.untexted(row, col);
         break;
       }
       default: break;
@@ -601,13 +642,30 @@ std::string read_in_child(int fd) {
     put_text(out, s.name);
     out.push_back(static_cast<char>(s.visibility));
   }
+  bool calc_on_open = false;
   for (const Globals::Sheet& s : g.sheets) {
     SheetEncoder sheet(g);
-    read_cells(*stream, s, g, sheet);
+    read_cells(*stream, s, g, sheet, calc_on_open);
     sheet.write(out);
     // The parent holds the answer while it builds each sheet's cells.
     if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge, ReadBound::Held);
   }
+  // Programs that calculate write a RECALCID and leave the bit clear;
+  // writers that do not set it and store a stand-in for the result.
+  out.push_back(!g.recalc_id && calc_on_open ? 1 : 0);
+  return out;
+}
+
+// A workbook that takes more memory than the child may have is too large,
+// not damaged: the answer says so once the memory held is given back.
+std::string read_in_child_within_memory(int fd) {
+  try {
+    return read_in_child(fd);
+  } catch (const std::bad_alloc&) {
+  }
+  std::string out(1, '\2');
+  out.push_back(static_cast<char>(ReadBound::Held));
+  put_text(out, kTooLarge);
   return out;
 }
 
@@ -671,8 +729,29 @@ struct XlsBackend final : WorkbookReader::Backend {
       if (!held.room_for_one_more(formulas) || !held.add_text(text)) return CommandError::invalid(kTooLarge);
       formulas.push_back({static_cast<uint32_t>(row), static_cast<uint32_t>(col), std::move(text)});
     }
+    uint64_t untexted = d.var();
+    for (uint64_t i = 0; i < untexted && !d.failed; ++i) {
+      uint64_t row = d.var(), col = d.var();
+      if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
+      // Their stored results may be stand-ins, and nothing can compute them
+      // again.
+      if (!results_untrusted || d.failed) continue;
+      if (!held.room_for_one_more(data.uncached_formulas)) return CommandError::invalid(kTooLarge);
+      data.uncached_formulas.emplace_back(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+    }
+    uint64_t merged = d.var();
+    for (uint64_t i = 0; i < merged && !d.failed; ++i) {
+      uint64_t r0 = d.var(), c0 = d.var(), r1 = d.var(), c1 = d.var();
+      if (r1 > kMaxSheetRow || c1 > kMaxSheetCol || r0 > r1 || c0 > c1) d.failed = true;
+      if (d.failed) break;
+      if (!held.room_for_one_more(data.merged)) return CommandError::invalid(kTooLarge);
+      data.merged.push_back(
+          {static_cast<uint32_t>(r0), static_cast<uint32_t>(c0), static_cast<uint32_t>(r1), static_cast<uint32_t>(c1)});
+    }
     if (d.failed) return CommandError::invalid(kDamagedWorkbook);
     std::sort(data.uncached_formulas.begin(), data.uncached_formulas.end());
+    data.uncached_formulas.erase(std::unique(data.uncached_formulas.begin(), data.uncached_formulas.end()),
+                                 data.uncached_formulas.end());
     data.values = CellRange(std::move(cells));
     data.formulas = FormulaRange(std::move(formulas));
     return data;
@@ -700,6 +779,10 @@ bool index_sheets(XlsBackend& b, Decoder& d, uint64_t count) {
       for (uint64_t k = 0; k < links && !d.failed; ++k) d.var(), d.var(), d.text();
       uint64_t formulas = d.var();
       for (uint64_t k = 0; k < formulas && !d.failed; ++k) d.var(), d.var(), d.text();
+      uint64_t untexted = d.var();
+      for (uint64_t k = 0; k < untexted && !d.failed; ++k) d.var(), d.var();
+      uint64_t merged = d.var();
+      for (uint64_t k = 0; k < merged && !d.failed; ++k) d.var(), d.var(), d.var(), d.var();
     }
     if (d.failed) return false;
     b.sheets.emplace_back(start, static_cast<size_t>(d.in.data() - start));
@@ -726,7 +809,7 @@ BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bou
   SandboxOutcome outcome = run_sandboxed(
       [&] {
         if (settings.in_child) settings.in_child();
-        return read_in_child(fd);
+        return read_in_child_within_memory(fd);
       },
       settings.limits);
   ::close(fd);
@@ -757,6 +840,9 @@ BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bou
     backend->visibility.push_back(static_cast<SheetVisibility>(shown));
   }
   if (d.failed || !index_sheets(*backend, d, count)) return CommandError::invalid(kDamagedWorkbook);
+  const uint8_t untrusted = d.byte();
+  if (d.failed || untrusted > 1) return CommandError::invalid(kDamagedWorkbook);
+  backend->results_untrusted = untrusted == 1;
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }
 

@@ -3,6 +3,7 @@
 // little-endian base-128 number, then the body. Only the records that carry
 // cells, their strings and number formats, the sheet list and links are read;
 // every other record is stepped over by its length.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -43,6 +44,8 @@ enum : uint32_t {
   kWsDim = 148,
   kWbProp = 153,
   kBundleSh = 156,
+  kCalcProp = 157,
+  kMergeCell = 176,
   kHLink = 494,
   kBeginCellXfs = 617,
   kEndCellXfs = 618,
@@ -288,7 +291,9 @@ class BinarySheetReader {
   int64_t last_col_ = -1;
   std::vector<CellRange::Placed> values_;
   std::vector<FormulaRange::Placed> formulas_;
+  std::vector<CellPosition> uncached_;
   SheetLinks links_;
+  std::vector<CellSpan> merged_;
 };
 
 std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_view body) {
@@ -380,12 +385,19 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
     // After the result: the formula's flags, then its parsed tokens.
     uint16_t flags;
     uint32_t size;
+    bool has_text = false;
     if (f.u16(flags) && f.u32(size) && size <= f.left()) {
       if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12)) {
         if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
         formulas_.push_back({row_, col, std::move(*text)});
         if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
+        has_text = true;
       }
+    }
+    // A stand-in with no formula text to compute it again from.
+    if (!has_text && b_.results_untrusted) {
+      if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
+      uncached_.push_back({row_, col});
     }
   }
   if (!held_.cells_within(values_.size() + formulas_.size())) {
@@ -449,11 +461,23 @@ Result<SheetData> BinarySheetReader::read(RecordStream& records) {
       }
     } else if (type == kHLink) {
       if (!link(body)) return CommandError::invalid(kTooLarge);
+    } else if (type == kMergeCell) {
+      Fields f(body);
+      uint32_t r0, r1, c0, c1;
+      if (f.u32(r0) && f.u32(r1) && f.u32(c0) && f.u32(c1) && r0 <= r1 && c0 <= c1 && r1 <= kMaxSheetRow &&
+          c1 <= kMaxSheetCol) {
+        if (!held_.room_for_one_more(merged_)) return CommandError::invalid(kTooLarge);
+        merged_.push_back({r0, c0, r1, c1});
+      }
     }
   }
   if (!error.empty()) return CommandError::invalid(error);
-  // Every formula record carries its last result, so none is without one.
-  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_)};
+  // Every formula record carries its last result: only a stand-in is
+  // without one.
+  std::sort(uncached_.begin(), uncached_.end());
+  uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
+  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_),
+                   std::move(uncached_), std::move(merged_)};
 }
 
 Result<SheetData> XlsbBackend::read_sheet(size_t index) {
@@ -511,6 +535,13 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bo
       seen_prop = true;
       uint32_t flags;
       if (f.u32(flags)) backend->date1904 = flags & 1;
+    } else if (type == kCalcProp) {
+      // After the engine's id, the mode, the count, the delta and the
+      // threads, the flags: a full calculation on load (bit 0), or on every
+      // calculation for want of the cells' dependencies (bit 8), is what
+      // programs that do not calculate ask for.
+      uint16_t flags;
+      if (f.skip(24) && f.u16(flags) && (flags & 0x0101)) backend->results_untrusted = true;
     } else if (type == kBundleSh) {
       uint32_t state, tab;
       std::string rel_id, name;

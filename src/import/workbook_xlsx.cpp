@@ -273,6 +273,7 @@ class SheetReader {
  private:
   std::optional<std::string> finish_cell(CellInXml& c);
   bool add_link(const XmlStream& x);
+  bool add_merged(const XmlStream& x);
 
   const XlsxBackend& b_;
   const std::string& name_;
@@ -284,8 +285,12 @@ class SheetReader {
   // Array formulas saved without results: the other cells they fill are
   // left out of the file, and are as unknown as the formula's own.
   std::vector<ArrayRange> unvalued_arrays_;
+  // Array formulas of a workbook whose results are stand-ins: the other
+  // cells they fill hold stand-ins too, and no formula of their own.
+  std::vector<ArrayRange> stand_in_arrays_;
   std::map<std::string, SharedMaster> masters_;
   SheetLinks links_;
+  std::vector<CellSpan> merged_;
 };
 
 // Links are counted against the held bytes like cells: a sheet may list far
@@ -295,6 +300,23 @@ bool SheetReader::add_link(const XmlStream& x) {
       sizeof(SheetLinks::value_type) + 4 * sizeof(void*) + HeldBytes::kAllocationOverhead;
   const std::string* link = add_hyperlink(x, rels_, links_);
   return !link || (held_.add(kLinkNodeBytes) && held_.add_text(*link) && held_.in_time());
+}
+
+// A merged range, "B2:B4"; one that cannot be read is left out.
+bool SheetReader::add_merged(const XmlStream& x) {
+  const std::string_view ref = attr_or(x, "ref");
+  const size_t colon = ref.find(':');
+  if (colon == std::string_view::npos) return true;
+  auto first = parse_cell_ref(ref.substr(0, colon));
+  auto last = parse_cell_ref(ref.substr(colon + 1));
+  if (!first || !last || std::max(first->first, last->first) > kMaxSheetRow ||
+      std::max(first->second, last->second) > kMaxSheetCol) {
+    return true;
+  }
+  if (!held_.room_for_one_more(merged_)) return false;
+  merged_.push_back({std::min(first->first, last->first), std::min(first->second, last->second),
+                     std::max(first->first, last->first), std::max(first->second, last->second)});
+  return held_.in_time();
 }
 
 std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
@@ -355,20 +377,21 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
     if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
     values_.push_back({c.row, c.col, std::move(value)});
   }
+  if (c.has_f && (!has_value || b_.results_untrusted) && c.f_type == "array" && !c.f_ref.empty()) {
+    const size_t colon = c.f_ref.find(':');
+    auto first = parse_cell_ref(std::string_view(c.f_ref).substr(0, colon));
+    auto last = colon == std::string::npos ? first : parse_cell_ref(std::string_view(c.f_ref).substr(colon + 1));
+    if (first && last && first->first <= kMaxSheetRow && last->first <= kMaxSheetRow && first->second <= kMaxSheetCol &&
+        last->second <= kMaxSheetCol) {
+      auto& arrays = has_value ? stand_in_arrays_ : unvalued_arrays_;
+      if (!held_.room_for_one_more(arrays)) return std::string(kTooLarge);
+      arrays.push_back({std::min(first->first, last->first), std::min(first->second, last->second),
+                        std::max(first->first, last->first), std::max(first->second, last->second)});
+    }
+  }
   if (c.has_f && !has_value) {
     if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
     uncached_.push_back({c.row, c.col});
-    if (c.f_type == "array" && !c.f_ref.empty()) {
-      const size_t colon = c.f_ref.find(':');
-      auto first = parse_cell_ref(std::string_view(c.f_ref).substr(0, colon));
-      auto last = colon == std::string::npos ? first : parse_cell_ref(std::string_view(c.f_ref).substr(colon + 1));
-      if (first && last && first->first <= kMaxSheetRow && last->first <= kMaxSheetRow &&
-          first->second <= kMaxSheetCol && last->second <= kMaxSheetCol) {
-        if (!held_.room_for_one_more(unvalued_arrays_)) return std::string(kTooLarge);
-        unvalued_arrays_.push_back({std::min(first->first, last->first), std::min(first->second, last->second),
-                                    std::max(first->first, last->first), std::max(first->second, last->second)});
-      }
-    }
   }
   if (c.has_f) {
     std::string text = std::move(c.f);
@@ -379,6 +402,11 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
         text = shift_formula(it->second.text, static_cast<int64_t>(c.row) - it->second.row,
                              static_cast<int64_t>(c.col) - it->second.col);
       }
+    }
+    if (text.empty() && has_value && b_.results_untrusted) {
+      // A stand-in with no formula to compute it again from.
+      if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
+      uncached_.push_back({c.row, c.col});
     }
     if (!text.empty()) {
       if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
@@ -440,6 +468,8 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       // sheetData's content is passed over, links and all.
       if (name == "hyperlink") {
         if (!add_link(x)) return CommandError::invalid(kTooLarge);
+      } else if (name == "mergeCell") {
+        if (!add_merged(x)) return CommandError::invalid(kTooLarge);
       } else if (name == "sheetData" && !x.skip_element()) {
         return xml_error();
       }
@@ -525,13 +555,26 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       }
     }
   }
+  for (const ArrayRange& a : stand_in_arrays_) {
+    for (uint32_t r = a.first_row; r <= a.last_row; ++r) {
+      for (uint32_t col = a.first_col; col <= a.last_col; ++col) {
+        if (r == a.first_row && col == a.first_col) continue;  // the formula's own cell
+        if (!held_.room_for_one_more(uncached_)) return CommandError::invalid(kTooLarge);
+        uncached_.push_back({r, col});
+        if (!held_.cells_within(uncached_.size())) {
+          return CommandError::invalid("the sheet " + name_ + " holds more cells than can be read");
+        }
+      }
+    }
+  }
   // Cells come in sheet order almost always; the list is kept by row, then
   // column, whatever the file's order.
   if (!std::is_sorted(uncached_.begin(), uncached_.end())) {
     std::sort(uncached_.begin(), uncached_.end());
   }
   uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
-  return SheetData{std::move(values), FormulaRange(std::move(formulas_)), std::move(links_), std::move(uncached_)};
+  return SheetData{std::move(values), FormulaRange(std::move(formulas_)), std::move(links_), std::move(uncached_),
+                   std::move(merged_)};
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {
@@ -602,6 +645,13 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path, ReadBound& bo
       seen_pr = true;
       const std::string_view date = attr_or(*book, "date1904");
       backend->date1904 = date == "1" || date == "true";
+    } else if (d == 2 && name == "calcPr") {
+      // Programs that do not calculate ask for every formula to be
+      // calculated on opening; their stored results are stand-ins.
+      for (std::string_view flag : {"fullCalcOnLoad", "forceFullCalc"}) {
+        const std::string_view v = attr_or(*book, flag);
+        if (v == "1" || v == "true") backend->results_untrusted = true;
+      }
     } else if (d == 2) {
       in_sheets = name == "sheets" && !seen_sheets;
       seen_sheets = seen_sheets || in_sheets;

@@ -259,7 +259,7 @@ TEST_F(DashboardInputsWorkbookTest, UnreadableFiles) {
                                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Title</t></is></c>"
                                      "<c r=\"B1\" t=\"inlineStr\"><is><t>Potential cost</t></is></c></row>"
                                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>A</t></is></c>"
-                                     "<c r=\"B2\"><f>2*500</f></c></row>"}}));
+                                     "<c r=\"B2\"><f>PRODUCT(2,500)</f></c></row>"}}));
   EXPECT_EQ(message_of(upload(unvalued, false)),
             "Early warnings cell B2: Formula without a stored result: open and save the workbook in a spreadsheet "
             "program");

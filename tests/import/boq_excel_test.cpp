@@ -349,7 +349,7 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto number = [](const std::string& ref, const std::string& v) {
     return "<c r=\"" + ref + "\"><v>" + v + "</v></c>";
   };
-  auto formula = [](const std::string& ref) { return "<c r=\"" + ref + "\"><f>D1*E1</f></c>"; };
+  auto formula = [](const std::string& ref) { return "<c r=\"" + ref + "\"><f>PRODUCT(D1,E1)</f></c>"; };
   const std::string rows =
       "<row r=\"1\">" + text("A1", "Bill") + text("B1", "Item") + text("C1", "Description") + text("D1", "Qty") +
       text("E1", "Rate") + text("F1", "Amount") + "</row>" + "<row r=\"2\">" + number("A2", "1") + text("B2", "1.1") +
@@ -556,7 +556,8 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
       "<row r=\"5\"><c t=\"inlineStr\"><is><t>A.3</t></is></c><c t=\"s\"><v>4</v></c><c/>"
       "<c t=\"b\"><v>1</v></c><c s=\"1\"><v>45292</v></c><c><v>-0.125</v></c>"
       "<c t=\"inlineStr\"><is><t>D-200.pdf</t></is></c></row>"
-      // A merged description, a HYPERLINK formula and a cell link on a range.
+      // A description merged over the unit, which it hides, a HYPERLINK
+      // formula and a cell link on a range.
       "<row r=\"6\"><c r=\"A6\"><v>4</v></c><c r=\"B6\" t=\"inlineStr\"><is><t>Merged</t></is></c>"
       "<c r=\"C6\" t=\"inlineStr\"><is><t>nr</t></is></c><c r=\"D6\"><v>1E-3</v></c><c r=\"E6\"><v>1234567.891</v></c>"
       "<c r=\"G6\" t=\"str\"><f>HYPERLINK(\"spec.pdf\",\"Spec\")</f><v>Spec</v></c></row>"
@@ -594,7 +595,7 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("remarks":"Notes!A1","isSubItem":false,"isSummary":false},)"
        R"({"billNo":"1","ref":"A.3","description":"Line\nbreak","unit":"","qty":"","rate":"45292",)"
        R"("remarks":"D-200.pdf","isSubItem":false,"isSummary":false},)"
-       R"({"billNo":"1","ref":"4","description":"Merged","unit":"nr","qty":"0.001","rate":"1234567.891",)"
+       R"({"billNo":"1","ref":"4","description":"Merged","unit":"Merged","qty":"0.001","rate":"1234567.891",)"
        R"("remarks":"Spec — 'Bill 2'!B2","isSubItem":false,"isSummary":false},)"
        R"({"billNo":"1","ref":"B","description":"Tab\there","unit":"","qty":"","rate":"",)"
        R"("remarks":"x","isSubItem":false,"isSummary":false},)"

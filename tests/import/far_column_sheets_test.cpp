@@ -114,13 +114,13 @@ TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
                       {"Sheet 1", "<row r=\"1\">" + text_cell("A1", "Item") + text_cell("B1", "Description") +
                                       text_cell("C1", "Qty") + text_cell("D1", "Rate") + "</row><row r=\"2\">" +
                                       text_cell("A2", "1") + text_cell("B2", "Walls") +
-                                      "<c r=\"C2\"><v>2</v></c><c r=\"D2\"><f>10*4</f><v></v></c></row>"},
+                                      "<c r=\"C2\"><v>2</v></c><c r=\"D2\"><f>PRODUCT(10,4)</f><v></v></c></row>"},
                       {"Early warnings", "<row r=\"1\">" + text_cell("A1", "Ref.") + text_cell("B1", "Title") +
                                              "</row><row r=\"2\">" + text_cell("A2", "EW-1") +
-                                             "<c r=\"B2\"><f>1+1</f><v/></c></row>"},
+                                             "<c r=\"B2\"><f>PRODUCT(1,1)</f><v/></c></row>"},
                       {"Cost report", "<row r=\"1\">" + text_cell("A1", "Date") + text_cell("B1", "Amount") +
                                           "</row><row r=\"2\"><c r=\"A2\"><v>46053</v></c>"
-                                          "<c r=\"B2\"><f>2*500</f><v> </v></c></row>"},
+                                          "<c r=\"B2\"><f>PRODUCT(2,500)</f><v> </v></c></row>"},
                   }));
   const std::string path = file.string();
   const std::string unvalued = "Formula without a stored result: open and save the workbook in a spreadsheet program";

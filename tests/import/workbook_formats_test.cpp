@@ -60,9 +60,9 @@ const char kUncachedXlsx[] =
     "<c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c>"
     "<c r=\"D1\" t=\"inlineStr\"><is><t>Rate</t></is></c><c r=\"E1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
     "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Walls</t></is></c><c r=\"C2\"><v>2</v></c>"
-    "<c r=\"D2\"><v>3</v></c><c r=\"E2\"><f t=\"shared\" ref=\"E2:E3\" si=\"0\">C2*D2</f></c></row>"
+    "<c r=\"D2\"><v>3</v></c><c r=\"E2\"><f t=\"shared\" ref=\"E2:E3\" si=\"0\">PRODUCT(C2,D2)</f></c></row>"
     "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\" t=\"inlineStr\"><is><t>Roof</t></is></c><c "
-    "r=\"C3\"><f>2*2</f></c>"
+    "r=\"C3\"><f>PRODUCT(2,2)</f></c>"
     "<c r=\"D3\"><v>5</v></c><c r=\"E3\"><f t=\"shared\" si=\"0\"/></c></row>"
     "<row r=\"4\"><c r=\"A4\"><v>3</v></c><c r=\"B4\" t=\"inlineStr\"><is><t>Floor</t></is></c>"
     "<c r=\"C4\" t=\"str\"><f>\"\"</f><v></v></c></row>";
@@ -79,10 +79,11 @@ std::string ods_number(const std::string& v) {
 const std::string kUncachedOds =
     "<table:table table:name=\"Bill\"><table:table-row>" + ods_text("Item") + ods_text("Description") +
     ods_text("Qty") + ods_text("Rate") + ods_text("Amount") + "</table:table-row><table:table-row>" + ods_number("1") +
-    ods_text("Walls") + ods_number("2") + ods_number("3") + ods_cell("table:formula=\"of:=[.C2]*[.D2]\"") +
-    "</table:table-row><table:table-row>" + ods_number("2") + ods_text("Roof") + ods_cell("table:formula=\"of:=2*2\"") +
-    ods_number("5") + ods_cell("table:formula=\"of:=[.C3]*[.D3]\"") + "</table:table-row><table:table-row>" +
-    ods_number("3") + ods_text("Floor") + ods_cell("table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"") +
+    ods_text("Walls") + ods_number("2") + ods_number("3") + ods_cell("table:formula=\"of:=PRODUCT([.C2];[.D2])\"") +
+    "</table:table-row><table:table-row>" + ods_number("2") + ods_text("Roof") +
+    ods_cell("table:formula=\"of:=PRODUCT(2;2)\"") + ods_number("5") +
+    ods_cell("table:formula=\"of:=PRODUCT([.C3];[.D3])\"") + "</table:table-row><table:table-row>" + ods_number("3") +
+    ods_text("Floor") + ods_cell("table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"") +
     "</table:table-row></table:table>";
 
 // The same bill in .xls, where a formula without a result says its text
@@ -98,25 +99,26 @@ std::vector<testing::XlsCell> uncached_xls() {
       shared_formula.u16(11);
   shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FE);
   shared_formula.u8(0x2C), shared_formula.u16(0), shared_formula.u16(0xC0FF), shared_formula.u8(0x05);
-  return {{0, 0, std::string("Item")},
-          {0, 1, std::string("Description")},
-          {0, 2, std::string("Qty")},
-          {0, 3, std::string("Rate")},
-          {0, 4, std::string("Amount")},
-          {1, 0, int32_t{1}},
-          {1, 1, std::string("Walls")},
-          {1, 2, int32_t{2}},
-          {1, 3, int32_t{3}},
-          xls_formula(1, 4, no_result, shared),
-          {1, 4, testing::XlsRecord{0x04BC, shared_formula.bytes()}},
-          {2, 0, int32_t{2}},
-          {2, 1, std::string("Roof")},
-          xls_formula(2, 2, no_result, testing::xls_ptg_int(2) + testing::xls_ptg_int(2) + "\x05"),
-          {2, 3, int32_t{5}},
-          xls_formula(2, 4, no_result, shared),
-          {3, 0, int32_t{3}},
-          {3, 1, std::string("Floor")},
-          xls_formula(3, 2, testing::xls_flagged_result(3), testing::xls_ptg_str(u""))};
+  return {
+      {0, 0, std::string("Item")},
+      {0, 1, std::string("Description")},
+      {0, 2, std::string("Qty")},
+      {0, 3, std::string("Rate")},
+      {0, 4, std::string("Amount")},
+      {1, 0, int32_t{1}},
+      {1, 1, std::string("Walls")},
+      {1, 2, int32_t{2}},
+      {1, 3, int32_t{3}},
+      xls_formula(1, 4, no_result, shared),
+      {1, 4, testing::XlsRecord{0x04BC, shared_formula.bytes()}},
+      {2, 0, int32_t{2}},
+      {2, 1, std::string("Roof")},
+      xls_formula(2, 2, no_result, testing::xls_ptg_int(2) + testing::xls_ptg_int(2) + testing::xls_ptg_call(183, 2)),
+      {2, 3, int32_t{5}},
+      xls_formula(2, 4, no_result, shared),
+      {3, 0, int32_t{3}},
+      {3, 1, std::string("Floor")},
+      xls_formula(3, 2, testing::xls_flagged_result(3), testing::xls_ptg_str(u""))};
 }
 
 TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
@@ -233,33 +235,20 @@ TEST(WorkbookFormats, OneBoqPreviewsTheSameFromEveryProducer) {
   }
 }
 
-// A script that never calculates stores each amount with an empty value: the
-// same rows, but no stated totals, and each such cell named.
-TEST(WorkbookFormats, AScriptsUncalculatedAmountsAreNamedNotZero) {
+// A script that never calculates stores each amount with an empty value and
+// asks for every formula to be calculated on opening. The amounts multiply
+// the row's quantity and rate, which the reader computes again: the preview
+// is the one the calculating program's copy gives.
+TEST(WorkbookFormats, AScriptsUncalculatedAmountsAreComputedAgain) {
   const json want = preview_of(kProducers / "boq-excel.xlsx");
-  const json script = preview_of(kProducers / "boq-script.xlsx");
-  ASSERT_TRUE(script.is_object()) << script;
-  EXPECT_EQ(script["rows"], want["rows"]);
-  json bills = want["bills"];
-  for (json& b : bills) b["stated"] = "";
-  EXPECT_EQ(script["bills"], bills);
-  // Each sheet's cells first, then what its rows say.
-  json findings = json::array();
-  auto unvalued = [&](const std::string& place) {
-    findings.push_back({{"severity", "warning"},
-                        {"area", place},
-                        {"text", kFormulaWithoutResult},
-                        {"fix", "Open the workbook in a spreadsheet program, save it again and import it again."}});
-  };
-  for (const char* cell : {"F2", "F3", "F4", "F5", "F6"}) unvalued(std::string("Bill 1 cell ") + cell);
-  findings.insert(findings.end(), want["findings"].begin(), want["findings"].end());
-  for (const char* cell : {"F2", "F3", "F4", "F5"}) unvalued(std::string("Bill 2 cell ") + cell);
-  EXPECT_EQ(script["findings"], findings);
+  ASSERT_TRUE(want.is_object()) << want;
+  EXPECT_EQ(preview_of(kProducers / "boq-script.xlsx"), want);
 }
 
 // Script-written workbooks store a formula they never calculated with an
 // empty or blank value: no number, flag or error code, so no stored result.
-// Only a text result can be empty. The cells of row 1, as each is read.
+// Only a text result can be empty. The cells of row 1, as each is read; the
+// formulas call functions the reader does not compute.
 TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
   struct Case {
     const char* type;  // the .xlsx cell's t attribute
@@ -270,14 +259,16 @@ TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
   };
   using K = CellKind;
   const Case cases[] = {
-      {"", "<f>10*4</f><v></v>", "table:formula=\"of:=10*4\" office:value-type=\"float\"", true, K::Empty, K::Empty},
-      {"", "<f>10*4</f><v/>", "table:formula=\"of:=10*4\" office:value-type=\"float\" office:value=\"\"", true,
+      {"", "<f>PRODUCT(10,4)</f><v></v>", "table:formula=\"of:=PRODUCT(10;4)\" office:value-type=\"float\"", true,
        K::Empty, K::Empty},
-      {"", "<f>10*4</f><v> </v>", "table:formula=\"of:=10*4\" office:value-type=\"currency\" office:value=\" \"", true,
-       K::Empty, K::Empty},
-      {"b", "<f>TRUE()</f><v/>", "table:formula=\"of:=TRUE()\" office:value-type=\"boolean\"", true, K::Empty,
+      {"", "<f>PRODUCT(10,4)</f><v/>",
+       "table:formula=\"of:=PRODUCT(10;4)\" office:value-type=\"float\" office:value=\"\"", true, K::Empty, K::Empty},
+      {"", "<f>PRODUCT(10,4)</f><v> </v>",
+       "table:formula=\"of:=PRODUCT(10;4)\" office:value-type=\"currency\" office:value=\" \"", true, K::Empty,
        K::Empty},
-      {"e", "<f>1/0</f><v></v>", "table:formula=\"of:=TODAY()\" office:value-type=\"date\"", true, K::Empty, K::Empty},
+      {"b", "<f>AND(TRUE())</f><v/>", "table:formula=\"of:=AND(TRUE())\" office:value-type=\"boolean\"", true, K::Empty,
+       K::Empty},
+      {"e", "<f>NA()</f><v></v>", "table:formula=\"of:=TODAY()\" office:value-type=\"date\"", true, K::Empty, K::Empty},
       {"str", "<f>\"\"</f><v></v>", "table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"", false, K::Text,
        K::Text},
       // No formula: nothing in .xlsx; .ods falls back to the cell's text.
@@ -559,7 +550,7 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
     }
     return rows;
   };
-  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>2*5</f><v></v></c>"; };
+  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>PRODUCT(2,5)</f><v></v></c>"; };
   testing::write_zip(dir / "array.xlsx",
                      testing::xlsx_members({{"Bill 1", items("<c r=\"D2\"><f t=\"array\" ref=\"D2:D4\">{2;3;4}*10</f>"
                                                              "<v></v></c>",
@@ -568,7 +559,7 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
                      testing::xlsx_members({{"Bill 1", items(unvalued("D2"), unvalued("D3"), unvalued("D4"))}}));
   // A shared-string cell whose formula was never calculated: no index.
   testing::write_zip(dir / "string-formula.xlsx",
-                     testing::xlsx_members({{"Bill 1", items("<c r=\"D2\" t=\"s\"><f>2*5</f><v></v></c>",
+                     testing::xlsx_members({{"Bill 1", items("<c r=\"D2\" t=\"s\"><f>PRODUCT(2,5)</f><v></v></c>",
                                                              unvalued("D3"), unvalued("D4"))}}));
   // A sheet name of the formats' 31 characters is a bill's name whole.
   const std::string name31 = "Bill 1 " + std::string(24, 'a');

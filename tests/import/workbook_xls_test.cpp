@@ -159,7 +159,7 @@ std::string cell_head(uint16_t row, uint16_t col) {
 
 // A FORMULA record (=1) whose stored result is the eight bytes given.
 XlsCell formula(uint16_t row, uint16_t col, const std::string& result) {
-  return testing::xls_formula(row, col, result, testing::xls_ptg_int(1));
+  return testing::xls_formula(row, col, result, testing::xls_ptg_call(74, 0));
 }
 
 std::string flagged_result(uint8_t type, uint8_t value) { return testing::xls_flagged_result(type, value); }

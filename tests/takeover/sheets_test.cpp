@@ -174,7 +174,7 @@ TEST_F(TakeoverSheetsTest, CellsWithoutResultsStayWithTheirRows) {
     return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
   };
   auto number = [](const char* ref, const char* v) { return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>"; };
-  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>2*500</f><v></v></c>"; };
+  auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>PRODUCT(2,500)</f><v></v></c>"; };
   write_zip(path, xlsx_members(
                       {{"Payment register",
                         "<row r=\"1\">" + text("A1", "IPC no.") + text("B1", "Amount") + unvalued("C1") +

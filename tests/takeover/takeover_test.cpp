@@ -405,7 +405,8 @@ std::string sheet_rows(const std::vector<std::vector<std::string>>& rows) {
 }
 
 // A script that never calculates stores its formulas without results: a row
-// whose figures are such cells is refused by them, so the rows are not
+// whose figures are such cells (of functions the reader does not compute)
+// is refused by them, so the rows are not
 // stored as 0, and the workbook saved again by a spreadsheet program imports
 // them on the next run, next to the rows imported the first time.
 TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) {
@@ -417,18 +418,18 @@ TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) 
     write_zip(
         path,
         xlsx_members({
-            {"IPC valuations",
-             sheet_rows({{"IPC no.", "Cut-off", "Status", "Work done", "Gross", "Retention", "Net to date",
-                          "VAT (this certificate)"},
-                         {"1", "2026-01-31", "certified", "#968070.31", f("D2", "968070.31"), f("E2*0.1", "96807.03"),
-                          f("E2-F2", "871263.28"), f("G2*0.15", "130689.49")}})},
+            {"IPC valuations", sheet_rows({{"IPC no.", "Cut-off", "Status", "Work done", "Gross", "Retention",
+                                            "Net to date", "VAT (this certificate)"},
+                                           {"1", "2026-01-31", "certified", "#968070.31", f("PRODUCT(D2)", "968070.31"),
+                                            f("PRODUCT(E2,0.1)", "96807.03"), f("PRODUCT(E2-F2)", "871263.28"),
+                                            f("PRODUCT(G2,0.15)", "130689.49")}})},
             {"Payment register", sheet_rows({{"IPC no.", "Payment date", "Amount"}, {"1", "2026-02-20", "#100"}})},
-            {"Variation register",
-             sheet_rows({{"Ref.", "Title", "Status", "Amount"}, {"VO-1", "Drainage", "draft", f("100*5", "500")}})},
+            {"Variation register", sheet_rows({{"Ref.", "Title", "Status", "Amount"},
+                                               {"VO-1", "Drainage", "draft", f("PRODUCT(100,5)", "500")}})},
             {"Cost report", sheet_rows({{"Date", "Description", "Amount"},
-                                        {"2026-01-15", "Site labour", f("100*4", "400")},
+                                        {"2026-01-15", "Site labour", f("PRODUCT(100,4)", "400")},
                                         {"2026-01-16", "Plant", "#50"}})},
-            {"Subcontractor pool", sheet_rows({{"Name", "Rating"}, {"Gulf Works", f("2+2", "4")}})},
+            {"Subcontractor pool", sheet_rows({{"Name", "Rating"}, {"Gulf Works", f("PRODUCT(2,2)", "4")}})},
         }));
     return path.string();
   };
