@@ -323,7 +323,7 @@ std::string hidden_sheets_left_out(const std::vector<std::string>& sheets) {
 
 namespace {
 
-Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem::path& path) {
+Result<BoqDocument> read_document(WorkbookReader& reader) {
   ImportBudget& budget = reader.budget();
   BoqDocument document;
   ImportPreview& preview = document.preview;
@@ -333,7 +333,7 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     preview.findings.push_back(std::move(f));
     return budget.add_bytes(preview_bytes(preview.findings.back()));
   };
-  bool sheet_unreadable = false;
+  std::optional<CommandError> unreadable;  // the first sheet that cannot be read
   std::vector<std::string> hidden;
   const std::vector<std::string>& names = reader.sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
@@ -355,7 +355,12 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
                     "The sheet cannot be read (" + data.error().message + "); sheet skipped.",
                     std::string(kSaveAgainFix)}))
         return budget.refusal();
-      sheet_unreadable = true;
+      if (!unreadable) {
+        unreadable =
+            CommandError::invalid("The sheet " + quoted_sheet(sheet) + " cannot be read (" + data.error().message +
+                                  "); open the workbook in a spreadsheet program, save it again and "
+                                  "import it again.");
+      }
       continue;
     }
     auto header = find_boq_header_row(data->values);
@@ -395,14 +400,11 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
                             std::make_move_iterator(result.findings.end()));
   }
   if (preview.rows.empty()) {
-    // "No rows" alone would send the user looking for a missing header row
-    // when a sheet could not be read at all: the findings that say which
-    // sheet and why then come back with the same words as the last one.
-    if (!sheet_unreadable) {
-      return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix + hidden_sheets_left_out(hidden));
-    }
-    preview.findings.push_back(
-        {FindingSeverity::Warning, repair_utf8(path.filename().native()), kNoRowsFound, kNoRowsFix});
+    // Nothing read is no preview to offer. "No rows" alone would send the
+    // user looking for a missing header row when a sheet could not be read
+    // at all: then the reading fails naming that sheet and why.
+    if (unreadable) return *unreadable;
+    return CommandError::invalid(std::string(kNoRowsFound) + " " + kNoRowsFix + hidden_sheets_left_out(hidden));
   }
   return document;
 }
@@ -413,7 +415,7 @@ Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path
   auto reader = WorkbookReader::open(path, budget);
   if (!reader) return CommandError::invalid("Cannot read the workbook: " + reader.error().message);
   try {
-    return read_document(*reader, path);
+    return read_document(*reader);
   } catch (const std::bad_alloc&) {
     reader->budget().out_of_memory();
     return reader->budget().refusal();

@@ -60,8 +60,9 @@ std::string hidden_sheets_left_out(const std::vector<std::string>& sheets);
 // rows were found. …" or, past the reader's budget for the whole workbook
 // (its rows and findings counted in), "This workbook is too large to import:
 // …". The no-rows words name the hidden sheets left out. When no sheet gave
-// a row and some sheet could not be read, the preview without rows instead:
-// its findings name each such sheet and end with the no-rows words.
+// a row and some sheet could not be read, the error names the first such
+// sheet and why: 'The sheet "Bill 2" cannot be read (…); open the workbook
+// …'. A sheet that cannot be read among sheets that give rows is a finding.
 // `budget`, when given, stands for the reading's own (tests give a small one).
 Result<BoqDocument> read_boq_workbook_document(const std::filesystem::path& path, ImportBudget* budget = nullptr);
 Result<ImportPreview> read_boq_workbook(const std::filesystem::path& path);

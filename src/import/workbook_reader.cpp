@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "import/workbook_backends.h"
+#include "import/zip_members.h"
 #include "util/file_errors.h"
 #include "util/text.h"
 
@@ -176,6 +177,9 @@ CommandError prefixed(WorkbookFormat f, const CommandError& e) {
   return CommandError::invalid(format_prefix(f) + e.message);
 }
 
+// A part that unpacks past the archive's bounds is too large, not damaged.
+bool passed_part_bound(const CommandError& e) { return e.message.find(kZipMemberTooLarge) != std::string::npos; }
+
 // A bound of the reader passed, as the import's budget counts it.
 void charge(ImportBudget& budget, ReadBound bound) {
   switch (bound) {
@@ -217,6 +221,7 @@ void ImportBudget::out_of_time() { fail(Cause::Time); }
 void ImportBudget::out_of_memory() { fail(Cause::Memory); }
 void ImportBudget::sheet_cells_passed() { fail(Cause::SheetCells); }
 void ImportBudget::sheet_bytes_passed() { fail(Cause::SheetBytes); }
+void ImportBudget::part_passed() { fail(Cause::Part); }
 
 CommandError ImportBudget::refusal() const {
   std::string why;
@@ -239,6 +244,12 @@ CommandError ImportBudget::refusal() const {
     case Cause::SheetBytes:
       why = "it holds more cells and text than can be read (over " + std::to_string(kMaxHeldBytes >> 20) + " MiB).";
       break;
+    case Cause::Part: {
+      const ZipLimits zip;
+      why = "its parts unpack to more than can be read (" + std::to_string(zip.max_member_bytes >> 20) +
+            " MiB a part, " + std::to_string(zip.max_total_bytes >> 20) + " MiB in all).";
+      break;
+    }
   }
   return CommandError::invalid(kWorkbookTooLarge + why);
 }
@@ -270,10 +281,13 @@ Result<WorkbookReader> WorkbookReader::open(const std::filesystem::path& path, I
                             : *format == WorkbookFormat::Ods  ? open_ods_backend(path, bound)
                             : *format == WorkbookFormat::Xlsb ? open_xlsb_backend(path, bound)
                                                               : open_xlsx_backend(path, bound);
-    if (!backend && bound != ReadBound::None) {
+    if (!backend && (bound != ReadBound::None || passed_part_bound(backend.error()))) {
       ImportBudget own;
       ImportBudget& spent = budget ? *budget : own;
-      charge(spent, bound);
+      if (bound != ReadBound::None)
+        charge(spent, bound);
+      else
+        spent.part_passed();
       return spent.refusal();
     }
     if (!backend) return prefixed(*format, backend.error());
@@ -368,8 +382,13 @@ Result<SheetData> WorkbookReader::read_sheet(size_t index) {
       if (!sheet) {
         // A bound of the reader is one of the whole import: the sheet is not
         // damaged, and the others must not go in without it.
-        if (backend_->bound == ReadBound::None) return prefixed(backend_->format, sheet.error());
-        charge(*budget_, backend_->bound);
+        if (backend_->bound != ReadBound::None) {
+          charge(*budget_, backend_->bound);
+        } else if (passed_part_bound(sheet.error())) {
+          budget_->part_passed();
+        } else {
+          return prefixed(backend_->format, sheet.error());
+        }
         return budget_->refusal();
       }
       if (!budget_->add_cells(sheet->values.cell_count() + sheet->formulas.cell_count())) return budget_->refusal();

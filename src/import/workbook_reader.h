@@ -192,6 +192,9 @@ class ImportBudget {
   // and texts may hold: the file is too large, not damaged.
   void sheet_cells_passed();
   void sheet_bytes_passed();
+  // A part of the archive (a sheet, the shared strings) unpacks to more
+  // than the reader takes from one archive.
+  void part_passed();
 
   bool exceeded() const { return cause_ != Cause::None; }
   // The invalid error "This workbook is too large to import: …" saying which
@@ -199,7 +202,7 @@ class ImportBudget {
   CommandError refusal() const;
 
  private:
-  enum class Cause : uint8_t { None, Cells, Rows, Bytes, Time, Memory, SheetCells, SheetBytes };
+  enum class Cause : uint8_t { None, Cells, Rows, Bytes, Time, Memory, SheetCells, SheetBytes, Part };
   bool fail(Cause c) {
     if (cause_ == Cause::None) cause_ = c;
     return false;

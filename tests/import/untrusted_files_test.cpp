@@ -108,6 +108,36 @@ TEST(XlsSandbox, ACrashOrARunawayParserEndsOnlyTheChild) {
   EXPECT_EQ(preview->rows[0].rate, "7.5");
 }
 
+// A valid workbook whose parse needs more memory than the child may take is
+// too large to import, not damaged. Here the child's memory is taken before
+// the parse begins, but for one block smaller than the workbook's stream.
+TEST(XlsSandbox, AWorkbookPastTheChildsMemoryIsTooLargeNotDamaged) {
+  ScratchDir dir;
+  const auto file = dir / "large.xls";
+  std::vector<testing::XlsCell> cells;
+  for (uint16_t r = 0; r < 8000; ++r) cells.push_back({r, 0, "Item " + std::to_string(r)});
+  testing::write_xls(file, "Bill 1", cells);
+  ASSERT_GT(std::filesystem::file_size(file), 128u << 10);
+  XlsChild guard;
+  xls_sandbox_settings().limits = {64ull << 20, std::chrono::seconds(20)};
+  xls_sandbox_settings().in_child = [] {
+    // Held for the child's life, which ends with the parse.
+    constexpr size_t kBlock = 32u << 10;
+    auto* taken = new std::vector<char*>;
+    taken->reserve(1u << 16);
+    try {
+      for (;;) taken->push_back(new char[kBlock]);
+    } catch (const std::bad_alloc&) {
+    }
+    delete[] taken->back();
+    taken->pop_back();
+  };
+  auto reader = WorkbookReader::open(file);
+  ASSERT_FALSE(reader);
+  EXPECT_EQ(reader.error().message,
+            "This workbook is too large to import: it holds more cells and text than can be read (over 320 MiB).");
+}
+
 TEST(XlsSandbox, EverySheetCellKindAndTheDateModeComeBack) {
   ScratchDir dir;
   const auto file = dir / "kinds.xls";
@@ -187,48 +217,72 @@ TEST(BoqPreview, AnUnreadableSheetBecomesAFinding) {
   }
 }
 
-// With no row found, a sheet that could not be read is still reported: the
-// preview comes back empty with the sheet findings, the no-rows words last.
-// Without an unreadable sheet the no-rows error stands.
-TEST(BoqPreview, NoRowsWithAnUnreadableSheetKeepsTheSheetFindings) {
+// With no row found, a sheet that could not be read fails the reading, named
+// with its cause: no preview of nothing to offer. Without an unreadable
+// sheet the no-rows error stands.
+TEST(BoqPreview, NoRowsWithAnUnreadableSheetFailsNamingIt) {
   ScratchDir dir;
   const std::string broken = "<row r=\"1\"><c r=\"A1\"><v>1</v></row>";
   const std::string headerless = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>";
-  const std::string no_rows = "No BOQ rows were found.";
-  const std::string no_rows_fix =
-      "The workbook needs a header row with at least Description and two of Item, Unit, Qty, Rate, Amount.";
+  const std::string no_rows =
+      "No BOQ rows were found. The workbook needs a header row with at least Description and two of Item, Unit, Qty, "
+      "Rate, Amount.";
   struct Case {
     std::vector<testing::XlsxSheet> sheets;
-    std::vector<std::pair<std::string, std::string>> findings;  // area, severity
+    std::string unreadable;  // the sheet named, or none for the no-rows words
   } cases[] = {
-      {{{"Bill 1", broken}, {"Bill 2", broken}},
-       {{"Bill 1", "warning"}, {"Bill 2", "warning"}, {"boq.xlsx", "warning"}}},
-      {{{"Bill 1", headerless}, {"Bill 2", broken}},
-       {{"Bill 1", "info"}, {"Bill 2", "warning"}, {"boq.xlsx", "warning"}}},
-      {{{"Bill 1", headerless}, {"Bill 2", headerless}}, {}},
+      {{{"Bill 1", broken}, {"Bill 2", broken}}, "Bill 1"},
+      {{{"Bill 1", headerless}, {"Bill 2", broken}}, "Bill 2"},
+      {{{"Bill 1", headerless}, {"Bill 2", headerless}}, ""},
   };
   for (const auto& c : cases) {
     const auto file = dir / "boq.xlsx";
     testing::write_zip(file, testing::xlsx_members(c.sheets));
     auto preview = read_boq_workbook(file);
-    if (c.findings.empty()) {
-      ASSERT_FALSE(preview);
-      EXPECT_EQ(preview.error().kind, ErrorKind::Invalid);
-      EXPECT_EQ(preview.error().message, no_rows + " " + no_rows_fix);
+    ASSERT_FALSE(preview);
+    EXPECT_EQ(preview.error().kind, ErrorKind::Invalid);
+    if (c.unreadable.empty()) {
+      EXPECT_EQ(preview.error().message, no_rows);
       continue;
     }
-    ASSERT_TRUE(preview) << preview.error().message;
-    EXPECT_TRUE(preview->rows.empty());
-    EXPECT_TRUE(preview->bills.empty());
-    ASSERT_EQ(preview->findings.size(), c.findings.size());
-    for (size_t i = 0; i < c.findings.size(); ++i) {
-      EXPECT_EQ(preview->findings[i].area, c.findings[i].first);
-      EXPECT_EQ(preview->findings[i].severity, c.findings[i].second);
-    }
-    EXPECT_EQ(preview->findings.back().text, no_rows);
-    EXPECT_EQ(preview->findings.back().fix, no_rows_fix);
-    EXPECT_EQ(preview->findings[1].text.rfind("The sheet cannot be read (Xlsx error: ", 0), 0u);
+    const std::string& m = preview.error().message;
+    EXPECT_EQ(m.rfind("The sheet \"" + c.unreadable + "\" cannot be read (Xlsx error: ", 0), 0u) << m;
+    EXPECT_TRUE(
+        m.ends_with("malformed XML (a mismatched end tag at offset 216)); open the workbook in a spreadsheet "
+                    "program, save it again and import it again."))
+        << m;
   }
+}
+
+// A sheet whose part unpacks past the archive's bound (it says so itself
+// here) is too large, not unreadable: the workbook is refused as too large,
+// whatever the other sheets hold.
+TEST(BoqPreview, ASheetPastThePartBoundRefusesTheWorkbookAsTooLarge) {
+  ScratchDir dir;
+  const auto file = dir / "boq.xlsx";
+  const std::string bill =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1.1</t></is></c>"
+      "<c r=\"B2\" t=\"inlineStr\"><is><t>Walls</t></is></c><c r=\"C2\"><v>4</v></c></row>";
+  testing::write_zip(file, testing::xlsx_members({{"Bill 1", bill}, {"Bill 2", bill}}));
+  // The second sheet's entry in the central directory declares 300 MiB.
+  std::string bytes = testing::read_bytes(file);
+  const std::string name = "xl/worksheets/sheet2.xml";
+  size_t at = 0;
+  for (size_t p = bytes.find("PK\x01\x02"); p != std::string::npos; p = bytes.find("PK\x01\x02", p + 4)) {
+    if (bytes.compare(p + 46, name.size(), name) == 0) at = p;
+  }
+  ASSERT_NE(at, 0u);
+  const uint32_t declared = 300u << 20;
+  for (int i = 0; i < 4; ++i) bytes[at + 24 + i] = static_cast<char>(declared >> (8 * i));
+  testing::write_bytes(file, bytes);
+  auto preview = read_boq_workbook(file);
+  ASSERT_FALSE(preview);
+  EXPECT_EQ(preview.error().message,
+            "This workbook is too large to import: its parts unpack to more than can be read (256 MiB a part, 512 "
+            "MiB in all).");
 }
 
 // An OpenDocument bill of `rows` item rows of four cells, repeated from one

@@ -129,19 +129,30 @@ inline Members xlsx_members(const std::vector<XlsxSheet>& sheets, const std::str
 
 // ---- hand-written OpenDocument ----
 
-inline Members ods_members(const std::string& tables) {
-  return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-          {"content.xml",
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-           "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
-           "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\">"
-           "<office:body><office:spreadsheet>" +
-               tables +
-               "</office:spreadsheet></office:body>"
-               "</office:document-content>"}};
+// `generator`, when given, names the program that saved the file in its
+// meta.xml; a file without one reads as written by a program that does not
+// calculate.
+inline Members ods_members(const std::string& tables, const std::string& generator = "") {
+  Members m = {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+               {"content.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\">"
+                "<office:body><office:spreadsheet>" +
+                    tables +
+                    "</office:spreadsheet></office:body>"
+                    "</office:document-content>"}};
+  if (!generator.empty()) {
+    m.push_back({"meta.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-meta "
+                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta><meta:generator>" +
+                     generator + "</meta:generator></office:meta></office:document-meta>"});
+  }
+  return m;
 }
 
 // ---- a minimal legacy workbook: one BIFF8 stream in a compound file ----
@@ -183,12 +194,14 @@ struct XlsCell {
 };
 
 // A FORMULA record: the stored result (eight bytes: a number, or what
-// xls_flagged_result gives) and the parsed tokens.
-inline XlsCell xls_formula(uint16_t row, uint16_t col, const std::string& result, const std::string& tokens) {
+// xls_flagged_result gives), the parsed tokens and the record's flags
+// (0x0002: calculate when the workbook is opened).
+inline XlsCell xls_formula(uint16_t row, uint16_t col, const std::string& result, const std::string& tokens,
+                           uint16_t flags = 0) {
   Biff b;
   b.u16(row), b.u16(col), b.u16(15);
   b.text(result);
-  b.u16(0), b.u32(0), b.u16(static_cast<uint16_t>(tokens.size()));
+  b.u16(flags), b.u32(0), b.u16(static_cast<uint16_t>(tokens.size()));
   b.text(tokens);
   return {row, col, XlsRecord{0x0006, b.bytes()}};
 }
@@ -232,10 +245,11 @@ inline std::string xls_ptg_call(uint16_t function, uint8_t args) {
   return b.bytes();
 }
 
-// `extra_globals` are records written among the workbook's globals (DATEMODE,
-// FILEPASS, FORMAT, …).
-inline void write_xls(const std::filesystem::path& file, const std::string& sheet_name,
-                      const std::vector<XlsCell>& cells, const std::string& extra_globals = {}) {
+// The workbook stream of one sheet. `extra_globals` are records written
+// among the workbook's globals (DATEMODE, FILEPASS, FORMAT, RECALCID, …);
+// `pad` keeps the stream above the compound file's small-stream size.
+inline std::string xls_workbook_stream(const std::string& sheet_name, const std::vector<XlsCell>& cells,
+                                       const std::string& extra_globals = {}, bool pad = true) {
   std::vector<std::string> sst;
   for (const XlsCell& c : cells) {
     if (auto* s = std::get_if<std::string>(&c.value)) sst.push_back(*s);
@@ -266,9 +280,11 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
     strings.u32(static_cast<uint32_t>(sst.size())), strings.u32(static_cast<uint32_t>(sst.size()));
     for (const std::string& s : sst) strings.u16(static_cast<uint16_t>(s.size())), strings.u8(0), strings.text(s);
     g.record(0x00FC, strings);
-    Biff pad;  // keeps the stream above the compound file's small-stream size
-    for (int i = 0; i < 4096; ++i) pad.u8(0);
-    g.record(0x005C, pad);
+    if (pad) {
+      Biff padding;
+      for (int i = 0; i < 4096; ++i) padding.u8(0);
+      g.record(0x005C, padding);
+    }
     g.record(0x000A, Biff());
     return g;
   };
@@ -302,8 +318,12 @@ inline void write_xls(const std::filesystem::path& file, const std::string& shee
     }
   }
   w.record(0x000A, Biff());
+  return w.bytes();
+}
 
-  std::string& stream = w.bytes();
+inline void write_xls(const std::filesystem::path& file, const std::string& sheet_name,
+                      const std::vector<XlsCell>& cells, const std::string& extra_globals = {}) {
+  std::string stream = xls_workbook_stream(sheet_name, cells, extra_globals);
   // The container below has one allocation-table sector: a longer stream
   // goes in one laid out in full.
   if (stream.size() > 126 * 512) {

@@ -96,6 +96,9 @@ enum class XlsbCells { Full, Short };
 struct XlsbOptions {
   XlsbCells cells = XlsbCells::Full;
   bool shared_strings = true;  // else each text in its cell record
+  // The calculation properties' flags, written when not 0 (1: calculate
+  // every formula when the workbook is opened).
+  uint16_t calc_flags = 0;
 };
 
 inline void write_xlsb(const std::filesystem::path& file, const std::vector<XlsbSheet>& sheets,
@@ -177,7 +180,11 @@ inline void write_xlsb(const std::filesystem::path& file, const std::vector<Xlsb
         "<Override PartName=\"/xl/worksheets/sheet" + n + ".bin\" ContentType=\"application/vnd.ms-excel.worksheet\"/>";
     members.push_back({"xl/worksheets/sheet" + n + ".bin", sheet_part(sheets[i])});
   }
-  book += rec(144, "") + rec(132, "");
+  book += rec(144, "");
+  if (options.calc_flags) {
+    book += rec(157, u32(191029) + u32(1) + u32(100) + f64(0.001) + u32(1) + u16(options.calc_flags));
+  }
+  book += rec(132, "");
   std::string sst = rec(159, u32(string_uses) + u32(static_cast<uint32_t>(strings.size())));
   for (const std::string& s : strings) sst += rec(19, std::string(1, '\0') + wide(s));
   sst += rec(160, "");
