@@ -1,7 +1,10 @@
 // Reading a large BoQ workbook: 50,000 item rows of 7 columns written once
-// through the workbook helpers, then opened and read as cells, as row texts
-// and as an import preview; the same book as a binary workbook (.xlsb),
-// previewed within 1.5 times the .xlsx preview's time; and, when python3 with openpyxl is installed
+// through the workbook helpers (which ask for every formula to be calculated
+// on opening, so the reader computes each amount again), then opened and
+// read as cells, as row texts and as an import preview; the same book as a
+// binary workbook (.xlsb), as .xls and as .ods, each previewed within 1.5
+// times the .xlsx preview's time; the book as a calculating program saves
+// it, whose results are read as stored; and, when python3 with openpyxl is installed
 // (bench/setup.sh), read by openpyxl in read-only mode for comparison: the
 // last benchmark prints how many times faster the preview is. Also a sheet
 // as wide as a sheet can be, read as the header-finding imports read it, and
@@ -206,20 +209,24 @@ double cpu_seconds_with_children() {
   return process_cpu_seconds() + seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
+std::string write_own_xls_copy(const fs::path& xlsx, const fs::path& xls);
+
 struct LegacyCopy {
   fs::path dir = fs::temp_directory_path() / ("corvane-bench-xls-" + std::to_string(getpid()));
   fs::path path;
   std::string error;
+  bool own = false;  // written here, LibreOffice being absent
 
   explicit LegacyCopy(const fs::path& xlsx) {
+    fs::create_directories(dir);
+    path = dir / (xlsx.stem().string() + ".xls");
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-      error = "LibreOffice (soffice) is not installed (run bench/setup.sh)";
+      own = true;
+      error = write_own_xls_copy(xlsx, path);
       return;
     }
-    fs::create_directories(dir);
     const std::string cmd = "soffice -env:UserInstallation=file://" + dir.string() + "/profile --headless " +
                             "--convert-to xls --outdir '" + dir.string() + "' '" + xlsx.string() + "' >/dev/null 2>&1";
-    path = dir / (xlsx.stem().string() + ".xls");
     if (std::system(cmd.c_str()) != 0 || !fs::exists(path)) error = "LibreOffice did not save the workbook as .xls";
   }
   ~LegacyCopy() {
@@ -236,6 +243,7 @@ void BM_BoqPreviewXls(benchmark::State& bench) {
   const auto mean = mean_preview_seconds(bench, copy.path, cpu_seconds_with_children, "the .xls preview lost rows");
   if (!mean) return;
   bench.counters["cpu_ms"] = *mean * 1000;
+  bench.counters["own_copy"] = copy.own;
   if (g_preview_cpu_seconds > 0) bench.counters["times_xlsx_preview"] = *mean / g_preview_cpu_seconds;
 }
 BENCHMARK(BM_BoqPreviewXls)->Unit(benchmark::kMillisecond);
@@ -467,6 +475,270 @@ void BM_XlsSharedStrings(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kSharedStrings);
 }
 BENCHMARK(BM_XlsSharedStrings)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- the same book as .xls and .ods, written here ----
+// Where LibreOffice is not installed, the .xls copy is written from the
+// cells as read: shared strings split over CONTINUE records, numbers, and
+// the formulas with their results and tokens, marked with the RECALCID of a
+// program that calculates. The .ods copy names a calculating program too.
+// Both previews should stay within 1.5 times the .xlsx preview.
+
+void put_biff_u16(std::string& out, uint16_t v) { out.append({static_cast<char>(v), static_cast<char>(v >> 8)}); }
+void put_biff_record(std::string& out, uint16_t type, const std::string& body) {
+  put_biff_u16(out, type);
+  put_biff_u16(out, static_cast<uint16_t>(body.size()));
+  out += body;
+}
+void put_f64(std::string& out, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  put_u32(out, static_cast<uint32_t>(bits));
+  put_u32(out, static_cast<uint32_t>(bits >> 32));
+}
+
+std::string write_own_xls_copy(const fs::path& xlsx, const fs::path& xls) {
+  auto reader = WorkbookReader::open(xlsx);
+  if (!reader) return reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  if (!sheet) return sheet.error().message;
+  const CellRange& v = sheet->values;
+  std::map<std::string, uint32_t> index;
+  std::vector<const std::string*> strings;
+  std::string cells;
+  for (uint32_t r = 0; r < v.height(); ++r) {
+    for (const auto* c = v.row_begin(r); c != v.row_end(r); ++c) {
+      std::string body;
+      put_biff_u16(body, static_cast<uint16_t>(c->row)), put_biff_u16(body, static_cast<uint16_t>(c->col));
+      put_biff_u16(body, 15);
+      if (c->value.kind == CellKind::Text) {
+        auto [it, added] = index.emplace(c->value.text, static_cast<uint32_t>(strings.size()));
+        if (added) strings.push_back(&it->first);
+        put_u32(body, it->second);
+        put_biff_record(cells, 0x00FD, body);
+        continue;
+      }
+      put_f64(body, c->value.kind == CellKind::Int ? static_cast<double>(c->value.integer) : c->value.number);
+      if (!sheet->formulas.at_sheet(c->row, c->col)) {
+        put_biff_record(cells, 0x0203, body);
+        continue;
+      }
+      // ROUND(Dn*En,2): two relative references, a product, 2, the call.
+      std::string tokens;
+      for (uint16_t col : {3, 4}) {
+        tokens.push_back('\x24');
+        put_biff_u16(tokens, static_cast<uint16_t>(c->row));
+        put_biff_u16(tokens, static_cast<uint16_t>(col | 0xC000));
+      }
+      tokens += std::string("\x05\x1e\x02\x00\x21\x1b\x00", 7);
+      put_biff_u16(body, 0), put_u32(body, 0), put_biff_u16(body, static_cast<uint16_t>(tokens.size()));
+      put_biff_record(cells, 0x0006, body + tokens);
+    }
+  }
+  // The shared strings, in records of at most 8,224 bytes; a text split
+  // between two goes on after its flags.
+  std::vector<std::string> parts(1);
+  put_u32(parts[0], static_cast<uint32_t>(strings.size()));
+  put_u32(parts[0], static_cast<uint32_t>(strings.size()));
+  constexpr size_t kMaxBody = 8224;
+  for (const std::string* text : strings) {
+    if (parts.back().size() + 4 > kMaxBody) parts.emplace_back();
+    put_biff_u16(parts.back(), static_cast<uint16_t>(text->size()));
+    parts.back().push_back('\0');
+    for (size_t done = 0; done < text->size();) {
+      if (parts.back().size() == kMaxBody) parts.emplace_back(1, '\0');
+      const size_t here = std::min(text->size() - done, kMaxBody - parts.back().size());
+      parts.back().append(*text, done, here);
+      done += here;
+    }
+  }
+  std::string bof;
+  for (uint16_t w : {0x0600, 0x0005, 0x0DBB, 0x07CC, 0, 0, 6, 0}) put_biff_u16(bof, w);
+  std::string sheet_bof = bof;
+  sheet_bof[2] = 0x10;
+  std::string stream;
+  put_biff_record(stream, 0x0809, bof);
+  put_biff_record(stream, 0x01C1, std::string("\xC1\x01\x00\x00\x35\xEA\x02\x00", 8));  // RECALCID
+  std::string sheet_entry(4, '\0');
+  sheet_entry += std::string("\0\0\x06\0Bill 1", 10);
+  const size_t sheet_entry_at = stream.size() + 4;
+  put_biff_record(stream, 0x0085, sheet_entry);
+  for (size_t i = 0; i < parts.size(); ++i) put_biff_record(stream, i == 0 ? 0x00FC : 0x003C, parts[i]);
+  put_biff_record(stream, 0x000A, "");
+  const auto sheet_at = static_cast<uint32_t>(stream.size());
+  for (int k = 0; k < 4; ++k) stream[sheet_entry_at + k] = static_cast<char>(sheet_at >> (8 * k));
+  put_biff_record(stream, 0x0809, sheet_bof);
+  stream += cells;
+  put_biff_record(stream, 0x000A, "");
+  corvane::testing::CompoundFileWriter w;
+  w.add_stream(corvane::testing::CompoundFileWriter::kRoot, "Workbook", stream);
+  const std::string bytes = w.bytes();
+  FILE* f = std::fopen(xls.c_str(), "wb");
+  if (!f) return "cannot write the .xls copy";
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return "";
+}
+
+std::string xml_escaped(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+std::string write_ods_copy(const fs::path& xlsx, const fs::path& ods) {
+  auto reader = WorkbookReader::open(xlsx);
+  if (!reader) return reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  if (!sheet) return sheet.error().message;
+  const CellRange& v = sheet->values;
+  std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+      "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\">"
+      "<office:body><office:spreadsheet><table:table table:name=\"Bill 1\">";
+  uint32_t next_row = 0;
+  char number[40];
+  for (uint32_t r = 0; r < v.height(); ++r) {
+    const uint32_t row = v.first_row() + r;
+    if (row > next_row) {
+      content += "<table:table-row table:number-rows-repeated=\"" + std::to_string(row - next_row) +
+                 "\"><table:table-cell/></table:table-row>";
+    }
+    next_row = row + 1;
+    content += "<table:table-row>";
+    uint32_t next_col = 0;
+    for (const auto* c = v.row_begin(r); c != v.row_end(r); ++c) {
+      if (c->col > next_col) {
+        content += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(c->col - next_col) + "\"/>";
+      }
+      next_col = c->col + 1;
+      if (c->value.kind == CellKind::Text) {
+        content += "<table:table-cell office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" +
+                   xml_escaped(c->value.text) + "</text:p></table:table-cell>";
+        continue;
+      }
+      std::snprintf(number, sizeof number, "%.17g",
+                    c->value.kind == CellKind::Int ? static_cast<double>(c->value.integer) : c->value.number);
+      const std::string n = std::to_string(c->row + 1);
+      const std::string formula =
+          sheet->formulas.at_sheet(c->row, c->col) ? " table:formula=\"of:=ROUND([.D" + n + "]*[.E" + n + "];2)\"" : "";
+      content += "<table:table-cell" + formula + " office:value-type=\"float\" office:value=\"" + number +
+                 "\" calcext:value-type=\"float\"><text:p>" + number + "</text:p></table:table-cell>";
+    }
+    content += "</table:table-row>";
+  }
+  content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::vector<std::pair<const char*, std::string>> members = {
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+      {"meta.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-meta "
+       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+       "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta>"
+       "<meta:generator>LibreOffice/7.4.7.2$Linux_X86_64</meta:generator></office:meta></office:document-meta>"},
+      {"content.xml", content}};
+  int err = 0;
+  zip_t* z = zip_open(ods.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) return "cannot create the .ods copy";
+  for (const auto& [name, text] : members) {
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0) {
+      zip_discard(z);
+      return "cannot write the .ods copy";
+    }
+  }
+  return zip_close(z) == 0 ? "" : "cannot write the .ods copy";
+}
+
+struct OdsCopy {
+  fs::path path = fs::temp_directory_path() / ("corvane-bench-boq-" + std::to_string(getpid()) + ".ods");
+  std::string error;
+  OdsCopy() {
+    error = large_workbook().error.empty() ? write_ods_copy(large_workbook().path, path) : large_workbook().error;
+  }
+  ~OdsCopy() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+// The preview of the .ods copy; `times_xlsx` is its CPU time over the
+// .xlsx preview's, to stay within 1.5.
+void BM_BoqPreviewOds(benchmark::State& bench) {
+  static const OdsCopy wb;
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  const auto mean = mean_preview_seconds(bench, wb.path, process_cpu_seconds, "the .ods copy previews other rows");
+  if (mean && g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = *mean / g_preview_cpu_seconds;
+}
+BENCHMARK(BM_BoqPreviewOds)->Unit(benchmark::kMillisecond);
+
+// The .xlsx as a program that calculates saves it: the same parts without
+// the request to calculate on opening, so its stored results are read as
+// they stand. `times_xlsx` is its CPU time over the preview of the book as
+// written, whose results are all computed again.
+std::string write_calculated_copy(const fs::path& xlsx, const fs::path& out) {
+  int err = 0;
+  zip_t* in = zip_open(xlsx.c_str(), ZIP_RDONLY, &err);
+  if (!in) return "cannot open the workbook";
+  std::vector<std::pair<std::string, std::string>> members;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(in, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    if (std::string_view(st.name) == "xl/workbook.xml") {
+      for (const char* flag : {" fullCalcOnLoad=\"1\""}) {
+        if (auto at = data.find(flag); at != std::string::npos) data.erase(at, std::strlen(flag));
+      }
+    }
+    members.emplace_back(st.name, std::move(data));
+  }
+  zip_close(in);
+  zip_t* z = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) return "cannot create the copy";
+  for (const auto& [name, text] : members) {
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+      zip_discard(z);
+      return "cannot write the copy";
+    }
+  }
+  return zip_close(z) == 0 ? "" : "cannot write the copy";
+}
+
+struct CalculatedCopy {
+  fs::path path = fs::temp_directory_path() / ("corvane-bench-calculated-" + std::to_string(getpid()) + ".xlsx");
+  std::string error;
+  CalculatedCopy() {
+    error =
+        large_workbook().error.empty() ? write_calculated_copy(large_workbook().path, path) : large_workbook().error;
+  }
+  ~CalculatedCopy() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+void BM_BoqPreviewCalculated(benchmark::State& bench) {
+  static const CalculatedCopy wb;
+  if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
+  const auto mean = mean_preview_seconds(bench, wb.path, process_cpu_seconds, "the copy previews other rows");
+  if (mean && g_preview_cpu_seconds > 0) bench.counters["times_xlsx"] = *mean / g_preview_cpu_seconds;
+}
+BENCHMARK(BM_BoqPreviewCalculated)->Unit(benchmark::kMillisecond);
 
 // openpyxl in read-only mode reading every value of every sheet, timed inside
 // Python so the interpreter's start is not counted against it: wall time

@@ -48,10 +48,12 @@ constexpr const char* kNumberFunctions[] = {
     "ROUNDUP", "SUMIFS",  "SUMPRODUCT", "TODAY", "TRUNC",  "VALUE",   "YEAR",
 };
 
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
   return true;
 }
@@ -103,73 +105,71 @@ class FormulaParser {
     return at_ < s_.size() ? s_[at_] : '\0';
   }
 
+  // Each level looks at the next character once: most formulas are short
+  // chains of few operators, and trying every operator's text at every
+  // level would cost more than the rest of the reading.
   uint32_t comparison() {
     uint32_t a = concat();
     for (;;) {
-      Op op;
-      if (eat("<="))
-        op = Op::Le;
-      else if (eat(">="))
-        op = Op::Ge;
-      else if (eat("<>"))
-        op = Op::Ne;
-      else if (eat("="))
-        op = Op::Eq;
-      else if (eat("<"))
-        op = Op::Lt;
-      else if (eat(">"))
-        op = Op::Gt;
-      else
-        return a;
+      const char c = peek();
+      if (!ok_ || (c != '<' && c != '>' && c != '=')) return a;
+      const char next = at_ + 1 < s_.size() ? s_[at_ + 1] : '\0';
+      Op op = c == '=' ? Op::Eq : c == '<' ? Op::Lt : Op::Gt;
+      size_t length = 1;
+      if (c == '<' && next == '=') op = Op::Le, length = 2;
+      if (c == '<' && next == '>') op = Op::Ne, length = 2;
+      if (c == '>' && next == '=') op = Op::Ge, length = 2;
+      at_ += length;
       a = binary(op, a, concat());
     }
   }
   uint32_t concat() {
     uint32_t a = additive();
-    while (ok_ && eat("&")) a = binary(Op::Concat, a, additive());
+    while (ok_ && peek() == '&') {
+      ++at_;
+      a = binary(Op::Concat, a, additive());
+    }
     return a;
   }
   uint32_t additive() {
     uint32_t a = multiplicative();
-    for (;;) {
-      if (eat("+"))
-        a = binary(Op::Add, a, multiplicative());
-      else if (eat("-"))
-        a = binary(Op::Sub, a, multiplicative());
-      else
-        return a;
+    for (char c; ok_ && ((c = peek()) == '+' || c == '-');) {
+      ++at_;
+      a = binary(c == '+' ? Op::Add : Op::Sub, a, multiplicative());
     }
+    return a;
   }
   uint32_t multiplicative() {
     uint32_t a = power();
-    for (;;) {
-      if (eat("*"))
-        a = binary(Op::Mul, a, power());
-      else if (eat("/"))
-        a = binary(Op::Div, a, power());
-      else
-        return a;
+    for (char c; ok_ && ((c = peek()) == '*' || c == '/');) {
+      ++at_;
+      a = binary(c == '*' ? Op::Mul : Op::Div, a, power());
     }
+    return a;
   }
   // Left to right, as the programs do: 2^3^2 is 64.
   uint32_t power() {
     uint32_t a = unary();
-    while (ok_ && eat("^")) a = binary(Op::Pow, a, unary());
+    while (ok_ && peek() == '^') {
+      ++at_;
+      a = binary(Op::Pow, a, unary());
+    }
     return a;
   }
   // A sign binds closer than a power: -2^2 is 4.
   uint32_t unary() {
     if (++depth_ > kMaxFormulaDepth) return fail();
     uint32_t out;
-    if (eat("-") || eat("+")) {
-      const Op op = s_[at_ - 1] == '-' ? Op::Neg : Op::Plus;
+    if (const char c = peek(); c == '-' || c == '+') {
+      ++at_;
       FormulaNode n;
-      n.op = op;
+      n.op = c == '-' ? Op::Neg : Op::Plus;
       n.args = {unary()};
       out = add(std::move(n));
     } else {
       out = primary();
-      while (ok_ && eat("%")) {
+      while (ok_ && peek() == '%') {
+        ++at_;
         FormulaNode n;
         n.op = Op::Percent;
         n.args = {out};
@@ -284,7 +284,7 @@ class FormulaParser {
     const size_t letters = i;
     uint64_t col = 0;
     while (i < s_.size() && i - letters < 4 && std::isalpha(static_cast<unsigned char>(s_[i]))) {
-      col = col * 26 + static_cast<uint64_t>(std::toupper(static_cast<unsigned char>(s_[i])) - 'A' + 1);
+      col = col * 26 + static_cast<uint64_t>(ascii_upper(s_[i]) - 'A' + 1);
       ++i;
     }
     if (i == letters || i - letters > 3) return std::nullopt;
@@ -499,6 +499,19 @@ double round_digits(double x, double digits_value) {
   const double t = std::trunc(digits_value);
   if (t > 308 || t < -308) return t > 0 ? x : 0;
   const int digits = static_cast<int>(t);
+  // Away from a tie, rounding the double scaled by a power of ten that is
+  // exact gives the same: the common case, without writing the digits out.
+  static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (digits >= -15 && digits <= 15) {
+    const double scale = kPowers[digits < 0 ? -digits : digits];
+    const double y = digits < 0 ? x / scale : x * scale;
+    const double below = std::floor(y);
+    if (std::fabs(y) < 1e15 && std::fabs(y - below - 0.5) > 1e-6) {
+      const double r = y - below < 0.5 ? below : below + 1;
+      return digits < 0 ? r * scale : r / scale;
+    }
+  }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
   // d.dddddddddddddde±XX: 15 digits, the first before the point.
@@ -546,8 +559,8 @@ std::string number_text(double d) {
 int compare_text(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i]));
-    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+    const auto x = static_cast<unsigned char>(ascii_upper(a[i]));
+    const auto y = static_cast<unsigned char>(ascii_upper(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
@@ -964,9 +977,14 @@ bool node_computes_number(const std::vector<FormulaNode>& nodes, uint32_t i) {
 
 std::optional<Formula> Formula::parse(std::string_view text) {
   Formula f;
-  FormulaParser parser(text, f.nodes_);
-  if (!parser.parse(f.root_)) return std::nullopt;
+  if (!f.parse_into(text)) return std::nullopt;
   return f;
+}
+
+bool Formula::parse_into(std::string_view text) {
+  nodes_.clear();
+  FormulaParser parser(text, nodes_);
+  return parser.parse(root_);
 }
 
 std::optional<FormulaValue> Formula::evaluate(FormulaCells& cells, bool date1904, int& frames) const {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,35 @@ class FormulaCells {
   // one is not known, or `each` says to stop.
   virtual bool cells(std::string_view sheet, uint32_t first_row, uint32_t first_col, uint32_t last_row,
                      uint32_t last_col, const std::function<bool(uint32_t, uint32_t, const FormulaValue&)>& each) = 0;
+};
+
+// A node's operands: up to three held in place (most nodes have no more),
+// the rest on the heap.
+class FormulaArgs {
+ public:
+  FormulaArgs() = default;
+  FormulaArgs(std::initializer_list<uint32_t> args) {
+    for (uint32_t a : args) push_back(a);
+  }
+  void push_back(uint32_t a) {
+    if (more_.empty() && size_ < kInline) {
+      inline_[size_++] = a;
+      return;
+    }
+    if (more_.empty()) more_.assign(inline_, inline_ + size_);
+    more_.push_back(a);
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  uint32_t operator[](size_t i) const { return begin()[i]; }
+  const uint32_t* begin() const { return more_.empty() ? inline_ : more_.data(); }
+  const uint32_t* end() const { return begin() + size_; }
+
+ private:
+  static constexpr uint32_t kInline = 3;
+  uint32_t inline_[kInline] = {};
+  uint32_t size_ = 0;
+  std::vector<uint32_t> more_;
 };
 
 struct FormulaNode {
@@ -81,7 +111,7 @@ struct FormulaNode {
   double number = 0;
   std::string text;  // Text: the text; Ref, Range: the sheet, empty for its own; Opaque: the function's name
   uint32_t row = 0, col = 0, last_row = 0, last_col = 0;
-  std::vector<uint32_t> args;  // indices of the operands or arguments
+  FormulaArgs args;  // indices of the operands or arguments
 };
 
 class Formula {
@@ -89,6 +119,9 @@ class Formula {
   // A formula's text without "=" (an OpenDocument namespace already taken
   // off); nothing for text this reader cannot parse.
   static std::optional<Formula> parse(std::string_view text);
+  // The same into this formula, whose room is used again; false (and the
+  // formula not to be evaluated) for text this reader cannot parse.
+  bool parse_into(std::string_view text);
   // The formula's value; nothing when it calls what is not computed here
   // or a cell it reads is not known. Dates count from 1904-01-01 when
   // `date1904`, else from 1899-12-30. `frames` counts the evaluation

@@ -10,6 +10,7 @@
 // files that carry real results read exactly as before.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "import/formula_eval.h"
 #include "import/workbook_backends.h"
@@ -126,17 +127,27 @@ class SheetSettler final : public FormulaCells {
   std::vector<Entry> entries_;          // the formula cells with a text, by row then column
   std::vector<CellPosition> unknown_;   // the cells listed without a result that have no text
   std::vector<CellPosition> uncached_;  // as read, sorted
+  // Stable as it grows: a formula being evaluated holds its own.
+  std::deque<Formula> parsed_;
+  size_t hint_ = 0;  // where the last formula looked up stands
   uint64_t work_ = 0;
   int depth_ = 0;
   int frames_ = 0;
 };
 
 SheetSettler::Entry* SheetSettler::find(uint32_t row, uint32_t col) {
+  // Formulas mostly read cells of their own row, next to the formula read
+  // before: a look there first spares the search.
+  for (size_t i = hint_ > 2 ? hint_ - 2 : 0; i < entries_.size() && i < hint_ + 3; ++i) {
+    if (entries_[i].row == row && entries_[i].col == col) return &entries_[hint_ = i];
+  }
   auto it = std::lower_bound(entries_.begin(), entries_.end(), CellPosition{row, col},
                              [](const Entry& e, const CellPosition& p) {
                                return CellPosition{e.row, e.col} < p;
                              });
-  return it != entries_.end() && it->row == row && it->col == col ? &*it : nullptr;
+  if (it == entries_.end() || it->row != row || it->col != col) return nullptr;
+  hint_ = static_cast<size_t>(it - entries_.begin());
+  return &*it;
 }
 
 bool SheetSettler::settle(Entry& e) {
@@ -153,10 +164,13 @@ bool SheetSettler::settle(Entry& e) {
   // Waiting too deep: left for the pass in sheet order, which comes to it
   // with less above it.
   if (depth_ >= kMaxSettleDepth || !spend(1)) return false;
+  // One parsed formula for each depth, its room used again.
+  if (parsed_.size() <= static_cast<size_t>(depth_)) parsed_.resize(static_cast<size_t>(depth_) + 1);
+  Formula& f = parsed_[static_cast<size_t>(depth_)];
   ++depth_;
   e.state = State::Busy;
   std::optional<FormulaValue> v;
-  if (auto f = Formula::parse(*e.text)) v = f->evaluate(*this, date1904_, frames_);
+  if (f.parse_into(*e.text)) v = f.evaluate(*this, date1904_, frames_);
   --depth_;
   e.recomputed = true;
   if (!v) {

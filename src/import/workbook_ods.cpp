@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "import/workbook_backends.h"
@@ -410,11 +411,21 @@ struct OdsBackend final : WorkbookReader::Backend {
   std::optional<ZipArchive> zip;
   std::optional<ContentWalk> walk;
   size_t next_table = 0;  // the index of the table the walk comes to next
+  // The first sheet, read while the tables were listed, when it is shown:
+  // a workbook of one sheet is then streamed once, not twice. Dropped when
+  // another sheet is asked for first.
+  std::optional<SheetData> first_sheet;
 
   Result<SheetData> read_sheet(size_t index) override;
 };
 
 Result<SheetData> OdsBackend::read_sheet(size_t index) {
+  if (first_sheet && index == 0) {
+    SheetData data = std::move(*first_sheet);
+    first_sheet.reset();
+    return data;
+  }
+  first_sheet.reset();
   if (!walk || index < next_table) {
     // A fresh archive for a walk from the start: reading content.xml again
     // is not the archive inflating beyond its limits.
@@ -512,18 +523,49 @@ BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound&) {
   std::string error;
   auto x = open_xml_part(*zip, "content.xml", error);
   if (!x) return CommandError::invalid("content.xml: " + error);
-  ContentWalk walk(std::move(*x));
-  for (;;) {
-    auto at_table = walk.next_table();
-    if (!at_table) return at_table.error();
-    if (!*at_table) break;
-    if (backend->names.size() >= 0x10000) return CommandError::invalid("content.xml holds too many tables");
-    const std::string_view* name = walk.stream().attribute("name");
-    backend->names.push_back(valid_utf8(std::string(name ? *name : std::string_view())));
-    backend->visibility.push_back(walk.table_hidden() ? SheetVisibility::Hidden : SheetVisibility::Visible);
-    if (!walk.stream().skip_element()) return CommandError::invalid(walk.stream().error());
+  // The first table, when shown, is read on the way; should it pass a
+  // bound, the tables are listed again without it, and reading it later
+  // says why.
+  bool read_first = true;
+  for (bool again = true; again;) {
+    again = false;
+    ContentWalk walk(std::move(*x));
+    backend->names.clear();
+    backend->visibility.clear();
+    for (;;) {
+      auto at_table = walk.next_table();
+      if (!at_table) return at_table.error();
+      if (!*at_table) break;
+      if (backend->names.size() >= 0x10000) return CommandError::invalid("content.xml holds too many tables");
+      const std::string_view* name = walk.stream().attribute("name");
+      backend->names.push_back(valid_utf8(std::string(name ? *name : std::string_view())));
+      const bool hidden = walk.table_hidden();
+      backend->visibility.push_back(hidden ? SheetVisibility::Hidden : SheetVisibility::Visible);
+      if (backend->names.size() == 1 && read_first && !hidden) {
+        std::optional<std::string> sheet_error;
+        try {
+          TableCursor t;
+          if (auto err = read_table(walk.stream(), backend->names[0], t, sheet_error)) {
+            return CommandError::invalid(*err);
+          }
+          if (!sheet_error) {
+            backend->first_sheet = SheetData{CellRange(std::move(t.values)), FormulaRange(std::move(t.formulas)),
+                                             std::move(t.links), std::move(t.uncached), std::move(t.merged)};
+            continue;
+          }
+        } catch (const std::bad_alloc&) {
+          // Out of memory is the sheet's to tell, when it is read.
+        }
+        read_first = false;
+        again = true;
+        x = open_xml_part(*zip, "content.xml", error);
+        if (!x) return CommandError::invalid("content.xml: " + error);
+        break;
+      }
+      if (!walk.stream().skip_element()) return CommandError::invalid(walk.stream().error());
+    }
+    if (!again && !walk.saw_spreadsheet()) return CommandError::invalid("content.xml holds no spreadsheet");
   }
-  if (!walk.saw_spreadsheet()) return CommandError::invalid("content.xml holds no spreadsheet");
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }
 

@@ -8,7 +8,12 @@
 // and the time a sheet takes are bounded (the XML parts are streamed, never
 // held whole), and so are the cells and the time of all sheets together;
 // .xls files are parsed in a child process with memory and time limits; a
-// malformed file gives an error text, never a crash.
+// malformed file gives an error text, never a crash. A formula cell holds its
+// author's result: the one stored by a program that calculates, else (the
+// workbook asks for every formula to be calculated on opening, or the cell
+// stores an empty text for a number) the formula computed again from the
+// workbook's cells, else no value and a place among the formulas without a
+// result. Every cell of a merged range reads as the range's first.
 #pragma once
 
 #include <chrono>

@@ -300,7 +300,10 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
                        "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>3</v></c>"
                        "<c r=\"C1\"><f>A1*B1</f><v>0</v></c><c r=\"D1\" t=\"str\"><f>\"4\"&amp;\"2\"</f><v>0</v></c>"
                        "<c r=\"E1\"><f>1/0</f><v>0</v></c><c r=\"F1\"><f>VLOOKUP(1,A1:B1,2,0)</f><v>0</v></c>"
-                       "<c r=\"G1\"><f>C1*10</f><v>0</v></c><c r=\"H1\"><f>ROUND(C1/7,2)</f><v>0.86</v></c></row>"
+                       "<c r=\"G1\"><f>C1*10</f><v>0</v></c><c r=\"H1\"><f>ROUND(C1/7,2)</f><v>0.86</v></c>"
+                       "<c r=\"I1\"><f>J1*2</f><v>0</v></c><c r=\"J1\"><f>K1+1</f><v>0</v></c>"
+                       "<c r=\"K1\"><f>2*5</f><v>0</v></c><c r=\"L1\"><f>M1+1</f><v>0</v></c>"
+                       "<c r=\"M1\"><f>L1+1</f><v>0</v></c></row>"
                        "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:B2\" si=\"0\">A1*2</f><v>0</v></c>"
                        "<c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>0</v></c>"
                        "<c r=\"C2\"><f t=\"shared\" si=\"7\"/><v>0</v></c></row>"},
@@ -366,25 +369,46 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     const char* want;
   };
   const Case cases[] = {
-      {"stand-ins.xlsx", 0, "C1", "n:6"},     {"stand-ins.xlsx", 0, "D1", "s:42"},
-      {"stand-ins.xlsx", 0, "E1", "e:#Div0"}, {"stand-ins.xlsx", 0, "F1", "without a result"},
-      {"stand-ins.xlsx", 0, "G1", "n:60"},                                         // a formula of a formula
-      {"stand-ins.xlsx", 0, "H1", "n:0.86"},  {"stand-ins.xlsx", 0, "A2", "n:4"},  // a shared formula
-      {"stand-ins.xlsx", 0, "B2", "n:6"},     {"stand-ins.xlsx", 0, "C2", "without a result"},  // its text is nowhere
-      {"stand-ins.xlsx", 1, "A1", "n:7"},     {"stand-ins.xlsx", 1, "B1", "n:11"},
-      {"force.xlsx", 0, "A1", "n:10"},        {"calculated.xlsx", 0, "A1", "n:0"},
-      {"calculated.xlsx", 0, "B1", "n:10"},   {"calculated.xlsx", 0, "C1", "without a result"},
-      {"calculated.xlsx", 0, "D1", "s:"},     {"calculated.xlsx", 0, "E1", "n:10"},
-      {"java.xls", 0, "A1", "n:10"},          {"java.xls", 0, "B1", "without a result"},
-      {"java.xls", 0, "C1", "n:45361"},       {"java.xls", 0, "D1", "n:20"},
-      {"excel.xls", 0, "A1", "n:0"},          {"python.xls", 0, "A1", "n:10"},
-      {"python.xls", 0, "B1", "s:"},          {"stand-in.xlsb", 0, "A1", "n:10"},
-      {"excel.xlsb", 0, "A1", "n:0"},         {"script.ods", 0, "A1", "n:10"},
-      {"script.ods", 0, "B1", "n:30"},        {"script.ods", 0, "C1", "e:#Div0"},
-      {"libre.ods", 0, "A1", "n:0"},          {"libre.ods", 0, "C1", "e:#Div0"},
-      {"merged.xlsx", 0, "C4", "s:m3"},       {"merged.xls", 0, "C4", "s:m3"},
-      {"merged.xlsb", 0, "C4", "s:m3"},       {"merged.ods", 0, "C4", "s:m3"},
-      {"merged.ods", 0, "C3", "s:m3"},        {"mini.xls", 0, "A1", "n:7.5"},
+      {"stand-ins.xlsx", 0, "C1", "n:6"},
+      {"stand-ins.xlsx", 0, "D1", "s:42"},
+      {"stand-ins.xlsx", 0, "E1", "e:#Div0"},
+      {"stand-ins.xlsx", 0, "F1", "without a result"},
+      {"stand-ins.xlsx", 0, "G1", "n:60"},  // a formula of a formula
+      {"stand-ins.xlsx", 0, "H1", "n:0.86"},
+      {"stand-ins.xlsx", 0, "I1", "n:22"},              // formulas read before they are come to
+      {"stand-ins.xlsx", 0, "L1", "without a result"},  // each reads the other
+      {"stand-ins.xlsx", 0, "M1", "without a result"},
+      {"stand-ins.xlsx", 0, "A2", "n:4"},  // a shared formula
+      {"stand-ins.xlsx", 0, "B2", "n:6"},
+      {"stand-ins.xlsx", 0, "C2", "without a result"},  // its text is nowhere
+      {"stand-ins.xlsx", 1, "A1", "n:7"},
+      {"stand-ins.xlsx", 1, "B1", "n:11"},
+      {"force.xlsx", 0, "A1", "n:10"},
+      {"calculated.xlsx", 0, "A1", "n:0"},
+      {"calculated.xlsx", 0, "B1", "n:10"},
+      {"calculated.xlsx", 0, "C1", "without a result"},
+      {"calculated.xlsx", 0, "D1", "s:"},
+      {"calculated.xlsx", 0, "E1", "n:10"},
+      {"java.xls", 0, "A1", "n:10"},
+      {"java.xls", 0, "B1", "without a result"},
+      {"java.xls", 0, "C1", "n:45361"},
+      {"java.xls", 0, "D1", "n:20"},
+      {"excel.xls", 0, "A1", "n:0"},
+      {"python.xls", 0, "A1", "n:10"},
+      {"python.xls", 0, "B1", "s:"},
+      {"stand-in.xlsb", 0, "A1", "n:10"},
+      {"excel.xlsb", 0, "A1", "n:0"},
+      {"script.ods", 0, "A1", "n:10"},
+      {"script.ods", 0, "B1", "n:30"},
+      {"script.ods", 0, "C1", "e:#Div0"},
+      {"libre.ods", 0, "A1", "n:0"},
+      {"libre.ods", 0, "C1", "e:#Div0"},
+      {"merged.xlsx", 0, "C4", "s:m3"},
+      {"merged.xls", 0, "C4", "s:m3"},
+      {"merged.xlsb", 0, "C4", "s:m3"},
+      {"merged.ods", 0, "C4", "s:m3"},
+      {"merged.ods", 0, "C3", "s:m3"},
+      {"mini.xls", 0, "A1", "n:7.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.cell);
