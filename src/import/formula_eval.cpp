@@ -31,7 +31,7 @@ constexpr int kMaxEvaluationFrames = 4000;
 enum FormulaFunctionId : uint8_t { kSum, kSumIf, kRound, kMin, kMax, kIf, kDate, kHyperlink, kTrue, kFalse };
 
 struct FunctionSpec {
-  const char* name;
+  std::string_view name;
   FormulaFunctionId id;
   uint8_t min_args, max_args;
 };
@@ -70,7 +70,7 @@ class FormulaParser {
 
   bool parse(uint32_t& root) {
     if (s_.size() > kMaxFormulaText) return false;
-    root = comparison();
+    root = expression();
     skip_space();
     return ok_ && at_ == s_.size();
   }
@@ -80,7 +80,7 @@ class FormulaParser {
     ok_ = false;
     return 0;
   }
-  uint32_t add(FormulaNode n) {
+  uint32_t add(FormulaNode&& n) {
     if (!ok_ || nodes_.size() >= kMaxFormulaNodes) return fail();
     nodes_.push_back(std::move(n));
     return static_cast<uint32_t>(nodes_.size() - 1);
@@ -105,56 +105,41 @@ class FormulaParser {
     return at_ < s_.size() ? s_[at_] : '\0';
   }
 
-  // Each level looks at the next character once: most formulas are short
-  // chains of few operators, and trying every operator's text at every
-  // level would cost more than the rest of the reading.
-  uint32_t comparison() {
-    uint32_t a = concat();
+  // Binary operators by precedence climbing, all left to right as the
+  // programs read them (2^3^2 is 64): comparisons, then "&", "+" and "-",
+  // "*" and "/", "^". One look at the next character decides, so an
+  // operand costs a call or two, not one for each level of precedence.
+  uint32_t expression(int least = 1) {
+    uint32_t a = unary();
     for (;;) {
       const char c = peek();
-      if (!ok_ || (c != '<' && c != '>' && c != '=')) return a;
+      if (!ok_) return a;
       const char next = at_ + 1 < s_.size() ? s_[at_ + 1] : '\0';
-      Op op = c == '=' ? Op::Eq : c == '<' ? Op::Lt : Op::Gt;
+      Op op;
+      int precedence;
       size_t length = 1;
-      if (c == '<' && next == '=') op = Op::Le, length = 2;
-      if (c == '<' && next == '>') op = Op::Ne, length = 2;
-      if (c == '>' && next == '=') op = Op::Ge, length = 2;
+      switch (c) {
+        case '=': op = Op::Eq, precedence = 1; break;
+        case '<':
+          op = next == '=' ? Op::Le : next == '>' ? Op::Ne : Op::Lt, precedence = 1;
+          length = next == '=' || next == '>' ? 2 : 1;
+          break;
+        case '>':
+          op = next == '=' ? Op::Ge : Op::Gt, precedence = 1;
+          length = next == '=' ? 2 : 1;
+          break;
+        case '&': op = Op::Concat, precedence = 2; break;
+        case '+': op = Op::Add, precedence = 3; break;
+        case '-': op = Op::Sub, precedence = 3; break;
+        case '*': op = Op::Mul, precedence = 4; break;
+        case '/': op = Op::Div, precedence = 4; break;
+        case '^': op = Op::Pow, precedence = 5; break;
+        default: return a;
+      }
+      if (precedence < least) return a;
       at_ += length;
-      a = binary(op, a, concat());
+      a = binary(op, a, expression(precedence + 1));
     }
-  }
-  uint32_t concat() {
-    uint32_t a = additive();
-    while (ok_ && peek() == '&') {
-      ++at_;
-      a = binary(Op::Concat, a, additive());
-    }
-    return a;
-  }
-  uint32_t additive() {
-    uint32_t a = multiplicative();
-    for (char c; ok_ && ((c = peek()) == '+' || c == '-');) {
-      ++at_;
-      a = binary(c == '+' ? Op::Add : Op::Sub, a, multiplicative());
-    }
-    return a;
-  }
-  uint32_t multiplicative() {
-    uint32_t a = power();
-    for (char c; ok_ && ((c = peek()) == '*' || c == '/');) {
-      ++at_;
-      a = binary(c == '*' ? Op::Mul : Op::Div, a, power());
-    }
-    return a;
-  }
-  // Left to right, as the programs do: 2^3^2 is 64.
-  uint32_t power() {
-    uint32_t a = unary();
-    while (ok_ && peek() == '^') {
-      ++at_;
-      a = binary(Op::Pow, a, unary());
-    }
-    return a;
   }
   // A sign binds closer than a power: -2^2 is 4.
   uint32_t unary() {
@@ -185,7 +170,7 @@ class FormulaParser {
     if (!ok_ || c == '\0') return fail();
     if (c == '(') {
       ++at_;
-      uint32_t inner = comparison();
+      uint32_t inner = expression();
       if (!eat(")")) return fail();
       return inner;
     }
@@ -428,7 +413,7 @@ class FormulaParser {
           FormulaNode missing;
           n.args.push_back(add(std::move(missing)));
         } else {
-          n.args.push_back(comparison());
+          n.args.push_back(expression());
         }
         if (!ok_) return 0;
         if (eat(",") || eat(";")) continue;
