@@ -50,7 +50,7 @@ constexpr const char* kNumberFunctions[] = {
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool same_name(std::string_view a, std::string_view b) {
+bool same_function_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
@@ -58,7 +58,7 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+bool is_formula_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
 constexpr std::pair<std::string_view, CellError> kErrorLiterals[] = {
     {"#DIV/0!", CellError::Div0}, {"#N/A", CellError::NA},   {"#NAME?", CellError::Name},  {"#NULL!", CellError::Null},
@@ -281,7 +281,7 @@ class FormulaParser {
       ++i;
     }
     if (i == digits || row == 0 || row - 1 > kMaxSheetRow || col - 1 > kMaxSheetCol) return std::nullopt;
-    if (i < s_.size() && (is_name_char(s_[i]) || s_[i] == '(' || s_[i] == '!')) return std::nullopt;
+    if (i < s_.size() && (is_formula_name_char(s_[i]) || s_[i] == '(' || s_[i] == '!')) return std::nullopt;
     at_ = i;
     return CellPosition{static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)};
   }
@@ -305,7 +305,7 @@ class FormulaParser {
       ++at_;
       if (at_ < s_.size() && s_[at_] == '\'') {
         std::string again;
-        if (!quoted(again) || at_ >= s_.size() || s_[at_] != '!' || !same_name(again, sheet)) return fail();
+        if (!quoted(again) || at_ >= s_.size() || s_[at_] != '!' || !same_function_name(again, sheet)) return fail();
         ++at_;
       }
       auto last = cell_at();
@@ -318,7 +318,7 @@ class FormulaParser {
   // Whole columns or rows, a name after a sheet: a reference this file does
   // not read. Its text is passed over as far as it goes.
   uint32_t opaque_reference() {
-    while (at_ < s_.size() && (is_name_char(s_[at_]) || s_[at_] == '$' || s_[at_] == ':')) ++at_;
+    while (at_ < s_.size() && (is_formula_name_char(s_[at_]) || s_[at_] == '$' || s_[at_] == ':')) ++at_;
     FormulaNode n;
     n.op = Op::Opaque;
     return add(std::move(n));
@@ -337,7 +337,7 @@ class FormulaParser {
       // The second corner names its sheet again, or only its own '.'.
       if (s_.find('.', at_) < s_.find(']', at_)) {
         std::string again;
-        if (!bracketed_sheet(again) || (!again.empty() && !same_name(again, sheet))) return fail();
+        if (!bracketed_sheet(again) || (!again.empty() && !same_function_name(again, sheet))) return fail();
       }
       last = cell_at();
       if (!last) return fail();
@@ -377,7 +377,7 @@ class FormulaParser {
     }
     const size_t start = at_;
     if (at_ < s_.size() && s_[at_] == '$') ++at_;
-    while (at_ < s_.size() && is_name_char(s_[at_])) ++at_;
+    while (at_ < s_.size() && is_formula_name_char(s_[at_])) ++at_;
     if (at_ == start) return fail();
     const std::string_view name = s_.substr(start, at_ - start);
     if (at_ < s_.size() && s_[at_] == '!') {
@@ -389,9 +389,9 @@ class FormulaParser {
       return call(name);
     }
     FormulaNode n;
-    if (same_name(name, "TRUE") || same_name(name, "FALSE")) {
+    if (same_function_name(name, "TRUE") || same_function_name(name, "FALSE")) {
       n.op = Op::Bool;
-      n.boolean = same_name(name, "TRUE");
+      n.boolean = same_function_name(name, "TRUE");
     } else {
       n.op = Op::Opaque;  // a defined name
     }
@@ -404,7 +404,7 @@ class FormulaParser {
     n.op = Op::Opaque;
     n.text = std::string(name);
     for (const FunctionSpec& f : kComputedFunctions) {
-      if (same_name(name, f.name)) n.op = Op::Call, n.function = f.id;
+      if (same_function_name(name, f.name)) n.op = Op::Call, n.function = f.id;
     }
     if (!eat(")")) {
       for (;;) {
@@ -792,8 +792,8 @@ class FormulaEvaluator {
           case Kind::Bool: yes = c.boolean; break;
           case Kind::Empty: yes = false; break;
           case Kind::Text:
-            if (same_name(c.text, "TRUE") || same_name(c.text, "FALSE")) {
-              yes = same_name(c.text, "TRUE");
+            if (same_function_name(c.text, "TRUE") || same_function_name(c.text, "FALSE")) {
+              yes = same_function_name(c.text, "TRUE");
               break;
             }
             return error_value(CellError::Value);
@@ -852,8 +852,8 @@ class FormulaEvaluator {
       if (op == Op::Ne || t.empty() || t.find_first_of("*?~") != std::string_view::npos) return stop();
       if (auto d = number_in_text(t)) {
         criterion = number_value(*d);
-      } else if (same_name(t, "TRUE") || same_name(t, "FALSE")) {
-        criterion = bool_value(same_name(t, "TRUE"));
+      } else if (same_function_name(t, "TRUE") || same_function_name(t, "FALSE")) {
+        criterion = bool_value(same_function_name(t, "TRUE"));
       } else {
         criterion = text_value(std::string(t));
       }
@@ -951,7 +951,7 @@ bool node_computes_number(const std::vector<FormulaNode>& nodes, uint32_t i) {
       }
     case Op::Opaque:
       for (const char* name : kNumberFunctions) {
-        if (same_name(n.text, name)) return true;
+        if (same_function_name(n.text, name)) return true;
       }
       return false;
     default: return false;

@@ -46,7 +46,7 @@ bool formula_value_of(const CellValue* v, FormulaValue& out) {
   return false;
 }
 
-bool is_number_kind(CellKind k) {
+bool holds_number_kind(CellKind k) {
   return k == CellKind::Int || k == CellKind::Float || k == CellKind::DateTime || k == CellKind::Duration;
 }
 
@@ -56,7 +56,7 @@ bool is_number_kind(CellKind k) {
 CellValue cell_of(const FormulaValue& v, const CellValue* stored) {
   switch (v.kind) {
     case Kind::Number: {
-      if (stored && is_number_kind(stored->kind)) {
+      if (stored && holds_number_kind(stored->kind)) {
         const double was = stored->kind == CellKind::Int ? static_cast<double>(stored->integer) : stored->number;
         if (std::fabs(was - v.number) <= 1e-9 * std::max(1.0, std::fabs(v.number))) return *stored;
         return number_cell(v.number, stored->kind == CellKind::Int ? CellKind::Float : stored->kind);
