@@ -341,7 +341,8 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
 
 // One sheet "BOQ" whose bill column names the bills is one bill; an amount
 // column of formulas saved without their results is unknown, not 0.00, and
-// each such cell is named.
+// its cells are named in the one finding that keeps the preview from being
+// saved.
 TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto text = [](const std::string& ref, const std::string& t) {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
@@ -370,8 +371,11 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   EXPECT_EQ(bills, "BOQ|BOQ|4|16.00|;");
   std::string unvalued;
   for (const ImportFinding& f : preview->findings) unvalued += f.area + ": " + f.text + ";";
-  EXPECT_EQ(unvalued, "BOQ cell F2: " + std::string(kFormulaWithoutResult) + ";BOQ cell F3: " + kFormulaWithoutResult +
-                          ";BOQ cell F4: " + kFormulaWithoutResult + ";BOQ cell F5: " + kFormulaWithoutResult + ";");
+  EXPECT_EQ(unvalued, "BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values cannot be read.;");
+  EXPECT_EQ(unsaveable_preview_refusal(*preview),
+            CommandError::invalid("BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values "
+                                  "cannot be read. Open the workbook in a spreadsheet program and save it, so the "
+                                  "results are stored."));
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");

@@ -189,7 +189,7 @@ TEST_F(LibraryImportTest, AnOverflowingRateRollsTheWholeImportBack) {
                    {std::string("Fine"), std::string("922337203685477.5807")},
                    {std::string("Low"), std::string("-922337203685477.5808")},
                    {std::string("Too big"), std::string("922337203685477.5808")}});
-  EXPECT_EQ(message_of(r), "Row 4: Rate is too large.");
+  EXPECT_EQ(message_of(r), "Prices row 4: Rate is too large; the cell holds \"922337203685477.5808\".");
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library"), 0);
 }
 
@@ -226,7 +226,7 @@ TEST_F(LibraryImportTest, UnitRateHeadingsReadTheRatesAndAnUnreadableRateNamesIt
                      {std::string("Wall"), 5.0},
                      {std::string("Door"), std::string("n/a")}});
   EXPECT_EQ(kind_of(bad), "invalid");
-  EXPECT_EQ(message_of(bad), "Row 4: Rate must be a number.");
+  EXPECT_EQ(message_of(bad), "Prices row 4: Rate must be a number; the cell holds \"n/a\".");
   EXPECT_EQ(entries(), "");
 }
 

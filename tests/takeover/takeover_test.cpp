@@ -404,10 +404,10 @@ std::string sheet_rows(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
-// A script that never calculates stores its formulas without results: a row
-// whose figures are such cells is refused by them, so the rows are not
-// stored as 0, and the workbook saved again by a spreadsheet program imports
-// them on the next run, next to the rows imported the first time.
+// A script that never calculates stores its formulas without results: the
+// takeover is refused by those cells, so nothing is stored (not even the
+// rows whose cells all hold values), and the workbook saved again by a
+// spreadsheet program is taken over whole on the next run.
 TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) {
   auto write = [&](const std::string& name, bool calculated) {
     auto f = [&](const std::string& formula, const char* result) {
@@ -432,24 +432,18 @@ TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) 
         }));
     return path.string();
   };
-  const Json first = imported(write("script.xlsx", false));
-  EXPECT_EQ(counts(first), "0/0/0/1/0");
-  EXPECT_EQ(findings(first),
-            (std::vector<std::string>{
-                "IPC valuations, row 2: Formulas without a stored result in E2, F2, G2 and H2; the row was not "
-                "imported.",
-                "Payment register, row 2: There is no IPC 1.",
-                "Variation register, row 2: A formula without a stored result in D2; the row was not imported.",
-                "Cost report, row 2: A formula without a stored result in C2; the row was not imported.",
-                "Subcontractor pool, row 2: A formula without a stored result in B2; the row was not imported."}));
-  EXPECT_EQ(first["findings"][0]["fix"],
-            "Open the workbook in a spreadsheet program, save it again and import it again.");
+  const Envelope first = import_book(write("script.xlsx", false));
+  EXPECT_EQ(kind_of(first), "invalid");
+  EXPECT_EQ(message_of(first),
+            "IPC valuations cells E2, F2, G2 and H2: Formulas without stored results, so their values cannot be read. "
+            "Open the workbook in a spreadsheet program and save it, so the results are stored.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM variations WHERE project_id = ?1", project), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expenses WHERE project_id = ?1", project), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 0);
 
   const Json second = imported(write("saved.xlsx", true));
-  EXPECT_EQ(counts(second), "1/1/1/1/1");
+  EXPECT_EQ(counts(second), "1/1/1/2/1");
   EXPECT_EQ(findings(second), std::vector<std::string>{});
   EXPECT_EQ(scalar("SELECT json_extract(hist, '$.gross') FROM periods WHERE project_id = ?1", project), "968070.31");
   EXPECT_EQ(scalar("SELECT json_extract(hist, '$.net') FROM periods WHERE project_id = ?1", project), "871263.28");

@@ -131,10 +131,6 @@ Status import_certificates(TakeoverRun& run) {
     CVZ_TRY_STATUS(run.within_budget());
     const TakeoverRow& row = rows[i];
     const std::string number = trim_ws_copy(row_text(row, "IPC no."));
-    if (run.refused_unvalued(kIpcSheet, sheet, i)) {
-      refused(number);
-      continue;
-    }
     const std::optional<std::string> cutoff = row_date_text(row_text(row, "Cut-off"));
     if (!cutoff) {
       run.finding(kIpcSheet, i, "The cut-off is not a date.");
@@ -198,7 +194,6 @@ Status import_payments(TakeoverRun& run) {
   std::unordered_map<int32_t, size_t> last_row_of;
   for (size_t i = 0; i < rows.size(); row_ends[i++] = run.summary.findings.size()) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kPaymentSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string number = row_text(row, "IPC no.");
     auto named = run.ipc_numbers.find(trim_ws_copy(number));

@@ -110,7 +110,6 @@ Status import_variations(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kVariationSheet, sheet, i)) continue;
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
     std::vector<std::string> changes;
@@ -125,8 +124,11 @@ Status import_variations(TakeoverRun& run) {
 Status import_costs(TakeoverRun& run) {
   // Loaded after the variations, so items their approval created can be named.
   CVZ_TRY_ASSIGN(const BoqView boq, load_boq_view(run.conn, run.session, run.project_id));
+  // By reference; a heading without one is no item a row can name.
   std::unordered_map<std::string, int32_t> items;
-  for (const ItemRow& item : boq.items) items[item.reference] = item.id;
+  for (const ItemRow& item : boq.items) {
+    if (!item.reference.empty()) items[item.reference] = item.id;
+  }
 
   std::unordered_set<std::string> existing;
   if (auto loaded = load_expenses(run.conn, run.session, run.project_id); loaded.ok()) {
@@ -137,7 +139,6 @@ Status import_costs(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kCostSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::optional<std::string> date = row_date_text(row_text(row, "Date"));
     if (!date) {
@@ -191,7 +192,6 @@ Status import_pool(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kPoolSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));
     if (name.empty() || existing.contains(to_lower_full(name))) continue;
