@@ -419,10 +419,14 @@ TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
       text_cell("A4", "IR-20") + text_cell("D4", "1,250.50") + text_cell("E4", "reject") + text_cell("F4", "2024-3-7") +
           number_cell("G4", "45359", 1),
       number_cell("A5", "1001") + text_cell("E5", "A"),
+      // A flag is no IR number: skipped rows, as blank ones are.
+      "<c r=\"A6\" t=\"b\"><v>1</v></c>" + number_cell("D6", "5"),
+      "<c r=\"A7\" t=\"b\"><v>0</v></c>" + text_cell("E7", "approved"),
   });
   auto r = import(path);
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(r.value.dump(), R"({"added":1,"updated":2})");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests WHERE upper(no) IN ('TRUE', 'FALSE')"), 0);
   EXPECT_EQ(version(), v + 3);
   EXPECT_EQ(scalar("SELECT no || '|' || item_id || '|' || location || '|' || qty_s || '|' || status || '|' || date || "
                    "'|' || approved_date || '|' || remarks FROM inspection_requests WHERE id = ?1",

@@ -265,6 +265,23 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   EXPECT_EQ(with_fixes(again), expected);
 }
 
+// A cost whose BOQ item is empty is tied to no item, not to a heading whose
+// reference is empty too.
+TEST_F(TakeoverTest, ACostWithoutABoqItemIsTiedToNoItem) {
+  const int32_t bill = add_bill("1");
+  add_item({.bill = bill, .ref = "", .summary = true, .description = std::string("Preliminaries")});
+  const int32_t item = add_item({.bill = bill, .ref = "1.1", .sort = 1});
+  const Json s = imported(book({{"Cost report",
+                                 {{"Date", "Description", "Amount", "BOQ item"},
+                                  {"2026-01-15", "Site labour", "100", ""},
+                                  {"2026-01-16", "Plant", "50", "1.1"}}}}));
+  EXPECT_EQ(counts(s), "0/0/0/2/0");
+  EXPECT_EQ(findings(s), std::vector<std::string>{});
+  EXPECT_EQ(scalar("SELECT group_concat(description || '=' || IFNULL(item_id, 'none'), ';') FROM "
+                   "(SELECT * FROM expenses ORDER BY id)"),
+            "Site labour=none;Plant=" + std::to_string(item));
+}
+
 TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
   // Applications 1 and 2 stand before this workbook.
   imported(book({{"IPC valuations", {{"IPC no.", "Cut-off"}, {"1", "2026-01-31"}, {"2", "2026-02-28"}}}}));
