@@ -18,18 +18,21 @@ std::string quoted_value(std::string_view value) {
 
 }  // namespace
 
-std::string row_refusal_text(std::string_view sheet, uint64_t row, std::string_view message,
-                             std::span<const RowValue> values) {
+std::string with_cell_value(std::string_view message, std::span<const RowValue> values) {
   const RowValue* about = nullptr;
   for (const RowValue& v : values) {
     // The longest label wins: "IR date" over "IR".
     if (message.starts_with(v.label) && (!about || v.label.size() > about->label.size())) about = &v;
   }
-  std::string out = std::string(sheet) + " row " + std::to_string(row) + ": ";
-  if (!about) return out + std::string(message);
+  if (!about) return std::string(message);
   std::string_view words = message;
   if (words.ends_with('.')) words.remove_suffix(1);
-  return out + std::string(words) + "; the cell holds " + quoted_value(about->value) + ".";
+  return std::string(words) + "; the cell holds " + quoted_value(about->value) + ".";
+}
+
+std::string row_refusal_text(std::string_view sheet, uint64_t row, std::string_view message,
+                             std::span<const RowValue> values) {
+  return std::string(sheet) + " row " + std::to_string(row) + ": " + with_cell_value(message, values);
 }
 
 }  // namespace corvane

@@ -25,6 +25,9 @@ struct RowValue {
 // none of them stands as it is. A long value is cut short.
 std::string row_refusal_text(std::string_view sheet, uint64_t row, std::string_view message,
                              std::span<const RowValue> values = {});
+// The message alone with what the cell held, for words that name the sheet
+// and the row apart (a takeover finding's area).
+std::string with_cell_value(std::string_view message, std::span<const RowValue> values);
 inline CommandError row_refusal(std::string_view sheet, uint64_t row, std::string_view message,
                                 std::span<const RowValue> values = {}) {
   return CommandError::invalid(row_refusal_text(sheet, row, message, values));

@@ -164,7 +164,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   const std::vector<std::string> refused_rows = {
       refused("IPC valuations, row 4: The cut-off is not a date."),
       refused("IPC valuations, row 5: The cut-off must be after the previous certificate's cut-off."),
-      refused("IPC valuations, row 6: Work done must be a number."),
+      refused("IPC valuations, row 6: Work done must be a number; the cell holds \"abc\"."),
       no_ipc("Payment register, row 3: There is no IPC 7."),
       refused("Payment register, row 4: The payment date is not a date."),
       refused("Payment register, row 5: The amount must be more than zero."),
@@ -172,7 +172,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   };
   const std::vector<std::string> refused_costs = {
       refused("Cost report, row 4: The date is not a date."),
-      refused("Cost report, row 5: Actual must be a number."),
+      refused("Cost report, row 5: Actual must be a number; the cell holds \"x\"."),
   };
   auto with_fixes = [](const Json& s) {
     std::vector<std::string> out;
@@ -198,7 +198,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
                    today + ".",
                "Variations"),
        refused("Variation register, row 5: This value is already in use."),
-       refused("Variation register, row 6: Rate must be a number."),
+       refused("Variation register, row 6: Rate must be a number; the cell holds \"lots\"."),
        changed("Variation register, row 7: The date \"someday\" is not a date; the variation was dated " + today + ".",
                "Variations"),
        changed("Variation register, row 7: The status \"open\" is not draft, pending, approved or rejected; the "
@@ -603,18 +603,19 @@ TEST_F(TakeoverTest, AnAmountThatIsNoNumberIsRefusedNotStoredAsZero) {
     const char* finding;
   };
   const Case cases[] = {
-      {"Net to date", " t=\"e\"><v>#REF!</v>", "Net to date must be a number."},
-      {"Net to date", " t=\"e\"><f>C1/0</f><v>#DIV/0!</v>", "Net to date must be a number."},
-      {"Net to date", " t=\"b\"><v>1</v>", "Net to date must be a number."},
-      {"Net to date", "><v>inf</v>", "Net to date must be a number."},
-      {"Net to date", "><v>1e400</v>", "Net to date must be a number."},
-      {"Net to date", text, "Net to date must be a number."},
-      {"VAT", text, "VAT must be a number."},
-      {"VAT", "><v>nan</v>", "VAT must be a number."},
-      {"Work done", " t=\"e\"><v>#N/A</v>", "Work done must be a number."},
-      {"Cost report", " t=\"e\"><v>#REF!</v>", "Actual must be a number."},
-      {"Cost report", " t=\"b\"><v>0</v>", "Actual must be a number."},
-      {"Cost report", "><v>-inf</v>", "Actual must be a number."},
+      {"Net to date", " t=\"e\"><v>#REF!</v>", "Net to date must be a number; the cell holds \"#REF!\"."},
+      {"Net to date", " t=\"e\"><f>C1/0</f><v>#DIV/0!</v>",
+       "Net to date must be a number; the cell holds \"#DIV/0!\"."},
+      {"Net to date", " t=\"b\"><v>1</v>", "Net to date must be a number; the cell holds \"TRUE\"."},
+      {"Net to date", "><v>inf</v>", "Net to date must be a number; the cell holds \"#NUM!\"."},
+      {"Net to date", "><v>1e400</v>", "Net to date must be a number; the cell holds \"#NUM!\"."},
+      {"Net to date", text, "Net to date must be a number; the cell holds \"abc\"."},
+      {"VAT", text, "VAT must be a number; the cell holds \"abc\"."},
+      {"VAT", "><v>nan</v>", "VAT must be a number; the cell holds \"#NUM!\"."},
+      {"Work done", " t=\"e\"><v>#N/A</v>", "Work done must be a number; the cell holds \"#N/A\"."},
+      {"Cost report", " t=\"e\"><v>#REF!</v>", "Actual must be a number; the cell holds \"#REF!\"."},
+      {"Cost report", " t=\"b\"><v>0</v>", "Actual must be a number; the cell holds \"FALSE\"."},
+      {"Cost report", "><v>-inf</v>", "Actual must be a number; the cell holds \"#NUM!\"."},
   };
   const std::vector<std::string> ipc_heads = {"IPC no.", "Cut-off", "Work done", "Net to date", "VAT"};
   auto inline_text = [](uint32_t row, uint32_t col, const std::string& t) {

@@ -116,7 +116,9 @@ Status import_variations(TakeoverRun& run) {
     const Status imported = import_takeover_variation(run, rows[i], reference, changes);
     if (imported.ok()) ++run.summary.variations;
     for (std::string& change : changes) run.changed(kVariationSheet, i, std::move(change));
-    if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error()));
+    // The amount is the variation line's rate.
+    static constexpr WriterLabel kLabels[] = {{"Rate", "Amount"}};
+    if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error(), rows[i], kLabels));
   }
   return run.within_budget();
 }
@@ -176,7 +178,8 @@ Status import_costs(TakeoverRun& run) {
                     "There is no BOQ item " + in_quotes(item_ref) + "; the cost was imported without one.");
       }
     } else {
-      run.finding(kCostSheet, i, writer_error_text(saved.error()));
+      static constexpr WriterLabel kLabels[] = {{"Actual", "Amount"}};
+      run.finding(kCostSheet, i, writer_error_text(saved.error(), row, kLabels));
     }
   }
   return run.within_budget();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "domain/dashboard/input_values.h"
+#include "import/row_refusal.h"
 #include "import/unread_cells.h"
 #include "util/decimal.h"
 #include "util/numbers.h"
@@ -242,5 +243,13 @@ void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& 
 }
 
 std::string writer_error_text(const CommandError& error) { return command_error_message(error); }
+
+std::string writer_error_text(const CommandError& error, const TakeoverRow& row, std::span<const WriterLabel> labels) {
+  std::vector<RowValue> values;
+  for (const WriterLabel& l : labels) {
+    if (auto it = row.find(l.column); it != row.end()) values.push_back({l.words, it->second});
+  }
+  return with_cell_value(command_error_message(error), values);
+}
 
 }  // namespace corvane

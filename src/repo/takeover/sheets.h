@@ -88,5 +88,14 @@ void push_row_finding(std::vector<ImportFinding>& findings, std::string_view she
 // not keep as given: the text names both values, the fix where to check.
 void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& sheet, size_t index, std::string text);
 std::string writer_error_text(const CommandError& error);
+// The name a writer's words give a value, beside the label of the column it
+// came from.
+struct WriterLabel {
+  std::string_view words;
+  std::string_view column;
+};
+// The writer's words on a refused row with what the cell they name held
+// (with_cell_value): 'Gross must be a number; the cell holds "n/a".'
+std::string writer_error_text(const CommandError& error, const TakeoverRow& row, std::span<const WriterLabel> labels);
 
 }  // namespace corvane
