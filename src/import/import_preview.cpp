@@ -44,6 +44,13 @@ uint64_t preview_bytes(const ImportFinding& finding) {
          string_bytes(finding.fix);
 }
 
+std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview) {
+  for (const ImportFinding& f : preview.findings) {
+    if (f.severity.value() == FindingSeverity::Bad) return CommandError::invalid(f.area + ": " + f.text + " " + f.fix);
+  }
+  return std::nullopt;
+}
+
 std::string write_import_preview_json(const ImportPreview& preview) {
   // Texts from files may hold broken UTF-8; they are repaired, not refused.
   return to_json_value(preview).dump(-1, ' ', false, Json::error_handler_t::replace);

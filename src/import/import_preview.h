@@ -10,6 +10,7 @@
 
 #include "domain/boq/records.h"  // ImportRow
 #include "util/enum_codec.h"
+#include "util/error.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -61,6 +62,13 @@ struct BoqDocument {
   ImportPreview preview;
   std::vector<StatedBillTotal> summary;
 };
+
+// A finding of severity "bad" says that nothing usable came of a reading or
+// that the rows cannot stand as read (figures of formulas saved without
+// their results): such a preview is not saved. The refusal gives the first
+// such finding's words, "{area}: {text} {fix}"; nothing for a preview that
+// can be saved.
+std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview);
 
 // What a row, a bill or a finding of a preview takes, held and again as the
 // text of the answer, as an import's budget counts it.

@@ -341,7 +341,8 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
 
 // One sheet "BOQ" whose bill column names the bills is one bill; an amount
 // column of formulas saved without their results is unknown, not 0.00, and
-// each such cell is named.
+// its cells are named in the one finding that keeps the preview from being
+// saved.
 TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto text = [](const std::string& ref, const std::string& t) {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
@@ -370,11 +371,48 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   EXPECT_EQ(bills, "BOQ|BOQ|4|16.00|;");
   std::string unvalued;
   for (const ImportFinding& f : preview->findings) unvalued += f.area + ": " + f.text + ";";
-  EXPECT_EQ(unvalued, "BOQ cell F2: " + std::string(kFormulaWithoutResult) + ";BOQ cell F3: " + kFormulaWithoutResult +
-                          ";BOQ cell F4: " + kFormulaWithoutResult + ";BOQ cell F5: " + kFormulaWithoutResult + ";");
+  EXPECT_EQ(unvalued, "BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values cannot be read.;");
+  EXPECT_EQ(unsaveable_preview_refusal(*preview),
+            CommandError::invalid("BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values "
+                                  "cannot be read. Open the workbook in a spreadsheet program and save it, so the "
+                                  "results are stored."));
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");
+}
+
+// A bill's total that a summary states by a formula saved without its result
+// states nothing: it is named among the figures that keep the preview from
+// being saved, never read as 0.00; the totals of a summary's total row are
+// not read at all.
+TEST(ReadBoqWorkbook, ASummaryTotalWithoutItsResultIsNamedNotZero) {
+  auto text = [](const std::string& ref, const std::string& t) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  auto unread = [](const std::string& ref) { return "<c r=\"" + ref + "\"><f>SUM(X1:X9)</f></c>"; };
+  const std::string bill = "<row r=\"1\">" + text("A1", "Item") + text("B1", "Description") + text("C1", "Qty") +
+                           text("D1", "Rate") + "</row><row r=\"2\">" + text("A2", "1") + text("B2", "Walls") +
+                           text("C2", "2") + text("D2", "3") + "</row>";
+  const std::string summary = "<row r=\"1\">" + text("A1", "Bill No.") + text("B1", "Description") +
+                              text("C1", "Amount") + "</row><row r=\"2\">" + text("A2", "1") + text("B2", "Walls") +
+                              unread("C2") + "</row><row r=\"3\">" + text("A3", "2") + text("B3", "Roof") +
+                              text("C3", "40") + "</row><row r=\"4\">" + text("B4", "Total") + unread("C4") + "</row>";
+  ScratchDir dir;
+  const auto file = dir / "summary.xlsx";
+  testing::write_zip(file, testing::xlsx_members({{"Bill 1", bill}, {"Summary", summary}}));
+  auto document = read_boq_workbook_document(file);
+  ASSERT_TRUE(document) << document.error().message;
+  std::string totals;
+  for (const StatedBillTotal& t : document->summary) totals += t.no + ":" + t.amount + ";";
+  EXPECT_EQ(totals, "2:40.00;");
+  std::vector<std::string> findings;
+  for (const ImportFinding& f : document->preview.findings)
+    findings.push_back(std::string(f.severity) + " " + f.area + ": " + f.text);
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "warning Summary cell C4: " + std::string(kFormulaWithoutResult),
+                          "bad Summary cell C2: Formula without a stored result, so its value cannot be read.",
+                          "info Summary: No Qty or Rate column; read as a summary of the bills, not imported."}));
+  EXPECT_TRUE(unsaveable_preview_refusal(document->preview));
 }
 
 TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {

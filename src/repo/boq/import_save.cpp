@@ -132,6 +132,9 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
 Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const ImportPreview& preview) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
+  // Its rows stand for figures the file did not hold: saved, they would
+  // read as 0. The preview comes back as it went out, findings and all.
+  if (auto refused = unsaveable_preview_refusal(preview)) return *refused;
   CVZ_TRY_ASSIGN(int32_t current, read_project_version(conn, project_id));
   if (current != expected_version) return CommandError::conflict(current);
   // The project's numbers as they were before the save.

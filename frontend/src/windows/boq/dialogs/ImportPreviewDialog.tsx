@@ -41,6 +41,14 @@ export function asksForAssistant(path: string, preview: ImportPreview, ready: bo
   return ready && preview.rows.length === 0 && path.toLowerCase().endsWith(".pdf");
 }
 
+// Why the preview cannot be saved: its first finding of severity "bad" (the
+// figures of formulas saved without their results, or nothing read), in the
+// words the save would refuse it with; null when it can be saved.
+export function saveBlocked(preview: ImportPreview): string | null {
+  const bad = preview.findings.find((f) => f.severity === "bad");
+  return bad ? `${bad.area}: ${bad.text} ${bad.fix}` : null;
+}
+
 // One line of the bills table; null amounts show as "—" (not known).
 export type BillLine = { no: string; name: string; items: number; computed: string | null; stated: string | null };
 
@@ -152,6 +160,8 @@ export function ImportPreviewDialog(props: {
   if (path === null && !error) return null;
 
   const n = preview?.rows.length ?? 0;
+  // Rows of such a file are not offered for import until it is mended.
+  const blocked = preview && n > 0 ? saveBlocked(preview) : null;
   return (
     <>
       <Dialog
@@ -167,7 +177,7 @@ export function ImportPreviewDialog(props: {
             <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
               Choose another file
             </button>
-            <button type="button" className="btn btn-primary" disabled={busy || n === 0} onClick={() => void save()}>
+            <button type="button" className="btn btn-primary" disabled={busy || n === 0 || blocked !== null} onClick={() => void save()}>
               {`Import ${n} rows`}
             </button>
           </>
@@ -175,6 +185,9 @@ export function ImportPreviewDialog(props: {
       >
         <Notice tone="error" testId="dialog-error">
           {error}
+        </Notice>
+        <Notice tone="error" testId="import-blocked">
+          {blocked}
         </Notice>
         {path && <p className="mono muted">{path}</p>}
         {busy && !preview && <p className="muted">Reading…</p>}

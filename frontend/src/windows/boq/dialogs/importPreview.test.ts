@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ImportPreview } from "../../../generated/bindings";
-import { assistantReady, asksForAssistant, billLines, billTarget } from "./ImportPreviewDialog";
+import type { FindingSeverity, ImportFinding, ImportPreview } from "../../../generated/bindings";
+import { assistantReady, asksForAssistant, billLines, billTarget, saveBlocked } from "./ImportPreviewDialog";
 
 describe("where a previewed bill goes", () => {
   const cases: [string, string[], string][] = [
@@ -70,5 +70,27 @@ describe("the bills table of a preview", () => {
   ];
   it.each(cases)("%s", (_name, preview, want) => {
     expect(billLines(preview).map((b) => `${b.name}|${b.items}|${b.computed ?? "—"}|${b.stated ?? "—"}`)).toEqual(want);
+  });
+});
+
+describe("whether a preview may be saved", () => {
+  const finding = (severity: FindingSeverity, area: string): ImportFinding => ({
+    severity,
+    area,
+    text: "Formula without a stored result, so its value cannot be read.",
+    fix: "Open the workbook in a spreadsheet program and save it, so the results are stored.",
+  });
+  const preview = (...findings: ImportFinding[]): ImportPreview => ({ rows: [], bills: [], findings });
+  const cases: [string, ImportPreview, string | null][] = [
+    ["no findings", preview(), null],
+    ["a text cell's warning", preview(finding("warning", "Bill 1 cell B4")), null],
+    [
+      "a figure saved without its result",
+      preview(finding("warning", "Bill 1 cell B4"), finding("bad", "Bill 2 cell D7")),
+      "Bill 2 cell D7: Formula without a stored result, so its value cannot be read. Open the workbook in a spreadsheet program and save it, so the results are stored.",
+    ],
+  ];
+  it.each(cases)("%s", (_, p, want) => {
+    expect(saveBlocked(p)).toBe(want);
   });
 });
