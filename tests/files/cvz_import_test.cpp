@@ -179,7 +179,7 @@ TEST_F(CvzImport, InfoNamesTheFileAndItsMatchHere) {
   sign_in("nobody");
   EXPECT_TRUE(is_ok(call("read_cvz_info", {{"path", path.string()}})));
   sign_in_admin();
-  ASSERT_TRUE(is_ok(call("delete_project", {{"id", project}})));
+  ASSERT_TRUE(is_ok(call("delete_project", {{"id", project}, {"confirm", "V-1"}})));
   EXPECT_TRUE(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"].is_null());
 }
 
