@@ -158,6 +158,10 @@ struct SheetResult {
   std::vector<ImportRow> rows;
   ImportBill bill;
   std::vector<ImportFinding> findings;
+  // One per row: where it was read, with the indexes of its findings in
+  // `findings`; and the row's place on the sheet (0-based), rising.
+  std::vector<ImportRowRead> read;
+  std::vector<uint32_t> sheet_rows;
 };
 
 // Each row and finding is charged to `budget`; past it the sheet is left
@@ -218,8 +222,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
     const bool qty_ok = qty.empty() || is_number_text(qty);
     const bool rate_ok = rate.empty() || is_number_text(rate);
+    ImportRowRead read{
+        sheet + " row " + std::to_string(uint64_t{sheet_row} + 1), std::string(trim_cell_text(amount)), {}};
     if (!qty_ok || !rate_ok) {
-      out.findings.push_back({FindingSeverity::Warning, sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
+      read.findings.push_back(static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)));
+      out.findings.push_back({FindingSeverity::Warning, read.area,
                               "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
                                   "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
@@ -237,6 +244,9 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
     if (!budget.add_row(preview_bytes(out.rows.back()))) return out;
+    out.read.push_back(std::move(read));
+    out.sheet_rows.push_back(sheet_row);
+    if (!budget.add_bytes(preview_bytes(out.read.back()))) return out;
   }
 
   const std::vector<size_t> group_end = mark_summaries(out.rows);
@@ -333,6 +343,7 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     preview.findings.push_back(std::move(f));
     return budget.add_bytes(preview_bytes(preview.findings.back()));
   };
+  std::vector<ImportRowRead>& rows_read = preview.rows_read.emplace();
   bool sheet_unreadable = false;
   std::vector<std::string> hidden;
   const std::vector<std::string>& names = reader.sheet_names();
@@ -367,7 +378,9 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     }
     // The value of such a cell is unknown: it never reads as empty without
     // a word.
+    std::vector<std::pair<uint32_t, int32_t>> cell_findings;  // (sheet row, finding)
     for (const CellPosition& pos : data->uncached_formulas) {
+      cell_findings.emplace_back(pos.first, static_cast<int32_t>(std::min<size_t>(preview.findings.size(), INT32_MAX)));
       if (!finding({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
                     std::string(kSaveAgainFix)}))
         return budget.refusal();
@@ -386,6 +399,20 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     }
     SheetResult result = read_bill_sheet(sheet, *data, *header, budget);
     if (budget.exceeded()) return budget.refusal();
+    // Each row's findings by their places in the whole preview: the sheet's
+    // own come after those already there, a cell's stands beside its row.
+    const auto offset = static_cast<int32_t>(std::min<size_t>(preview.findings.size(), INT32_MAX / 2));
+    for (ImportRowRead& read : result.read) {
+      for (int32_t& f : read.findings) f += offset;
+    }
+    for (auto [sheet_row, f] : cell_findings) {
+      auto at = std::lower_bound(result.sheet_rows.begin(), result.sheet_rows.end(), sheet_row);
+      if (at == result.sheet_rows.end() || *at != sheet_row) continue;
+      auto& own = result.read[static_cast<size_t>(at - result.sheet_rows.begin())].findings;
+      own.insert(own.begin(), f);
+    }
+    rows_read.insert(rows_read.end(), std::make_move_iterator(result.read.begin()),
+                     std::make_move_iterator(result.read.end()));
     // Appended, never reserved to the exact size: that would copy every row
     // read so far again for each sheet.
     preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),
