@@ -22,7 +22,7 @@ import { XLSX_FILES } from "../../lib/fileDialogs";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { RowEditor, type RowDraft } from "./RowEditor";
-import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
+import { cellClass, cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
 import "./registers.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
 import { onlyProject } from "../../lib/singleProject";
@@ -157,7 +157,7 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
       <WindowNotices notice={view.notice} error={exporting.error ?? savingWeights.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {data && (
-          <table className="grid reg-table" aria-label={data.def.name} data-testid="register-table">
+          <table className="grid grid-close reg-table" aria-label={data.def.name} data-testid="register-table">
             <thead>
               <tr>
                 <th>Ref.</th>
@@ -175,17 +175,11 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
                 <tr key={r.id} data-ref={r.ref} onDoubleClick={() => editRow(r)}>
                   <td className="mono">{r.ref}</td>
                   {cols.map((c) => (
-                    <td
-                      key={c.key}
-                      data-col={c.key}
-                      className={
-                        [isNumeric(c.kind) ? "num mono" : "", c.kind === "long" ? "reg-long" : "", c.computed ? "reg-computed" : ""].join(" ").trim() || undefined
-                      }
-                    >
+                    <td key={c.key} data-col={c.key} className={cellClass(c.kind, c.computed)}>
                       {cellText(c, r.values[c.key])}
                     </td>
                   ))}
-                  <td>{r.status}</td>
+                  <td className="reg-status">{r.status}</td>
                   <td className="reg-last">
                     {canWrite && (
                       <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", row: r })}>
@@ -204,7 +198,7 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
                 <tr className="reg-total" data-testid="total-row">
                   <td>Total</td>
                   {cols.map((c) => (
-                    <td key={c.key} data-col={c.key} className="num mono">
+                    <td key={c.key} data-col={c.key} className="num reg-figure">
                       {data.totals[c.key] !== undefined ? cellText({ ...c, kind: "money" }, data.totals[c.key]) : ""}
                     </td>
                   ))}
