@@ -13,7 +13,6 @@ import { join } from "node:path";
 import {
   addBillWithItem,
   addViewerMember,
-  answerFileDialog,
   type Browser,
   callOk,
   chooseMenu,
@@ -255,14 +254,15 @@ describe("manpower attendance and expenses", () => {
     );
     await snap(p, "74-deleted-item-links");
 
-    // The project file would carry the BoQ, which a site engineer may not read.
+    // The project file would carry the BoQ, which a site engineer may not
+    // read: said as the dialog opens on the project, before any file is chosen.
     await chooseMenu(p, "File", "Export .cvz…");
     const exp = p.getByTestId("export-cvz-dialog");
-    await exp.getByRole("button", { name: "Save as…" }).click();
-    await answerFileDialog(p, join(server.folder, "site.cvz"), "Save");
     await expect
-      .poll(() => exp.getByRole("alert").textContent())
+      .poll(() => exp.getByTestId("cvz-refusal").textContent())
       .toBe("The project file would hold records you may not read: BOQ workspace, Milestone payment application. Writing it needs read access to each of them.");
+    expect(await exp.getByRole("button", { name: "Save as…" }).isDisabled()).toBe(true);
+    expect(await p.getByTestId("file-browser").count()).toBe(0);
     expect(existsSync(join(server.folder, "site.cvz"))).toBe(false);
   });
 });
