@@ -142,7 +142,7 @@ describe("contractual notices", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => editor().getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => row("N-001").locator("td").nth(1).textContent()).toBe("Notice of claim — access");

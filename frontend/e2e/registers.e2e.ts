@@ -109,7 +109,7 @@ describe("commercial registers", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => editor().getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => cell("R-001", "owner").textContent()).toBe("Site team");

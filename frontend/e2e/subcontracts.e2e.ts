@@ -122,7 +122,7 @@ describe("subcontractors", () => {
     await td.getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => td.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => td.getByLabel("Package").inputValue()).toBe("Steelwork and decking");
     expect(await td.getByLabel("Reference").inputValue()).toBe("SC-001A");
     await td.getByRole("button", { name: "Save" }).click();

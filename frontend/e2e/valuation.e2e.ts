@@ -198,7 +198,7 @@ describe("payment applications", () => {
     await t.getByRole("button", { name: "Save terms" }).click();
     await expect
       .poll(() => t.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => t.getByLabel("Method of measurement").inputValue()).toBe("Measured as built");
     expect(await t.getByLabel("Cut-off day").inputValue()).toBe("25");
     await t.getByRole("button", { name: "Save terms" }).click();

@@ -4,6 +4,7 @@
 import type { ReactNode } from "react";
 import { Dialog } from "./Dialog";
 import { Notice } from "./Notice";
+import { conflictNotice } from "../projectVersion";
 
 // Cancel, then the primary action. Without onAction the primary button submits
 // the form it sits in.
@@ -52,6 +53,9 @@ export function FormDialog(props: {
   error: string | null;
   // The conflict notice after a stale change (useProjectVersion's notice).
   notice?: string | null;
+  // The form keeps what was typed over a newer copy (useTypedForm), so the
+  // notice says that saving again is all it takes.
+  keepsTyped?: boolean;
   // Left of the buttons, e.g. the version the dialog holds.
   aside?: ReactNode;
   // Why the form opens read-only, shown above its fields (readOnlyReason);
@@ -68,7 +72,7 @@ export function FormDialog(props: {
         }}
       >
         <Notice tone="warn" testId="conflict-notice">
-          {props.notice}
+          {conflictNotice(props.notice, props.keepsTyped ?? false)}
         </Notice>
         <Notice tone="error" testId="dialog-error">
           {props.error}

@@ -42,6 +42,7 @@ export function IrDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={r ? "Edit inspection request" : "New inspection request"}
       testId="ir-dialog"
       width={560}

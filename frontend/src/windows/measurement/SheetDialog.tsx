@@ -109,6 +109,7 @@ export function SheetDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={sh ? "Edit measurement sheet" : "New measurement sheet"}
       testId="sheet-dialog"
       width={820}

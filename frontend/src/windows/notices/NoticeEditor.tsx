@@ -51,6 +51,7 @@ export function NoticeEditor(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.notice.id === null ? "New notice" : `Notice ${props.notice.no}`}
       testId="notice-editor"
       width={760}

@@ -61,6 +61,7 @@ export function RowEditor(props: {
   const statuses = choices(def.statuses);
   return (
     <FormDialog
+      keepsTyped
       title={`${def.name} — ${props.row.id === null ? "new row" : props.row.ref}`}
       testId="row-editor"
       width={640}

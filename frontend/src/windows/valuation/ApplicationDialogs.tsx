@@ -34,6 +34,7 @@ export function DateDialog(props: {
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
+      keepsTyped
       title={props.title}
       testId={props.testId}
       width={400}
@@ -159,6 +160,7 @@ export function PaymentDialog(props: {
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
+      keepsTyped
       title={`Record payment — application ${props.no}`}
       testId="payment-dialog"
       width={420}

@@ -33,6 +33,7 @@ export function VariationDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.row ? "Edit variation" : "New variation"}
       testId="variation-dialog"
       width={560}
