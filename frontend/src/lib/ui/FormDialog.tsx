@@ -59,7 +59,7 @@ export function FormDialog(props: {
   // Left of the buttons, e.g. the version the dialog holds.
   aside?: ReactNode;
   // Why the form opens read-only, shown above its fields (readOnlyReason);
-  // such a form has Close alone.
+  // such a form takes no typing and has Close alone.
   readOnly?: string | null;
   children: ReactNode;
 }) {
@@ -80,7 +80,14 @@ export function FormDialog(props: {
         <Notice tone="info" testId="read-only-reason">
           {props.readOnly}
         </Notice>
-        {props.children}
+        {props.readOnly ? (
+          // Every field shows what is saved and none takes typing.
+          <fieldset className="form-read-only" disabled>
+            {props.children}
+          </fieldset>
+        ) : (
+          props.children
+        )}
         <div className="dialog-foot dialog-foot-inline">
           {props.readOnly ? (
             // Nothing to save: one way out.
