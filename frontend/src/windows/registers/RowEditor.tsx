@@ -34,6 +34,8 @@ export function RowEditor(props: {
   notice: string | null;
   version: number | null;
   save: (row: RegisterRowInput) => Promise<ChangeOutcome<number>>;
+  // Why the row opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: () => void;
   onClose: () => void;
 }) {
@@ -68,6 +70,7 @@ export function RowEditor(props: {
       action="Save"
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
       onSubmit={submit}
