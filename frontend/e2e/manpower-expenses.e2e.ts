@@ -119,7 +119,14 @@ describe("manpower attendance and expenses", () => {
     await row.waitFor();
     expect(await row.locator("td").allTextContents()).toEqual(["2025-03-31", "Plant", "Crane hire", "Lift Co", "", "", "", "1,234.57", "", "Paid"]);
 
+    // Esc gives the focus back to the list the expense was opened from, Enter opens it again.
+    const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
     await row.dblclick();
+    await d.waitFor();
+    await p.keyboard.press("Escape");
+    await d.waitFor({ state: "detached" });
+    expect(await focused()).toBe("expense-list");
+    await p.keyboard.press("Enter");
     await d.getByLabel("Actual").fill("2000");
     await d.getByLabel("Budget").fill("5,000");
     await d.getByRole("button", { name: "Save" }).click();

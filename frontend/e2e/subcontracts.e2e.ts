@@ -129,5 +129,12 @@ describe("subcontractors", () => {
     await td.waitFor({ state: "detached" });
     const saved = await ok<{ ref: string; package: string }[]>("list_subcontracts", { projectId });
     expect(saved.map((r) => [r.ref, r.package])).toEqual([["SC-001A", "Steelwork and decking"]]);
+
+    // Opened from its row and cancelled, the focus is back on the list.
+    await p.locator('tr[data-subcontract="SC-001A"]').dblclick();
+    await td.waitFor();
+    await td.getByRole("button", { name: "Cancel" }).click();
+    await td.waitFor({ state: "detached" });
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("subcontract-list");
   });
 });
