@@ -1,7 +1,16 @@
 import { describe, expect, it, vi } from "vitest";
 import { CommandFailure } from "../invoke";
 import { AlreadyShown } from "./errors";
-import { changeQueue, changeValue, CONFLICT_KEPT_NOTICE, CONFLICT_NOTICE, conflictNotice, runVersionedChange, type ChangeOutcome, type VersionPort } from "./projectVersion";
+import {
+  changeQueue,
+  changeValue,
+  CONFLICT_KEPT_NOTICE,
+  CONFLICT_NOTICE,
+  conflictNotice,
+  runVersionedChange,
+  type ChangeOutcome,
+  type VersionPort,
+} from "./projectVersion";
 
 // A project held at `version`; refresh plays the reload and may move it on.
 function port(version: number | null, nextVersions: number[] = []) {
