@@ -162,7 +162,7 @@ Result<BoqView> cmd_append_boq_rows(CommandContext& ctx, const AppendBoqRowsArgs
   const LongWrite shown(a.project_id);
   // A paste on the grid's items: the cells it writes over and its new rows go in together.
   if (a.edits || a.after_id) {
-    if (!a.bill_id) return CommandError::invalid("Choose a bill.");
+    if (!a.bill_id) return CommandError::not_found("Bill not found.");
     return paste_boq_rows(ctx.db(), ctx.user(), a.project_id, a.version, *a.bill_id,
                           PastedOver{a.edits.value_or(std::vector<CellEdit>{}), a.after_id}, a.rows);
   }
