@@ -123,13 +123,20 @@ describe("subcontractors", () => {
     await td.getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => td.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => td.getByLabel("Package").inputValue()).toBe("Steelwork and decking");
     expect(await td.getByLabel("Reference").inputValue()).toBe("SC-001A");
     await td.getByRole("button", { name: "Save" }).click();
     await td.waitFor({ state: "detached" });
     const saved = await ok<{ ref: string; package: string }[]>("list_subcontracts", { projectId });
     expect(saved.map((r) => [r.ref, r.package])).toEqual([["SC-001A", "Steelwork and decking"]]);
+
+    // Opened from its row and cancelled, the focus is back on the list.
+    await p.locator('tr[data-subcontract="SC-001A"]').dblclick();
+    await td.waitFor();
+    await td.getByRole("button", { name: "Cancel" }).click();
+    await td.waitFor({ state: "detached" });
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("subcontract-list");
 
     // The first line's item deleted from the BoQ: the line names it marked,
     // its form keeps it chosen under that name, and it saves unchanged.

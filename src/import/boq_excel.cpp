@@ -163,6 +163,10 @@ struct SheetResult {
   // The quantities, rates and amounts of the rows taken that are formulas
   // saved without their results, by row.
   std::vector<CellPosition> unread_figures;
+  // One per row: where it was read, with the indexes of its findings in
+  // `findings`; and the row's place on the sheet (0-based), rising.
+  std::vector<ImportRowRead> read;
+  std::vector<uint32_t> sheet_rows;
 };
 
 // Whether the cell (sheet coordinates) is a formula saved without its result.
@@ -233,8 +237,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
     const bool qty_ok = qty_unread || qty.empty() || is_number_text(qty);
     const bool rate_ok = rate_unread || rate.empty() || is_number_text(rate);
+    ImportRowRead read{
+        sheet + " row " + std::to_string(uint64_t{sheet_row} + 1), std::string(trim_cell_text(amount)), {}};
     if (!qty_ok || !rate_ok) {
-      out.findings.push_back({FindingSeverity::Warning, sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
+      read.findings.push_back(static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)));
+      out.findings.push_back({FindingSeverity::Warning, read.area,
                               "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
                                   "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
@@ -252,6 +259,9 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
     if (!budget.add_row(preview_bytes(out.rows.back()))) return out;
+    out.read.push_back(std::move(read));
+    out.sheet_rows.push_back(sheet_row);
+    if (!budget.add_bytes(preview_bytes(out.read.back()))) return out;
   }
 
   const std::vector<size_t> group_end = mark_summaries(out.rows);
@@ -325,18 +335,31 @@ std::vector<StatedBillTotal> read_summary_sheet(const SheetData& data, const Boq
 // warning for each cell of a text column or outside the rows taken, as such
 // a cell's text may be what it shows, then one finding of severity "bad"
 // that names the figures among them: they refuse the save.
+// Where `placed` is given, it gets each cell's sheet row with the index of
+// its finding among `findings_before` and those that follow, so the preview
+// can show the finding beside its row.
 bool unread_findings(const std::string& sheet, const SheetData& data, std::vector<CellPosition> figures,
-                     const std::function<bool(ImportFinding)>& finding) {
+                     const std::function<bool(ImportFinding)>& finding, size_t findings_before = 0,
+                     std::vector<std::pair<uint32_t, int32_t>>* placed = nullptr) {
   std::sort(figures.begin(), figures.end());
+  size_t next = findings_before;
+  auto place = [&](uint32_t sheet_row) {
+    if (placed) placed->emplace_back(sheet_row, static_cast<int32_t>(std::min<size_t>(next, INT32_MAX)));
+  };
   for (const CellPosition& pos : data.uncached_formulas) {
     if (std::binary_search(figures.begin(), figures.end(), pos)) continue;
+    place(pos.first);
     if (!finding({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
                   std::string(kSaveAgainFix)}))
       return false;
+    ++next;
   }
   if (figures.empty()) return true;
   UnreadCells unread;
-  for (const CellPosition& pos : figures) unread.add(sheet, pos);
+  for (const CellPosition& pos : figures) {
+    unread.add(sheet, pos);
+    place(pos.first);
+  }
   return finding({FindingSeverity::Bad, unread.places(), unread.what(), kStoreResultsFix});
 }
 
@@ -377,6 +400,7 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     preview.findings.push_back(std::move(f));
     return budget.add_bytes(preview_bytes(preview.findings.back()));
   };
+  std::vector<ImportRowRead>& rows_read = preview.rows_read.emplace();
   bool sheet_unreadable = false;
   std::vector<std::string> hidden;
   const std::vector<std::string>& names = reader.sheet_names();
@@ -427,7 +451,25 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     }
     SheetResult result = read_bill_sheet(sheet, *data, *header, budget);
     if (budget.exceeded()) return budget.refusal();
-    if (!unread_findings(sheet, *data, std::move(result.unread_figures), finding)) return budget.refusal();
+    std::vector<std::pair<uint32_t, int32_t>> cell_findings;  // (sheet row, finding)
+    if (!unread_findings(sheet, *data, std::move(result.unread_figures), finding, preview.findings.size(),
+                         &cell_findings))
+      return budget.refusal();
+    // Each row's findings by their places in the whole preview: the sheet's
+    // own come after those already there, a cell's stands beside its row.
+    const auto offset = static_cast<int32_t>(std::min<size_t>(preview.findings.size(), INT32_MAX / 2));
+    for (ImportRowRead& read : result.read) {
+      for (int32_t& f : read.findings) f += offset;
+    }
+    for (auto [sheet_row, f] : cell_findings) {
+      auto at = std::lower_bound(result.sheet_rows.begin(), result.sheet_rows.end(), sheet_row);
+      if (at == result.sheet_rows.end() || *at != sheet_row) continue;
+      auto& own = result.read[static_cast<size_t>(at - result.sheet_rows.begin())].findings;
+      // A row with several such figures names their one finding once.
+      if (std::find(own.begin(), own.end(), f) == own.end()) own.insert(own.begin(), f);
+    }
+    rows_read.insert(rows_read.end(), std::make_move_iterator(result.read.begin()),
+                     std::make_move_iterator(result.read.end()));
     // Appended, never reserved to the exact size: that would copy every row
     // read so far again for each sheet.
     preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),

@@ -133,6 +133,9 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
       add_member(empty, user);
     }
     sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
+    // The window asks first, before any path is chosen, and hears the same.
+    auto asked = call("check_cvz_export", {{"projectId", project}});
+    EXPECT_EQ(message_of(asked), c.refusal ? c.refusal : "ok");
     const auto path = dir.path / (c.role + ".cvz");
     auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
     if (c.refusal) {

@@ -299,6 +299,15 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
          {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}},
         summary_finding("Summary"),
         summary_finding("Grand summary")}},
+      // Each row's place and amount as the sheet prints them, with the
+      // finding about row 8 beside it.
+      {"rowsRead", json::parse(R"j([{"area":"Bill 2 - Earthworks row 6","amount":"","findings":[]},
+        {"area":"Bill 2 - Earthworks row 7","amount":"1250","findings":[]},
+        {"area":"Bill 2 - Earthworks row 8","amount":"0","findings":[0]},
+        {"area":"Bill 2 - Earthworks row 9","amount":"2501","findings":[]},
+        {"area":"Bill 2 - Earthworks row 13","amount":"10","findings":[]},
+        {"area":"Bill 2 - Earthworks row 14","amount":"(1,000)","findings":[]},
+        {"area":"Bill 3 row 2","amount":"","findings":[]},{"area":"Bill 3 row 3","amount":"","findings":[]}])j")},
   };
   EXPECT_EQ(preview_json(file), expected);
   auto document = read_boq_workbook_document(file);
@@ -379,6 +388,15 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");
+  // Each cell's finding stands beside the row the cell is on.
+  ASSERT_TRUE(preview->rows_read);
+  std::string beside;
+  for (const ImportRowRead& r : *preview->rows_read) {
+    beside += r.area + ":";
+    for (int32_t f : r.findings) beside += preview->findings.at(static_cast<size_t>(f)).area + ",";
+    beside += ";";
+  }
+  EXPECT_EQ(beside, "BOQ row 2:BOQ cell F2,;BOQ row 3:BOQ cell F3,;BOQ row 4:BOQ cell F4,;BOQ row 5:BOQ cell F5,;");
 }
 
 // A bill's total that a summary states by a formula saved without its result
@@ -644,7 +662,11 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("text":"Quantity or rate is not a number (\"true\", \"45292\"); imported as 0.",)"
        R"("fix":"Correct the value in the BOQ after import."},)"
        R"({"severity":"warning","area":"Bill 1","text":"Qty × rate gives 1259.57 but the amount column totals 24.88.",)"
-       R"("fix":"Check rounding or lump-sum lines in the source BOQ."}]})"},
+       R"("fix":"Check rounding or lump-sum lines in the source BOQ."}],)"
+       R"("rowsRead":[{"area":"Bill 1 row 3","amount":"25","findings":[]},)"
+       R"({"area":"Bill 1 row 4","amount":"#NA","findings":[]},{"area":"Bill 1 row 5","amount":"-0.125","findings":[0]},)"
+       R"({"area":"Bill 1 row 6","amount":"","findings":[]},{"area":"Bill 1 row 10","amount":"","findings":[]},)"
+       R"({"area":"Bill 2 row 2","amount":"","findings":[]}]})"},
       {"a broken part after the cells, and relationship targets with unknown entities",
        testing::xlsx_members({{"Bill 3", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/>"},
                               {"Bill 4", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
@@ -654,7 +676,8 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("bills":[{"no":"4","name":"Bill 4","items":1,"computed":"0.00","stated":"0.00"}],)"
        R"("findings":[{"severity":"warning","area":"Bill 3","text":"The sheet cannot be read (Xlsx error: )"
        R"(xl/worksheets/sheet1.xml: malformed XML (a mismatched end tag at offset 500)); sheet skipped.",)"
-       R"("fix":"Open the workbook in a spreadsheet program, save it again and import it again."}]})"},
+       R"("fix":"Open the workbook in a spreadsheet program, save it again and import it again."}],)"
+       R"("rowsRead":[{"area":"Bill 4 row 2","amount":"","findings":[]}]})"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -668,7 +691,7 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
 
 TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   ImportPreview empty;
-  EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[]})");
+  EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[],"rowsRead":null})");
   ImportPreview p;
   p.rows.push_back({});
   p.rows[0].reference = "1";
@@ -676,7 +699,8 @@ TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   EXPECT_EQ(
       write_import_preview_json(p),
       R"({"rows":[{"billNo":null,"ref":"1","description":"","unit":"","qty":"","rate":"","remarks":"",)"
-      R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
+      R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}],)"
+      R"("rowsRead":null})");
   Json takeover = {{"certificates", 1}};
   write_findings_json(takeover, p.findings);
   EXPECT_EQ(takeover.dump(), R"({"certificates":1,"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");

@@ -68,6 +68,7 @@ export function LineDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.line ? "Edit line" : "Add line"}
       testId="line-dialog"
       width={600}

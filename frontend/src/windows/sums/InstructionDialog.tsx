@@ -38,6 +38,7 @@ export function InstructionDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={instruction ? "Edit instruction" : "New instruction"}
       testId="instruction-dialog"
       width={560}

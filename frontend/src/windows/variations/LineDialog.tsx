@@ -40,6 +40,7 @@ export function LineDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.line ? "Edit line" : "New line"}
       testId="vo-line-dialog"
       width={600}

@@ -31,7 +31,7 @@ import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
@@ -112,8 +112,10 @@ function Register(props: { project: OpenProject }) {
     exportWorkbook(shell, acting, `${props.project.code.trim() || "VO"} VO register.xlsx`, (path) => exportVoRegister({ projectId: props.project.id, path }));
 
   const editable = canWrite && selected !== null && !isLocked(selected);
-  // A locked order is not edited, so Enter on it is left alone.
-  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), editable ? { enter: (row) => setOpen({ kind: "edit", row }) } : {});
+  // A locked order is not edited, so Enter on it is left alone; without
+  // write access Enter opens the order to be read.
+  const opens = (r: VariationRow) => !canWrite || !isLocked(r);
+  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), selected && opens(selected) ? { enter: (row) => setOpen({ kind: "edit", row }) } : {});
   const lineChange = (run: (version: number) => Promise<number>) => vo.change(run);
 
   return (
@@ -178,7 +180,7 @@ function Register(props: { project: OpenProject }) {
                   data-vo={r.ref}
                   title={r.reason || undefined}
                   onClick={() => setSelectedId(r.id)}
-                  onDoubleClick={() => canWrite && !isLocked(r) && setOpen({ kind: "edit", row: r })}
+                  onDoubleClick={() => opens(r) && setOpen({ kind: "edit", row: r })}
                 >
                   <td className="mono">{r.ref}</td>
                   <td className="wrap vo-text">{r.title}</td>
@@ -220,6 +222,7 @@ function Register(props: { project: OpenProject }) {
           bills={boq?.bills ?? []}
           change={vo.change}
           notice={vo.notice}
+          readOnly={readOnlyReason(shell, "variations")}
           onSaved={(id) => {
             setSelectedId(id);
             setOpen(null);

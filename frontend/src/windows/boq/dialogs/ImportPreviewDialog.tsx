@@ -11,6 +11,7 @@ import { PDF_FILES, WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useShell } from "../../../lib/shellApi";
 import { formatNumber } from "../../../lib/decimalText";
 import { ImportReport } from "./ImportReport";
+import { PreviewRows } from "./PreviewRows";
 import { useFileStep } from "../../../lib/fileSteps";
 import { useAssistant } from "../../../lib/useAssistant";
 import "./dialogs.css";
@@ -217,6 +218,7 @@ export function ImportPreviewDialog(props: {
                 </tbody>
               </table>
             </div>
+            <PreviewRows preview={preview} />
             <div className="bd-section">Import report</div>
             <ImportReport findings={preview.findings} />
           </>
