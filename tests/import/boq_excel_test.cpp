@@ -388,7 +388,8 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");
-  // Each cell's finding stands beside the row the cell is on.
+  // The sheet's one finding of its unread figures stands beside each row
+  // that holds one of them.
   ASSERT_TRUE(preview->rows_read);
   std::string beside;
   for (const ImportRowRead& r : *preview->rows_read) {
@@ -396,7 +397,8 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
     for (int32_t f : r.findings) beside += preview->findings.at(static_cast<size_t>(f)).area + ",";
     beside += ";";
   }
-  EXPECT_EQ(beside, "BOQ row 2:BOQ cell F2,;BOQ row 3:BOQ cell F3,;BOQ row 4:BOQ cell F4,;BOQ row 5:BOQ cell F5,;");
+  const std::string cells = "BOQ cells F2, F3, F4 and F5,;";
+  EXPECT_EQ(beside, "BOQ row 2:" + cells + "BOQ row 3:" + cells + "BOQ row 4:" + cells + "BOQ row 5:" + cells);
 }
 
 // A bill's total that a summary states by a formula saved without its result

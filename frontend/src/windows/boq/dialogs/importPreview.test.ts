@@ -90,7 +90,7 @@ describe("whether a preview may be saved", () => {
     text: "Formula without a stored result, so its value cannot be read.",
     fix: "Open the workbook in a spreadsheet program and save it, so the results are stored.",
   });
-  const preview = (...findings: ImportFinding[]): ImportPreview => ({ rows: [], bills: [], findings });
+  const preview = (...findings: ImportFinding[]): ImportPreview => ({ rows: [], bills: [], findings, rowsRead: null });
   const cases: [string, ImportPreview, string | null][] = [
     ["no findings", preview(), null],
     ["a text cell's warning", preview(finding("warning", "Bill 1 cell B4")), null],
@@ -102,6 +102,9 @@ describe("whether a preview may be saved", () => {
   ];
   it.each(cases)("%s", (_, p, want) => {
     expect(saveBlocked(p)).toBe(want);
+  });
+});
+
 describe("the rows table of a preview", () => {
   const row = (ref: string, isSummary = false) => ({ billNo: "1", ref, description: ref, unit: "m", qty: "1", rate: "2", remarks: "", isSubItem: false, isSummary });
   const finding = (area: string) => ({ severity: "warning" as const, area, text: `At ${area}.`, fix: "" });
