@@ -226,7 +226,7 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   return bring_schema_up_to_date(c, path, /*creating=*/false, pre_migration_backup);
 }
 
-bool same_node(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_file_node(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The marker of `path` held for an open, with the path naming the same file
 // before the take and after it: a remover holds the marker alone while it
@@ -248,7 +248,7 @@ std::optional<WorkspaceError> hold_for_open(const fs::path& path, const fs::path
     if (const std::error_code ec = OpenMarker::take(marker, out, &found)) return marker_error(ec, path);
     struct stat now {};
     const bool there = ::stat(path.c_str(), &now) == 0;
-    if (there && same_node(before, now)) {
+    if (there && same_file_node(before, now)) {
       left_behind = found.left_behind;
       return std::nullopt;
     }

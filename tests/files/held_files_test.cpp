@@ -21,7 +21,9 @@
 #include "support/stdio_program.h"
 #include "support/workspace_fixture.h"
 
-namespace corvane::testing {
+// A namespace of its own: a unity build compiles this file with the other
+// multi-program tests, whose helpers have the same names.
+namespace corvane::testing::held_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -449,4 +451,4 @@ TEST_F(HeldFiles, WhereLocksFailCreateOpenAndMigrationNameTheFolderAndBackupsGoO
 }
 
 }  // namespace
-}  // namespace corvane::testing
+}  // namespace corvane::testing::held_files
