@@ -398,6 +398,9 @@ std::optional<SoleHold> SoleHold::take(const fs::path& database) {
       hold.fd_ = ::open(marker.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       made = hold.fd_ >= 0;
       if (hold.fd_ < 0 && errno == EEXIST) continue;
+      // A folder no marker can be made in: no program can open the file as
+      // its workspace either, so nobody holds it.
+      if (hold.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) return hold;
     }
     if (hold.fd_ < 0) return std::nullopt;
     struct stat st {};

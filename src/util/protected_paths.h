@@ -106,9 +106,10 @@ class OpenMarker {
 class SoleHold {
  public:
   // Nullopt when some program holds the marker (has the file open, or is
-  // opening or creating it), or when the marker cannot be made. Where the
-  // file system keeps no locks: held unless the marker names a program of
-  // this host that still runs (held_open).
+  // opening or creating it). Where the file system keeps no locks: held
+  // unless the marker names a program of this host that still runs
+  // (held_open); where no marker may be made (a folder the user may not
+  // write to): held, as no program can open the file there either.
   static std::optional<SoleHold> take(const std::filesystem::path& database);
   SoleHold(SoleHold&& o) noexcept;
   SoleHold& operator=(SoleHold&&) = delete;
