@@ -76,10 +76,11 @@ struct CellValue {
 const char* cell_error_name(CellError e);  // "Div0", "NA", …
 // The error as spreadsheet programs show it: "#DIV/0!", "#N/A", "#REF!", …
 const char* cell_error_text(CellError e);
-// What an import reads in a cell that holds an error or a flag: the error as
-// the spreadsheet shows it, the flag as "true" or "false"; empty for any
-// other cell. Read as words, such cells fail an import's number and date
-// checks and are named, instead of passing for blanks (0, or today).
+// What an import reads in a cell that holds an error or a flag: each as the
+// spreadsheet shows it ("#DIV/0!", "TRUE", "FALSE"); empty for any other
+// cell. Read as words, such cells fail an import's number and date checks
+// and are named, instead of passing for blanks (0, or today), and a text
+// column stores what its author saw.
 std::string_view error_or_flag_text(const CellValue& v);
 
 // A rectangle of cells stored sparsely: sheets may place one cell far away
@@ -150,23 +151,22 @@ struct SheetData {
   // whose program asks for every formula to be calculated on opening, an
   // empty text for a formula that computes a number) that could not be
   // computed again from the workbook's cells. They hold no value: an import
-  // names them rather than reading them as empty or as the stand-in.
+  // names them rather than reading them as empty or as the stand-in
+  // (import/unread_cells.h).
   std::vector<CellPosition> uncached_formulas = {};
   // The merged ranges of the sheet. Every cell of one holds the value of
   // its first cell (and is unknown when that is), as the author sees it.
   std::vector<CellSpan> merged = {};
 };
 
-// What an import says of a formula cell saved without its result.
+// What the BoQ preview and the takeover say of a formula cell saved without
+// its result whose text they may take as it stands (a text column, a heading).
 inline constexpr char kFormulaWithoutResult[] =
     "Formula without a stored result: open and save the workbook in a spreadsheet program";
 // "C5" for row 4, column 2.
 std::string cell_reference(CellPosition pos);
 // Where a finding names a cell: "Bill 1 cell C5".
 std::string sheet_cell_place(std::string_view sheet, CellPosition pos);
-// For an import that has no findings to give: the sheet's first formula
-// without a stored result refuses it ("Bill 1 cell C5: Formula without…").
-std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data);
 
 // The words an import is refused with past a bound of ImportBudget.
 inline constexpr char kWorkbookTooLarge[] = "This workbook is too large to import: ";
