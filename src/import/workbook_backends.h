@@ -214,8 +214,9 @@ using SettledSheets = std::function<const SheetData*(std::string_view name)>;
 // sign of a result.
 void settle_formula_results(SheetData& data, std::string_view sheet, bool untrusted, bool date1904,
                             const SettledSheets& others);
-// Gives every cell of each merged range the value of its first (and lists
-// it without a result when that is), within the rectangle the sheet's cells
+// Gives every cell of each merged range's first column the value of the
+// range's first cell (and lists it without a result when that is), and
+// empties its other cells, within the rectangle the sheet's cells
 // span; false, with `bound` set, when the cells would pass the sheet's bounds.
 bool spread_merged_cells(SheetData& data, ReadBound& bound);
 

@@ -419,8 +419,13 @@ bool spread_merged_cells(SheetData& data, ReadBound& bound) {
     std::optional<CellValue> value;
     bool unknown;
   };
+  // A covered cell of the range's first column takes its value; one of
+  // another column stays empty: a heading merged across the description,
+  // unit and figures is one text the author reads once, not a unit and a
+  // quantity.
   struct Covered {
     uint32_t row, col, source;
+    bool spread;
   };
   std::vector<Source> sources;
   std::vector<Covered> covered;
@@ -439,7 +444,7 @@ bool spread_merged_cells(SheetData& data, ReadBound& bound) {
     const auto source = static_cast<uint32_t>(sources.size() - 1);
     for (uint32_t r = r0; r <= r1; ++r) {
       for (uint32_t c = c0; c <= c1; ++c) {
-        if (r != m.first_row || c != m.first_col) covered.push_back({r, c, source});
+        if (r != m.first_row || c != m.first_col) covered.push_back({r, c, source, c == m.first_col});
       }
     }
   }
@@ -463,7 +468,7 @@ bool spread_merged_cells(SheetData& data, ReadBound& bound) {
   auto spread_until = [&](uint32_t row, uint32_t col) {
     for (; k < unique.size() && (unique[k].row < row || (unique[k].row == row && unique[k].col < col)); ++k) {
       const Source& s = sources[unique[k].source];
-      if (!s.value) continue;
+      if (!unique[k].spread || !s.value) continue;
       out.push_back({unique[k].row, unique[k].col, *s.value});
       held += sizeof(CellRange::Placed) + held_text_bytes(out.back().value.text);
     }
@@ -489,7 +494,7 @@ bool spread_merged_cells(SheetData& data, ReadBound& bound) {
     uncached.push_back(p);
   }
   for (const Covered& c : unique) {
-    if (sources[c.source].unknown) uncached.emplace_back(c.row, c.col);
+    if (c.spread && sources[c.source].unknown) uncached.emplace_back(c.row, c.col);
   }
   std::sort(uncached.begin(), uncached.end());
   data.uncached_formulas = std::move(uncached);

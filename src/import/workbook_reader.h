@@ -13,7 +13,8 @@
 // workbook asks for every formula to be calculated on opening, or the cell
 // stores an empty text for a number) the formula computed again from the
 // workbook's cells, else no value and a place among the formulas without a
-// result. Every cell of a merged range reads as the range's first.
+// result. A merged range reads as the author sees it: its first column's
+// cells each hold the range's value, its other cells are empty.
 #pragma once
 
 #include <chrono>
@@ -154,8 +155,10 @@ struct SheetData {
   // names them rather than reading them as empty or as the stand-in
   // (import/unread_cells.h).
   std::vector<CellPosition> uncached_formulas = {};
-  // The merged ranges of the sheet. Every cell of one holds the value of
-  // its first cell (and is unknown when that is), as the author sees it.
+  // The merged ranges of the sheet. Every cell of one's first column holds
+  // the value of its first cell (and is unknown when that is), its other
+  // cells nothing, as the author sees it: a unit merged down over three
+  // items is each item's, a heading merged across the columns is one text.
   std::vector<CellSpan> merged = {};
 };
 

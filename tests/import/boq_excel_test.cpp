@@ -653,7 +653,7 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("remarks":"Notes!A1","isSubItem":false,"isSummary":false},)"
        R"({"billNo":"1","ref":"A.3","description":"Line\nbreak","unit":"","qty":"","rate":"45292",)"
        R"("remarks":"D-200.pdf","isSubItem":false,"isSummary":false},)"
-       R"({"billNo":"1","ref":"4","description":"Merged","unit":"Merged","qty":"0.001","rate":"1234567.891",)"
+       R"({"billNo":"1","ref":"4","description":"Merged","unit":"","qty":"0.001","rate":"1234567.891",)"
        R"("remarks":"Spec — 'Bill 2'!B2","isSubItem":false,"isSummary":false},)"
        R"({"billNo":"1","ref":"B","description":"Tab\there","unit":"","qty":"","rate":"",)"
        R"("remarks":"x","isSubItem":false,"isSummary":false},)"

@@ -218,7 +218,9 @@ std::string stored(double d) {
   return b.bytes();
 }
 
-// A unit merged down over three items, as each format writes it.
+// A unit merged down over three items, and a heading merged across the
+// description, unit and quantity over a unit left in a covered cell, as
+// each format writes them.
 void write_merged_units(const ScratchDir& dir) {
   const char* heads[] = {"Item", "Description", "Unit", "Qty"};
   std::string xlsx = "<row r=\"1\">";
@@ -230,8 +232,17 @@ void write_merged_units(const ScratchDir& dir) {
             inline_text("B" + n, "Fill") + (r == 2 ? inline_text("C2", "m3") : "") + "<c r=\"D" + n + "\"><v>" + n +
             "</v></c></row>";
   }
+  xlsx += "<row r=\"5\">" + inline_text("B5", "Section B") + inline_text("C5", "nr") + "</row>";
+  // A second sheet: a range of two rows and columns whose first cell is a
+  // formula without a result.
   testing::write_zip(dir / "merged.xlsx",
-                     testing::xlsx_members({{"Bill 1", xlsx, "<mergeCells><mergeCell ref=\"C2:C4\"/></mergeCells>"}}));
+                     testing::xlsx_members({{"Bill 1", xlsx,
+                                             "<mergeCells><mergeCell ref=\"C2:C4\"/><mergeCell ref=\"B5:D5\"/>"
+                                             "</mergeCells>"},
+                                            {"Notes",
+                                             "<row r=\"1\"><c r=\"A1\"><f>PRODUCT(2,5)</f></c></row><row r=\"3\">" +
+                                                 inline_text("A3", "end") + inline_text("B3", "x") + "</row>",
+                                             "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>"}}));
 
   std::vector<testing::XlsCell> cells;
   for (uint16_t c = 0; c < 4; ++c) cells.push_back({0, c, std::string(heads[c])});
@@ -241,8 +252,11 @@ void write_merged_units(const ScratchDir& dir) {
     if (r == 1) cells.push_back({1, 2, std::string("m3")});
     cells.push_back({r, 3, static_cast<double>(r + 1)});
   }
+  cells.push_back({4, 1, std::string("Section B")});
+  cells.push_back({4, 2, std::string("nr")});
   testing::Biff merged;
-  merged.u16(1), merged.u16(1), merged.u16(3), merged.u16(2), merged.u16(2);
+  merged.u16(2), merged.u16(1), merged.u16(3), merged.u16(2), merged.u16(2);
+  merged.u16(4), merged.u16(4), merged.u16(1), merged.u16(3);
   cells.push_back({0, 0, testing::XlsRecord{0x00E5, merged.bytes()}});
   testing::write_xls(dir / "merged.xls", "Bill 1", cells);
 
@@ -253,9 +267,10 @@ void write_merged_units(const ScratchDir& dir) {
     rows.push_back({"1." + std::to_string(r), std::string("Fill"), r == 1 ? V(std::string("m3")) : V(),
                     static_cast<double>(r + 1)});
   }
+  rows.push_back({V(), std::string("Section B"), std::string("nr")});
   namespace b = testing::xlsb;
-  const std::string merge =
-      b::rec(177, b::u32(1)) + b::rec(176, b::u32(1) + b::u32(3) + b::u32(2) + b::u32(2)) + b::rec(178, "");
+  const std::string merge = b::rec(177, b::u32(2)) + b::rec(176, b::u32(1) + b::u32(3) + b::u32(2) + b::u32(2)) +
+                            b::rec(176, b::u32(4) + b::u32(4) + b::u32(1) + b::u32(3)) + b::rec(178, "");
   testing::write_xlsb(dir / "merged.xlsb", {{"Bill 1", rows, 0, merge}});
 
   auto cell = [](const std::string& t, const std::string& attrs = "") {
@@ -272,6 +287,9 @@ void write_merged_units(const ScratchDir& dir) {
            (r == 1 ? cell("m3", " table:number-rows-spanned=\"3\"") : "<table:covered-table-cell/>") + qty(r + 1) +
            "</table:table-row>";
   }
+  ods += "<table:table-row><table:table-cell/>" + cell("Section B", " table:number-columns-spanned=\"3\"") +
+         "<table:covered-table-cell office:value-type=\"string\"><text:p>nr</text:p></table:covered-table-cell>"
+         "<table:covered-table-cell/></table:table-row>";
   testing::write_zip(dir / "merged.ods", testing::ods_members(ods + "</table:table>", "LibreOffice/7.4"));
 }
 
@@ -408,6 +426,14 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
       {"merged.xlsb", 0, "C4", "s:m3"},
       {"merged.ods", 0, "C4", "s:m3"},
       {"merged.ods", 0, "C3", "s:m3"},
+      {"merged.xlsx", 0, "C5", "empty"},
+      {"merged.xls", 0, "C5", "empty"},
+      {"merged.xlsb", 0, "C5", "empty"},
+      {"merged.ods", 0, "C5", "empty"},
+      {"merged.ods", 0, "B5", "s:Section B"},
+      {"merged.xlsx", 1, "A2", "without a result"},
+      {"merged.xlsx", 1, "B1", "empty"},
+      {"merged.xlsx", 1, "B2", "empty"},
       {"mini.xls", 0, "A1", "n:7.5"},
   };
   for (const Case& c : cases) {
@@ -419,14 +445,16 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     EXPECT_EQ(describe(*sheet, *parse_cell_ref(c.cell)), c.want);
   }
 
-  // The BoQ preview reads the merged unit against each item.
+  // The BoQ preview reads the merged unit against each item, and the
+  // heading once, as a description.
   for (const char* file : {"merged.xlsx", "merged.xls", "merged.xlsb", "merged.ods"}) {
     SCOPED_TRACE(file);
     auto preview = read_boq_workbook(dir / file);
     ASSERT_TRUE(preview) << preview.error().message;
-    std::vector<std::string> units;
-    for (const ImportRow& r : preview->rows) units.push_back(r.unit);
-    EXPECT_EQ(units, (std::vector<std::string>{"m3", "m3", "m3"}));
+    std::vector<std::string> rows;
+    for (const ImportRow& r : preview->rows)
+      rows.push_back(r.reference + "|" + r.description + "|" + r.unit + "|" + r.qty);
+    EXPECT_EQ(rows, (std::vector<std::string>{"1.1|Fill|m3|2", "1.2|Fill|m3|3", "1.3|Fill|m3|4", "|Section B||"}));
   }
 }
 
