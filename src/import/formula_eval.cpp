@@ -66,7 +66,9 @@ constexpr std::pair<std::string_view, CellError> kErrorLiterals[] = {
 
 class FormulaParser {
  public:
-  FormulaParser(std::string_view s, std::vector<FormulaNode>& nodes) : s_(s), nodes_(nodes) {}
+  // `rows`, when given, takes the digits of every cell reference's row.
+  FormulaParser(std::string_view s, std::vector<FormulaNode>& nodes, std::vector<FormulaRowDigits>* rows = nullptr)
+      : s_(s), nodes_(nodes), rows_(rows) {}
 
   bool parse(uint32_t& root) {
     if (s_.size() > kMaxFormulaText) return false;
@@ -74,6 +76,10 @@ class FormulaParser {
     skip_space();
     return ok_ && at_ == s_.size();
   }
+  // Whether every row read belongs to a reference's node: a corner read and
+  // then given up (a reference this file does not read) leaves its digits
+  // meaning nothing, and the text cannot be read again by its rows.
+  bool rows_all_placed() const { return !rows_ || placed_ == rows_->size(); }
 
  private:
   uint32_t fail() {
@@ -283,6 +289,9 @@ class FormulaParser {
     if (i == digits || row == 0 || row - 1 > kMaxSheetRow || col - 1 > kMaxSheetCol) return std::nullopt;
     if (i < s_.size() && (is_formula_name_char(s_[i]) || s_[i] == '(' || s_[i] == '!')) return std::nullopt;
     at_ = i;
+    if (rows_) {
+      rows_->push_back({static_cast<uint32_t>(digits), static_cast<uint32_t>(i), 0, static_cast<uint32_t>(row - 1)});
+    }
     return CellPosition{static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)};
   }
 
@@ -293,7 +302,16 @@ class FormulaParser {
     const CellPosition end = last.value_or(first);
     n.row = std::min(first.first, end.first), n.last_row = std::max(first.first, end.first);
     n.col = std::min(first.second, end.second), n.last_col = std::max(first.second, end.second);
-    return add(std::move(n));
+    const uint32_t node = add(std::move(n));
+    // The corners are the rows read last, the first corner first.
+    if (rows_) {
+      const size_t corners = last ? 2 : 1;
+      if (rows_->size() - placed_ == corners) {
+        for (size_t k = 0; k < corners; ++k) (*rows_)[placed_ + k].node = node;
+        placed_ = rows_->size();
+      }
+    }
+    return node;
   }
 
   // A cell or a range after its sheet (or none); the second corner may name
@@ -404,7 +422,10 @@ class FormulaParser {
     n.op = Op::Opaque;
     n.text = std::string(name);
     for (const FunctionSpec& f : kComputedFunctions) {
-      if (same_function_name(name, f.name)) n.op = Op::Call, n.function = f.id;
+      if (same_function_name(name, f.name)) {
+        n.op = Op::Call, n.function = f.id;
+        break;
+      }
     }
     if (!eat(")")) {
       for (;;) {
@@ -431,6 +452,8 @@ class FormulaParser {
 
   std::string_view s_;
   std::vector<FormulaNode>& nodes_;
+  std::vector<FormulaRowDigits>* rows_;
+  size_t placed_ = 0;  // rows given to their nodes
   size_t at_ = 0;
   int depth_ = 0;
   bool ok_ = true;
@@ -497,30 +520,43 @@ double round_digits(double x, double digits_value) {
       return digits < 0 ? r * scale : r / scale;
     }
   }
+  // The 15 digits as the programs show them, written exactly (to_chars
+  // rounds the double's exact value as printf does, without its cost):
+  // d.dddddddddddddde±XX, the first digit before the point.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-  // d.dddddddddddddde±XX: 15 digits, the first before the point.
-  std::string mantissa;
-  mantissa.push_back(buf[0]);
-  mantissa.append(buf + 2, 14);
-  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+  if (written.ec != std::errc()) return x;
+  char digits_kept[20];
+  digits_kept[0] = buf[0];
+  std::memcpy(digits_kept + 1, buf + 2, 14);
+  int exponent = 0;
+  const char* e = std::find(buf, written.ptr, 'e');
+  if (e == written.ptr) return x;
+  const char* exponent_at = e + 1 + (e[1] == '+' ? 1 : 0);
+  std::from_chars(exponent_at, written.ptr, exponent);
   const int keep = exponent + 1 + digits;  // digits of the mantissa kept
   if (keep >= 15) return x;
   if (keep < 0) return 0;
-  std::string kept = mantissa.substr(0, static_cast<size_t>(keep));
   int scale = exponent + 1 - keep;  // the power of ten of the last kept digit's place
-  if (mantissa[static_cast<size_t>(keep)] >= '5') {
+  int length = keep;
+  if (digits_kept[keep] >= '5') {
     int i = keep - 1;
-    for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
-    if (i >= 0)
-      ++kept[static_cast<size_t>(i)];
-    else
-      kept.insert(kept.begin(), '1');
+    for (; i >= 0 && digits_kept[i] == '9'; --i) digits_kept[i] = '0';
+    if (i >= 0) {
+      ++digits_kept[i];
+    } else {
+      std::memmove(digits_kept + 1, digits_kept, static_cast<size_t>(keep));
+      digits_kept[0] = '1';
+      ++length;
+    }
   }
-  if (kept.empty()) return 0;
-  const std::string text = kept + "e" + std::to_string(scale);
+  if (length == 0) return 0;
+  char text[40];
+  std::memcpy(text, digits_kept, static_cast<size_t>(length));
+  text[length] = 'e';
+  const auto end = std::to_chars(text + length + 1, text + sizeof text, scale);
   double out = 0;
-  std::from_chars(text.data(), text.data() + text.size(), out);
+  std::from_chars(text, end.ptr, out);
   return x < 0 ? -out : out;
 }
 
@@ -968,8 +1004,58 @@ std::optional<Formula> Formula::parse(std::string_view text) {
 
 bool Formula::parse_into(std::string_view text) {
   nodes_.clear();
-  FormulaParser parser(text, nodes_);
-  return parser.parse(root_);
+  rows_.clear();
+  FormulaParser parser(text, nodes_, &rows_);
+  const bool parsed = parser.parse(root_);
+  reusable_ = parsed && parser.rows_all_placed();
+  if (reusable_) text_.assign(text);
+  return parsed;
+}
+
+// The text matches the last one but for the digits of its references'
+// rows: the same characters between them, and in their places digits that
+// the parse would read as a row (one to eight, followed by no digit, a row
+// of the sheet). Every choice the parse makes depends on the characters
+// kept, so it would give the same nodes with those rows.
+bool Formula::parse_like_last(std::string_view text) {
+  if (!reusable_ || text.size() > kMaxFormulaText) return parse_into(text);
+  const std::string_view last = text_;
+  // The same `n` characters at `a` of the text and `b` of the last one.
+  auto same = [&](size_t a, size_t b, size_t n) {
+    return a + n <= text.size() && b + n <= last.size() && text.substr(a, n) == last.substr(b, n);
+  };
+  size_t old_at = 0, new_at = 0;
+  for (FormulaRowDigits& d : rows_) {
+    const size_t kept = d.begin - old_at;
+    if (!same(new_at, old_at, kept)) return parse_into(text);
+    new_at += kept;
+    old_at = d.end;
+    uint64_t row = 0;
+    size_t n = 0;
+    while (new_at + n < text.size() && n < 9 && text[new_at + n] >= '0' && text[new_at + n] <= '9') {
+      row = row * 10 + static_cast<uint64_t>(text[new_at + n] - '0');
+      ++n;
+    }
+    if (n == 0 || n > 8 || row == 0 || row - 1 > kMaxSheetRow) return parse_into(text);
+    // Kept here until the whole text is known to match.
+    d.begin = static_cast<uint32_t>(new_at), d.end = static_cast<uint32_t>(new_at + n);
+    d.row = static_cast<uint32_t>(row - 1);
+    new_at += n;
+  }
+  if (text.size() - new_at != last.size() - old_at || !same(new_at, old_at, last.size() - old_at)) {
+    return parse_into(text);
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    FormulaNode& n = nodes_[rows_[i].node];
+    if (n.op == Op::Range && i + 1 < rows_.size() && rows_[i + 1].node == rows_[i].node) {
+      n.row = std::min(rows_[i].row, rows_[i + 1].row), n.last_row = std::max(rows_[i].row, rows_[i + 1].row);
+      ++i;
+    } else {
+      n.row = n.last_row = rows_[i].row;
+    }
+  }
+  text_.assign(text);
+  return true;
 }
 
 std::optional<FormulaValue> Formula::evaluate(FormulaCells& cells, bool date1904, int& frames) const {

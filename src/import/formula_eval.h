@@ -114,6 +114,14 @@ struct FormulaNode {
   FormulaArgs args;  // indices of the operands or arguments
 };
 
+// The digits of a cell reference's row in a formula's text and the node
+// they give (a range's two corners come one after the other).
+struct FormulaRowDigits {
+  uint32_t begin = 0, end = 0;  // in the text
+  uint32_t node = 0;
+  uint32_t row = 0;  // zero-based
+};
+
 class Formula {
  public:
   // A formula's text without "=" (an OpenDocument namespace already taken
@@ -122,6 +130,10 @@ class Formula {
   // The same into this formula, whose room is used again; false (and the
   // formula not to be evaluated) for text this reader cannot parse.
   bool parse_into(std::string_view text);
+  // The same, sparing the parse where `text` is the formula parsed last
+  // with other rows in its cell references (the formula of the row above,
+  // as a column of them is written): only the rows are read again.
+  bool parse_like_last(std::string_view text);
   // The formula's value; nothing when it calls what is not computed here
   // or a cell it reads is not known. Dates count from 1904-01-01 when
   // `date1904`, else from 1899-12-30. `frames` counts the evaluation
@@ -135,6 +147,9 @@ class Formula {
  private:
   std::vector<FormulaNode> nodes_;
   uint32_t root_ = 0;
+  std::string text_;  // the text parsed last, when its rows can be read again
+  std::vector<FormulaRowDigits> rows_;
+  bool reusable_ = false;
 };
 
 }  // namespace corvane

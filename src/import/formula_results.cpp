@@ -137,16 +137,26 @@ class SheetSettler final : public FormulaCells {
 
 SheetSettler::Entry* SheetSettler::find(uint32_t row, uint32_t col) {
   // Formulas mostly read cells of their own row, next to the formula read
-  // before: a look there first spares the search.
-  for (size_t i = hint_ > 2 ? hint_ - 2 : 0; i < entries_.size() && i < hint_ + 3; ++i) {
-    if (entries_[i].row == row && entries_[i].col == col) return &entries_[hint_ = i];
+  // before: a look there first spares the search, and a cell that would
+  // stand among those formulas is no formula at all.
+  const size_t lo = hint_ > 2 ? hint_ - 2 : 0, hi = std::min(entries_.size(), hint_ + 3);
+  if (lo < hi) {
+    const CellPosition at{row, col};
+    if (CellPosition{entries_[lo].row, entries_[lo].col} <= at &&
+        at <= CellPosition{entries_[hi - 1].row, entries_[hi - 1].col}) {
+      for (size_t i = lo; i < hi; ++i) {
+        if (entries_[i].row == row && entries_[i].col == col) return &entries_[hint_ = i];
+      }
+      return nullptr;
+    }
   }
   auto it = std::lower_bound(entries_.begin(), entries_.end(), CellPosition{row, col},
                              [](const Entry& e, const CellPosition& p) {
                                return CellPosition{e.row, e.col} < p;
                              });
+  if (entries_.empty()) return nullptr;
+  hint_ = std::min(static_cast<size_t>(it - entries_.begin()), entries_.size() - 1);
   if (it == entries_.end() || it->row != row || it->col != col) return nullptr;
-  hint_ = static_cast<size_t>(it - entries_.begin());
   return &*it;
 }
 
@@ -167,10 +177,13 @@ bool SheetSettler::settle(Entry& e) {
   // One parsed formula for each depth, its room used again.
   if (parsed_.size() <= static_cast<size_t>(depth_)) parsed_.resize(static_cast<size_t>(depth_) + 1);
   Formula& f = parsed_[static_cast<size_t>(depth_)];
+  hint_ = static_cast<size_t>(&e - entries_.data());  // its cells are near it
   ++depth_;
   e.state = State::Busy;
   std::optional<FormulaValue> v;
-  if (f.parse_into(*e.text)) v = f.evaluate(*this, date1904_, frames_);
+  // A column of formulas is mostly one formula moved down a row at a time:
+  // the one parsed last at this depth spares the parse.
+  if (f.parse_like_last(*e.text)) v = f.evaluate(*this, date1904_, frames_);
   --depth_;
   e.recomputed = true;
   if (!v) {

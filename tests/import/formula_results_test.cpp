@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -174,6 +175,64 @@ TEST(FormulaRecomputation, TheProgramsRulesForOperatorsFunctionsAndReferences) {
                               {"\"a\"&1", false}}) {
     SCOPED_TRACE(formula);
     EXPECT_EQ(Formula::parse(formula)->computes_number(), yes);
+  }
+}
+
+// A formula read by its rows again, after the one parsed before it, gives
+// what its own parse gives: where only the rows of its references differ,
+// and where more than they does.
+TEST(FormulaRecomputation, AFormulaReadAgainByItsRowsIsTheOneItsTextSays) {
+  FakeCells cells;
+  for (uint32_t r = 0; r < 12; ++r) {
+    cells.cells_by_place[{"", r, 0}] = number(r + 1);          // A: 1 … 12
+    cells.cells_by_place[{"", r, 3}] = number(10 * (r + 1));   // D: 10 … 120
+    cells.cells_by_place[{"", r, 4}] = number(100 * (r + 1));  // E: 100 … 1,200
+    cells.cells_by_place[{"Bill 2", r, 0}] = number(1000 + r);
+  }
+  cells.unknown = {{"", 11, 3}};
+  const std::pair<const char*, const char*> pairs[] = {
+      {"ROUND(D2*E2,2)", "ROUND(D3*E3,2)"},
+      {"D9*E9", "D10*E10"},  // a row of another width
+      {"D10*E10", "D9*E9"},
+      {"SUM(D2:D9)", "SUM(D9:D3)"},  // corners the other way round
+      {"D2*$E$2", "D3*$E$2"},
+      {"D2*2", "D3*3"},  // a number is no row
+      {"A1+A1", "A2+A3"},
+      {"D1+1", "D12+1"},  // a cell not known
+      {"D0+1", "D1+1"},   // a name, then a cell
+      {"LOG10(2)", "LOG11(2)"},
+      {"A1:B", "A2:B"},  // a reference not read
+      {"'Bill 2'!A1", "'Bill 1'!A1"},
+      {"'Bill 2'!A1", "'Bill 2'!A3"},
+      {"[.A1]*[.D1]", "[.A2]*[.D2]"},
+      {"[.A1:.A3]", "SUM([.A2:.A4])"},
+      {"A1", "A123456789"},
+      {"A1", "A1048577"},  // past the last row
+      {"A1", "A01"},
+      {"A1", "A2 "},
+      {"A1", "A2B"},
+      {"A1", "A2(1)"},
+      {"2*", "3*"},  // no parse to read again
+  };
+  for (const auto& [before, formula] : pairs) {
+    SCOPED_TRACE(std::string(before) + " then " + formula);
+    Formula again;
+    again.parse_into(before);
+    const bool parsed = again.parse_like_last(formula);
+    const auto own = Formula::parse(formula);
+    ASSERT_EQ(parsed, own.has_value());
+    if (!parsed) continue;
+    int frames = 0;
+    EXPECT_EQ(shown(again.evaluate(cells, false, frames)), shown(own->evaluate(cells, false, frames)));
+  }
+  // A run down a column, each formula after the one before it.
+  Formula column;
+  for (uint32_t r = 1; r <= 12; ++r) {
+    const std::string n = std::to_string(r);
+    ASSERT_TRUE(column.parse_like_last("ROUND(D" + n + "*E" + n + "/3,2)+SUM($A$1:A" + n + ")"));
+    int frames = 0;
+    const double want = r == 12 ? 0 : std::round(1000.0 * r * r / 3 * 100) / 100 + r * (r + 1) / 2.0;
+    EXPECT_EQ(shown(column.evaluate(cells, false, frames)), r == 12 ? "none" : shown(number(want))) << r;
   }
 }
 
