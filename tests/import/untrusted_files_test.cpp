@@ -313,7 +313,7 @@ TEST(LargeWorkbooks, AnImportIsBoundedAcrossItsSheets) {
   for (int r = 2; r <= 41; ++r) {
     const std::string n = std::to_string(r);
     unvalued += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Wall</t></is></c><c r=\"B" + n +
-                "\"><f>2*2</f><v></v></c></row>";
+                "\"><f>PRODUCT(2,2)</f><v></v></c></row>";
   }
   testing::write_zip(dir / "unvalued.xlsx", testing::xlsx_members({{"Bill 1", unvalued}}));
   // The answer's JSON writes a control character as six bytes and a quote

@@ -396,8 +396,9 @@ TEST_F(TakeoverTest, UnreadableWorkbookStopsTheRunWithoutAReport) {
   EXPECT_EQ(reports(), 0);
 }
 
-// Hand-written cells of one row: "#5" a number, "=2*3" a formula saved
-// without its result, "=2*3|6" one with it, anything else a text.
+// Hand-written cells of one row: "#5" a number, "=PRODUCT(2,3)" a formula
+// saved without its result (one the reader does not compute again),
+// "=PRODUCT(2,3)|6" one with it, anything else a text.
 std::string sheet_row(uint32_t row, const std::vector<std::string>& cells) {
   std::string out = "<row r=\"" + std::to_string(row + 1) + "\">";
   for (uint32_t c = 0; c < cells.size(); ++c) {
