@@ -11,6 +11,7 @@
 #include "repo/boq/issued_items.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -105,6 +106,8 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
     const int32_t parent = *item.parent_id;
     CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&parent, 1)));
   }
+  // Any item of the project lends its place; one of another project is refused.
+  if (item.after_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *item.after_id));
   CVZ_TRY_ASSIGN(Decimal qty, parse_number_input(item.qty, "Quantity"));
   CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(item.rate, "Rate"));
   CVZ_TRY_ASSIGN(
