@@ -1,6 +1,7 @@
 // What the database itself would refuse, through the dispatcher: a value a
 // table's CHECK or FOREIGN KEY turns away is refused first, in words, with
-// nothing written.
+// nothing written; and a write that turns out to change nothing leaves the
+// project's version and the audit trail as they were.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,6 +127,100 @@ TEST_F(DatabaseRefusals, WhatATableWouldRefuseIsRefusedInWordsAndNothingIsWritte
     const Envelope taken = c.call(false);
     EXPECT_TRUE(is_ok(taken)) << message_of(taken);
   }
+}
+
+TEST_F(DatabaseRefusals, AWriteThatChangesNothingKeepsTheVersion) {
+  const int32_t package_id = package();
+  const int32_t sc = add_subcontract({});
+  const int32_t cert = add_cert(sc, {});
+  const int32_t period =
+      ok("start_next_period", {{"projectId", project}, {"version", version()}, {"cutoff", "2025-01-31"}})
+          .get<int32_t>();
+  const int32_t summary = add_item({.bill = bill, .ref = "1.2", .qty = "0", .rate = "0", .summary = true});
+  auto at = [&](JsonIn args) {
+    args["version"] = version();
+    return args;
+  };
+  auto find_replace = [&](const std::string& find) {
+    return call("find_replace_boq", at({{"projectId", project},
+                                        {"request",
+                                         {{"find", find},
+                                          {"replace", "Steel"},
+                                          {"fields", {"description"}},
+                                          {"matchCase", false},
+                                          {"wholeCell", false},
+                                          {"itemIds", Json::array()}}}}));
+  };
+  struct Case {
+    const char* what;
+    std::function<Envelope()> call;
+  };
+  const std::vector<Case> cases = {
+      {"find and replace with no match", [&] { return find_replace("no such text"); }},
+      {"no quotation items",
+       [&] {
+         return call("add_quote_items", at({{"packageId", package_id}, {"itemIds", Json::array()}}));
+       }},
+      {"only items a package passes over",
+       [&] {
+         return call("add_quote_items", at({{"packageId", package_id}, {"itemIds", {kMissing, summary}}}));
+       }},
+      {"no quotation prices",
+       [&] {
+         return call("set_quote_prices", at({{"packageId", package_id}, {"edits", Json::array()}}));
+       }},
+      {"no application quantities",
+       [&] {
+         return call("set_period_quantities", at({{"periodId", period}, {"edits", Json::array()}}));
+       }},
+      {"no certificate quantities",
+       [&] {
+         return call("set_sc_cert_quantities", at({{"id", cert}, {"edits", Json::array()}}));
+       }},
+      {"no items for a subcontract",
+       [&] {
+         return call("assign_sc_items", at({{"subcontractId", sc}, {"itemIds", Json::array()}}));
+       }},
+      {"no attendance",
+       [&] {
+         return call("set_attendance", at({{"projectId", project}, {"edits", Json::array()}}));
+       }},
+      {"no items to delete",
+       [&] {
+         return call("delete_boq_items", at({{"projectId", project}, {"ids", Json::array()}}));
+       }},
+      {"no items to move",
+       [&] {
+         return call("move_boq_items_to_bill", at({{"projectId", project}, {"ids", Json::array()}, {"billId", bill}}));
+       }},
+      {"no rows to append",
+       [&] {
+         return call("append_boq_rows", at({{"projectId", project}, {"billId", bill}, {"rows", Json::array()}}));
+       }},
+      {"no curve to clear",
+       [&] {
+         return call("clear_distribution", at({{"projectId", project}, {"target", {{"itemId", item}}}}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t v = version();
+    const int64_t audits = count("SELECT COUNT(*) FROM audit_events");
+    const Envelope e = c.call();
+    EXPECT_TRUE(is_ok(e)) << message_of(e);
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), audits);
+    // An answer that carries the version carries the one still stored.
+    if (e.value.is_object() && e.value.contains("version")) EXPECT_EQ(e.value["version"], v);
+  }
+  // A write that does change something raises the version as ever.
+  const int32_t v = version();
+  const Envelope added = call("add_quote_items", at({{"packageId", package_id}, {"itemIds", {item}}}));
+  EXPECT_EQ(added.value, 1) << message_of(added);
+  EXPECT_EQ(version(), v + 1);
+  const Envelope priced = call("set_quote_prices", at({{"packageId", package_id}, {"edits", Json::array()}}));
+  EXPECT_TRUE(is_ok(priced));
+  EXPECT_EQ(version(), v + 1);
 }
 
 }  // namespace

@@ -266,7 +266,12 @@ Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session,
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
   CVZ_TRY_ASSIGN(const int32_t written,
-                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+                   // Nothing to move leaves the bill's order as it is too.
+                   if (ids.empty()) {
+                     w.unchanged = true;
+                     return {};
+                   }
                    EditBatch batch = start_edit_batch("move_to_bill");
                    int64_t base = 0;
                    {
