@@ -17,12 +17,12 @@ namespace corvane {
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
 // amount column total, for reconciliation. The workbook reader leaves
 // `stated` empty when the column held formulas saved without their results.
-#define IMPORT_BILL_FIELDS(F)          \
-  F(std::string, no, "no")             \
-  F(std::string, name, "name")         \
-  F(int32_t, items, "items")           \
-  F(std::string, computed, "computed") \
-  F(std::string, stated, "stated")
+#define IMPORT_BILL_FIELDS(F)                  \
+  F(std::string, no, "no", Id)                 \
+  F(std::string, name, "name", Name)           \
+  F(int32_t, items, "items")                   \
+  F(std::string, computed, "computed", Number) \
+  F(std::string, stated, "stated", Number)
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
 // How much a finding matters. The workbook reader writes "warning" where the
@@ -34,11 +34,11 @@ CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
   V(Info, "info")
 CVZ_ENUM(FindingSeverity, FINDING_SEVERITY_VALUES)
 
-#define IMPORT_FINDING_FIELDS(F)                     \
-  F(CodeText<FindingSeverity>, severity, "severity") \
-  F(std::string, area, "area")                       \
-  F(std::string, text, "text")                       \
-  F(std::string, fix, "fix")
+#define IMPORT_FINDING_FIELDS(F)                                                  \
+  F(CodeText<FindingSeverity>, severity, "severity", Choose("Unknown severity.")) \
+  F(std::string, area, "area", Name)                                              \
+  F(std::string, text, "text", Note)                                              \
+  F(std::string, fix, "fix", Note)
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 
 #define IMPORT_PREVIEW_FIELDS(F)             \

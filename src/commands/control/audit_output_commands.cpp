@@ -10,14 +10,14 @@ namespace corvane {
 
 #define AUDIT_REPORT_ARGS(F)  \
   F(int32_t, run_id, "runId") \
-  F(CodeText<ReportLang>, lang, "lang")
+  F(CodeText<ReportLang>, lang, "lang", Choose(kChooseLanguage))
 CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
 
-#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)       \
-  F(int32_t, run_id, "runId")                 \
-  F(CodeText<ExportFormat>, format, "format") \
-  F(CodeText<ReportLang>, lang, "lang")       \
-  F(std::string, path, "path")
+#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)                              \
+  F(int32_t, run_id, "runId")                                        \
+  F(CodeText<ExportFormat>, format, "format", Choose(kChooseFormat)) \
+  F(CodeText<ReportLang>, lang, "lang", Choose(kChooseLanguage))     \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
 
 namespace {
