@@ -132,7 +132,7 @@ describe("gate", () => {
     await label("Workspace file").fill(missing);
     await snap(page, "08-workspace-open");
     await button("Open").click();
-    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe(`The file ${missing} does not exist.`);
+    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe(`${missing} does not exist.`);
     // A failed open has closed the workspace: the screen now starts afresh.
     await page.locator(".recent-item").click();
     await page.getByTestId("sign-in-screen").waitFor();
