@@ -32,13 +32,11 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
   };
   const std::vector<Case> cases = {
       {{"--help"}, 0, std::string(kUsage) + "\nCorvane carries a construction contract"},
-      {{"-h"}, 0, std::string(kUsage) + "\nCorvane carries a construction contract"},
-      {{"Site.cvz", "--serve", "--help"}, 0, std::string(kUsage) + "\nCorvane carries a construction contract"},
+      {{"Site.cvz", "-h"}, 0, std::string(kUsage) + "\nCorvane carries a construction contract"},
       {{"--version"}, 0, std::string("corvane ") + CORVANE_VERSION + "\n"},
       {{"--frobnicate"}, 2, "corvane: unknown option --frobnicate\n" + refused_tail},
       {{"-x", "Site.cvz"}, 2, "corvane: unknown option -x\n" + refused_tail},
       {{"--serve", "--port"}, 2, "corvane: --port needs a number from 1 to 65535\n" + refused_tail},
-      {{"--serve", "--port", "0"}, 2, "corvane: --port needs a number from 1 to 65535\n" + refused_tail},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

@@ -132,7 +132,7 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
   EXPECT_EQ(s.call("take_opened_file")["ok"], site);
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
   const std::string page = "http://127.0.0.1:" + std::to_string(s.port) + "/";
-  const std::string notified = desktop.seen_with("member=Notify");
+  const std::string notified = desktop.seen_with("corvane --serve printed.\"");
   EXPECT_NE(notified.find("string \"Corvane is running at " + page + "\""), std::string::npos) << notified;
   EXPECT_NE(notified.find("string \"Site.CVZ was handed to it. Open it in a browser with the address that corvane "
                           "--serve printed.\""),
