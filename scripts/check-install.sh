@@ -171,4 +171,4 @@ req = urllib.request.Request(url.split("/?", 1)[0] + "/favicon.ico", headers={"X
 icon = urllib.request.urlopen(req, timeout=10)
 assert icon.status == 200 and icon.headers["Content-Type"] == "image/x-icon", "no icon"
 PY
-echo "check-install: the install, the desktop entry, the MIME description and the package are in order"
+echo "check-install: the install, the desktop entry, the MIME description and the packages are in order"
