@@ -57,8 +57,12 @@ std::optional<std::string_view> extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
+// The answer to a path left empty.
+constexpr char kNoFileChosen[] = "Choose a file.";
+
 Result<fs::path> check_workspace_path(const std::string& text) {
   const std::string trimmed = trim_ws_copy(text);
+  if (trimmed.empty()) return CommandError::invalid(kNoFileChosen);
   // The system would read the path only up to the NUL: another file.
   if (trimmed.find('\0') != std::string::npos) return CommandError::invalid("The path contains a NUL character.");
   auto ext = extension_of(trimmed);

@@ -85,11 +85,13 @@ CVZ_RECORD(ProjectSummary, PROJECT_SUMMARY_FIELDS)
 CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 
 // What a project's deletion takes with it, for the question before it: its
-// payment applications by status, its subcontract certificates, the payments
-// received and made, and its subcontracts. `needs_code` is set once any
-// application has been sent out (submitted, certified or paid): the deletion
-// then takes the project's code, typed.
+// live BoQ items, its payment applications by status, its subcontract
+// certificates, the payments received and made, and its subcontracts.
+// `needs_code` is set once the project holds anything beyond its own
+// settings (a BoQ, an application, any record): the deletion then takes the
+// project's code, typed. An empty project goes on the plain question.
 #define PROJECT_HOLDINGS_FIELDS(F)                            \
+  F(int32_t, boq_items, "boqItems")                           \
   F(int32_t, draft_applications, "draftApplications")         \
   F(int32_t, submitted_applications, "submittedApplications") \
   F(int32_t, certified_applications, "certifiedApplications") \

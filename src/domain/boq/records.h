@@ -81,8 +81,9 @@ CVZ_RECORD(BillRow, BILL_ROW_FIELDS)
 CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
 
 // An item as the windows that link their records to items list it (measurement,
-// attendance, expenses, milestones, the engineering bill, subcontracts): what
-// names it, no quantities or rates.
+// attendance, expenses, milestones, the engineering bill, subcontracts, rate
+// analysis, quotations, sums and variations): what names it, no quantities
+// or rates.
 // `bill` is the bill's number and name. A deleted item (or one of a deleted
 // bill) is listed only while a record of the window links to it, `deleted`
 // set, so the record still names it; it is never offered as a new link.
@@ -98,7 +99,7 @@ CVZ_RECORD(ItemRow, ITEM_ROW_FIELDS)
   F(bool, deleted, "deleted")
 CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
 
-// How many live records of the windows that link to items refer to a set of
+// How many live records of each kind that links to items refer to a set of
 // items, for the question before the items are deleted.
 #define ITEM_LINKS_FIELDS(F)                            \
   F(int32_t, expenses, "expenses")                      \
@@ -106,7 +107,12 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, measurement_sheets, "measurementSheets")   \
   F(int32_t, positions, "positions")                    \
   F(int32_t, milestones, "milestones")                  \
-  F(int32_t, engineering_stages, "engineeringStages")
+  F(int32_t, engineering_stages, "engineeringStages")   \
+  F(int32_t, subcontract_lines, "subcontractLines")     \
+  F(int32_t, rate_analyses, "rateAnalyses")             \
+  F(int32_t, quotation_lines, "quotationLines")         \
+  F(int32_t, sum_instructions, "sumInstructions")       \
+  F(int32_t, variation_lines, "variationLines")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 
 #define BOQ_TOTALS_FIELDS(F)               \

@@ -22,6 +22,8 @@ CVZ_ENUM(SumKind, SUM_KIND_VALUES)
 CVZ_ENUM_LABELS(SumKind, "PS", "PC")
 
 // One sum at the statement's cut-off; every amount is worked out when read.
+// `deleted`: the sum's item was deleted from the BoQ while live instructions
+// were against it; it stays on the statement with them, allowing nothing.
 #define SUM_ROW_FIELDS(F)                    \
   F(int32_t, item_id, "itemId")              \
   F(std::string, reference, "ref")           \
@@ -34,7 +36,8 @@ CVZ_ENUM_LABELS(SumKind, "PS", "PC")
   F(std::string, certified, "certified")     \
   F(std::string, adjustment, "adjustment")   \
   F(bool, check, "check")                    \
-  F(int32_t, instructions, "instructions")
+  F(int32_t, instructions, "instructions")   \
+  F(bool, deleted, "deleted")
 CVZ_RECORD(SumRow, SUM_ROW_FIELDS)
 
 // One instruction against a sum. Object form, or an array of exactly the

@@ -283,6 +283,19 @@ Status apply_one(Connection& conn, EditBatch& batch, TextWrites& texts, int32_t 
 
 }  // namespace
 
+Status write_cell_edits(Connection& conn, EditBatch& batch, int32_t project_id, const std::vector<CellEdit>& edits) {
+  std::vector<int32_t> ids;
+  ids.reserve(edits.size());
+  for (const auto& e : edits) ids.push_back(e.item_id);
+  // Every item's state before is read at once: an edit changes only its own item's row.
+  CVZ_TRY_STATUS(prefetch_items_before(batch, conn, ids));
+  // Each edit but a text cell is written at once, so a later edit sees the earlier ones.
+  TextWrites texts;
+  texts.at = now_timestamp();
+  for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
+  return write_texts(conn, batch, texts);
+}
+
 namespace {
 
 struct CellsWritten {
@@ -303,13 +316,7 @@ Result<std::optional<CellsWritten>> write_cells(Connection& conn, const Session&
 
   CVZ_TRY_ASSIGN(out.version, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
                    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
-                   // Every item's state before is read at once: an edit changes only its own item's row.
-                   CVZ_TRY_STATUS(prefetch_items_before(batch, conn, out.write.changed));
-                   // Each edit but a text cell is written at once, so a later edit sees the earlier ones.
-                   TextWrites texts;
-                   texts.at = now_timestamp();
-                   for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
-                   CVZ_TRY_STATUS(write_texts(conn, batch, texts));
+                   CVZ_TRY_STATUS(write_cell_edits(conn, batch, project_id, edits));
                    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
                    CVZ_TRY_ASSIGN(out.write.after, read_project_stamp(conn, project_id));
                    return {};
