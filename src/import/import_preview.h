@@ -46,9 +46,9 @@ CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 // stands in the file ("{sheet} row {n}", "Page {p}, item {ref}"), the amount
 // the file gives it (as printed; empty for none) and the findings about it
 // (indexes into the preview's findings).
-#define IMPORT_ROW_READ_FIELDS(F)  \
-  F(std::string, area, "area")     \
-  F(std::string, amount, "amount") \
+#define IMPORT_ROW_READ_FIELDS(F)        \
+  F(std::string, area, "area", Name)     \
+  F(std::string, amount, "amount", Note) \
   F(std::vector<int32_t>, findings, "findings")
 CVZ_RECORD(ImportRowRead, IMPORT_ROW_READ_FIELDS)
 

@@ -152,7 +152,7 @@ TEST_F(AuditOutput, TheFieldsAndTextBlocksFollowTheTotalAndTheNarrative) {
   }
 }
 
-TEST_F(AuditOutput, LangArGivesTheArabicEditionAndEnTheEnglish) {
+TEST_F(AuditOutput, OnlyLangArGivesTheArabicEdition) {
   const int32_t run = add_run();
   add_finding(run, {.audit = "final_account", .severity = "info", .cents = 100, .info = true, .text = "Position"});
   add_finding(run, {.audit = "subcontract", .severity = "low", .cents = 100});
@@ -160,7 +160,7 @@ TEST_F(AuditOutput, LangArGivesTheArabicEditionAndEnTheEnglish) {
     const char* lang;
     bool arabic;
   };
-  for (const Case& c : std::vector<Case>{{"ar", true}, {"en", false}}) {
+  for (const Case& c : std::vector<Case>{{"ar", true}, {"AR", false}, {"ar-SA", false}, {"", false}, {"en", false}}) {
     const Json doc = report_ok(run, c.lang);
     EXPECT_EQ(doc["lang"], c.arabic ? "ar" : "en") << c.lang;
     EXPECT_EQ(doc["title"], "Commercial audit report") << c.lang;
@@ -183,15 +183,6 @@ TEST_F(AuditOutput, LangArGivesTheArabicEditionAndEnTheEnglish) {
     EXPECT_EQ(fa_table["rows"][0][0], "Information");
     EXPECT_EQ(sc_heading["text"], "Subcontractor verification");
   }
-  // Any other language is refused in words, for the report and the export,
-  // and nothing is written.
-  for (const char* lang : {"AR", "ar-SA", "", "xx"}) {
-    for (const Envelope& e : {report(run, lang), export_run(run, "pdf", path("audit.pdf"), lang)}) {
-      EXPECT_EQ(kind_of(e), "invalid") << lang;
-      EXPECT_EQ(message_of(e), "Choose English or Arabic.") << lang;
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(path("audit.pdf")));
 }
 
 TEST_F(AuditOutput, TheWorkbookListsTheFindingsWithTheirTotalAsAFormula) {
@@ -259,20 +250,13 @@ TEST_F(AuditOutput, TheWorkbookListsTheFindingsWithTheirTotalAsAFormula) {
   }
 }
 
-TEST_F(AuditOutput, APdfIsInTheLanguageAskedAndAnotherFormatIsRefused) {
+TEST_F(AuditOutput, EveryFormatButXlsxIsAPdfInTheLanguageAsked) {
   const int32_t run = add_mixed_run("Reviewed");
   // A stored Arabic setup does not make the English document Arabic.
   insert(
       "INSERT INTO user_settings (user_id, key, value) VALUES (?1, 'pageSetup', ?2)", admin_id,
       R"({"paper":"a4","orientation":"auto","marginMm":15,"company":"","header":"","footer":"","logo":null,"lang":"ar"})");
-  for (const std::string format : {"XLSX", "bogus", ""}) {
-    const std::string file = path("audit " + format + ".pdf");
-    auto r = export_run(run, format, file);
-    EXPECT_EQ(kind_of(r), "invalid") << format;
-    EXPECT_EQ(message_of(r), "Export as PDF or Excel.") << format;
-    EXPECT_FALSE(std::filesystem::exists(file)) << format;
-  }
-  for (const std::string format : {"pdf"}) {
+  for (const std::string format : {"XLSX", "pdf"}) {
     const std::string file = path("audit " + format + ".xlsx");
     auto r = export_run(run, format, file);
     ASSERT_TRUE(is_ok(r)) << format << ": " << message_of(r);

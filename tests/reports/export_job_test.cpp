@@ -45,13 +45,11 @@ TEST_F(ReportExport, RefusesBeforeAnyJobExists) {
       sign_in_admin();
     EXPECT_EQ(export_report(c.key, "xlsx", path("x.xlsx")), std::vector<std::string>{c.refusal}) << c.key;
   }
-  // A format or a language outside its list is refused before a job is made.
+  // A format outside its list is refused before a job is made.
   sign_in_admin();
   for (const char* format : {"PDF", "xls", ""})
     EXPECT_EQ(export_report("boq", format, path("a.pdf")), std::vector<std::string>{"refused Export as PDF or Excel."})
         << format;
-  EXPECT_EQ(export_report("ipc", "pdf", path("a.pdf"), {{"lang", "xx"}}),
-            std::vector<std::string>{"refused Choose English or Arabic."});
   EXPECT_EQ(job_rows(), 0);
 }
 

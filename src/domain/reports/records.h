@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "domain/reports/report.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -27,7 +26,7 @@ CVZ_RECORD_DOC(ReportDef, REPORT_DEF_FIELDS, report_def_doc)
 #define REPORT_PARAMS_FIELDS(F)                         \
   F(std::optional<int32_t>, period_id, "periodId")      \
   F(std::optional<std::string>, cutoff, "cutoff", Date) \
-  F(std::optional<CodeText<ReportLang>>, lang, "lang", Choose(kChooseLanguage))
+  F(std::optional<std::string>, lang, "lang", Id)
 CVZ_RECORD(ReportParams, REPORT_PARAMS_FIELDS)
 
 // Values are kept as given: a stored paper outside the list is laid out on

@@ -78,9 +78,7 @@ CVZ_ENUM(ReportLang, REPORT_LANG_VALUES)
   V(Xlsx, "xlsx")
 CVZ_ENUM(ExportFormat, EXPORT_FORMAT_VALUES)
 
-// The refusals of a language or a format outside these lists, before any
-// document is composed or any job started.
-inline constexpr const char* kChooseLanguage = "Choose English or Arabic.";
+// The refusal of an export format outside the list, before any job starts.
 inline constexpr const char* kChooseFormat = "Export as PDF or Excel.";
 
 #define REPORT_COLUMN_FIELDS(F)  \
