@@ -18,12 +18,12 @@ namespace corvane {
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
 // amount column total, for reconciliation. The workbook reader leaves
 // `stated` empty when the column held formulas saved without their results.
-#define IMPORT_BILL_FIELDS(F)          \
-  F(std::string, no, "no")             \
-  F(std::string, name, "name")         \
-  F(int32_t, items, "items")           \
-  F(std::string, computed, "computed") \
-  F(std::string, stated, "stated")
+#define IMPORT_BILL_FIELDS(F)                  \
+  F(std::string, no, "no", Id)                 \
+  F(std::string, name, "name", Name)           \
+  F(int32_t, items, "items")                   \
+  F(std::string, computed, "computed", Number) \
+  F(std::string, stated, "stated", Number)
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
 // How much a finding matters. The workbook reader writes "warning" where the
@@ -35,20 +35,20 @@ CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
   V(Info, "info")
 CVZ_ENUM(FindingSeverity, FINDING_SEVERITY_VALUES)
 
-#define IMPORT_FINDING_FIELDS(F)                     \
-  F(CodeText<FindingSeverity>, severity, "severity") \
-  F(std::string, area, "area")                       \
-  F(std::string, text, "text")                       \
-  F(std::string, fix, "fix")
+#define IMPORT_FINDING_FIELDS(F)                                                  \
+  F(CodeText<FindingSeverity>, severity, "severity", Choose("Unknown severity.")) \
+  F(std::string, area, "area", Name)                                              \
+  F(std::string, text, "text", Note)                                              \
+  F(std::string, fix, "fix", Note)
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 
 // A row as the reader met it, for the user to check before saving: where it
 // stands in the file ("{sheet} row {n}", "Page {p}, item {ref}"), the amount
 // the file gives it (as printed; empty for none) and the findings about it
 // (indexes into the preview's findings).
-#define IMPORT_ROW_READ_FIELDS(F)  \
-  F(std::string, area, "area")     \
-  F(std::string, amount, "amount") \
+#define IMPORT_ROW_READ_FIELDS(F)        \
+  F(std::string, area, "area", Name)     \
+  F(std::string, amount, "amount", Note) \
   F(std::vector<int32_t>, findings, "findings")
 CVZ_RECORD(ImportRowRead, IMPORT_ROW_READ_FIELDS)
 

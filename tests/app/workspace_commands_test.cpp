@@ -179,8 +179,7 @@ TEST_F(WorkspaceCommandsTest, OpenAndCreateFailuresOfTheFileSystemAreSaidInWords
   } cases[] = {
       {"open_workspace", dir.path / "Missing.cvzdb", "notFound",
        (dir.path / "Missing.cvzdb").string() + " does not exist."},
-      {"open_workspace", file / "Missing.cvzdb", "notFound",
-       (file / "Missing.cvzdb").string() + " does not exist."},
+      {"open_workspace", file / "Missing.cvzdb", "notFound", (file / "Missing.cvzdb").string() + " does not exist."},
       {"create_workspace", file / "New.cvzdb", "invalid", "Choose a folder that exists."},
       {"create_workspace", locked / "New.cvzdb", "invalid", "Choose a folder you may write to."},
   };

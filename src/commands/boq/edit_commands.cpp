@@ -16,7 +16,7 @@ CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
 
 #define LIST_ITEM_CHOICES_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
-  F(std::string, window, "window")
+  F(std::string, window, "window", Id)
 CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
 #define COUNT_ITEM_LINKS_ARGS(F)      \

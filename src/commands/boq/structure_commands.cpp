@@ -103,7 +103,7 @@ CVZ_ARGS(FindReplaceBoqArgs, FIND_REPLACE_BOQ_ARGS)
   F(std::optional<int32_t>, after_id, "afterId")
 CVZ_ARGS(AppendBoqRowsArgs, APPEND_BOQ_ROWS_ARGS)
 
-#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path")
+#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(PreviewBoqImportArgs, PREVIEW_BOQ_IMPORT_ARGS)
 
 #define IMPORT_BOQ_PREVIEW_ARGS(F)    \
