@@ -14,6 +14,7 @@
 #include "app/app_state.h"
 #include "auth/session.h"
 #include "util/record.h"
+#include "util/record_texts.h"
 #include "util/result.h"
 
 namespace corvane {
@@ -63,6 +64,13 @@ struct CommandSpec {
   // (a record sent as an array of its fields included), for the checks every
   // command's texts pass.
   Json (*args_json)(const std::any& args) = nullptr;
+  // The first text of the record read_args made that breaks the rule of its
+  // field's kind, declared with the record (util/text_rule.h).
+  std::optional<CommandError> (*check_texts)(const std::any& args) = nullptr;
+  // The argument record as a sample every reader takes (each list with one
+  // element, each optional value present, each code its first) and where
+  // each of its texts and codes sits, for the table test of the reader.
+  ArgSample (*sample_args)() = nullptr;
 };
 
 const std::vector<CommandSpec>& command_table();

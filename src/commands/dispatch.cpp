@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "app/workspace.h"
-#include "commands/argument_texts.h"
 #include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -217,8 +217,8 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   if (!spec) return false;
   if (repeated) {
     const std::string& argument = repeated->path.empty() ? repeated->key : repeated->path.front();
-    respond({Envelope::Kind::Rejected,
-             args_detail::rejection_prefix(argument, spec->name) + "duplicate field `" + repeated->key + "`"});
+    respond({Envelope::Kind::Rejected, args_detail::rejection_prefix(quoted_input(argument), spec->name) +
+                                           "duplicate field `" + quoted_input(repeated->key) + "`"});
     return true;
   }
   std::any record;
@@ -226,7 +226,7 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
     respond({Envelope::Kind::Rejected, *problem});
     return true;
   }
-  if (auto refusal = argument_text_refusal(spec->args_json(record))) {
+  if (auto refusal = spec->check_texts(record)) {
     respond({Envelope::Kind::Error, command_error_to_json(*refusal)});
     return true;
   }

@@ -237,7 +237,7 @@ void Connection::close() {
   }
 }
 
-std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out) {
+std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out, const char* vfs) {
   // Memory statistics, which nothing here reads, take a process-wide lock on
   // every allocation of every connection; settable only before the first open.
   static std::once_flag configured;
@@ -255,7 +255,7 @@ std::optional<SqlError> Connection::open(const std::string& path, bool create, C
       if (fd >= 0) ::close(fd);
     }
   }
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     SqlError e = sql_error_from(db, rc);
     sqlite3_close_v2(db);

@@ -122,7 +122,9 @@ class Connection {
   ~Connection();
 
   // Opens (creating when asked) a file; the error carries SQLite's text.
-  static std::optional<SqlError> open(const std::string& path, bool create, Connection& out);
+  // `vfs` names another of SQLite's file layers ("unix-none": no locks, for
+  // a file no other connection opens).
+  static std::optional<SqlError> open(const std::string& path, bool create, Connection& out, const char* vfs = nullptr);
 
   // Runs one or more statements without parameters.
   Status exec(std::string_view sql);

@@ -17,21 +17,9 @@ Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id)
   return {};
 }
 
-Result<bool> keeps_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
-                             std::optional<int32_t> record_id) {
-  if (!record_id) return false;
-  // The table name comes from the enum, never from a caller's text.
-  const std::string sql = "SELECT EXISTS(SELECT 1 FROM " + std::string(record_table_name(table)) +
-                          " r JOIN boq_items i ON i.id = r.item_id WHERE r.id = ?1 AND r.project_id = ?2 AND "
-                          "r.item_id = ?3 AND i.project_id = ?2)";
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, *record_id, project_id, item_id));
-  CVZ_TRY_STATUS(st.expect_row());
-  return st.boolean(0);
-}
-
-Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
+Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, ItemLinkKind kind,
                        std::optional<int32_t> record_id) {
-  CVZ_TRY_ASSIGN(const bool kept, keeps_item_link(conn, project_id, item_id, table, record_id));
+  CVZ_TRY_ASSIGN(const bool kept, keeps_item_link(conn, project_id, item_id, kind, record_id));
   if (kept) return {};
   return check_project_item(conn, project_id, item_id);
 }

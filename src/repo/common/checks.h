@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auth/session.h"
+#include "repo/common/item_links.h"
 #include "repo/project_write.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -22,17 +23,12 @@ namespace corvane {
 Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id);
 
 // The link of a record to an item, as a save of the record sends it: a live
-// item of the project, or the item the stored record `record_id` of `table`
+// item of the project, or the item the stored record `record_id` of that kind
 // links to already, which may have been deleted since. A record whose item
 // was deleted so saves without losing its link; no record takes a deleted
 // item anew. "BOQ item not found." otherwise.
-Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
+Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, ItemLinkKind kind,
                        std::optional<int32_t> record_id);
-// Whether the stored record `record_id` of `table` links to that item of the
-// project already (deleted or not): the part of check_item_link that lets a
-// record keep its link.
-Result<bool> keeps_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
-                             std::optional<int32_t> record_id);
 
 // "BOQ item not found." when the item is one of another project. Where a
 // record only carries an item id back (a view's read-only member), an id no

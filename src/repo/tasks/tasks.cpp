@@ -27,12 +27,6 @@ Status require_task_of_project(Connection& conn, int32_t task_id, int32_t projec
   return {};
 }
 
-bool accepted_kind(const std::string& kind) {
-  for (const char* k : {"task", "meeting", "submission", "payment", "other"})
-    if (kind == k) return true;
-  return false;
-}
-
 bool accepted_repeat(const std::string& repeat) {
   return repeat == "none" || repeat == "weekly" || repeat == "monthly" || repeat == "quarterly";
 }
@@ -44,7 +38,8 @@ Result<int32_t> write_qs_task(Connection& conn, const Session& session, int32_t 
   CVZ_TRY_STATUS(require_task_writes(conn, session, project_id));
   const std::string title = trim_ws_copy(task.title);
   if (title.empty()) return CommandError::invalid("Give the task a title.");
-  if (!accepted_kind(task.kind)) return CommandError::invalid("Choose the kind of task.");
+  // The kind is free: any line within its bound, kept as typed; the
+  // calendar names the kinds it knows and shows the others as they stand.
   if (!accepted_repeat(task.repeat)) return CommandError::invalid("Choose how the task repeats.");
   CVZ_TRY_ASSIGN(const Date date, parse_required_date(task.date, "Date"));
   std::optional<std::string> until;
