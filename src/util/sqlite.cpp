@@ -308,6 +308,7 @@ std::string Connection::file_path() const {
 
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
+int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
 
 void Connection::on_commit(CommitHook hook, void* arg) { sqlite3_wal_hook(db_, hook, arg); }
 

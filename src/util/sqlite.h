@@ -152,6 +152,9 @@ class Connection {
 
   int64_t last_insert_rowid() const;
   int changes() const;
+  // Rows inserted, changed or deleted on this connection since it opened,
+  // by triggers too.
+  int64_t total_changes() const;
   bool in_transaction() const;
   SqlError last_error() const;
   sqlite3* raw() const { return db_; }

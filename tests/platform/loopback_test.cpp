@@ -251,6 +251,8 @@ TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
 
   auto missing = nlohmann::json::parse(shell("list_folder", R"({"path":")" + docs + R"(/nowhere"})")->body);
   EXPECT_EQ(missing["rejected"], "The folder " + docs + "/nowhere does not exist.");
+  auto file = nlohmann::json::parse(shell("list_folder", R"({"path":")" + docs + R"(/b.xlsx"})")->body);
+  EXPECT_EQ(file["rejected"], "Choose a folder, not a file.");
 
   auto taken = nlohmann::json::parse(shell("path_status", R"({"path":")" + docs + R"(/b.xlsx"})")->body);
   EXPECT_EQ(taken["ok"], nlohmann::json::parse(R"({"exists":true,"folder":false})"));

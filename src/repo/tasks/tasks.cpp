@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -50,6 +51,7 @@ Result<int32_t> write_qs_task(Connection& conn, const Session& session, int32_t 
   if (task.id) CVZ_TRY_STATUS(require_task_of_project(conn, *task.id, project_id));
 
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Result<int32_t> {
+    if (task.assignee_id) CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::User, *task.assignee_id));
     const std::string now = now_timestamp();
     int32_t id = 0;
     if (task.id) {
