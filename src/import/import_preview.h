@@ -83,6 +83,21 @@ struct BoqDocument {
 // can be saved.
 std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview);
 
+class ImportBudget;
+
+// Holds every text of a preview to the rule its record declares (the rows'
+// ImportRow and ImportRowRead, the bills', the findings'), as the argument
+// reader will when the preview comes back to be saved, and names each that
+// breaks one in a finding of severity "bad": "Bill 1 row 7: BOQ ID is too
+// long (60 characters at most)." A row's finding stands beside it, and so
+// does that of a finding about it; a row's place is where the reader met it
+// ("Row n" where it knows none). Left to the save, such a text would refuse
+// the whole preview in words naming no row. Nothing is cut or cleaned: the
+// rows stay as the file holds them, for the user to correct there.
+// Each finding added is charged to `budget` where given; false once it is
+// spent.
+bool name_texts_breaking_rules(ImportPreview& preview, ImportBudget* budget = nullptr);
+
 // What a row, a bill or a finding of a preview takes, held and again as the
 // text of the answer, as an import's budget counts it.
 uint64_t preview_bytes(const ImportRow& row);
