@@ -99,6 +99,18 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
 // beyond its own terms is no secret to any member.
 TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
   const int32_t empty = create_project("E-1");
+  // Rows only down the links: a quotation's supplier that is a subcontractor
+  // of the workspace, and an item coded from a code list of no project.
+  const int32_t linked = create_project("L-1");
+  const std::string now = now_timestamp();
+  const int32_t package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), linked, now);
+  insert("INSERT INTO quote_suppliers (package_id, name, subcontractor_id) VALUES (?1, 'Steel Co', ?2)", package,
+         add_subcontractor("Rebar Co"));
+  const int32_t shared_type = add_code_type(std::nullopt, "Trade");
+  code_item(add_item({.bill = add_bill({.no = "1", .project = linked}), .ref = "1.1"}), shared_type,
+            add_code_value(shared_type, "ST"));
   struct Case {
     std::string role;
     const char* refusal;  // nullptr: written
@@ -131,11 +143,21 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
       const int32_t user = create_user("u_" + c.role, {c.role});
       add_member(project, user);
       add_member(empty, user);
+      add_member(linked, user);
     }
     sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
-    // The window asks first, before any path is chosen, and hears the same.
+    // The window asks first, before any path is chosen, and hears what the
+    // export answers, of every project.
     auto asked = call("check_cvz_export", {{"projectId", project}});
     EXPECT_EQ(message_of(asked), c.refusal ? c.refusal : "ok");
+    for (const int32_t p : {empty, linked}) {
+      SCOPED_TRACE(p);
+      const auto file = dir.path / (c.role + "-" + std::to_string(p) + ".cvz");
+      auto written = call("export_cvz", {{"projectId", p}, {"path", file.string()}});
+      auto check = call("check_cvz_export", {{"projectId", p}});
+      EXPECT_EQ(kind_of(check), kind_of(written));
+      EXPECT_EQ(message_of(check), message_of(written));
+    }
     const auto path = dir.path / (c.role + ".cvz");
     auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
     if (c.refusal) {

@@ -6,6 +6,7 @@
 #include "auth/audit.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
+#include "repo/files/cvz_snapshot.h"
 #include "repo/files/cvz_tables.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
@@ -101,9 +102,11 @@ Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, c
                      JsonIn{{"file", path}});
 }
 
+// Asked whenever the export dialog's project changes: which tables hold rows
+// is enough, the file's rows are not gathered.
 Status check_cvz_export(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, project_id));
-  return require_cvz_readable(s, snap);
+  CVZ_TRY_ASSIGN(const std::vector<std::string_view> with_rows, cvz_tables_with_rows(conn, s, project_id));
+  return require_cvz_tables_readable(s, with_rows);
 }
 
 Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {
