@@ -63,9 +63,23 @@ struct CommandSpec {
   // (a record sent as an array of its fields included), for the checks every
   // command's texts pass.
   Json (*args_json)(const std::any& args) = nullptr;
+  // Whether the command may write to a project, and so meet the guard of
+  // figures sent out: every command past the session gate that is not one
+  // of the table's reads (command_table.cpp). Its bindings offer the answer
+  // to the question (kConfirmIssuedKey).
+  bool writes = false;
 };
+
+// The argument by which a call sent again after its user answered "Change"
+// to the question a refused write raised says so. It belongs to the call, not
+// to the command: the dispatcher takes it from any command's arguments before
+// the command's own record reads them, and sets the confirmation
+// (util/write_confirmation.h) for that body.
+inline constexpr std::string_view kConfirmIssuedKey = "confirmIssued";
 
 const std::vector<CommandSpec>& command_table();
 const CommandSpec* find_command(std::string_view name);
+// Whether the table lists the name among the commands that write nothing.
+bool is_reading_command(std::string_view name);
 
 }  // namespace corvane
