@@ -11,7 +11,6 @@
 #include "commands/command.h"
 
 namespace corvane {
-namespace {
 
 // The commands past the session gate that write nothing to the workspace:
 // they read, or write only a file the user chose. Every other one may write,
@@ -116,7 +115,6 @@ const std::set<std::string_view>& reading_commands() {
       "load_boq",
       "preview_boq_import",
       "preview_boq_updates",
-      "preview_restore",
       "project_holdings",
       "project_version_of",
       "read_cvz_info",
@@ -130,6 +128,8 @@ const std::set<std::string_view>& reading_commands() {
   };
   return reads;
 }
+
+namespace {
 
 std::vector<CommandSpec> build_table() {
   std::vector<CommandSpec> t;
@@ -196,8 +196,6 @@ const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = build_table();
   return table;
 }
-
-bool is_reading_command(std::string_view name) { return reading_commands().contains(name); }
 
 const CommandSpec* find_command(std::string_view name) {
   static const std::map<std::string_view, const CommandSpec*> index = [] {

@@ -7,6 +7,7 @@
 
 #include <any>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,7 @@ inline constexpr std::string_view kConfirmIssuedKey = "confirmIssued";
 
 const std::vector<CommandSpec>& command_table();
 const CommandSpec* find_command(std::string_view name);
-// Whether the table lists the name among the commands that write nothing.
-bool is_reading_command(std::string_view name);
+// The names of the commands past the session gate that write nothing.
+const std::set<std::string_view>& reading_commands();
 
 }  // namespace corvane
