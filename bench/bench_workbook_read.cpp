@@ -145,7 +145,7 @@ void BM_FarColumnRowTexts(benchmark::State& bench) {
   for (auto _ : bench) {
     auto rows = read_first_sheet_rows(wb.path);
     if (!rows) return bench.SkipWithError(rows.error().message.c_str());
-    benchmark::DoNotOptimize(rows->size());
+    benchmark::DoNotOptimize(rows->rows.size());
   }
   bench.SetItemsProcessed(bench.iterations() * kFarRows);
 }

@@ -139,5 +139,23 @@ if grep -rnE "$sql_past_guard|$engine_calls|$written_past_guard" src --include='
   status=1
 fi
 
+# A workspace-like file is removed only while held alone (SoleHold,
+# remove_unless_open in util/protected_paths.h): a look with held_open()
+# followed by a remove or a rename in the same function leaves a window in
+# which another program opens the file. A use inside a function is
+# indented; the function ends at the next closing brace in the first column.
+if ! awk '
+  FNR == 1 { look = 0 }
+  /^}/ { look = 0 }
+  /^[ \t]+[^\/ \t].*held_open\(/ { look = FNR; where = FILENAME ":" FNR }
+  look && /(fs::remove|fs::remove_all|fs::rename|::unlink|::rename|std::remove|remove_with_logs|remove_log_files)[ \t]*\(/ {
+    print where ": held_open() is followed by a removal at line " FNR
+    found = 1
+  }
+  END { exit found }' $(find src -name '*.cpp' -o -name '*.h' | sort); then
+  echo "a workspace-like file is removed only while held alone (SoleHold), never after a look with held_open()" >&2
+  status=1
+fi
+
 node scripts/check-frontend-layers.mjs || status=1
 exit $status

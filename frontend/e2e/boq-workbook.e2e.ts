@@ -19,6 +19,7 @@ import {
   startWithProject,
   stopAll,
   toolbarAction,
+  writeSheetWorkbook,
 } from "./harness";
 
 let server: Server;
@@ -154,6 +155,38 @@ describe("BoQ workbook round trip", () => {
     await d.waitFor({ state: "detached" });
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe(`${n} rows imported. Undo removes them in one step.`);
     await expect.poll(itemCount).toBe(before + n);
+
+    // A quantity saved as a formula without its result is named, and its rows
+    // are not offered until the workbook is saved by a spreadsheet program.
+    const uncalculated = join(server.folder, "uncalculated.xlsx");
+    writeSheetWorkbook(
+      uncalculated,
+      [
+        ["Item", "Description", "Unit", "Qty", "Rate"],
+        ["2.3", "Blockwork", "m2", "12", "40"],
+        ["2.4", "Plaster", "m2", "=2*5", "15"],
+      ],
+      "Bill 2",
+    );
+    await action("Import");
+    await answerFileDialog(page(), uncalculated, "Preview");
+    const blocked =
+      "Bill 2 cell D3: Formula without a stored result, so its value cannot be read. Open the workbook in a spreadsheet program and save it, so the results are stored.";
+    await expect.poll(() => d.getByTestId("import-blocked").textContent()).toBe(blocked);
+    expect(await d.getByTestId("import-report").textContent()).toContain(blocked);
+    expect(await d.getByRole("button", { name: "Import 2 rows" }).isDisabled()).toBe(true);
+    await snap(p, "boq-workbook-02b-uncalculated");
+    await d.getByRole("button", { name: "Cancel" }).click();
+    await d.waitFor({ state: "detached" });
+    await expect.poll(itemCount).toBe(before + n);
+    // Sent anyway, the preview is refused and nothing is stored.
+    const refused = await server.call("import_boq_preview", {
+      projectId,
+      version: (await view()).version,
+      preview: await ok("preview_boq_import", { path: uncalculated }),
+    });
+    expect(refused).toEqual({ error: expect.objectContaining({ message: blocked }) });
+    expect(await itemCount()).toBe(before + n);
   });
 
   it("saves a filter and a layout and opens them again", async () => {

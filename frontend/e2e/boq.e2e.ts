@@ -1,14 +1,18 @@
 // BOQ workspace against the real back end: a small bill of quantities is
 // built with the keyboard alone, a quantity and a rate are edited, undone and
 // redone, an item is indented, the bill renumbered, a text replaced, changes
-// saved meanwhile by another session meet the conflict dialog, a paste over a
-// certified item asks first and an indent that would make it a heading is
-// refused.
+// saved meanwhile by another session meet the conflict dialog, a paste past a
+// bill's last item stays under its heading as one undo step, an import's rows
+// are read before saving, the terms are found by Ctrl+K "retention", a paste
+// over a certified item asks first and an indent that would make it a heading
+// is refused.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { expandRows } from "../src/answerRows";
+import { join } from "node:path";
 import {
   addBillWithItem,
   addViewerMember,
+  answerFileDialog,
   type Browser,
   callOk,
   chooseMenu,
@@ -21,6 +25,8 @@ import {
   snap,
   startWithProject,
   stopAll,
+  toolbarAction,
+  writeSheetWorkbook,
 } from "./harness";
 
 let server: Server;
@@ -354,7 +360,7 @@ describe("BOQ workspace", () => {
     await expect.poll(itemCount).toBe(before.items.length);
   });
 
-  it("pastes past a bill's last item as new items of that bill, never over the next bill", async () => {
+  it("pastes past a bill's last item under its heading as one undo step, reads an import's rows before saving, finds the terms by a word", async () => {
     const p = page();
     const bill1 = (await view()).bills[0].id;
     const next = await addBillWithItem(
@@ -363,36 +369,91 @@ describe("BOQ workspace", () => {
       { no: "2", name: "Concrete" },
       { ref: "2.01", description: "Blinding", unit: "m3", qty: "12", rate: "300" },
     );
+    // Bill 1 ends with a heading and its last sub-item.
+    const add = async (item: Record<string, unknown>) => {
+      const before = new Set((await view()).items.map((i) => i.id));
+      const v = await ok<View>("add_boq_item", {
+        projectId,
+        version: (await view()).version,
+        item: { billId: bill1, afterId: null, ref: "", description: "", unit: "m3", qty: "0", rate: "0", isSummary: false, ...item },
+      });
+      return v.items.find((i) => !before.has(i.id))!;
+    };
+    const heading = await add({ parentId: null, ref: "1.C", description: "Finishes", isSummary: true });
+    const sub = await add({ parentId: heading.id, ref: "1.C.6", description: "Screed", qty: "10", rate: "50" });
     await p.getByRole("button", { name: "Reload", exact: true }).click();
-    await cell(next.itemId, "description").waitFor();
+    await cell(sub.id, "description").waitFor();
     type Billed = Item & { billId: number };
     const items = async () => (await view()).items as Billed[];
     const before = await items();
-    const last = before.filter((i) => i.billId === bill1).at(-1)!;
 
-    await cell(last.id, "description").click();
-    await p.evaluate(() => navigator.clipboard.writeText("Trimming\nBlockwork\nPlaster\n"));
+    // Two lines on the last item: the first writes over it, the second comes in under the same heading.
+    await cell(sub.id, "ref").click();
+    await p.evaluate(() => navigator.clipboard.writeText("1.C.6\tTrimming\tm2\t4\t25\n1.C.7\tBlockwork\tm2\t2\t100\n"));
     await p.keyboard.press("Control+v");
-    await expect.poll(async () => (await items()).length).toBe(before.length + 2);
+    await expect.poll(async () => (await items()).length).toBe(before.length + 1);
     const after = await items();
-    expect(after.find((i) => i.id === last.id)!.description).toBe("Trimming");
-    expect(
-      after
-        .filter((i) => i.billId === bill1)
-        .map((i) => i.description)
-        .slice(-3),
-    ).toEqual(["Trimming", "Blockwork", "Plaster"]);
+    expect(after.find((i) => i.id === sub.id)!.description).toBe("Trimming");
+    const added = after.find((i) => !before.some((b) => b.id === i.id))!;
+    expect([added.billId, added.parentId, added.ref, added.description, added.amount]).toEqual([bill1, heading.id, "1.C.7", "Blockwork", "200.00"]);
+    // The heading totals both: 4 × 25 + 2 × 100.
+    expect(after.find((i) => i.id === heading.id)!.amount).toBe("300.00");
     const untouched = after.find((i) => i.id === next.itemId)!;
     expect([untouched.billId, untouched.description, untouched.qty, untouched.rate]).toEqual([next.billId, "Blinding", "12", "300"]);
     await snap(p, "boq-paste-bill-end");
 
-    // One undo per change: the appended rows, then the edited cell.
+    // One paste, one undo: the new row goes and the item is as it was.
     await p.keyboard.press("Control+z");
     await expect.poll(async () => (await items()).length).toBe(before.length);
-    await p.keyboard.press("Control+z");
-    await expect.poll(async () => (await items()).find((i) => i.id === last.id)!.description).toBe(last.description);
-    // The tests after this one know the one bill.
-    await ok("delete_boq_items", { projectId, version: (await view()).version, ids: [next.itemId] });
+    const undone = (await items()).find((i) => i.id === sub.id)!;
+    expect([undone.description, undone.qty, undone.rate]).toEqual(["Screed", "10", "50"]);
+
+    // An import shows its rows as read, each finding beside its row, before anything is saved.
+    const file = join(server.folder, "first-bill.xlsx");
+    writeSheetWorkbook(
+      file,
+      [
+        ["Item", "Description", "Unit", "Qty", "Rate", "Amount"],
+        ["3.1", "Excavation", "m3", "120", "15", "1800"],
+        ["3.2", "Backfill", "m3", "about 40", "9", "360"],
+      ],
+      "Bill 3",
+    );
+    const version = (await view()).version;
+    await toolbarAction(p, "BOQ actions", "Import");
+    await answerFileDialog(p, file, "Preview");
+    const d = p.getByTestId("import-preview-dialog");
+    await d.getByRole("button", { name: "Rows as read (2)…" }).click();
+    const read = d.getByTestId("import-rows");
+    const line = async (ref: string) => (await read.locator(`tr[data-ref="${ref}"] td`).allTextContents()).map((t) => t.trim());
+    expect(await line("3.1")).toEqual(["Bill 3 row 2", "3.1", "Excavation", "m3", "120", "15", "1800", "Item", ""]);
+    expect((await line("3.2")).slice(0, 8)).toEqual(["Bill 3 row 3", "3.2", "Backfill", "m3", "", "9", "360", "Item"]);
+    expect((await line("3.2"))[8]).toContain("Quantity or rate is not a number");
+    await snap(p, "boq-import-rows");
+    await d.getByRole("button", { name: "Cancel" }).click();
+    await d.waitFor({ state: "detached" });
+    expect((await view()).version).toBe(version);
+
+    // The contract terms are found by what they hold.
+    await expect
+      .poll(async () => {
+        await p.keyboard.press("Control+k");
+        return p.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+      })
+      .toBe("Command line");
+    await p.keyboard.type("retention");
+    const results = p.getByTestId("command-results");
+    await expect.poll(() => results.locator(".cmdline-title").allTextContents()).toEqual(["Contract and cut-off calendar…"]);
+    await p.keyboard.press("Enter");
+    const terms = p.getByTestId("terms-dialog");
+    await terms.waitFor();
+    expect(await terms.getByLabel("Retention", { exact: true }).count()).toBe(1);
+    await terms.getByRole("button", { name: "Cancel" }).click();
+    await terms.waitFor({ state: "detached" });
+
+    // The tests after this one know the one bill and its first items.
+    await openWindow(p, "boq");
+    await ok("delete_boq_items", { projectId, version: (await view()).version, ids: [next.itemId, heading.id] });
     await ok("delete_bill", { billId: next.billId, version: (await view()).version });
     await p.getByRole("button", { name: "Reload", exact: true }).click();
     await expect.poll(() => cell(next.itemId, "description").count()).toBe(0);

@@ -219,6 +219,8 @@ describe("bills, codes and baselines", () => {
     await row.waitFor();
     expect(await row.textContent()).toContain("contract");
     expect(await row.textContent()).toContain("50.00");
+    // Taken, its name leaves the box for the next one.
+    expect(await p.getByLabel("Baseline name").inputValue()).toBe("");
 
     const now = await view();
     await ok("edit_boq_cells", { projectId, version: now.version, edits: [{ itemId: after.items[0].id, field: "qty", value: "12" }] });

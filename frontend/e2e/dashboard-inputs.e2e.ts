@@ -151,7 +151,7 @@ describe("dashboard inputs", () => {
     await editor(p).getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => editor(p).getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     expect(await editor(p).getByLabel("Owner").inputValue()).toBe("Logistics");
     await expect.poll(() => cell(p, "Crane access", "owner").textContent()).toBe("Planner");
     await editor(p).getByRole("button", { name: "Cancel" }).click();

@@ -192,6 +192,12 @@ describe("a newcomer at 1280×800", () => {
     await p.locator('[data-testid="active-window"][data-key="projects"]').waitFor();
     await p.getByTestId("project-dialog").waitFor();
     await p.getByTestId("project-dialog").getByRole("button", { name: "Cancel" }).click();
+    // Cancelled stays cancelled: a visit to the other tab does not ask again.
+    const projects = p.getByTestId("projects-window");
+    await projects.getByRole("tab", { name: "Project defaults" }).click();
+    await projects.getByRole("tab", { name: "EPS & projects" }).click();
+    await p.getByTestId("eps-tree").waitFor();
+    expect(await p.getByTestId("project-dialog").count()).toBe(0);
 
     p = await startPage();
     await p.getByTestId("start-page").getByRole("button", { name: "User guide" }).click();

@@ -335,13 +335,14 @@ export async function answerFileDialog(page: Page, path: string, confirm: string
   await dialog.waitFor({ state: "detached" });
 }
 
-// A one-sheet workbook of inline texts, zipped by the system's zip tool.
+// A one-sheet workbook of inline texts, zipped by the system's zip tool. A
+// text "=…" is a formula saved without its result, as a program that does not
+// calculate writes it.
 export function writeSheetWorkbook(file: string, rows: string[][], sheet = "Sheet1"): void {
   const dir = file + ".parts";
   const col = (i: number) => String.fromCharCode(65 + i);
-  const cells = rows
-    .map((r, ri) => `<row r="${ri + 1}">${r.map((t, ci) => `<c r="${col(ci)}${ri + 1}" t="inlineStr"><is><t>${t}</t></is></c>`).join("")}</row>`)
-    .join("");
+  const cell = (ref: string, t: string) => (t.startsWith("=") ? `<c r="${ref}"><f>${t.slice(1)}</f></c>` : `<c r="${ref}" t="inlineStr"><is><t>${t}</t></is></c>`);
+  const cells = rows.map((r, ri) => `<row r="${ri + 1}">${r.map((t, ci) => cell(`${col(ci)}${ri + 1}`, t)).join("")}</row>`).join("");
   const ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const parts: Record<string, string> = {

@@ -1,8 +1,8 @@
 // The windows at 1280×800 against the real back end: what users could not
 // reach at that size is in sight and in reach (the IPC calendar's amounts,
-// every register tab, a terms dialog's Save under an error, the subcontract
-// pane), the first columns stay put while a wide grid scrolls, and the lists
-// carry their totals.
+// every register tab with its money and status columns, a terms dialog's
+// Save under an error, the subcontract pane), the first columns stay put
+// while a wide grid scrolls, and the lists carry their totals.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import {
@@ -98,9 +98,37 @@ beforeAll(async () => {
     version: await version(),
     line: { id: null, boqItemId: null, subItemCode: "P-1", description: "Piling", unit: "m2", qty: "400", rate: "500", splitPct: null, splitQty: null },
   });
+  await fillRegisters();
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
+
+const registers = ["risk", "claims", "bonds", "tenders", "clarifications", "dayworks", "contra", "commitments", "priceadj"];
+// Each register's money columns by their labels.
+const moneyCols: Record<string, string[]> = {};
+type Col = { key: string; label: string; kind: string; computed: boolean; options: string[] };
+
+async function fillRegisters() {
+  // A row in every register with its widest texts, so each column takes the room it would.
+  for (const register of registers) {
+    const view = await ok<{ def: { cols: Col[]; statuses: string[] } }>("list_register", { projectId, register });
+    const values: Record<string, string> = {};
+    for (const c of view.def.cols) {
+      if (c.computed) continue;
+      if (c.kind === "money") values[c.key] = "12345678.90";
+      else if (c.kind === "number") values[c.key] = "104.25";
+      else if (c.kind === "int") values[c.key] = "120";
+      else if (c.kind === "pct") values[c.key] = "12.5";
+      else if (c.kind === "date") values[c.key] = "2026-02-15";
+      else if (c.kind === "select") values[c.key] = c.options.reduce((a, b) => (b.length > a.length ? b : a));
+      else if (c.kind === "text") values[c.key] = "Eastern Province Municipality Projects Directorate";
+      else values[c.key] = "The engineer's instruction to resequence the quay wall piling around the existing outfall";
+    }
+    const status = view.def.statuses.reduce((a, b) => (b.length > a.length ? b : a));
+    await ok("save_register_row", { projectId, version: await version(), register, row: { ref: "", status, values } });
+    moneyCols[register] = view.def.cols.filter((c) => c.kind === "money").map((c) => c.label);
+  }
+}
 
 const page = () => browser.page;
 
@@ -222,18 +250,29 @@ describe("windows at 1280×800", () => {
     await p.getByTestId("inputs-dialog").getByRole("button", { name: "Close" }).click();
   });
 
-  it("reaches every register tab", async () => {
+  it("reaches every register tab and shows its money and status at first view", async () => {
     const p = page();
     await openWindow(p, "registers");
-    const tabs = p.getByTestId("registers-window").getByRole("tab");
+    const win = p.getByTestId("registers-window");
+    const tabs = win.getByRole("tab");
     await expect.poll(() => tabs.count()).toBe(9);
     for (let i = 0; i < 9; i++) {
       const tab = tabs.nth(i);
       expect(await inSight(p, tab), (await tab.textContent()) ?? "").toBe(true);
     }
-    await tabs.nth(8).click();
-    await expect.poll(() => tabs.nth(8).getAttribute("aria-selected")).toBe("true");
-    await snap(p, "layout-registers");
+    const scroller = win.locator(".aw-scroll");
+    for (const register of registers) {
+      await win.locator(`[role="tab"][data-register="${register}"]`).click();
+      const table = win.getByTestId("register-table");
+      await expect.poll(() => table.locator("tbody tr[data-ref]").count()).toBe(1);
+      expect(await scroller.evaluate((el) => el.scrollLeft)).toBe(0);
+      await snap(p, `layout-registers-${register}`);
+      for (const name of [...moneyCols[register], "Status"]) {
+        const head = table.getByRole("columnheader", { name, exact: true });
+        expect.soft(await inSight(p, head, scroller), `${register}: ${name}`).toBe(true);
+      }
+      expect.soft(await inSight(p, table.locator("tbody tr[data-ref] td").last(), scroller), `${register}: the row's last cell`).toBe(true);
+    }
   });
 
   it("keeps the staff member and the BOQ ID in sight while the columns scroll", async () => {

@@ -13,7 +13,6 @@ import { join } from "node:path";
 import {
   addBillWithItem,
   addViewerMember,
-  answerFileDialog,
   type Browser,
   callOk,
   chooseMenu,
@@ -120,7 +119,14 @@ describe("manpower attendance and expenses", () => {
     await row.waitFor();
     expect(await row.locator("td").allTextContents()).toEqual(["2025-03-31", "Plant", "Crane hire", "Lift Co", "", "", "", "1,234.57", "", "Paid"]);
 
+    // Esc gives the focus back to the list the expense was opened from, Enter opens it again.
+    const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
     await row.dblclick();
+    await d.waitFor();
+    await p.keyboard.press("Escape");
+    await d.waitFor({ state: "detached" });
+    expect(await focused()).toBe("expense-list");
+    await p.keyboard.press("Enter");
     await d.getByLabel("Actual").fill("2000");
     await d.getByLabel("Budget").fill("5,000");
     await d.getByRole("button", { name: "Save" }).click();
@@ -255,14 +261,15 @@ describe("manpower attendance and expenses", () => {
     );
     await snap(p, "74-deleted-item-links");
 
-    // The project file would carry the BoQ, which a site engineer may not read.
+    // The project file would carry the BoQ, which a site engineer may not
+    // read: said as the dialog opens on the project, before any file is chosen.
     await chooseMenu(p, "File", "Export .cvz…");
     const exp = p.getByTestId("export-cvz-dialog");
-    await exp.getByRole("button", { name: "Save as…" }).click();
-    await answerFileDialog(p, join(server.folder, "site.cvz"), "Save");
     await expect
-      .poll(() => exp.getByRole("alert").textContent())
+      .poll(() => exp.getByTestId("cvz-refusal").textContent())
       .toBe("The project file would hold records you may not read: BOQ workspace, Milestone payment application. Writing it needs read access to each of them.");
+    expect(await exp.getByRole("button", { name: "Save as…" }).isDisabled()).toBe(true);
+    expect(await p.getByTestId("file-browser").count()).toBe(0);
     expect(existsSync(join(server.folder, "site.cvz"))).toBe(false);
   });
 });

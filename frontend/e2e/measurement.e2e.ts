@@ -6,13 +6,16 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   addBillWithItem,
+  addViewerMember,
   answerFileDialog,
   type Browser,
   callOk,
+  chooseMenu,
   enterShell,
   openProject,
   openWindow,
   type Server,
+  signInFirstTime,
   signOutToBrowser,
   snap,
   startWithProject,
@@ -35,6 +38,7 @@ beforeAll(async () => {
   await addBillWithItem(server, projectId, { no: "1", name: "Concrete" }, { ref: "C-1", description: "Slab concrete", unit: "m3", qty: "100", rate: "50" });
   const version = await ok<number>("project_version_of", { projectId });
   await ok("start_next_period", { projectId, version, cutoff: "2099-12-31" });
+  await addViewerMember(server, projectId, { name: "Vera Viewer", username: "vera", role: "site" });
   browser = await signOutToBrowser(server);
 });
 afterAll(() => stopAll(browser, server));
@@ -127,5 +131,23 @@ describe("measurement sheets and inspection requests", () => {
     await expect.poll(() => u.count(), { timeout: 60_000 }).toBe(0);
     await expect.poll(() => p.getByTestId("status-message").textContent()).toBe("1 items updated.");
     await snap(p, "82-draft-updated");
+  });
+
+  it("opens an IR to a viewer-edition member to read, with Close alone, and gives the focus back to its list", async () => {
+    const p = page();
+    await chooseMenu(p, "File", "Sign out");
+    await signInFirstTime(p, "vera", "temporary pw 1", "viewer only 26");
+    await openProject(p, "DMM-25");
+    await openWindow(p, "measurement");
+    const row = p.locator('tr[data-ir="IR-2"]');
+    await row.dblclick();
+    const d = p.getByTestId("ir-dialog");
+    await expect.poll(() => d.getByTestId("read-only-reason").textContent()).toBe("This edition is read-only: the form shows what is saved.");
+    expect(await d.locator(".dialog-foot button").allTextContents()).toEqual(["Close"]);
+    expect(await d.getByLabel("IR no", { exact: true }).isDisabled()).toBe(true);
+    await p.keyboard.press("Escape");
+    await d.waitFor({ state: "detached" });
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("ir-list");
+    expect(await row.getAttribute("aria-selected")).toBe("true");
   });
 });

@@ -102,6 +102,14 @@ describe("contractual notices", () => {
     await expect.poll(() => editor().locator(".dialog-head").textContent()).toBe("New notice");
     await expect.poll(() => editor().getByLabel("No.").inputValue()).toBe("N-001");
     expect(await editor().getByLabel("Letter").inputValue()).toContain("Project: DMM-04 — Harbour Depot");
+    // Not sent yet: no date under "Sent on". The letter reads with the fields in place, and follows them.
+    expect(await editor().getByLabel("Sent on").inputValue()).toBe("");
+    const reads = () => editor().getByTestId("letter-read").textContent();
+    expect(await editor().getByLabel("Letter").inputValue()).toContain("{{to}}");
+    await editor().getByLabel("To", { exact: true }).fill("The Engineer, Harbour Authority");
+    await expect.poll(reads).toContain("The Engineer, Harbour Authority");
+    expect(await reads()).not.toContain("{{to}}");
+    expect(await editor().getByLabel("Letter").inputValue()).toContain("{{to}}");
     await editor().getByLabel("Event date").fill("2026-01-05");
     await editor().getByLabel("Status").selectOption("sent");
     await editor().getByLabel("Sent on").fill("");
@@ -116,6 +124,9 @@ describe("contractual notices", () => {
     expect(await cell("N-001", "timeBar").textContent()).toBe("2026-02-02");
     expect(await cell("N-001", "sent").textContent()).toBe("2026-01-20");
     expect(await cell("N-001", "status").textContent()).toBe("Sent");
+    // The row's actions are in sight at 1280 wide.
+    const del = await row("N-001").getByRole("button", { name: "Delete" }).boundingBox();
+    expect(del!.x + del!.width).toBeLessThanOrEqual(1280);
     await chooseMenu(p, "Project", "Claims & EOT register");
     await expect.poll(() => p.locator('tr[data-ref="CL-001"] [data-col="notice_date"]').textContent()).toBe("2026-01-20");
     await openNotices();
@@ -142,7 +153,7 @@ describe("contractual notices", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => editor().getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => row("N-001").locator("td").nth(1).textContent()).toBe("Notice of claim — access");
@@ -204,8 +215,14 @@ describe("contractual notices", () => {
     await row("N-001").waitFor();
     for (const name of ["New notice", "Delete"]) expect(await win().getByRole("button", { name, exact: true }).count(), name).toBe(0);
     expect(await win().getByRole("button", { name: "Letter…" }).count()).toBe(1);
+    // The notice opens to be read, its letter with the fields in place, with Close alone.
     await row("N-001").dblclick();
-    expect(await editor().count()).toBe(0);
+    await expect.poll(() => editor().getByTestId("read-only-reason").textContent()).toBe("This edition is read-only: the form shows what is saved.");
+    expect(await editor().locator(".dialog-foot button").allTextContents()).toEqual(["Close"]);
+    expect(await editor().getByLabel("Letter").isDisabled()).toBe(true);
+    expect(await editor().getByTestId("letter-read").textContent()).toContain("The Engineer, Harbour Authority");
+    await editor().getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => editor().count()).toBe(0);
     await win().getByRole("button", { name: "Templates…" }).click();
     await p.getByTestId("templates-dialog").waitFor();
     expect(await p.getByTestId("templates-dialog").getByRole("button", { name: "Copy" }).count()).toBe(0);

@@ -123,6 +123,16 @@ describe("projects and users", () => {
     await expect.poll(() => p.getByTestId("open-projects").textContent()).toContain("RUH-01");
     await treeProject("RUH-01").click();
     await snap(p, "20-projects-eps");
+
+    // The project's panel offers its contract terms: retention, advance, VAT.
+    await p.getByTestId("eps-side").getByRole("button", { name: "Contract terms…" }).click();
+    const terms = p.getByTestId("terms-dialog");
+    await terms.waitFor();
+    expect(await p.getByTestId("active-window").getAttribute("data-key")).toBe("ipc_calendar");
+    for (const name of ["Retention", "Advance", "VAT"]) expect(await terms.getByLabel(name, { exact: true }).count(), name).toBe(1);
+    await terms.getByRole("button", { name: "Cancel" }).click();
+    await terms.waitFor({ state: "detached" });
+    await openWindow(p, "projects");
   });
 
   it("adds a user with a narrow access profile and widens the profile by one window", async () => {

@@ -101,7 +101,7 @@ describe("quotation comparison", () => {
     await pkg.getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => pkg.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => pkg.getByLabel("Notes").inputValue()).toBe("Prices held to March");
     expect(await pkg.getByLabel("Status").inputValue()).toBe("awarded");
     await pkg.getByRole("button", { name: "Save" }).click();
@@ -111,7 +111,7 @@ describe("quotation comparison", () => {
 
     // A supplier and a line edited over another program's change keep both
     // on the second save, as the package does.
-    const conflict = "Someone saved a newer copy. The latest data is shown — please apply your change again.";
+    const conflict = "Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.";
     const sup = p.getByTestId("supplier-dialog");
     await p.getByRole("button", { name: "Edit C" }).click();
     await expect.poll(() => sup.getByLabel("Name").inputValue()).toBe("C");

@@ -109,7 +109,7 @@ describe("commercial registers", () => {
     await editor().getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => editor().getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await editor().getByRole("button", { name: "Save" }).click();
     await expect.poll(() => editor().count()).toBe(0);
     await expect.poll(() => cell("R-001", "owner").textContent()).toBe("Site team");
@@ -154,7 +154,15 @@ describe("commercial registers", () => {
     for (const name of ["New row", "Delete", "Save weights"]) expect(await win().getByRole("button", { name, exact: true }).count(), name).toBe(0);
     expect(await win().getByLabel("Weight a").isDisabled()).toBe(true);
     expect(await win().getByRole("button", { name: "Export…" }).isDisabled()).toBe(false);
+    // The row opens to be read, with Close alone; Esc gives the focus back to the table.
     await row("PA-001").dblclick();
-    expect(await editor().count()).toBe(0);
+    await expect.poll(() => editor().getByTestId("read-only-reason").textContent()).toBe("This edition is read-only: the form shows what is saved.");
+    expect(await editor().locator(".dialog-foot button").allTextContents()).toEqual(["Close"]);
+    await p.keyboard.press("Escape");
+    await expect.poll(() => editor().count()).toBe(0);
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("register-table");
+    // The arrows walk the rows from there.
+    await p.keyboard.press("ArrowDown");
+    await expect.poll(() => row("PA-001").getAttribute("aria-selected")).toBe("true");
   });
 });

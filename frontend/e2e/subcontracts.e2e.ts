@@ -3,7 +3,8 @@
 // linked to a BoQ item at 50 %, assigns two more items (the summary item above
 // them cannot be picked) and reads the subcontract's value in its row; a
 // nameless subcontractor is refused with the back end's words; the terms saved
-// over another program's change keep both.
+// over another program's change keep both; a line whose item is deleted names
+// it marked and saves unchanged.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, callOk, enterShell, openProject, openWindow, type Server, signOutToBrowser, snap, startWithProject, stopAll, toolbarAction } from "./harness";
 
@@ -83,7 +84,7 @@ describe("subcontractors", () => {
     // A line linked to an item at 50 %: 50 of its 100 at 10.00.
     await p.getByRole("button", { name: "Add line" }).click();
     const ld = p.getByTestId("line-dialog");
-    await ld.getByLabel("BOQ item").selectOption({ label: "1.1.1 — Item 1.1.1" });
+    await ld.getByLabel("BOQ item").selectOption({ label: "1.1.1 – Item 1.1.1" });
     await ld.getByLabel("Split %").fill("50");
     await ld.getByRole("button", { name: "Add line" }).click();
     await ld.waitFor({ state: "detached" });
@@ -122,12 +123,32 @@ describe("subcontractors", () => {
     await td.getByRole("button", { name: "Save" }).click();
     await expect
       .poll(() => td.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => td.getByLabel("Package").inputValue()).toBe("Steelwork and decking");
     expect(await td.getByLabel("Reference").inputValue()).toBe("SC-001A");
     await td.getByRole("button", { name: "Save" }).click();
     await td.waitFor({ state: "detached" });
     const saved = await ok<{ ref: string; package: string }[]>("list_subcontracts", { projectId });
     expect(saved.map((r) => [r.ref, r.package])).toEqual([["SC-001A", "Steelwork and decking"]]);
+
+    // Opened from its row and cancelled, the focus is back on the list.
+    await p.locator('tr[data-subcontract="SC-001A"]').dblclick();
+    await td.waitFor();
+    await td.getByRole("button", { name: "Cancel" }).click();
+    await td.waitFor({ state: "detached" });
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("subcontract-list");
+
+    // The first line's item deleted from the BoQ: the line names it marked,
+    // its form keeps it chosen under that name, and it saves unchanged.
+    const boq = await ok<View>("load_boq", { projectId });
+    await ok("delete_boq_items", { projectId, version: boq.version, ids: [boq.items.find((i) => i.ref === "1.1.1")!.id] });
+    await p.getByRole("toolbar", { name: "Subcontract actions" }).getByTitle("Refresh").click();
+    const first = p.getByTestId("line-list").locator("tbody tr").first();
+    await expect.poll(() => first.locator("td").first().textContent()).toBe("1.1.1 (deleted)");
+    await first.dblclick();
+    await expect.poll(() => ld.getByLabel("BOQ item").locator("option:checked").textContent()).toBe("1.1.1 – Item 1.1.1 (deleted)");
+    await ld.getByRole("button", { name: "Save" }).click();
+    await ld.waitFor({ state: "detached" });
+    await expect.poll(() => first.locator('[data-col="amount"]').textContent()).toBe("500.00");
   });
 });

@@ -12,6 +12,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { money } from "../src/lib/decimalText";
 import {
   addBillWithItem,
   addViewerMember,
@@ -146,11 +147,15 @@ describe("payment applications", () => {
 
     // A payment recorded, then deleted after confirmation.
     await openWindow(p, "payment_log");
+    // Until an application is chosen the hint says what "Record payment…" waits for.
+    await expect.poll(() => p.getByTestId("payment-hint").textContent()).toBe("Choose a certified application in the list to record a payment against it.");
+    expect(await p.getByRole("button", { name: "Record payment…" }).isDisabled()).toBe(true);
     await p.locator('[data-testid="payment-status"] tr[data-no="1"]').click();
+    expect(await p.getByTestId("payment-hint").count()).toBe(0);
     await p.getByRole("button", { name: "Record payment…" }).click();
     const pay = p.getByTestId("payment-dialog");
-    // The amount still to be paid is offered.
-    expect(await pay.getByLabel("Amount").inputValue()).toBe((await periods()).periods[0].outstanding);
+    // The amount still to be paid is offered, with its separators.
+    expect(await pay.getByLabel("Amount").inputValue()).toBe(money((await periods()).periods[0].outstanding));
     await pay.getByLabel("Amount").fill("3,750");
     await pay.getByLabel("Date").fill("2026-02-01");
     await pay.getByLabel("Amount").press("Enter");
@@ -171,7 +176,7 @@ describe("payment applications", () => {
     await pay.getByRole("button", { name: "Record payment" }).click();
     await pay.getByTestId("conflict-notice").waitFor();
     const left = (await periods()).periods[0].outstanding;
-    await expect.poll(() => pay.getByLabel("Amount").inputValue()).toBe(left);
+    await expect.poll(() => pay.getByLabel("Amount").inputValue()).toBe(money(left));
     expect(await pay.getByLabel("Reference").inputValue()).toBe("TT-7");
     await pay.getByRole("button", { name: "Cancel" }).click();
     const other = (await ok<{ id: number }[]>("list_payments", { projectId }))[0];
@@ -198,7 +203,7 @@ describe("payment applications", () => {
     await t.getByRole("button", { name: "Save terms" }).click();
     await expect
       .poll(() => t.getByTestId("conflict-notice").textContent())
-      .toBe("Someone saved a newer copy. The latest data is shown — please apply your change again.");
+      .toBe("Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.");
     await expect.poll(() => t.getByLabel("Method of measurement").inputValue()).toBe("Measured as built");
     expect(await t.getByLabel("Cut-off day").inputValue()).toBe("25");
     await t.getByRole("button", { name: "Save terms" }).click();

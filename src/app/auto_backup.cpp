@@ -19,15 +19,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The spared file takes no part at all: it neither goes nor holds the place
-// of its day, which stays with the newest other file. Nor does a backup that
-// some program has opened as its workspace: it would go on writing into a
-// file no name leads to.
+// of its day, which stays with the newest other file. A backup some program
+// has opened as its workspace stays too: it would go on writing into a file
+// no name leads to. Each is removed while held alone, so an open that comes
+// meanwhile waits and then finds it gone.
 void apply_retention(const fs::path& workspace, const fs::path& spared) {
   auto listed = list_workspace_backups(workspace);
-  std::erase_if(listed, [&](const BackupInfo& b) { return fs::path(b.path) == spared || held_open(b.path); });
+  std::erase_if(listed, [&](const BackupInfo& b) { return fs::path(b.path) == spared; });
   for (size_t i : backups_past_retention(listed)) {
-    std::error_code ec;
-    fs::remove(listed[i].path, ec);  // one that cannot go stays; the others still do
+    // One that cannot go stays; the others still do.
+    if (!remove_unless_open(listed[i].path)) spdlog::info("leaving {}: it is open in another program", listed[i].path);
   }
 }
 

@@ -187,9 +187,11 @@ class HeldFile {
 // The online copy into `dest`, which must not exist yet.
 std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
   Connection target;
-  if (auto e = Connection::open(dest.string(), true, target)) return e;
-  // A new file under a temporary name: a failed copy is thrown away, so it
-  // needs no rollback journal, only its pages on the disk before the rename.
+  // A new file under a temporary name that no other connection opens: it
+  // needs no locks, and so goes on in a backups folder that keeps none. A
+  // failed copy is thrown away, so it needs no rollback journal either, only
+  // its pages on the disk before the rename.
+  if (auto e = Connection::open(dest.string(), true, target, "unix-none")) return e;
   if (auto e = target.exec_raw("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = OFF")) return e;
   // Each step would otherwise read a fresh snapshot, and the copy starts over
   // whenever another connection has committed since the last step: under a
@@ -300,10 +302,7 @@ Result<fs::path> create_workspace_backup(Connection& conn, const fs::path& works
   if (Status recorded = record_workspace_backup(conn, file, kind); !recorded.ok()) {
     // Refused rather than failed (another program restored the workspace
     // under it, the user lost the right): the copy goes with the row.
-    if (recorded.error().kind != ErrorKind::Database) {
-      std::error_code ec;
-      fs::remove(file, ec);
-    }
+    if (recorded.error().kind != ErrorKind::Database) (void)remove_unless_open(file);
     return std::move(recorded).error();
   }
   return file;
@@ -392,13 +391,20 @@ void remove_partial_backups(const fs::path& workspace) {
     bool no_locks = false;
     const auto held = HeldFile::take_if_abandoned(partial, no_locks);
     // Where nothing can be locked, a copy whose writer is gone is abandoned.
-    const bool abandoned = held ? !held_open(partial) : no_locks && !owner.empty() && scratch_owner_gone(owner);
+    const bool abandoned = held || (no_locks && !owner.empty() && scratch_owner_gone(owner));
     if (!abandoned) {
       spdlog::info("leaving {}: a backup is being written", repair_utf8(p.string()));
       continue;
     }
+    // Removed while held alone, as every file that might be opened as a
+    // workspace is: one some program has open stays.
+    auto alone = SoleHold::take(partial);
+    if (!alone) {
+      spdlog::info("leaving {}: it is open in another program", repair_utf8(p.string()));
+      continue;
+    }
     spdlog::info("removing {}, left by a backup that did not finish", repair_utf8(p.string()));
-    fs::remove(p, ec);
+    if (fs::remove(p, ec) && p == partial) alone->file_removed();
   }
 }
 

@@ -96,9 +96,8 @@ class RestoreGuard {
   RestoreGuard& operator=(RestoreGuard&&) = delete;
   ~RestoreGuard() {
     if (fd_ < 0) return;
-    std::error_code ec;
     // Still locked: no one takes the name for a running restore.
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(with_suffix(path_, suffix), ec);
+    (void)remove_unless_open(path_);
     ::close(fd_);
   }
   int fd() const { return fd_; }
@@ -112,6 +111,7 @@ class RestoreGuard {
       const bool made = fd >= 0;
       if (!made && errno == EEXIST) fd = ::open(g.path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) return restore_failed_error(errno_text(errno));
+      pause_point("restore-guard-made");
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -401,7 +401,9 @@ Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string&
   if (!ws) return CommandError::no_workspace();
   auto listed = listed_backup(ws->path, chosen);
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
-  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
+  // Read as it stands: no program may open it meanwhile.
+  const auto alone = SoleHold::take(*listed);
+  if (!alone) return CommandError::invalid(kBackupInUse);
   Connection backup;
   CVZ_TRY_STATUS(open_immutable(*listed, backup));
   PoolError pool_error;
@@ -421,19 +423,23 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   if (has_another_name(ws->path)) return CommandError::invalid(kWorkspaceHasAnotherName);
   // What a restore killed earlier left beside the workspace goes first.
   recover_interrupted_restore(ws->path);
+  std::optional<RestoreGuard> guard;
   auto listed = listed_backup(ws->path, chosen);
   if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
-  // Taken before anything else writes into the backup folder.
-  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
-  CVZ_TRY_ASSIGN(RestoreGuard guard, RestoreGuard::take(ws->path));
-  CVZ_TRY_STATUS(copy_backup(*listed, guard.fd()));
-  // Opened elsewhere while it was copied: the copy may lack what that
-  // program wrote.
-  if (held_open(*listed)) return CommandError::invalid(kBackupInUse);
-  CVZ_TRY_STATUS(check_workspace_copy(guard.path()));
+  CVZ_TRY_ASSIGN(RestoreGuard taken, RestoreGuard::take(ws->path));
+  guard.emplace(std::move(taken));
+  {
+    // Held alone until it is copied, before anything else writes into the
+    // backup folder: a program that opens it meanwhile waits, so the copy
+    // lacks nothing that program writes.
+    const auto alone = SoleHold::take(*listed);
+    if (!alone) return CommandError::invalid(kBackupInUse);
+    CVZ_TRY_STATUS(copy_backup(*listed, guard->fd()));
+  }
+  CVZ_TRY_STATUS(check_workspace_copy(guard->path()));
 
   Connection copy;
-  if (auto e = Connection::open(guard.path().string(), false, copy)) return restore_failed_error(e->message);
+  if (auto e = Connection::open(guard->path().string(), false, copy)) return restore_failed_error(e->message);
   const int32_t stamp = fresh_stamp(ws->restore_stamp.load());
   CVZ_TRY_STATUS(ready_copy(copy, ws->path, stamp));
   crash_point("ready");
@@ -475,33 +481,48 @@ bool restore_running(const fs::path& workspace) {
 
 void recover_interrupted_restore(const fs::path& workspace) {
   remove_partial_backups(workspace);
-  std::error_code ec;
-  // A copy some program has opened as its workspace is left alone, logs and all.
+  remove_abandoned_creates(workspace.parent_path());
+  // The copy of a restore that did not finish: a restore that runs holds
+  // it, and so does a program that opened it as its workspace (logs and
+  // all); it goes while held here, so neither can start on it meanwhile.
   const fs::path incoming = with_suffix(workspace, kIncoming);
-  if (is_plain_file(incoming) && !restore_running(workspace) && !held_open(incoming)) {
-    spdlog::info("removing {}, left by a restore that did not finish", display_path(incoming));
-    fs::remove(incoming, ec);
-    remove_log_files(incoming);
+  if (is_plain_file(incoming)) {
+    FileHandle f{::open(incoming.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    const bool unlocked = f.fd >= 0 && (::flock(f.fd, LOCK_EX | LOCK_NB) == 0 || no_locks_here(errno));
+    struct stat held {
+    }, named{};
+    const bool same = unlocked && ::fstat(f.fd, &held) == 0 && ::lstat(incoming.c_str(), &named) == 0 &&
+                      held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (same && remove_unless_open(incoming))
+      spdlog::info("removed {}, left by a restore that did not finish", display_path(incoming));
   }
   const fs::path aside = with_suffix(workspace, kAside);
-  if (!is_plain_file(aside) || held_open(aside)) return;
+  if (!is_plain_file(aside)) return;
+  auto alone = SoleHold::take(aside);
+  if (!alone) return;
   if (path_exists(workspace)) {
     // The restored file took the workspace's name; the replaced state is in
     // the before-restore backup.
     spdlog::info("removing {}, left by a restore that did not finish", display_path(aside));
+    std::error_code ec;
     fs::remove(aside, ec);
     remove_log_files(aside);
+    alone->file_removed();
     return;
   }
   // An earlier build moved the workspace aside before renaming the copy, and
   // stopped in between: the file aside is the workspace.
   spdlog::warn("{} was moved aside by a restore that did not finish; putting it back", display_path(workspace));
+  std::error_code ec;
   for (const char* s : {"-wal", "-shm"}) {
     if (is_plain_file(with_suffix(aside, s)) && !path_exists(with_suffix(workspace, s)))
       fs::rename(with_suffix(aside, s), with_suffix(workspace, s), ec);
   }
   fs::rename(aside, workspace, ec);
-  if (ec) spdlog::error("could not put {} back: {}", display_path(workspace), ec.message());
+  if (ec)
+    spdlog::error("could not put {} back: {}", display_path(workspace), ec.message());
+  else
+    alone->file_removed();
 }
 
 }  // namespace corvane

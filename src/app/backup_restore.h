@@ -50,10 +50,12 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
 bool restore_running(const std::filesystem::path& workspace);
 
 // Before a workspace is opened at start-up: removes the copies a killed
-// restore or backup left (only files of ours, known by their exact names, and
-// never the copy of a restore still running), and gives the workspace file
-// back its name when an earlier build was killed between moving it aside and
-// renaming the restored copy.
+// restore or backup left (only files of ours, known by their exact names,
+// never the copy of a restore still running) and the files of creates in the
+// workspace's folder whose program is gone, and gives the workspace file back
+// its name when an earlier build was killed between moving it aside and
+// renaming the restored copy. Each file is removed, or put back, while held
+// alone (SoleHold): one some program has open as its workspace is left.
 void recover_interrupted_restore(const std::filesystem::path& workspace);
 
 }  // namespace corvane

@@ -69,7 +69,9 @@ bool connect_error_may_pass(int code) {
 
 std::unique_ptr<Connection> ConnectionPool::connect(std::string& error, int& code) {
   auto c = std::make_unique<Connection>();
-  auto e = Connection::open(path_, true, *c);
+  // Only a file that is there: one removed from under an open would
+  // otherwise come back as an empty database, with its logs.
+  auto e = Connection::open(path_, false, *c);
   if (!e) e = init_connection(*c);
   if (e) {
     error = e->message;

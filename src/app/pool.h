@@ -60,7 +60,8 @@ bool connect_error_may_pass(int code);
 
 class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
  public:
-  // Opens all connections (creating the file) or fails within the time-out.
+  // Opens all connections to the file, which must be there, or fails within
+  // the time-out.
   static std::shared_ptr<ConnectionPool> build(const std::string& path, PoolSettings settings, PoolError& error);
   ~ConnectionPool();
 

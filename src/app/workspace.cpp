@@ -25,6 +25,7 @@
 #include "app/recent_workspaces.h"
 #include "app/valuation_cache.h"
 #include "util/clock.h"
+#include "util/file_errors.h"
 #include "util/pause_point.h"
 #include "util/replace_file.h"
 #include "util/scratch_files.h"
@@ -42,6 +43,9 @@ std::string WorkspaceError::message() const {
     case Kind::Integrity: return "integrity check failed: " + text;
     case Kind::Io: return "file error: " + text;
     case Kind::NotAWorkspace: return "This file is not a Corvane workspace, or it is damaged.";
+    case Kind::Missing:
+    case Kind::NoLocks:
+    case Kind::Words: return text;
   }
   return text;
 }
@@ -64,7 +68,44 @@ WorkspaceError WorkspaceError::pool(const PoolError& e) {
   return {Kind::Pool, std::move(t)};
 }
 
-CommandError workspace_error_to_command_error(const WorkspaceError& e) { return CommandError::database(e.message()); }
+WorkspaceError WorkspaceError::missing(const fs::path& file) {
+  return {Kind::Missing, display_path(file) + " does not exist."};
+}
+
+WorkspaceError WorkspaceError::no_locks(const fs::path& file) { return {Kind::NoLocks, no_locks_words(file)}; }
+
+WorkspaceError WorkspaceError::file(const std::error_code& ec) {
+  std::string words = write_error_text(ec.value());
+  if (words == std::strerror(ec.value())) return io(ec);
+  return {Kind::Words, std::move(words)};
+}
+
+namespace {
+
+// The marker could not be taken: ENOLCK where the folder keeps no locks; a
+// name the user can change, or a folder they may not write to, in words.
+// Anything else in the way of the marker (a folder of that name) is the
+// system's text: the user chose no such thing.
+WorkspaceError marker_error(const std::error_code& ec, const fs::path& path) {
+  switch (ec.value()) {
+    case ENOLCK: return WorkspaceError::no_locks(path);
+    case ENAMETOOLONG:
+    case EACCES:
+    case EPERM:
+    case EROFS: return WorkspaceError::file(ec);
+    default: return WorkspaceError::io(ec);
+  }
+}
+
+}  // namespace
+
+CommandError workspace_error_to_command_error(const WorkspaceError& e) {
+  switch (e.kind) {
+    case WorkspaceError::Kind::Missing: return CommandError::not_found(e.message());
+    case WorkspaceError::Kind::Words: return CommandError::invalid(e.message());
+    default: return CommandError::database(e.message());
+  }
+}
 
 fs::path marker_path_for(const fs::path& workspace) { return workspace_marker_path(workspace); }
 
@@ -164,8 +205,9 @@ std::optional<WorkspaceError> check_existing_file(const fs::path& path) {
   return std::nullopt;
 }
 
-// Steps 5 to 12 of the file-level open, on one connection of the new pool.
-std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::path& path, bool check, bool creating,
+// The checks and migrations of the file-level open, on one connection of
+// the new pool.
+std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::path& path, bool check,
                                              std::optional<fs::path>& pre_migration_backup) {
   PoolError pool_error;
   auto conn = pool.try_get(pool_error);
@@ -174,13 +216,46 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
 
   if (check) {
     spdlog::warn("{} was not closed cleanly last time; checking its integrity", display_path(path));
+    pause_point("integrity-check");
     if (auto e = check_integrity(c)) {
       spdlog::error("integrity check of {} failed: {}", display_path(path), e->text);
       return e;
     }
     spdlog::info("integrity check of {}: ok", display_path(path));
   }
-  return bring_schema_up_to_date(c, path, creating, pre_migration_backup);
+  return bring_schema_up_to_date(c, path, /*creating=*/false, pre_migration_backup);
+}
+
+bool same_file_node(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The marker of `path` held for an open, with the path naming the same file
+// before the take and after it: a remover holds the marker alone while it
+// removes, so a file that is there once the marker is held stays there. A
+// file removed meanwhile is Missing and its marker goes (unless another
+// program holds it); one put in its place is looked at afresh. `left_behind`
+// as the take found it.
+std::optional<WorkspaceError> hold_for_open(const fs::path& path, const fs::path& marker, OpenMarker& out,
+                                            bool& left_behind) {
+  for (int tries = 0; tries < 3; ++tries) {
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) {
+      const int err = errno;
+      if (err == ENOENT || err == ENOTDIR) return WorkspaceError::missing(path);
+      return WorkspaceError{WorkspaceError::Kind::Words, read_error_text(err, path)};
+    }
+    pause_point("open-hold");
+    OpenMarker::Found found;
+    if (const std::error_code ec = OpenMarker::take(marker, out, &found)) return marker_error(ec, path);
+    struct stat now {};
+    const bool there = ::stat(path.c_str(), &now) == 0;
+    if (there && same_file_node(before, now)) {
+      left_behind = found.left_behind;
+      return std::nullopt;
+    }
+    out.release();
+    if (!there) return WorkspaceError::missing(path);
+  }
+  return WorkspaceError::missing(path);
 }
 
 }  // namespace
@@ -213,35 +288,35 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const fs::p
   return std::nullopt;
 }
 
-std::optional<WorkspaceError> open_workspace_file(const fs::path& path, bool creating, WorkspaceFile& out) {
-  if (!creating) {
-    if (auto e = check_existing_file(path)) return e;
-  }
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return WorkspaceError::io(ec);
-  }
+std::optional<WorkspaceError> open_workspace_file(const fs::path& path, WorkspaceFile& out) {
   const fs::path marker = marker_path_for(path);
-  // A marker another program holds, or where nothing can be locked one
-  // whose program still runs, is its open, not a session that ended without
-  // closing; a new file has had no session at all.
   // A marker this program took for its own create is no sign of a crash,
-  // even where the file system keeps no locks to tell.
-  const bool unclean = !creating && !out.marker.taken() && path_exists(marker) && !marker_in_use(path);
+  // even where the file system keeps no locks to tell; a marker another
+  // program holds is its open, not a session that ended without closing.
+  const bool took_marker = !out.marker.taken();
+  bool unclean = false;
+  if (took_marker) {
+    if (auto e = hold_for_open(path, marker, out.marker, unclean)) return e;
+    pause_point("open-held");
+  }
+  std::shared_ptr<ConnectionPool> pool;
+  // Any failure from here drops the pool, closing its connections, and lets
+  // the marker go as it was found: one a crash left stays for the next open.
+  const auto failed = [&](WorkspaceError e) {
+    pool.reset();
+    if (took_marker && unclean) out.marker = OpenMarker();
+    if (took_marker && !unclean) out.marker.release();
+    return e;
+  };
+  // The database library would block for ever reading a FIFO or a terminal.
+  if (!is_regular_file_path(path)) return failed(WorkspaceError::io("not a regular file"));
+  if (auto e = check_existing_file(path)) return failed(*e);
 
   PoolError pool_error;
-  auto pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
-  if (!pool) return WorkspaceError::pool(pool_error);
-
-  // Any failure from here drops the pool, closing its connections.
+  pool = ConnectionPool::build(path.string(), PoolSettings{}, pool_error);
+  if (!pool) return failed(WorkspaceError::pool(pool_error));
   std::optional<fs::path> copy;
-  if (auto e = prepare_schema(*pool, path, unclean, creating, copy)) return e;
-  // Held until the close: the sign to every program's writers that the
-  // workspace is open here. A create took it before making the file.
-  if (!out.marker.taken()) {
-    if (const std::error_code ec = OpenMarker::take(marker, out.marker)) return WorkspaceError::io(ec);
-  }
+  if (auto e = prepare_schema(*pool, path, unclean, copy)) return failed(*e);
 
   out.path = path;
   out.marker_path = marker;
@@ -267,7 +342,7 @@ Status write_creation_details(Connection& c, const NewWorkspace& details) {
 // its path, "<name>.<host>-<pid>.creating" (util/scratch_files.h), locked
 // while it is built, and given the path only if no other file has it: a
 // create killed half way leaves nothing under the name, and the next create
-// of the name removes the scratch file.
+// in the folder, or the next start, removes the scratch file.
 constexpr std::string_view kBuilding = ".creating";
 
 fs::path scratch_of(const fs::path& path) {
@@ -285,32 +360,57 @@ void remove_with_logs(const fs::path& p) {
   }
 }
 
-// The scratch files of creates of `path` whose program is gone.
-void remove_abandoned_builds(const fs::path& path) {
-  const std::string prefix = path.filename().string() + ".";
+// What the name of a create's scratch file tells: the workspace it is built
+// for and the mark of its builder.
+struct ScratchName {
+  std::string workspace;
+  std::string owner;
+};
+
+std::optional<ScratchName> read_scratch_name(const std::string& name) {
+  if (!name.ends_with(kBuilding)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - kBuilding.size());
+  const size_t ext = to_lower_full(stem).rfind(".cvzdb.");
+  if (ext == std::string::npos || ext == 0) return std::nullopt;
+  ScratchName out{stem.substr(0, ext + 6), stem.substr(ext + 7)};
+  if (out.owner.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+void remove_abandoned_creates(const fs::path& folder) {
   std::error_code ec;
-  fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
-  std::vector<std::pair<fs::path, std::string>> found;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  std::vector<std::pair<fs::path, ScratchName>> found;
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + kBuilding.size() || !name.starts_with(prefix) || !name.ends_with(kBuilding))
-      continue;
+    auto scratch = read_scratch_name(it->path().filename().string());
     std::error_code type_ec;
-    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
-    found.emplace_back(it->path(), name.substr(prefix.size(), name.size() - prefix.size() - kBuilding.size()));
+    if (!scratch || !it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    found.emplace_back(it->path(), std::move(*scratch));
   }
-  for (const auto& [p, owner] : found) {
+  for (const auto& [p, scratch] : found) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
+    // Its builder holds it while it runs; where nothing can be locked the
+    // name tells whether the builder is gone.
     const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const bool abandoned = unlocked || (no_locks_here(errno) && scratch_owner_gone(owner));
+    const bool abandoned = unlocked || (no_locks_here(errno) && scratch_owner_gone(scratch.owner));
     if (abandoned) {
       spdlog::info("removing {}, left by a create that did not finish", display_path(p));
       remove_with_logs(p);
+      // The marker that create took, when no file took the name: held alone
+      // while it goes, so a create or an open of the name meanwhile keeps it.
+      const fs::path workspace = p.parent_path() / scratch.workspace;
+      if (!path_exists(workspace) && path_exists(marker_path_for(workspace))) {
+        if (auto hold = SoleHold::take(workspace); hold && !path_exists(workspace)) hold->file_removed();
+      }
     }
     ::close(fd);
   }
 }
+
+namespace {
 
 // The claim of a new workspace file: the marker first, so that another
 // program that finds the name taken, or comes to make it too, can tell it is
@@ -327,17 +427,24 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
   if (path.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) return workspace_error_to_command_error(WorkspaceError::io(ec));
+    if (ec) return workspace_error_to_command_error(WorkspaceError::file(ec));
   }
   const fs::path marker = marker_path_for(path);
-  claim.marker_was_there = path_exists(marker);
-  if (const std::error_code ec = OpenMarker::take(marker, claim.marker))
-    return workspace_error_to_command_error(WorkspaceError::io(ec));
+  OpenMarker::Found found;
+  if (const std::error_code ec = OpenMarker::take(marker, claim.marker, &found))
+    return workspace_error_to_command_error(marker_error(ec, path));
+  // Another program has the file open, or is making it.
+  if (found.held_elsewhere) {
+    claim.marker = OpenMarker();
+    lost = true;
+    return CommandError::invalid(kWorkspaceIsOpen);
+  }
+  claim.marker_was_there = found.left_behind;
   const auto give_up = [&] {
     if (!claim.marker_was_there) claim.marker.release();
     claim.marker = OpenMarker();
   };
-  remove_abandoned_builds(path);
+  remove_abandoned_creates(path.parent_path());
   const fs::path scratch = scratch_of(path);
   // A database file holds password hashes: readable by its owner only, and
   // SQLite gives its -wal and -shm files the same mode.
@@ -345,7 +452,7 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
   if (fd < 0) {
     const int err = errno;
     give_up();
-    return workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category())));
+    return workspace_error_to_command_error(WorkspaceError::file(std::error_code(err, std::generic_category())));
   }
   // Held while it is built; where nothing can be locked its name tells.
   (void)::flock(fd, LOCK_EX);
@@ -371,9 +478,10 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
     lost = err == EEXIST;
     return failed(
         lost ? CommandError::invalid(kWorkspaceIsOpen)
-             : workspace_error_to_command_error(WorkspaceError::io(std::error_code(err, std::generic_category()))));
+             : workspace_error_to_command_error(WorkspaceError::file(std::error_code(err, std::generic_category()))));
   }
   ::close(fd);
+  pause_point("create-named");
   return {};
 }
 
@@ -479,17 +587,29 @@ bool is_open_workspace(AppState& state, const fs::path& path) {
   return state.workspace->path == path || fs::equivalent(state.workspace->path, path, ec);
 }
 
+// A path that could never be a workspace file, whatever it holds: a folder,
+// or a name too long for the file system.
+Status check_path_itself(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENAMETOOLONG ? CommandError::invalid(kFileNameTooLong) : Status{};
+  if (S_ISDIR(st.st_mode)) return CommandError::invalid(kChooseAFile);
+  return {};
+}
+
 }  // namespace
 
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
   std::lock_guard serial(state.open_close_mutex);
+  CVZ_TRY_STATUS(check_path_itself(path));
   // Open here or in another program, or being made by one.
   if (create && (is_open_workspace(state, path) || held_open(path))) return CommandError::invalid(kWorkspaceIsOpen);
   // The writers' own refusal: a workspace's files and its backups are not
   // for a new file either. A create that another program began since the
   // look above is told so.
-  if (create && (is_protected_destination(path) || lies_in_backups_folder(path)))
-    return CommandError::invalid(held_open(path) ? kWorkspaceIsOpen : kOpenWorkspaceRefusal);
+  if (create && (is_protected_destination(path) || lies_in_backups_folder(path))) {
+    if (held_open(path)) return CommandError::invalid(kWorkspaceIsOpen);
+    return CommandError::invalid(lies_in_backups_folder(path) ? kBackupsHoldBackupsOnly : kOpenWorkspaceRefusal);
+  }
   // Either file might be read half way through; the restore says when it is done.
   if (!create && restore_running(path)) return CommandError::invalid(kRestoreRunning);
   if (!create && has_another_name(path)) return CommandError::invalid(kWorkspaceHasAnotherName);
@@ -505,20 +625,13 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   }
   close_locked(state);
   CVZ_TRY_STATUS(claimed);
-
-  const bool exists = path_exists(path);
-  if (!create && !exists) return CommandError::not_found(display_path(path) + " does not exist.");
   if (create && !claim.marker.taken())
-    return workspace_error_to_command_error(WorkspaceError::io("a file with this name already exists"));
-  // The database library would block for ever reading a FIFO or a terminal.
-  if (exists && !create && !is_regular_file_path(path)) {
-    return workspace_error_to_command_error(WorkspaceError::io("not a regular file"));
-  }
+    return CommandError::database("file error: a file with this name already exists");
 
   WorkspaceFile file;
   if (create) file.marker = std::move(claim.marker);
   // A created file is whole by now, and opened as any other.
-  if (auto e = open_workspace_file(path, /*creating=*/false, file)) {
+  if (auto e = open_workspace_file(path, file)) {
     file.pool.reset();
     if (create) remove_new_workspace(path, file.marker, claim.marker_was_there);
     return workspace_error_to_command_error(*e);

@@ -58,11 +58,17 @@ inline constexpr char kWorkspaceIsOpen[] = "This workspace is open. Choose anoth
 inline constexpr char kWorkspaceHasAnotherName[] =
     "This workspace file also has another name. Open it by one name only.";
 
+// The answer to a create in a backups folder ("<x>/Backups/<y>" beside a
+// workspace <x>/<y>.cvzdb): a file there would be listed among that
+// workspace's backups, and could be restored over it.
+inline constexpr char kBackupsHoldBackupsOnly[] = "Choose another folder: a backups folder holds backups only.";
+
 // Why a workspace file could not be opened. Shown as one text: the variant's
 // prefix followed by the inner error's own text.
 struct WorkspaceError {
-  // NotAWorkspace has a text of its own and no inner text.
-  enum class Kind { Database, Pool, Migration, Integrity, Io, NotAWorkspace };
+  // NotAWorkspace has a text of its own and no inner text; Missing, NoLocks
+  // and Words are their text alone.
+  enum class Kind { Database, Pool, Migration, Integrity, Io, NotAWorkspace, Missing, NoLocks, Words };
   Kind kind = Kind::Database;
   std::string text;
   std::string message() const;
@@ -75,9 +81,19 @@ struct WorkspaceError {
   static WorkspaceError integrity(std::string t) { return {Kind::Integrity, std::move(t)}; }
   static WorkspaceError io(const std::error_code& ec) { return {Kind::Io, ec.message()}; }
   static WorkspaceError io(std::string t) { return {Kind::Io, std::move(t)}; }
+  // "{path} does not exist.": not there, or removed before the open
+  // held it.
+  static WorkspaceError missing(const std::filesystem::path& file);
+  // "The folder … does not support file locks.", the workspace's folder.
+  static WorkspaceError no_locks(const std::filesystem::path& file);
+  // A failure the user can put right by choosing again, in the words of the
+  // file writers (util/file_errors.h); any other keeps "file error: " and
+  // the system's text.
+  static WorkspaceError file(const std::error_code& ec);
 };
 
-// Always `database`, with the error's text as the message.
+// `database` with the error's text as the message; a missing file is
+// `notFound` and words for the user to choose again are `invalid`.
 CommandError workspace_error_to_command_error(const WorkspaceError& e);
 
 // The details of a new workspace, already checked by the caller.
@@ -124,26 +140,37 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const std::
                                                       bool creating,
                                                       std::optional<std::filesystem::path>& pre_migration_backup);
 
-// Builds the pool, checks and migrates the file and writes the marker (a
-// create has taken it already, in `out.marker`). On failure the pool is
-// dropped and the marker is left as it was. Unless `creating`, a file that is
-// not a workspace of ours is refused before anything is written to it. The
-// integrity check runs after a session that did not close: a marker nobody
-// holds (marker_in_use).
-std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, bool creating, WorkspaceFile& out);
+// Holds the marker, then checks the file, builds the pool, checks and
+// migrates the file (a create has taken the marker already, in
+// `out.marker`). The marker is held before anything reads the file, and the
+// path must then still name the file it named before (device and inode):
+// one removed meanwhile is Missing, and nothing is made for it, no file, no
+// log. The integrity check runs after a session that did not close, told by
+// the take (OpenMarker::Found): a marker nobody held, found by the first of
+// the programs that open the file together. A file that is not a workspace
+// of ours is refused before anything is written to it. On failure the pool
+// is dropped and the marker is as it was: one a crash left stays.
+std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& path, WorkspaceFile& out);
 
 // Closes what is open, then opens (or, with `create`, creates) the file and
 // installs it in `state`. On failure nothing is open; a failed create leaves
-// no file behind. Refused before anything is closed: creating over the open
-// workspace, among a workspace's files or in a backups folder (links
-// resolved), opening a file while a restore writes into it, and opening a
-// file that has another name (kWorkspaceHasAnotherName). A create
-// builds the file whole under another name and gives it the path
-// exclusively, before it closes anything: of two programs creating one path,
-// one creates it and the other is told kWorkspaceIsOpen, touching nothing
-// and keeping the workspace it had open; a create killed half way leaves
-// nothing under the path.
+// no file behind. Refused in words before anything is closed: a path that
+// names a folder or too long a name, creating over the open workspace, among
+// a workspace's files or in a backups folder (links resolved), opening a
+// file while a restore writes into it, and opening a file that has another
+// name (kWorkspaceHasAnotherName). A create builds the file whole under
+// another name and gives it the path exclusively, before it closes
+// anything: of two programs creating one path, one creates it and the other
+// is told kWorkspaceIsOpen, touching nothing and keeping the workspace it
+// had open; a create killed half way leaves nothing under the path, and its
+// leftovers go at the next create in that folder or the next start
+// (remove_abandoned_creates).
 Status open_workspace_db(AppState& state, const std::filesystem::path& path, const std::optional<NewWorkspace>& create);
+
+// Removes from `folder` the files of creates whose program is gone: the
+// unfinished "<name>.cvzdb.<host>-<pid>.creating" with its logs, and the
+// marker that create took, when no file took the name and nobody holds it.
+void remove_abandoned_creates(const std::filesystem::path& folder);
 
 // Signs the user out and closes the open workspace, if any. The closing
 // backup's retention pass leaves `spared` alone (see run_auto_backup). Never

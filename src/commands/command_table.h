@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "auth/session.h"
 #include "util/record.h"
+#include "util/record_texts.h"
 #include "util/result.h"
 
 namespace corvane {
@@ -69,6 +70,13 @@ struct CommandSpec {
   // of the table's reads (command_table.cpp). Its bindings offer the answer
   // to the question (kConfirmIssuedKey).
   bool writes = false;
+  // The first text of the record read_args made that breaks the rule of its
+  // field's kind, declared with the record (util/text_rule.h).
+  std::optional<CommandError> (*check_texts)(const std::any& args) = nullptr;
+  // The argument record as a sample every reader takes (each list with one
+  // element, each optional value present, each code its first) and where
+  // each of its texts and codes sits, for the table test of the reader.
+  ArgSample (*sample_args)() = nullptr;
 };
 
 // The argument by which a call sent again after its user answered "Change"

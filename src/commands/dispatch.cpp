@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "app/workspace.h"
-#include "commands/argument_texts.h"
 #include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
+#include "util/text.h"
 #include "util/write_confirmation.h"
 
 namespace corvane {
@@ -221,8 +221,8 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   if (!spec) return false;
   if (repeated) {
     const std::string& argument = repeated->path.empty() ? repeated->key : repeated->path.front();
-    respond({Envelope::Kind::Rejected,
-             args_detail::rejection_prefix(argument, spec->name) + "duplicate field `" + repeated->key + "`"});
+    respond({Envelope::Kind::Rejected, args_detail::rejection_prefix(quoted_input(argument), spec->name) +
+                                           "duplicate field `" + quoted_input(repeated->key) + "`"});
     return true;
   }
   // The answer to the question is the call's, whatever the command: taken
@@ -248,7 +248,7 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
     respond({Envelope::Kind::Rejected, *problem});
     return true;
   }
-  if (auto refusal = argument_text_refusal(spec->args_json(record))) {
+  if (auto refusal = spec->check_texts(record)) {
     respond({Envelope::Kind::Error, command_error_to_json(*refusal)});
     return true;
   }

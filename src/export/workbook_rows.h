@@ -12,9 +12,11 @@
 
 namespace corvane {
 
-// The rows of a range, one for each row of it (empty rows too), with the
-// cells' texts by cell_text_of; cells that give no text are left out.
-SheetRows sheet_text_rows(const CellRange& range);
+// The rows of a sheet, one for each row of its values (empty rows too) and
+// on to its last formula saved without its result, with the cells' texts by
+// cell_text_of (cells that give no text are left out) and those formulas'
+// columns.
+SheetRows sheet_text_rows(const SheetData& sheet);
 
 // The sheet an import that reads one sheet takes: the first the workbook
 // shows, since a hidden one before it is workings or a superseded copy its
@@ -24,8 +26,8 @@ Result<size_t> first_shown_sheet(const WorkbookReader& reader);
 
 // "Cannot read the workbook: …" when the file cannot be opened, the refusals
 // of first_shown_sheet, the reader's own text when the sheet cannot be
-// read, the sheet and cell of a formula saved without its result; all
-// `invalid`. The file is closed when it returns.
-Result<SheetRows> read_first_sheet_rows(const std::filesystem::path& path);
+// read; all `invalid`. The file is closed when it returns. An import checks
+// each cell it takes for a formula without its result (UnreadCells).
+Result<SheetTable> read_first_sheet_rows(const std::filesystem::path& path);
 
 }  // namespace corvane

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 
+#include "import/unread_cells.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -158,7 +160,19 @@ struct SheetResult {
   std::vector<ImportRow> rows;
   ImportBill bill;
   std::vector<ImportFinding> findings;
+  // The quantities, rates and amounts of the rows taken that are formulas
+  // saved without their results, by row.
+  std::vector<CellPosition> unread_figures;
+  // One per row: where it was read, with the indexes of its findings in
+  // `findings`; and the row's place on the sheet (0-based), rising.
+  std::vector<ImportRowRead> read;
+  std::vector<uint32_t> sheet_rows;
 };
+
+// Whether the cell (sheet coordinates) is a formula saved without its result.
+bool is_unread(const SheetData& data, CellPosition cell) {
+  return std::binary_search(data.uncached_formulas.begin(), data.uncached_formulas.end(), cell);
+}
 
 // Each row and finding is charged to `budget`; past it the sheet is left
 // part-read, for the caller to refuse the workbook.
@@ -173,8 +187,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     Decimal value;
   };
   std::vector<RowAmount> amounts;  // one per row taken
-  bool amount_read = false;        // an amount cell held a number
-  bool amount_unvalued = false;    // an amount cell held a formula without a stored result
+  bool amount_unread = false;      // an amount cell held a formula without a stored result
 
   out.rows.reserve(values.height() - header.row);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
@@ -203,23 +216,32 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       }
     }
 
+    // Told by the cell's missing result, not by what it reads as: a writer
+    // that does not calculate may store 0 or an empty text there.
+    auto unread_figure = [&](BoqRole role) {
+      const auto col = header.column(role);
+      if (!col || !is_unread(data, {sheet_row, values.first_col() + *col})) return false;
+      out.unread_figures.push_back({sheet_row, values.first_col() + *col});
+      return true;
+    };
+    const bool qty_unread = unread_figure(BoqRole::Qty);
+    const bool rate_unread = unread_figure(BoqRole::Rate);
     RowAmount row_amount_cell;
-    if (is_number_text(amount)) {
-      row_amount_cell.read = amount_read = true;
+    if (unread_figure(BoqRole::Amount)) {
+      amount_unread = true;
+    } else if (is_number_text(amount)) {
+      row_amount_cell.read = true;
       row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
-    } else if (auto col = header.column(BoqRole::Amount); col && amount.empty()) {
-      // Told by the cell's missing result, not by its formula text, which
-      // some formats do not give.
-      const CellPosition cell{sheet_row, values.first_col() + *col};
-      amount_unvalued =
-          amount_unvalued || std::binary_search(data.uncached_formulas.begin(), data.uncached_formulas.end(), cell);
     }
     amounts.push_back(std::move(row_amount_cell));
 
-    const bool qty_ok = qty.empty() || is_number_text(qty);
-    const bool rate_ok = rate.empty() || is_number_text(rate);
+    const bool qty_ok = qty_unread || qty.empty() || is_number_text(qty);
+    const bool rate_ok = rate_unread || rate.empty() || is_number_text(rate);
+    ImportRowRead read{
+        sheet + " row " + std::to_string(uint64_t{sheet_row} + 1), std::string(trim_cell_text(amount)), {}};
     if (!qty_ok || !rate_ok) {
-      out.findings.push_back({FindingSeverity::Warning, sheet + " row " + std::to_string(uint64_t{sheet_row} + 1),
+      read.findings.push_back(static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)));
+      out.findings.push_back({FindingSeverity::Warning, read.area,
                               "Quantity or rate is not a number (\"" + std::string(qty) + "\", \"" + std::string(rate) +
                                   "\"); imported as 0.",
                               "Correct the value in the BOQ after import."});
@@ -237,6 +259,9 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
     row.remarks = std::move(remarks);
     out.rows.push_back(std::move(row));
     if (!budget.add_row(preview_bytes(out.rows.back()))) return out;
+    out.read.push_back(std::move(read));
+    out.sheet_rows.push_back(sheet_row);
+    if (!budget.add_bytes(preview_bytes(out.read.back()))) return out;
   }
 
   const std::vector<size_t> group_end = mark_summaries(out.rows);
@@ -252,7 +277,9 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   }
   const std::string computed_text = format_money_rounded(computed);
   const std::string stated_text = format_money_rounded(stated);
-  if (!stated.is_zero()) {
+  // An amount that cannot be read leaves the column's total unknown: it is
+  // neither compared nor given as a total, and the sheet's finding names it.
+  if (!amount_unread && !stated.is_zero()) {
     auto diff = stated.checked_sub(computed);
     if (!diff || diff->abs() > Decimal(1)) {
       out.findings.push_back(
@@ -266,7 +293,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   // without their results leave the amount column unknown, which an empty
   // text says; 0.00 would read as a total.
   out.bill = {bill.no, bill.name, static_cast<int32_t>(std::min<size_t>(out.rows.size(), INT32_MAX)), computed_text,
-              !amount_read && amount_unvalued ? "" : stated_text};
+              amount_unread ? "" : stated_text};
   // Its number and name come from the sheet's name, which can be long.
   budget.add_bytes(preview_bytes(out.bill));
   return out;
@@ -281,19 +308,59 @@ bool is_summary_header(const BoqHeader& header) {
   return header.column(BoqRole::Amount) && !header.column(BoqRole::Qty) && !header.column(BoqRole::Rate);
 }
 
-std::vector<StatedBillTotal> read_summary_sheet(const CellRange& values, const BoqHeader& header) {
+// A bill's stated total saved without its result is put in `unread`, not
+// stated: as 0.00 it would check nothing.
+std::vector<StatedBillTotal> read_summary_sheet(const SheetData& data, const BoqHeader& header,
+                                                std::vector<CellPosition>& unread) {
+  const CellRange& values = data.values;
   RoleTexts text{values, header};
   const BoqRole names = header.column(BoqRole::Bill) ? BoqRole::Bill : BoqRole::Ref;
   std::vector<StatedBillTotal> out;
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
     const std::string no(text(r, names));
-    const std::string_view amount = text(r, BoqRole::Amount);
-    if (no.empty() || starts_with_total(no) || starts_with_total(text(r, BoqRole::Description)) ||
-        !is_number_text(amount))
+    if (no.empty() || starts_with_total(no) || starts_with_total(text(r, BoqRole::Description))) continue;
+    const CellPosition amount_cell{values.first_row() + r, values.first_col() + *header.column(BoqRole::Amount)};
+    if (is_unread(data, amount_cell)) {
+      unread.push_back(amount_cell);
       continue;
+    }
+    const std::string_view amount = text(r, BoqRole::Amount);
+    if (!is_number_text(amount)) continue;
     out.push_back({no, format_money_rounded(parse_decimal_or_zero(without_commas(trim_cell_text(amount))))});
   }
   return out;
+}
+
+// The findings of a sheet's formulas saved without their results: a
+// warning for each cell of a text column or outside the rows taken, as such
+// a cell's text may be what it shows, then one finding of severity "bad"
+// that names the figures among them: they refuse the save.
+// Where `placed` is given, it gets each cell's sheet row with the index of
+// its finding among `findings_before` and those that follow, so the preview
+// can show the finding beside its row.
+bool unread_findings(const std::string& sheet, const SheetData& data, std::vector<CellPosition> figures,
+                     const std::function<bool(ImportFinding)>& finding, size_t findings_before = 0,
+                     std::vector<std::pair<uint32_t, int32_t>>* placed = nullptr) {
+  std::sort(figures.begin(), figures.end());
+  size_t next = findings_before;
+  auto place = [&](uint32_t sheet_row) {
+    if (placed) placed->emplace_back(sheet_row, static_cast<int32_t>(std::min<size_t>(next, INT32_MAX)));
+  };
+  for (const CellPosition& pos : data.uncached_formulas) {
+    if (std::binary_search(figures.begin(), figures.end(), pos)) continue;
+    place(pos.first);
+    if (!finding({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
+                  std::string(kSaveAgainFix)}))
+      return false;
+    ++next;
+  }
+  if (figures.empty()) return true;
+  UnreadCells unread;
+  for (const CellPosition& pos : figures) {
+    unread.add(sheet, pos);
+    place(pos.first);
+  }
+  return finding({FindingSeverity::Bad, unread.places(), unread.what(), kStoreResultsFix});
 }
 
 }  // namespace
@@ -333,6 +400,7 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     preview.findings.push_back(std::move(f));
     return budget.add_bytes(preview_bytes(preview.findings.back()));
   };
+  std::vector<ImportRowRead>& rows_read = preview.rows_read.emplace();
   bool sheet_unreadable = false;
   std::vector<std::string> hidden;
   const std::vector<std::string>& names = reader.sheet_names();
@@ -365,19 +433,16 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
         return budget.refusal();
       continue;
     }
-    // The value of such a cell is unknown: it never reads as empty without
-    // a word.
-    for (const CellPosition& pos : data->uncached_formulas) {
-      if (!finding({FindingSeverity::Warning, sheet_cell_place(sheet, pos), kFormulaWithoutResult,
-                    std::string(kSaveAgainFix)}))
-        return budget.refusal();
-    }
+    // The value of such a cell is unknown: it never reads as empty or 0
+    // without a word.
     if (is_summary_header(*header)) {
-      for (StatedBillTotal& t : read_summary_sheet(data->values, *header)) {
+      std::vector<CellPosition> unread;
+      for (StatedBillTotal& t : read_summary_sheet(*data, *header, unread)) {
         if (!budget.add_row(sizeof t + 2 * sizeof(std::string) + held_text_bytes(t.no) + held_text_bytes(t.amount)))
           return budget.refusal();
         document.summary.push_back(std::move(t));
       }
+      if (!unread_findings(sheet, *data, std::move(unread), finding)) return budget.refusal();
       if (!finding({FindingSeverity::Info, sheet,
                     "No Qty or Rate column; read as a summary of the bills, not imported.",
                     "If the sheet holds items, add Qty and Rate columns and import it again."}))
@@ -386,6 +451,25 @@ Result<BoqDocument> read_document(WorkbookReader& reader, const std::filesystem:
     }
     SheetResult result = read_bill_sheet(sheet, *data, *header, budget);
     if (budget.exceeded()) return budget.refusal();
+    std::vector<std::pair<uint32_t, int32_t>> cell_findings;  // (sheet row, finding)
+    if (!unread_findings(sheet, *data, std::move(result.unread_figures), finding, preview.findings.size(),
+                         &cell_findings))
+      return budget.refusal();
+    // Each row's findings by their places in the whole preview: the sheet's
+    // own come after those already there, a cell's stands beside its row.
+    const auto offset = static_cast<int32_t>(std::min<size_t>(preview.findings.size(), INT32_MAX / 2));
+    for (ImportRowRead& read : result.read) {
+      for (int32_t& f : read.findings) f += offset;
+    }
+    for (auto [sheet_row, f] : cell_findings) {
+      auto at = std::lower_bound(result.sheet_rows.begin(), result.sheet_rows.end(), sheet_row);
+      if (at == result.sheet_rows.end() || *at != sheet_row) continue;
+      auto& own = result.read[static_cast<size_t>(at - result.sheet_rows.begin())].findings;
+      // A row with several such figures names their one finding once.
+      if (std::find(own.begin(), own.end(), f) == own.end()) own.insert(own.begin(), f);
+    }
+    rows_read.insert(rows_read.end(), std::make_move_iterator(result.read.begin()),
+                     std::make_move_iterator(result.read.end()));
     // Appended, never reserved to the exact size: that would copy every row
     // read so far again for each sheet.
     preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),

@@ -1,5 +1,6 @@
 #include "import/boq_pdf.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ struct BillSum {
 
 ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64_t page_count) {
   ImportPreview out;
+  std::vector<ImportRowRead>& rows_read = out.rows_read.emplace();
+  const auto next_finding = [&] { return static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)); };
   std::optional<std::string> last_summary_prefix;
   for (size_t i = 0; i < lines.size(); ++i) {
     const PdfBoqLine& line = lines[i];
@@ -103,16 +106,21 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
     row.qty = is_unreadable(line.qty) ? "" : line.qty;
     row.rate = is_unreadable(line.rate) ? "" : line.rate;
     row.remarks = "PDF page " + std::to_string(line.page);
+    ImportRowRead read{item_area(line), line.amount, {}};
     if (line.heading) {
       if (!has_child(lines, i)) continue;
       row.is_summary = true;
       last_summary_prefix = line.ref + ".";
     } else {
       row.is_sub_item = last_summary_prefix && line.ref.starts_with(*last_summary_prefix);
-      if (auto finding = figure_finding(line)) out.findings.push_back(std::move(*finding));
-      if (auto finding = amount_finding(line)) out.findings.push_back(std::move(*finding));
+      for (auto finding : {figure_finding(line), amount_finding(line)}) {
+        if (!finding) continue;
+        read.findings.push_back(next_finding());
+        out.findings.push_back(std::move(*finding));
+      }
     }
     out.rows.push_back(std::move(row));
+    rows_read.push_back(std::move(read));
   }
 
   std::vector<BillSum> bills;

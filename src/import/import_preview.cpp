@@ -44,6 +44,19 @@ uint64_t preview_bytes(const ImportFinding& finding) {
          string_bytes(finding.fix);
 }
 
+std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview) {
+  for (const ImportFinding& f : preview.findings) {
+    if (f.severity.value() == FindingSeverity::Bad) return CommandError::invalid(f.area + ": " + f.text + " " + f.fix);
+  }
+  return std::nullopt;
+}
+
+uint64_t preview_bytes(const ImportRowRead& read) {
+  constexpr uint64_t kReadText = 35;
+  return sizeof(ImportRowRead) + kReadText + string_bytes(read.area) + string_bytes(read.amount) +
+         read.findings.size() * (sizeof(int32_t) + 11);
+}
+
 std::string write_import_preview_json(const ImportPreview& preview) {
   // Texts from files may hold broken UTF-8; they are repaired, not refused.
   return to_json_value(preview).dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -10,6 +10,7 @@
 
 #include "domain/boq/records.h"  // ImportRow
 #include "util/enum_codec.h"
+#include "util/error.h"
 #include "util/record.h"
 
 namespace corvane {
@@ -17,12 +18,12 @@ namespace corvane {
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
 // amount column total, for reconciliation. The workbook reader leaves
 // `stated` empty when the column held formulas saved without their results.
-#define IMPORT_BILL_FIELDS(F)          \
-  F(std::string, no, "no")             \
-  F(std::string, name, "name")         \
-  F(int32_t, items, "items")           \
-  F(std::string, computed, "computed") \
-  F(std::string, stated, "stated")
+#define IMPORT_BILL_FIELDS(F)                  \
+  F(std::string, no, "no", Id)                 \
+  F(std::string, name, "name", Name)           \
+  F(int32_t, items, "items")                   \
+  F(std::string, computed, "computed", Number) \
+  F(std::string, stated, "stated", Number)
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
 // How much a finding matters. The workbook reader writes "warning" where the
@@ -34,17 +35,30 @@ CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
   V(Info, "info")
 CVZ_ENUM(FindingSeverity, FINDING_SEVERITY_VALUES)
 
-#define IMPORT_FINDING_FIELDS(F)                     \
-  F(CodeText<FindingSeverity>, severity, "severity") \
-  F(std::string, area, "area")                       \
-  F(std::string, text, "text")                       \
-  F(std::string, fix, "fix")
+#define IMPORT_FINDING_FIELDS(F)                                                  \
+  F(CodeText<FindingSeverity>, severity, "severity", Choose("Unknown severity.")) \
+  F(std::string, area, "area", Name)                                              \
+  F(std::string, text, "text", Note)                                              \
+  F(std::string, fix, "fix", Note)
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 
-#define IMPORT_PREVIEW_FIELDS(F)             \
-  F(std::vector<ImportRow>, rows, "rows")    \
-  F(std::vector<ImportBill>, bills, "bills") \
-  F(std::vector<ImportFinding>, findings, "findings")
+// A row as the reader met it, for the user to check before saving: where it
+// stands in the file ("{sheet} row {n}", "Page {p}, item {ref}"), the amount
+// the file gives it (as printed; empty for none) and the findings about it
+// (indexes into the preview's findings).
+#define IMPORT_ROW_READ_FIELDS(F)        \
+  F(std::string, area, "area", Name)     \
+  F(std::string, amount, "amount", Note) \
+  F(std::vector<int32_t>, findings, "findings")
+CVZ_RECORD(ImportRowRead, IMPORT_ROW_READ_FIELDS)
+
+// `rowsRead`: one entry per row, in the rows' order, from the readers of
+// files; none from a reading that knows no places (the assistant's).
+#define IMPORT_PREVIEW_FIELDS(F)                      \
+  F(std::vector<ImportRow>, rows, "rows")             \
+  F(std::vector<ImportBill>, bills, "bills")          \
+  F(std::vector<ImportFinding>, findings, "findings") \
+  F(std::optional<std::vector<ImportRowRead>>, rows_read, "rowsRead")
 CVZ_RECORD(ImportPreview, IMPORT_PREVIEW_FIELDS)
 
 // A bill's total as a summary sheet of the workbook states it: the bill
@@ -62,11 +76,19 @@ struct BoqDocument {
   std::vector<StatedBillTotal> summary;
 };
 
+// A finding of severity "bad" says that nothing usable came of a reading or
+// that the rows cannot stand as read (figures of formulas saved without
+// their results): such a preview is not saved. The refusal gives the first
+// such finding's words, "{area}: {text} {fix}"; nothing for a preview that
+// can be saved.
+std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview);
+
 // What a row, a bill or a finding of a preview takes, held and again as the
 // text of the answer, as an import's budget counts it.
 uint64_t preview_bytes(const ImportRow& row);
 uint64_t preview_bytes(const ImportBill& bill);
 uint64_t preview_bytes(const ImportFinding& finding);
+uint64_t preview_bytes(const ImportRowRead& read);
 // The bytes of a text in the answer's JSON, quotes included: a control
 // character is written as six ("\u0001"), a quote or a backslash as two, so
 // a small text can take six times its size there.

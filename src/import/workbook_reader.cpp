@@ -55,7 +55,7 @@ const char* cell_error_text(CellError e) {
 
 std::string_view error_or_flag_text(const CellValue& v) {
   if (v.kind == CellKind::Error) return cell_error_text(v.error);
-  if (v.kind == CellKind::Bool) return v.boolean ? "true" : "false";
+  if (v.kind == CellKind::Bool) return v.boolean ? "TRUE" : "FALSE";
   return {};
 }
 
@@ -132,11 +132,6 @@ std::string cell_reference(CellPosition pos) {
 
 std::string sheet_cell_place(std::string_view sheet, CellPosition pos) {
   return std::string(sheet) + " cell " + cell_reference(pos);
-}
-
-std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data) {
-  if (data.uncached_formulas.empty()) return std::nullopt;
-  return CommandError::invalid(sheet_cell_place(sheet, data.uncached_formulas.front()) + ": " + kFormulaWithoutResult);
 }
 
 // ---- the reader ----

@@ -71,10 +71,11 @@ struct CellValue {
 const char* cell_error_name(CellError e);  // "Div0", "NA", …
 // The error as spreadsheet programs show it: "#DIV/0!", "#N/A", "#REF!", …
 const char* cell_error_text(CellError e);
-// What an import reads in a cell that holds an error or a flag: the error as
-// the spreadsheet shows it, the flag as "true" or "false"; empty for any
-// other cell. Read as words, such cells fail an import's number and date
-// checks and are named, instead of passing for blanks (0, or today).
+// What an import reads in a cell that holds an error or a flag: each as the
+// spreadsheet shows it ("#DIV/0!", "TRUE", "FALSE"); empty for any other
+// cell. Read as words, such cells fail an import's number and date checks
+// and are named, instead of passing for blanks (0, or today), and a text
+// column stores what its author saw.
 std::string_view error_or_flag_text(const CellValue& v);
 
 // A rectangle of cells stored sparsely: sheets may place one cell far away
@@ -135,20 +136,18 @@ struct SheetData {
   SheetLinks links = {};
   // Formula cells that carry no stored result, in sheet coordinates, by row
   // then column. Their value is unknown, so an import names them rather than
-  // reading them as empty.
+  // reading them as empty (import/unread_cells.h).
   std::vector<CellPosition> uncached_formulas = {};
 };
 
-// What an import says of a formula cell saved without its result.
+// What the BoQ preview and the takeover say of a formula cell saved without
+// its result whose text they may take as it stands (a text column, a heading).
 inline constexpr char kFormulaWithoutResult[] =
     "Formula without a stored result: open and save the workbook in a spreadsheet program";
 // "C5" for row 4, column 2.
 std::string cell_reference(CellPosition pos);
 // Where a finding names a cell: "Bill 1 cell C5".
 std::string sheet_cell_place(std::string_view sheet, CellPosition pos);
-// For an import that has no findings to give: the sheet's first formula
-// without a stored result refuses it ("Bill 1 cell C5: Formula without…").
-std::optional<CommandError> uncached_formula_refusal(std::string_view sheet, const SheetData& data);
 
 // The words an import is refused with past a bound of ImportBudget.
 inline constexpr char kWorkbookTooLarge[] = "This workbook is too large to import: ";

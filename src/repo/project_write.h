@@ -77,6 +77,10 @@ struct ProjectWrite {
   Connection& conn;
   int32_t project_id = 0;
   int32_t version = 0;  // after the bump
+  // Set by the body when its write turned out to change nothing (nothing to
+  // add, nothing matched), before it writes its audit row: the write is
+  // rolled back, so the version stays where the caller saw it.
+  bool unchanged = false;
 
   // One audit row of this write on this project.
   Status audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id, std::string_view action,
@@ -103,22 +107,28 @@ struct Answer<Status> {
 
 // Runs one change to a project: begins the write (BEGIN IMMEDIATE, a busy
 // database answered in words), checks and raises the version, runs `body`,
-// commits. Any failure before the commit rolls everything back. The answer is
-// the body's Result, or for a body that answers a Status, the new version.
+// commits. Any failure before the commit rolls everything back. A body that
+// wrote no row, or said it changed nothing, is rolled back too: a write that
+// changes nothing leaves the version as it was. The answer is the body's
+// Result, or for a body that answers a Status, the new version (the one the
+// caller saw when nothing changed).
 template <class F>
 auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_version, F&& body) ->
     typename write_detail::Answer<std::invoke_result_t<F&, ProjectWrite&>>::type {
   using BodyAnswer = std::invoke_result_t<F&, ProjectWrite&>;
   CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
   CVZ_TRY_ASSIGN(const int32_t version, bump_project_version(conn, project_id, expected_version));
+  const int64_t changes_before = conn.total_changes();
   ProjectWrite w{conn, project_id, version};
+  const auto changed = [&] { return !w.unchanged && conn.total_changes() != changes_before; };
   if constexpr (std::is_same_v<BodyAnswer, Status>) {
     CVZ_TRY_STATUS(body(w));
+    if (!changed()) return expected_version;  // the transaction rolls back as it goes
     CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return w.version;
   } else {
     auto answer = body(w);
-    if (!answer.ok()) return answer;
+    if (!answer.ok() || !changed()) return answer;
     CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return answer;
   }

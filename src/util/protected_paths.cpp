@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/pause_point.h"
 #include "util/scratch_files.h"
 #include "util/text.h"
 
@@ -170,6 +171,14 @@ bool still_named(int fd, const fs::path& p) {
   return ::fstat(fd, &held) == 0 && named && same_node(held, *named);
 }
 
+// The first line of the marker: the mark of the program that wrote it last.
+std::string marker_mark(int fd) {
+  std::array<char, 256> text{};
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+  const std::string_view written(text.data(), n > 0 ? static_cast<size_t>(n) : 0);
+  return std::string(written.substr(0, written.find('\n')));
+}
+
 // Whether some program holds the marker: looked at, not taken.
 // Held by a lock, or, where the file system keeps no locks, written by a
 // program of this host that still runs: retention, restores and creates must
@@ -182,10 +191,7 @@ bool marker_held(const fs::path& marker) {
   if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
     held = probe.l_type != F_UNLCK;
   } else if (no_locks_here(errno)) {
-    std::array<char, 256> text{};
-    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
-    const std::string_view written(text.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    held = scratch_owner_running(written.substr(0, written.find('\n')));
+    held = scratch_owner_running(marker_mark(fd));
   }
   ::close(fd);
   return held;
@@ -265,7 +271,33 @@ OpenMarker::~OpenMarker() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code OpenMarker::take(const fs::path& marker, OpenMarker& out) {
+namespace {
+
+// The byte of the marker that one taker at a time holds while it tells
+// whether another program holds the marker: without it, two programs
+// opening a workspace left by a crash would each find the other and both
+// take the other's open for the session before.
+constexpr off_t kDecidingByte = 1;
+
+int set_lock_waiting(int fd, struct flock fl) {
+  int rc = 0;
+  while ((rc = ::fcntl(fd, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
+  }
+  return rc;
+}
+
+// Whether the database's own locks (record locks, which SQLite takes on the
+// workspace and its shared-memory file) work where `fd` lies.
+bool record_locks_work(int fd, int& err) {
+  struct flock probe = open_byte(F_WRLCK);
+  if (::fcntl(fd, F_GETLK, &probe) == 0) return true;
+  err = errno;
+  return !no_locks_here(err);
+}
+
+}  // namespace
+
+std::error_code OpenMarker::take(const fs::path& marker, OpenMarker& out, Found* found) {
   const std::string content = scratch_owner() + "\n";
   const auto failed = [](int fd) {
     const int err = errno;
@@ -273,26 +305,45 @@ std::error_code OpenMarker::take(const fs::path& marker, OpenMarker& out) {
     return std::error_code(err, std::generic_category());
   };
   for (int tries = 0; tries < 10; ++tries) {
-    const int fd = ::open(marker.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    bool made = true;
+    int fd = ::open(marker.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::open(marker.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile
+    }
     if (fd < 0) return failed(fd);
-    struct flock fl = open_byte(F_RDLCK);
-    int rc = 0;
-    while ((rc = ::fcntl(fd, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
+    if (int err = 0; !record_locks_work(fd, err)) {
+      if (made) ::unlink(marker.c_str());
+      ::close(fd);
+      return std::error_code(no_locks_here(err) ? ENOLCK : err, std::generic_category());
     }
     // A file system without such locks (some network shares) still opens
     // the workspace: the marker is then a plain file, seen by no other
     // program's writers, and removed at the close as it always was.
-    const bool locked = rc == 0;
+    const bool locked = set_lock_waiting(fd, byte_range(F_WRLCK, kDecidingByte, 1)) == 0;
     if (!locked && !no_locks_here(errno)) return failed(fd);
-    // The last program to close removes the marker while it holds it alone;
-    // a lock on the removed file would be seen by nobody.
+    // Waits for a remover or a closing program that holds it alone.
+    if (locked && set_lock_waiting(fd, open_byte(F_RDLCK)) != 0) return failed(fd);
+    // The last program to close removes the marker while it holds it alone,
+    // and so does a remover; a lock on the removed file would be seen by
+    // nobody.
     if (!still_named(fd, marker)) {
       ::close(fd);
       continue;
     }
+    if (locked) pause_point("open-deciding");
+    const std::string before = made ? std::string() : marker_mark(fd);
+    const bool elsewhere =
+        locked ? lock_met(fd, open_byte(F_WRLCK)) : !made && before != scratch_owner() && scratch_owner_running(before);
     if (::ftruncate(fd, 0) != 0 ||
         ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
       return failed(fd);
+    if (locked) {
+      struct flock done = byte_range(F_UNLCK, kDecidingByte, 1);
+      (void)::fcntl(fd, F_OFD_SETLK, &done);
+    }
+    if (found) *found = Found{elsewhere, !made && !elsewhere};
     out = OpenMarker();
     out.fd_ = fd;
     out.locked_ = locked;
@@ -335,6 +386,70 @@ bool OpenMarker::while_alone(const std::function<void()>& f) {
   return true;
 }
 
+std::optional<SoleHold> SoleHold::take(const fs::path& database) {
+  const fs::path marker = marker_of(database);
+  for (int tries = 0; tries < 10; ++tries) {
+    SoleHold hold;
+    hold.marker_ = marker;
+    bool made = false;
+    hold.fd_ = ::open(marker.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (hold.fd_ < 0 && errno == ENOENT) {
+      // Made to be locked: an open that comes now waits for it.
+      hold.fd_ = ::open(marker.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      made = hold.fd_ >= 0;
+      if (hold.fd_ < 0 && errno == EEXIST) continue;
+      // A folder no marker can be made in: no program can open the file as
+      // its workspace either, so nobody holds it.
+      if (hold.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) return hold;
+    }
+    if (hold.fd_ < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(hold.fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    struct flock alone = open_byte(F_WRLCK);
+    if (::fcntl(hold.fd_, F_OFD_SETLK, &alone) != 0) {
+      if (!no_locks_here(errno)) return std::nullopt;  // some program holds it
+      // Nothing can be locked here: the marker's text tells, as it tells an
+      // open. A marker made only to be locked would tell nothing.
+      if (made) {
+        ::unlink(marker.c_str());
+        ::close(std::exchange(hold.fd_, -1));
+        return hold;
+      }
+      if (scratch_owner_running(marker_mark(hold.fd_))) return std::nullopt;
+      return hold;
+    }
+    if (!still_named(hold.fd_, marker)) continue;
+    hold.locked_ = true;
+    hold.marker_goes_ = made;
+    pause_point("held-alone");
+    return hold;
+  }
+  return std::nullopt;
+}
+
+SoleHold::SoleHold(SoleHold&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)), locked_(o.locked_), marker_goes_(o.marker_goes_), marker_(std::move(o.marker_)) {}
+
+SoleHold::~SoleHold() {
+  if (fd_ < 0) return;
+  // Still held: nobody has opened the file on the strength of this marker.
+  if (marker_goes_ && (!locked_ || still_named(fd_, marker_))) ::unlink(marker_.c_str());
+  ::close(fd_);
+}
+
+bool remove_unless_open(const fs::path& database) {
+  auto hold = SoleHold::take(database);
+  if (!hold) return false;
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path f = database;
+    f += suffix;
+    fs::remove(f, ec);
+  }
+  hold->file_removed();
+  return true;
+}
+
 ProtectedFiles::ProtectedFiles(const fs::path& database, const fs::path& backups) {
   std::error_code ec;
   Protected entry{fs::absolute(database, ec), {}};
@@ -361,11 +476,14 @@ fs::path workspace_marker_path(const fs::path& database) {
   return real;
 }
 
+std::string no_locks_words(const fs::path& file) {
+  return "The folder " + repair_utf8(workspace_marker_path(file).parent_path().string()) +
+         " does not support file locks.";
+}
+
 bool no_locks_here(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS; }
 
 bool held_open(const fs::path& database) { return marker_held(marker_of(database)); }
-
-bool marker_in_use(const fs::path& database) { return marker_held(marker_of(database)); }
 
 WorkSign::WorkSign(WorkSign&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
 

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -45,8 +46,27 @@ class ProtectedFiles {
 
 // The marker ("<workspace>.open") of a workspace this program has open, held
 // open with a shared lock until released or dropped.
+//
+// An open holds the marker before anything reads the workspace, and whoever
+// removes a workspace-like file (a backup past its time, a copy a killed run
+// left) holds it alone while it does (SoleHold): an open that meets a
+// removal waits for it, then finds the file gone, and a file some program
+// has open is never removed under it.
 class OpenMarker {
  public:
+  // What the take found, decided by one taker at a time: of two programs
+  // that open the workspace together, the first is alone and the second
+  // finds it held.
+  struct Found {
+    // Another program held the marker: it has the workspace open, or is
+    // opening or creating it.
+    bool held_elsewhere = false;
+    // The marker was there and nobody held it (where the file system keeps
+    // no locks: its program is not one of this host that still runs): the
+    // last session did not close.
+    bool left_behind = false;
+  };
+
   OpenMarker() = default;
   OpenMarker(OpenMarker&& o) noexcept;
   OpenMarker& operator=(OpenMarker&& o) noexcept;
@@ -54,12 +74,15 @@ class OpenMarker {
   OpenMarker(const OpenMarker&) = delete;
   OpenMarker& operator=(const OpenMarker&) = delete;
 
-  // Creates or opens the marker, locks it and writes this program's mark
-  // into it, "<host>-<pid>" (scratch_owner) and a line end: where the file
-  // system keeps no locks, that tells another program whether the marker's
-  // program still runs. Programs that open the workspace at once each write
-  // from the start, so the text up to the first line end is the last one's.
-  static std::error_code take(const std::filesystem::path& marker, OpenMarker& out);
+  // Creates or opens the marker, waits for a removal or a close that holds
+  // it alone, locks it and writes this program's mark into it,
+  // "<host>-<pid>" (scratch_owner) and a line end: where the file system
+  // keeps no locks, that tells another program whether the marker's program
+  // still runs. Programs that open the workspace at once each write from the
+  // start, so the text up to the first line end is the last one's. ENOLCK,
+  // and nothing made, where the folder keeps none of the database's own
+  // locks either: no program could work in the workspace safely there.
+  static std::error_code take(const std::filesystem::path& marker, OpenMarker& out, Found* found = nullptr);
   // Removes the marker unless another program holds it too, then lets go.
   void release();
   // Runs `f` while no other program holds the marker, holding it alone for
@@ -74,6 +97,40 @@ class OpenMarker {
   std::filesystem::path path_;
 };
 
+// A workspace-like file (a workspace, a backup, a copy a restore works on)
+// held alone for as long as this lives: its marker locked exclusively, which
+// no program may hold while it has the file open. Taken without waiting; an
+// open that comes meanwhile waits for it, then looks for the file again.
+// Removing or renaming such a file, or copying it whole, is done only while
+// it is held so.
+class SoleHold {
+ public:
+  // Nullopt when some program holds the marker (has the file open, or is
+  // opening or creating it). Where the file system keeps no locks: held
+  // unless the marker names a program of this host that still runs
+  // (held_open); where no marker may be made (a folder the user may not
+  // write to): held, as no program can open the file there either.
+  static std::optional<SoleHold> take(const std::filesystem::path& database);
+  SoleHold(SoleHold&& o) noexcept;
+  SoleHold& operator=(SoleHold&&) = delete;
+  SoleHold(const SoleHold&) = delete;
+  ~SoleHold();  // lets go; a marker the hold made goes first
+  // The file is gone from under its name: its marker goes too, at the end.
+  void file_removed() { marker_goes_ = true; }
+
+ private:
+  SoleHold() = default;
+  int fd_ = -1;
+  bool locked_ = false;
+  bool marker_goes_ = false;
+  std::filesystem::path marker_;
+};
+
+// Removes `database` with its -wal, -shm and -journal files and its marker,
+// while holding it alone: false, and nothing removed, when some program has
+// it open. Every remover of a workspace-like file goes through here.
+bool remove_unless_open(const std::filesystem::path& database);
+
 // "<file>.open" beside the real file `database` leads to, every link on the
 // way resolved: programs that open one workspace through different links, or
 // through none, all hold the same marker, and whoever asks about the real
@@ -85,18 +142,16 @@ std::filesystem::path workspace_marker_path(const std::filesystem::path& databas
 // without it, as the marker does.
 bool no_locks_here(int err);
 
+// "The folder … does not support file locks.", naming the real folder of
+// `file`: where the database's own locks fail, no program can work in a
+// workspace there safely.
+std::string no_locks_words(const std::filesystem::path& file);
+
 // Whether some program (this one included) has `database` open as its
 // workspace: the marker beside it is locked or, where the file system keeps
-// no locks, names a program of this host that still runs (as
-// marker_in_use). Whoever deletes a file that might be a workspace (a backup,
-// a copy left by a restore) asks first.
+// no locks, names a program of this host that still runs. A look only, for a
+// refusal in words: a remover holds the file instead (SoleHold).
 bool held_open(const std::filesystem::path& database);
-
-// Whether the marker of `database` is a running program's: held, or, where
-// the file system keeps no locks, written by a program of this host that
-// still runs. A marker of another host, or one an earlier version wrote
-// ("open"), cannot tell, and is taken for one a crash left.
-bool marker_in_use(const std::filesystem::path& database);
 
 // The sign a program holds while a long write of it runs on a workspace, for
 // the writers of other programs that wait on that write's lock to say why:

@@ -305,7 +305,7 @@ void Connection::close() {
   }
 }
 
-std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out) {
+std::optional<SqlError> Connection::open(const std::string& path, bool create, Connection& out, const char* vfs) {
   // Memory statistics, which nothing here reads, take a process-wide lock on
   // every allocation of every connection; settable only before the first open.
   static std::once_flag configured;
@@ -323,7 +323,7 @@ std::optional<SqlError> Connection::open(const std::string& path, bool create, C
       if (fd >= 0) ::close(fd);
     }
   }
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     SqlError e = sql_error_from(db, rc);
     sqlite3_close_v2(db);
@@ -376,6 +376,7 @@ std::string Connection::file_path() const {
 
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
+int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
 
 void Connection::on_commit(CommitHook hook, void* arg) { sqlite3_wal_hook(db_, hook, arg); }
 

@@ -140,7 +140,9 @@ class Connection {
   ~Connection();
 
   // Opens (creating when asked) a file; the error carries SQLite's text.
-  static std::optional<SqlError> open(const std::string& path, bool create, Connection& out);
+  // `vfs` names another of SQLite's file layers ("unix-none": no locks, for
+  // a file no other connection opens).
+  static std::optional<SqlError> open(const std::string& path, bool create, Connection& out, const char* vfs = nullptr);
 
   // Runs one or more statements without parameters.
   Status exec(std::string_view sql);
@@ -168,6 +170,9 @@ class Connection {
 
   int64_t last_insert_rowid() const;
   int changes() const;
+  // Rows inserted, changed or deleted on this connection since it opened,
+  // by triggers too.
+  int64_t total_changes() const;
   bool in_transaction() const;
   SqlError last_error() const;
   sqlite3* raw() const { return db_; }

@@ -3,6 +3,7 @@
 // write lands whole with its audit row or not at all.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "support/project_fixture.h"
@@ -242,63 +243,122 @@ TEST_F(ProjectCommands, DeletionIsSoftFinalAndAudited) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM contracts WHERE project_id = " + std::to_string(id)), 1);
 }
 
-// A running contract is not deleted on one click: the question's read names
-// what goes, and once an application has been sent out the deletion takes
-// the project's code, typed; a draft-only project goes as before.
-TEST_F(ProjectCommands, ASentOutApplicationAsksForTheCodeBeforeTheDeletion) {
-  const int32_t id = create_project("RUN-1");
+// A project that holds anything is not deleted on one click: the question's
+// read names what goes, and the deletion takes the project's code, typed,
+// in words that say why; an empty project goes on the plain question.
+TEST_F(ProjectCommands, AProjectHoldingAnythingAsksForTheCodeBeforeTheDeletion) {
   const std::string now = now_timestamp();
-  auto period = [&](int no, const char* status) {
+  auto period = [&](int32_t id, int no, const char* status) {
     return insert(
         "INSERT INTO periods (uuid, project_id, no, cutoff, status, created_at, updated_at) "
         "VALUES (?1, ?2, ?3, '2026-01-31', ?4, ?5, ?5)",
         new_ulid(), id, no, status, now);
   };
-  const int32_t first = period(1, "draft");
-  auto holdings = [&] {
-    auto r = call("project_holdings", {{"id", id}});
-    EXPECT_TRUE(is_ok(r)) << message_of(r);
-    return r.value.dump();
+  const char* not_empty = "This project is not empty. Type its code, {code}, to delete it.";
+  const char* sent_out = "Applications of this project have been sent out. Type its code, {code}, to delete it.";
+  struct Case {
+    std::string code;
+    std::function<void(int32_t)> fill;
+    const char* holdings;  // the question's read
+    const char* ask;       // the refusal without the code; nullptr: deleted on the plain question
   };
-  EXPECT_EQ(holdings(),
-            R"({"draftApplications":1,"submittedApplications":0,"certifiedApplications":0,"paidApplications":0,)"
-            R"("scCertificates":0,"payments":0,"subcontracts":0,"needsCode":false})");
-  exec("UPDATE periods SET status = 'paid' WHERE id = " + std::to_string(first));
-  period(2, "submitted");
-  insert(
-      "INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, '2026-02-10', "
-      "100, ?3)",
-      new_ulid(), first, now);
-  const int32_t sub = insert("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'S', ?2, ?2)",
-                             new_ulid(), now);
-  const int32_t sc = insert(
-      "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, 'SC-1', ?4, ?4)",
-      new_ulid(), id, sub, now);
-  insert(
-      "INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, status, created_at, updated_at) "
-      "VALUES (?1, ?2, 1, '2026-01-31', 'paid', ?3, ?3)",
-      new_ulid(), sc, now);
-  insert(
-      "INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, created_at) "
-      "VALUES (?1, ?2, 'interim', '2026-02-12', 50, ?3)",
-      new_ulid(), sc, now);
-  EXPECT_EQ(holdings(),
-            R"({"draftApplications":0,"submittedApplications":1,"certifiedApplications":0,"paidApplications":1,)"
-            R"("scCertificates":1,"payments":2,"subcontracts":1,"needsCode":true})");
-  const char* ask = "Applications of this project have been sent out. Type its code, RUN-1, to delete it.";
-  for (const JsonIn& confirm : {JsonIn(), JsonIn(""), JsonIn("run-1"), JsonIn("RUN-2")}) {
-    JsonIn args = {{"id", id}};
-    if (!confirm.is_null()) args["confirm"] = confirm;
-    auto r = call("delete_project", args);
-    EXPECT_EQ(kind_of(r), "invalid") << confirm.dump();
-    EXPECT_EQ(message_of(r), ask) << confirm.dump();
+  const std::vector<Case> cases = {
+      {"EMPTY", [](int32_t) {},
+       R"({"boqItems":0,"draftApplications":0,"submittedApplications":0,"certifiedApplications":0,)"
+       R"("paidApplications":0,"scCertificates":0,"payments":0,"subcontracts":0,"needsCode":false})",
+       nullptr},
+      {"BOQ",
+       [&](int32_t id) {
+         const int32_t bill = add_bill(Bill{.no = "1", .project = id});
+         add_item({.bill = bill, .ref = "1.1"});
+         const int32_t gone = add_item({.bill = bill, .ref = "1.2"});
+         exec("UPDATE boq_items SET deleted_at = '" + now + "' WHERE id = " + std::to_string(gone));
+       },
+       R"({"boqItems":1,"draftApplications":0,"submittedApplications":0,"certifiedApplications":0,)"
+       R"("paidApplications":0,"scCertificates":0,"payments":0,"subcontracts":0,"needsCode":true})",
+       not_empty},
+      {"DELETED",
+       [&](int32_t id) {
+         // A deleted item comes back by undo: the project is not empty.
+         const int32_t bill = add_bill(Bill{.no = "1", .project = id});
+         exec("UPDATE bills SET deleted_at = '" + now + "' WHERE id = " + std::to_string(bill));
+       },
+       R"({"boqItems":0,"draftApplications":0,"submittedApplications":0,"certifiedApplications":0,)"
+       R"("paidApplications":0,"scCertificates":0,"payments":0,"subcontracts":0,"needsCode":true})",
+       not_empty},
+      {"RISK",
+       [&](int32_t id) {
+         insert(
+             "INSERT INTO register_rows (uuid, project_id, register, ref, created_at, updated_at) "
+             "VALUES (?1, ?2, 'risk', 'R-1', ?3, ?3)",
+             new_ulid(), id, now);
+       },
+       R"({"boqItems":0,"draftApplications":0,"submittedApplications":0,"certifiedApplications":0,)"
+       R"("paidApplications":0,"scCertificates":0,"payments":0,"subcontracts":0,"needsCode":true})",
+       not_empty},
+      {"DRAFT", [&](int32_t id) { period(id, 1, "draft"); },
+       R"({"boqItems":0,"draftApplications":1,"submittedApplications":0,"certifiedApplications":0,)"
+       R"("paidApplications":0,"scCertificates":0,"payments":0,"subcontracts":0,"needsCode":true})",
+       not_empty},
+      {"RUN-1",
+       [&](int32_t id) {
+         const int32_t first = period(id, 1, "paid");
+         period(id, 2, "submitted");
+         insert(
+             "INSERT INTO period_payments (uuid, period_id, date, amount_c, created_at) VALUES (?1, ?2, '2026-02-10', "
+             "100, ?3)",
+             new_ulid(), first, now);
+         const int32_t sub =
+             insert("INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'S', ?2, ?2)",
+                    new_ulid(), now);
+         const int32_t sc = insert(
+             "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, created_at, updated_at) "
+             "VALUES (?1, ?2, ?3, 'SC-1', ?4, ?4)",
+             new_ulid(), id, sub, now);
+         insert(
+             "INSERT INTO sc_certificates (uuid, subcontract_id, no, cutoff, status, created_at, updated_at) "
+             "VALUES (?1, ?2, 1, '2026-01-31', 'paid', ?3, ?3)",
+             new_ulid(), sc, now);
+         insert(
+             "INSERT INTO sc_payments (uuid, subcontract_id, type, date, amount_c, created_at) "
+             "VALUES (?1, ?2, 'interim', '2026-02-12', 50, ?3)",
+             new_ulid(), sc, now);
+       },
+       R"({"boqItems":0,"draftApplications":0,"submittedApplications":1,"certifiedApplications":0,)"
+       R"("paidApplications":1,"scCertificates":1,"payments":2,"subcontracts":1,"needsCode":true})",
+       sent_out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const int32_t id = create_project(c.code);
+    c.fill(id);
+    auto holdings = call("project_holdings", {{"id", id}});
+    ASSERT_TRUE(is_ok(holdings)) << message_of(holdings);
+    EXPECT_EQ(holdings.value.dump(), c.holdings);
+    if (c.ask) {
+      std::string ask = c.ask;
+      ask.replace(ask.find("{code}"), 6, c.code);
+      std::string wrong = c.code, lower = c.code;
+      wrong.back() = wrong.back() == 'X' ? 'Y' : 'X';
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      for (const JsonIn& confirm : {JsonIn(), JsonIn(""), JsonIn(wrong), JsonIn(lower)}) {
+        JsonIn args = {{"id", id}};
+        if (!confirm.is_null()) args["confirm"] = confirm;
+        auto r = call("delete_project", args);
+        EXPECT_EQ(kind_of(r), "invalid") << confirm.dump();
+        EXPECT_EQ(message_of(r), ask) << confirm.dump();
+      }
+      EXPECT_EQ(scalar("SELECT deleted_at IS NULL FROM projects WHERE id = " + std::to_string(id)), "1");
+      EXPECT_EQ(
+          count("SELECT COUNT(*) FROM audit_events WHERE action = 'delete' AND project_id = " + std::to_string(id)), 0);
+      auto r = call("delete_project", {{"id", id}, {"confirm", " " + c.code + " "}});
+      ASSERT_TRUE(is_ok(r)) << message_of(r);
+    } else {
+      auto r = call("delete_project", {{"id", id}});
+      ASSERT_TRUE(is_ok(r)) << message_of(r);
+    }
+    EXPECT_EQ(message_of(call("project_holdings", {{"id", id}})), "Project not found.");
   }
-  EXPECT_EQ(scalar("SELECT deleted_at IS NULL FROM projects WHERE id = " + std::to_string(id)), "1");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE action = 'delete'"), 0);
-  auto r = call("delete_project", {{"id", id}, {"confirm", " RUN-1 "}});
-  ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(message_of(call("project_holdings", {{"id", id}})), "Project not found.");
 }
 
 TEST_F(ProjectCommands, NoChangeOutlivesAFailedAuditRow) {

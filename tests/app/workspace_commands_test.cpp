@@ -3,6 +3,7 @@
 // with, and the failures of opening and creating.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -48,15 +49,24 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
   const std::string kName = "Workspace name is required.";
   const std::string kCurrency = "Currency must be a three-letter code, e.g. SAR.";
   const std::string kOpen = "This workspace is open. Choose another file.";
-  const std::string kRefusal = "Choose another file: this one is the open workspace.";
+  const std::string kBackups = "Choose another folder: a backups folder holds backups only.";
+  const std::string kFolder = "Choose a file, not a folder.";
+  const std::string kTooLong = "The file name is too long.";
   const std::string open_file = workspace_path.filename().string();
+  const std::string long_name = d + std::string(300, 'n') + ".cvzdb";
   const Case cases[] = {
       {"open_workspace", d + "a.cvzdb.bak", "", "", kPath},
       {"open_workspace", d + "a", "", "", kPath},
       {"open_workspace", d + ".cvzdb", "", "", kPath},
       {"open_workspace", d + "a.cvz", "", "", kPath},
       {"open_workspace", d + "..", "", "", kPath},
-      {"open_workspace", "", "", "", kPath},
+      {"open_workspace", " ", "", "", "Choose a file."},
+      {"open_workspace", d + "Folder.cvzdb", "", "", kFolder},
+      {"open_workspace", d + "Folder.cvzdb/", "", "", kFolder},
+      {"open_workspace", long_name, "", "", kTooLong},
+      {"create_workspace", "", "Site", "SAR", "Choose a file."},
+      {"create_workspace", d + "Folder.cvzdb", "Site", "SAR", kFolder},
+      {"create_workspace", long_name, "Site", "SAR", kTooLong},
       {"create_workspace", d + "a.cvzdb.bak", "Site", "SAR", kPath},
       {"create_workspace", d + "a", "", "SAR", kPath},  // the path is checked before the name
       {"create_workspace", d + "a.cvzdb", " \t ", "SAR", kName},
@@ -67,16 +77,18 @@ TEST_F(WorkspaceCommandsTest, RefusedInputLeavesTheOpenWorkspaceAndTheSession) {
       {"create_workspace", workspace_path.string(), "Site", "SAR", kOpen},
       {"create_workspace", d + "./" + open_file, "Site", "SAR", kOpen},
       // Among the backups a listing would show and a restore would take.
-      {"create_workspace", d + "Backups/Test/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
-      {"create_workspace", d + "Backups/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
-      {"create_workspace", d + "Backups/Other/deeper/Site.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "Backups/Test/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kBackups},
+      {"create_workspace", d + "Backups/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kBackups},
+      {"create_workspace", d + "Backups/Other/deeper/Site.cvzdb", "Site", "SAR", kBackups},
       // The same folders reached through links: to the folder itself, to a
       // folder above it, and into a folder not made yet.
-      {"create_workspace", d + "ToOther/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
-      {"create_workspace", d + "Elsewhere/B2/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
-      {"create_workspace", d + "ToOther/new/Site.cvzdb", "Site", "SAR", kRefusal},
-      {"create_workspace", d + "ToTest/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kRefusal},
+      {"create_workspace", d + "ToOther/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kBackups},
+      {"create_workspace", d + "Elsewhere/B2/Other/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kBackups},
+      {"create_workspace", d + "ToOther/new/Site.cvzdb", "Site", "SAR", kBackups},
+      {"create_workspace", d + "ToTest/2025-01-01_100000-manual.cvzdb", "Site", "SAR", kBackups},
   };
+  // A folder named as a workspace file (with more than one name to it).
+  fs::create_directories(dir.path / "Folder.cvzdb" / "inside");
   // A workspace no program has open, whose backups folder is still one.
   std::ofstream(dir.path / "Other.cvzdb") << "x";
   fs::create_directories(dir.path / "Backups" / "Other");
@@ -149,13 +161,43 @@ TEST_F(WorkspaceCommandsTest, FailedCreateTakesAwayTheFilesItMade) {
   EXPECT_EQ(create(path.string()).kind, Envelope::Kind::Ok);
 }
 
-TEST_F(WorkspaceCommandsTest, OpenMissingFileIsNotFoundAndClosesTheOpenOne) {
-  const std::string missing = (dir.path / "Missing.cvzdb").string();
-  start_session(state, 7);
-  expect_error(call("open_workspace", {{"path", " " + missing + " "}}), "notFound", missing + " does not exist.");
-  EXPECT_FALSE(is_open());
-  EXPECT_FALSE(read_session(state).user_id);
-  EXPECT_FALSE(fs::exists(missing));
+// A file that is not there, on the way or at the end, is named; a folder
+// that cannot be made or written to is said so. Nothing is left behind: no
+// file, no log, no marker.
+TEST_F(WorkspaceCommandsTest, OpenAndCreateFailuresOfTheFileSystemAreSaidInWordsAndLeaveNothing) {
+  const fs::path file = dir.path / "file.txt";
+  std::ofstream(file) << "x";
+  const fs::path locked = dir.path / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool as_root = ::geteuid() == 0;  // the owner's rights do not bind root
+  struct Case {
+    const char* command;
+    fs::path path;
+    const char* kind;
+    std::string message;
+  } cases[] = {
+      {"open_workspace", dir.path / "Missing.cvzdb", "notFound",
+       (dir.path / "Missing.cvzdb").string() + " does not exist."},
+      {"open_workspace", file / "Missing.cvzdb", "notFound", (file / "Missing.cvzdb").string() + " does not exist."},
+      {"create_workspace", file / "New.cvzdb", "invalid", "Choose a folder that exists."},
+      {"create_workspace", locked / "New.cvzdb", "invalid", "Choose a folder you may write to."},
+  };
+  for (const Case& c : cases) {
+    if (as_root && c.path.parent_path() == locked) continue;
+    SCOPED_TRACE(c.path.string());
+    start_session(state, 7);
+    JsonIn args = {{"path", " " + c.path.string() + " "}};
+    if (std::string(c.command) == "create_workspace")
+      args.update({{"name", "Site"}, {"country", ""}, {"currency", "SAR"}});
+    expect_error(call(c.command, args), c.kind, c.message);
+    EXPECT_FALSE(is_open()) << "closed first";
+    EXPECT_FALSE(read_session(state).user_id);
+    for (const char* suffix : {"", "-wal", "-shm", ".open"})
+      EXPECT_FALSE(path_exists(c.path.string() + suffix)) << suffix;
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(locked));
 }
 
 TEST_F(WorkspaceCommandsTest, OpenRefusesWhatIsNotARegularFile) {

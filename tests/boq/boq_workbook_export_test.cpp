@@ -270,7 +270,10 @@ TEST_F(BoqWorkbookExportTest, TheImportReadsBackItsBillsAndItemsAlone) {
              {"no":"2","name":"Bill 2 O'Brien","items":0,"computed":"0.00","stated":"0.00"}],
     "findings":[{"severity":"info","area":"Summary",
       "text":"No Qty or Rate column; read as a summary of the bills, not imported.",
-      "fix":"If the sheet holds items, add Qty and Rate columns and import it again."}]})");
+      "fix":"If the sheet holds items, add Qty and Rate columns and import it again."}],
+    "rowsRead":[{"area":"Bill 1 Bill 1 row 3","amount":"7","findings":[]},
+      {"area":"Bill 1 Bill 1 row 4","amount":"10","findings":[]},
+      {"area":"Bill 1 Bill 1 row 5","amount":"10","findings":[]}]})");
   for (const bool editing : {false, true}) {
     SCOPED_TRACE(editing ? "editing copy" : "plain copy");
     const auto path = file(editing ? "edit.xlsx" : "plain.xlsx");
@@ -346,7 +349,7 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndAMissingFolder) {
     std::string message;
     std::string kind = "database";
   } cases[] = {
-      {fifo, prefix + fifo.string() + " is not a regular file."},
+      {fifo, "Choose a file, not a device or a pipe.", "invalid"},
       {link, prefix + link.string() + " is not a regular file."},
       {folder, "Choose a file, not a folder.", "invalid"},
       {dir.path / std::string("x\0y.xlsx", 8), "The path contains a NUL character.", "invalid"},

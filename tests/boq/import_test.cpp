@@ -123,6 +123,45 @@ TEST_F(Import, AFailedSaveLeavesNoBillAndNoVersionStepBehind) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_events WHERE entity = 'bill'"), "0");
 }
 
+// Two rows pasted on a bill's last item, which sits under a heading: the
+// first writes over the item, the second comes in under the same heading,
+// and the whole paste is one batch that one undo takes back.
+TEST_F(Import, APasteOnTheLastItemStaysUnderItsHeadingAsOneUndoStep) {
+  const int32_t b2 = add_bill("2");
+  const int32_t heading = add_item({.bill = b2, .ref = "2.C", .summary = true, .sort = 0});
+  const int32_t last = add_item({.bill = b2, .ref = "2.C.6", .qty = "1", .rate = "5", .parent = heading, .sort = 10});
+  const int32_t before = version();
+  JsonIn rows = rows_json({{std::nullopt, "2.C.7", false, false, "3"}});
+  JsonIn edits = JsonIn::array({{{"itemId", last}, {"field", "ref"}, {"value", "2.C.6a"}},
+                                {{"itemId", last}, {"field", "qty"}, {"value", "2"}}});
+  auto e = call("append_boq_rows", {{"projectId", project},
+                                    {"version", before},
+                                    {"billId", b2},
+                                    {"rows", rows},
+                                    {"edits", edits},
+                                    {"afterId", last}});
+  ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
+  EXPECT_EQ(version(), before + 1);
+  EXPECT_EQ(refs(b2), (Refs{"2.C", "2.C.6a", "2.C.7"}));
+  EXPECT_EQ(parent_ref(id_of("2.C.7")), "2.C");
+  EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", last), "20000");
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT batch_id) FROM edit_log"), "1");
+  // The heading totals its new sub-item: 2 × 5 + 3 × 2.
+  EXPECT_EQ(item_of(e.value, heading)["amount"], "16.00");
+
+  auto undone = undo();
+  ASSERT_EQ(undone.kind, Envelope::Kind::Ok) << message_of(undone);
+  EXPECT_EQ(refs(b2), (Refs{"2.C", "2.C.6"}));
+  EXPECT_EQ(scalar("SELECT qty_s FROM boq_items WHERE id = ?1", last), "10000");
+
+  // The item the rows follow must be of their bill.
+  const int32_t other = add_item({.bill = add_bill("3"), .ref = "3.1", .sort = 0});
+  auto stray =
+      call("append_boq_rows",
+           {{"projectId", project}, {"version", version()}, {"billId", b2}, {"rows", rows}, {"afterId", other}});
+  EXPECT_EQ(message_of(stray), "BOQ item not found.");
+}
+
 TEST_F(Import, PreviewPicksTheReaderByTheFileEnding) {
   auto pdf = call("preview_boq_import", {{"path", "/nonexistent/contract.PDF"}});
   EXPECT_EQ(kind_of(pdf), "invalid");

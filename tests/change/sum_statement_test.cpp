@@ -174,11 +174,12 @@ TEST_F(SumStatementTest, RowsCarryTheItemAndBillInKeyOrder) {
   const int32_t item = add_item({.bill = bill, .ref = "PC1", .qty = "1", .rate = "50", .description = "Lifts"});
   auto e = list("2026-01-31");
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value.dump(),
-            "[{\"itemId\":" + std::to_string(item) +
-                ",\"ref\":\"PC1\",\"description\":\"Lifts\",\"bill\":\"Prime cost sums\",\"kind\":"
-                "\"pc\",\"allowance\":\"50.00\",\"instructed\":\"0.00\",\"balance\":\"50.00\","
-                "\"certified\":\"0.00\",\"adjustment\":\"-50.00\",\"check\":false,\"instructions\":0}]");
+  EXPECT_EQ(
+      e.value.dump(),
+      "[{\"itemId\":" + std::to_string(item) +
+          ",\"ref\":\"PC1\",\"description\":\"Lifts\",\"bill\":\"Prime cost sums\",\"kind\":"
+          "\"pc\",\"allowance\":\"50.00\",\"instructed\":\"0.00\",\"balance\":\"50.00\","
+          "\"certified\":\"0.00\",\"adjustment\":\"-50.00\",\"check\":false,\"instructions\":0,\"deleted\":false}]");
 }
 
 TEST_F(SumStatementTest, BlankCutOffIsTodayAndOthersMustBeDates) {

@@ -236,7 +236,7 @@ TEST_F(DashboardInputsWorkbookTest, BadRowRollsEverythingBack) {
   EXPECT_EQ(summary_text(upload(path, false)), "early_warnings:0/1 anticipated_variations:2/0");
   auto r = upload(path, true);
   EXPECT_EQ(kind_of(r) + "|" + message_of(r),
-            "invalid|Anticipated variations row 3: Likelihood % must be a percentage.");
+            "invalid|Anticipated variations row 3: Likelihood % must be a percentage; the cell holds \"150\".");
   EXPECT_EQ(version(), before);
   EXPECT_EQ(titles(), (std::vector<std::string>{"EW-1=A"}));
   EXPECT_EQ(count("SELECT COUNT(*) FROM dash_anticipated_variations"), 0);
@@ -261,8 +261,8 @@ TEST_F(DashboardInputsWorkbookTest, UnreadableFiles) {
                                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>A</t></is></c>"
                                      "<c r=\"B2\"><f>2*500</f></c></row>"}}));
   EXPECT_EQ(message_of(upload(unvalued, false)),
-            "Early warnings cell B2: Formula without a stored result: open and save the workbook in a spreadsheet "
-            "program");
+            "Early warnings cell B2: Formula without a stored result, so its value cannot be read. Open the workbook "
+            "in a spreadsheet program and save it, so the results are stored.");
 }
 
 TEST_F(DashboardInputsWorkbookTest, DownloadAndUploadChangesNothing) {

@@ -41,7 +41,7 @@ TEST(UploadCells, TextsByCellKind) {
       {"whole float", CellValue::of_number(45000), false, "45000"},
       {"not a number", CellValue::of_number(std::numeric_limits<double>::infinity()), false, ""},
       {"text trimmed", CellValue::of_text("  Late design \n"), false, "Late design"},
-      {"boolean", yes, false, "true"},
+      {"boolean, as the spreadsheet shows it", yes, false, "TRUE"},
       {"date", of_kind(CellKind::DateTime, 45292), false, "45292"},
       {"date and time", of_kind(CellKind::DateTime, 45292.5), false, "45292.5"},
       {"1904-based date", of_kind(CellKind::DateTime, 43830), true, "45292"},

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "documents/documents_fixture.h"
+#include "support/spreadsheet_fixtures.h"
 
 namespace corvane {
 namespace {
@@ -239,6 +240,15 @@ TEST_F(DocumentsJob, ATooLargeDefectsPeriodKeepsTheDefaultAndAnUnreadableStartAp
 TEST_F(DocumentsJob, FailuresBeforeTheProjectLeaveNothing) {
   const std::string not_pdf = dir.path / "notes.pdf";
   std::ofstream(not_pdf) << "Minutes of a meeting, not a PDF.\n";
+  const std::string uncalculated = dir.path / "uncalculated.xlsx";
+  testing::write_zip(uncalculated,
+                     testing::xlsx_members({{"Bill 1",
+                                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+                                             "<c r=\"B1\" t=\"inlineStr\"><is><t>Unit</t></is></c>"
+                                             "<c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c></row>"
+                                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Walls</t></is></c>"
+                                             "<c r=\"B2\" t=\"inlineStr\"><is><t>m2</t></is></c>"
+                                             "<c r=\"C2\"><f>2*5</f></c></row>"}}));
   struct Case {
     const char* what;
     std::function<void(JsonIn&)> change;
@@ -252,12 +262,9 @@ TEST_F(DocumentsJob, FailuresBeforeTheProjectLeaveNothing) {
        "failed 0 - Cannot read the text of this PDF ("},
       {"missing BoQ", [&](JsonIn& in) { in["boq"] = (dir.path / "none.xlsx").string(); }, "failed 0 - "},
       {"empty BoQ path", [](JsonIn& in) { in["boq"] = ""; }, "failed 0 - "},
-      {"bad contract type",
-       [&](JsonIn& in) {
-         in["contract"] = contract_pdf({"Retention 5%"});
-         in["contractType"] = "barter";
-       },
-       "failed 0 - "},
+      {"a BoQ quantity saved without its result", [&](JsonIn& in) { in["boq"] = uncalculated; },
+       "failed 0 - Bill 1 cell C2: Formula without a stored result, so its value cannot be read. Open the workbook "
+       "in a spreadsheet program and save it, so the results are stored."},
   };
   for (const auto& c : cases) {
     JsonIn in = input();
@@ -289,6 +296,9 @@ TEST_F(DocumentsJob, RefusesAViewerAReaderAndABadInputWithoutStartingAJob) {
   JsonIn no_type = input();
   no_type.erase("contractType");
   EXPECT_EQ(run(no_type).at(0).rfind("refused: rejected: ", 0), 0u);
+  JsonIn barter = input();
+  barter["contractType"] = "barter";
+  EXPECT_EQ(run(barter), std::vector<std::string>{"refused: Unknown contract type."});
   EXPECT_EQ(jobs.count(), 0u);
 }
 

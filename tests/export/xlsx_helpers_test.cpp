@@ -346,7 +346,7 @@ TEST(NextRowTexts, ConvertsEachCellOfEveryRow) {
   RowCursor rows{&range, 0};
   using Row = std::vector<std::string>;
   // A flag and an error read as words, so a number check refuses them.
-  EXPECT_EQ(next_row_texts(rows), (Row{"-7", "abc", "false", "", "", "2.5"}));
+  EXPECT_EQ(next_row_texts(rows), (Row{"-7", "abc", "FALSE", "", "", "2.5"}));
   EXPECT_EQ(next_row_texts(rows), (Row{"3", "0.1235", "", "", "#VALUE!", ""}));
   EXPECT_EQ(next_row_texts(rows), (Row{"0", "0.0002", "0", "-1234.5", "", ""}));
   EXPECT_EQ(next_row_texts(rows), std::nullopt);

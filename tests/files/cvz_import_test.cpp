@@ -96,23 +96,27 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
 
 // A project file holds the whole project: each built-in role may write one
 // only when it may read every window whose rows the file would carry, and a
-// refusal names the windows it may not read. A project with no rows beyond
-// its own terms is no secret to any member.
-TEST_F(CvzImport, ExportNeedsReadOnEveryWindowTheFileCarriesRowsOf) {
+// refusal names the windows it may not read. A copy is that file read into a
+// project of the copier's, so a role that may copy projects is refused the
+// copy in the same words and nothing is created. A project with no rows
+// beyond its own terms is no secret to any member.
+TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
   const int32_t empty = create_project("E-1");
   struct Case {
     std::string role;
     const char* refusal;  // nullptr: written
+    bool copies = false;  // writes projects: may copy one it may read whole
   };
   const char* const reads_little =
       "The project file would hold records you may not read: Codes, resources & baselines, BOQ workspace, Payment "
       "applications, Subcontractors, Variations. Writing it needs read access to each of them.";
   const std::vector<Case> cases = {
-      {"admin", nullptr},
-      {"commercial", nullptr},
+      {"admin", nullptr, true},
+      {"commercial", nullptr, true},
       {"estimator",
        "The project file would hold records you may not read: Payment applications, Subcontractors, Variations. "
-       "Writing it needs read access to each of them."},
+       "Writing it needs read access to each of them.",
+       true},
       {"payment",
        "The project file would hold records you may not read: Codes, resources & baselines. Writing it "
        "needs read access to each of them."},
@@ -132,6 +136,9 @@ TEST_F(CvzImport, ExportNeedsReadOnEveryWindowTheFileCarriesRowsOf) {
       add_member(empty, user);
     }
     sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
+    // The window asks first, before any path is chosen, and hears the same.
+    auto asked = call("check_cvz_export", {{"projectId", project}});
+    EXPECT_EQ(message_of(asked), c.refusal ? c.refusal : "ok");
     const auto path = dir.path / (c.role + ".cvz");
     auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
     if (c.refusal) {
@@ -143,6 +150,22 @@ TEST_F(CvzImport, ExportNeedsReadOnEveryWindowTheFileCarriesRowsOf) {
     EXPECT_EQ(std::filesystem::exists(path), c.refusal == nullptr);
     auto bare = call("export_cvz", {{"projectId", empty}, {"path", (dir.path / (c.role + "-e.cvz")).string()}});
     EXPECT_TRUE(is_ok(bare)) << message_of(bare);
+
+    const int32_t projects = count("SELECT COUNT(*) FROM projects");
+    auto copy = call("copy_project", {{"id", project}, {"code", "C-" + c.role}, {"name", "Copy"}});
+    if (!c.copies) {
+      EXPECT_EQ(message_of(copy), "You do not have permission to do this.");
+    } else if (c.refusal) {
+      EXPECT_EQ(kind_of(copy), "forbidden");
+      EXPECT_EQ(message_of(copy), c.refusal);
+    } else {
+      EXPECT_TRUE(is_ok(copy)) << message_of(copy);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects + (c.copies && !c.refusal ? 1 : 0));
+    if (c.copies) {
+      auto copy_bare = call("copy_project", {{"id", empty}, {"code", "CE-" + c.role}, {"name", "Copy"}});
+      EXPECT_TRUE(is_ok(copy_bare)) << message_of(copy_bare);
+    }
   }
 }
 
@@ -162,7 +185,7 @@ TEST_F(CvzImport, InfoNamesTheFileAndItsMatchHere) {
   sign_in("nobody");
   EXPECT_TRUE(is_ok(call("read_cvz_info", {{"path", path.string()}})));
   sign_in_admin();
-  ASSERT_TRUE(is_ok(call("delete_project", {{"id", project}})));
+  ASSERT_TRUE(is_ok(call("delete_project", {{"id", project}, {"confirm", "V-1"}})));
   EXPECT_TRUE(call("read_cvz_info", {{"path", path.string()}}).value["matchingProject"].is_null());
 }
 

@@ -596,26 +596,40 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
 }
 
 // A create killed while it builds its file leaves nothing under the name:
-// the path is not there to open, and the next create makes it and takes
-// away the killed one's unfinished file.
+// the path is not there to open, and the next start of a program that knows
+// the folder takes away the killed one's unfinished file and its marker. A
+// create killed once the file has its name leaves a whole workspace, which
+// the next create of the name is told is there, and which opens.
 TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
   const fs::path path = dir.path / "Killed.cvzdb";
   const json create_args = {{"path", path.string()}, {"name", "K"}, {"country", ""}, {"currency", "SAR"}};
-  {
-    PausePoint held(pause_a, "create-claimed");
+  const auto killed_at = [&](const char* point) {
+    PausePoint held(pause_a, point);
     (void)a.send("create_workspace", create_args);
     ASSERT_TRUE(held.reached());
     a.kill9();
     held.killed();
-  }
+  };
+  killed_at("create-claimed");
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(files_ending(dir.path, ".creating").size(), 1u);
+  EXPECT_TRUE(fs::exists(marker_path_for(path)));
   EXPECT_EQ(message(b.call("open_workspace", {{"path", path.string()}})), path.string() + " does not exist.");
-  expect_ok(b.call("create_workspace", create_args));
+  // A's next start: the workspace it had open lies in that folder.
+  ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
+  expect_ok(a.call("app_info"));  // answered once the start is done
+  EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
+  EXPECT_FALSE(fs::exists(marker_path_for(path)));
+  EXPECT_FALSE(fs::exists(path));
+
+  killed_at("create-named");
+  EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
+  EXPECT_EQ(message(b.call("create_workspace", create_args)), "file error: a file with this name already exists");
+  expect_ok(b.call("open_workspace", {{"path", path.string()}}));
   expect_ok(b.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   EXPECT_EQ(b.finish(), 0);
-  EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
   EXPECT_EQ(text_of(path, "PRAGMA quick_check"), "ok");
+  EXPECT_EQ(text_of(path, "SELECT name FROM workspace"), "K");
 }
 
 // C works in a close backup of A's workspace, opened as its own, and D in

@@ -299,6 +299,15 @@ TEST(ReadBoqWorkbook, BillsRowsAndFindingsOfASmallWorkbook) {
          {"fix", "Add a header row with Item / Description / Unit / Qty / Rate."}},
         summary_finding("Summary"),
         summary_finding("Grand summary")}},
+      // Each row's place and amount as the sheet prints them, with the
+      // finding about row 8 beside it.
+      {"rowsRead", json::parse(R"j([{"area":"Bill 2 - Earthworks row 6","amount":"","findings":[]},
+        {"area":"Bill 2 - Earthworks row 7","amount":"1250","findings":[]},
+        {"area":"Bill 2 - Earthworks row 8","amount":"0","findings":[0]},
+        {"area":"Bill 2 - Earthworks row 9","amount":"2501","findings":[]},
+        {"area":"Bill 2 - Earthworks row 13","amount":"10","findings":[]},
+        {"area":"Bill 2 - Earthworks row 14","amount":"(1,000)","findings":[]},
+        {"area":"Bill 3 row 2","amount":"","findings":[]},{"area":"Bill 3 row 3","amount":"","findings":[]}])j")},
   };
   EXPECT_EQ(preview_json(file), expected);
   auto document = read_boq_workbook_document(file);
@@ -341,7 +350,8 @@ TEST(ReadBoqWorkbook, BillNumbersFromSheetNames) {
 
 // One sheet "BOQ" whose bill column names the bills is one bill; an amount
 // column of formulas saved without their results is unknown, not 0.00, and
-// each such cell is named.
+// its cells are named in the one finding that keeps the preview from being
+// saved.
 TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   auto text = [](const std::string& ref, const std::string& t) {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
@@ -370,11 +380,59 @@ TEST(ReadBoqWorkbook, OneBillPerSheetWhateverBillsItsRowsName) {
   EXPECT_EQ(bills, "BOQ|BOQ|4|16.00|;");
   std::string unvalued;
   for (const ImportFinding& f : preview->findings) unvalued += f.area + ": " + f.text + ";";
-  EXPECT_EQ(unvalued, "BOQ cell F2: " + std::string(kFormulaWithoutResult) + ";BOQ cell F3: " + kFormulaWithoutResult +
-                          ";BOQ cell F4: " + kFormulaWithoutResult + ";BOQ cell F5: " + kFormulaWithoutResult + ";");
+  EXPECT_EQ(unvalued, "BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values cannot be read.;");
+  EXPECT_EQ(unsaveable_preview_refusal(*preview),
+            CommandError::invalid("BOQ cells F2, F3, F4 and F5: Formulas without stored results, so their values "
+                                  "cannot be read. Open the workbook in a spreadsheet program and save it, so the "
+                                  "results are stored."));
   std::string numbers;
   for (const ImportRow& r : preview->rows) numbers += *r.bill_no + ";";
   EXPECT_EQ(numbers, "1;1;2;BOQ;");
+  // The sheet's one finding of its unread figures stands beside each row
+  // that holds one of them.
+  ASSERT_TRUE(preview->rows_read);
+  std::string beside;
+  for (const ImportRowRead& r : *preview->rows_read) {
+    beside += r.area + ":";
+    for (int32_t f : r.findings) beside += preview->findings.at(static_cast<size_t>(f)).area + ",";
+    beside += ";";
+  }
+  const std::string cells = "BOQ cells F2, F3, F4 and F5,;";
+  EXPECT_EQ(beside, "BOQ row 2:" + cells + "BOQ row 3:" + cells + "BOQ row 4:" + cells + "BOQ row 5:" + cells);
+}
+
+// A bill's total that a summary states by a formula saved without its result
+// states nothing: it is named among the figures that keep the preview from
+// being saved, never read as 0.00; the totals of a summary's total row are
+// not read at all.
+TEST(ReadBoqWorkbook, ASummaryTotalWithoutItsResultIsNamedNotZero) {
+  auto text = [](const std::string& ref, const std::string& t) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  auto unread = [](const std::string& ref) { return "<c r=\"" + ref + "\"><f>SUM(X1:X9)</f></c>"; };
+  const std::string bill = "<row r=\"1\">" + text("A1", "Item") + text("B1", "Description") + text("C1", "Qty") +
+                           text("D1", "Rate") + "</row><row r=\"2\">" + text("A2", "1") + text("B2", "Walls") +
+                           text("C2", "2") + text("D2", "3") + "</row>";
+  const std::string summary = "<row r=\"1\">" + text("A1", "Bill No.") + text("B1", "Description") +
+                              text("C1", "Amount") + "</row><row r=\"2\">" + text("A2", "1") + text("B2", "Walls") +
+                              unread("C2") + "</row><row r=\"3\">" + text("A3", "2") + text("B3", "Roof") +
+                              text("C3", "40") + "</row><row r=\"4\">" + text("B4", "Total") + unread("C4") + "</row>";
+  ScratchDir dir;
+  const auto file = dir / "summary.xlsx";
+  testing::write_zip(file, testing::xlsx_members({{"Bill 1", bill}, {"Summary", summary}}));
+  auto document = read_boq_workbook_document(file);
+  ASSERT_TRUE(document) << document.error().message;
+  std::string totals;
+  for (const StatedBillTotal& t : document->summary) totals += t.no + ":" + t.amount + ";";
+  EXPECT_EQ(totals, "2:40.00;");
+  std::vector<std::string> findings;
+  for (const ImportFinding& f : document->preview.findings)
+    findings.push_back(std::string(f.severity) + " " + f.area + ": " + f.text);
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "warning Summary cell C4: " + std::string(kFormulaWithoutResult),
+                          "bad Summary cell C2: Formula without a stored result, so its value cannot be read.",
+                          "info Summary: No Qty or Rate column; read as a summary of the bills, not imported."}));
+  EXPECT_TRUE(unsaveable_preview_refusal(document->preview));
 }
 
 TEST(ReadBoqWorkbook, ReconciliationOnlyBeyondOneUnit) {
@@ -606,7 +664,11 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("text":"Quantity or rate is not a number (\"true\", \"45292\"); imported as 0.",)"
        R"("fix":"Correct the value in the BOQ after import."},)"
        R"({"severity":"warning","area":"Bill 1","text":"Qty × rate gives 1259.57 but the amount column totals 24.88.",)"
-       R"("fix":"Check rounding or lump-sum lines in the source BOQ."}]})"},
+       R"("fix":"Check rounding or lump-sum lines in the source BOQ."}],)"
+       R"("rowsRead":[{"area":"Bill 1 row 3","amount":"25","findings":[]},)"
+       R"({"area":"Bill 1 row 4","amount":"#NA","findings":[]},{"area":"Bill 1 row 5","amount":"-0.125","findings":[0]},)"
+       R"({"area":"Bill 1 row 6","amount":"","findings":[]},{"area":"Bill 1 row 10","amount":"","findings":[]},)"
+       R"({"area":"Bill 2 row 2","amount":"","findings":[]}]})"},
       {"a broken part after the cells, and relationship targets with unknown entities",
        testing::xlsx_members({{"Bill 3", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/>"},
                               {"Bill 4", second_rows, "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rId1\"/></hyperlinks>",
@@ -616,7 +678,8 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
        R"("bills":[{"no":"4","name":"Bill 4","items":1,"computed":"0.00","stated":"0.00"}],)"
        R"("findings":[{"severity":"warning","area":"Bill 3","text":"The sheet cannot be read (Xlsx error: )"
        R"(xl/worksheets/sheet1.xml: malformed XML (a mismatched end tag at offset 500)); sheet skipped.",)"
-       R"("fix":"Open the workbook in a spreadsheet program, save it again and import it again."}]})"},
+       R"("fix":"Open the workbook in a spreadsheet program, save it again and import it again."}],)"
+       R"("rowsRead":[{"area":"Bill 4 row 2","amount":"","findings":[]}]})"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -630,7 +693,7 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
 
 TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   ImportPreview empty;
-  EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[]})");
+  EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[],"rowsRead":null})");
   ImportPreview p;
   p.rows.push_back({});
   p.rows[0].reference = "1";
@@ -638,7 +701,8 @@ TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   EXPECT_EQ(
       write_import_preview_json(p),
       R"({"rows":[{"billNo":null,"ref":"1","description":"","unit":"","qty":"","rate":"","remarks":"",)"
-      R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");
+      R"("isSubItem":false,"isSummary":false}],"bills":[],"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}],)"
+      R"("rowsRead":null})");
   Json takeover = {{"certificates", 1}};
   write_findings_json(takeover, p.findings);
   EXPECT_EQ(takeover.dump(), R"({"certificates":1,"findings":[{"severity":"warn","area":"A","text":"t","fix":"f"}]})");

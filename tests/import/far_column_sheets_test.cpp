@@ -2,8 +2,7 @@
 // whose rows each hold a cell in column A and one in column XFD: a file of a
 // few kilobytes whose used range is 16,384 columns wide. A reader that laid
 // the range out as a full grid would take gigabytes; each keeps only the
-// cells it uses. And every import given formulas a script stored with an
-// empty value, which each names rather than reading as empty or 0.
+// cells it uses. (Formulas saved without their results: unread_cells_test.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -103,65 +102,6 @@ TEST_F(FarColumnSheetsTest, EveryWorkbookReaderHoldsOnlyTheCellsItUses) {
                     std::string(c.word) + " %", std::string(c.word)),
               c.rows - 1);
   }
-}
-
-// The three ways a script stores a formula it never calculated.
-TEST_F(FarColumnSheetsTest, EveryImportNamesAFormulaStoredWithAnEmptyValue) {
-  const int32_t sc = add_subcontract({});
-  ScratchDir dir;
-  const auto file = dir / "script.xlsx";
-  write_zip(file, xlsx_members({
-                      {"Sheet 1", "<row r=\"1\">" + text_cell("A1", "Item") + text_cell("B1", "Description") +
-                                      text_cell("C1", "Qty") + text_cell("D1", "Rate") + "</row><row r=\"2\">" +
-                                      text_cell("A2", "1") + text_cell("B2", "Walls") +
-                                      "<c r=\"C2\"><v>2</v></c><c r=\"D2\"><f>10*4</f><v></v></c></row>"},
-                      {"Early warnings", "<row r=\"1\">" + text_cell("A1", "Ref.") + text_cell("B1", "Title") +
-                                             "</row><row r=\"2\">" + text_cell("A2", "EW-1") +
-                                             "<c r=\"B2\"><f>1+1</f><v/></c></row>"},
-                      {"Cost report", "<row r=\"1\">" + text_cell("A1", "Date") + text_cell("B1", "Amount") +
-                                          "</row><row r=\"2\"><c r=\"A2\"><v>46053</v></c>"
-                                          "<c r=\"B2\"><f>2*500</f><v> </v></c></row>"},
-                  }));
-  const std::string path = file.string();
-  const std::string unvalued = "Formula without a stored result: open and save the workbook in a spreadsheet program";
-  struct Import {
-    std::string command;
-    JsonIn args;
-    std::string refusal;  // or, with the import done, the finding it gives
-  };
-  const std::vector<Import> imports = {
-      {"import_rate_library", {{"path", path}}, "Sheet 1 cell D2: " + unvalued},
-      {"import_fee_schedule",
-       {{"projectId", project}, {"version", version()}, {"path", path}},
-       "Sheet 1 cell D2: " + unvalued},
-      {"verify_sc_application", {{"subcontractId", sc}, {"path", path}}, "Sheet 1 cell D2: " + unvalued},
-      {"import_irs", {{"projectId", project}, {"version", version()}, {"path", path}}, "Sheet 1 cell D2: " + unvalued},
-      {"upload_dashboard_inputs",
-       {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", false}},
-       "Early warnings cell B2: " + unvalued},
-      {"preview_boq_import", {{"path", path}}, "Sheet 1 cell D2: " + unvalued},
-      // A cost of an unknown amount is not stored: as 0 it would also make
-      // the corrected workbook's row read as imported already.
-      {"import_takeover",
-       {{"projectId", project}, {"path", path}},
-       "Cost report, row 2: A formula without a stored result in B2; the row was not imported."},
-  };
-  for (const Import& i : imports) {
-    SCOPED_TRACE(i.command);
-    const Envelope e = call(i.command, i.args);
-    if (!is_ok(e)) {
-      EXPECT_EQ(message_of(e), i.refusal);
-      continue;
-    }
-    std::vector<std::string> said;
-    for (const Json& f : e.value["findings"]) {
-      const std::string text = f["text"];
-      if (text.find("without a stored result") != std::string::npos)
-        said.push_back(f["area"].get<std::string>() + ": " + text);
-    }
-    EXPECT_EQ(said, std::vector<std::string>{i.refusal});
-  }
-  EXPECT_EQ(count("SELECT COUNT(*) FROM expenses"), 0);
 }
 
 // A sheet past a bound of the reader's own (here the cells one sheet may

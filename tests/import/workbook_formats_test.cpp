@@ -126,8 +126,6 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
   testing::write_xls(dir / "bill.xls", "Bill", uncached_xls());
   const json want = preview_of(dir / "bill.xlsx");
   const std::vector<CellPosition> uncached = {{1, 4}, {2, 2}, {2, 4}};  // E2, C3, E3; C4 holds ""
-  const std::string refusal =
-      "Bill cell E2: Formula without a stored result: open and save the workbook in a spreadsheet program";
   for (const char* file : {"bill.xlsx", "bill.ods", "bill.xls"}) {
     SCOPED_TRACE(file);
     auto book = WorkbookReader::open(dir / file);
@@ -139,19 +137,23 @@ TEST(WorkbookFormats, AFormulaWithoutAStoredResultIsNamedInEveryFormat) {
     auto preview = read_boq_workbook(dir / file);
     ASSERT_TRUE(preview) << preview.error().message;
     std::vector<std::string> places;
-    for (const ImportFinding& f : preview->findings) {
-      if (f.text == kFormulaWithoutResult) places.push_back(f.area);
-    }
-    EXPECT_EQ(places, (std::vector<std::string>{"Bill cell E2", "Bill cell C3", "Bill cell E3"}));
+    for (const ImportFinding& f : preview->findings) places.push_back(f.area + ": " + f.text);
+    // A quantity and two amounts: figures, which keep the preview from being saved.
+    EXPECT_EQ(places,
+              (std::vector<std::string>{
+                  "Bill cells E2, C3 and E3: Formulas without stored results, so their values cannot be read."}));
     ASSERT_EQ(preview->bills.size(), 1u);
     EXPECT_EQ(preview->bills[0].stated, "");  // unknown, not 0.00
     EXPECT_EQ(json::parse(write_import_preview_json(*preview)), want);
 
     // The imports that read a sheet as rows (rate library, subcontractor
-    // application, engineering bill) have no findings: they refuse it.
+    // application, engineering bill) see which cells those are.
     auto rows = read_first_sheet_rows(dir / file);
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(rows.error().message, refusal);
+    ASSERT_TRUE(rows) << rows.error().message;
+    ASSERT_EQ(rows->rows.size(), 4u);
+    EXPECT_EQ(rows->rows[1].unread, std::vector<uint32_t>{4});
+    EXPECT_EQ(rows->rows[2].unread, (std::vector<uint32_t>{2, 4}));
+    EXPECT_EQ(rows->rows[3].unread, std::vector<uint32_t>{});
   }
 }
 
@@ -243,17 +245,26 @@ TEST(WorkbookFormats, AScriptsUncalculatedAmountsAreNamedNotZero) {
   json bills = want["bills"];
   for (json& b : bills) b["stated"] = "";
   EXPECT_EQ(script["bills"], bills);
-  // Each sheet's cells first, then what its rows say.
+  // Each sheet's cells first, then what its rows say: a total row's cell is
+  // only named, the items' amounts keep the preview from being saved.
   json findings = json::array();
-  auto unvalued = [&](const std::string& place) {
+  auto total = [&](const std::string& place) {
     findings.push_back({{"severity", "warning"},
                         {"area", place},
                         {"text", kFormulaWithoutResult},
                         {"fix", "Open the workbook in a spreadsheet program, save it again and import it again."}});
   };
-  for (const char* cell : {"F2", "F3", "F4", "F5", "F6"}) unvalued(std::string("Bill 1 cell ") + cell);
+  auto amounts = [&](const std::string& places) {
+    findings.push_back({{"severity", "bad"},
+                        {"area", places},
+                        {"text", "Formulas without stored results, so their values cannot be read."},
+                        {"fix", "Open the workbook in a spreadsheet program and save it, so the results are stored."}});
+  };
+  total("Bill 1 cell F6");
+  amounts("Bill 1 cells F2, F3, F4 and F5");
   findings.insert(findings.end(), want["findings"].begin(), want["findings"].end());
-  for (const char* cell : {"F2", "F3", "F4", "F5"}) unvalued(std::string("Bill 2 cell ") + cell);
+  total("Bill 2 cell F5");
+  amounts("Bill 2 cells F2, F3 and F4");
   EXPECT_EQ(script["findings"], findings);
 }
 
@@ -311,10 +322,6 @@ TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
       EXPECT_EQ(value ? value->kind : K::Empty, ods ? cases[c].ods_kind : cases[c].xlsx_kind);
     }
     EXPECT_EQ(sheet->uncached_formulas, uncached);
-    // Every import reading a sheet as rows refuses it, naming the first.
-    auto rows = read_first_sheet_rows(dir / file);
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(rows.error().message, "Rates cell A1: " + std::string(kFormulaWithoutResult));
   }
 }
 
@@ -337,7 +344,7 @@ TEST(WorkbookFormats, ErrorsFlagsAndImpossibleNumbersAreNamedByEveryImport) {
   const Case cases[] = {
       {"error cell", "ref.xlsx", " t=\"e\"><v>#REF!</v>", 0, "#Ref", "#REF!"},
       {"calculated error", "div.xlsx", " t=\"e\"><f>C2/0</f><v>#DIV/0!</v>", 0, "#Div0", "#DIV/0!"},
-      {"flag", "true.xlsx", " t=\"b\"><v>1</v>", 0, "true", "true"},
+      {"flag", "true.xlsx", " t=\"b\"><v>1</v>", 0, "true", "TRUE"},
       {"inf", "inf.xlsx", "><v>inf</v>", 0, "#Num", "#NUM!"},
       {"nan", "nan.xlsx", "><v>nan</v>", 0, "#Num", "#NUM!"},
       {"beyond a double", "huge.xlsx", "><v>1e400</v>", 0, "#Num", "#NUM!"},
@@ -423,8 +430,8 @@ TEST(WorkbookFormats, ErrorsFlagsAndImpossibleNumbersAreNamedByEveryImport) {
     // Rate library, fee schedule and subcontract application.
     auto rows = read_first_sheet_rows(file);
     ASSERT_TRUE(rows) << rows.error().message;
-    ASSERT_EQ(rows->size(), 2u);
-    EXPECT_EQ((*rows)[1].at(3), c.text) << "rows of the first sheet";
+    ASSERT_EQ(rows->rows.size(), 2u);
+    EXPECT_EQ(rows->rows[1].at(3), c.text) << "rows of the first sheet";
     auto claimed = read_sc_application(file.string());
     ASSERT_TRUE(claimed) << claimed.error().message;
     // A quantity that is not a number is no claim, never a claim of 0.
@@ -491,9 +498,10 @@ TEST(WorkbookFormats, AnImportOfOneSheetReadsTheFirstShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
     auto rows = read_first_sheet_rows(c.file);
-    const std::string got = !rows                                          ? rows.error().message
-                            : rows->empty() || rows->front().cells.empty() ? std::string("(empty)")
-                                                                           : rows->front().cells.front().text;
+    const std::string got = !rows ? rows.error().message
+                            : rows->rows.empty() || rows->rows.front().cells.empty()
+                                ? std::string("(empty)")
+                                : rows->rows.front().cells.front().text;
     EXPECT_EQ(got, c.first_text);
   }
 }
@@ -586,9 +594,9 @@ TEST(WorkbookFormats, CraftedFilesGiveTheirFindingsOrRefusal) {
   const json twin = preview_of(kProducers / "boq-excel.xlsx");
   const json array_twin = preview_of(dir / "array-twin.xlsx");
   ASSERT_TRUE(array_twin.is_object()) << array_twin;
-  ASSERT_EQ(array_twin["findings"].size(), 3u);
-  EXPECT_EQ(array_twin["findings"][2]["area"], "Bill 1 cell D4");
-  EXPECT_EQ(array_twin["findings"][2]["text"], kFormulaWithoutResult);
+  ASSERT_EQ(array_twin["findings"].size(), 1u);
+  EXPECT_EQ(array_twin["findings"][0]["area"], "Bill 1 cells D2, D3 and D4");
+  EXPECT_EQ(array_twin["findings"][0]["severity"], "bad");
   const json name31_preview = preview_of(dir / "name31.xlsx");
   ASSERT_TRUE(name31_preview.is_object()) << name31_preview;
   EXPECT_EQ(name31_preview["bills"][0]["name"], name31);

@@ -238,19 +238,23 @@ TEST_F(IrTest, CountsTheRecordsThatLinkToItemsAboutToGo) {
       {"a heading with its sub-item",
        {heading},
        R"({"expenses":2,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":1,)"
-       R"("engineeringStages":1})"},
+       R"("engineeringStages":1,)"
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
       {"the sub-item alone",
        {sub},
        R"({"expenses":1,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":0,)"
-       R"("engineeringStages":1})"},
+       R"("engineeringStages":1,)"
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
       {"an item asked twice",
        {apart, apart},
        R"({"expenses":0,"inspectionRequests":0,"measurementSheets":1,"positions":0,"milestones":0,)"
-       R"("engineeringStages":0})"},
+       R"("engineeringStages":0,)"
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
       {"another project's item",
        {foreign},
        R"({"expenses":0,"inspectionRequests":0,"measurementSheets":0,"positions":0,"milestones":0,)"
-       R"("engineeringStages":0})"},
+       R"("engineeringStages":0,)"
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
   };
   for (const auto& c : cases) EXPECT_EQ(count(c.ids), c.links) << c.name;
   sign_in_member("site", {"site"});
@@ -273,6 +277,10 @@ TEST_F(IrTest, EveryRoleReadsTheItemReferencesOfTheWindowsItOpens) {
       {"subcontractors", "list_item_choices"},
       {"milestone_payments", "list_item_choices"},
       {"engineering_bill", "list_item_choices"},
+      {"rate_analysis", "list_item_choices"},
+      {"quotations", "list_item_choices"},
+      {"ps_sums", "list_item_choices"},
+      {"variations", "list_item_choices"},
       {"variations", "load_boq"},
       {"schedule_import", "load_boq"},
       {"quotations", "load_boq"},
@@ -419,10 +427,14 @@ TEST_F(IrImportTest, RowsAreAddedOrUpdated) {
       text_cell("A4", "IR-20") + text_cell("D4", "1,250.50") + text_cell("E4", "reject") + text_cell("F4", "2024-3-7") +
           number_cell("G4", "45359", 1),
       number_cell("A5", "1001") + text_cell("E5", "A"),
+      // A flag is no IR number: skipped rows, as blank ones are.
+      "<c r=\"A6\" t=\"b\"><v>1</v></c>" + number_cell("D6", "5"),
+      "<c r=\"A7\" t=\"b\"><v>0</v></c>" + text_cell("E7", "approved"),
   });
   auto r = import(path);
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(r.value.dump(), R"({"added":1,"updated":2})");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests WHERE upper(no) IN ('TRUE', 'FALSE')"), 0);
   EXPECT_EQ(version(), v + 3);
   EXPECT_EQ(scalar("SELECT no || '|' || item_id || '|' || location || '|' || qty_s || '|' || status || '|' || date || "
                    "'|' || approved_date || '|' || remarks FROM inspection_requests WHERE id = ?1",
@@ -442,7 +454,7 @@ TEST_F(IrImportTest, AFailingRowSavesNothing) {
   const int32_t v = version();
   auto r = import(workbook({h, text_cell("A2", "IR-1") + text_cell("B2", "a.1"),
                             text_cell("A3", "IR-2") + text_cell("B3", "a.9"), text_cell("A4", "IR-3")}));
-  EXPECT_EQ(message_of(r), "Row 3: BOQ ID A.9 not found.");
+  EXPECT_EQ(message_of(r), "Register row 3: BOQ ID A.9 not found.");
   EXPECT_EQ(version(), v);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inspection_requests"), 0);
 
@@ -456,13 +468,16 @@ TEST_F(IrImportTest, AFailingRowSavesNothing) {
       {"a date typed as text",
        {h, text_cell("A2", "IR-5") + text_cell("C2", "07/03/2024")},
        0,
-       "Row 2: IR date must be a date (YYYY-MM-DD)."},
-      {"a stale version", {h, text_cell("A2", "IR-5")}, -1, "Row 2: Someone saved a newer copy of this project."},
+       "Register row 2: IR date must be a date (YYYY-MM-DD); the cell holds \"07/03/2024\"."},
+      {"a stale version",
+       {h, text_cell("A2", "IR-5")},
+       -1,
+       "Register row 2: Someone saved a newer copy of this project."},
       {"a bad fourth row after good ones",
        {h, text_cell("A2", "IR-5"), text_cell("A3", "IR-6") + text_cell("C3", "2024-03-07"),
         text_cell("A4", "IR-7") + text_cell("C4", "7 March")},
        0,
-       "Row 4: IR date must be a date (YYYY-MM-DD)."},
+       "Register row 4: IR date must be a date (YYYY-MM-DD); the cell holds \"7 March\"."},
       {"no IR-number header",
        {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")},
        0,
@@ -507,7 +522,7 @@ TEST_F(IrImportTest, HeaderRowAmongTheTopRows) {
        {text_cell("A1", "Inspection requests"), text_cell("A2", "IR no") + text_cell("B2", "Date"),
         text_cell("A3", "IR-9") + text_cell("B3", "soon")},
        "",
-       "Row 3: IR date must be a date (YYYY-MM-DD)."},
+       "Register row 3: IR date must be a date (YYYY-MM-DD); the cell holds \"soon\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -93,12 +93,10 @@ TEST_F(LibraryTest, PricedItemsOfTheProjectAreCopiedAllOrNone) {
   const int32_t negative = add_item({.bill = bill, .ref = "", .qty = "1", .rate = "-5", .description = "Credit"});
   const int32_t zero = add_item({.bill = bill, .ref = "Z", .rate = "0", .description = "Zero"});
   const int32_t summary = add_item({.bill = bill, .ref = "S", .rate = "3", .summary = true, .description = "Sum"});
-  const int32_t other = add_project("OTHER");
-  const int32_t foreign =
-      add_item({.bill = add_bill(Bill{.no = "X", .project = other}), .rate = "7", .description = "Foreign"});
 
+  // Another project's item is refused (tests/commands/cross_project_links_test.cpp).
   auto r = call("add_items_to_library",
-                {{"projectId", project}, {"itemIds", {priced, zero, summary, foreign, 9999, negative, priced}}});
+                {{"projectId", project}, {"itemIds", {priced, zero, summary, 9999, negative, priced}}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(r.value, 3);
   EXPECT_EQ(scalar("SELECT group_concat(code || '|' || description || '|' || rate_s || '|' || currency || '|' || "
@@ -148,14 +146,16 @@ TEST_F(LibraryImportTest, TheHeaderIsFoundByPrefixesBelowTitles) {
       // A heading repeated on a later page is not an entry.
       {std::string("Item"), std::string("Description"), std::string("Unit"), std::string("Rate")},
       {std::string("A7"), std::string("Scientific"), std::string(""), std::string("1e3")},
+      // A flag as its source stores what the spreadsheet shows.
+      {std::string("A8"), std::string("Flagged"), std::string("m"), 2.0, 9.0, true},
   };
   auto r = import(rows);
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value, 5);
+  EXPECT_EQ(r.value, 6);
   EXPECT_EQ(entries(),
             "101|Excavation|m3|12505000|Quote;A2|Numeric rate|m2|312|;A3|Text rate|m2|313|;A4|Section "
-            "heading||0|;A7|Scientific||10000000|");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library WHERE currency = '' AND date IS NULL AND tags = ''"), 5);
+            "heading||0|;A7|Scientific||10000000|;A8|Flagged|m|20000|TRUE");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library WHERE currency = '' AND date IS NULL AND tags = ''"), 6);
 }
 
 TEST_F(LibraryImportTest, HeadersBeyondRowThirtyAndBadFilesAreRefused) {
@@ -189,7 +189,7 @@ TEST_F(LibraryImportTest, AnOverflowingRateRollsTheWholeImportBack) {
                    {std::string("Fine"), std::string("922337203685477.5807")},
                    {std::string("Low"), std::string("-922337203685477.5808")},
                    {std::string("Too big"), std::string("922337203685477.5808")}});
-  EXPECT_EQ(message_of(r), "Row 4: Rate is too large.");
+  EXPECT_EQ(message_of(r), "Prices row 4: Rate is too large; the cell holds \"922337203685477.5808\".");
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library"), 0);
 }
 
@@ -226,7 +226,7 @@ TEST_F(LibraryImportTest, UnitRateHeadingsReadTheRatesAndAnUnreadableRateNamesIt
                      {std::string("Wall"), 5.0},
                      {std::string("Door"), std::string("n/a")}});
   EXPECT_EQ(kind_of(bad), "invalid");
-  EXPECT_EQ(message_of(bad), "Row 4: Rate must be a number.");
+  EXPECT_EQ(message_of(bad), "Prices row 4: Rate must be a number; the cell holds \"n/a\".");
   EXPECT_EQ(entries(), "");
 }
 

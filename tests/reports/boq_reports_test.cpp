@@ -14,11 +14,12 @@ TEST_F(BoqReports, PrintsEachBillWithItsOwnItemsAndAmount) {
   const int32_t two = add_bill("1", 2);  // the same number twice
   add_bill("3", 3);                      // no items
   add_item({.bill = one, .ref = "A", .qty = "2", .rate = "10.5"});
-  const int32_t head = add_item({.bill = two, .ref = "H", .summary = true, .sort = 1});
+  const int32_t head = add_item({.bill = two, .ref = "H", .qty = "1", .rate = "7", .summary = true, .sort = 1});
   add_item({.bill = two, .ref = "B", .qty = "3", .rate = "100", .parent = head, .sort = 2});
   const Json doc = report("boq");
-  ASSERT_EQ(doc["blocks"].size(), 6u);
-  EXPECT_EQ(block(doc, 0).dump(), R"({"type":"heading","text":"Bill 1 — Bill 1"})");
+  ASSERT_EQ(doc["blocks"].size(), 7u);
+  // The bill's name already says "Bill 1": it is not said twice.
+  EXPECT_EQ(block(doc, 0).dump(), R"({"type":"heading","text":"Bill 1"})");
   const Json first = block(doc, 1);
   EXPECT_EQ(first["columns"].dump(),
             R"([{"label":"Item","kind":"text"},{"label":"Description","kind":"text"},{"label":"Unit","kind":"text"},)"
@@ -28,13 +29,45 @@ TEST_F(BoqReports, PrintsEachBillWithItsOwnItemsAndAmount) {
   EXPECT_EQ(first["total"].dump(), R"(["Total","","","","","21.00"])");
   const Json second = block(doc, 3);
   ASSERT_EQ(second["rows"].size(), 2u);
-  EXPECT_EQ(second["rows"][0][0], "H");
+  // A heading line prints its amount but no quantity or rate.
+  EXPECT_EQ(second["rows"][0].dump(), R"(["H","Item H","m","","","300.00"])");
   EXPECT_EQ(second["strong"].dump(), "[0]");
   EXPECT_EQ(second["total"][5], "300.00");
   // A bill without items still prints its table and its amount.
-  EXPECT_EQ(block(doc, 4)["text"], "Bill 3 — Bill 3");
+  EXPECT_EQ(block(doc, 4)["text"], "Bill 3");
   EXPECT_EQ(block(doc, 5)["rows"].size(), 0u);
   EXPECT_EQ(block(doc, 5)["total"].dump(), R"(["Total","","","","","0.00"])");
+  // The bills together.
+  EXPECT_EQ(block(doc, 6).dump(), R"({"type":"fields","pairs":[["Grand total","321.00"]]})");
+}
+
+TEST_F(BoqReports, HeadingsSayTheBillOnceAndTheVariationsBillComesLast) {
+  struct Case {
+    const char* no;
+    const char* name;
+    const char* heading;
+  };
+  const std::vector<Case> cases = {
+      {"1", "Bill 1 Substructure", "Bill 1 Substructure"},
+      {"2", "Substructure", "Bill 2 — Substructure"},
+      {"3", "BILL 3 - Frame", "BILL 3 - Frame"},
+      {"4", "Bill 40 Drainage", "Bill 4 — Bill 40 Drainage"},
+  };
+  int32_t sort = 0;
+  for (const auto& c : cases) {
+    const int32_t bill = add_bill(Bill{.no = c.no, .sort = ++sort});
+    insert("UPDATE bills SET name = ?1 WHERE id = ?2", std::string(c.name), bill);
+    if (sort == 2) {
+      const int32_t vo = add_bill(Bill{.no = "VO", .sort = ++sort});
+      insert("UPDATE bills SET kind = 'vo', name = 'Variations' WHERE id = ?1", vo);
+    }
+  }
+  const Json doc = report("boq");
+  std::vector<std::string> headings;
+  for (const auto& b : doc["blocks"])
+    if (b["type"] == "heading") headings.push_back(b["text"]);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Bill 1 Substructure", "Bill 2 — Substructure", "BILL 3 - Frame",
+                                                "Bill 4 — Bill 40 Drainage", "Bill VO — Variations"}));
 }
 
 TEST_F(BoqReports, SummaryListsBillsThenTheContractTotals) {

@@ -84,8 +84,8 @@ class PricingFixture : public ProjectFixture {
   }
 };
 
-// One cell of a hand-made price list: a text or a number.
-using PriceCell = std::variant<std::monostate, std::string, double>;
+// One cell of a hand-made price list: a text, a number or a flag.
+using PriceCell = std::variant<std::monostate, std::string, double, bool>;
 using PriceRow = std::vector<PriceCell>;
 
 // Writes the rows from A1 down on one sheet; an empty list gives an empty sheet.
@@ -101,6 +101,7 @@ inline void write_price_list(const std::filesystem::path& path, const std::vecto
         if (const auto* s = std::get_if<std::string>(&rows[r][c]))
           worksheet_write_string(ws, row, col, s->c_str(), nullptr);
         if (const auto* d = std::get_if<double>(&rows[r][c])) worksheet_write_number(ws, row, col, *d, nullptr);
+        if (const auto* b = std::get_if<bool>(&rows[r][c])) worksheet_write_boolean(ws, row, col, *b, nullptr);
       }
     }
   }

@@ -109,7 +109,7 @@ TEST(TakeoverCellText, ByKindOfCell) {
       {number(44591, CellKind::DateTime), true, "46053"},  // 31 January 2026 counted from 1904
       {number(1, CellKind::Duration), false, ""},
       {iso, false, "2026-01-31T10:00:00"},
-      {boolean, false, "true"},  // words, which the amount and date checks refuse
+      {boolean, false, "TRUE"},  // words, which the amount and date checks refuse
       {error, false, "#VALUE!"},
       {CellValue{}, false, ""},
   };
@@ -165,36 +165,43 @@ TEST_F(TakeoverSheetsTest, FindsTheSheetAndBindsItsLabels) {
 }
 
 // A formula saved without its result leaves its cell unknown: in a column the
-// rows are read by, the row's figures are unknown and the row keeps those
-// cells for the import to refuse it by; a row of such cells alone, even below
-// the last cell with a value, is no blank row. Elsewhere the cell is named.
-TEST_F(TakeoverSheetsTest, CellsWithoutResultsStayWithTheirRows) {
-  const auto path = dir.path / "unvalued.xlsx";
+// rows are read by, even in a row of such cells alone below the last cell
+// with a value, it refuses the sheet, naming each such cell. Elsewhere (a
+// heading, a column no label binds) the cell is only named.
+TEST_F(TakeoverSheetsTest, CellsWithoutResultsRefuseTheSheetOrAreNamed) {
   auto text = [](const char* ref, const char* t) {
     return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
   };
   auto number = [](const char* ref, const char* v) { return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>"; };
   auto unvalued = [](const char* ref) { return std::string("<c r=\"") + ref + "\"><f>2*500</f><v></v></c>"; };
-  write_zip(path, xlsx_members(
-                      {{"Payment register",
-                        "<row r=\"1\">" + text("A1", "IPC no.") + text("B1", "Amount") + unvalued("C1") +
-                            "</row><row r=\"2\">" + number("A2", "1") + unvalued("B2") + "</row><row r=\"3\">" +
-                            unvalued("A3") + unvalued("B3") + "</row><row r=\"4\">" + number("A4", "2") +
-                            number("B4", "5") + unvalued("D4") + "</row><row r=\"6\">" + unvalued("A6") + "</row>"}}));
+  const std::string heading =
+      "<row r=\"1\">" + text("A1", "IPC no.") + text("B1", "Amount") + unvalued("C1") + "</row>";
+  const auto refused = dir.path / "refused.xlsx";
+  write_zip(
+      refused,
+      xlsx_members({{"Payment register", heading + "<row r=\"2\">" + number("A2", "1") + unvalued("B2") +
+                                             "</row><row r=\"3\">" + unvalued("A3") + unvalued("B3") +
+                                             "</row><row r=\"4\">" + number("A4", "2") + number("B4", "5") +
+                                             unvalued("D4") + "</row><row r=\"6\">" + unvalued("A6") + "</row>"}}));
+  auto rows = read_takeover_sheet(refused, TAKEOVER_SHEETS[kPaymentSheet]);
+  ASSERT_FALSE(rows.ok());
+  EXPECT_EQ(rows.error().message,
+            "Payment register cells B2, A3, B3 and A6: Formulas without stored results, so their values cannot be "
+            "read. Open the workbook in a spreadsheet program and save it, so the results are stored.");
+
+  const auto named = dir.path / "named.xlsx";
+  write_zip(named, xlsx_members({{"Payment register", heading + "<row r=\"2\">" + number("A2", "2") +
+                                                          number("B2", "5") + unvalued("D2") + "</row>"}}));
   std::vector<ImportFinding> findings;
-  auto rows = read_takeover_sheet(path, TAKEOVER_SHEETS[kPaymentSheet], &findings);
+  rows = read_takeover_sheet(named, TAKEOVER_SHEETS[kPaymentSheet], &findings);
   ASSERT_TRUE(rows.ok()) << rows.error().message;
-  ASSERT_EQ(rows->rows.size(), 4u);
-  using Cells = std::vector<CellPosition>;
-  EXPECT_EQ(rows->unvalued, (std::vector<Cells>{{{1, 1}}, {{2, 0}, {2, 1}}, {}, {{5, 0}}}));
-  EXPECT_EQ(rows->rows[0], (TakeoverRow{{"Amount", ""}, {"IPC no.", "1"}}));
-  EXPECT_EQ(rows->rows[2], (TakeoverRow{{"Amount", "5"}, {"IPC no.", "2"}}));
+  EXPECT_EQ(rows->rows, (std::vector<TakeoverRow>{{{"Amount", "5"}, {"IPC no.", "2"}}}));
   std::vector<std::string> places;
   for (const ImportFinding& f : findings) {
     EXPECT_EQ(f.text, kFormulaWithoutResult);
     places.push_back(f.area);
   }
-  EXPECT_EQ(places, (std::vector<std::string>{"Payment register cell C1", "Payment register cell D4"}));
+  EXPECT_EQ(places, (std::vector<std::string>{"Payment register cell C1", "Payment register cell D2"}));
 }
 
 TEST_F(TakeoverSheetsTest, UnreadableWorkbooks) {

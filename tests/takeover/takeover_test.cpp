@@ -164,7 +164,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   const std::vector<std::string> refused_rows = {
       refused("IPC valuations, row 4: The cut-off is not a date."),
       refused("IPC valuations, row 5: The cut-off must be after the previous certificate's cut-off."),
-      refused("IPC valuations, row 6: Work done must be a number."),
+      refused("IPC valuations, row 6: Work done must be a number; the cell holds \"abc\"."),
       no_ipc("Payment register, row 3: There is no IPC 7."),
       refused("Payment register, row 4: The payment date is not a date."),
       refused("Payment register, row 5: The amount must be more than zero."),
@@ -172,7 +172,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   };
   const std::vector<std::string> refused_costs = {
       refused("Cost report, row 4: The date is not a date."),
-      refused("Cost report, row 5: Actual must be a number."),
+      refused("Cost report, row 5: Actual must be a number; the cell holds \"x\"."),
   };
   auto with_fixes = [](const Json& s) {
     std::vector<std::string> out;
@@ -198,7 +198,7 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
                    today + ".",
                "Variations"),
        refused("Variation register, row 5: This value is already in use."),
-       refused("Variation register, row 6: Rate must be a number."),
+       refused("Variation register, row 6: Rate must be a number; the cell holds \"lots\"."),
        changed("Variation register, row 7: The date \"someday\" is not a date; the variation was dated " + today + ".",
                "Variations"),
        changed("Variation register, row 7: The status \"open\" is not draft, pending, approved or rejected; the "
@@ -263,6 +263,23 @@ TEST_F(TakeoverTest, MixedWorkbookRowsAndFindings) {
   expected = refused_rows;
   expected.insert(expected.end(), refused_costs.begin(), refused_costs.end());
   EXPECT_EQ(with_fixes(again), expected);
+}
+
+// A cost whose BOQ item is empty is tied to no item, not to a heading whose
+// reference is empty too.
+TEST_F(TakeoverTest, ACostWithoutABoqItemIsTiedToNoItem) {
+  const int32_t bill = add_bill("1");
+  add_item({.bill = bill, .ref = "", .summary = true, .description = std::string("Preliminaries")});
+  const int32_t item = add_item({.bill = bill, .ref = "1.1", .sort = 1});
+  const Json s = imported(book({{"Cost report",
+                                 {{"Date", "Description", "Amount", "BOQ item"},
+                                  {"2026-01-15", "Site labour", "100", ""},
+                                  {"2026-01-16", "Plant", "50", "1.1"}}}}));
+  EXPECT_EQ(counts(s), "0/0/0/2/0");
+  EXPECT_EQ(findings(s), std::vector<std::string>{});
+  EXPECT_EQ(scalar("SELECT group_concat(description || '=' || IFNULL(item_id, 'none'), ';') FROM "
+                   "(SELECT * FROM expenses ORDER BY id)"),
+            "Site labour=none;Plant=" + std::to_string(item));
 }
 
 TEST_F(TakeoverTest, NumbersNameTheApplicationsTheSheetMeant) {
@@ -404,10 +421,10 @@ std::string sheet_rows(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
-// A script that never calculates stores its formulas without results: a row
-// whose figures are such cells is refused by them, so the rows are not
-// stored as 0, and the workbook saved again by a spreadsheet program imports
-// them on the next run, next to the rows imported the first time.
+// A script that never calculates stores its formulas without results: the
+// takeover is refused by those cells, so nothing is stored (not even the
+// rows whose cells all hold values), and the workbook saved again by a
+// spreadsheet program is taken over whole on the next run.
 TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) {
   auto write = [&](const std::string& name, bool calculated) {
     auto f = [&](const std::string& formula, const char* result) {
@@ -432,24 +449,18 @@ TEST_F(TakeoverTest, ARowOfFormulasWithoutResultsWaitsForTheCalculatedWorkbook) 
         }));
     return path.string();
   };
-  const Json first = imported(write("script.xlsx", false));
-  EXPECT_EQ(counts(first), "0/0/0/1/0");
-  EXPECT_EQ(findings(first),
-            (std::vector<std::string>{
-                "IPC valuations, row 2: Formulas without a stored result in E2, F2, G2 and H2; the row was not "
-                "imported.",
-                "Payment register, row 2: There is no IPC 1.",
-                "Variation register, row 2: A formula without a stored result in D2; the row was not imported.",
-                "Cost report, row 2: A formula without a stored result in C2; the row was not imported.",
-                "Subcontractor pool, row 2: A formula without a stored result in B2; the row was not imported."}));
-  EXPECT_EQ(first["findings"][0]["fix"],
-            "Open the workbook in a spreadsheet program, save it again and import it again.");
+  const Envelope first = import_book(write("script.xlsx", false));
+  EXPECT_EQ(kind_of(first), "invalid");
+  EXPECT_EQ(message_of(first),
+            "IPC valuations cells E2, F2, G2 and H2: Formulas without stored results, so their values cannot be read. "
+            "Open the workbook in a spreadsheet program and save it, so the results are stored.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM periods WHERE project_id = ?1", project), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM variations WHERE project_id = ?1", project), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expenses WHERE project_id = ?1", project), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM subcontractors"), 0);
 
   const Json second = imported(write("saved.xlsx", true));
-  EXPECT_EQ(counts(second), "1/1/1/1/1");
+  EXPECT_EQ(counts(second), "1/1/1/2/1");
   EXPECT_EQ(findings(second), std::vector<std::string>{});
   EXPECT_EQ(scalar("SELECT json_extract(hist, '$.gross') FROM periods WHERE project_id = ?1", project), "968070.31");
   EXPECT_EQ(scalar("SELECT json_extract(hist, '$.net') FROM periods WHERE project_id = ?1", project), "871263.28");
@@ -592,18 +603,19 @@ TEST_F(TakeoverTest, AnAmountThatIsNoNumberIsRefusedNotStoredAsZero) {
     const char* finding;
   };
   const Case cases[] = {
-      {"Net to date", " t=\"e\"><v>#REF!</v>", "Net to date must be a number."},
-      {"Net to date", " t=\"e\"><f>C1/0</f><v>#DIV/0!</v>", "Net to date must be a number."},
-      {"Net to date", " t=\"b\"><v>1</v>", "Net to date must be a number."},
-      {"Net to date", "><v>inf</v>", "Net to date must be a number."},
-      {"Net to date", "><v>1e400</v>", "Net to date must be a number."},
-      {"Net to date", text, "Net to date must be a number."},
-      {"VAT", text, "VAT must be a number."},
-      {"VAT", "><v>nan</v>", "VAT must be a number."},
-      {"Work done", " t=\"e\"><v>#N/A</v>", "Work done must be a number."},
-      {"Cost report", " t=\"e\"><v>#REF!</v>", "Actual must be a number."},
-      {"Cost report", " t=\"b\"><v>0</v>", "Actual must be a number."},
-      {"Cost report", "><v>-inf</v>", "Actual must be a number."},
+      {"Net to date", " t=\"e\"><v>#REF!</v>", "Net to date must be a number; the cell holds \"#REF!\"."},
+      {"Net to date", " t=\"e\"><f>C1/0</f><v>#DIV/0!</v>",
+       "Net to date must be a number; the cell holds \"#DIV/0!\"."},
+      {"Net to date", " t=\"b\"><v>1</v>", "Net to date must be a number; the cell holds \"TRUE\"."},
+      {"Net to date", "><v>inf</v>", "Net to date must be a number; the cell holds \"#NUM!\"."},
+      {"Net to date", "><v>1e400</v>", "Net to date must be a number; the cell holds \"#NUM!\"."},
+      {"Net to date", text, "Net to date must be a number; the cell holds \"abc\"."},
+      {"VAT", text, "VAT must be a number; the cell holds \"abc\"."},
+      {"VAT", "><v>nan</v>", "VAT must be a number; the cell holds \"#NUM!\"."},
+      {"Work done", " t=\"e\"><v>#N/A</v>", "Work done must be a number; the cell holds \"#N/A\"."},
+      {"Cost report", " t=\"e\"><v>#REF!</v>", "Actual must be a number; the cell holds \"#REF!\"."},
+      {"Cost report", " t=\"b\"><v>0</v>", "Actual must be a number; the cell holds \"FALSE\"."},
+      {"Cost report", "><v>-inf</v>", "Actual must be a number; the cell holds \"#NUM!\"."},
   };
   const std::vector<std::string> ipc_heads = {"IPC no.", "Cut-off", "Work done", "Net to date", "VAT"};
   auto inline_text = [](uint32_t row, uint32_t col, const std::string& t) {

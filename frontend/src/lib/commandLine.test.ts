@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ModuleDef, WindowKey } from "../generated/bindings";
-import { matchWindows, noMatchText } from "./commandLine";
+import { matchCommands, matchWindows, noMatchText, type CommandPlace } from "./commandLine";
 
 const w = (key: WindowKey, title: string, alias: string): ModuleDef => ({
   key,
@@ -59,5 +59,32 @@ describe("noMatchText", () => {
     [" zzz ", "No window matches “zzz”."],
   ])("%j says %j", (query, text) => {
     expect(noMatchText(query, catalogue)).toBe(text);
+  });
+});
+
+describe("matchCommands", () => {
+  const terms: CommandPlace = { label: "Contract and cut-off calendar", window: "ipc_calendar", intent: "terms", words: ["contract terms", "retention", "VAT"] };
+  const claims: CommandPlace = { label: "Claims & EOT register", window: "registers", intent: "claims" };
+  const shown = (query: string, windows = catalogue) =>
+    matchCommands(query, windows, [terms, claims]).map((m) => (m.place ? `${m.module.key}:${m.place.intent}` : m.module.key));
+  it.each([
+    // a word of what the place holds finds it, in any case
+    ["retention", ["ipc_calendar:terms"]],
+    ["Terms", ["ipc_calendar:terms"]],
+    ["vat", ["ipc_calendar:terms"]],
+    // the windows first, then the place by its label
+    ["ipc", ["payment_applications", "ipc_calendar"]],
+    ["contract", ["ipc_calendar:terms"]],
+    ["", []],
+  ])("%j gives %j", (query, want) => {
+    expect(shown(query)).toEqual(want);
+  });
+  it("leaves out a place in a window the user may not open", () => {
+    expect(
+      shown(
+        "retention",
+        catalogue.filter((m) => m.key !== "ipc_calendar"),
+      ),
+    ).toEqual([]);
   });
 });

@@ -1,7 +1,16 @@
 import { describe, expect, it, vi } from "vitest";
 import { CommandFailure } from "../invoke";
 import { AlreadyShown } from "./errors";
-import { changeQueue, changeValue, CONFLICT_NOTICE, runVersionedChange, type ChangeOutcome, type VersionPort } from "./projectVersion";
+import {
+  changeQueue,
+  changeValue,
+  CONFLICT_KEPT_NOTICE,
+  CONFLICT_NOTICE,
+  conflictNotice,
+  runVersionedChange,
+  type ChangeOutcome,
+  type VersionPort,
+} from "./projectVersion";
 
 // A project held at `version`; refresh plays the reload and may move it on.
 function port(version: number | null, nextVersions: number[] = []) {
@@ -111,5 +120,17 @@ describe("changeQueue", () => {
     const next = inLine(async () => "next");
     await expect(failed).rejects.toThrow("refused");
     expect(await next).toBe("next");
+  });
+});
+
+describe("conflictNotice", () => {
+  it.each([
+    [CONFLICT_NOTICE, true, CONFLICT_KEPT_NOTICE],
+    [CONFLICT_NOTICE, false, CONFLICT_NOTICE],
+    // Any other text is the back end's, shown as it is.
+    ["Project not found.", true, "Project not found."],
+    [null, true, null],
+  ])("%j in a form that keeps typing: %j", (notice, kept, want) => {
+    expect(conflictNotice(notice, kept)).toBe(want);
   });
 });

@@ -4,6 +4,16 @@
 import { AlreadyShown, toProblem, type ProblemKind } from "./errors";
 
 export const CONFLICT_NOTICE = "Someone saved a newer copy. The latest data is shown — please apply your change again.";
+// The same notice in a form that keeps what the user typed over the newer
+// copy: nothing is to be typed again, only saved.
+export const CONFLICT_KEPT_NOTICE = "Someone saved a newer copy. The latest data is shown, and what you typed is kept — save again to apply it.";
+
+// The conflict notice as a form shows it: `keepsTyped` for a form whose
+// typed fields stay over the newer copy.
+export function conflictNotice(notice: string | null | undefined, keepsTyped: boolean): string | null {
+  if (notice === null || notice === undefined) return null;
+  return keepsTyped && notice === CONFLICT_NOTICE ? CONFLICT_KEPT_NOTICE : notice;
+}
 
 export type ChangeOutcome<T> =
   | { ok: true; value: T }

@@ -43,7 +43,8 @@ export interface ShellApi {
   // Write access in the full edition: what every change needs.
   canWrite(moduleKey: WindowKey): boolean;
   activeWindow: ModuleDef | null;
-  openWindow(moduleKey: WindowKey): void;
+  // `intent` names a place in the window (a dialog it opens at once).
+  openWindow(moduleKey: WindowKey, intent?: string): void;
   openProjects: OpenProject[];
   setOpenProjects(projects: OpenProject[]): void;
   promptPath(options: PathPromptOptions): Promise<string | null>;

@@ -1,17 +1,25 @@
-// Ctrl+K: type an alias or part of a title, Enter opens the first match.
+// Ctrl+K: type an alias or part of a title, or a word of what a menu entry
+// opens, Enter opens the first match.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { ModuleDef, StageDef } from "../generated/bindings";
-import { matchWindows, noMatchText } from "../lib/commandLine";
+import { matchCommands, noMatchText, type CommandMatch, type CommandPlace } from "../lib/commandLine";
 import { Icon } from "../lib/ui/icons";
 
 // `windows` are the user's own; `catalogue` is every window, to name one the
 // user may not open.
-export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[]; stages: StageDef[]; onOpen: (key: string) => void; focusSignal: number }) {
+export function CommandLine(props: {
+  windows: ModuleDef[];
+  catalogue: ModuleDef[];
+  places: readonly CommandPlace[];
+  stages: StageDef[];
+  onOpen: (key: string, intent?: string) => void;
+  focusSignal: number;
+}) {
   const [query, setQuery] = useState("");
   const [focused, setFocused] = useState(false);
   const [hi, setHi] = useState(0);
   const input = useRef<HTMLInputElement>(null);
-  const matches = useMemo(() => matchWindows(query, props.windows), [query, props.windows]);
+  const matches = useMemo(() => matchCommands(query, props.windows, props.places), [query, props.windows, props.places]);
   const stageTitle = useMemo(() => new Map(props.stages.map((s) => [s.no, s.title])), [props.stages]);
 
   useEffect(() => {
@@ -22,9 +30,9 @@ export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[
   }, [props.focusSignal]);
   useEffect(() => setHi(0), [query]);
 
-  const choose = (m: ModuleDef | undefined) => {
+  const choose = (m: CommandMatch | undefined) => {
     if (!m) return;
-    props.onOpen(m.key);
+    props.onOpen(m.module.key, m.place?.intent);
     setQuery("");
     input.current?.blur();
   };
@@ -58,7 +66,7 @@ export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[
         role="combobox"
         aria-expanded={showList}
         aria-controls="cmdline-results"
-        aria-activedescendant={showList && matches[hi] ? `cmd-${matches[hi].key}` : undefined}
+        aria-activedescendant={showList && matches[hi] ? matchId(matches[hi]) : undefined}
         value={query}
         spellCheck={false}
         onChange={(e) => setQuery(e.target.value)}
@@ -72,8 +80,8 @@ export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[
           {matches.length === 0 && <li className="cmdline-empty">{noMatchText(query, props.catalogue)}</li>}
           {matches.map((m, i) => (
             <li
-              key={m.key}
-              id={`cmd-${m.key}`}
+              key={matchId(m)}
+              id={matchId(m)}
               role="option"
               aria-selected={i === hi}
               className={`cmdline-item${i === hi ? " is-hi" : ""}`}
@@ -83,13 +91,17 @@ export function CommandLine(props: { windows: ModuleDef[]; catalogue: ModuleDef[
               }}
               onMouseEnter={() => setHi(i)}
             >
-              <span className="cmdline-title">{m.title}</span>
-              <span className="cmdline-stage">{stageTitle.get(m.stage)}</span>
-              <span className="cmdline-alias">{m.alias}</span>
+              <span className="cmdline-title">{m.place ? `${m.place.label}…` : m.module.title}</span>
+              <span className="cmdline-stage">{m.place ? m.module.title : stageTitle.get(m.module.stage)}</span>
+              <span className="cmdline-alias">{m.place ? "" : m.module.alias}</span>
             </li>
           ))}
         </ul>
       )}
     </div>
   );
+}
+
+function matchId(m: CommandMatch): string {
+  return m.place ? `cmd-${m.module.key}-${m.place.intent ?? "open"}` : `cmd-${m.module.key}`;
 }

@@ -23,7 +23,7 @@ import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
 import { ExportCheckProblems, runExportCheck, WORKBOOK_VALID } from "./ExportCheck";
 import { MenuBar } from "./MenuBar";
-import { buildMenus } from "./menus";
+import { buildMenus, reachableEntries } from "./menus";
 import { Navigator } from "./Navigator";
 import { PROJECT_FILES, type PickFileOptions, type SaveFileOptions } from "../lib/fileDialogs";
 import { chooseFileToOpen, chooseFileToSave } from "./fileService";
@@ -186,6 +186,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     [session, workspace, catalogue, activeModule, openWindow, openProjects, promptPath, pickFile, saveFile, notify, detailsTarget, setEditCommands, settings],
   );
 
+  const places = useMemo(() => reachableEntries((key) => visible.some((m) => m.key === key), session.isAdmin), [visible, session.isAdmin]);
   const menus = buildMenus({
     openWorkspace: props.onWorkspaceScreen,
     closeWorkspace: props.onCloseWorkspace,
@@ -238,6 +239,7 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         windows={visible}
         catalogue={catalogue.modules}
         stages={catalogue.stages}
+        places={places}
         onOpen={openWindow}
         commandSignal={commandSignal}
         openProjects={openProjects}

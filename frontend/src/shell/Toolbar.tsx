@@ -1,6 +1,7 @@
 import type { ModuleDef, StageDef } from "../generated/bindings";
 import { Icon } from "../lib/ui/icons";
 import { CommandLine } from "./CommandLine";
+import type { CommandPlace } from "../lib/commandLine";
 import { ProjectChips } from "./ProjectChips";
 import type { OpenProject } from "../lib/shellApi";
 
@@ -8,7 +9,8 @@ export function Toolbar(props: {
   windows: ModuleDef[];
   catalogue: ModuleDef[];
   stages: StageDef[];
-  onOpen: (key: string) => void;
+  places: readonly CommandPlace[];
+  onOpen: (key: string, intent?: string) => void;
   commandSignal: number;
   openProjects: OpenProject[];
   onCloseProject: (id: number) => void;
@@ -23,7 +25,14 @@ export function Toolbar(props: {
       <button type="button" className="tb-btn" title="Navigator" aria-label="Navigator" onClick={props.onToggleNavigator}>
         <Icon name="menu" />
       </button>
-      <CommandLine windows={props.windows} catalogue={props.catalogue} stages={props.stages} onOpen={props.onOpen} focusSignal={props.commandSignal} />
+      <CommandLine
+        windows={props.windows}
+        catalogue={props.catalogue}
+        places={props.places}
+        stages={props.stages}
+        onOpen={props.onOpen}
+        focusSignal={props.commandSignal}
+      />
       <ProjectChips openProjects={props.openProjects} onCloseProject={props.onCloseProject} onActivateProject={props.onActivateProject} />
       <button type="button" className="tb-btn" title="Refresh" aria-label="Refresh" onClick={props.onRefresh}>
         <Icon name="refresh" />

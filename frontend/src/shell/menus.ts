@@ -19,6 +19,8 @@ export interface WindowEntry {
   window: WindowKey;
   intent?: string;
   administrators?: boolean;
+  // What else the command line finds the entry by.
+  words?: readonly string[];
 }
 
 export const WINDOW_ENTRIES: WindowEntry[] = [
@@ -29,7 +31,13 @@ export const WINDOW_ENTRIES: WindowEntry[] = [
   { menu: "Tools", label: "Ask AI", window: "ask_ai" },
   { menu: "Tools", label: "Admin preferences", window: "projects", intent: "defaults", administrators: true },
   { menu: "Help", label: "User guide & workflow", window: "user_guide" },
-  { menu: "Project", label: "Contract and cut-off calendar", window: "ipc_calendar", intent: "terms" },
+  {
+    menu: "Project",
+    label: "Contract and cut-off calendar",
+    window: "ipc_calendar",
+    intent: "terms",
+    words: ["contract terms", "retention", "advance payment", "VAT", "cut-off day", "payment terms"],
+  },
 ];
 
 export interface MenuActions {
@@ -67,12 +75,19 @@ export interface MenuActions {
   openWindow(windowKey: string, intent?: string): void;
 }
 
+// The entries the session may use, as the command line offers them.
+export function reachableEntries(canOpen: (windowKey: string) => boolean, isAdmin: boolean): WindowEntry[] {
+  return WINDOW_ENTRIES.filter((e) => canOpen(e.window) && (!e.administrators || isAdmin));
+}
+
 export function buildMenus(a: MenuActions): Menu[] {
   const windows = (menu: WindowEntry["menu"]): MenuItem[] =>
-    WINDOW_ENTRIES.filter((e) => e.menu === menu && a.canOpen(e.window) && (!e.administrators || a.isAdmin)).map((e) => ({
-      label: e.label,
-      action: () => a.openWindow(e.window, e.intent),
-    }));
+    reachableEntries(a.canOpen, a.isAdmin)
+      .filter((e) => e.menu === menu)
+      .map((e) => ({
+        label: e.label,
+        action: () => a.openWindow(e.window, e.intent),
+      }));
   const menus: Menu[] = [
     {
       label: "File",

@@ -15,14 +15,14 @@
 
 namespace corvane {
 
-#define OPEN_WORKSPACE_ARGS(F) F(std::string, path, "path")
+#define OPEN_WORKSPACE_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(OpenWorkspaceArgs, OPEN_WORKSPACE_ARGS)
 
-#define CREATE_WORKSPACE_ARGS(F)     \
-  F(std::string, path, "path")       \
-  F(std::string, name, "name")       \
-  F(std::string, country, "country") \
-  F(std::string, currency, "currency")
+#define CREATE_WORKSPACE_ARGS(F)         \
+  F(std::string, path, "path", Path)     \
+  F(std::string, name, "name", Name)     \
+  F(std::string, country, "country", Id) \
+  F(std::string, currency, "currency", Id)
 CVZ_ARGS(CreateWorkspaceArgs, CREATE_WORKSPACE_ARGS)
 
 namespace {
@@ -57,8 +57,12 @@ std::optional<std::string_view> extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
+// The answer to a path left empty.
+constexpr char kNoFileChosen[] = "Choose a file.";
+
 Result<fs::path> check_workspace_path(const std::string& text) {
   const std::string trimmed = trim_ws_copy(text);
+  if (trimmed.empty()) return CommandError::invalid(kNoFileChosen);
   // The system would read the path only up to the NUL: another file.
   if (trimmed.find('\0') != std::string::npos) return CommandError::invalid("The path contains a NUL character.");
   auto ext = extension_of(trimmed);

@@ -16,7 +16,7 @@ CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
 
 #define LIST_ITEM_CHOICES_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
-  F(std::string, window, "window")
+  F(std::string, window, "window", Id)
 CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
 #define COUNT_ITEM_LINKS_ARGS(F)      \
@@ -67,8 +67,9 @@ void add_boq_edit_commands(std::vector<CommandSpec>& t) {
       "The project's items by reference and description, for a window that links its records to items."));
   t.push_back(command<&cmd_count_item_links>(
       "count_item_links", Gate::Session,
-      "How many expenses, inspection requests, measurement sheets, positions, milestones and engineering stages "
-      "link to the items or their sub-items."));
+      "How many expenses, inspection requests, measurement sheets, positions, milestones, engineering stages, "
+      "subcontract lines, rate analyses, quotation lines, sum instructions and variation lines link to the items "
+      "or their sub-items."));
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

@@ -88,14 +88,16 @@ CVZ_ARGS(RenumberBillArgs, RENUMBER_BILL_ARGS)
   F(FindReplace, request, "request")
 CVZ_ARGS(FindReplaceBoqArgs, FIND_REPLACE_BOQ_ARGS)
 
-#define APPEND_BOQ_ROWS_ARGS(F)                \
-  F(int32_t, project_id, "projectId")          \
-  F(int32_t, version, "version")               \
-  F(std::optional<int32_t>, bill_id, "billId") \
-  F(std::vector<ImportRow>, rows, "rows")
+#define APPEND_BOQ_ROWS_ARGS(F)                           \
+  F(int32_t, project_id, "projectId")                     \
+  F(int32_t, version, "version")                          \
+  F(std::optional<int32_t>, bill_id, "billId")            \
+  F(std::vector<ImportRow>, rows, "rows")                 \
+  F(std::optional<std::vector<CellEdit>>, edits, "edits") \
+  F(std::optional<int32_t>, after_id, "afterId")
 CVZ_ARGS(AppendBoqRowsArgs, APPEND_BOQ_ROWS_ARGS)
 
-#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path")
+#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(PreviewBoqImportArgs, PREVIEW_BOQ_IMPORT_ARGS)
 
 #define IMPORT_BOQ_PREVIEW_ARGS(F)    \
@@ -152,6 +154,12 @@ Result<ReplaceResult> cmd_find_replace_boq(CommandContext& ctx, const FindReplac
 
 Result<BoqView> cmd_append_boq_rows(CommandContext& ctx, const AppendBoqRowsArgs& a) {
   const LongWrite shown(a.project_id);
+  // A paste on the grid's items: the cells it writes over and its new rows go in together.
+  if (a.edits || a.after_id) {
+    if (!a.bill_id) return CommandError::not_found("Bill not found.");
+    return paste_boq_rows(ctx.db(), ctx.user(), a.project_id, a.version, *a.bill_id,
+                          PastedOver{a.edits.value_or(std::vector<CellEdit>{}), a.after_id}, a.rows);
+  }
   return insert_import_rows(ctx.db(), ctx.user(), a.project_id, a.version, a.bill_id, a.rows);
 }
 
@@ -191,7 +199,8 @@ void add_boq_structure_commands(std::vector<CommandSpec>& t) {
                                           "Renumbers the references of a bill's items by the bill's numbering rule."));
   t.push_back(
       command<&cmd_find_replace_boq>("find_replace_boq", Gate::Session, "Finds and replaces text in the items."));
-  t.push_back(command<&cmd_append_boq_rows>("append_boq_rows", Gate::Session, "Appends imported rows to a bill."));
+  t.push_back(command<&cmd_append_boq_rows>(
+      "append_boq_rows", Gate::Session, "Appends imported rows to a bill; a paste also writes the cells it covers."));
   t.push_back(command<&cmd_preview_boq_import>("preview_boq_import", Gate::Session,
                                                "Reads a BoQ workbook or PDF into a preview without saving."));
   t.push_back(command<&cmd_import_boq_preview>("import_boq_preview", Gate::Session,

@@ -61,13 +61,13 @@ CVZ_ARGS(SetQuotePricesArgs, SET_QUOTE_PRICES_ARGS)
   F(int32_t, package_id, "packageId")   \
   F(int32_t, version, "version")        \
   F(int32_t, supplier_id, "supplierId") \
-  F(std::string, markup_pct, "markupPct")
+  F(std::string, markup_pct, "markupPct", Number)
 CVZ_ARGS(AdoptQuotesArgs, ADOPT_QUOTES_ARGS)
 
 #define ADOPTION_RATES_ARGS(F)          \
   F(int32_t, package_id, "packageId")   \
   F(int32_t, supplier_id, "supplierId") \
-  F(std::string, markup_pct, "markupPct")
+  F(std::string, markup_pct, "markupPct", Number)
 CVZ_ARGS(AdoptionRatesArgs, ADOPTION_RATES_ARGS)
 
 namespace {

@@ -31,7 +31,7 @@ CVZ_ARGS(GetPeriodArgs, GET_PERIOD_ARGS)
 #define START_NEXT_PERIOD_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(StartNextPeriodArgs, START_NEXT_PERIOD_ARGS)
 
 #define DELETE_PERIOD_ARGS(F)       \

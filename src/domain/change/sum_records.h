@@ -22,6 +22,8 @@ CVZ_ENUM(SumKind, SUM_KIND_VALUES)
 CVZ_ENUM_LABELS(SumKind, "PS", "PC")
 
 // One sum at the statement's cut-off; every amount is worked out when read.
+// `deleted`: the sum's item was deleted from the BoQ while live instructions
+// were against it; it stays on the statement with them, allowing nothing.
 #define SUM_ROW_FIELDS(F)                    \
   F(int32_t, item_id, "itemId")              \
   F(std::string, reference, "ref")           \
@@ -34,19 +36,20 @@ CVZ_ENUM_LABELS(SumKind, "PS", "PC")
   F(std::string, certified, "certified")     \
   F(std::string, adjustment, "adjustment")   \
   F(bool, check, "check")                    \
-  F(int32_t, instructions, "instructions")
+  F(int32_t, instructions, "instructions")   \
+  F(bool, deleted, "deleted")
 CVZ_RECORD(SumRow, SUM_ROW_FIELDS)
 
 // One instruction against a sum. Object form, or an array of exactly the
 // seven members; amount and qty are number texts on input.
-#define INSTRUCTION_FIELDS(F)                \
-  F(std::optional<int32_t>, id, "id")        \
-  F(int32_t, item_id, "itemId")              \
-  F(std::string, reference, "ref")           \
-  F(std::string, date, "date")               \
-  F(std::string, description, "description") \
-  F(std::string, amount, "amount")           \
-  F(std::optional<std::string>, qty, "qty")
+#define INSTRUCTION_FIELDS(F)                      \
+  F(std::optional<int32_t>, id, "id")              \
+  F(int32_t, item_id, "itemId")                    \
+  F(std::string, reference, "ref", Id)             \
+  F(std::string, date, "date", Date)               \
+  F(std::string, description, "description", Note) \
+  F(std::string, amount, "amount", Number)         \
+  F(std::optional<std::string>, qty, "qty", Number)
 CVZ_RECORD_ARRAY(Instruction, INSTRUCTION_FIELDS)
 
 }  // namespace corvane

@@ -19,6 +19,10 @@ struct SheetRow {
   };
   uint32_t number = 0;      // on the sheet, from 1, for messages
   std::vector<Cell> cells;  // by column
+  // The columns, counted as the cells' are, of the formulas saved without
+  // their results: what such a cell reads as is not its value.
+  std::vector<uint32_t> unread = {};
+  uint32_t first_col = 0;  // the sheet column (from 0) that column 0 stands for
 
   // The text in a column; empty when the cell is absent.
   const std::string& at(size_t col) const {
@@ -26,8 +30,15 @@ struct SheetRow {
     auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const Cell& c, size_t k) { return c.col < k; });
     return it != cells.end() && it->col == col ? it->text : kEmpty;
   }
+  bool unread_at(size_t col) const { return std::binary_search(unread.begin(), unread.end(), col); }
 };
 
 using SheetRows = std::vector<SheetRow>;
+
+// The first shown sheet of a workbook, by name, read as rows.
+struct SheetTable {
+  std::string sheet;
+  SheetRows rows;
+};
 
 }  // namespace corvane

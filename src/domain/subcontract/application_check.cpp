@@ -154,9 +154,11 @@ std::vector<ClaimedLine> claimed_lines_under(const SheetRows& rows, const Applic
   for (size_t r = header.row + 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     const std::string& reference = row.at(cols.reference);
-    if (reference.empty() || to_lower_full(reference).starts_with("total")) continue;
+    const bool reference_unread = row.unread_at(cols.reference);
+    if (!reference_unread && (reference.empty() || to_lower_full(reference).starts_with("total"))) continue;
     auto qty = parse_number_input(row.at(cols.qty), "Quantity");
-    if (!qty.ok()) continue;  // a note in the quantity column: not a claim
+    // A note in the quantity column: not a claim.
+    if (!qty.ok() && !reference_unread && !row.unread_at(cols.qty)) continue;
     std::optional<Decimal> rate;
     if (cols.rate) {
       const std::string& text = row.at(*cols.rate);
@@ -164,7 +166,8 @@ std::vector<ClaimedLine> claimed_lines_under(const SheetRows& rows, const Applic
         if (auto parsed = parse_number_input(text, "Rate"); parsed.ok()) rate = parsed.value();
       }
     }
-    out.push_back({reference, cols.description ? row.at(*cols.description) : std::string(), qty.value(), rate});
+    out.push_back({reference, cols.description ? row.at(*cols.description) : std::string(),
+                   qty.ok() ? qty.value() : Decimal(), rate, r});
   }
   return out;
 }

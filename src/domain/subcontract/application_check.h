@@ -20,12 +20,14 @@
 
 namespace corvane {
 
-// One row of the application as claimed; `reference` is never empty.
+// One row of the application as claimed; `reference` is never empty, unless
+// its cell or the quantity's is a formula saved without its result.
 struct ClaimedLine {
   std::string reference;
   std::string description;
   Decimal qty;
   std::optional<Decimal> rate;
+  size_t row = 0;  // index in the sheet's rows
 };
 
 // Column positions of the header row, counted from the sheet's first column.
@@ -45,7 +47,9 @@ struct ApplicationHeader {
 std::optional<ApplicationHeader> find_application_columns(const SheetRows& rows);
 
 // The rows under the header as claimed lines: rows without a reference, totals
-// and rows whose quantity is not a number are left out.
+// and rows whose quantity is not a number are left out. A row whose
+// reference or quantity is a formula saved without its result is kept, for
+// the caller to refuse: what such a cell reads as says nothing of the claim.
 std::vector<ClaimedLine> claimed_lines_under(const SheetRows& rows, const ApplicationHeader& header);
 
 struct OverMeasured {

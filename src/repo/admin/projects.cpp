@@ -2,6 +2,7 @@
 
 #include "repo/admin/project_defaults.h"
 #include "repo/common/checks.h"
+#include "repo/common/project_tables.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
@@ -250,11 +251,30 @@ Result<ProjectSummary> update_project(Connection& conn, const Session& s, int32_
 
 namespace {
 
+// Whether any table of the project holds a row beyond its settings: a bill,
+// an item, an application, a register row, any record made in it, deleted
+// ones included, as they come back by undo or a restore of the file.
+Result<bool> holds_records(Connection& conn, int32_t project_id) {
+  std::string sql = "SELECT 0";
+  for (const std::string_view table : PROJECT_TABLES) {
+    if (std::find(PROJECT_SETTINGS_TABLES.begin(), PROJECT_SETTINGS_TABLES.end(), table) !=
+        PROJECT_SETTINGS_TABLES.end())
+      continue;
+    // The names come from the fixed list, never from a caller.
+    sql += " OR EXISTS(SELECT 1 FROM " + std::string(table) + " WHERE project_id = ?1)";
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.boolean(0);
+}
+
 Result<ProjectHoldings> read_project_holdings(Connection& conn, int32_t project_id) {
   CVZ_TRY_ASSIGN(
       Statement st,
       conn.query(
           "SELECT "
+          "(SELECT COUNT(*) FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 AND "
+          "i.deleted_at IS NULL AND b.deleted_at IS NULL), "
           "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'draft'), "
           "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'submitted'), "
           "(SELECT COUNT(*) FROM periods WHERE project_id = ?1 AND deleted_at IS NULL AND status = 'certified'), "
@@ -269,15 +289,20 @@ Result<ProjectHoldings> read_project_holdings(Connection& conn, int32_t project_
           project_id));
   CVZ_TRY_STATUS(st.expect_row());
   ProjectHoldings h;
-  CVZ_TRY_ASSIGN(h.draft_applications, st.checked_int32(0));
-  CVZ_TRY_ASSIGN(h.submitted_applications, st.checked_int32(1));
-  CVZ_TRY_ASSIGN(h.certified_applications, st.checked_int32(2));
-  CVZ_TRY_ASSIGN(h.paid_applications, st.checked_int32(3));
-  CVZ_TRY_ASSIGN(h.sc_certificates, st.checked_int32(4));
-  CVZ_TRY_ASSIGN(h.payments, st.checked_int32(5));
-  CVZ_TRY_ASSIGN(h.subcontracts, st.checked_int32(6));
-  h.needs_code = h.submitted_applications + h.certified_applications + h.paid_applications > 0;
+  CVZ_TRY_ASSIGN(h.boq_items, st.checked_int32(0));
+  CVZ_TRY_ASSIGN(h.draft_applications, st.checked_int32(1));
+  CVZ_TRY_ASSIGN(h.submitted_applications, st.checked_int32(2));
+  CVZ_TRY_ASSIGN(h.certified_applications, st.checked_int32(3));
+  CVZ_TRY_ASSIGN(h.paid_applications, st.checked_int32(4));
+  CVZ_TRY_ASSIGN(h.sc_certificates, st.checked_int32(5));
+  CVZ_TRY_ASSIGN(h.payments, st.checked_int32(6));
+  CVZ_TRY_ASSIGN(h.subcontracts, st.checked_int32(7));
+  CVZ_TRY_ASSIGN(h.needs_code, holds_records(conn, project_id));
   return h;
+}
+
+bool sent_out(const ProjectHoldings& h) {
+  return h.submitted_applications + h.certified_applications + h.paid_applications > 0;
 }
 
 }  // namespace
@@ -297,8 +322,9 @@ Status delete_project(Connection& conn, const Session& s, int32_t project_id,
     // a moment ago is counted.
     CVZ_TRY_ASSIGN(const ProjectHoldings holdings, read_project_holdings(conn, project_id));
     if (holdings.needs_code && (!confirm || trim_ws(*confirm) != trim_ws(before.code)))
-      return CommandError::invalid("Applications of this project have been sent out. Type its code, " +
-                                   trim_ws_copy(before.code) + ", to delete it.");
+      return CommandError::invalid(std::string(sent_out(holdings) ? "Applications of this project have been sent out."
+                                                                  : "This project is not empty.") +
+                                   " Type its code, " + trim_ws_copy(before.code) + ", to delete it.");
     const std::string now = now_timestamp();
     // Not mark_deleted: the project's own row raises its version with the stamp.
     CVZ_TRY_STATUS(update_project_row(conn, "deleted_at = ?2, updated_at = ?2", "id = ?1", project_id, now));

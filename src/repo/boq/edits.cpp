@@ -39,17 +39,23 @@ struct ColumnSpec {
 };
 
 constexpr std::array<ColumnSpec, 13> kColumns = {{
-    {"ref", "ref", Cell::Text, Scale::Quantity, 60, true, "BOQ ID", "Ref"},
+    {"ref", "ref", Cell::Text, Scale::Quantity, text_rules::ItemRef.max, true, text_rules::ItemRef.label,
+     text_rules::ItemRef.label},
     {"qty", "qty_s", Cell::Number, Scale::Quantity, 0, false, "Quantity"},
-    {"unit", "unit", Cell::Text, Scale::Quantity, 20, true, "Unit", "Unit"},
+    {"unit", "unit", Cell::Text, Scale::Quantity, text_rules::ItemUnit.max, true, text_rules::ItemUnit.label,
+     text_rules::ItemUnit.label},
     {"rate", "rate_s", Cell::Number, Scale::Quantity, 0, false, "Rate"},
     {"basis", "basis", Cell::Basis, Scale::Quantity, 0, true, ""},
     {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, 0, false, "Budget"},
     {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, 0, false, "Fee %"},
-    {"section", "section", Cell::Text, Scale::Quantity, 200, false, "Section"},
-    {"remarks", "remarks", Cell::Text, Scale::Quantity, 20000, false, "Remarks"},
-    {"description", "description", Cell::Text, Scale::Quantity, 20000, false, "Description"},
-    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, 60, true, "Activity code", "Activity code"},
+    {"section", "section", Cell::Text, Scale::Quantity, text_rules::ItemSection.max, false,
+     text_rules::ItemSection.label},
+    {"remarks", "remarks", Cell::Text, Scale::Quantity, text_rules::ItemRemarks.max, false,
+     text_rules::ItemRemarks.label},
+    {"description", "description", Cell::Text, Scale::Quantity, text_rules::ItemDescription.max, false,
+     text_rules::ItemDescription.label},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, text_rules::ItemActivityCode.max, true,
+     text_rules::ItemActivityCode.label, text_rules::ItemActivityCode.label},
     {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, 0, false, ""},
     {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
 }};
@@ -273,6 +279,19 @@ Status apply_one(Connection& conn, EditBatch& batch, TextWrites& texts, int32_t 
 
 }  // namespace
 
+Status write_cell_edits(Connection& conn, EditBatch& batch, int32_t project_id, const std::vector<CellEdit>& edits) {
+  std::vector<int32_t> ids;
+  ids.reserve(edits.size());
+  for (const auto& e : edits) ids.push_back(e.item_id);
+  // Every item's state before is read at once: an edit changes only its own item's row.
+  CVZ_TRY_STATUS(prefetch_items_before(batch, conn, ids));
+  // Each edit but a text cell is written at once, so a later edit sees the earlier ones.
+  TextWrites texts;
+  texts.at = now_timestamp();
+  for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
+  return write_texts(conn, batch, texts);
+}
+
 namespace {
 
 struct CellsWritten {
@@ -293,13 +312,7 @@ Result<std::optional<CellsWritten>> write_cells(Connection& conn, const Session&
 
   CVZ_TRY_ASSIGN(out.version, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
                    EditBatch batch = start_edit_batch(edits.size() == 1 ? "edit" : "edit_many");
-                   // Every item's state before is read at once: an edit changes only its own item's row.
-                   CVZ_TRY_STATUS(prefetch_items_before(batch, conn, out.write.changed));
-                   // Each edit but a text cell is written at once, so a later edit sees the earlier ones.
-                   TextWrites texts;
-                   texts.at = now_timestamp();
-                   for (const auto& edit : edits) CVZ_TRY_STATUS(apply_one(conn, batch, texts, project_id, edit));
-                   CVZ_TRY_STATUS(write_texts(conn, batch, texts));
+                   CVZ_TRY_STATUS(write_cell_edits(conn, batch, project_id, edits));
                    CVZ_TRY_STATUS(write_edit_batch(conn, session, project_id, std::move(batch)));
                    CVZ_TRY_ASSIGN(out.write.after, read_project_stamp(conn, project_id));
                    return {};

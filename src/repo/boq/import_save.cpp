@@ -7,6 +7,7 @@
 
 #include "repo/boq/bills.h"
 #include "repo/boq/edit_log.h"
+#include "repo/boq/edits.h"
 #include "repo/boq/structure.h"
 #include "repo/boq/view.h"
 #include "repo/common/rows.h"
@@ -58,11 +59,34 @@ Result<int32_t> create_row_bill(Connection& conn, BillPlaces& places, int32_t pr
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 
+// The parent of the item pasted rows follow, which the rows take too: none
+// for an item at the top of its bill. "BOQ item not found." unless the item
+// is live and in the bill the rows go to.
+Result<std::optional<int32_t>> parent_of_followed(Connection& conn, int32_t project_id, int32_t bill_id,
+                                                  int32_t item_id) {
+  auto st = conn.query(
+      "SELECT parent_id FROM boq_items WHERE id = ?1 AND project_id = ?2 AND bill_id = ?3 AND deleted_at IS NULL",
+      item_id, project_id, bill_id);
+  if (!st.ok()) return std::move(st).error();
+  CVZ_TRY_ASSIGN(bool row, st->step());
+  if (!row) return CommandError::not_found("BOQ item not found.");
+  if (st->is_null(0)) return std::optional<int32_t>();
+  return std::optional<int32_t>(st->int32(0));
+}
+
 // The rows' part of the flow, inside the caller's transaction and after its
-// version lock.
+// version lock. A paste's cells written over and its new rows are one batch,
+// so one undo takes back the whole paste.
 Status write_import_rows(Connection& conn, const Session& session, int32_t project_id, std::optional<int32_t> bill_id,
-                         const std::vector<ImportRow>& rows) {
+                         const std::vector<ImportRow>& rows, const PastedOver& over = {}) {
   EditBatch batch = start_edit_batch("paste_rows");
+  if (!over.edits.empty()) CVZ_TRY_STATUS(write_cell_edits(conn, batch, project_id, over.edits));
+  // The rows of the given bill that hang under no summary of their own stay
+  // under the heading of the item they follow.
+  std::optional<int32_t> followed_parent;
+  if (over.after_id && bill_id) {
+    CVZ_TRY_ASSIGN(followed_parent, parent_of_followed(conn, project_id, *bill_id, *over.after_id));
+  }
   CVZ_TRY_ASSIGN(auto bill_numbers, live_bill_numbers(conn, project_id));
   BillPlaces places{conn, project_id};
   const std::string now = now_timestamp();
@@ -94,6 +118,7 @@ Status write_import_rows(Connection& conn, const Session& session, int32_t proje
       auto open = open_summary.find(bill);
       if (open != open_summary.end()) parent = open->second;
     }
+    if (!parent && bill_id && bill == *bill_id) parent = followed_parent;
     CVZ_TRY_ASSIGN(int32_t sort, next_item_sort(conn, bill));
     CVZ_TRY_ASSIGN(int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
     CVZ_TRY_ASSIGN(int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
@@ -129,9 +154,28 @@ Result<BoqView> insert_import_rows(Connection& conn, const Session& session, int
   return build_boq_view(conn, session.user_id, project_id, written);
 }
 
+Result<BoqView> paste_boq_rows(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
+                               int32_t bill_id, const PastedOver& over, const std::vector<ImportRow>& rows) {
+  CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
+  CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
+  if (!over.edits.empty()) {
+    std::vector<int32_t> ids;
+    for (const auto& e : over.edits) ids.push_back(e.item_id);
+    CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
+  }
+  CVZ_TRY_ASSIGN(const int32_t written,
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                   return write_import_rows(conn, session, project_id, bill_id, rows, over);
+                 }));
+  return build_boq_view(conn, session.user_id, project_id, written);
+}
+
 Result<BoqView> save_boq_import(Connection& conn, const Session& session, int32_t project_id, int32_t expected_version,
                                 const ImportPreview& preview) {
   CVZ_TRY_STATUS(require_boq_write(conn, session, project_id));
+  // Its rows stand for figures the file did not hold: saved, they would
+  // read as 0. The preview comes back as it went out, findings and all.
+  if (auto refused = unsaveable_preview_refusal(preview)) return *refused;
   CVZ_TRY_ASSIGN(int32_t current, read_project_version(conn, project_id));
   if (current != expected_version) return CommandError::conflict(current);
   // The project's numbers as they were before the save.

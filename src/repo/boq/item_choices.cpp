@@ -6,7 +6,6 @@
 #include "repo/boq/reads.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
@@ -14,40 +13,51 @@
 
 #include "app/module_keys.h"
 #include "repo/common/checks.h"
+#include "repo/common/item_links.h"
 #include "repo/common/rows.h"
 
 namespace corvane {
 
 namespace {
 
-// Each window with the records that link its items, which keep naming a
-// deleted item; the subcontract window lists live items only.
-struct LinkingWindow {
-  WindowKey key;
-  const char* linked;  // ids of the items the window's live records link to (?1 the project), or null
-};
+// A window names its records' items by these choices when one of the kinds
+// that link to items is its own.
+bool links_items(WindowKey window) {
+  return std::any_of(kItemLinkSources.begin(), kItemLinkSources.end(),
+                     [&](const ItemLinkSource& source) { return source.window == window; });
+}
 
-constexpr std::array<LinkingWindow, 6> kItemLinkingWindows = {{
-    {WindowKey::Measurement,
-     "SELECT item_id FROM inspection_requests WHERE project_id = ?1 AND deleted_at IS NULL UNION "
-     "SELECT item_id FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL"},
-    {WindowKey::Attendance, "SELECT item_id FROM positions WHERE project_id = ?1 AND deleted_at IS NULL"},
-    {WindowKey::Expenses, "SELECT item_id FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL"},
-    {WindowKey::MilestonePayments, "SELECT item_id FROM milestones WHERE project_id = ?1 AND deleted_at IS NULL"},
-    {WindowKey::EngineeringBill, "SELECT boq_item_id FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL"},
-    {WindowKey::Subcontractors, nullptr},
-}};
+// Live items first, in bill then item order; then the deleted ones the
+// window's live records still link to.
+std::string item_choices_query(WindowKey window) {
+  std::string linked;
+  for (const ItemLinkSource& source : kItemLinkSources) {
+    if (source.window != window) continue;
+    if (!linked.empty()) linked += " UNION ";
+    linked += "SELECT item_id FROM (" + std::string(source.live_links) + ")";
+  }
+  return "SELECT i.id, i.bill_id, b.no || ' ' || b.name, i.parent_id, i.ref, i.description, i.unit, i.is_summary, "
+         "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) AS gone "
+         "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 AND "
+         "((i.deleted_at IS NULL AND b.deleted_at IS NULL) OR i.id IN (" +
+         linked + ")) ORDER BY gone, b.sort, b.id, i.sort, i.id";
+}
 
-// Live items first, in bill then item order; the deleted ones still linked after them.
-std::string item_choices_query(const char* linked) {
-  std::string sql =
-      "SELECT i.id, i.bill_id, b.no || ' ' || b.name, i.parent_id, i.ref, i.description, i.unit, i.is_summary, "
-      "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) AS gone "
-      "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 AND "
-      "((i.deleted_at IS NULL AND b.deleted_at IS NULL)";
-  if (linked) sql += std::string(" OR i.id IN (") + linked + ")";
-  sql += ") ORDER BY gone, b.sort, b.id, i.sort, i.id";
-  return sql;
+int32_t& links_of(ItemLinks& links, ItemLinkKind kind) {
+  switch (kind) {
+    case ItemLinkKind::Expenses: return links.expenses;
+    case ItemLinkKind::InspectionRequests: return links.inspection_requests;
+    case ItemLinkKind::MeasurementSheets: return links.measurement_sheets;
+    case ItemLinkKind::Positions: return links.positions;
+    case ItemLinkKind::Milestones: return links.milestones;
+    case ItemLinkKind::EngineeringStages: return links.engineering_stages;
+    case ItemLinkKind::SubcontractLines: return links.subcontract_lines;
+    case ItemLinkKind::RateAnalyses: return links.rate_analyses;
+    case ItemLinkKind::QuotationLines: return links.quotation_lines;
+    case ItemLinkKind::SumInstructions: return links.sum_instructions;
+    case ItemLinkKind::VariationLines: return links.variation_lines;
+  }
+  return links.expenses;  // not reached: every kind is named above
 }
 
 }  // namespace
@@ -56,14 +66,11 @@ Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Sessio
                                                   const std::string& window) {
   const std::optional<WindowKey> key = enum_from_text<WindowKey>(window);
   if (!key) return CommandError::invalid("Unknown window.");
-  const auto it = std::find_if(kItemLinkingWindows.begin(), kItemLinkingWindows.end(),
-                               [&](const LinkingWindow& w) { return w.key == *key; });
-  if (it == kItemLinkingWindows.end())
-    return CommandError::invalid("This window does not link its records to BoQ items.");
+  if (!links_items(*key)) return CommandError::invalid("This window does not link its records to BoQ items.");
   CVZ_TRY_STATUS(require_module_access(conn, s, *key, Access::Read, true, project_id));
   // An administrator passes membership of any id: a project that is not there is said so.
   CVZ_TRY_STATUS(check_project_exists(conn, project_id));
-  CVZ_TRY_ASSIGN(Statement st, conn.query(item_choices_query(it->linked), project_id));
+  CVZ_TRY_ASSIGN(Statement st, conn.query(item_choices_query(*key), project_id));
   std::vector<ItemChoice> out;
   CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
@@ -81,32 +88,21 @@ Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t p
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
   // An administrator passes membership of any id: a project that is not there is said so.
   CVZ_TRY_STATUS(check_project_exists(conn, project_id));
-  CVZ_TRY_ASSIGN(
-      Statement st,
-      conn.query("WITH RECURSIVE gone(id) AS ("
-                 "SELECT i.id FROM json_each(?2) j JOIN boq_items i ON i.id = j.value "
-                 "WHERE i.project_id = ?1 AND i.deleted_at IS NULL "
-                 "UNION SELECT i.id FROM boq_items i JOIN gone g ON i.parent_id = g.id WHERE i.deleted_at IS NULL) "
-                 "SELECT (SELECT COUNT(*) FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL AND "
-                 "item_id IN gone), "
-                 "(SELECT COUNT(*) FROM inspection_requests WHERE project_id = ?1 AND deleted_at IS NULL AND "
-                 "item_id IN gone), "
-                 "(SELECT COUNT(*) FROM measurement_sheets WHERE project_id = ?1 AND deleted_at IS NULL AND "
-                 "item_id IN gone), "
-                 "(SELECT COUNT(*) FROM positions WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IN gone), "
-                 "(SELECT COUNT(*) FROM milestones WHERE project_id = ?1 AND deleted_at IS NULL AND "
-                 "item_id IN gone), "
-                 "(SELECT COUNT(*) FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL AND "
-                 "boq_item_id IN gone)",
-                 project_id, nlohmann::json(ids).dump()));
+  std::string sql =
+      "WITH RECURSIVE gone(id) AS ("
+      "SELECT i.id FROM json_each(?2) j JOIN boq_items i ON i.id = j.value "
+      "WHERE i.project_id = ?1 AND i.deleted_at IS NULL "
+      "UNION SELECT i.id FROM boq_items i JOIN gone g ON i.parent_id = g.id WHERE i.deleted_at IS NULL) SELECT ";
+  for (std::size_t k = 0; k < kItemLinkSources.size(); ++k) {
+    if (k > 0) sql += ", ";
+    sql += "(SELECT COUNT(*) FROM (" + std::string(kItemLinkSources[k].live_links) + ") WHERE item_id IN gone)";
+  }
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id, nlohmann::json(ids).dump()));
   CVZ_TRY_STATUS(st.expect_row());
   ItemLinks out;
-  CVZ_TRY_ASSIGN(out.expenses, st.checked_int32(0));
-  CVZ_TRY_ASSIGN(out.inspection_requests, st.checked_int32(1));
-  CVZ_TRY_ASSIGN(out.measurement_sheets, st.checked_int32(2));
-  CVZ_TRY_ASSIGN(out.positions, st.checked_int32(3));
-  CVZ_TRY_ASSIGN(out.milestones, st.checked_int32(4));
-  CVZ_TRY_ASSIGN(out.engineering_stages, st.checked_int32(5));
+  for (std::size_t k = 0; k < kItemLinkSources.size(); ++k) {
+    CVZ_TRY_ASSIGN(links_of(out, kItemLinkSources[k].kind), st.checked_int32(static_cast<int>(k)));
+  }
   return out;
 }
 

@@ -14,17 +14,17 @@
 namespace corvane {
 
 // The live items of the project's live bills, in bill then item order, for
-// `window` (its key): measurement, attendance, expenses, milestone_payments,
-// engineering_bill or subcontractors;
-// then the deleted items the window's live records still link to. The caller
-// needs Read on that window, with membership.
+// `window` (its key): a window of one of the kinds that link to items
+// (repo/common/item_links.h); then the deleted items the window's live
+// records still link to. The caller needs Read on that window, with
+// membership.
 Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Session& s, int32_t project_id,
                                                   const std::string& window);
 
-// The live records (expenses, inspection requests, measurement sheets,
-// attendance positions, milestones and engineering stages) that link to the given items or to their live
-// sub-items, which a deletion of the items takes along. The caller needs
-// Read on the BoQ, with membership; ids of other projects count nothing.
+// The live records of every kind that links to items which link to the
+// given items or to their live sub-items, which a deletion of the items
+// takes along. The caller needs Read on the BoQ, with membership; ids of
+// other projects count nothing.
 Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t project_id,
                                    const std::vector<int32_t>& ids);
 

@@ -12,6 +12,7 @@
 
 #include "export/xlsx.h"
 #include "import/boq_excel.h"
+#include "import/unread_cells.h"
 #include "import/workbook_backends.h"
 #include "import/workbook_reader.h"
 #include "repo/boq/edits.h"
@@ -76,12 +77,26 @@ std::optional<std::string> cell_text(const CellRange& values, uint32_t row, std:
   return cell_to_text(values.at(row, *col));
 }
 
-void read_sheet_rows(const CellRange& values, const BoqHeader& header, const SheetLinks* links,
+// The keyed rows of one sheet. Each cell a row is taken from must hold what
+// it shows: one saved without its result would make an edit of its stand-in,
+// a quantity of 0 or an empty description; such cells go to `unread`.
+void read_sheet_rows(std::string_view sheet, const SheetData& data, const BoqHeader& header, UnreadCells& unread,
                      std::vector<UpdateRow>& out) {
+  const CellRange& values = data.values;
   const uint32_t key_col = *header.column(BoqRole::Key);
-  for (uint32_t r = header.row + 1; r < values.height(); ++r) {
+  auto unread_at = [&](uint32_t r, std::optional<uint32_t> col) {
+    return col && unread.check(sheet, data, {values.first_row() + r, values.first_col() + *col});
+  };
+  const uint32_t height = rows_to_read(data);
+  for (uint32_t r = header.row + 1; r < height; ++r) {
     std::string key = cell_to_text(values.at(r, key_col));
-    if (key.empty()) continue;
+    const bool key_unread = unread_at(r, key_col);
+    if (key.empty() && !key_unread) continue;
+    for (BoqRole role :
+         {BoqRole::Ref, BoqRole::Description, BoqRole::Unit, BoqRole::Qty, BoqRole::Rate, BoqRole::Remarks}) {
+      unread_at(r, header.column(role));
+    }
+    if (!unread.empty()) continue;
     UpdateRow row;
     row.key = std::move(key);
     row.ref = cell_text(values, r, header.column(BoqRole::Ref));
@@ -91,10 +106,9 @@ void read_sheet_rows(const CellRange& values, const BoqHeader& header, const She
     if (auto rate = cell_text(values, r, header.column(BoqRole::Rate))) row.rate = std::move(*rate);
     if (auto remarks_col = header.column(BoqRole::Remarks)) {
       std::string remarks = cell_to_text(values.at(r, *remarks_col));
-      if (links) {
-        const CellPosition at{values.first_row() + r, values.first_col() + *remarks_col};
-        if (auto link = links->find(at); link != links->end()) remarks = merge_cell_link_text(remarks, link->second);
-      }
+      const CellPosition at{values.first_row() + r, values.first_col() + *remarks_col};
+      if (auto link = data.links.find(at); link != data.links.end())
+        remarks = merge_cell_link_text(remarks, link->second);
       row.remarks = std::move(remarks);
     }
     out.push_back(std::move(row));
@@ -188,6 +202,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
   ImportBudget& budget = reader.budget();
   const std::vector<std::string>& names = reader.sheet_names();
   std::vector<std::string> hidden;
+  UnreadCells unread;
   for (size_t s = 0; s < names.size(); ++s) {
     // A hidden sheet is a superseded copy or workings, not the BoQ: its
     // quantities are no edits.
@@ -207,9 +222,8 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
     const CellRange& values = sheet->values;
     auto header = find_boq_header_row(values);
     if (!header || !header->column(BoqRole::Key)) continue;
-    if (auto refused = uncached_formula_refusal(names[s], *sheet)) return *refused;
     const size_t before = rows.size();
-    read_sheet_rows(values, *header, &sheet->links, rows);
+    read_sheet_rows(names[s], *sheet, *header, unread, rows);
     for (size_t i = before; i < rows.size(); ++i) {
       const UpdateRow& row = rows[i];
       uint64_t bytes = sizeof row + held_text_bytes(row.key);
@@ -218,6 +232,7 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
       if (!budget.add_row(bytes)) return budget.refusal();
     }
   }
+  if (auto refused = unread.refusal()) return *refused;
   if (rows.empty()) return CommandError::invalid(std::string(kNoKeysMessage) + hidden_sheets_left_out(hidden));
   return rows;
 }

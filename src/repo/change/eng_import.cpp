@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "export/workbook_rows.h"
+#include "import/unread_cells.h"
 #include "repo/change/eng_view.h"
 #include "repo/change/item_claims.h"
 #include "repo/common/soft_delete.h"
@@ -124,19 +125,28 @@ Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage
 
 }  // namespace
 
-Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows) {
+Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetTable& table) {
+  const SheetRows& rows = table.rows;
   const std::optional<Columns> cols = find_header(rows);
   if (!cols) return CommandError::invalid("No header row with Stage / Phase found.");
 
   std::vector<FeeScheduleStage> stages;
   std::unordered_map<std::string, size_t> by_name;
   std::optional<std::string> current;
+  // A stage without its name, share or amount would be stored as another
+  // stage or at 0: such cells refuse the schedule, all named at once.
+  UnreadCells unread;
   for (uint32_t r = cols->header_row + 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
+    const bool stage_unread = unread.check(table.sheet, row, cols->stage);
     if (!row.at(cols->stage).empty()) current = row.at(cols->stage);
-    if (!current) continue;
+    if (!current && !stage_unread) continue;
     // A total closes the schedule above it until a row names a stage again.
-    if (to_lower_full(*current).starts_with("total")) continue;
+    if (!stage_unread && to_lower_full(*current).starts_with("total")) continue;
+    for (const std::optional<uint32_t> col : {cols->deliverable, cols->share, cols->amount}) {
+      if (col) unread.check(table.sheet, row, *col);
+    }
+    if (!unread.empty()) continue;
     const Decimal share = share_value(cell_at(row, cols->share));
     const Decimal amount = figure_or_zero(cell_at(row, cols->amount), "Amount");
     auto [it, added] = by_name.try_emplace(*current, stages.size());
@@ -150,6 +160,7 @@ Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows) {
     }
     stage.amount += amount;
   }
+  if (auto refused = unread.refusal()) return *refused;
   if (stages.empty()) return CommandError::invalid("No stages were found below the header.");
   return stages;
 }
@@ -157,8 +168,8 @@ Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows) {
 Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                     const std::string& path) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::EngineeringBill, Access::Write, true, project_id));
-  CVZ_TRY_ASSIGN(const SheetRows rows, read_first_sheet_rows(path));
-  CVZ_TRY_ASSIGN(const std::vector<FeeScheduleStage> schedule, read_fee_schedule(rows));
+  CVZ_TRY_ASSIGN(const SheetTable table, read_first_sheet_rows(path));
+  CVZ_TRY_ASSIGN(const std::vector<FeeScheduleStage> schedule, read_fee_schedule(table));
   CVZ_TRY_ASSIGN(const EngSettings settings, load_eng_settings(conn, project_id));
   Decimal total;
   for (const auto& stage : schedule) total += stage.amount;

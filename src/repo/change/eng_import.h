@@ -27,8 +27,9 @@ struct FeeScheduleStage {
 };
 
 // The stages in order of first appearance, or the refusal of a sheet without
-// a header or without stages below it.
-Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetRows& rows);
+// a header or without stages below it, or with a cell they are taken from
+// saved without its result.
+Result<std::vector<FeeScheduleStage>> read_fee_schedule(const SheetTable& table);
 
 // Answers the number of stages inserted.
 Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t project_id, int32_t version,

@@ -84,7 +84,7 @@ Result<int32_t> save_milestone(Connection& conn, const Session& s, int32_t proje
   if (m.item_id) {
     // A milestone whose item was deleted since saves with its link as it is;
     // no milestone takes a deleted item anew.
-    CVZ_TRY_ASSIGN(const bool kept, keeps_item_link(conn, project_id, *m.item_id, RecordTable::Milestones, m.id));
+    CVZ_TRY_ASSIGN(const bool kept, keeps_item_link(conn, project_id, *m.item_id, ItemLinkKind::Milestones, m.id));
     if (!kept) {
       CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::BoqItems, *m.item_id));
       if (owner != project_id) return CommandError::not_found("BOQ item not found.");

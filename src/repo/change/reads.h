@@ -43,8 +43,10 @@ struct SumItem {
 // sort). Checks no access: its callers do. "Not found." without a contract row.
 Result<std::vector<SumItem>> load_sum_items(Connection& conn, int32_t project_id);
 
-// The statement of the sums at `cutoff` (absent or blank: today). Checks read
-// access to the sums window with membership, whoever calls.
+// The statement of the sums at `cutoff` (absent or blank: today): the live
+// sums, then those deleted from the BoQ that live instructions are still
+// against, marked `deleted` and allowing nothing. Checks read access to the
+// sums window with membership, whoever calls.
 Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s, int32_t project_id,
                                               const std::optional<std::string>& cutoff);
 

@@ -14,6 +14,7 @@
 
 #include "domain/change/sum_figures.h"
 #include "domain/valuation/valuation.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -131,7 +132,42 @@ Result<SumRow> state_one(Connection& conn, const SumItem& sum, const std::string
                 format_money(f.certified),
                 format_money(f.adjustment),
                 f.check,
-                count};
+                count,
+                false};
+}
+
+// The sums deleted from the BoQ (the item, or its bill) that live
+// instructions are still issued against, in BoQ order. What was instructed
+// stays on the statement; the allowance went with the item.
+Result<std::vector<SumItem>> deleted_sum_items(Connection& conn, int32_t project_id) {
+  CVZ_TRY_ASSIGN(
+      Statement st,
+      conn.query("SELECT i.id, i.ref, i.description, b.name, i.rate_s FROM boq_items i "
+                 "JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 AND "
+                 "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) AND i.id IN (SELECT item_id "
+                 "FROM ps_instructions WHERE project_id = ?1 AND deleted_at IS NULL) ORDER BY b.sort, i.sort",
+                 project_id));
+  std::vector<SumItem> out;
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
+    CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
+    const std::string_view description = st.text_view(2);
+    const std::string_view bill_name = st.text_view(3);
+    out.push_back(SumItem{id, st.text(1), std::string(description), std::string(bill_name), Decimal(),
+                          quantity_from_scaled(st.int64(4)), is_prime_cost(description, bill_name)});
+    return {};
+  }));
+  return out;
+}
+
+// Whether the item is one of the project's deleted from the BoQ, itself or
+// with its bill.
+Result<bool> is_deleted_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+                                          "WHERE i.id = ?1 AND i.project_id = ?2 AND "
+                                          "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL))",
+                                          item_id, project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.boolean(0);
 }
 
 Instruction instruction_of(const Statement& st) {
@@ -167,7 +203,18 @@ Result<StoredInstruction> validate_instruction(Connection& conn, int32_t project
   CVZ_TRY_ASSIGN(const std::vector<SumItem> sums, load_sum_items(conn, project_id));
   bool is_sum = false;
   for (const auto& sum : sums) is_sum = is_sum || sum.item_id == in.item_id;
-  if (!is_sum) return CommandError::invalid("Instructions are issued against provisional or prime cost sum items.");
+  if (!is_sum) {
+    // An instruction whose sum was deleted since saves with its link as it
+    // is; no instruction takes a deleted sum anew, and a live item that is no
+    // sum any more takes none.
+    CVZ_TRY_ASSIGN(const bool kept,
+                   keeps_item_link(conn, project_id, in.item_id, ItemLinkKind::SumInstructions, in.id));
+    bool deleted = false;
+    if (kept) {
+      CVZ_TRY_ASSIGN(deleted, is_deleted_item(conn, project_id, in.item_id));
+    }
+    if (!deleted) return CommandError::invalid("Instructions are issued against provisional or prime cost sum items.");
+  }
   StoredInstruction out;
   out.reference = trim_ws_copy(in.reference);
   if (out.reference.empty()) return CommandError::invalid("Instruction reference is required.");
@@ -259,11 +306,15 @@ Result<std::vector<SumRow>> load_ps_statement(Connection& conn, const Session& s
   CVZ_TRY_ASSIGN(const std::string date, statement_cutoff(cutoff));
   CVZ_TRY_ASSIGN(const std::optional<int32_t> reference, reference_application(conn, project_id, date));
   CVZ_TRY_ASSIGN(const std::vector<SumItem> sums, load_sum_items(conn, project_id));
-  CVZ_TRY_ASSIGN(const auto issued, issued_sum_values(conn, reference, sums));
+  CVZ_TRY_ASSIGN(const std::vector<SumItem> deleted, deleted_sum_items(conn, project_id));
+  std::vector<SumItem> all = sums;
+  all.insert(all.end(), deleted.begin(), deleted.end());
+  CVZ_TRY_ASSIGN(const auto issued, issued_sum_values(conn, reference, all));
   std::vector<SumRow> rows;
-  rows.reserve(sums.size());
-  for (const auto& sum : sums) {
-    CVZ_TRY_ASSIGN(SumRow row, state_one(conn, sum, date, reference, issued));
+  rows.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    CVZ_TRY_ASSIGN(SumRow row, state_one(conn, all[i], date, reference, issued));
+    row.deleted = i >= sums.size();
     rows.push_back(std::move(row));
   }
   return rows;

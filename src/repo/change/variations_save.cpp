@@ -33,11 +33,17 @@ struct LineValues {
 Result<LineValues> settle_line(Connection& conn, int32_t project_id, const VoLineRow& line) {
   LineValues out;
   const std::string description = trim_ws_copy(line.description);
+  // A line whose item was deleted since saves with its link as it is; no
+  // line takes a deleted item anew.
+  bool kept = false;
+  if (line.boq_item_id) {
+    CVZ_TRY_ASSIGN(kept, keeps_item_link(conn, project_id, *line.boq_item_id, ItemLinkKind::VariationLines, line.id));
+  }
   if (line.mode == "omit" || line.mode == "rate") {
     if (!line.boq_item_id) return CommandError::invalid("Omissions and rate changes refer to an existing BOQ item.");
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT description, unit, project_id FROM boq_items "
-                                            "WHERE id = ?1 AND deleted_at IS NULL",
-                                            *line.boq_item_id));
+                                            "WHERE id = ?1 AND (deleted_at IS NULL OR ?2)",
+                                            *line.boq_item_id, kept));
     CVZ_TRY_STATUS(st.expect_row());
     if (st.int32(2) != project_id) return CommandError::not_found("BOQ item not found.");
     out.description = description.empty() ? st.text(0) : description;
@@ -46,8 +52,9 @@ Result<LineValues> settle_line(Connection& conn, int32_t project_id, const VoLin
     // Under "same" the added work goes into this item's bill, so it must be
     // live work of the variation's own project.
     if (line.boq_item_id) {
-      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM boq_items WHERE id = ?1 AND deleted_at IS NULL",
-                                              *line.boq_item_id));
+      CVZ_TRY_ASSIGN(Statement st,
+                     conn.query("SELECT project_id FROM boq_items WHERE id = ?1 AND (deleted_at IS NULL OR ?2)",
+                                *line.boq_item_id, kept));
       CVZ_TRY_ASSIGN(const bool found, st.step());
       if (!found || st.int32(0) != project_id) return CommandError::not_found("BOQ item not found.");
     }

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "auth/session.h"
+#include "repo/common/item_links.h"
 #include "repo/project_write.h"
 #include "util/result.h"
 #include "util/sqlite.h"
@@ -21,22 +23,30 @@ namespace corvane {
 Status check_project_item(Connection& conn, int32_t project_id, int32_t item_id);
 
 // The link of a record to an item, as a save of the record sends it: a live
-// item of the project, or the item the stored record `record_id` of `table`
+// item of the project, or the item the stored record `record_id` of that kind
 // links to already, which may have been deleted since. A record whose item
 // was deleted so saves without losing its link; no record takes a deleted
 // item anew. "BOQ item not found." otherwise.
-Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
+Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, ItemLinkKind kind,
                        std::optional<int32_t> record_id);
-// Whether the stored record `record_id` of `table` links to that item of the
-// project already (deleted or not): the part of check_item_link that lets a
-// record keep its link.
-Result<bool> keeps_item_link(Connection& conn, int32_t project_id, int32_t item_id, RecordTable table,
-                             std::optional<int32_t> record_id);
 
 // "BOQ item not found." when the item is one of another project. Where a
 // record only carries an item id back (a view's read-only member), an id no
 // item has, or a deleted item of the project, links nothing and passes.
 Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t item_id);
+
+// The same for a list of items, looked up at once: "BOQ item not found." when
+// any of them is an item of another project.
+Status refuse_other_projects_items(Connection& conn, int32_t project_id, std::span<const int32_t> item_ids);
+
+// A row an argument names whose only test is the database's foreign key.
+enum class ReferencedRow { User, Subcontractor, Project, CodeValue };
+// Whether a row of the table has the id, a deleted one included, as the
+// foreign key counts it; checked before the statement that stores the id so
+// the refusal is in words ("User not found.", "Subcontractor not found.",
+// "Project not found.", "Code value not found."), nothing is written, and the
+// kind stays `database`, the kind of the database's own refusal.
+Status check_referenced_row(Connection& conn, ReferencedRow row, int32_t id);
 
 // "Project not found." unless a project row has the id. Administrators pass
 // the membership test for any id, so a read of a project that never existed

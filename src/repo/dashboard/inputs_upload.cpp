@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/dashboard/input_values.h"
+#include "import/row_refusal.h"
+#include "import/unread_cells.h"
 #include "repo/dashboard/input_rows.h"
 #include "repo/project_write.h"
 #include "util/numbers.h"
@@ -50,6 +52,7 @@ std::string upload_cell_text(const CellValue& v, bool date1904) {
 // may hold one stray cell in its last column on every row.
 struct TypeSheet {
   const InputType* type = nullptr;
+  std::string name;  // as the workbook gives it
   uint32_t header_row = 0;
   std::vector<std::pair<size_t, const InputField*>> columns;  // range column → field
   std::vector<std::vector<std::string>> rows;                 // from the header's next row, one text per column
@@ -92,23 +95,28 @@ std::optional<size_t> sheet_of(const std::vector<std::string>& names, const Inpu
 Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
   std::vector<TypeSheet> sheets;
   ImportBudget& budget = book.budget();
+  // Every cell of a header's columns below it is a row's value: one saved
+  // without its result (a cost, a value, a date) would be stored blank.
+  UnreadCells unread;
   for (const InputType& type : input_types()) {
     const std::optional<size_t> index = sheet_of(book.sheet_names(), type);
     if (!index) continue;
     auto data = book.read_sheet(*index);
     if (!data.ok()) return CommandError::invalid(data.error().message);
-    if (auto refused = uncached_formula_refusal(book.sheet_names()[*index], *data)) return *refused;
     const CellRange& range = data->values;
-    TypeSheet sheet{&type, 0, {}, {}, book.sheet_hidden(*index)};
+    TypeSheet sheet{&type, book.sheet_names()[*index], 0, {}, {}, book.sheet_hidden(*index)};
     if (range.height() == 0 || !find_header(sheet, range, book.date1904())) continue;
     // All sheets are held until they are written: together they are charged
     // to the reading's budget.
-    for (uint32_t r = sheet.header_row + 1; r < range.height(); ++r) {
+    const uint32_t height = rows_to_read(*data);
+    for (uint32_t r = sheet.header_row + 1; r < height; ++r) {
       std::vector<std::string> texts;
       texts.reserve(sheet.columns.size());
       uint64_t bytes = sizeof texts + sheet.columns.size() * sizeof(std::string);
       for (const auto& [col, field] : sheet.columns) {
-        texts.push_back(upload_cell_text(range.at(r, static_cast<uint32_t>(col)), book.date1904()));
+        const auto c = static_cast<uint32_t>(col);
+        unread.check(sheet.name, *data, {range.first_row() + r, range.first_col() + c});
+        texts.push_back(upload_cell_text(range.at(r, c), book.date1904()));
         bytes += held_text_bytes(texts.back());
       }
       sheet.rows.push_back(std::move(texts));
@@ -116,6 +124,7 @@ Result<std::vector<TypeSheet>> read_type_sheets(WorkbookReader& book) {
     }
     sheets.push_back(std::move(sheet));
   }
+  if (auto refused = unread.refusal()) return *refused;
   return sheets;
 }
 
@@ -182,8 +191,10 @@ Result<UploadSummary> upload_sheet(Connection& conn, int32_t project_id, const T
     auto written = matched ? write_matched(conn, project_id, type, *matched, values)
                            : upsert_input_row(conn, project_id, type, std::nullopt, values);
     if (!written.ok()) {
-      return CommandError::invalid(std::string(type.label) + " row " + std::to_string(r + 1) + ": " +
-                                   written.error().message);
+      std::vector<RowValue> given;
+      for (size_t k = 0; k < sheet.columns.size(); ++k)
+        given.push_back({sheet.columns[k].second->label, sheet.rows[i][k]});
+      return row_refusal(sheet.name, r + 1, written.error().message, given);
     }
     if (key) uploaded[*key] = *written;
   }

@@ -55,7 +55,7 @@ ProjectInput project_input(const FromDocsInput& in, const ContractDates& dates) 
                       "",
                       in.currency,
                       CodeText<ProjectStatus>(std::string("active")),
-                      CodeText<ContractType>(in.contract_type),
+                      in.contract_type,
                       dates.start,
                       dates.completion};
 }
@@ -178,6 +178,10 @@ Result<JobEnd> run_project_from_documents(JobContext& ctx, Connection& conn, con
   std::optional<BoqDocument> document;
   if (input.boq) {
     CVZ_TRY_ASSIGN(BoqDocument read, read_boq_document(*input.boq));
+    // Rows that cannot be saved refuse the job before the project exists.
+    if (!read.preview.rows.empty()) {
+      if (auto refused = unsaveable_preview_refusal(read.preview)) return *refused;
+    }
     document = std::move(read);
   }
   const ContractDates dates = contract_dates(particulars.found);

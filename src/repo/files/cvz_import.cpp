@@ -104,6 +104,11 @@ Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, c
                      JsonIn{{"file", path}});
 }
 
+Status check_cvz_export(Connection& conn, const Session& s, int32_t project_id) {
+  CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, project_id));
+  return require_cvz_readable(s, snap);
+}
+
 Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {
   CVZ_TRY_ASSIGN(const CvzSnapshot snap, read_cvz_file(path));
   CvzInfo info;

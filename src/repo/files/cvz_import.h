@@ -17,6 +17,10 @@ namespace corvane {
 // Writes the project file of one project and audits the export.
 Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, const std::string& path);
 
+// Whether the session may write the project's file, as the export decides,
+// so the refusal is said before a file is chosen; nothing is written.
+Status check_cvz_export(Connection& conn, const Session& s, int32_t project_id);
+
 // What a file holds, and the live project here with the same uuid.
 Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path);
 

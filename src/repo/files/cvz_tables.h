@@ -15,58 +15,11 @@
 #include "app/module_keys.h"
 #include "auth/session.h"
 #include "domain/files/snapshot.h"
+#include "repo/common/project_tables.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
 namespace corvane {
-
-// The tables whose rows carry the project's id in `project_id`, in reading order.
-inline constexpr std::array<std::string_view, 44> PROJECT_TABLES = {
-    "project_settings",
-    "contracts",
-    "currencies",
-    "calendars",
-    "financial_periods",
-    "resources",
-    "code_types",
-    "udfs",
-    "bills",
-    "boq_items",
-    "baselines",
-    "contract_data",
-    "cost_categories",
-    "periods",
-    "inspection_requests",
-    "measurement_sheets",
-    "positions",
-    "staff",
-    "expenses",
-    "variations",
-    "ps_instructions",
-    "milestones",
-    "eng_settings",
-    "eng_stages",
-    "eng_references",
-    "subcontracts",
-    "schedules",
-    "schedule_mapping",
-    "time_distribution",
-    "period_performance",
-    "register_rows",
-    "register_settings",
-    "notices",
-    "tenders",
-    "tender_markups",
-    "rate_analyses",
-    "quote_packages",
-    "import_reports",
-    "qs_tasks",
-    "dash_early_warnings",
-    "dash_anticipated_variations",
-    "dash_concerns",
-    "dash_remarks",
-    "dash_other_info",
-};
 
 // A table whose rows belong to the project through a parent row.
 struct ChildTable {

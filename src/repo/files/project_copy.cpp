@@ -3,6 +3,7 @@
 // workspace-wide codes) referred to rather than duplicated.
 #include "auth/audit.h"
 #include "repo/admin/reads.h"
+#include "repo/files/cvz_tables.h"
 #include "repo/files/reads.h"
 
 namespace corvane {
@@ -13,6 +14,9 @@ Result<ProjectSummary> copy_project(Connection& conn, const Session& s, int32_t 
   CVZ_TRY_ASSIGN(const ProjectSummary source, load_project_summary(conn, s, source_id));
   CVZ_TRY_ASSIGN(const MergeReport report, [&]() -> Result<MergeReport> {
     CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, source_id));
+    // The copy is the project file's snapshot, read into a project its maker
+    // owns: it needs the export's right to read every window it carries.
+    CVZ_TRY_STATUS(require_cvz_readable(s, snap));
     return import_cvz_as_project(conn, s, snap, source.eps_node_id, code, name, SnapshotSource::Workspace);
   }());
   const int32_t copy_id = report.project_id;

@@ -43,6 +43,8 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
 
 // Copying a project: the project-file snapshot of the source loaded as a new
 // project in the same EPS node, without a file, then the source's members.
+// Like writing the file, it needs read access to every window the snapshot
+// carries rows of, and is refused in the same words otherwise.
 // Answers the copy's summary. The import commits on its own; the members, the
 // read of the summary and the "copy" audit event follow it.
 Result<ProjectSummary> copy_project(Connection& conn, const Session& s, int32_t source_id, const std::string& code,

@@ -62,7 +62,7 @@ Result<int32_t> upsert_expense(Connection& conn, const Session& s, int32_t proje
                                const ExpenseRow& expense) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Expenses, Access::Write, true, project_id));
   if (expense.item_id)
-    CVZ_TRY_STATUS(check_item_link(conn, project_id, *expense.item_id, RecordTable::Expenses, expense.id));
+    CVZ_TRY_STATUS(check_item_link(conn, project_id, *expense.item_id, ItemLinkKind::Expenses, expense.id));
   {
     CVZ_TRY_ASSIGN(const std::vector<CostCategory> categories, list_cost_categories(conn, project_id));
     const bool known = std::any_of(categories.begin(), categories.end(),

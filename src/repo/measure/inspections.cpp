@@ -39,7 +39,7 @@ Result<CheckedIr> check_inspection_request(Connection& conn, int32_t project_id,
   if (!enum_from_text<IrStatus>(ir.status))
     return CommandError::invalid("Status must be submitted, approved or rejected.");
   if (ir.item_id)
-    CVZ_TRY_STATUS(check_item_link(conn, project_id, *ir.item_id, RecordTable::InspectionRequests, ir.id));
+    CVZ_TRY_STATUS(check_item_link(conn, project_id, *ir.item_id, ItemLinkKind::InspectionRequests, ir.id));
   CVZ_TRY_ASSIGN(out.date, parse_date_input(ir.date, "IR date"));
   CVZ_TRY_ASSIGN(out.approved, parse_optional_date_input(ir.approved_date, "Approval date"));
   if (ir.status == enum_text(IrStatus::Approved) && !out.approved) out.approved = out.date;

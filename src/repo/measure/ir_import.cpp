@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "export/workbook_rows.h"
+#include "import/row_refusal.h"
+#include "import/unread_cells.h"
 #include "repo/common/rows.h"
 #include "repo/measure/inspections.h"
 #include "repo/project_write.h"
@@ -93,8 +96,6 @@ IrHeaderRow find_header_row(const CellRange& range, bool date1904) {
   return {0, match_columns(range, 0, date1904)};
 }
 
-std::string row_label(uint32_t row) { return "Row " + std::to_string(row + 1) + ": "; }
-
 struct RegisterRow {
   uint32_t row = 0;
   CheckedIr ir;
@@ -128,7 +129,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
   CVZ_TRY_ASSIGN(const size_t index, first_shown_sheet(book));
   auto sheet = book.read_sheet(index);
   if (!sheet) return CommandError::invalid(command_error_message(sheet.error()));
-  if (auto refused = uncached_formula_refusal(book.sheet_names()[index], *sheet)) return *refused;
+  const std::string& sheet_name = book.sheet_names()[index];
   const CellRange& range = sheet->values;
   const bool date1904 = book.date1904();
 
@@ -157,16 +158,33 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
   // register as it was.
   const std::string today = local_today().to_string();
   std::vector<RegisterRow> rows;
-  for (uint32_t r = header.row + 1; r < range.height(); ++r) {
+  // Its row number is its place in the used range, the header being row 1.
+  auto refused_row = [&](uint32_t r, std::string_view message, std::span<const RowValue> values = {}) {
+    return row_refusal(sheet_name, uint64_t{r} + 1, message, values);
+  };
+  // Each cell an IR is taken from must hold what it shows: an approved
+  // quantity or a date read from a stand-in would count towards progress.
+  UnreadCells unread;
+  auto unread_at = [&](uint32_t r, size_t column) {
+    return columns[column] &&
+           unread.check(sheet_name, *sheet, {range.first_row() + r, range.first_col() + *columns[column]});
+  };
+  const uint32_t height = rows_to_read(*sheet);
+  for (uint32_t r = header.row + 1; r < height; ++r) {
+    const bool number_unread = unread_at(r, ColNo);
+    // A flag in the number column is no IR number: a skipped row, like a blank one.
+    if (!number_unread && range.at(r, *columns[ColNo]).kind == CellKind::Bool) continue;
     Ir ir;
     ir.no = cell(range, r, columns[ColNo], date1904);
-    if (trim_ws(ir.no).empty()) continue;
+    if (!number_unread && trim_ws(ir.no).empty()) continue;
+    for (size_t k = ColNo + 1; k < kColumns; ++k) unread_at(r, k);
+    if (!unread.empty()) continue;
     const std::string status = to_lower_full(cell(range, r, columns[ColStatus], date1904));
     ir.status = status.starts_with("app") ? "approved" : status.starts_with("rej") ? "rejected" : "submitted";
     const std::string ref = to_upper_full(cell(range, r, columns[ColBoq], date1904));
     if (!ref.empty()) {
       auto found = refs.find(ref);
-      if (found == refs.end()) return CommandError::invalid(row_label(r) + "BOQ ID " + ref + " not found.");
+      if (found == refs.end()) return refused_row(r, "BOQ ID " + ref + " not found.");
       ir.item_id = found->second;
     }
     auto match = existing.find(to_upper_full(ir.no));
@@ -185,9 +203,15 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
       ir.remarks = match->second.remarks;
     }
     auto checked = check_inspection_request(conn, project_id, ir);
-    if (!checked.ok()) return CommandError::invalid(row_label(r) + command_error_message(checked.error()));
+    if (!checked.ok()) {
+      const std::string approved = ir.approved_date.value_or("");
+      const RowValue given[] = {
+          {"IR number", ir.no}, {"IR date", ir.date}, {"Approval date", approved}, {"Quantity", ir.qty}};
+      return refused_row(r, command_error_message(checked.error()), given);
+    }
     rows.push_back({r, std::move(*checked)});
   }
+  if (auto refused = unread.refusal()) return *refused;
   if (rows.empty()) return ImportCount{};
 
   // One transaction for the whole register; the version still moves on by
@@ -203,7 +227,7 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     }
     return {};
   });
-  if (!saved.ok()) return CommandError::invalid(row_label(at) + command_error_message(saved.error()));
+  if (!saved.ok()) return refused_row(at, command_error_message(saved.error()));
   CVZ_TRY_STATUS(commit_project_write(conn, tx));
   return count;
 }

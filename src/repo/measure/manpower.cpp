@@ -34,7 +34,7 @@ Result<int32_t> upsert_position(Connection& conn, const Session& s, int32_t proj
   CVZ_TRY_STATUS(check_max_length(title, kMaxLineText, "Position title"));
   if (!enum_from_text<PositionUnit>(position.unit)) return CommandError::invalid("Unit must be day, week or month.");
   if (position.item_id)
-    CVZ_TRY_STATUS(check_item_link(conn, project_id, *position.item_id, RecordTable::Positions, position.id));
+    CVZ_TRY_STATUS(check_item_link(conn, project_id, *position.item_id, ItemLinkKind::Positions, position.id));
   CVZ_TRY_ASSIGN(const Decimal rate, parse_number_input(position.rate, "Rate"));
   CVZ_TRY_ASSIGN(const int64_t rate_s, scale_quantity_or_error(rate, "Rate"));
 

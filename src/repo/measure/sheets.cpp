@@ -39,7 +39,7 @@ Result<int32_t> upsert_measurement_sheet(Connection& conn, const Session& s, int
   const std::string no = trim_ws_copy(sheet.no);
   if (no.empty()) return CommandError::invalid("Sheet number is required.");
   if (!enum_from_text<SheetStatus>(sheet.status)) return CommandError::invalid("Unknown status.");
-  CVZ_TRY_STATUS(check_item_link(conn, project_id, sheet.item_id, RecordTable::MeasurementSheets, sheet.id));
+  CVZ_TRY_STATUS(check_item_link(conn, project_id, sheet.item_id, ItemLinkKind::MeasurementSheets, sheet.id));
   if (sheet.ir_id) {
     CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::InspectionRequests, *sheet.ir_id));
     if (owner != project_id) return CommandError::not_found("IR not found.");

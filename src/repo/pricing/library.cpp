@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "export/workbook_rows.h"
+#include "import/row_refusal.h"
+#include "import/unread_cells.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -129,6 +132,8 @@ Status delete_library_rate(Connection& conn, const Session& session, int32_t id)
 Result<int32_t> add_items_to_library(Connection& conn, const Session& session, int32_t project_id,
                                      const std::vector<int32_t>& item_ids) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::BoqPricing, Access::Write, true, project_id));
+  // Items without a rate are passed over; another project's are refused.
+  CVZ_TRY_STATUS(refuse_other_projects_items(conn, project_id, item_ids));
   auto project = conn.query("SELECT code, currency FROM projects WHERE id = ?1", project_id);
   if (!project.ok()) return std::move(project).error();
   CVZ_TRY_STATUS(project->expect_row());
@@ -159,13 +164,26 @@ Result<int32_t> add_items_to_library(Connection& conn, const Session& session, i
 
 Result<int32_t> import_rate_library(Connection& conn, const Session& session, const std::string& path) {
   CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
-  CVZ_TRY_ASSIGN(auto rows, read_first_sheet_rows(std::filesystem::path(path)));
+  CVZ_TRY_ASSIGN(const SheetTable table, read_first_sheet_rows(std::filesystem::path(path)));
+  const SheetRows& rows = table.rows;
   std::optional<LibraryColumns> cols;
   size_t header = 0;
   for (; header < rows.size() && header < kHeaderRows; ++header) {
     if ((cols = header_of(rows[header]))) break;
   }
   if (!cols) return CommandError::invalid("No header row with Description and Rate was found.");
+  // A row is an entry by its description; each cell an entry is taken from
+  // must hold what it shows.
+  UnreadCells unread;
+  for (size_t r = header + 1; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    if (!unread.check(table.sheet, row, *cols->description) && (cell(row, cols->description).empty() || header_of(row)))
+      continue;
+    for (const std::optional<size_t> col : {cols->code, cols->unit, cols->rate, cols->source}) {
+      if (col) unread.check(table.sheet, row, *col);
+    }
+  }
+  if (auto refused = unread.refusal()) return *refused;
   const std::string now = now_timestamp();
   return with_workspace_write(conn, [&]() -> Result<int32_t> {
     CVZ_TRY_ASSIGN(auto live, live_entry_keys(conn));
@@ -175,10 +193,13 @@ Result<int32_t> import_rate_library(Connection& conn, const Session& session, co
       const std::string description = cell(row, cols->description);
       // A heading repeated on every printed page is not an entry.
       if (description.empty() || header_of(row)) continue;
-      auto rate = parse_number_input(cell(row, cols->rate), "Rate");
+      const std::string rate_text = cell(row, cols->rate);
+      auto rate = parse_number_input(rate_text, "Rate");
       Result<int64_t> scaled = rate.ok() ? scale_quantity_or_error(*rate, "Rate") : Result<int64_t>(rate.error());
-      if (!scaled.ok())
-        return CommandError::invalid("Row " + std::to_string(row.number) + ": " + scaled.error().message);
+      if (!scaled.ok()) {
+        const RowValue given[] = {{"Rate", rate_text}};
+        return row_refusal(table.sheet, row.number, scaled.error().message, given);
+      }
       const int64_t rate_s = *scaled;
       const std::string code = cell(row, cols->code);
       const std::string unit = cell(row, cols->unit);

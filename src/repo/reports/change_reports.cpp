@@ -62,6 +62,11 @@ Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc) {
   // per variation.
   CVZ_TRY_ASSIGN(const std::vector<VariationDetail> details,
                  load_variation_details(in.conn, in.session, in.project_id));
+  std::vector<int32_t> linked;
+  for (const auto& d : details)
+    for (const auto& l : d.lines)
+      if (l.boq_item_id) linked.push_back(*l.boq_item_id);
+  CVZ_TRY_ASSIGN(const auto deleted, deleted_item_labels(in, linked));
   doc.blocks.reserve(details.size() * 2);
   for (const auto& d : details) {
     const VariationRow& v = d.row;
@@ -69,9 +74,12 @@ Status build_vo_detail_report(const ReportInput& in, ReportDoc& doc) {
                             v.reference + " — " + v.title + " (" + std::string(enum_label(v.status)) + ")");
     std::vector<std::vector<std::string>> rows;
     rows.reserve(d.lines.size());
-    for (const auto& l : d.lines)
-      rows.push_back({std::string(code_label<VoLineMode>(l.mode)), optional_cell(l.item_ref), l.description, l.unit,
-                      l.qty, rate_cell(l.rate), l.amount});
+    for (const auto& l : d.lines) {
+      const auto gone = l.boq_item_id ? deleted.find(*l.boq_item_id) : deleted.end();
+      rows.push_back({std::string(code_label<VoLineMode>(l.mode)),
+                      gone != deleted.end() ? gone->second : optional_cell(l.item_ref), l.description, l.unit, l.qty,
+                      rate_cell(l.rate), l.amount});
+    }
     doc.blocks.push_back(make_report_table_with_total({{"Type", ReportColKind::Text},
                                                        {"Item", ReportColKind::Text},
                                                        {"Description", ReportColKind::Text},
@@ -90,8 +98,9 @@ Status build_ps_statement_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(sums.size());
   for (const auto& s : sums) {
-    rows.push_back({s.reference, s.description, std::string(enum_label(s.kind)), s.allowance, s.instructed, s.balance,
-                    s.certified, s.adjustment, s.check ? "check" : ""});
+    rows.push_back({s.deleted ? s.reference + std::string(kDeletedMark) : s.reference, s.description,
+                    std::string(enum_label(s.kind)), s.allowance, s.instructed, s.balance, s.certified, s.adjustment,
+                    s.check ? "check" : ""});
   }
   doc.blocks.push_back(make_report_table_with_total({{"Item", ReportColKind::Text},
                                                      {"Description", ReportColKind::Text},
@@ -108,11 +117,20 @@ Status build_ps_statement_report(const ReportInput& in, ReportDoc& doc) {
 
 Status build_milestones_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const std::vector<Milestone> milestones, load_milestones(in.conn, in.session, in.project_id));
+  std::vector<int32_t> linked;
+  for (const auto& m : milestones)
+    if (m.item_id) linked.push_back(*m.item_id);
+  CVZ_TRY_ASSIGN(const auto deleted, deleted_item_labels(in, linked));
   std::vector<std::vector<std::string>> rows;
   rows.reserve(milestones.size());
   for (const auto& m : milestones) {
+    // A milestone whose item was deleted still shows that item's value, marked
+    // so; the mark keeps it out of the total, as the item is out of the BoQ.
+    std::string value = optional_cell(m.value);
+    if (m.item_id && m.value && deleted.contains(*m.item_id))
+      value = format_amount_text(*m.value, true) + std::string(kDeletedMark);
     rows.push_back({m.no, m.description, optional_cell(m.planned_date), optional_cell(m.achieved_date),
-                    evidence_text(m), optional_cell(m.value)});
+                    evidence_text(m), std::move(value)});
   }
   doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},
                                                      {"Description", ReportColKind::Text},

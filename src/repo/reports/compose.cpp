@@ -4,6 +4,7 @@
 #include "repo/reports/compose.h"
 
 #include "domain/reports/arabic.h"
+#include "repo/boq/reads.h"
 #include "repo/reports/catalogue.h"
 #include "repo/reports/reads.h"
 #include "util/clock.h"
@@ -89,6 +90,13 @@ std::string rate_cell(std::string_view rate) {
   const auto value = parse_decimal(trim_ws(rate));
   if (!value || value->scale() >= 2) return std::string(rate);
   return value->rescale(2).value_or(*value).to_string();
+}
+
+Result<std::unordered_map<int32_t, std::string>> deleted_item_labels(const ReportInput& in,
+                                                                     const std::vector<int32_t>& ids) {
+  CVZ_TRY_ASSIGN(auto refs, deleted_item_refs(in.conn, in.project_id, ids));
+  for (auto& [id, ref] : refs) ref += kDeletedMark;
+  return refs;
 }
 
 std::unordered_map<int32_t, std::string> map_item_refs(const std::vector<ItemRow>& items) {

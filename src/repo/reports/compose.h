@@ -62,6 +62,15 @@ struct ReportInput {
   const ReportParams& params;
 };
 
+// What a report adds to a deleted item's reference, as the windows do.
+inline constexpr std::string_view kDeletedMark = " (deleted)";
+
+// Those of `ids` that are items of the project deleted since (or of a
+// deleted bill), each by its reference marked "(deleted)": how a record still
+// linked to one names it. Absent ids and live items are left out.
+Result<std::unordered_map<int32_t, std::string>> deleted_item_labels(const ReportInput& in,
+                                                                     const std::vector<int32_t>& ids);
+
 Status build_boq_report(const ReportInput& in, ReportDoc& doc);
 Status build_boq_summary_report(const ReportInput& in, ReportDoc& doc);
 Status build_ipc_report(const ReportInput& in, ReportDoc& doc);

@@ -44,8 +44,8 @@ Status add_deleted_refs(const ReportInput& in, const std::vector<Row>& rows, Ite
     const std::optional<int32_t> id = r.item_id;
     if (id && !refs.contains(*id)) missing.push_back(*id);
   }
-  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(in.conn, in.project_id, missing));
-  for (const auto& [id, ref] : gone) refs.emplace(id, ref + " (deleted)");
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_labels(in, missing));
+  refs.insert(gone.begin(), gone.end());
   return {};
 }
 

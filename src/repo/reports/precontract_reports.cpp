@@ -34,12 +34,15 @@ std::vector<std::vector<std::string>> quotations_rows(const std::vector<PackageR
   return rows;
 }
 
-std::vector<std::vector<std::string>> rate_analyses_rows(const std::vector<AnalysisRow>& analyses) {
+std::vector<std::vector<std::string>> rate_analyses_rows(const std::vector<AnalysisRow>& analyses,
+                                                         const std::unordered_map<int32_t, std::string>& deleted) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(analyses.size());
   for (const auto& a : analyses) {
-    rows.push_back({a.item_ref, a.item_description, a.unit, std::to_string(a.version), a.title, a.rate,
-                    rate_cell(a.boq_rate), a.adopted_at ? local_date_of_timestamp(*a.adopted_at) : std::string()});
+    const auto gone = deleted.find(a.item_id);
+    rows.push_back({gone != deleted.end() ? gone->second : a.item_ref, a.item_description, a.unit,
+                    std::to_string(a.version), a.title, a.rate, rate_cell(a.boq_rate),
+                    a.adopted_at ? local_date_of_timestamp(*a.adopted_at) : std::string()});
   }
   return rows;
 }
@@ -78,6 +81,9 @@ Status build_quotations_report(const ReportInput& in, ReportDoc& doc) {
 
 Status build_rate_analyses_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const std::vector<AnalysisRow> analyses, load_rate_analysis_rows(in.conn, in.session, in.project_id));
+  std::vector<int32_t> items;
+  for (const auto& a : analyses) items.push_back(a.item_id);
+  CVZ_TRY_ASSIGN(const auto deleted, deleted_item_labels(in, items));
   doc.blocks.push_back(make_report_table({{"Item", ReportColKind::Text},
                                           {"Description", ReportColKind::Text},
                                           {"Unit", ReportColKind::Text},
@@ -86,7 +92,7 @@ Status build_rate_analyses_report(const ReportInput& in, ReportDoc& doc) {
                                           {"Analysed", ReportColKind::Money},
                                           {"BOQ rate", ReportColKind::Number},
                                           {"Adopted", ReportColKind::Date}},
-                                         rate_analyses_rows(analyses)));
+                                         rate_analyses_rows(analyses, deleted)));
   return {};
 }
 

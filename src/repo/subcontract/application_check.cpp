@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "export/workbook_rows.h"
+#include "import/unread_cells.h"
 #include "repo/common/rows.h"
 #include "repo/measure/reads.h"
 #include "repo/subcontract/lines.h"
@@ -18,10 +19,22 @@ namespace corvane {
 Result<std::vector<ClaimedLine>> read_sc_application(const std::string& path) {
   if (to_lower_full(path).ends_with(".pdf"))
     return CommandError::invalid("Save the application as an Excel workbook to verify it.");
-  CVZ_TRY_ASSIGN(const SheetRows rows, read_first_sheet_rows(std::filesystem::path(path)));
-  const auto header = find_application_columns(rows);
+  CVZ_TRY_ASSIGN(const SheetTable table, read_first_sheet_rows(std::filesystem::path(path)));
+  const auto header = find_application_columns(table.rows);
   if (!header) return CommandError::invalid("No header row with an item / reference and a quantity column was found.");
-  return claimed_lines_under(rows, *header);
+  std::vector<ClaimedLine> claims = claimed_lines_under(table.rows, *header);
+  // A claim read from a stand-in would be verified as a claim of 0.
+  UnreadCells unread;
+  const ApplicationColumns& cols = header->columns;
+  for (const ClaimedLine& claim : claims) {
+    const SheetRow& row = table.rows[claim.row];
+    for (const std::optional<size_t> col :
+         {std::optional<size_t>(cols.reference), std::optional<size_t>(cols.qty), cols.description, cols.rate}) {
+      if (col) unread.check(table.sheet, row, *col);
+    }
+  }
+  if (auto refused = unread.refusal()) return *refused;
+  return claims;
 }
 
 Result<std::unordered_map<int32_t, Decimal>> collect_item_quantities(Connection& conn, int32_t project_id) {

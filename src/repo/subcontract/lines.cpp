@@ -46,9 +46,13 @@ Result<int32_t> write_sc_line(Connection& conn, int32_t subcontract_id, int32_t 
   std::string unit(trim_ws(line.unit));
   Decimal qty, rate;
   if (line.boq_item_id) {
+    // A line whose item was deleted since saves with its link as it is, its
+    // blanks still filled from that item; no line takes a deleted item anew.
+    CVZ_TRY_ASSIGN(const bool kept,
+                   keeps_item_link(conn, project_id, *line.boq_item_id, ItemLinkKind::SubcontractLines, line.id));
     CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT description, unit, qty_s, rate_s, project_id FROM boq_items "
-                                            "WHERE id = ?1 AND deleted_at IS NULL",
-                                            *line.boq_item_id));
+                                            "WHERE id = ?1 AND (deleted_at IS NULL OR ?2)",
+                                            *line.boq_item_id, kept));
     CVZ_TRY_ASSIGN(const bool found, st.step());
     if (!found || st.int32(4) != project_id) return CommandError::not_found("BOQ item not found.");
     const Decimal item_qty = quantity_from_scaled(st.int64(2));
@@ -202,6 +206,10 @@ Result<int32_t> assign_items_to_subcontract(Connection& conn, const Session& s, 
       in.split_qty = split_qty;
       CVZ_TRY_STATUS(write_sc_line(conn, subcontract_id, project_id, in));
       ++count;
+    }
+    if (count == 0) {
+      w.unchanged = true;
+      return 0;
     }
     CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
     CVZ_TRY_STATUS(

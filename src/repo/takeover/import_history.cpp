@@ -53,6 +53,19 @@ Status check_net_and_vat(const Hist& hist) {
   return {};
 }
 
+// The certificate writer's names of the amounts, by their columns.
+constexpr WriterLabel kIpcLabels[] = {{"Work done", "Work done"},
+                                      {"Variations", "Variations"},
+                                      {"Claims", "Claims"},
+                                      {"MOS", "Materials on site"},
+                                      {"Gross", "Gross"},
+                                      {"Retention", "Retention"},
+                                      {"Advance", "Advance recovered"},
+                                      {"Deductions", "Other deductions"},
+                                      {"Net to date", "Net to date"},
+                                      {"VAT", "VAT (this certificate)"}};
+constexpr WriterLabel kPaymentLabels[] = {{"Amount", "Amount"}};
+
 // "1196000.00" as "1,196,000.00", the way amounts stand in findings.
 std::string grouped_amount(std::string_view amount) {
   const size_t sign = !amount.empty() && amount.front() == '-' ? 1 : 0;
@@ -131,10 +144,6 @@ Status import_certificates(TakeoverRun& run) {
     CVZ_TRY_STATUS(run.within_budget());
     const TakeoverRow& row = rows[i];
     const std::string number = trim_ws_copy(row_text(row, "IPC no."));
-    if (run.refused_unvalued(kIpcSheet, sheet, i)) {
-      refused(number);
-      continue;
-    }
     const std::optional<std::string> cutoff = row_date_text(row_text(row, "Cut-off"));
     if (!cutoff) {
       run.finding(kIpcSheet, i, "The cut-off is not a date.");
@@ -147,7 +156,7 @@ Status import_certificates(TakeoverRun& run) {
     }
     const Hist hist = hist_of(row);
     if (Status amounts = check_net_and_vat(hist); !amounts.ok()) {
-      run.finding(kIpcSheet, i, writer_error_text(amounts.error()));
+      run.finding(kIpcSheet, i, writer_error_text(amounts.error(), row, kIpcLabels));
       refused(number);
       continue;
     }
@@ -172,7 +181,7 @@ Status import_certificates(TakeoverRun& run) {
                         " is not a date; the certificate was imported without one.");
       }
     } else {
-      run.finding(kIpcSheet, i, writer_error_text(added.error()));
+      run.finding(kIpcSheet, i, writer_error_text(added.error(), row, kIpcLabels));
       refused(number);
     }
   }
@@ -198,7 +207,6 @@ Status import_payments(TakeoverRun& run) {
   std::unordered_map<int32_t, size_t> last_row_of;
   for (size_t i = 0; i < rows.size(); row_ends[i++] = run.summary.findings.size()) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kPaymentSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string number = row_text(row, "IPC no.");
     auto named = run.ipc_numbers.find(trim_ws_copy(number));
@@ -223,7 +231,7 @@ Status import_payments(TakeoverRun& run) {
       ++run.summary.payments;
       last_row_of[period_id] = i;
     } else {
-      run.finding(kPaymentSheet, i, writer_error_text(recorded.error()));
+      run.finding(kPaymentSheet, i, writer_error_text(recorded.error(), row, kPaymentLabels));
     }
   }
   CVZ_TRY_STATUS(note_overpaid(run, row_ends, last_row_of));

@@ -110,14 +110,15 @@ Status import_variations(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kVariationSheet, sheet, i)) continue;
     const std::string reference = trim_ws_copy(row_text(rows[i], "Ref."));
     if (reference.empty() || existing.contains(reference)) continue;
     std::vector<std::string> changes;
     const Status imported = import_takeover_variation(run, rows[i], reference, changes);
     if (imported.ok()) ++run.summary.variations;
     for (std::string& change : changes) run.changed(kVariationSheet, i, std::move(change));
-    if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error()));
+    // The amount is the variation line's rate.
+    static constexpr WriterLabel kLabels[] = {{"Rate", "Amount"}};
+    if (!imported.ok()) run.finding(kVariationSheet, i, writer_error_text(imported.error(), rows[i], kLabels));
   }
   return run.within_budget();
 }
@@ -125,8 +126,11 @@ Status import_variations(TakeoverRun& run) {
 Status import_costs(TakeoverRun& run) {
   // Loaded after the variations, so items their approval created can be named.
   CVZ_TRY_ASSIGN(const BoqView boq, load_boq_view(run.conn, run.session, run.project_id));
+  // By reference; a heading without one is no item a row can name.
   std::unordered_map<std::string, int32_t> items;
-  for (const ItemRow& item : boq.items) items[item.reference] = item.id;
+  for (const ItemRow& item : boq.items) {
+    if (!item.reference.empty()) items[item.reference] = item.id;
+  }
 
   std::unordered_set<std::string> existing;
   if (auto loaded = load_expenses(run.conn, run.session, run.project_id); loaded.ok()) {
@@ -137,7 +141,6 @@ Status import_costs(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kCostSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::optional<std::string> date = row_date_text(row_text(row, "Date"));
     if (!date) {
@@ -175,7 +178,8 @@ Status import_costs(TakeoverRun& run) {
                     "There is no BOQ item " + in_quotes(item_ref) + "; the cost was imported without one.");
       }
     } else {
-      run.finding(kCostSheet, i, writer_error_text(saved.error()));
+      static constexpr WriterLabel kLabels[] = {{"Actual", "Amount"}};
+      run.finding(kCostSheet, i, writer_error_text(saved.error(), row, kLabels));
     }
   }
   return run.within_budget();
@@ -191,7 +195,6 @@ Status import_pool(TakeoverRun& run) {
   const std::vector<TakeoverRow>& rows = sheet.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     CVZ_TRY_STATUS(run.within_budget());
-    if (run.refused_unvalued(kPoolSheet, sheet, i)) continue;
     const TakeoverRow& row = rows[i];
     const std::string name = trim_ws_copy(row_text(row, "Name"));
     if (name.empty() || existing.contains(to_lower_full(name))) continue;

@@ -41,15 +41,6 @@ struct TakeoverRun {
     push_row_change(summary.findings, TAKEOVER_SHEETS[sheet], index, std::move(text));
     charge_last_finding();
   }
-  // Refuses row `index` with a finding when a cell it needs holds a formula
-  // without its result: its figures are unknown, and stored as 0 they would
-  // also make the corrected workbook's row read as imported already.
-  bool refused_unvalued(size_t sheet, const TakeoverRows& rows, size_t index) {
-    if (rows.unvalued[index].empty()) return false;
-    push_row_unvalued(summary.findings, TAKEOVER_SHEETS[sheet].name, index, rows.unvalued[index]);
-    charge_last_finding();
-    return true;
-  }
   // The run's refusal once its findings passed the budget.
   Status within_budget() const {
     if (budget.exceeded()) return budget.refusal();

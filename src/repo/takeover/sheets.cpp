@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "domain/dashboard/input_values.h"
+#include "import/row_refusal.h"
+#include "import/unread_cells.h"
 #include "util/decimal.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -188,49 +190,42 @@ Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, cons
     }
   }
   auto in_bound_col = [&](uint32_t col) { return col < is_bound_col.size() && is_bound_col[col]; };
-  // The cells without results a data row needs stand in its bound columns;
-  // any other (a heading, a column no label binds) is only named.
+  // A cell without its result in a data row's bound column stands for a
+  // figure, a date or a key the file does not hold: the whole takeover is
+  // refused by such cells, as storing the row at 0 would also make the
+  // corrected workbook's row read as imported already. Any other (a heading,
+  // a column no label binds) is only named.
   auto unvalued_cell = [&](const CellPosition& p) {
     return !range.empty() && p.first > header_row && in_bound_col(p.second);
   };
+  UnreadCells unvalued;
   for (const CellPosition& pos : uncached) {
-    if (unvalued_cell(pos)) continue;
+    if (unvalued_cell(pos)) {
+      unvalued.add(names[index], pos);
+      continue;
+    }
     if (!finding({FindingSeverity::Warn, sheet_cell_place(names[index], pos), kFormulaWithoutResult,
                   "Open the workbook in a spreadsheet program, save it again and import it again."}))
       return spent.refusal();
   }
+  if (auto refused = unvalued.refusal()) return *refused;
   if (range.empty()) return TakeoverRows{};
 
   TakeoverRows out;
-  auto next_uncached = uncached.begin();
-  // Rows of such cells alone may follow the last row holding a value.
-  const uint32_t last_row =
-      std::max(range.first_row() + range.height() - 1, uncached.empty() ? 0 : uncached.back().first);
-  for (uint32_t r = 1; r <= last_row - range.first_row(); ++r) {
-    const uint32_t sheet_row = range.first_row() + r;
-    std::vector<CellPosition> unvalued;
-    while (next_uncached != uncached.end() && next_uncached->first < sheet_row) ++next_uncached;
-    for (; next_uncached != uncached.end() && next_uncached->first == sheet_row; ++next_uncached) {
-      if (unvalued_cell(*next_uncached)) unvalued.push_back(*next_uncached);
-    }
-    // A row of formulas without results is no blank row: it stands for
-    // figures the file does not hold.
-    bool blank = unvalued.empty();
-    if (r < range.height()) {
-      for (const auto* c = range.row_begin(r); c != range.row_end(r) && blank; ++c) {
-        blank = trim_ws(takeover_cell_text(c->value, date1904)).empty();
-      }
+  for (uint32_t r = 1; r < range.height(); ++r) {
+    bool blank = true;
+    for (const auto* c = range.row_begin(r); c != range.row_end(r) && blank; ++c) {
+      blank = trim_ws(takeover_cell_text(c->value, date1904)).empty();
     }
     if (blank) continue;
     TakeoverRow row;
-    uint64_t bytes = sizeof row + sizeof unvalued + unvalued.size() * sizeof(CellPosition);
+    uint64_t bytes = sizeof row;
     for (const auto& [col, label] : bound) {
       const auto& [key, text] =
           *row.insert_or_assign(std::string(label), takeover_cell_text(range.at(r, col), date1904)).first;
       bytes += kRowEntryBytes + held_text_bytes(key) + held_text_bytes(text);
     }
     out.rows.push_back(std::move(row));
-    out.unvalued.push_back(std::move(unvalued));
     if (!spent.add_row(bytes)) return spent.refusal();
   }
   return out;
@@ -247,20 +242,14 @@ void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& 
                    "Check it in " + std::string(sheet.window) + "; importing again skips a row already imported.");
 }
 
-void push_row_unvalued(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index,
-                       const std::vector<CellPosition>& cells) {
-  std::string places;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) places += i + 1 == cells.size() ? " and " : ", ";
-    places += cell_reference(cells[i]);
-  }
-  push_row_finding(findings, sheet, index,
-                   std::string(cells.size() == 1 ? "A formula without a stored result in "
-                                                 : "Formulas without a stored result in ") +
-                       places + "; the row was not imported.",
-                   "Open the workbook in a spreadsheet program, save it again and import it again.");
-}
-
 std::string writer_error_text(const CommandError& error) { return command_error_message(error); }
+
+std::string writer_error_text(const CommandError& error, const TakeoverRow& row, std::span<const WriterLabel> labels) {
+  std::vector<RowValue> values;
+  for (const WriterLabel& l : labels) {
+    if (auto it = row.find(l.column); it != row.end()) values.push_back({l.words, it->second});
+  }
+  return with_cell_value(command_error_message(error), values);
+}
 
 }  // namespace corvane

@@ -61,21 +61,19 @@ std::string row_word(std::string_view text);
 // them rather than reading a blank.
 std::string takeover_cell_text(const CellValue& cell, bool date1904);
 
-// The data rows of a sheet, in order, and beside each the cells of its bound
-// columns that hold a formula saved without its result: such a row cannot
-// give the figures it stands for, so the import refuses it by those cells.
+// The data rows of a sheet, in order; a row's index plus 2 is its reported
+// number.
 struct TakeoverRows {
   std::vector<TakeoverRow> rows;
-  std::vector<std::vector<CellPosition>> unvalued;  // one list per row, mostly empty
 };
 
-// The sheet's data rows in order (blank rows left out), or none when the
-// workbook has no such sheet. A row's index plus 2 is its reported number.
-// A hidden sheet, and each formula cell saved without its result outside the
-// rows' bound cells (a heading, say), become a finding in `findings`, when
-// given. The cells read, the rows and the findings are charged to `budget`
-// (the run's, across its sheets) or to the reading's own; past it, its
-// refusal.
+// The sheet's data rows (blank rows left out), or none when the workbook has
+// no such sheet. A formula cell saved without its result in a data row's
+// bound column refuses the sheet, and so the takeover, naming every such
+// cell (UnreadCells). A hidden sheet, and each such cell outside the rows'
+// bound cells (a heading, say), become a finding in `findings`, when given.
+// The cells read, the rows and the findings are charged to `budget` (the
+// run's, across its sheets) or to the reading's own; past it, its refusal.
 Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
                                          std::vector<ImportFinding>* findings = nullptr,
                                          ImportBudget* budget = nullptr);
@@ -89,9 +87,15 @@ void push_row_finding(std::vector<ImportFinding>& findings, std::string_view she
 // Appends the finding on an imported row that gave a value the import could
 // not keep as given: the text names both values, the fix where to check.
 void push_row_change(std::vector<ImportFinding>& findings, const TakeoverSheet& sheet, size_t index, std::string text);
-// Appends the finding on a row refused for its cells without stored results.
-void push_row_unvalued(std::vector<ImportFinding>& findings, std::string_view sheet, size_t index,
-                       const std::vector<CellPosition>& cells);
 std::string writer_error_text(const CommandError& error);
+// The name a writer's words give a value, beside the label of the column it
+// came from.
+struct WriterLabel {
+  std::string_view words;
+  std::string_view column;
+};
+// The writer's words on a refused row with what the cell they name held
+// (with_cell_value): 'Gross must be a number; the cell holds "n/a".'
+std::string writer_error_text(const CommandError& error, const TakeoverRow& row, std::span<const WriterLabel> labels);
 
 }  // namespace corvane

@@ -36,6 +36,10 @@ export function nextStop(count: number, at: number, back: boolean): number | nul
 // than a menu or a toolbar's button: where the focus goes back to when the
 // element that opened a dialog is gone, or was only the way to it.
 let lastWork: HTMLElement | null = null;
+// The element last focused outside every dialog: where a dialog was opened
+// from when a field of its own took the focus as it mounted (autoFocus)
+// before the dialog could note it.
+let lastOutside: Element | null = null;
 let watching = false;
 
 function isWayIn(el: Element): boolean {
@@ -47,9 +51,13 @@ function watchWork(): void {
   watching = true;
   document.addEventListener("focusin", (e) => {
     const el = e.target;
-    if (el instanceof HTMLElement && el.closest(".shell-window") && !el.closest(".dialog-backdrop") && !isWayIn(el)) lastWork = el;
+    if (!(el instanceof HTMLElement) || el.closest(".dialog-backdrop")) return;
+    lastOutside = el;
+    if (el.closest(".shell-window") && !isWayIn(el)) lastWork = el;
   });
 }
+// Watched from the start, so the element a first dialog is opened from is known.
+if (typeof document !== "undefined") watchWork();
 
 function usable(el: Element | null): el is HTMLElement {
   return el instanceof HTMLElement && el !== document.body && el.isConnected && !el.matches(":disabled");
@@ -88,7 +96,7 @@ export function Dialog(props: { title: string; onClose: () => void; children: Re
   useLayoutEffect(() => {
     const el = box.current!;
     watchWork();
-    const before = document.activeElement;
+    const before = el.contains(document.activeElement) ? lastOutside : document.activeElement;
     open.push(el);
     // A field that took the focus of itself keeps it.
     if (!el.contains(document.activeElement)) focusInto(el);

@@ -4,6 +4,7 @@
 import type { ReactNode } from "react";
 import { Dialog } from "./Dialog";
 import { Notice } from "./Notice";
+import { conflictNotice } from "../projectVersion";
 
 // Cancel, then the primary action. Without onAction the primary button submits
 // the form it sits in.
@@ -52,10 +53,13 @@ export function FormDialog(props: {
   error: string | null;
   // The conflict notice after a stale change (useProjectVersion's notice).
   notice?: string | null;
+  // The form keeps what was typed over a newer copy (useTypedForm), so the
+  // notice says that saving again is all it takes.
+  keepsTyped?: boolean;
   // Left of the buttons, e.g. the version the dialog holds.
   aside?: ReactNode;
   // Why the form opens read-only, shown above its fields (readOnlyReason);
-  // such a form has Close alone.
+  // such a form takes no typing and has Close alone.
   readOnly?: string | null;
   children: ReactNode;
 }) {
@@ -68,7 +72,7 @@ export function FormDialog(props: {
         }}
       >
         <Notice tone="warn" testId="conflict-notice">
-          {props.notice}
+          {conflictNotice(props.notice, props.keepsTyped ?? false)}
         </Notice>
         <Notice tone="error" testId="dialog-error">
           {props.error}
@@ -76,7 +80,14 @@ export function FormDialog(props: {
         <Notice tone="info" testId="read-only-reason">
           {props.readOnly}
         </Notice>
-        {props.children}
+        {props.readOnly ? (
+          // Every field shows what is saved and none takes typing.
+          <fieldset className="form-read-only" disabled>
+            {props.children}
+          </fieldset>
+        ) : (
+          props.children
+        )}
         <div className="dialog-foot dialog-foot-inline">
           {props.readOnly ? (
             // Nothing to save: one way out.

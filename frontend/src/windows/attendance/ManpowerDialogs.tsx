@@ -36,6 +36,7 @@ export function PositionDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={p ? "Edit position" : "New position"}
       testId="position-dialog"
       width={520}
@@ -89,6 +90,7 @@ export function StaffDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={m ? "Edit staff member" : "New staff member"}
       testId="staff-dialog"
       width={520}

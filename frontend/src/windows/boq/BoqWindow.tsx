@@ -494,16 +494,12 @@ function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPick
       void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: pasted }) }) });
       return;
     }
-    const plan = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
-    const { edits, billId } = plan;
-    // The rows past the last item follow the cells only once those are in:
-    // a question on the way that is cancelled leaves the whole paste out.
-    const append = () => {
-      if (plan.extra.length && billId !== null)
-        void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: plan.extra }) }) });
-    };
-    if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }), after: append });
-    else append();
+    const { edits, extra, billId, afterId } = planPaste(parseTsv(text), itemsFromActive(), columnsFromActive());
+    // The cells written over and the rows past the bill's last item go in
+    // as one change, so that one undo takes back the whole paste.
+    if (extra.length && billId !== null)
+      void runChange({ run: async (version) => ({ kind: "view", view: await appendBoqRows({ projectId, version, billId, rows: extra, edits, afterId }) }) });
+    else if (edits.length) void runChange({ run: async (version) => ({ kind: "patch", patch: await editBoqCells({ projectId, version, edits }) }) });
   };
 
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);

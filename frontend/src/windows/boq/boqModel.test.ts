@@ -481,17 +481,43 @@ describe("replacedText", () => {
 });
 
 describe("the records the delete question names", () => {
-  const none = { expenses: 0, inspectionRequests: 0, measurementSheets: 0, positions: 0, milestones: 0, engineeringStages: 0 };
+  const none = {
+    expenses: 0,
+    inspectionRequests: 0,
+    measurementSheets: 0,
+    positions: 0,
+    milestones: 0,
+    engineeringStages: 0,
+    subcontractLines: 0,
+    rateAnalyses: 0,
+    quotationLines: 0,
+    sumInstructions: 0,
+    variationLines: 0,
+  };
   it.each([
     ["none", none, false, null],
     ["one record", { ...none, expenses: 1 }, false, "1 expense refers to it, and will show it as deleted."],
     ["two kinds", { ...none, expenses: 2, inspectionRequests: 1 }, false, "2 expenses and 1 inspection request refer to it, and will show it as deleted."],
     [
       "every kind, of several items",
-      { expenses: 1, inspectionRequests: 2, measurementSheets: 1, positions: 3, milestones: 2, engineeringStages: 1 },
+      {
+        expenses: 1,
+        inspectionRequests: 2,
+        measurementSheets: 1,
+        positions: 3,
+        milestones: 2,
+        engineeringStages: 1,
+        subcontractLines: 2,
+        rateAnalyses: 1,
+        quotationLines: 1,
+        sumInstructions: 2,
+        variationLines: 1,
+      },
       true,
-      "1 expense, 2 inspection requests, 1 measurement sheet, 3 manpower positions, 2 milestones and 1 engineering stage refer to them, and will show them as deleted.",
+      "1 expense, 2 inspection requests, 1 measurement sheet, 3 manpower positions, 2 milestones, 1 engineering stage, " +
+        "2 subcontract lines, 1 rate analysis, 1 quotation line, 2 sum instructions and 1 variation line refer to them, and will show them as deleted.",
     ],
+    ["a sum instruction alone", { ...none, sumInstructions: 1 }, false, "1 sum instruction refers to it, and will show it as deleted."],
     ["two of one kind", { ...none, measurementSheets: 2 }, false, "2 measurement sheets refer to it, and will show it as deleted."],
     ["a milestone alone", { ...none, milestones: 1 }, false, "1 milestone refers to it, and will show it as deleted."],
   ])("%s", (_, links, them, text) => {

@@ -746,6 +746,11 @@ export function itemLinksText(links: ItemLinks, them: boolean): string | null {
       [links.positions, "manpower position", "manpower positions"],
       [links.milestones, "milestone", "milestones"],
       [links.engineeringStages, "engineering stage", "engineering stages"],
+      [links.subcontractLines, "subcontract line", "subcontract lines"],
+      [links.rateAnalyses, "rate analysis", "rate analyses"],
+      [links.quotationLines, "quotation line", "quotation lines"],
+      [links.sumInstructions, "sum instruction", "sum instructions"],
+      [links.variationLines, "variation line", "variation lines"],
     ] as const
   )
     .filter(([n]) => n > 0)

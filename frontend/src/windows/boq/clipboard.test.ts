@@ -45,14 +45,16 @@ describe("the grid's clipboard", () => {
   const billed = (id: number, billId: number) => ({ id, billId, isSummary: false }) as ItemRow;
   const bills = [billed(1, 30), billed(2, 30), billed(3, 40), billed(4, 40)];
   it.each([
-    { name: "on the bill's last item: one edit, two new rows of that bill", from: 1, edited: [2], extra: ["b", "c"], billId: 30 },
-    { name: "from the bill's first item: its two items, one new row", from: 0, edited: [1, 2], extra: ["c"], billId: 30 },
-    { name: "on the next bill's first item: its own items only", from: 2, edited: [3, 4], extra: ["c"], billId: 40 },
-  ])("never writes into another bill when pasting $name", ({ from, edited, extra, billId }) => {
+    { name: "on the bill's last item: one edit, two new rows of that bill", from: 1, edited: [2], extra: ["b", "c"], billId: 30, afterId: 2 },
+    { name: "from the bill's first item: its two items, one new row", from: 0, edited: [1, 2], extra: ["c"], billId: 30, afterId: 2 },
+    { name: "on the next bill's first item: its own items only", from: 2, edited: [3, 4], extra: ["c"], billId: 40, afterId: 4 },
+  ])("never writes into another bill when pasting $name", ({ from, edited, extra, billId, afterId }) => {
     const plan = planPaste(parseTsv("a\nb\nc\n"), bills.slice(from), [col("description")]);
     expect(plan.edits.map((e) => e.itemId)).toEqual(edited);
     expect(plan.extra.map((r) => r.description)).toEqual(extra);
     expect(plan.billId).toBe(billId);
+    // The new rows follow the bill's last item covered, under its heading.
+    expect(plan.afterId).toBe(afterId);
   });
 
   it("cuts by clearing the editable cells only", () => {

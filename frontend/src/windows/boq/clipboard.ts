@@ -1,7 +1,8 @@
 // What the BoQ grid's clipboard text does to the items: pasting fills the
 // existing rows of the active row's bill column by column from the active
 // cell, and lines beyond that bill's last shown item become new rows of the
-// same bill, never cells of the next bill; a cut clears the editable cells.
+// same bill under the heading of the row they follow, never cells of the next
+// bill; a cut clears the editable cells.
 import type { CellEdit, ItemRow } from "../../generated/bindings";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 import type { PastedRow } from "./boqModel";
@@ -28,6 +29,9 @@ export interface PastePlan {
   extra: PastedRow[];
   // The bill the new rows go to: the active item's.
   billId: number | null;
+  // The item the new rows follow (the bill's last one the paste covers): they
+  // come in under its heading, as a spreadsheet's rows below it would.
+  afterId: number | null;
 }
 
 function pastable(item: ItemRow, col: ColumnDef | undefined): col is ColumnDef {
@@ -64,7 +68,7 @@ export function planPaste(cells: string[][], items: ItemRow[], columns: ColumnDe
     });
     extra.push(row);
   });
-  return { edits, extra, billId };
+  return { edits, extra, billId, afterId: extra.length ? (own[own.length - 1]?.id ?? null) : null };
 }
 
 // Cutting clears what a paste could fill.

@@ -25,7 +25,8 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
   const take = async (e: FormEvent) => {
     e.preventDefault();
     if (isBlank(name)) return;
-    await baselines.run(() => createBaseline({ projectId, name }));
+    // Taken, the name is done with; a refusal keeps it as typed.
+    if (await baselines.run(() => createBaseline({ projectId, name }))) setName("");
   };
   const compare = async (b: Baseline) => {
     setCompareError(null);

@@ -31,6 +31,7 @@ export function InputEditor(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={`${props.type.label} — ${props.id === null ? "new" : "edit"}`}
       testId="input-editor"
       width={640}

@@ -30,6 +30,7 @@ export function StageDialog(props: {
   };
   return (
     <FormDialog
+      keepsTyped
       title={stage ? "Edit stage" : "New stage"}
       testId="stage-dialog"
       action={stage ? "Save" : "Add stage"}
@@ -66,6 +67,7 @@ export function DeliverableDialog(props: {
   };
   return (
     <FormDialog
+      keepsTyped
       title={deliverable ? "Edit deliverable" : "New deliverable"}
       testId="deliverable-dialog"
       width={560}

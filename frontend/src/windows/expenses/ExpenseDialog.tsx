@@ -48,6 +48,7 @@ export function ExpenseDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={e ? "Edit expense" : "New expense"}
       testId="expense-dialog"
       width={600}

@@ -1,7 +1,9 @@
 // Export project file (.cvz): one project of the EPS written as a project
-// file at a path chosen in the save dialog.
+// file at a path chosen in the save dialog. Whether the user may write the
+// chosen project's file is asked as soon as it is chosen, so a refusal is
+// said before a file is picked, and "Save as…" waits greyed with it.
 import { useEffect, useState } from "react";
-import { exportCvz, getEpsTree, type ProjectSummary } from "../../generated/bindings";
+import { checkCvzExport, exportCvz, getEpsTree, type ProjectSummary } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { PROJECT_FILES } from "../../lib/fileDialogs";
 import { useShell } from "../../lib/shellApi";
@@ -16,15 +18,30 @@ export function ExportProjectDialog(props: { onClose: () => void }) {
   const [message, setMessage] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // Why the chosen project's file cannot be written, once asked; null while asking or when it can.
+  const [refusal, setRefusal] = useState<{ id: number; text: string | null } | null>(null);
   useEffect(() => {
     getEpsTree().then(
       (t) => setProjects(t.projects),
       (e) => setError(errorMessage(e)),
     );
   }, []);
+  useEffect(() => {
+    if (chosen === null) return;
+    let live = true;
+    checkCvzExport({ projectId: chosen }).then(
+      () => live && setRefusal({ id: chosen, text: null }),
+      (e) => live && setRefusal({ id: chosen, text: errorMessage(e) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [chosen]);
+  const asked = refusal !== null && refusal.id === chosen;
+  const refused = asked ? refusal.text : null;
 
   const save = async () => {
-    if (chosen === null || busy) return;
+    if (chosen === null || busy || !asked || refused) return;
     // Named after the project, as its backup pack is.
     const code = projects.find((p) => p.id === chosen)?.code.trim();
     const path = await shell.saveFile({ title: "Export project file", filters: [PROJECT_FILES], defaultName: `${code || "Project"}.cvz` }).catch(() => null);
@@ -49,7 +66,13 @@ export function ExportProjectDialog(props: { onClose: () => void }) {
       testId="export-cvz-dialog"
       footer={
         <>
-          <button type="button" className="btn btn-primary" disabled={chosen === null || busy} onClick={() => void save()}>
+          <button
+            type="button"
+            className="btn btn-primary"
+            disabled={chosen === null || busy || !asked || refused !== null}
+            title={refused ?? undefined}
+            onClick={() => void save()}
+          >
             Save as…
           </button>
           <button type="button" className="btn" onClick={props.onClose}>
@@ -71,6 +94,9 @@ export function ExportProjectDialog(props: { onClose: () => void }) {
       <p className="muted">
         The .cvz file holds the whole project and can be opened in another Corvane workspace, as a new project or merged into the same project.
       </p>
+      <Notice tone="warn" testId="cvz-refusal">
+        {refused}
+      </Notice>
       <Notice tone="error">{error}</Notice>
       <Notice tone="info" testId="cvz-message">
         {message}

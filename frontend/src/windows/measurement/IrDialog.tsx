@@ -16,6 +16,8 @@ export function IrDialog(props: {
   items: ItemChoice[] | null;
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
+  // Why the record opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
@@ -42,12 +44,14 @@ export function IrDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={r ? "Edit inspection request" : "New inspection request"}
       testId="ir-dialog"
       width={560}
       action={r ? "Save" : "Add IR"}
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       onSubmit={submit}
       onClose={props.onClose}

@@ -9,7 +9,7 @@ import { labelOf, IR_STATUS_LABELS, SHEET_STATUS_LABELS } from "../../lib/labels
 import { WindowNotices } from "../../lib/ui/Notices";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { latestOf } from "../../lib/useTypedForm";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { IrDialog } from "./IrDialog";
@@ -71,7 +71,7 @@ function Measurement(props: { project: OpenProject }) {
     select: (id: number | null) => void,
     edit: (row: T) => void,
     remove: (row: T) => void,
-  ) => listKeyHandler(rows, index, (row) => select(row.id), canWrite ? { enter: edit, remove } : {});
+  ) => listKeyHandler(rows, index, (row) => select(row.id), canWrite ? { enter: edit, remove } : { enter: edit });
 
   return (
     <>
@@ -146,7 +146,7 @@ function Measurement(props: { project: OpenProject }) {
                   data-ir={r.no}
                   aria-selected={r.id === selectedIr}
                   onClick={() => setSelectedIr(r.id)}
-                  onDoubleClick={() => canWrite && setOpen({ kind: "ir", ir: r })}
+                  onDoubleClick={() => setOpen({ kind: "ir", ir: r })}
                 >
                   <td className="mono">{r.no}</td>
                   <td className="mono">{r.date}</td>
@@ -195,7 +195,7 @@ function Measurement(props: { project: OpenProject }) {
                   data-sheet={r.no}
                   aria-selected={r.id === selectedSheet}
                   onClick={() => setSelectedSheet(r.id)}
-                  onDoubleClick={() => canWrite && setOpen({ kind: "sheet", sheet: r })}
+                  onDoubleClick={() => setOpen({ kind: "sheet", sheet: r })}
                 >
                   <td className="mono">{r.no}</td>
                   <td className="mono">{r.date}</td>
@@ -220,6 +220,7 @@ function Measurement(props: { project: OpenProject }) {
           items={items}
           change={list.change}
           notice={list.notice}
+          readOnly={readOnlyReason(shell, "measurement")}
           onSaved={(id) => {
             setSelectedIr(id);
             setOpen(null);
@@ -235,6 +236,7 @@ function Measurement(props: { project: OpenProject }) {
           irs={irs}
           change={list.change}
           notice={list.notice}
+          readOnly={readOnlyReason(shell, "measurement")}
           onSaved={(id) => {
             setSelectedSheet(id);
             setOpen(null);

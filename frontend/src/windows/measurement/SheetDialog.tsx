@@ -26,6 +26,8 @@ export function SheetDialog(props: {
   irs: Ir[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
+  // Why the record opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
@@ -109,12 +111,14 @@ export function SheetDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={sh ? "Edit measurement sheet" : "New measurement sheet"}
       testId="sheet-dialog"
       width={820}
       action={confirming ? "Save with no lines" : sh ? "Save" : "Add sheet"}
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       onSubmit={submit}
       onClose={props.onClose}

@@ -41,6 +41,7 @@ export function MilestoneDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={milestone ? "Edit milestone" : "New milestone"}
       testId="milestone-dialog"
       width={600}

@@ -9,7 +9,8 @@ import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
-import { daysOf, type ClaimChoice } from "./noticesModel";
+import { daysOf, letterText, withSentDate, type ClaimChoice } from "./noticesModel";
+import { localToday } from "../../lib/dates";
 import { NOTICE_STATUS_LABELS } from "../../lib/labels";
 
 export function NoticeEditor(props: {
@@ -18,6 +19,8 @@ export function NoticeEditor(props: {
   conflict: string | null;
   version: number | null;
   save: (notice: NoticeRecord) => Promise<ChangeOutcome<number>>;
+  // Why the notice opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: () => void;
   onClose: () => void;
 }) {
@@ -51,6 +54,7 @@ export function NoticeEditor(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.notice.id === null ? "New notice" : `Notice ${props.notice.no}`}
       testId="notice-editor"
       width={760}
@@ -59,6 +63,7 @@ export function NoticeEditor(props: {
       notice={props.conflict}
       error={s.error}
       aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
+      readOnly={props.readOnly}
       onSubmit={submit}
       onClose={props.onClose}
     >
@@ -68,7 +73,13 @@ export function NoticeEditor(props: {
         <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
         <Field label="Time-bar (days)" value={days} onChange={setDays} inputMode="numeric" mono />
         <Field label="To" value={n.recipient} onChange={set("recipient")} />
-        <SelectField<string> label="Status" value={n.status} values={statuses} labels={statusLabels} onChange={(v) => set("status")(v as NoticeStatus)} />
+        <SelectField<string>
+          label="Status"
+          value={n.status}
+          values={statuses}
+          labels={statusLabels}
+          onChange={(v) => t.update((f) => withSentDate(f, v as NoticeStatus, localToday()))}
+        />
         <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
         <Field label="Subject" value={n.subject} onChange={set("subject")} />
         <SelectField<string>
@@ -84,8 +95,13 @@ export function NoticeEditor(props: {
           </Labelled>
           <p className="muted">
             Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
-            {"{{event_date}}"} take the fields above when the letter is written.
+            {"{{event_date}}"} take the fields above, as the letter below reads.
           </p>
+          {/* The letter with the fields above in place, following them as they are typed. */}
+          <div className="group-label">As the letter reads</div>
+          <pre className="nt-letter-read" data-testid="letter-read">
+            {letterText({ ...n, date: n.date || null, eventDate: n.eventDate || null })}
+          </pre>
         </div>
       </div>
     </FormDialog>

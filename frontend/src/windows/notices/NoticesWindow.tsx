@@ -22,10 +22,10 @@ import { latestOf } from "../../lib/useTypedForm";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { DOCX_FILES } from "../../lib/fileDialogs";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { ConfirmChange, ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { NoticeEditor } from "./NoticeEditor";
-import { claimChoices, letterFileName, placeholderQuestion, placeholdersLeft, templateGroups, timeBarShown, type ClaimChoice } from "./noticesModel";
+import { claimChoices, letterFileName, placeholderQuestion, placeholdersLeft, templateGroups, timeBarShown, unsentDraft, type ClaimChoice } from "./noticesModel";
 import { TemplatesDialog } from "./TemplatesDialog";
 import "./notices.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
@@ -116,7 +116,7 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
   const newNotice = () =>
     void drafting.run(async () => {
       const draft = await draftNotice({ projectId: props.project.id, templateId: Number(chosen) });
-      setOpen({ kind: "edit", notice: draft });
+      setOpen({ kind: "edit", notice: unsentDraft(draft) });
     });
 
   const writeLetter = async (n: NoticeRecord) => {
@@ -146,7 +146,10 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
     notices,
     notices.findIndex((n) => n.id === selectedId),
     (n) => setSelectedId(n.id),
-    canWrite ? { enter: (notice) => setOpen({ kind: "edit", notice }), remove: (notice) => setOpen({ kind: "delete", notice }) } : {},
+    // Without write access Enter still opens the notice, to read.
+    canWrite
+      ? { enter: (notice) => setOpen({ kind: "edit", notice }), remove: (notice) => setOpen({ kind: "delete", notice }) }
+      : { enter: (notice) => setOpen({ kind: "edit", notice }) },
   );
   return (
     <>
@@ -207,7 +210,7 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
                     data-no={n.no}
                     aria-selected={n.id !== null && n.id === selectedId}
                     onClick={() => setSelectedId(n.id)}
-                    onDoubleClick={() => canWrite && setOpen({ kind: "edit", notice: n })}
+                    onDoubleClick={() => setOpen({ kind: "edit", notice: n })}
                   >
                     <td className="mono">
                       <strong>{n.no}</strong>
@@ -223,7 +226,9 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
                       {n.status === "draft" ? "" : (n.date ?? "")}
                     </td>
                     <td data-col="status">{labelOf(NOTICE_STATUS_LABELS, n.status)}</td>
-                    <td data-col="state">{bar && <span className={bar.className}>{bar.text}</span>}</td>
+                    <td data-col="state" className="nt-state">
+                      {bar && <span className={bar.className}>{bar.text}</span>}
+                    </td>
                     <td className="nt-last">
                       <button type="button" className="btn btn-quiet" disabled={writing.busy} onClick={() => askThenWrite(n)}>
                         Letter…
@@ -255,6 +260,7 @@ function Notices(props: { project: OpenProject; templatesOpen: boolean; template
           claims={view.data?.claims ?? []}
           conflict={view.notice}
           version={view.version}
+          readOnly={readOnlyReason(shell, "notices")}
           save={(notice) => view.change((version) => saveNotice({ projectId: props.project.id, version, notice }))}
           onSaved={() => setOpen(null)}
           onClose={() => setOpen(null)}

@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
 import type { NoticeTemplate, RegisterRowView } from "../../generated/bindings";
-import { claimChoices, copyOf, daysOf, letterText, placeholderQuestion, placeholdersLeft, templateGroups, templateTimeBar, timeBarShown } from "./noticesModel";
+import {
+  claimChoices,
+  copyOf,
+  daysOf,
+  letterText,
+  placeholderQuestion,
+  placeholdersLeft,
+  templateGroups,
+  templateTimeBar,
+  timeBarShown,
+  withSentDate,
+} from "./noticesModel";
 
 const tpl = (id: number, form: string, clause: string, title: string, days = 28): NoticeTemplate => ({
   id,
@@ -93,5 +104,18 @@ describe("notices model", () => {
     expect(Array.from(b.label)).toHaveLength(60);
     expect(claimChoices([row(3, "CL-3")])[0].label).toBe("CL-3 ");
     expect([daysOf("14"), daysOf(" 7 "), daysOf("x"), daysOf("")]).toEqual([14, 7, 0, 0]);
+  });
+});
+
+describe("the date a notice is sent on", () => {
+  it.each([
+    // Marked sent without a date: today.
+    ["draft", null, "sent", "2026-03-02"],
+    // A date given stays, and another status takes none.
+    ["draft", "2026-02-20", "sent", "2026-02-20"],
+    ["sent", null, "acknowledged", null],
+    ["sent", "2026-02-20", "draft", "2026-02-20"],
+  ])("%s on %j, then %s: %j", (from, date, to, want) => {
+    expect(withSentDate({ status: from, date }, to, "2026-03-02").date).toBe(want);
   });
 });

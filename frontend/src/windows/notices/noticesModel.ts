@@ -119,3 +119,14 @@ export function placeholderQuestion(no: string, left: readonly string[]): string
   const which = left.length === 1 ? `the placeholder ${left[0]}` : `the placeholders ${left.join(", ")}`;
   return `The text of notice ${no} still holds ${which}. Write the letter with ${left.length === 1 ? "it as it stands" : "them as they stand"}?`;
 }
+
+// A new draft is not sent yet: its "Sent on" starts empty and is filled
+// when the user gives it a date or marks the notice sent.
+export function unsentDraft(draft: NoticeRecord): NoticeRecord {
+  return draft.status === "draft" ? { ...draft, date: null } : draft;
+}
+
+// Marking a notice sent without a date dates it `today`; a date given stays.
+export function withSentDate<T extends { status: string; date: string | null }>(n: T, status: string, today: string): T {
+  return { ...n, status, date: status === "sent" && !n.date ? today : n.date };
+}

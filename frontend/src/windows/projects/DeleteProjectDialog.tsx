@@ -1,6 +1,7 @@
-// Deleting a project: the question names what goes with it, and once any of
-// its applications has been sent out the project's code must be typed, which
-// the back end checks too.
+// Deleting a project: the question names what goes with it, and once the
+// project holds anything (a BoQ, an application, any record) the project's
+// code must be typed, which the back end checks too. An empty project goes
+// on the plain question.
 import { useEffect, useState } from "react";
 import { deleteProject, projectHoldings, type ProjectHoldings, type ProjectSummary } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
@@ -8,7 +9,7 @@ import { Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { trimWhiteSpace } from "../../lib/whiteSpace";
-import { holdingsText } from "./forms";
+import { codeQuestion, holdingsText } from "./forms";
 
 export function DeleteProjectDialog(props: { project: ProjectSummary; onDeleted: () => void; onClose: () => void }) {
   const [holdings, setHoldings] = useState<ProjectHoldings | null>(null);
@@ -21,6 +22,7 @@ export function DeleteProjectDialog(props: { project: ProjectSummary; onDeleted:
   const code = trimWhiteSpace(props.project.code);
   const needsCode = holdings?.needsCode ?? false;
   const held = holdings && holdingsText(holdings);
+  const ask = holdings && codeQuestion(holdings, code);
   const submit = () =>
     void s.run(async () => {
       await deleteProject({ id: props.project.id, confirm: needsCode ? typed : null });
@@ -43,7 +45,7 @@ export function DeleteProjectDialog(props: { project: ProjectSummary; onDeleted:
       {held && <p data-testid="project-holdings">{held}</p>}
       {needsCode && (
         <>
-          <p role="alert">{`Applications of this project have been sent out. Type its code, ${code}, to delete it.`}</p>
+          <p role="alert">{ask}</p>
           <Field label="Project code" value={typed} onChange={setTyped} mono autoFocus />
         </>
       )}

@@ -28,6 +28,8 @@ export function ProjectDialog(props: {
   currency: string;
   nodes: EpsNode[];
   onSaved: (p: ProjectSummary) => void;
+  // A new project's second way out: made, then its contract terms opened.
+  onTerms?: (p: ProjectSummary) => void;
   onClose: () => void;
 }) {
   const editing = props.projectId !== null;
@@ -49,11 +51,16 @@ export function ProjectDialog(props: {
     (value: ProjectForm[K]) =>
       setForm((f) => ({ ...f, [key]: value }));
 
-  const submit = () =>
+  const submit = (thenTerms = false) =>
     s.run(async () => {
       const input = projectInputOf(form);
       const id = props.projectId;
-      if (id === null) return props.onSaved(await createProject({ input }));
+      if (id === null) {
+        const made = await createProject({ input });
+        props.onSaved(made);
+        if (thenTerms) props.onTerms?.(made);
+        return;
+      }
       const out = await project.change((version) => updateProject({ id, version, input }));
       props.onSaved(changeValue(out));
     });
@@ -69,7 +76,21 @@ export function ProjectDialog(props: {
       disabled={!ready}
       notice={project.notice}
       error={s.error ?? project.error}
-      aside={editing && project.version !== null && <span className="muted grow-left">Version {project.version}</span>}
+      aside={
+        editing
+          ? project.version !== null && <span className="muted grow-left">Version {project.version}</span>
+          : props.onTerms && (
+              <button
+                type="button"
+                className="btn grow-left"
+                disabled={s.busy || !ready}
+                onClick={() => void submit(true)}
+                title="Retention, advance, VAT and the cut-off calendar"
+              >
+                Create and set contract terms…
+              </button>
+            )
+      }
       onSubmit={() => void submit()}
       onClose={props.onClose}
     >

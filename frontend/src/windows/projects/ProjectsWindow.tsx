@@ -1,7 +1,7 @@
 // Projects (EPS): the enterprise project structure with its projects, where
 // projects are made, edited, given members and opened; and, on its second
 // tab, the workspace's project defaults.
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MutableRefObject } from "react";
 import {
   addEpsNode,
   deleteEpsNode,
@@ -57,11 +57,14 @@ const NEW_PROJECT_INTENT = "new_project";
 
 export function ProjectsWindow(props: WindowProps) {
   const [tab, setTab] = useWindowTab(TABS, props.intent);
+  // The question is asked once a turn: the tree panel mounts again after a
+  // visit to the other tab, and a dialog cancelled stays cancelled.
+  const asked = useRef(false);
   return (
     <WindowFrame testId="projects-window">
       <WindowTabs tabs={TABS} tab={tab} onTab={setTab} />
       {tab === "eps" ? (
-        <EpsPanel newProject={props.intent === NEW_PROJECT_INTENT} />
+        <EpsPanel newProject={props.intent === NEW_PROJECT_INTENT} asked={asked} />
       ) : (
         <div className="aw-scroll">
           <ProjectDefaultsPanel />
@@ -71,7 +74,7 @@ export function ProjectsWindow(props: WindowProps) {
   );
 }
 
-function EpsPanel(props: { newProject: boolean }) {
+function EpsPanel(props: { newProject: boolean; asked: MutableRefObject<boolean> }) {
   const shell = useShell();
   const canWrite = shell.canWrite("projects");
   const [tree, setTree] = useState<EpsTree | null>(null);
@@ -100,17 +103,24 @@ function EpsPanel(props: { newProject: boolean }) {
   // New projects go into the selected node, or the node of the selected project.
   const targetNode = node?.id ?? project?.epsNodeId ?? tree?.nodes.find((n) => n.parentId === null)?.id ?? null;
 
-  const asked = useRef(false);
+  const { asked } = props;
   useEffect(() => {
     if (!props.newProject || asked.current || !canWrite || targetNode === null) return;
     asked.current = true;
     setOpen({ kind: "project", projectId: null, epsNodeId: targetNode });
-  }, [props.newProject, canWrite, targetNode]);
+  }, [props.newProject, canWrite, targetNode, asked]);
 
   const isOpen = (id: number) => shell.openProjects.some((p) => p.id === id);
   const openProject = (p: ProjectSummary) => {
     shell.setOpenProjects(withActive(shell.openProjects, { id: p.id, code: p.code, name: p.name }));
     shell.notify(`${p.code} is open.`);
+  };
+  // The contract terms (retention, advance, VAT, the cut-off day) live with
+  // the payment calendar; they are reached from here on the project opened.
+  const canTerms = shell.access("ipc_calendar") !== "none";
+  const openTerms = (p: ProjectSummary) => {
+    shell.setOpenProjects(withActive(shell.openProjects, { id: p.id, code: p.code, name: p.name }));
+    shell.openWindow("ipc_calendar", "terms");
   };
   const toggle = (id: number, to?: boolean) => {
     const next = new Set(collapsed);
@@ -250,6 +260,7 @@ function EpsPanel(props: { newProject: boolean }) {
               onOpen={() => openProject(project)}
               onEdit={() => setOpen({ kind: "project", projectId: project.id, epsNodeId: project.epsNodeId })}
               onMembers={() => setOpen({ kind: "members", project })}
+              onTerms={canTerms ? () => openTerms(project) : undefined}
               onDelete={() => setOpen({ kind: "deleteProject", project })}
             />
           ) : node && tree ? (
@@ -319,6 +330,7 @@ function EpsPanel(props: { newProject: boolean }) {
           epsNodeId={open.epsNodeId}
           currency={shell.workspace.defaultCurrency}
           nodes={tree.nodes}
+          onTerms={canTerms && open.projectId === null ? openTerms : undefined}
           onSaved={(p) => {
             const opened = shell.openProjects.map((o) => (o.id === p.id ? { id: p.id, code: p.code, name: p.name } : o));
             if (opened.some((o, i) => o !== shell.openProjects[i])) shell.setOpenProjects(opened);
@@ -354,6 +366,7 @@ function ProjectSide(props: {
   onEdit: () => void;
   onMembers: () => void;
   onDelete: () => void;
+  onTerms?: () => void;
 }) {
   const p = props.project;
   const [members, setMembers] = useState<ProjectMember[] | null>(null);
@@ -391,6 +404,11 @@ function ProjectSide(props: {
               Delete
             </button>
           </>
+        )}
+        {props.onTerms && (
+          <button type="button" className="btn" onClick={props.onTerms} title="Retention, advance, VAT and the cut-off calendar">
+            Contract terms…
+          </button>
         )}
       </div>
       <h3>Contract</h3>

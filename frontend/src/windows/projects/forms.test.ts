@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectDefaults, ProjectSummary } from "../../generated/bindings";
-import { defaultsFormOf, defaultsOf, holdingsText, moveEntry, projectFormOf, projectInputOf } from "./forms";
+import { codeQuestion, defaultsFormOf, defaultsOf, holdingsText, moveEntry, projectFormOf, projectInputOf } from "./forms";
 
 const builtIn: ProjectDefaults = {
   contractType: "remeasured",
@@ -75,6 +75,7 @@ describe("moveEntry", () => {
 
 describe("what a project's deletion takes", () => {
   const none = {
+    boqItems: 0,
     draftApplications: 0,
     submittedApplications: 0,
     certifiedApplications: 0,
@@ -93,7 +94,24 @@ describe("what a project's deletion takes", () => {
       "With it go 4 payment applications (1 draft, 1 submitted, 2 paid), 1 subcontract certificate, 3 payments and 2 subcontracts.",
     ],
     ["subcontracts alone", { ...none, subcontracts: 1 }, "With it goes 1 subcontract."],
+    ["a BoQ alone", { ...none, boqItems: 1, needsCode: true }, "With it goes its BoQ of 1 item."],
+    ["a BoQ and a draft", { ...none, boqItems: 120, draftApplications: 1, needsCode: true }, "With it go its BoQ of 120 items and 1 payment application (1 draft)."],
   ])("%s", (_, holdings, text) => {
     expect(holdingsText(holdings)).toBe(text);
+  });
+  it.each([
+    ["an empty project", none, null],
+    [
+      "records but no application sent out",
+      { ...none, boqItems: 3, draftApplications: 1, needsCode: true },
+      "This project is not empty. Type its code, P-1, to delete it.",
+    ],
+    [
+      "an application sent out",
+      { ...none, submittedApplications: 1, needsCode: true },
+      "Applications of this project have been sent out. Type its code, P-1, to delete it.",
+    ],
+  ])("asks for the code of %s", (_, holdings, text) => {
+    expect(codeQuestion(holdings, "P-1")).toBe(text);
   });
 });

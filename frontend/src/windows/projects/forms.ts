@@ -85,8 +85,8 @@ export function defaultsOf(f: DefaultsForm): ProjectDefaults {
   };
 }
 
-// What a project's deletion takes with it, as the question says it: its
-// payment applications by status, subcontract certificates, payments and
+// What a project's deletion takes with it, as the question says it: its BoQ,
+// its payment applications by status, subcontract certificates, payments and
 // subcontracts; null when it holds none of them.
 export function holdingsText(h: ProjectHoldings): string | null {
   const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
@@ -101,14 +101,26 @@ export function holdingsText(h: ProjectHoldings): string | null {
     .filter(([n]) => n > 0)
     .map(([n, word]) => `${n} ${word}`);
   const applications = h.draftApplications + h.submittedApplications + h.certifiedApplications + h.paidApplications;
-  const parts = [
-    applications > 0 ? `${count(applications, "payment application", "payment applications")} (${statuses.join(", ")})` : null,
-    h.scCertificates > 0 ? count(h.scCertificates, "subcontract certificate", "subcontract certificates") : null,
-    h.payments > 0 ? count(h.payments, "payment", "payments") : null,
-    h.subcontracts > 0 ? count(h.subcontracts, "subcontract", "subcontracts") : null,
-  ].filter((p): p is string => p !== null);
+  // Each part with whether it names one thing, for "goes" or "go".
+  const candidates: ([string, boolean] | null)[] = [
+    h.boqItems > 0 ? [`its BoQ of ${count(h.boqItems, "item", "items")}`, true] : null,
+    applications > 0 ? [`${count(applications, "payment application", "payment applications")} (${statuses.join(", ")})`, applications === 1] : null,
+    h.scCertificates > 0 ? [count(h.scCertificates, "subcontract certificate", "subcontract certificates"), h.scCertificates === 1] : null,
+    h.payments > 0 ? [count(h.payments, "payment", "payments"), h.payments === 1] : null,
+    h.subcontracts > 0 ? [count(h.subcontracts, "subcontract", "subcontracts"), h.subcontracts === 1] : null,
+  ];
+  const parts = candidates.filter((p): p is [string, boolean] => p !== null);
   if (parts.length === 0) return null;
-  const listed = parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(", ")} and ${parts[parts.length - 1]}`;
-  const one = parts.length === 1 && listed.startsWith("1 ");
+  const texts = parts.map(([text]) => text);
+  const listed = texts.length === 1 ? texts[0] : `${texts.slice(0, -1).join(", ")} and ${texts[texts.length - 1]}`;
+  const one = parts.length === 1 && parts[0][1];
   return `With it ${one ? "goes" : "go"} ${listed}.`;
+}
+
+// The question before a project that holds anything is deleted, which takes
+// its code typed (the back end says whether it does); null for an empty one.
+export function codeQuestion(h: ProjectHoldings, code: string): string | null {
+  if (!h.needsCode) return null;
+  const sentOut = h.submittedApplications + h.certifiedApplications + h.paidApplications > 0;
+  return `${sentOut ? "Applications of this project have been sent out." : "This project is not empty."} Type its code, ${code}, to delete it.`;
 }

@@ -9,14 +9,17 @@ import {
   deleteQuotePackage,
   deleteQuoteSupplier,
   getQuotePackage,
+  listItemChoices,
   listQuotePackages,
   saveQuotePackage,
   setQuotePrices,
+  type ItemChoice,
   type PackageRow,
   type PackageView,
   type QuoteLine,
   type SupplierInput,
 } from "../../generated/bindings";
+import { linkedRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, PACKAGE_STATUS_LABELS } from "../../lib/labels";
 import { changeValue } from "../../lib/projectVersion";
@@ -44,6 +47,8 @@ export function QuotationsWindow(_props: WindowProps) {
 interface Loaded {
   rows: PackageRow[];
   view: PackageView | null;
+  // The lines' items by the window's own right, a deleted one among them marked.
+  items: ItemChoice[] | null;
 }
 
 type Open =
@@ -66,8 +71,11 @@ function Quotations(props: { project: OpenProject }) {
   const load = useCallback(async (projectId: number): Promise<Loaded> => {
     const rows = await listQuotePackages({ projectId });
     const id = selectedRef.current;
-    const view = id !== null && rows.some((r) => r.id === id) ? await getQuotePackage({ id }) : null;
-    return { rows, view };
+    const [view, items] =
+      id !== null && rows.some((r) => r.id === id)
+        ? await Promise.all([getQuotePackage({ id }), listItemChoices({ projectId, window: "quotations" })])
+        : [null, null];
+    return { rows, view, items };
   }, []);
   const data = useProjectVersion(props.project.id, load);
   const [open, setOpen] = useState<Open>(null);
@@ -218,6 +226,7 @@ function Quotations(props: { project: OpenProject }) {
             />
             <PriceGrid
               view={view}
+              items={data.data?.items ?? null}
               typed={typed}
               setTyped={setTyped}
               canWrite={canWrite}
@@ -325,6 +334,7 @@ function Quotations(props: { project: OpenProject }) {
 
 function PriceGrid(props: {
   view: PackageView;
+  items: ItemChoice[] | null;
   typed: Map<string, string>;
   setTyped: (m: Map<string, string>) => void;
   canWrite: boolean;
@@ -401,7 +411,7 @@ function PriceGrid(props: {
             onClick={() => props.setLineId(l.id)}
             onDoubleClick={() => props.canWrite && props.onEditLine(l)}
           >
-            <td className="mono">{l.itemRef ?? ""}</td>
+            <td className="mono">{linkedRefOf(props.items, l.itemId, l.itemRef)}</td>
             <td className="wrap">{l.description}</td>
             <td>{l.unit}</td>
             <td className="num mono">{formatNumber(l.qty)}</td>

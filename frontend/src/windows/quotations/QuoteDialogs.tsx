@@ -64,6 +64,7 @@ export function PackageDialog(props: Common & { projectId: number; packageId: nu
     });
   return (
     <FormDialog
+      keepsTyped
       title={editing ? "Edit package" : "New package"}
       testId="package-dialog"
       action={editing ? "Save" : "Add package"}
@@ -101,6 +102,7 @@ export function SupplierDialog(props: Common & { packageId: number; supplier: Su
     });
   return (
     <FormDialog
+      keepsTyped
       title={init ? "Edit supplier" : "Add supplier"}
       testId="supplier-dialog"
       action={init ? "Save" : "Add supplier"}
@@ -135,6 +137,7 @@ export function LineDialog(props: Common & { packageId: number; line: QuoteLine 
     });
   return (
     <FormDialog
+      keepsTyped
       title={init ? "Edit line" : "Add line"}
       testId="line-dialog"
       action={init ? "Save" : "Add line"}

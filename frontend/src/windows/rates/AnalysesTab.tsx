@@ -7,6 +7,7 @@ import {
   deleteRateAnalysis,
   deleteRateAnalysisLine,
   getRateAnalysis,
+  listItemChoices,
   listRateAnalyses,
   loadBoq,
   newRateAnalysis,
@@ -15,11 +16,13 @@ import {
   type AnalysisDetail,
   type AnalysisLine,
   type AnalysisRow,
+  type ItemChoice,
   type ItemRow,
   ANALYSIS_LINE_KIND_VALUES,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { differsFrom, followStored, typedFrom, type Typed } from "../../lib/followStored";
+import { linkedRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, ANALYSIS_LINE_KIND_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -39,7 +42,14 @@ import { Toolbar } from "../../lib/ui/Toolbar";
 type Open = { kind: "new" } | { kind: "delete"; row: AnalysisRow } | { kind: "adopt"; row: AnalysisRow } | { kind: "deleteLine"; line: AnalysisLine } | null;
 type Change = <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
 
-const loadRows = (projectId: number) => listRateAnalyses({ projectId });
+// The analyses with their items by the window's own right, so one whose item
+// was deleted since is named marked from the first answer.
+const loadRows = async (projectId: number) => {
+  const [rows, items] = await Promise.all([listRateAnalyses({ projectId }), listItemChoices({ projectId, window: "rate_analysis" })]);
+  return { rows, items };
+};
+
+const itemRefOf = (items: ItemChoice[] | null, r: AnalysisRow) => linkedRefOf(items, r.itemId, r.itemRef);
 
 export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) {
   const ra = useProjectVersion(props.project.id, loadRows);
@@ -47,7 +57,8 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
   const [detail, setDetail] = useState<AnalysisDetail | null>(null);
   const [open, setOpen] = useState<Open>(null);
 
-  const rows = ra.data ?? [];
+  const rows = ra.data?.rows ?? [];
+  const items = ra.data?.items ?? null;
   const index = rows.findIndex((r) => r.id === selectedId);
   const selected = index >= 0 ? rows[index] : null;
 
@@ -100,7 +111,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
             <tbody>
               {rows.map((r) => (
                 <tr key={r.id} aria-selected={r.id === selectedId} data-analysis={`${r.itemRef} v${r.version}`} onClick={() => setSelectedId(r.id)}>
-                  <td className="mono">{r.itemRef}</td>
+                  <td className="mono">{itemRefOf(items, r)}</td>
                   <td className="wrap">{r.itemDescription}</td>
                   <td>{r.unit}</td>
                   <td className="num">{r.version}</td>
@@ -129,6 +140,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         <NewAnalysisDialog
           project={props.project}
           rows={rows}
+          items={items}
           change={ra.change}
           notice={ra.notice}
           onCreated={(id) => {
@@ -141,7 +153,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
       {open?.kind === "delete" && (
         <ConfirmChange
           title="Delete analysis"
-          text={`Delete version ${open.row.version} of the analysis of item ${open.row.itemRef}?`}
+          text={`Delete version ${open.row.version} of the analysis of item ${itemRefOf(items, open.row)}?`}
           action="Delete analysis"
           change={ra.change}
           run={(version) => deleteRateAnalysis({ id: open.row.id, version })}
@@ -156,7 +168,7 @@ export function AnalysesTab(props: { project: OpenProject; canWrite: boolean }) 
         <FormConfirm
           title="Adopt rate"
           testId="adopt-dialog"
-          text={`Write the analysed rate ${money(open.row.rate)} into item ${open.row.itemRef}, replacing its BoQ rate ${rateText(open.row.boqRate)}?`}
+          text={`Write the analysed rate ${money(open.row.rate)} into item ${itemRefOf(items, open.row)}, replacing its BoQ rate ${rateText(open.row.boqRate)}?`}
           action="Adopt rate"
           notice={ra.notice}
           run={async () => {
@@ -409,6 +421,7 @@ function LineRow(props: { analysisId: number; line: AnalysisLine | null; canWrit
 function NewAnalysisDialog(props: {
   project: OpenProject;
   rows: AnalysisRow[];
+  items: ItemChoice[] | null;
   change: Change;
   notice: string | null;
   onCreated: (id: number) => void;
@@ -469,7 +482,7 @@ function NewAnalysisDialog(props: {
               <option value="">Nothing (an empty analysis)</option>
               {props.rows.map((r) => (
                 <option key={r.id} value={String(r.id)}>
-                  {`${r.itemRef} v${r.version}${r.title ? ` — ${r.title}` : ""}`}
+                  {`${itemRefOf(props.items, r)} v${r.version}${r.title ? ` — ${r.title}` : ""}`}
                 </option>
               ))}
             </select>

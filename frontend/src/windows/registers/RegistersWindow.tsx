@@ -19,10 +19,11 @@ import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { XLSX_FILES } from "../../lib/fileDialogs";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
+import { listKeyHandler } from "../../lib/listKeys";
 import { RowEditor, type RowDraft } from "./RowEditor";
-import { cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
+import { cellClass, cellText, exportFileName, flagClass, isNumeric, matchesFilter, shownColumns, tabLabel, weightsChanged } from "./registersModel";
 import "./registers.css";
 import { WindowFrame, NoProject } from "../../lib/ui/WindowFrame";
 import { onlyProject } from "../../lib/singleProject";
@@ -71,6 +72,14 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
   }, [loadedWeights]);
 
   const rows = data ? data.rows.filter((r) => matchesFilter(r, filter)) : [];
+  // Arrows walk the rows; Enter edits the one chosen, Delete deletes it.
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const onKeyDown = listKeyHandler(
+    rows,
+    rows.findIndex((r) => r.id === selectedId),
+    (r) => setSelectedId(r.id),
+    canWrite ? { enter: (r) => editRow(r), remove: (r) => setOpen({ kind: "delete", row: r }) } : { enter: (r) => editRow(r) },
+  );
   const cols = data ? shownColumns(data.def) : [];
   const hasTotals = data !== null && Object.keys(data.totals).length > 0;
 
@@ -81,10 +90,8 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
   };
 
   const draftOf = (r: RegisterRowView): RowDraft => ({ id: r.id, ref: r.ref, status: r.status, values: { ...r.values } });
-  const editRow = (r: RegisterRowView) => {
-    if (!canWrite) return;
-    setOpen({ kind: "edit", row: draftOf(r) });
-  };
+  // Without write access the row opens to be read.
+  const editRow = (r: RegisterRowView) => setOpen({ kind: "edit", row: draftOf(r) });
   // The row being edited as last read, so the editor follows it.
   const latestDraft = (row: RowDraft): RowDraft => {
     const stored = row.id === null ? undefined : data?.rows.find((r) => r.id === row.id);
@@ -157,7 +164,13 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
       <WindowNotices notice={view.notice} error={exporting.error ?? savingWeights.error ?? view.error} dialogOpen={open !== null} />
       <div className="aw-scroll">
         {data && (
-          <table className="grid reg-table" aria-label={data.def.name} data-testid="register-table">
+          <table
+            className="grid grid-close reg-table"
+            aria-label={data.def.name}
+            data-testid="register-table"
+            tabIndex={0}
+            onKeyDown={(e) => e.target === e.currentTarget && onKeyDown(e)}
+          >
             <thead>
               <tr>
                 <th>Ref.</th>
@@ -172,20 +185,14 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
             </thead>
             <tbody>
               {rows.map((r) => (
-                <tr key={r.id} data-ref={r.ref} onDoubleClick={() => editRow(r)}>
+                <tr key={r.id} data-ref={r.ref} aria-selected={r.id === selectedId} onClick={() => setSelectedId(r.id)} onDoubleClick={() => editRow(r)}>
                   <td className="mono">{r.ref}</td>
                   {cols.map((c) => (
-                    <td
-                      key={c.key}
-                      data-col={c.key}
-                      className={
-                        [isNumeric(c.kind) ? "num mono" : "", c.kind === "long" ? "reg-long" : "", c.computed ? "reg-computed" : ""].join(" ").trim() || undefined
-                      }
-                    >
+                    <td key={c.key} data-col={c.key} className={cellClass(c.kind, c.computed)}>
                       {cellText(c, r.values[c.key])}
                     </td>
                   ))}
-                  <td>{r.status}</td>
+                  <td className="reg-status">{r.status}</td>
                   <td className="reg-last">
                     {canWrite && (
                       <button type="button" className="btn btn-quiet" onClick={() => setOpen({ kind: "delete", row: r })}>
@@ -204,7 +211,7 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
                 <tr className="reg-total" data-testid="total-row">
                   <td>Total</td>
                   {cols.map((c) => (
-                    <td key={c.key} data-col={c.key} className="num mono">
+                    <td key={c.key} data-col={c.key} className="num reg-figure">
                       {data.totals[c.key] !== undefined ? cellText({ ...c, kind: "money" }, data.totals[c.key]) : ""}
                     </td>
                   ))}
@@ -225,6 +232,7 @@ function Registers(props: { project: OpenProject; initial: RegisterKey }) {
           row={latestDraft(open.row)}
           notice={view.notice}
           version={view.version}
+          readOnly={readOnlyReason(shell, "registers")}
           save={(row) => view.change((version) => saveRegisterRow({ projectId: props.project.id, version, register: key, row }))}
           onSaved={() => setOpen(null)}
           onClose={() => setOpen(null)}

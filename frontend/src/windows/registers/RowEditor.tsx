@@ -34,6 +34,8 @@ export function RowEditor(props: {
   notice: string | null;
   version: number | null;
   save: (row: RegisterRowInput) => Promise<ChangeOutcome<number>>;
+  // Why the row opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: () => void;
   onClose: () => void;
 }) {
@@ -61,12 +63,14 @@ export function RowEditor(props: {
   const statuses = choices(def.statuses);
   return (
     <FormDialog
+      keepsTyped
       title={`${def.name} — ${props.row.id === null ? "new row" : props.row.ref}`}
       testId="row-editor"
       width={640}
       action="Save"
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       aside={props.version !== null && <span className="muted grow-left">Version {props.version}</span>}
       onSubmit={submit}

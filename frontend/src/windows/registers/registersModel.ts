@@ -34,6 +34,17 @@ export function isNumeric(kind: ColKind): boolean {
   return NUMERIC[kind];
 }
 
+// A cell's classes: figures right-aligned, a long text cut to one line,
+// a short text wrapping at its spaces (so that every register's money and
+// status columns are in sight at 1280 wide), computed values in italics.
+export function cellClass(kind: ColKind, computed: boolean): string | undefined {
+  const wraps = kind === "text" || kind === "select";
+  return (
+    [isNumeric(kind) ? "num reg-figure" : "", kind === "long" ? "reg-long" : "", wraps ? "reg-text" : "", computed ? "reg-computed" : ""].join(" ").trim() ||
+    undefined
+  );
+}
+
 // Money with "," and two decimals (a text that is no plain number as it is),
 // a percentage followed by " %", the rest as stored.
 export function cellText(col: ColDef, value: string | undefined): string {

@@ -3,6 +3,7 @@
 // quantity) for every line made.
 import { useMemo, useState } from "react";
 import { assignScItems, listItemChoices, loadBoq, type ItemChoice, type ItemRow } from "../../generated/bindings";
+import { liveChoices } from "../../lib/itemChoices";
 import { useShell } from "../../lib/shellApi";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useAsync } from "../../lib/useAsync";
@@ -56,7 +57,8 @@ export function AssignDialog(props: {
   const seesBoq = useShell().access("boq") !== "none";
   const choices = useAsync(() => listItemChoices({ projectId: props.projectId, window: "subcontractors" }));
   const boq = useAsync(() => (seesBoq ? loadBoq({ projectId: props.projectId }) : Promise.resolve(null)));
-  const tree = useMemo(() => itemTree(choices.value ?? []), [choices.value]);
+  // Only live items are assigned; the deleted ones lines still name stay out.
+  const tree = useMemo(() => itemTree(liveChoices(choices.value ?? null)), [choices.value]);
   const figures = useMemo(() => new Map<number, ItemRow>((boq.value?.items ?? []).map((i) => [i.id, i])), [boq.value]);
   const [picked, setPicked] = useState<number[]>([]);
   const [splitPct, setSplitPct] = useState("");

@@ -2,11 +2,11 @@
 // leaves blank (description, unit, quantity, rate) comes from its item, the
 // quantity through the split when one is given.
 import { useState } from "react";
-import { listItemChoices, saveScLine, type ScLine, type ScLineInput } from "../../generated/bindings";
+import { saveScLine, type ItemChoice, type ScLine, type ScLineInput } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { useAsync } from "../../lib/useAsync";
-import { DecimalField, Field, Labelled } from "../../lib/ui/Field";
+import { DecimalField, Field } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
+import { ItemSelect } from "../../lib/ui/ItemSelect";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
 
@@ -38,8 +38,9 @@ const formOf = (l: ScLine | null): Form =>
 const given = (text: string) => (text.trim() === "" ? null : text);
 
 export function LineDialog(props: {
-  projectId: number;
   subcontractId: number;
+  // The window's item choices: a line's item deleted since among them, marked.
+  items: ItemChoice[] | null;
   line: ScLine | null;
   change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
   notice: string | null;
@@ -48,7 +49,6 @@ export function LineDialog(props: {
 }) {
   // Read again while open, the fields not typed over follow the line as stored.
   const { form, set } = useTypedForm<Form>(formOf(props.line));
-  const boq = useAsync(() => listItemChoices({ projectId: props.projectId, window: "subcontractors" }));
   const s = useSubmit({ leaves: true });
 
   const submit = () => {
@@ -68,27 +68,27 @@ export function LineDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.line ? "Edit line" : "Add line"}
       testId="line-dialog"
       width={600}
       action={props.line ? "Save" : "Add line"}
       busy={s.busy}
       notice={props.notice}
-      error={s.error ?? boq.error}
+      error={s.error}
       onSubmit={submit}
       onClose={props.onClose}
     >
       <div className="form-grid">
-        <Labelled label="BOQ item" className="span-2">
-          <select className="input" autoFocus value={form.boqItemId ?? ""} onChange={(e) => set("boqItemId")(e.target.value === "" ? null : Number(e.target.value))}>
-            <option value="">None (a line of its own)</option>
-            {(boq.value ?? []).map((i) => (
-              <option key={i.id} value={i.id}>
-                {i.ref} — {i.description}
-              </option>
-            ))}
-          </select>
-        </Labelled>
+        <ItemSelect
+          label="BOQ item"
+          none="None (a line of its own)"
+          className="span-2"
+          autoFocus
+          items={props.items}
+          value={form.boqItemId}
+          onChange={set("boqItemId")}
+        />
         <Field label="Code" value={form.subItemCode} onChange={set("subItemCode")} mono />
         <Field label="Unit" value={form.unit} onChange={set("unit")} />
         <div className="span-2">

@@ -146,6 +146,7 @@ function PaymentDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={p ? "Edit payment" : "Add payment"}
       testId="payment-dialog"
       action={p ? "Save" : "Add payment"}

@@ -3,7 +3,8 @@
 // edited, deleted and assigned from BoQ items here; every change goes
 // through the project's version lock and the detail is read again after it.
 import { useState } from "react";
-import { deleteScLine, getSubcontract, type ScLine, type SubcontractDetail } from "../../generated/bindings";
+import { deleteScLine, getSubcontract, listItemChoices, type ItemChoice, type ScLine, type SubcontractDetail } from "../../generated/bindings";
+import { linkedRefOf } from "../../lib/itemChoices";
 import { type ChangeOutcome } from "../../lib/projectVersion";
 import { latestOf } from "../../lib/useTypedForm";
 import { labelOf, SUBCONTRACT_STATUS_LABELS } from "../../lib/labels";
@@ -37,11 +38,21 @@ export function SubcontractPanel(props: {
   change: <R>(run: (version: number) => Promise<R>) => Promise<ChangeOutcome<R>>;
   notice: string | null;
 }) {
-  const detail = useAsync(() => getSubcontract({ id: props.id }), props.revision);
+  // The lines' items by the window's own right, read with the detail so a
+  // line whose item was deleted since is marked from the first answer.
+  const detail = useAsync(
+    () =>
+      Promise.all([getSubcontract({ id: props.id }), listItemChoices({ projectId: props.projectId, window: "subcontractors" })]).then(([d, items]) => ({
+        d,
+        items,
+      })),
+    props.revision,
+  );
   const [tab, setTab] = useState<Tab>("lines");
   const [selectedLine, setSelectedLine] = useState<number | null>(null);
   const [open, setOpen] = useState<Open>(null);
-  const d = detail.value;
+  const d = detail.value?.d;
+  const items = detail.value?.items ?? null;
   const line = d?.lines.find((l) => l.id === selectedLine) ?? null;
 
   return (
@@ -80,7 +91,13 @@ export function SubcontractPanel(props: {
               ]}
             />
           )}
-          <LinesGrid lines={d.lines} selected={selectedLine} onSelect={setSelectedLine} onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })} />
+          <LinesGrid
+            lines={d.lines}
+            items={items}
+            selected={selectedLine}
+            onSelect={setSelectedLine}
+            onOpen={(l) => props.canWrite && setOpen({ kind: "line", line: l })}
+          />
         </>
       )}
       {d && tab === "certificates" && <CertificatesTab d={d} revision={props.revision} canWrite={props.canWrite} change={props.change} notice={props.notice} />}
@@ -88,8 +105,8 @@ export function SubcontractPanel(props: {
 
       {open?.kind === "line" && (
         <LineDialog
-          projectId={props.projectId}
           subcontractId={props.id}
+          items={items}
           line={latestOf(d?.lines, open.line)}
           change={props.change}
           notice={props.notice}
@@ -157,7 +174,7 @@ function TermsView(props: { d: SubcontractDetail }) {
   );
 }
 
-function LinesGrid(props: { lines: ScLine[]; selected: number | null; onSelect: (id: number) => void; onOpen: (l: ScLine) => void }) {
+function LinesGrid(props: { lines: ScLine[]; items: ItemChoice[] | null; selected: number | null; onSelect: (id: number) => void; onOpen: (l: ScLine) => void }) {
   if (props.lines.length === 0) return <p className="aw-empty">No lines yet.</p>;
   return (
     <div className="aw-scroll">
@@ -178,7 +195,7 @@ function LinesGrid(props: { lines: ScLine[]; selected: number | null; onSelect: 
         <tbody>
           {props.lines.map((l) => (
             <tr key={l.id} aria-selected={l.id === props.selected} data-line={l.id} onClick={() => props.onSelect(l.id)} onDoubleClick={() => props.onOpen(l)}>
-              <td className="mono">{l.itemRef ?? ""}</td>
+              <td className="mono">{linkedRefOf(props.items, l.boqItemId, l.itemRef)}</td>
               <td className="mono">{l.subItemCode}</td>
               <td>{l.description}</td>
               <td>{l.unit}</td>

@@ -39,6 +39,7 @@ export function TermsDialog(props: {
   const isNew = props.initial.id === null;
   return (
     <FormDialog
+      keepsTyped
       title={isNew ? "New subcontract" : "Subcontract terms"}
       testId="terms-dialog"
       width={620}

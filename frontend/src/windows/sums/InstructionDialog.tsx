@@ -7,7 +7,7 @@ import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
 import { localToday } from "../../lib/dates";
-import { instructionFormOf, instructionOf, newInstructionForm, sumTitle, type InstructionForm } from "./sumForms";
+import { instructionFormOf, instructionOf, newInstructionForm, sumChoices, sumTitle, type InstructionForm } from "./sumForms";
 
 export function InstructionDialog(props: {
   projectId: number;
@@ -23,7 +23,7 @@ export function InstructionDialog(props: {
   const { instruction } = props;
   // Read again while open, the fields not typed over follow the instruction as stored.
   const { form, set } = useTypedForm<InstructionForm>(
-    instruction ? instructionFormOf(instruction) : newInstructionForm(props.defaultItemId ?? props.sums[0]?.itemId ?? null, localToday()),
+    instruction ? instructionFormOf(instruction) : newInstructionForm(props.defaultItemId ?? sumChoices(props.sums, "")[0]?.itemId ?? null, localToday()),
   );
   const s = useSubmit({ leaves: true });
 
@@ -38,6 +38,7 @@ export function InstructionDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={instruction ? "Edit instruction" : "New instruction"}
       testId="instruction-dialog"
       width={560}
@@ -53,7 +54,7 @@ export function InstructionDialog(props: {
         <Labelled label="Sum" className="span-2">
           <select className="input" value={form.itemId} onChange={(e) => set("itemId")(e.target.value)}>
             {form.itemId === "" && <option value="">Choose a sum</option>}
-            {props.sums.map((sum) => (
+            {sumChoices(props.sums, form.itemId).map((sum) => (
               <option key={sum.itemId} value={String(sum.itemId)}>
                 {sumTitle(sum)}
               </option>

@@ -14,7 +14,7 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { InstructionDialog } from "./InstructionDialog";
-import { amount } from "./sumForms";
+import { amount, sumRef } from "./sumForms";
 import { sumMoney } from "../../lib/decimalText";
 import "./sums.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -119,7 +119,7 @@ function SumStatement(props: { project: OpenProject }) {
                         !
                       </span>
                     )}
-                    {s.ref}
+                    {sumRef(s)}
                   </td>
                   <td className="wrap">{s.description}</td>
                   <td>{s.bill}</td>
@@ -156,7 +156,7 @@ function SumStatement(props: { project: OpenProject }) {
           <section className="sums-instructions" aria-label="Instructions">
             <Toolbar
               label="Instruction actions"
-              start={<h3 className="sums-heading">{selected ? `Instructions – ${selected.ref}` : "Instructions – choose a sum above"}</h3>}
+              start={<h3 className="sums-heading">{selected ? `Instructions – ${sumRef(selected)}` : "Instructions – choose a sum above"}</h3>}
               itemsAtEnd
               items={
                 canWrite
@@ -208,7 +208,7 @@ function SumStatement(props: { project: OpenProject }) {
           projectId={props.project.id}
           sums={sums}
           instruction={open.kind === "edit" ? latestOf(view.data?.instructions, open.instruction) : null}
-          defaultItemId={selected?.itemId ?? null}
+          defaultItemId={selected && !selected.deleted ? selected.itemId : null}
           change={view.change}
           notice={view.notice}
           version={view.version}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { amount, instructionFormOf, instructionOf, newInstructionForm } from "./sumForms";
+import type { SumRow } from "../../generated/bindings";
+import { amount, instructionFormOf, instructionOf, newInstructionForm, sumChoices, sumTitle } from "./sumForms";
 
 describe("instruction form", () => {
   it("sends the texts as typed and a blank quantity as none", () => {
@@ -25,5 +26,26 @@ describe("instruction form", () => {
   });
   it("groups amounts", () => {
     expect(amount("-1200.00")).toBe("-1,200.00");
+  });
+  it("marks a deleted sum and offers it only to the instruction issued against it", () => {
+    const sum = (itemId: number, deleted: boolean): SumRow => ({
+      itemId,
+      ref: `PS${itemId}`,
+      description: "Landscaping",
+      bill: "Sums",
+      kind: "ps",
+      allowance: "0.00",
+      instructed: "0.00",
+      balance: "0.00",
+      certified: "0.00",
+      adjustment: "0.00",
+      check: false,
+      instructions: 1,
+      deleted,
+    });
+    const sums = [sum(1, false), sum(2, true)];
+    expect(sumTitle(sums[1])).toBe("PS2 (deleted) – Landscaping");
+    expect(sumChoices(sums, "").map((s) => s.itemId)).toEqual([1]);
+    expect(sumChoices(sums, "2").map((s) => s.itemId)).toEqual([1, 2]);
   });
 });

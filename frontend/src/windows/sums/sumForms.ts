@@ -40,4 +40,12 @@ export function instructionOf(form: InstructionForm, id: number | null): { ok: t
   };
 }
 
-export const sumTitle = (s: SumRow): string => `${s.ref} – ${s.description}`;
+// A sum by its reference, marked when its item was deleted from the BoQ
+// since instructions were issued against it.
+export const sumRef = (s: SumRow): string => (s.deleted ? `${s.ref} (deleted)` : s.ref);
+
+export const sumTitle = (s: SumRow): string => `${sumRef(s)} – ${s.description}`;
+
+// The sums an instruction may be issued against: the live ones, and the
+// deleted one it is issued against already, which it keeps.
+export const sumChoices = (sums: readonly SumRow[], itemId: string): SumRow[] => sums.filter((s) => !s.deleted || String(s.itemId) === itemId);

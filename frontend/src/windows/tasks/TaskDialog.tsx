@@ -46,6 +46,7 @@ export function TaskDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.draft.id === null ? "New task" : "Edit task"}
       testId="task-dialog"
       width={640}

@@ -5,7 +5,7 @@
 import { useState } from "react";
 import type { Hist, PeriodAction } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
-import { compareDecimal } from "../../lib/decimalText";
+import { compareDecimal, money, withoutThousandsCommas } from "../../lib/decimalText";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DateField, DecimalField, Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -34,6 +34,7 @@ export function DateDialog(props: {
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
+      keepsTyped
       title={props.title}
       testId={props.testId}
       width={400}
@@ -153,12 +154,14 @@ export function PaymentDialog(props: {
   onClose: () => void;
 }) {
   const [today] = useState(localToday);
-  const t = useTypedForm({ date: today, amount: compareDecimal(props.outstanding, "0") > 0 ? props.outstanding : "", reference: "" });
+  // Offered as every amount is shown, with its separators; sent without them.
+  const t = useTypedForm({ date: today, amount: compareDecimal(props.outstanding, "0") > 0 ? money(props.outstanding) : "", reference: "" });
   const { date, amount, reference } = t.form;
   const [setDate, setAmount, setReference] = [t.set("date"), t.set("amount"), t.set("reference")];
   const s = useSubmit({ leaves: true });
   return (
     <FormDialog
+      keepsTyped
       title={`Record payment — application ${props.no}`}
       testId="payment-dialog"
       width={420}
@@ -168,7 +171,7 @@ export function PaymentDialog(props: {
       error={s.error}
       onSubmit={() =>
         void s.run(async () => {
-          changeValue(await props.change((version) => props.run(version, { date, amount, reference })));
+          changeValue(await props.change((version) => props.run(version, { date, amount: withoutThousandsCommas(amount), reference })));
           props.onClose();
         })
       }

@@ -41,7 +41,7 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { ApplicationGrid } from "./ApplicationGrid";
 import { DateDialog, MoveDialog, PastCertificateDialog } from "./ApplicationDialogs";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { canDelete, CERTIFICATE_LINES, difference, headerEditable, headerValues, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
+import { canDelete, CERTIFICATE_LINES, difference, headerEditable, headerSent, headerValues, listWithPatch, movesOf, type HeaderKey } from "./applicationModel";
 import { mergePeriodPatch } from "./applicationRows";
 import "./valuation.css";
 
@@ -356,7 +356,7 @@ function HeaderForm(props: {
   const save = () =>
     void s.run(async () => {
       const values: PeriodValues = { cutoff: null, mos: null, mosAppr: null, ded: null, ipcRef: null, notes: null };
-      for (const k of Object.keys(form) as HeaderKey[]) if (open(k)) values[k] = form[k];
+      for (const k of Object.keys(form) as HeaderKey[]) if (open(k)) values[k] = headerSent(k, form[k]);
       changeValue(await props.save((version) => setPeriodValues({ periodId: d.summary.id, version, values })));
       // The form shows the values as stored (trimmed, rounded) from then on.
       props.onSaved();

@@ -12,7 +12,8 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
-import { calendarTotals, certifiedDue } from "./applicationModel";
+import { calendarTotals, certifiedDue, paymentHint } from "./applicationModel";
+import { listKeyHandler } from "../../lib/listKeys";
 import { money, sumMoney } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -48,6 +49,15 @@ function PaymentLog(props: { project: OpenProject }) {
   const selected = periods.find((p) => p.id === selectedId) ?? null;
   const payable = selected !== null && (selected.status === "certified" || selected.status === "paid");
   const totals = calendarTotals(periods);
+  const hint = canWrite && periods.length > 0 ? paymentHint(selected, (st) => labelOf(APPLICATION_STATUS_LABELS, st)) : null;
+  const recordPayment = (p: (typeof periods)[number]) => setOpen({ kind: "pay", periodId: p.id, no: p.no, outstanding: p.outstanding });
+  // Arrows walk the applications; Enter records a payment on one that takes it.
+  const onKeyDown = listKeyHandler(
+    periods,
+    periods.findIndex((p) => p.id === selectedId),
+    (p) => setSelectedId(p.id),
+    canWrite ? { enter: (p) => (p.status === "certified" || p.status === "paid") && recordPayment(p) } : {},
+  );
 
   return (
     <>
@@ -60,7 +70,7 @@ function PaymentLog(props: { project: OpenProject }) {
                   label: "Record payment…",
                   tone: "primary",
                   disabled: !payable,
-                  action: () => selected && setOpen({ kind: "pay", periodId: selected.id, no: selected.no, outstanding: selected.outstanding }),
+                  action: () => selected && recordPayment(selected),
                 },
               ]
             : []
@@ -68,10 +78,15 @@ function PaymentLog(props: { project: OpenProject }) {
         project={{ code: props.project.code, version: log.version, onRefresh: () => void log.reload().catch(() => undefined) }}
       />
       <WindowNotices notice={log.notice} error={log.error} dialogOpen={open !== null} />
+      {hint && (
+        <p className="muted ipa-hint" data-testid="payment-hint">
+          {hint}
+        </p>
+      )}
       <div className="aw-scroll ipa-body">
         {log.data && periods.length === 0 && <p className="aw-empty">This project has no payment applications yet.</p>}
         {periods.length > 0 && (
-          <table className="grid" aria-label="Applications" data-testid="payment-status">
+          <table className="grid" aria-label="Applications" data-testid="payment-status" tabIndex={0} onKeyDown={onKeyDown}>
             <thead>
               <tr>
                 <th className="num">No.</th>

@@ -68,6 +68,7 @@ export function TermsDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title="Contract and cut-off calendar"
       testId="terms-dialog"
       width={760}

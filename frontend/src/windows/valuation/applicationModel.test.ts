@@ -9,6 +9,7 @@ import {
   difference,
   draftUpdateMessage,
   headerEditable,
+  headerSent,
   headerValues,
   listWithPatch,
   reopenWarning,
@@ -118,10 +119,14 @@ describe("application edits", () => {
   it("shows a past certificate's own materials on site and deductions, unless a deduction was set since", () => {
     const hist = { wd: "500000", vo: "0", claims: "0", mos: "110000", gross: "610000", ret: "0", adv: "0", ded: "15000", net: null, vat: null };
     const past = { summary: summary({ histOnly: true }), mos: "0.00", mosAppr: null, ded: null, notes: "", hist } as unknown as PeriodDetail;
-    expect(headerValues(past)).toMatchObject({ mos: "110000", mosAppr: "110000", ded: "15000" });
+    // Shown with their separators, as every other amount.
+    expect(headerValues(past)).toMatchObject({ mos: "110,000", mosAppr: "110,000", ded: "15,000" });
     expect(headerValues({ ...past, ded: "20.00" }).ded).toBe("20.00");
     const own = { ...past, hist: null, mos: "5.00" } as PeriodDetail;
     expect(headerValues(own)).toMatchObject({ mos: "5.00", mosAppr: "", ded: "" });
+    expect(headerValues({ ...own, mos: "25000.00" }).mos).toBe("25,000.00");
+    // Sent as the server reads them: without the separators, a decimal comma left for it to refuse.
+    expect([headerSent("mos", "25,000.00"), headerSent("ded", "0,5"), headerSent("notes", "1,000 bags")]).toEqual(["25000.00", "0,5", "1,000 bags"]);
   });
 });
 

@@ -17,7 +17,7 @@ import type {
   Which,
   PeriodAction,
 } from "../../generated/bindings";
-import { sumMoney } from "../../lib/decimalText";
+import { formatNumber, sumMoney, withoutThousandsCommas } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 
 // Exact a − b of two decimal texts, as the shortest text.
@@ -134,16 +134,25 @@ export type HeaderKey = "cutoff" | "mos" | "mosAppr" | "ded" | "ipcRef" | "notes
 // The header values as the form starts from them. A past certificate shows
 // the materials on site and the deductions it was entered with, which its
 // certificate lines are made of, unless a deduction was set on it since.
+// The amounts read with their thousands separators, as everywhere else they
+// are shown; the save sends them without (headerSent).
 export function headerValues(d: PeriodDetail): Record<HeaderKey, string> {
   return {
     cutoff: d.summary.cutoff,
-    mos: d.hist ? d.hist.mos : d.mos,
-    mosAppr: d.mosAppr ?? d.hist?.mos ?? "",
-    ded: d.ded ?? d.hist?.ded ?? "",
+    mos: formatNumber(d.hist ? d.hist.mos : d.mos),
+    mosAppr: formatNumber(d.mosAppr ?? d.hist?.mos ?? ""),
+    ded: formatNumber(d.ded ?? d.hist?.ded ?? ""),
     ipcRef: d.summary.ipcRef,
     notes: d.notes,
   };
 }
+const AMOUNTS: readonly HeaderKey[] = ["mos", "mosAppr", "ded"];
+
+// A header value as sent: an amount without its thousands separators.
+export function headerSent(key: HeaderKey, text: string): string {
+  return AMOUNTS.includes(key) ? withoutThousandsCommas(text) : text;
+}
+
 export function headerEditable(key: HeaderKey, summary: PeriodSummary): boolean {
   const s = summary.status;
   switch (key) {
@@ -200,4 +209,12 @@ export function calendarTotals(periods: PeriodSummary[]): { applied: string; cer
     paid: sumMoney(periods.map((p) => p.paid)),
     outstanding: sumMoney(periods.filter(hasCertificate).map((p) => p.outstanding)),
   };
+}
+
+// Why "Record payment…" waits, said beside it: no application chosen, or one
+// not yet certified. Null when a payment can be recorded.
+export function paymentHint(selected: { no: number; status: string } | null, statusLabel: (status: string) => string): string | null {
+  if (selected === null) return "Choose a certified application in the list to record a payment against it.";
+  if (selected.status === "certified" || selected.status === "paid") return null;
+  return `Application ${selected.no} is ${statusLabel(selected.status).toLowerCase()}: a payment is recorded against a certified application.`;
 }

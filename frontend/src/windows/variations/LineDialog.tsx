@@ -1,6 +1,7 @@
 // Adding or changing one line of a variation. Omissions and rate changes
 // name the BoQ item they change; its rate is shown beside the new one.
-import { saveVoLine, type ItemRow, type VoLineRow, VO_LINE_MODE_VALUES } from "../../generated/bindings";
+import { saveVoLine, type ItemChoice, type ItemRow, type VoLineRow, VO_LINE_MODE_VALUES } from "../../generated/bindings";
+import { itemChoiceLabel, keptChoice } from "../../lib/itemChoices";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
@@ -14,6 +15,8 @@ export function LineDialog(props: {
   variationId: number;
   line: VoLineRow | null;
   items: ItemRow[];
+  // The window's item choices, for a line whose item was deleted since.
+  choices: ItemChoice[] | null;
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
   onSaved: () => void;
@@ -24,6 +27,8 @@ export function LineDialog(props: {
   const { form, set } = t;
   const s = useSubmit({ leaves: true });
   const item = props.items.find((i) => String(i.id) === form.boqItemId) ?? null;
+  // A line whose item was deleted since keeps it chosen, named and marked.
+  const kept = keptChoice(props.choices, form.boqItemId === "" ? null : Number(form.boqItemId));
   const missingItem = needsItem(form.mode) && form.boqItemId === "";
 
   const submit = () =>
@@ -35,6 +40,7 @@ export function LineDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.line ? "Edit line" : "New line"}
       testId="vo-line-dialog"
       width={600}
@@ -54,10 +60,12 @@ export function LineDialog(props: {
             value={form.boqItemId}
             onChange={(e) => {
               const next = props.items.find((i) => String(i.id) === e.target.value) ?? null;
+              if (!next && kept && e.target.value === String(kept.id)) return;
               t.update((f) => withItem(f, next, item));
             }}
           >
             <option value="">{needsItem(form.mode) ? "Choose an item" : "None"}</option>
+            {kept && <option value={String(kept.id)}>{itemChoiceLabel(kept)}</option>}
             {props.items.map((i) => (
               <option key={i.id} value={String(i.id)}>
                 {i.ref} – {i.description}
@@ -72,7 +80,12 @@ export function LineDialog(props: {
         <DecimalField label="Qty" value={form.qty} onChange={set("qty")} mono />
         <DecimalField label="Rate" value={form.rate} onChange={set("rate")} mono />
         <Labelled label="Original rate">
-          <input className="input input-mono num" value={item ? rateText(item.rate) : ""} readOnly tabIndex={-1} />
+          <input
+            className="input input-mono num"
+            value={item ? rateText(item.rate) : kept && props.line?.originalRate ? rateText(props.line.originalRate) : ""}
+            readOnly
+            tabIndex={-1}
+          />
         </Labelled>
       </div>
     </FormDialog>

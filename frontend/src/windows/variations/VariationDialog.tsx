@@ -18,6 +18,8 @@ export function VariationDialog(props: {
   bills: BillRow[];
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
+  // Why the order opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
@@ -33,12 +35,14 @@ export function VariationDialog(props: {
 
   return (
     <FormDialog
+      keepsTyped
       title={props.row ? "Edit variation" : "New variation"}
       testId="variation-dialog"
       width={560}
       action={props.row ? "Save" : "Create variation"}
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       onSubmit={submit}
       onClose={props.onClose}

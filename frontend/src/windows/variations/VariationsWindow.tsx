@@ -8,16 +8,19 @@ import {
   deleteVoLine,
   exportVoRegister,
   getVariation,
+  listItemChoices,
   listVariations,
   loadBoq,
   transitionVo,
   type BoqView,
+  type ItemChoice,
   type VariationDetail,
   type VariationRow,
   type VoLineRow,
   type VoAction,
 } from "../../generated/bindings";
 import { localToday } from "../../lib/dates";
+import { linkedRefOf } from "../../lib/itemChoices";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VO_ACTION_LABELS, VO_INTEGRATION_LABELS, VO_LINE_MODE_LABELS, VARIATION_STATUS_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -28,7 +31,7 @@ import { DateField } from "../../lib/ui/Field";
 import { WindowNotices } from "../../lib/ui/Notices";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Icon } from "../../lib/ui/icons";
-import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
@@ -63,6 +66,9 @@ function Register(props: { project: OpenProject }) {
   const vo = useProjectVersion(props.project.id, loadRows);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [detail, setDetail] = useState<VariationDetail | null>(null);
+  // The lines' items by the window's own right, read with the lines, so one
+  // deleted since is named marked from the first answer.
+  const [choices, setChoices] = useState<ItemChoice[] | null>(null);
   const [boq, setBoq] = useState<BoqView | null>(null);
   const [open, setOpen] = useState<Open>(null);
   const acting = useSubmit();
@@ -75,11 +81,13 @@ function Register(props: { project: OpenProject }) {
   const loadDetail = useCallback(async () => {
     if (selectedId === null) return setDetail(null);
     try {
-      setDetail(await getVariation({ id: selectedId }));
+      const [d, items] = await Promise.all([getVariation({ id: selectedId }), listItemChoices({ projectId: props.project.id, window: "variations" })]);
+      setChoices(items);
+      setDetail(d);
     } catch {
       setDetail(null);
     }
-  }, [selectedId]);
+  }, [selectedId, props.project.id]);
   useEffect(() => {
     void loadDetail();
   }, [loadDetail, vo.data]);
@@ -104,8 +112,10 @@ function Register(props: { project: OpenProject }) {
     exportWorkbook(shell, acting, `${props.project.code.trim() || "VO"} VO register.xlsx`, (path) => exportVoRegister({ projectId: props.project.id, path }));
 
   const editable = canWrite && selected !== null && !isLocked(selected);
-  // A locked order is not edited, so Enter on it is left alone.
-  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), editable ? { enter: (row) => setOpen({ kind: "edit", row }) } : {});
+  // A locked order is not edited, so Enter on it is left alone; without
+  // write access Enter opens the order to be read.
+  const opens = (r: VariationRow) => !canWrite || !isLocked(r);
+  const onKeyDown = listKeyHandler(rows, index, (r) => setSelectedId(r.id), selected && opens(selected) ? { enter: (row) => setOpen({ kind: "edit", row }) } : {});
   const lineChange = (run: (version: number) => Promise<number>) => vo.change(run);
 
   return (
@@ -170,7 +180,7 @@ function Register(props: { project: OpenProject }) {
                   data-vo={r.ref}
                   title={r.reason || undefined}
                   onClick={() => setSelectedId(r.id)}
-                  onDoubleClick={() => canWrite && !isLocked(r) && setOpen({ kind: "edit", row: r })}
+                  onDoubleClick={() => opens(r) && setOpen({ kind: "edit", row: r })}
                 >
                   <td className="mono">{r.ref}</td>
                   <td className="wrap vo-text">{r.title}</td>
@@ -195,6 +205,7 @@ function Register(props: { project: OpenProject }) {
         {selected && detail && detail.row.id === selected.id && (
           <Lines
             detail={detail}
+            choices={choices}
             editable={editable}
             onAdd={() => setOpen({ kind: "line", line: null })}
             onEdit={(line) => setOpen({ kind: "line", line })}
@@ -211,6 +222,7 @@ function Register(props: { project: OpenProject }) {
           bills={boq?.bills ?? []}
           change={vo.change}
           notice={vo.notice}
+          readOnly={readOnlyReason(shell, "variations")}
           onSaved={(id) => {
             setSelectedId(id);
             setOpen(null);
@@ -223,6 +235,7 @@ function Register(props: { project: OpenProject }) {
           variationId={selected.id}
           line={latestOf(detail?.lines, open.line)}
           items={(boq?.items ?? []).filter((i) => !i.isSummary)}
+          choices={choices}
           change={lineChange}
           notice={vo.notice}
           onSaved={() => setOpen(null)}
@@ -260,7 +273,14 @@ function Register(props: { project: OpenProject }) {
   );
 }
 
-function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () => void; onEdit: (l: VoLineRow) => void; onDelete: (l: VoLineRow) => void }) {
+function Lines(props: {
+  detail: VariationDetail;
+  choices: ItemChoice[] | null;
+  editable: boolean;
+  onAdd: () => void;
+  onEdit: (l: VoLineRow) => void;
+  onDelete: (l: VoLineRow) => void;
+}) {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const selected = props.detail.lines.find((l) => l.id === selectedId) ?? null;
   return (
@@ -303,7 +323,7 @@ function Lines(props: { detail: VariationDetail; editable: boolean; onAdd: () =>
             {props.detail.lines.map((l) => (
               <tr key={l.id ?? 0} aria-selected={l.id === selectedId} onClick={() => setSelectedId(l.id)} onDoubleClick={() => props.editable && props.onEdit(l)}>
                 <td>{labelOf(VO_LINE_MODE_LABELS, l.mode)}</td>
-                <td className="mono">{l.itemRef ?? "—"}</td>
+                <td className="mono">{linkedRefOf(props.choices, l.boqItemId, l.itemRef) || "—"}</td>
                 <td className="wrap vo-text">{l.description}</td>
                 <td>{l.unit}</td>
                 <td className="num mono">{formatNumber(l.qty)}</td>

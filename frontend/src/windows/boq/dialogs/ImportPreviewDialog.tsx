@@ -11,6 +11,7 @@ import { PDF_FILES, WORKBOOK_FILES } from "../../../lib/fileDialogs";
 import { useShell } from "../../../lib/shellApi";
 import { formatNumber } from "../../../lib/decimalText";
 import { ImportReport } from "./ImportReport";
+import { PreviewRows } from "./PreviewRows";
 import { useFileStep } from "../../../lib/fileSteps";
 import { useAssistant } from "../../../lib/useAssistant";
 import "./dialogs.css";
@@ -39,6 +40,14 @@ export function assistantReady(settings: unknown): boolean {
 // instead; otherwise the preview says what the reader found.
 export function asksForAssistant(path: string, preview: ImportPreview, ready: boolean): boolean {
   return ready && preview.rows.length === 0 && path.toLowerCase().endsWith(".pdf");
+}
+
+// Why the preview cannot be saved: its first finding of severity "bad" (the
+// figures of formulas saved without their results, or nothing read), in the
+// words the save would refuse it with; null when it can be saved.
+export function saveBlocked(preview: ImportPreview): string | null {
+  const bad = preview.findings.find((f) => f.severity === "bad");
+  return bad ? `${bad.area}: ${bad.text} ${bad.fix}` : null;
 }
 
 // One line of the bills table; null amounts show as "—" (not known).
@@ -152,6 +161,8 @@ export function ImportPreviewDialog(props: {
   if (path === null && !error) return null;
 
   const n = preview?.rows.length ?? 0;
+  // Rows of such a file are not offered for import until it is mended.
+  const blocked = preview && n > 0 ? saveBlocked(preview) : null;
   return (
     <>
       <Dialog
@@ -167,7 +178,7 @@ export function ImportPreviewDialog(props: {
             <button type="button" className="btn" disabled={busy} onClick={() => void choose()}>
               Choose another file
             </button>
-            <button type="button" className="btn btn-primary" disabled={busy || n === 0} onClick={() => void save()}>
+            <button type="button" className="btn btn-primary" disabled={busy || n === 0 || blocked !== null} onClick={() => void save()}>
               {`Import ${n} rows`}
             </button>
           </>
@@ -175,6 +186,9 @@ export function ImportPreviewDialog(props: {
       >
         <Notice tone="error" testId="dialog-error">
           {error}
+        </Notice>
+        <Notice tone="error" testId="import-blocked">
+          {blocked}
         </Notice>
         {path && <p className="mono muted">{path}</p>}
         {busy && !preview && <p className="muted">Reading…</p>}
@@ -204,6 +218,7 @@ export function ImportPreviewDialog(props: {
                 </tbody>
               </table>
             </div>
+            <PreviewRows preview={preview} />
             <div className="bd-section">Import report</div>
             <ImportReport findings={preview.findings} />
           </>
