@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "util/write_confirmation.h"
 
 namespace corvane {
 
@@ -98,11 +97,6 @@ template <auto Body>
 Result<std::string> run_body(CommandContext& ctx, std::any& args) {
   using Traits = BodyTraits<decltype(Body)>;
   auto& a = *std::any_cast<typename Traits::Args>(&args);
-  // A command that may move figures sent out carries the caller's answer to
-  // the question; its writes read it from here.
-  bool confirmed = false;
-  if constexpr (requires { a.confirm_issued; }) confirmed = a.confirm_issued.value_or(false);
-  const IssuedChangeConfirmation confirmation(confirmed);
   return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)), ctx.form);
 }
 
@@ -162,11 +156,6 @@ struct ArgsCodec<NoArgs> {
 };
 
 }  // namespace corvane
-
-// The argument of every command whose write may move what an application
-// already sent out values: true once the user has answered the question the
-// refusal raised. Listed last in the command's argument record.
-#define CVZ_CONFIRM_ISSUED_ARG(F) F(std::optional<bool>, confirm_issued, "confirmIssued")
 
 #define CVZ_ARG_KEY(type, name, key, ...) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
 #define CVZ_ARG_READ(type, name, key, ...) \

@@ -7,6 +7,7 @@
 
 #include <any>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,9 +72,23 @@ struct CommandSpec {
   // element, each optional value present, each code its first) and where
   // each of its texts and codes sits, for the table test of the reader.
   ArgSample (*sample_args)() = nullptr;
+  // Whether the command may write to a project, and so meet the guard of
+  // figures sent out: every command past the session gate that is not one
+  // of the table's reads (command_table.cpp). Its bindings offer the answer
+  // to the question (kConfirmIssuedKey).
+  bool writes = false;
 };
+
+// The argument by which a call sent again after its user answered "Change"
+// to the question a refused write raised says so. It belongs to the call, not
+// to the command: the dispatcher takes it from any command's arguments before
+// the command's own record reads them, and sets the confirmation
+// (util/write_confirmation.h) for that body.
+inline constexpr std::string_view kConfirmIssuedKey = "confirmIssued";
 
 const std::vector<CommandSpec>& command_table();
 const CommandSpec* find_command(std::string_view name);
+// The names of the commands past the session gate that write nothing.
+const std::set<std::string_view>& reading_commands();
 
 }  // namespace corvane

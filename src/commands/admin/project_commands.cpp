@@ -35,11 +35,10 @@ CVZ_ARGS(GetProjectArgs, GET_PROJECT_ARGS)
 #define CREATE_PROJECT_ARGS(F) F(ProjectInput, input, "input")
 CVZ_ARGS(CreateProjectArgs, CREATE_PROJECT_ARGS)
 
-#define UPDATE_PROJECT_ARGS(F)    \
-  F(int32_t, id, "id")            \
-  F(int32_t, version, "version")  \
-  F(ProjectInput, input, "input") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define UPDATE_PROJECT_ARGS(F)   \
+  F(int32_t, id, "id")           \
+  F(int32_t, version, "version") \
+  F(ProjectInput, input, "input")
 CVZ_ARGS(UpdateProjectArgs, UPDATE_PROJECT_ARGS)
 
 #define DELETE_PROJECT_ARGS(F) \

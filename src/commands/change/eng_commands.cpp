@@ -53,8 +53,7 @@ CVZ_ARGS(DeleteDeliverableArgs, DELETE_DELIVERABLE_ARGS)
 
 #define BUILD_ENG_BILL_ARGS(F)        \
   F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(int32_t, version, "version")
 CVZ_ARGS(BuildEngBillArgs, BUILD_ENG_BILL_ARGS)
 
 #define IMPORT_FEE_SCHEDULE_ARGS(F)   \

@@ -27,12 +27,11 @@ CVZ_ARGS(ReadCvzInfoArgs, READ_CVZ_INFO_ARGS)
   F(std::string, name, "name", Name("Project name"))
 CVZ_ARGS(ImportCvzNewArgs, IMPORT_CVZ_NEW_ARGS)
 
-#define MERGE_CVZ_ARGS(F)                         \
-  F(std::string, path, "path", Path)              \
-  F(int32_t, project_id, "projectId")             \
-  F(int32_t, version, "version")                  \
-  F(std::vector<std::string>, force, "force", Id) \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define MERGE_CVZ_ARGS(F)             \
+  F(std::string, path, "path", Path)  \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<std::string>, force, "force", Id)
 CVZ_ARGS(MergeCvzArgs, MERGE_CVZ_ARGS)
 
 namespace {

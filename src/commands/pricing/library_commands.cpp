@@ -30,11 +30,10 @@ CVZ_ARGS(ImportRateLibraryArgs, IMPORT_RATE_LIBRARY_ARGS)
   F(int32_t, min_confidence, "minConfidence")
 CVZ_ARGS(SuggestRatesArgs, SUGGEST_RATES_ARGS)
 
-#define ACCEPT_RATES_ARGS(F)               \
-  F(int32_t, project_id, "projectId")      \
-  F(int32_t, version, "version")           \
-  F(std::vector<RatePair>, rates, "rates") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define ACCEPT_RATES_ARGS(F)          \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<RatePair>, rates, "rates")
 CVZ_ARGS(AcceptRatesArgs, ACCEPT_RATES_ARGS)
 
 namespace {

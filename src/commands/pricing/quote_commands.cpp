@@ -57,12 +57,11 @@ CVZ_ARGS(DeleteQuoteSupplierArgs, DELETE_QUOTE_SUPPLIER_ARGS)
   F(std::vector<PriceEdit>, edits, "edits")
 CVZ_ARGS(SetQuotePricesArgs, SET_QUOTE_PRICES_ARGS)
 
-#define ADOPT_QUOTES_ARGS(F)                      \
-  F(int32_t, package_id, "packageId")             \
-  F(int32_t, version, "version")                  \
-  F(int32_t, supplier_id, "supplierId")           \
-  F(std::string, markup_pct, "markupPct", Number) \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define ADOPT_QUOTES_ARGS(F)            \
+  F(int32_t, package_id, "packageId")   \
+  F(int32_t, version, "version")        \
+  F(int32_t, supplier_id, "supplierId") \
+  F(std::string, markup_pct, "markupPct", Number)
 CVZ_ARGS(AdoptQuotesArgs, ADOPT_QUOTES_ARGS)
 
 #define ADOPTION_RATES_ARGS(F)          \

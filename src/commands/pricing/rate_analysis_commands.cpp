@@ -54,8 +54,7 @@ CVZ_ARGS(DeleteRateAnalysisArgs, DELETE_RATE_ANALYSIS_ARGS)
 
 #define ADOPT_RATE_ANALYSIS_ARGS(F) \
   F(int32_t, id, "id")              \
-  F(int32_t, version, "version")    \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(int32_t, version, "version")
 CVZ_ARGS(AdoptRateAnalysisArgs, ADOPT_RATE_ANALYSIS_ARGS)
 
 namespace {

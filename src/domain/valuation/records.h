@@ -264,9 +264,9 @@ CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
 
 // An item or heading of an application sent out whose value to date a
-// write would move: on the applied side where that moves, else on the
-// certified side; a certified or paid application's as reopening would
-// value it.
+// write would move, on the side its amount due is shown on: a certified or
+// paid application's certified side, as reopening would value it; a
+// submitted one's applied side where that moves, else its certified side.
 #define MOVED_VALUE_FIELDS(F)                \
   F(int32_t, item_id, "itemId")              \
   F(std::string, reference, "ref")           \

@@ -7,7 +7,6 @@
 
 #include "domain/valuation/records.h"
 #include "repo/boq/edit_log.h"
-#include "repo/boq/issued_items.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
 #include "repo/common/checks.h"
@@ -95,10 +94,7 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
       return CellValue(std::string(basis));
     }
     case Cell::Summary: {
-      if (value == "1" || value == "true") {
-        CVZ_TRY_STATUS(refuse_heading_issued(conn, item_id));
-        return CellValue(int64_t{1});
-      }
+      if (value == "1" || value == "true") return CellValue(int64_t{1});
       CVZ_TRY_ASSIGN(int64_t children, count_live_children(conn, item_id));
       if (children > 0) return CommandError::invalid("This summary item has sub-items. Outdent or delete them first.");
       return CellValue(int64_t{0});

@@ -114,7 +114,6 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
       const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
         EditBatch batch = start_edit_batch("add_item");
         if (item.parent_id) {
-          CVZ_TRY_STATUS(refuse_heading_issued(conn, *item.parent_id));
           CVZ_TRY_STATUS(record_item_before(batch, conn, *item.parent_id));
           CVZ_TRY_STATUS(mark_summary(conn, *item.parent_id));
         }
@@ -227,7 +226,6 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
             if (row) above = st->int32(0);
           }
           if (!above) return CommandError::invalid("There is no item above to become the summary item.");
-          CVZ_TRY_STATUS(refuse_heading_issued(conn, *above));
           CVZ_TRY_STATUS(record_item_before(batch, conn, *above));
           CVZ_TRY_STATUS(mark_summary(conn, *above));
           CVZ_TRY_STATUS(set_parent(conn, item_id, *above));

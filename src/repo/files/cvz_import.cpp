@@ -4,6 +4,7 @@
 #include "repo/files/cvz_import.h"
 
 #include "auth/audit.h"
+#include "repo/files/cvz_issued.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_snapshot.h"
@@ -83,6 +84,8 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     // A file from before certificates kept their figures brings its
     // certified applications without them: they keep what they show now.
     CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
+    // A certificate whose own records contradict it is no document: never stored as issued.
+    CVZ_TRY_STATUS(demote_contradicting_certificates(conn, project_id, ctx.report));
     CVZ_TRY_STATUS(check_rows_in_project(ctx));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
