@@ -19,7 +19,7 @@ namespace corvane {
 // amount column total, for reconciliation. The workbook reader leaves
 // `stated` empty when the column held formulas saved without their results.
 #define IMPORT_BILL_FIELDS(F)                  \
-  F(std::string, no, "no", Id)                 \
+  F(std::string, no, "no", Id("Bill number"))  \
   F(std::string, name, "name", Name)           \
   F(int32_t, items, "items")                   \
   F(std::string, computed, "computed", Number) \

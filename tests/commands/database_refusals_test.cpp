@@ -211,7 +211,9 @@ TEST_F(DatabaseRefusals, AWriteThatChangesNothingKeepsTheVersion) {
     EXPECT_EQ(version(), v);
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), audits);
     // An answer that carries the version carries the one still stored.
-    if (e.value.is_object() && e.value.contains("version")) EXPECT_EQ(e.value["version"], v);
+    if (e.value.is_object() && e.value.contains("version")) {
+      EXPECT_EQ(e.value["version"], v);
+    }
   }
   // A write that does change something raises the version as ever.
   const int32_t v = version();

@@ -356,7 +356,9 @@ TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
                     "WHERE p.project_id = ?1 AND p.status = 'draft'",
                     imported),
               0);
-    if (c.no != 1) EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1 AND no = 1", imported), issued);
+    if (c.no != 1) {
+      EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1 AND no = 1", imported), issued);
+    }
   }
 }
 

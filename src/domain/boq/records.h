@@ -225,7 +225,7 @@ CVZ_RECORD_ARRAY(NewItem, NEW_ITEM_FIELDS)
 CVZ_RECORD_ARRAY(FindReplace, FIND_REPLACE_FIELDS)
 
 #define BILL_INPUT_FIELDS(F)                                         \
-  F(std::string, no, "no", Id)                                       \
+  F(std::string, no, "no", Id("Bill number"))                        \
   F(std::string, name, "name", Name)                                 \
   F(CodeText<BillKind>, kind, "kind", ByBody)                        \
   F(std::optional<CodeText<ValuationBasis>>, pay, "pay", ByBody)     \
